@@ -1,0 +1,5 @@
+#include "engine/game/startup.h"
+
+void GameExit(int disconnect) {}
+
+void AppExit() {}
