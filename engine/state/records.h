@@ -1,0 +1,21 @@
+// Every game-state record and shared enumeration.
+#pragma once
+
+#include "engine/state/ai_records.h"
+#include "engine/state/army_record.h"
+#include "engine/state/building_record.h"
+#include "engine/state/building_types.h"
+#include "engine/state/enums.h"
+#include "engine/state/game_limits.h"
+#include "engine/state/none_values.h"
+#include "engine/state/player_record.h"
+#include "engine/state/queue_record.h"
+#include "engine/state/random_event_record.h"
+#include "engine/state/references.h"
+#include "engine/state/save_records.h"
+#include "engine/state/score_record.h"
+#include "engine/state/tech_record.h"
+#include "engine/state/technology_list.h"
+#include "engine/state/territory_record.h"
+#include "engine/state/unit_types.h"
+#include "engine/state/world_records.h"
