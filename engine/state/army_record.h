@@ -23,7 +23,7 @@ struct tagArmy {
   int8_t owner;
   int8_t minister;
   int8_t movesLeft;
-  int8_t name[ARMY_NAME_SIZE];
+  char name[ARMY_NAME_SIZE];  // text: plain char, so string functions apply
   int8_t orders;
   int8_t mission;
   int8_t retreat;

@@ -90,7 +90,8 @@ constinit TECH technology[TECHNOLOGY_COUNT] = {
     Tech("Advanced Cloaking", 6, 2000, FOOD_REPLICATION, ASSAULT_ARMOR, 0, 44, 1, 1840, 160),
     Tech("Anti-Matter Beams", 6, 2000, DISRUPTOR_BEAM, SUB_SPACE_SCANNER, 0, 45, 1, 1840, 264),
     Tech("Uncloaking", 6, 2000, SUB_SPACE_SCANNER, 0, 0, 46, 1, 1840, 369),
-    Tech("Transporters", 7, 5000, ADVANCED_CLOAKING, ANTI_MATTER_BEAM, UNCLOAKING, 47, 1, 2166, 212),
+    Tech("Transporters", 7, 5000, ADVANCED_CLOAKING, ANTI_MATTER_BEAM, UNCLOAKING, 47, 1, 2166,
+         212),
     Tech("Time Dilation", 8, 5000, 0, 0, 0, 48, 1, 2448, 212),
 };
 

@@ -1,13 +1,13 @@
 // Byte values that mean "none", and the only way the code tests for them.
 //
 // Several record fields are signed bytes or shorts whose "none" value is written as the unsigned
-// 0xFF or 0xFFFF. Comparing such a signed field with 255 is always false, so every test goes
-// through these helpers, which compare the unsigned bit pattern.
+// 0xFF or 0xFFFF. Comparing such a signed field with 255 is always false, so every test
+// goes through these helpers, which compare the unsigned bit pattern.
 #pragma once
 #include <cstdint>
 
 inline constexpr uint8_t RACE_NONE = 255;                 // PLAYER::race not chosen
-inline constexpr uint8_t CONTROLLER_UNCLAIMED = 255;      // seat not yet claimed during a network load
+inline constexpr uint8_t CONTROLLER_UNCLAIMED = 255;      // unclaimed while a network save loads
 inline constexpr uint8_t CONTROLLER_UNASSIGNED = 127;     // seat of a new game nobody plays yet
 inline constexpr uint8_t CONTINENT_NONE = 255;            // tagTer::continent
 inline constexpr uint8_t OWNER_NONE_BYTE = 0xFF;          // owner -1 as stored

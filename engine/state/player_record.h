@@ -35,7 +35,7 @@ struct PLAYER {
   int32_t alliance[NUM_SEATS];     // ALLIANCE_TYPE masks
   int32_t pubAlliance[NUM_SEATS];
   int8_t fSkirineenContacted;
-  int8_t szPlayerName[PLAYER_NAME_SIZE];
+  char szPlayerName[PLAYER_NAME_SIZE];  // text: plain char, so string functions apply
   uint8_t pad723;
   int32_t fHasCheated;
 };

@@ -10,12 +10,12 @@
 #pragma pack(push, 2)
 
 struct SAVE_HEADER {
-  int8_t szID[88];  // identification text, 87 characters and a zero
+  char szID[88];  // identification text, 87 characters and a zero
   int32_t version;
   int32_t fileType;
   int32_t isMapStored;
   int32_t checksum;
-  int8_t szPassword[20];
+  char szPassword[20];
   int8_t pad[32];
 };
 

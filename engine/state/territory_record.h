@@ -62,7 +62,7 @@ struct SEA_MANIPULATION {
 };
 
 struct tagTer {
-  int8_t name[TERRITORY_NAME_SIZE];
+  char name[TERRITORY_NAME_SIZE];  // text: plain char, so string functions apply
   uint8_t pad25;
   int16_t tNum;
   int32_t flags;

@@ -10,7 +10,8 @@ struct TILE {
   int8_t x;            // column
   int8_t y;            // row
   int16_t tNum;        // owning territory
-  int8_t border;       // 1 N, 2 W, 4 S, 8 E, 16 NW, 32 NE, 64 SW, 128 SE: neighbour in another territory
+  int8_t border;       // neighbour tile in another territory: 1 N, 2 W, 4 S, 8 E, 16 NW, 32 NE,
+                       // 64 SW, 128 SE
   int8_t terrainTile;
   int8_t roads;
   uint8_t pad7;
