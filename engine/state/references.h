@@ -100,6 +100,15 @@ Ref<T> RefOf(const T* p, std::span<T> pool) {
   return RefFromIndex<T>((addr - first) / sizeof(T));
 }
 
+template <typename T, size_t N>
+T* ResolveRef(Ref<T> r, T (&pool)[N]) {
+  return ResolveRef(r, std::span<T>(pool));
+}
+template <typename T, size_t N>
+Ref<T> RefOf(const T* p, T (&pool)[N]) {
+  return RefOf(p, std::span<T>(pool));
+}
+
 // --- territories and world tiles ----------------------------------------------------------
 
 constexpr TerRef TerRefFromNumber(int number) {

@@ -180,6 +180,21 @@ TEST(References, NullAndOutOfRangeResolveToNothing) {
   EXPECT_TRUE(ArmyRefOf(&armies[0] + ARMY_POOL_SIZE).IsNull());
 }
 
+// Pools owned by other modules (jobs, task forces, queue objects) use the same helpers.
+TEST(References, OwnerDefinedPool) {
+  tagJob jobs[4] = {};
+  EXPECT_EQ(ResolveRef(RefFromIndex<tagJob>(3), jobs), &jobs[3]);
+  EXPECT_EQ(ResolveRef(RefFromIndex<tagJob>(4), jobs), nullptr);
+  EXPECT_EQ(ResolveRef(JobRef{0}, jobs), nullptr);
+  EXPECT_EQ(RefIndex(RefOf(&jobs[2], jobs)), 2);
+
+  TASK_FORCE forces[NUM_SEATS][TASK_FORCES_PER_SEAT] = {};
+  const std::span<TASK_FORCE> all(&forces[0][0], NUM_SEATS * TASK_FORCES_PER_SEAT);
+  const TaskForceRef last = RefOf(&forces[6][49], all);
+  EXPECT_EQ(RefIndex(last), NUM_SEATS * TASK_FORCES_PER_SEAT - 1);
+  EXPECT_EQ(ResolveRef(last, all), &forces[6][49]);
+}
+
 TEST(References, TilesAndTerritories) {
   // Column 3, row 7 of the 40-wide map.
   const TileRef tile = TileRefAt(3, 7);
