@@ -1,0 +1,117 @@
+#include "engine/game/debug_aids.h"
+
+#include <sys/utsname.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+#include "ai/ai_services.h"
+#include "presentation/presentation_services.h"
+
+namespace {
+
+// Atomic so a receiver can be swapped while another thread reports.
+std::atomic<DebugReceiver> debugReceiver{nullptr};
+
+char exVersion[256];
+
+std::chrono::steady_clock::time_point profileStart{};
+
+}  // namespace
+
+OS_VERSION_INFO osv;
+int debugVar1 = 0;
+int debugVar2 = 0;
+int debugVar3 = 0;
+int debugVar4 = 0;
+
+void FileDebug(const char* text) {
+  DebugReceiver receiver = debugReceiver.load(std::memory_order_acquire);
+  if (receiver != nullptr && text != nullptr) receiver(text);
+}
+
+void DebugMessage(const char* text) { FileDebug(text); }
+
+void DebugMessageF(const char* format, ...) {
+  if (debugReceiver.load(std::memory_order_acquire) == nullptr) return;
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  FileDebug(text);
+}
+
+DebugReceiver SetDebugReceiver(DebugReceiver receiver) {
+  return debugReceiver.exchange(receiver, std::memory_order_acq_rel);
+}
+
+void InitDebugOutput() {}
+void OutputGameOptions() {}
+void DrawPhase(int phase) {}
+void ShowDebugStats() {}
+void DrawQueueSize() {}
+void WriteOutGame() {}
+
+const char* GetPlatformString() {
+  osv = OS_VERSION_INFO{};
+  osv.infoSize = sizeof osv;
+  osv.platformId = kPlatformPosix;
+
+  const char* system = "POSIX";
+  utsname info{};
+  if (uname(&info) == 0) {
+    system = info.sysname;
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned patch = 0;
+    // Releases read "major.minor.patch-extra"; missing parts stay 0.
+    std::sscanf(info.release, "%u.%u.%u", &major, &minor, &patch);
+    osv.majorVersion = major;
+    osv.minorVersion = minor;
+    osv.buildNumber = patch;
+    std::snprintf(osv.csdVersion, sizeof osv.csdVersion, "%s %s", info.release, info.machine);
+  }
+  std::snprintf(exVersion, sizeof exVersion, "%s version %d.%d build %d\n%s", system,
+                static_cast<int>(osv.majorVersion), static_cast<int>(osv.minorVersion),
+                static_cast<int>(osv.buildNumber), osv.csdVersion);
+  return exVersion;
+}
+
+void StartProfile() { profileStart = std::chrono::steady_clock::now(); }
+
+long EndProfile() {
+  const auto elapsed = std::chrono::steady_clock::now() - profileStart;
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void ShowProfile() { DebugMessageF("Milliseconds: %ld", EndProfile()); }
+
+void ToggleDebugOption(int n) {
+  switch (n) {
+    case 0:
+      ShowAITaskForces();
+      debugVar1 = !debugVar1;
+      break;
+    case 1:
+      // Recomputing visibility for the new switch belongs here once the visibility rules
+      // exist; until then the redraw shows the switch through the map's own checks.
+      debugVar2 = !debugVar2;
+      RedrawWorldMap();
+      break;
+    case 2:
+      ShowMinisterStats("Debug Message");
+      debugVar3 = !debugVar3;
+      break;
+    case 3:
+      ShowAIJobs();
+      debugVar4 = !debugVar4;
+      break;
+    default:
+      break;
+  }
+}
+
+void MyDeleteObject(void* object) {}
