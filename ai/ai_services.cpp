@@ -1,0 +1,83 @@
+#include "ai/ai_services.h"
+
+#include "engine/state/globals.h"
+
+// The operations below the queries are placeholders until the computer players are built: the
+// computer seats do nothing and keep no state.
+
+TASK_FORCE taskForce[NUM_SEATS][TASK_FORCES_PER_SEAT];
+tagJob jobQueue[NUM_SEATS];
+int32_t atWarWith[NUM_SEATS];
+int32_t feelingsTowards[NUM_SEATS][NUM_SEATS];
+int32_t stableFeelings[NUM_SEATS][NUM_SEATS];
+AI_CONTINENT continent[MAX_CONTINENTS];
+int32_t inBook[NUM_SEATS];
+int32_t lastProposal[NUM_SEATS][NUM_SEATS];
+int32_t chosenAITeam = 0;
+tagArmy* movingArmy = nullptr;
+
+int GetTask(tagBuilding* b, int task) {
+  if (b == nullptr) return -1;
+  int8_t tasks[BUILDING_TASK_SLOTS];
+  for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) tasks[i] = b->availableTasks[i];
+  for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) {
+    if (tasks[i] == task) return i;
+  }
+  return -1;
+}
+
+int NumBuildingSites(tagTer* t) {
+  if (t == nullptr) return 0;
+  int sites = 0;
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    const uint8_t ground = GroundKind(t->settlement[i].groundType);
+    if (ground != GROUND_WATER && ground != GROUND_UNBUILDABLE) ++sites;
+  }
+  return sites;
+}
+
+int TerritoriesAreAdjacent(tagTer* t1, tagTer* t2) {
+  if (t1 == nullptr || t2 == nullptr) return 0;
+  const uint32_t n = static_cast<uint32_t>(t2->tNum);
+  if (n >= 16 * 7) return 0;
+  const auto word = static_cast<uint16_t>(t1->connections[n / 16]);
+  return (word >> (n % 16)) & 1;
+}
+
+void InitAIData(int p) {}
+
+void ResetAllAIs() {}
+
+void InitAIFeelings() {}
+
+void InitLateFeelings(int p) {}
+
+void InitAllJobs() {}
+
+void ClearChangedAttitude() {}
+
+void ClearAIChat() {}
+
+void ResetAIChats() {}
+
+void SkirineenContact(int force) {}
+
+void ShowAITaskForces() {}
+
+void ShowMinisterStats(const char* title) {}
+
+void ShowAIJobs() {}
+
+int UnitTypeRating(int owner, int type) { return 0; }
+
+void RemoveArmyFromTaskForce(tagArmy* army) {}
+
+void RemoveDeadTaskForceMembers(TASK_FORCE* tf) {}
+
+void StrangeCargo(tagArmy* ship, tagArmy* army) {}
+
+int SetContinents() { return 0; }
+
+void InitContinents() {}
+
+void ResetSpecialAIFields() {}

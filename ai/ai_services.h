@@ -1,0 +1,79 @@
+// The computer players as the game engine uses them: their set-up at the start and load of a
+// game, the per-turn upkeep of their feelings and chat, their bookkeeping around units and task
+// forces, a few world queries, and the tables that the engine clears, saves and loads for them.
+#pragma once
+#include <cstdint>
+
+#include "engine/state/ai_records.h"
+#include "engine/state/game_limits.h"
+
+struct tagTer;
+struct tagBuilding;
+struct tagArmy;
+
+// --- tables saved or reset by the engine --------------------------------------------------------
+extern TASK_FORCE taskForce[NUM_SEATS][TASK_FORCES_PER_SEAT];
+extern tagJob jobQueue[NUM_SEATS];                        // head record of each seat's job list
+extern int32_t atWarWith[NUM_SEATS];
+extern int32_t feelingsTowards[NUM_SEATS][NUM_SEATS];
+extern int32_t stableFeelings[NUM_SEATS][NUM_SEATS];
+extern AI_CONTINENT continent[MAX_CONTINENTS];
+extern int32_t inBook[NUM_SEATS];                         // opening-book flags, cleared on load
+extern int32_t lastProposal[NUM_SEATS][NUM_SEATS];        // turn of seat i's last offer to seat j
+extern int32_t chosenAITeam;
+// The unit a computer player is moving; transport searches then keep to its task force.
+extern tagArmy* movingArmy;
+
+// --- set-up ------------------------------------------------------------------------------------
+// Fills a computer seat's block (controller 3 or more) and runs its persona's set-up.
+void InitAIData(int p);
+// Frees every job, clears the task forces, war states and feelings, sets up every computer seat.
+void ResetAllAIs();
+// Sets every computer seat's feelings toward all seats; the stable feelings equal them.
+void InitAIFeelings();
+// Sets the feelings between late-arriving seat p and every other seat, both ways.
+void InitLateFeelings(int p);
+// Makes the seven job lists empty, without freeing.
+void InitAllJobs();
+
+// --- per turn ----------------------------------------------------------------------------------
+// Clears the chat counters and moves each computer seat's feelings one step toward the stable
+// ones; runs on every machine.
+void ClearChangedAttitude();
+// Empties the chat ring.
+void ClearAIChat();
+// Resets the chat state for a new game.
+void ResetAIChats();
+// Plans the black-market race's next contact; with force set, from the current turn.
+void SkirineenContact(int force);
+
+// --- debug displays ----------------------------------------------------------------------------
+void ShowAITaskForces();
+void ShowMinisterStats(const char* title);
+void ShowAIJobs();
+
+// --- units, buildings and task forces -----------------------------------------------------------
+// The computer players' combat rating of a unit type for seat owner.
+int UnitTypeRating(int owner, int type);
+// The first of b's five task slots that offers task, or -1.
+int GetTask(tagBuilding* b, int task);
+// Takes the unit (and, for a sea transport, its cargo) out of its task force.
+void RemoveArmyFromTaskForce(tagArmy* army);
+// Clears the member slots whose unit no longer holds the recorded identifier or owner.
+void RemoveDeadTaskForceMembers(TASK_FORCE* tf);
+// A unit boards a transport of another task force: it joins the transport's task force or is
+// disbanded.
+void StrangeCargo(tagArmy* ship, tagArmy* army);
+
+// --- world queries -----------------------------------------------------------------------------
+// Settlement tiles of t that can carry a building (neither water nor worthless ground).
+int NumBuildingSites(tagTer* t);
+// 1 when t2 is a neighbour of t1; 0 when either is null.
+int TerritoriesAreAdjacent(tagTer* t1, tagTer* t2);
+// Numbers the connected areas of land and of sea into every territory's continent; their count.
+int SetContinents();
+// Rebuilds the continent records from the territories.
+void InitContinents();
+// Shrine knowledge of every seat back to unknown (none on open sea and wasteland), spy counters
+// cleared.
+void ResetSpecialAIFields();

@@ -1,0 +1,59 @@
+#include "commands/global_ids.h"
+
+#include <cstdio>
+
+#include "engine/game/debug_aids.h"
+#include "engine/state/globals.h"
+
+uint32_t curGlobalID = 0;
+
+namespace {
+
+// A record is live while it has a type; free records are zero throughout.
+bool IdentifierInUse(uint16_t id) {
+  for (const tagBuilding& b : building) {
+    if (b.type != 0 && b.globalID == id) return true;
+  }
+  for (const tagArmy& a : armies) {
+    if (a.type != 0 && a.globalID == id) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint16_t GetGlobalID() {
+  for (;;) {
+    // Past 2^32 the counter stays in the range where identifiers are checked.
+    if (++curGlobalID == 0) curGlobalID = 0x10000;
+    const auto id = static_cast<uint16_t>(curGlobalID & 0xFFFF);
+    if (id == 0) continue;  // 0 names no record
+    // Until the counter first wraps, every identifier is new; only then can a live record
+    // still hold the number.
+    if (curGlobalID <= 0xFFFF || !IdentifierInUse(id)) return id;
+  }
+}
+
+tagBuilding* FindBuildingByGlobalID(int buildID) {
+  const auto id = static_cast<uint16_t>(buildID & 0xFFFF);
+  for (tagBuilding& b : building) {
+    if (b.globalID == id) return &b;
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "NULL building from FindBuildingByGlobalID, looking for: %X",
+                static_cast<unsigned>(id));
+  DebugMessage(text);
+  return nullptr;
+}
+
+tagArmy* FindArmyByGlobalID(int armyID) {
+  const auto id = static_cast<uint16_t>(armyID & 0xFFFF);
+  for (tagArmy& a : armies) {
+    if (a.globalID == id) return &a;
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "NULL army from FindArmyByGlobalID, looking for: %X",
+                static_cast<unsigned>(id));
+  DebugMessage(text);
+  return nullptr;
+}

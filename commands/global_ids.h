@@ -1,0 +1,22 @@
+// Global identifiers: the 16-bit numbers by which buildings and units are named across machines,
+// in capsules and in saved games. Only the master (or a machine without a network game) hands
+// them out.
+#pragma once
+#include <cstdint>
+
+struct tagBuilding;
+struct tagArmy;
+
+// The counter behind the identifiers: the last value handed out, saved with the game.
+extern uint32_t curGlobalID;
+
+// The next identifier: the counter is incremented first and its low 16 bits are the result.
+// Once the counter has passed 16 bits, 0 and identifiers still held by a live building or unit
+// are passed over, so a new record never shares a number with a live one.
+uint16_t GetGlobalID();
+
+// The first building record (pool index order, free records included) whose identifier equals
+// the low 16 bits of buildID; null, after a debug note, when there is none.
+tagBuilding* FindBuildingByGlobalID(int buildID);
+// The same over the unit records.
+tagArmy* FindArmyByGlobalID(int armyID);

@@ -1,0 +1,5 @@
+#include "engine/game/scenario_status.h"
+
+// Placeholder until the surrender rule is written: the seat stays in the game.
+
+void _Surrender(int who) {}

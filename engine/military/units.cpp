@@ -1,0 +1,7 @@
+#include "engine/military/units.h"
+
+// Placeholders until the unit rules are written: no unit is created or removed.
+
+tagArmy* CreateUnit(tagTer* t, int who, int type, int16_t gid) { return nullptr; }
+
+void _DisbandUnit(tagArmy* army) {}

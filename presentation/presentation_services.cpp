@@ -1,0 +1,228 @@
+#include "presentation/presentation_services.h"
+
+#include "engine/state/globals.h"
+
+// Apart from the seat count, the territory marks and the stacking categories, the operations
+// below are placeholders until the presentation is built: nothing is shown or heard.
+
+tagTer* activeSettlement = nullptr;
+int32_t isCombatReplay = 0;
+int32_t fullScreenVideoMode = 0;
+int32_t updateAnims = 0;
+int32_t worldView = 0;
+int32_t ProductionFocus = 0;
+int32_t allowPatternFill = 0;
+int32_t dontProcessMessages = 0;
+int32_t balloonIsOn = 0;
+ScreenPoint startP = {-1, -1};
+int32_t scrollTop = 0;
+int32_t scrollLeft = 0;
+int32_t loopVideos = 0;
+
+int CountHumanPlayers() {
+  int humans = 0;
+  for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
+    if (IsHumanController(player[p].controller)) ++humans;
+  }
+  return humans;
+}
+
+void UnFlagAllTerritories(int32_t mask) {
+  for (tagTer& t : territory) t.flags &= ~mask;
+}
+
+int GetLandUnitType(tagArmy* army) {
+  if (army == nullptr) return 0;
+  switch (army->unitClass) {
+    case UC_ARTILLERY:
+    case UC_COLONIZER:
+    case UC_AAV:
+      return 1;
+    case UC_BOMBER:
+    case UC_ACOM:
+      return 2;
+    case UC_MISSILE:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+int GetSeaUnitType(tagArmy* army) {
+  if (army == nullptr) return 0;
+  switch (army->unitClass) {
+    case UC_NOCLASS:
+    case UC_TROOPER:
+    case UC_ARTILLERY:
+    case UC_GENERAL:
+    case UC_SPY:
+    case UC_COLONIZER:
+    case UC_FORT:
+    case UC_MEDIC:
+      return 1;
+    case UC_BOMBER:
+    case UC_ACOM:
+      return 2;
+    case UC_MISSILE:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+void EmpireControlPhase() {}
+
+void StartAutoTimer(int seconds) {}
+
+void CheckLastPlayerClock() {}
+
+void DrawWhosDone() {}
+
+void CenterOnPos(int x, int y) {}
+
+void ToggleSettlementView() {}
+
+void RedrawBackWnd() {}
+
+void RedrawWorldMap() {}
+
+// With nothing to draw there is nothing to run out of: the panel and the back buffer "open".
+int InitMainInterface() { return 1; }
+
+void CloseMainInterface() {}
+
+int AllocBackBuf() { return 1; }
+
+void InitPhase(int n) {}
+
+void PreloadSprites() {}
+
+void LoadSettlementSprites() {}
+
+void UnloadAllSprites() {}
+
+void UpdateGlobalStats(PLAYER* p) {}
+
+int GetConstructionType(tagBuilding* b) { return 0; }
+
+void SetWarriorMotion(WARRIOR* w, int speed) {}
+
+void CreateShot(WARRIOR* w) {}
+
+void CreateHit(WARRIOR* target, WARRIOR* shooter, int critter) {}
+
+void CreateBldgHit(BLDG* b, int shooterType) {}
+
+void CreateMindBlastShot(WARRIOR* w) {}
+
+void CreateMindBlastHit(WARRIOR* target, WARRIOR* shooter) {}
+
+void CreateMindControlShot(WARRIOR* w) {}
+
+void CreateMindControlHit(WARRIOR* target, WARRIOR* shooter) {}
+
+void CreateJuggernautHit(WARRIOR* w) {}
+
+void CreateJuggernautYell(WARRIOR* w) {}
+
+void StopJuggernautYell(WARRIOR* w) {}
+
+void CreateMineBlast(WARRIOR* w) {}
+
+void CreateBoom(int x, int y, int size) {}
+
+void DestroyAnim(WARRIOR* w, int isMindBlast) {}
+
+void KillCritter(tagAnim* anim) {}
+
+void StartManeuver(tagAnim* anim, int maneuver, int interrupt) {}
+
+int SoundFx_Init(int isSoundOn) { return isSoundOn ? -1 : 0; }
+
+void SoundFx_Shutdown() {}
+
+GLSndBuffer* SoundFx_StartSound(uint32_t sfxID, int loop, int randomPitch, int isStreamed,
+                                uint32_t pan, int fadeIn, int loadOnly) {
+  return nullptr;
+}
+
+void SoundFx_StartMusic(uint32_t musicMode, uint32_t sfxID) {}
+
+void SoundFx_SetSFXVolume(int32_t volume) {}
+
+void SoundFx_SetMusicVolume(int32_t volume) {}
+
+void ServiceVideo() {}
+
+void EndVideo() {}
+
+int PlayFullScreenVideo(uint32_t id, int border, const char* subTitle) { return 0; }
+
+void PlayStillPic(uint32_t id, int timeLimit, const char* text) {}
+
+int PlayFinalVideo(int eventCode) { return 0; }
+
+void LoadSmackerDLL() {}
+
+void FreeSmackerDLL() {}
+
+void ClearSystemPalette() {}
+
+void GetSysColors() {}
+
+void SetMainPalette() {}
+
+void SetRGBPalette() {}
+
+plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                          plat::LPARAM lParam) {
+  return 0;
+}
+
+plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                             plat::LPARAM lParam) {
+  return 0;
+}
+
+plat::LRESULT WinGWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                          plat::LPARAM lParam) {
+  return 0;
+}
+
+plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                        plat::LPARAM lParam) {
+  return 0;
+}
+
+plat::LRESULT BackWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                          plat::LPARAM lParam) {
+  return 0;
+}
+
+void MainWndTimer() {}
+
+int WinGWndSize(plat::HWND window, plat::LPARAM size, Offport* port) { return 0; }
+
+void WinGWndPaint(plat::HWND window) {}
+
+void WinGWndDestroy(plat::HWND window) {}
+
+void InvalidateInterfaceDialog() {}
+
+void DrawInterfaceDialog() {}
+
+int CheckInterfaceDialog() { return 0; }
+
+void EndBalloonHelp() {}
+
+void SetActiveSurface(int n) {}
+
+int ClipBlit(const uint8_t* pixels, int x, int y, int w, int h, int rowBytes, int solid) {
+  return 0;
+}
+
+void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {}
+
+void SetFont(int which) {}
+
+int PrepareHeadFilm(const char* id) { return 0; }

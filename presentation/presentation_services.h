@@ -1,0 +1,161 @@
+// The presentation as the game engine uses it: the turn phase at the map, the views and their
+// redraws, the main panel, sprites, the combat replay's sprite effects, sound, music, videos,
+// palettes, the window procedures and a few drawing helpers.
+#pragma once
+#include <cstdint>
+
+#include "platform/messages.h"
+
+struct PLAYER;
+struct tagTer;
+struct tagBuilding;
+struct tagArmy;
+struct WARRIOR;
+struct BLDG;
+struct tagAnim;
+struct Offport;
+struct GLSndBuffer;
+
+// A point of the play window in pixels.
+struct ScreenPoint {
+  int32_t x;
+  int32_t y;
+};
+
+// --- values shared with the engine --------------------------------------------------------------
+// The territory shown in the settlement or combat view; the combat phase points it at the
+// battle's territory while a battle runs.
+extern tagTer* activeSettlement;
+extern int32_t isCombatReplay;       // a stored battle is being replayed
+extern int32_t fullScreenVideoMode;  // a full-screen video or still is up; input ends it
+extern int32_t updateAnims;
+extern int32_t worldView;            // world-view cheat mode, 1 or 2
+extern int32_t ProductionFocus;
+extern int32_t allowPatternFill;
+// Set by screens and waits that pump messages but must not react to menu commands.
+extern int32_t dontProcessMessages;
+extern int32_t balloonIsOn;
+extern ScreenPoint startP;           // where the balloon help was started
+extern int32_t scrollTop;            // world map scroll position in tiles
+extern int32_t scrollLeft;
+extern int32_t loopVideos;
+
+// --- turn and views ----------------------------------------------------------------------------
+// The interactive phase of a turn: returns when every live seat has finished or the game ends.
+void EmpireControlPhase();
+// Seats below numPlayers played by a human, here or at another machine.
+int CountHumanPlayers();
+// Starts the turn clock.
+void StartAutoTimer(int seconds);
+// Starts the last-player clock when it is on and all live players but one have finished.
+void CheckLastPlayerClock();
+// Redraws the lights that show which seats have finished the turn.
+void DrawWhosDone();
+// Scrolls the world map to the territory at tile (x, y) and activates it.
+void CenterOnPos(int x, int y);
+void ToggleSettlementView();
+void RedrawBackWnd();
+void RedrawWorldMap();
+// Opens the main panel; 0 on failure.
+int InitMainInterface();
+void CloseMainInterface();
+// Allocates the settlement and combat back buffer; 1 on success, 0 on failure.
+int AllocBackBuf();
+// Loads the sprite set of a phase: 1 world map, 2 settlement, 3 combat.
+void InitPhase(int n);
+void PreloadSprites();
+void LoadSettlementSprites();
+void UnloadAllSprites();
+// Clears the bits of mask in the flags of all territory records.
+void UnFlagAllTerritories(int32_t mask);
+// Refreshes the statistics panel for player record p; the game state is not touched.
+void UpdateGlobalStats(PLAYER* p);
+// Stacking category of a unit in a land territory: 1 artillery, colonizer, AAV; 2 bomber, air
+// command; 3 missile; 0 every other class.
+int GetLandUnitType(tagArmy* army);
+// In a sea territory: 1 no class, trooper, artillery, general, spy, colonizer, fort, medic;
+// 2 bomber, air command; 3 missile; 0 every other class.
+int GetSeaUnitType(tagArmy* army);
+// Picture code of a building under construction, for the owner of activeSettlement.
+int GetConstructionType(tagBuilding* b);
+
+// --- combat replay (no effect on the battle state or its generator) ----------------------------
+void SetWarriorMotion(WARRIOR* w, int speed);
+void CreateShot(WARRIOR* w);
+void CreateHit(WARRIOR* target, WARRIOR* shooter, int critter);  // critter 188: ordinary hit
+void CreateBldgHit(BLDG* b, int shooterType);
+void CreateMindBlastShot(WARRIOR* w);
+void CreateMindBlastHit(WARRIOR* target, WARRIOR* shooter);
+void CreateMindControlShot(WARRIOR* w);
+void CreateMindControlHit(WARRIOR* target, WARRIOR* shooter);
+void CreateJuggernautHit(WARRIOR* w);
+void CreateJuggernautYell(WARRIOR* w);
+void StopJuggernautYell(WARRIOR* w);
+void CreateMineBlast(WARRIOR* w);
+void CreateBoom(int x, int y, int size);  // size 0 to 2
+void DestroyAnim(WARRIOR* w, int isMindBlast);
+void KillCritter(tagAnim* anim);
+void StartManeuver(tagAnim* anim, int maneuver, int interrupt);
+
+// --- sound, music, video and palettes -----------------------------------------------------------
+// Starts the sound layer; 0, or -1 when sound is wanted and cannot be opened.
+int SoundFx_Init(int isSoundOn);
+void SoundFx_Shutdown();
+// Starts a sound (music streamed and looping); the buffer, or null when it did not start.
+GLSndBuffer* SoundFx_StartSound(uint32_t sfxID, int loop, int randomPitch, int isStreamed,
+                                uint32_t pan, int fadeIn, int loadOnly);
+// Starts looping music: mode 1 the title music, mode 2 the game music of the local race.
+void SoundFx_StartMusic(uint32_t musicMode, uint32_t sfxID);
+// Volumes in hundredths of a decibel; -10000 silences.
+void SoundFx_SetSFXVolume(int32_t volume);
+void SoundFx_SetMusicVolume(int32_t volume);
+void ServiceVideo();
+void EndVideo();
+// Plays a video full screen (id 0xFFFFFFFF: the intro) until it ends or is dismissed; 1 after
+// playing, 0 when nothing started.
+int PlayFullScreenVideo(uint32_t id, int border, const char* subTitle);
+// Shows a picture full screen until dismissed or timeLimit milliseconds passed (-1: no limit).
+void PlayStillPic(uint32_t id, int timeLimit, const char* text);
+// Plays the end film of an end-of-game event; 0 without a film.
+int PlayFinalVideo(int eventCode);
+void LoadSmackerDLL();
+void FreeSmackerDLL();
+void ClearSystemPalette();
+void GetSysColors();
+void SetMainPalette();
+// Installs the play-screen palette and repaints with it.
+void SetRGBPalette();
+
+// --- windows and drawing helpers ----------------------------------------------------------------
+plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                          plat::LPARAM lParam);
+plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                             plat::LPARAM lParam);
+plat::LRESULT WinGWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                          plat::LPARAM lParam);
+plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                        plat::LPARAM lParam);
+plat::LRESULT BackWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                          plat::LPARAM lParam);
+// The 66 ms tick: video, cursor, tooltips, balloon time, received commands.
+void MainWndTimer();
+// Rebuilds a surface window's drawing surface at a size over port; 0 on failure.
+int WinGWndSize(plat::HWND window, plat::LPARAM size, Offport* port);
+void WinGWndPaint(plat::HWND window);
+void WinGWndDestroy(plat::HWND window);
+// Invalidate, draw and poll the screen selected by curDialog. The poll returns non-zero when the
+// screen used the input.
+void InvalidateInterfaceDialog();
+void DrawInterfaceDialog();
+int CheckInterfaceDialog();
+void EndBalloonHelp();
+void SetActiveSurface(int n);
+// Copies w by h pixels (rowBytes apart) to (x, y) of the active surface, clipped; solid 0 skips
+// transparent pixels. 1 when anything was drawn.
+int ClipBlit(const uint8_t* pixels, int x, int y, int w, int h, int rowBytes, int solid);
+void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour);
+void SetFont(int which);
+
+// --- talking heads ------------------------------------------------------------------------------
+// Prepares the talking-head film id (or its still picture); 1 when something can be shown.
+int PrepareHeadFilm(const char* id);

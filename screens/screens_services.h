@@ -1,0 +1,66 @@
+// The screens as the game engine uses them: the start, setup, race and landing screens, the
+// save and load screens, the world-building progress screen and the scenario editor's territory
+// dialog. Each Run function is a modal screen with its own polling loop and returns the item
+// that ended it.
+#pragma once
+#include <cstdint>
+
+#include "platform/messages.h"
+
+// Start menu: 4 single-player demonstration, 5 multiplayer demonstration, 6 new game, 7 nothing,
+// 8 high scores, 9 scenario editor, 10 load, 11 web site, 12 quit (also when it cannot open).
+int RunGameStartDialog();
+// Sub-menus 44 (new game), 45, 46 (load), 47 (editor); the item, 17 when it cannot open.
+int RunGameStartSubDialog(int whichDialog);
+// The start-menu background; Init returns 0 when it cannot be opened.
+int InitGameStartBG();
+void DrawGameStartBG();
+void InvalidateGameStartBG();
+void CloseGameStartBG();
+// The animated background of the race and landing screens.
+int InitRaceLandBG();
+void DrawRaceLandBG();
+void CloseRaceLandBG();
+// Race screen: returns when every seat has a race, or with gameOver set when the player quits.
+void SelectRaces();
+// Landing screen: sets map_ok to 1 on entry and to 0 when the player asks for another planet;
+// returns when every seat has landed, or with gameOver set when the player quits.
+void SelectHomeTerritories();
+// Rules screen: 44 OK, 45 Cancel.
+int RunSetupDialog();
+// Planet size into optionWorldSize: 12 OK, 13 Cancel.
+int RunPlanetSizeDialog();
+// Custom planet into world: 59 OK, 60 Cancel.
+int RunPlanetOptionsDialog();
+// Host or join and the kind of connection: 3 OK, 4 Cancel.
+int RunMultiSetupDialog();
+// The hosted game's name: 5 OK, 6 Cancel.
+int RunMasterNetgameDialog();
+// The open games of the service: 5 join selectedGame, 6 Cancel.
+int RunJoinGameDialog();
+// The load screen; the next setup state: 68 loaded, 52 back to the start menu.
+int RunLoadGameDialog();
+void RunHighScoresDialog();
+// Save before going on? 1 save first, 2 cancel, 7 go on without saving (also when it cannot
+// open).
+int RunExitSaveDialog();
+// Numbers the help tree.
+void InitHelp();
+
+// Save screen: the chosen path (valid until the next call), or null when cancelled. name gives
+// the default file name (null: "MyGame"); isMap receives whether a map is saved.
+char* RunSaveGameDialog(const char* name, int* isMap);
+
+// World-building progress screen. Init returns 0 when it cannot be opened.
+int InitBuildWorld();
+void DrawBuildWorld();
+void SetBuildWorldProgress(int percent);
+void SetBuildWorldCaption(const char* text);
+// 5 when the player asked to stop, else 0.
+int CheckBuildWorld();
+void CloseBuildWorld();
+
+// Dialog procedure of the scenario editor's territory dialog; the dialog ends with 2 when
+// cancelled.
+plat::LRESULT SpecifyTerDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
+                               plat::LPARAM lParam);
