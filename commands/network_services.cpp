@@ -38,3 +38,13 @@ void DisconnectPlayer(int who, int surrender) {}
 int SynchronizeGame() { return 1; }
 
 int CalculateGameCRC(tagGameCRCList* list) { return 0; }
+
+int inDropOut = 0;
+int newMasterReady = 0;
+int newMasterFinished = 0;
+
+void ClearMasterHandOver() {
+  inDropOut = 0;
+  newMasterReady = 0;
+  newMasterFinished = 0;
+}

@@ -51,3 +51,9 @@ int SynchronizeGame();
 // Computes the per-turn checksums of the game state; 1, or 0 when the state could not be written
 // and read back.
 int CalculateGameCRC(tagGameCRCList* list);
+
+// Drop-out and master hand-over state, cleared by the game reset.
+extern int inDropOut;
+extern int newMasterReady;
+extern int newMasterFinished;
+void ClearMasterHandOver();

@@ -1,5 +1,6 @@
 #include "presentation/presentation_services.h"
 
+#include "engine/game/headless_hooks.h"
 #include "engine/state/globals.h"
 
 // Apart from the seat count, the territory marks and the stacking categories, the operations
@@ -70,7 +71,9 @@ int GetSeaUnitType(tagArmy* army) {
   }
 }
 
-void EmpireControlPhase() {}
+void EmpireControlPhase() {
+  if (gameHooks.empireControlPhase) gameHooks.empireControlPhase();
+}
 
 void StartAutoTimer(int seconds) {}
 

@@ -1,5 +1,6 @@
 #include "screens/screens_services.h"
 
+#include "engine/game/headless_hooks.h"
 #include "engine/state/globals.h"
 
 // Placeholders until the screens are built: no screen opens, so each answers as its player
@@ -24,9 +25,21 @@ void DrawRaceLandBG() {}
 void CloseRaceLandBG() {}
 
 // Without a screen nobody can choose, which ends the game as a quit would.
-void SelectRaces() { gameOver = 1; }
+void SelectRaces() {
+  if (gameHooks.selectRaces) {
+    gameHooks.selectRaces();
+    return;
+  }
+  gameOver = 1;
+}
 
-void SelectHomeTerritories() { gameOver = 1; }
+void SelectHomeTerritories() {
+  if (gameHooks.selectHomeTerritories) {
+    gameHooks.selectHomeTerritories();
+    return;
+  }
+  gameOver = 1;
+}
 
 int RunSetupDialog() { return 45; }
 

@@ -15,3 +15,10 @@ tagBuilding* CreateBuilding(tagTer* t, int type, int16_t gid, int16_t where);
 // Removes the building anchored at where and refunds half its price to p and t. p is null for
 // an unowned territory (the scenario editor refunds nothing). upgrade is not used.
 void _DemolishBuilding(PLAYER* p, tagTer* t, int where, int upgrade);
+
+// Empties the building pool and links its free list.
+void InitBuildingArray();
+// Number of settlement tiles a building type covers along one side (1, 2 or 3).
+int BuildingSize(int type);
+// Charges the penalties for the shrines demolished this turn.
+void PenalizeShrineDemolisher();

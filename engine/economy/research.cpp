@@ -3,3 +3,6 @@
 // Placeholder until the research rules are written: the project is left unchanged.
 
 void _SetResearch(int pNum, int choice) {}
+
+void InitTech() {}
+void TimeDilation() {}

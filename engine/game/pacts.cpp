@@ -7,3 +7,5 @@ int MakePact(int p1, int p2, int pType) { return 0; }
 int BreakPact(int p1, int p2, int pType) { return 0; }
 
 int Backstab(int p1, int p2, int pType) { return 0; }
+
+void CheckForBackstabs() {}

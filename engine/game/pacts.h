@@ -7,3 +7,6 @@ int MakePact(int p1, int p2, int pType);
 int BreakPact(int p1, int p2, int pType);
 // Removes pType from p1's real mask toward p2 only; 1 when done.
 int Backstab(int p1, int p2, int pType);
+
+// Finds the seats whose real pacts fell below their announced ones this turn.
+void CheckForBackstabs();

@@ -3,3 +3,8 @@
 void GameExit(int disconnect) {}
 
 void AppExit() {}
+
+// Placeholders until the windows exist.
+void CreateIntroWnd() {}
+void DestroyIntroWnd() {}
+void TestMemory() {}

@@ -5,3 +5,8 @@
 void GameExit(int disconnect);
 // The orderly end of the program.
 void AppExit();
+// Creates the intro window if there is none; destroys it.
+void CreateIntroWnd();
+void DestroyIntroWnd();
+// Chooses animation detail from the machine's memory size.
+void TestMemory();

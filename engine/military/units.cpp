@@ -5,3 +5,6 @@
 tagArmy* CreateUnit(tagTer* t, int who, int type, int16_t gid) { return nullptr; }
 
 void _DisbandUnit(tagArmy* army) {}
+
+void InitArmyArray() {}
+void MoveArmyToInvaders(tagArmy* army, tagTer* t) {}

@@ -10,3 +10,8 @@ struct tagArmy;
 tagArmy* CreateUnit(tagTer* t, int who, int type, int16_t gid);
 // Disbands the unit: half its price comes back, a colonizer's people rejoin its territory.
 void _DisbandUnit(tagArmy* army);
+
+// Empties the unit pool and links its free list.
+void InitArmyArray();
+// Moves a unit from its territory's defenders to the invaders of t.
+void MoveArmyToInvaders(tagArmy* army, tagTer* t);

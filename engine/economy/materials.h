@@ -1,0 +1,6 @@
+// Materials, costs and transport.
+#pragma once
+#include "engine/state/records.h"
+
+void LogShipments();
+void ClearShipmentLog();

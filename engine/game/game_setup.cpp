@@ -1,0 +1,11 @@
+#include "engine/game/game_setup.h"
+
+#include "engine/game/headless_hooks.h"
+
+int chMSGameType = 0;
+
+// Placeholder for the setup screens: a headless driver answers, otherwise the session ends.
+int GetGameOptions() {
+  if (gameHooks.getGameOptions) return gameHooks.getGameOptions();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Stand-ins for the interactive steps of a game when no interface runs: the setup choices,
+// the human's turn, the race and landing screens and the message boxes. Headless runs and the
+// tests install them; until the world-creation rules stand, they may also build the world.
+// A step whose hook is empty does what its placeholder does.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+struct GameHooks {
+  std::function<int()> getGameOptions;          // setup step machine: 1 play, 0 end the session
+  std::function<void()> empireControlPhase;     // the interactive phase of a turn
+  std::function<void()> selectRaces;            // race screen
+  std::function<void()> selectHomeTerritories;  // landing screen (sets map_ok)
+  std::function<void()> generateWorld;          // world generation
+  std::function<int()> placeGoodies;            // treasures, artifacts and shrines
+  std::function<int(const char* title, const char* text, int style)> userMessage;
+  std::function<int()> checkMessage;            // polled box: 3 OK, 4 Cancel, 0 nothing yet
+  std::function<void(int seat, int event, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+                     intptr_t x1, intptr_t x2)>
+      logEvent;
+  std::function<void(const char* step)> trace;  // each step of the session and turn loops
+};
+
+extern GameHooks gameHooks;
+
+// Reports one step of the session or turn loop to the trace hook, if any.
+void NoteStep(const char* step);

@@ -1,0 +1,65 @@
+#include "engine/game/message_pump.h"
+
+#include "engine/state/globals.h"
+#include "presentation/presentation_services.h"
+
+plat::HWND modelessDialog = 0;
+plat::HWND hMainWnd = 0;
+
+namespace {
+
+bool IsDismissInput(uint32_t m) {
+  return m == plat::WM_KEYDOWN || m == plat::WM_SYSKEYDOWN || m == plat::WM_LBUTTONDOWN;
+}
+
+bool IsButtonMessage(uint32_t m) {
+  return m == plat::WM_LBUTTONDOWN || m == plat::WM_LBUTTONUP || m == plat::WM_RBUTTONDOWN ||
+         m == plat::WM_RBUTTONUP;
+}
+
+// The dialog and accelerator layers take the messages meant for them; neither exists yet on
+// this platform, so every message goes on to the window.
+bool DialogTakes(const plat::MSG&) { return false; }
+bool AcceleratorTakes(const plat::MSG&) { return false; }
+
+}  // namespace
+
+int CheckMessages() {
+  plat::MSG msg;
+  if (!plat::PeekMessage(&msg, plat::PM_REMOVE)) return 0;
+  if (msg.message == plat::WM_QUIT) {
+    sessionDone = 1;
+    gameOver = 1;
+    return 1;
+  }
+  if (fullScreenVideoMode && IsDismissInput(msg.message)) {
+    // The press ends the video and is dropped; the next message is handled in its place.
+    EndVideo();
+    fullScreenVideoMode = 0;
+    if (!plat::GetMessage(&msg)) {
+      sessionDone = 1;
+      gameOver = 1;
+      return 1;
+    }
+  }
+  if (balloonIsOn) {
+    if (IsButtonMessage(msg.message)) {
+      EndBalloonHelp();
+    } else if (msg.message == plat::WM_MOUSEMOVE &&
+               (plat::GET_X_LPARAM(msg.lParam) != startP.x ||
+                plat::GET_Y_LPARAM(msg.lParam) != startP.y)) {
+      EndBalloonHelp();
+    }
+  }
+  if (modelessDialog != 0 && DialogTakes(msg)) return 0;
+  if (AcceleratorTakes(msg)) return 0;
+  plat::TranslateMessage(&msg);
+  plat::DispatchMessage(&msg);
+  return 0;
+}
+
+void ClearModelessDialog() {
+  if (modelessDialog == 0) return;
+  plat::SetWindowProc(modelessDialog, nullptr);
+  modelessDialog = 0;
+}

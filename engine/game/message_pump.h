@@ -1,0 +1,13 @@
+// The window-message pump that every wait of the game runs.
+#pragma once
+#include "platform/messages.h"
+
+// The modeless dialog that takes its own messages, if one is open.
+extern plat::HWND modelessDialog;
+// The main window, which owns the accelerator table.
+extern plat::HWND hMainWnd;
+
+// Handles at most one pending message; 1 when it was the quit message, else 0.
+int CheckMessages();
+// Destroys the modeless dialog, if any.
+void ClearModelessDialog();

@@ -1,0 +1,8 @@
+// The player profile and the option globals it holds.
+#pragma once
+
+extern char musicOn;
+extern char soundOn;
+
+int LoadProfile();
+int SaveProfile();

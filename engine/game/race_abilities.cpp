@@ -1,0 +1,4 @@
+#include "engine/game/race_abilities.h"
+
+// Placeholder: these rules are not written yet; each step leaves the game as it is.
+void InitAbilities() {}

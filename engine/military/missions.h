@@ -1,0 +1,5 @@
+// Missions and battle orders.
+#pragma once
+#include "engine/state/records.h"
+
+void ProcessUnitOrders(int pass);

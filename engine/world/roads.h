@@ -1,0 +1,5 @@
+// Roads on the world map and in settlements.
+#pragma once
+#include "engine/state/records.h"
+
+void FixWorldRoads();

@@ -1,0 +1,5 @@
+// World generation.
+#pragma once
+#include "engine/state/records.h"
+
+void GenWorld();

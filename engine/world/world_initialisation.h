@@ -1,0 +1,5 @@
+// World initialisation: territories, settlements, treasures and shrines.
+#pragma once
+#include "engine/state/records.h"
+
+int PlaceGoodies();

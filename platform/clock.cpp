@@ -1,0 +1,36 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace plat {
+namespace {
+std::atomic<bool> virtualOn{false};
+std::atomic<uint32_t> virtualNow{0};
+std::chrono::steady_clock::time_point Start() {
+  static const auto start = std::chrono::steady_clock::now();
+  return start;
+}
+}  // namespace
+
+uint32_t GetTickCount() {
+  if (virtualOn.load()) return virtualNow.load();
+  const auto elapsed = std::chrono::steady_clock::now() - Start();
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void UseVirtualClock(bool on) { virtualOn.store(on); }
+
+void AdvanceVirtualClock(uint32_t ms) { virtualNow.fetch_add(ms); }
+
+void SleepMs(uint32_t ms) {
+  if (virtualOn.load()) {
+    AdvanceVirtualClock(ms);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace plat

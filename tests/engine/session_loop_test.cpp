@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/game/message_pump.h"
+#include "engine/game/random.h"
+#include "engine/game/session_loop.h"
+#include "engine/game/sort_orders.h"
+#include "engine/game/turn_barriers.h"
+#include "engine/state/globals.h"
+#include "engine/game/dynamic_data.h"
+#include "platform/messages.h"
+#include "presentation/presentation_services.h"
+#include "support/fixture_world.h"
+#include "support/scripted_front_end.h"
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::ClearMessageQueue();
+    sessionDone = 0;
+    gameOver = 0;
+    numPlayers = 3;
+    netType = 0;
+    InitDynamicData();
+  }
+  void TearDown() override { plat::ClearMessageQueue(); }
+};
+
+std::vector<std::string> Between(const std::vector<std::string>& trace, size_t from,
+                                 const std::string& until) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < trace.size(); ++i) {
+    out.push_back(trace[i]);
+    if (trace[i] == until) break;
+  }
+  return out;
+}
+
+TEST_F(SessionTest, HeadlessNewGamePlaysFiveTurnsInOrderAndEndsOnQuit) {
+  ScriptedFrontEnd fe;
+  fe.buildWorld = [] { BuildFixtureWorld(); };
+  fe.landSeats = LandSeatsInFixtureWorld;
+  fe.QueueGameOptions(1, [] { numPlayers = 3; });
+  std::vector<int> turns;
+  fe.onTurn = [&] {
+    turns.push_back(gameTurn);
+    if (gameTurn == 5) plat::PostQuitMessage(0);
+  };
+
+  RunSession();
+
+  EXPECT_EQ(turns, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(sessionDone, 1);
+  EXPECT_EQ(gameTurn, 6);  // advanced in the final turn too
+
+  const std::vector<std::string> setup = {"SessionStart", "ResetVariables", "GetGameOptions",
+                                          "InitGame",     "ResetTurn",      "SetupGameVariables",
+                                          "TurnStart"};
+  ASSERT_GE(fe.trace.size(), setup.size());
+  EXPECT_EQ(std::vector<std::string>(fe.trace.begin(), fe.trace.begin() + setup.size()), setup);
+
+  const std::vector<std::string> fullTurn = {
+      "TurnStart",           "CreateRandomEvents",        "SyncBeginTurn",
+      "EmpireControlPhase",  "SyncBeginTurn",             "LateArrival",
+      "ProcessUnitOrders1",  "LogisticsPhase",            "CombatResolutionPhase",
+      "ProcessUnitOrders2",  "ResetTurn",                 "VictoryDeterminationPhase",
+      "WaitSync",            "TurnEnd"};
+  size_t at = setup.size() - 1;
+  for (int turn = 1; turn <= 4; ++turn) {
+    EXPECT_EQ(Between(fe.trace, at, "TurnEnd"), fullTurn) << "turn " << turn;
+    at += fullTurn.size();
+  }
+  // The quit arrives during the fifth turn's empire-control phase: the rest of the turn's
+  // rules are skipped, the game ends and the session loop stops.
+  const std::vector<std::string> lastTurn = {"TurnStart",          "CreateRandomEvents",
+                                             "SyncBeginTurn",      "EmpireControlPhase",
+                                             "WaitSync",           "TurnEnd",
+                                             "GameEnd"};
+  EXPECT_EQ(std::vector<std::string>(fe.trace.begin() + at, fe.trace.end()), lastTurn);
+}
+
+TEST_F(SessionTest, SessionEndsWhenSetupAnswersNothing) {
+  ScriptedFrontEnd fe;
+  RunSession();
+  EXPECT_EQ(std::count(fe.trace.begin(), fe.trace.end(), "InitGame"), 0);
+  EXPECT_EQ(fe.trace.back(), "GetGameOptions");
+}
+
+TEST_F(SessionTest, NewGameSeatsComputersAndLandsEverySeat) {
+  ScriptedFrontEnd fe;
+  fe.buildWorld = [] { BuildFixtureWorld(); };
+  fe.landSeats = LandSeatsInFixtureWorld;
+  fe.QueueGameOptions(1, [] { numPlayers = 3; });
+  fe.onTurn = [] { plat::PostQuitMessage(0); };
+  RunSession();
+
+  EXPECT_EQ(player[0].controller, CONTROLLER_LOCAL_HUMAN);
+  EXPECT_TRUE(IsComputerController(player[1].controller));
+  EXPECT_TRUE(IsComputerController(player[2].controller));
+  EXPECT_EQ(fOriginalPlayers, 0x7);
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(player[p].homeTerritory, p + 1);
+    EXPECT_EQ(territory[p + 1].owner, p);
+    EXPECT_EQ(territory[p + 1].population, 400);
+    EXPECT_EQ(std::string(territory[p + 1].name).find("Landing") != std::string::npos, true);
+  }
+  EXPECT_EQ(player[3].controller, CONTROLLER_EMPTY);
+}
+
+TEST_F(SessionTest, LandingScreenQuitSkipsTheTurnLoop) {
+  ScriptedFrontEnd fe;
+  fe.buildWorld = [] { BuildFixtureWorld(); };
+  fe.landSeats = [] { gameOver = 1; };
+  fe.QueueGameOptions(1);
+  RunSession();  // the second pass gets no setup answer and ends the session
+  EXPECT_EQ(fe.turnsPlayed, 0);
+  EXPECT_EQ(std::count(fe.trace.begin(), fe.trace.end(), "TurnStart"), 0);
+  EXPECT_EQ(std::count(fe.trace.begin(), fe.trace.end(), "GameEnd"), 1);
+}
+
+class HomeTerritoryTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    ResetVariables(1);
+    BuildFixtureWorld();
+    for (int p = 0; p < 3; ++p) {
+      player[p].race = static_cast<int8_t>(p);
+      player[p].controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER;
+      int32_t m[TOTAL_MATERIALS] = {};
+      m[CREDITS] = 500;
+      std::memcpy(player[p].materials, m, sizeof m);
+    }
+  }
+};
+
+TEST_F(HomeTerritoryTest, SkillScalesTreasuryAndStocks) {
+  struct Case {
+    int skill;
+    int credits, food, wood, iron;
+  };
+  const Case cases[] = {
+      {0, 250, 50, 37, 75}, {1, 375, 75, 56, 112}, {2, 500, 100, 75, 150},
+      {3, 750, 150, 112, 225}, {4, 1000, 200, 150, 300},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    chSkillLevel[1] = static_cast<int8_t>(c.skill);
+    InitHomeTerritory(1, 2);
+    int32_t credits[TOTAL_MATERIALS];
+    std::memcpy(credits, player[1].materials, sizeof credits);
+    int32_t stock[TOTAL_MATERIALS];
+    std::memcpy(stock, territory[2].materials, sizeof stock);
+    EXPECT_EQ(credits[CREDITS], c.credits) << "skill " << c.skill;
+    EXPECT_EQ(stock[FOOD], c.food) << "skill " << c.skill;
+    EXPECT_EQ(stock[ENERGY], c.food) << "skill " << c.skill;
+    EXPECT_EQ(stock[WOOD], c.wood) << "skill " << c.skill;
+    EXPECT_EQ(stock[IRON], c.iron) << "skill " << c.skill;
+    EXPECT_EQ(territory[2].owner, 1);
+    EXPECT_STREQ(territory[2].name, "Cyth Landing");
+  }
+}
+
+TEST_F(HomeTerritoryTest, RefusesTerritoriesThatAreNotRealLand) {
+  const tagTer before0 = territory[0];
+  for (int t : {0, -1, 4 /* the fixture's sea */, 5 /* beyond numTerritories */, 200}) {
+    InitHomeTerritory(1, t);
+    EXPECT_EQ(player[1].homeTerritory, 0) << t;
+  }
+  EXPECT_EQ(std::memcmp(&before0, &territory[0], sizeof before0), 0);
+  EXPECT_EQ(territory[4].population, 0);
+  territory[3].flags |= TER_FLAG_NOT_REAL;
+  InitHomeTerritory(1, 3);
+  EXPECT_EQ(territory[3].population, 0);
+}
+
+TEST_F(SessionTest, EndComputerTurnsFinishesOnlyComputerSeats) {
+  std::memset(player, 0, sizeof player);
+  player[0].controller = CONTROLLER_LOCAL_HUMAN;
+  player[1].controller = CONTROLLER_FIRST_COMPUTER;
+  player[2].controller = static_cast<int8_t>(CONTROLLER_UNASSIGNED);
+  player[3].controller = static_cast<int8_t>(CONTROLLER_UNCLAIMED);
+  player[4].controller = 5;
+  EndComputerTurns();
+  EXPECT_EQ(player[0].turnFinished, 0);
+  EXPECT_EQ(player[1].turnFinished, 1);
+  EXPECT_EQ(player[2].turnFinished, 0);
+  EXPECT_EQ(player[3].turnFinished, 0);
+  EXPECT_EQ(player[4].turnFinished, 1);
+}
+
+TEST_F(SessionTest, SortOrdersFollowGlobalIdsWithTiesInPoolOrder) {
+  std::memset(building, 0, sizeof building);
+  building[10].globalID = 7;
+  building[3].globalID = 9;
+  building[500].globalID = 2;
+  std::memset(armies, 0, sizeof armies);
+  armies[559].globalID = 1;
+  armies[0].globalID = 0xFFFF;
+  SortArrays();
+  // Free records (identifier 0) come first in pool order, then the identifiers ascending.
+  EXPECT_EQ(buildingSortOrder[0], 0);
+  EXPECT_EQ(buildingSortOrder[1], 1);
+  EXPECT_EQ(buildingSortOrder[BUILDING_POOL_SIZE - 3], 500);
+  EXPECT_EQ(buildingSortOrder[BUILDING_POOL_SIZE - 2], 10);
+  EXPECT_EQ(buildingSortOrder[BUILDING_POOL_SIZE - 1], 3);
+  EXPECT_EQ(armySortOrder[0], 1);
+  EXPECT_EQ(armySortOrder[ARMY_POOL_SIZE - 2], 559);
+  EXPECT_EQ(armySortOrder[ARMY_POOL_SIZE - 1], 0);
+}
+
+TEST_F(SessionTest, ResetTurnTakesSettlementSnapshots) {
+  ResetVariables(1);
+  BuildFixtureWorld();
+  tagBuilding b = building[0];
+  b.globalID = 40;
+  b.type = HOUSING;
+  b.whoBuilt = 2;
+  b.laborToComplete = 0x123;
+  const int32_t labour[5] = {1, 2, 3, 4, 5};
+  std::memcpy(b.laborEachTask, labour, sizeof labour);
+  building[0] = b;
+  S_TILE anchor = territory[1].settlement[7];
+  anchor.building = BuildingRefOf(&building[0]);
+  anchor.roads = 5;
+  territory[1].settlement[7] = anchor;
+  // A tile whose building-part code says "covered, the anchor lies five tiles further on".
+  S_TILE covered = territory[1].settlement[2];
+  covered.groundType = static_cast<int16_t>((4 << 12) | 1);
+  covered.origBldgType = 33;  // stale value, must be replaced
+  territory[1].settlement[2] = covered;
+
+  ResetTurn(1);
+
+  const S_TILE a = territory[1].settlement[7];
+  EXPECT_EQ(a.origBldgType, HOUSING);
+  EXPECT_EQ(a.prevWhoBuilt, 2);
+  EXPECT_EQ(a.origLaborToComplete, 0x23);
+  int32_t got[5];
+  std::memcpy(got, a.orgLaborEachTask, sizeof got);
+  EXPECT_EQ(std::vector<int32_t>(got, got + 5), std::vector<int32_t>(labour, labour + 5));
+  EXPECT_EQ(a.orgRoads, 5);
+  const S_TILE c = territory[1].settlement[2];
+  EXPECT_EQ(c.origBldgType, HOUSING);
+  EXPECT_EQ(c.orgGroundType, c.groundType);
+  EXPECT_EQ(territory[1].settlement[0].origBldgType, 0);
+}
+
+TEST(MessagePump, QuitEndsSessionAndGame) {
+  plat::ClearMessageQueue();
+  sessionDone = 0;
+  gameOver = 0;
+  EXPECT_EQ(CheckMessages(), 0);  // nothing pending
+  plat::PostQuitMessage(0);
+  EXPECT_EQ(CheckMessages(), 1);
+  EXPECT_EQ(sessionDone, 1);
+  EXPECT_EQ(gameOver, 1);
+}
+
+std::vector<uint32_t> dispatched;
+plat::LRESULT RecordingProc(plat::HWND, uint32_t m, plat::WPARAM, plat::LPARAM) {
+  dispatched.push_back(m);
+  return 0;
+}
+
+TEST(MessagePump, HandlesOneMessagePerCallAndDropsTheKeyThatEndsAVideo) {
+  plat::ClearMessageQueue();
+  dispatched.clear();
+  gameOver = 0;
+  sessionDone = 0;
+  plat::SetWindowProc(7, RecordingProc);
+  plat::PostMessage(7, plat::WM_MOUSEMOVE, 0, 0);
+  plat::PostMessage(7, plat::WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(CheckMessages(), 0);
+  EXPECT_EQ(dispatched, (std::vector<uint32_t>{plat::WM_MOUSEMOVE}));
+
+  dispatched.clear();
+  fullScreenVideoMode = 1;
+  plat::PostMessage(7, plat::WM_KEYDOWN, 'A', 0);
+  plat::PostMessage(7, plat::WM_TIMER, 0, 0);
+  EXPECT_EQ(CheckMessages(), 0);  // the left-over button release
+  EXPECT_EQ(CheckMessages(), 0);  // the key ends the video and the timer is handled instead
+  EXPECT_EQ(fullScreenVideoMode, 0);
+  EXPECT_EQ(dispatched, (std::vector<uint32_t>{plat::WM_LBUTTONUP, plat::WM_TIMER}));
+  plat::SetWindowProc(7, nullptr);
+}
+
+TEST(Barriers, LocalBarriersDrawNothingAndClearFinishedFlags) {
+  netType = 0;
+  skipGameSetup = 0;
+  for (auto& p : player) p.turnFinished = 1;
+  MySrand(99);
+  WaitSync("test");
+  GeneralWaitSync("test");
+  SyncBeginTurn(1);
+  EXPECT_EQ(MyRandLow(), 99u);
+  EXPECT_EQ(MyRandHigh(), 0u);
+  for (const auto& p : player) EXPECT_EQ(p.turnFinished, 0);
+
+  // The first turn after a load keeps the flags.
+  for (auto& p : player) p.turnFinished = 1;
+  skipGameSetup = 1;
+  SyncBeginTurn(2);
+  for (const auto& p : player) EXPECT_EQ(p.turnFinished, 1);
+  skipGameSetup = 0;
+}
+
+TEST(Barriers, MasterWithNoSlavesDrawsOneValueAndReleases) {
+  netType = 1;
+  localHumanPlayer = 0;
+  gameMaster = 0;
+  numLoggedPlayers = 1;
+  gameOver = 0;
+  MySrand(5);
+  const int expected = [] {
+    MySrand(5);
+    return MyRand();
+  }();
+  MySrand(5);
+  WaitSync("test");
+  EXPECT_EQ(randSyncValue, expected);
+  EXPECT_EQ(randSyncNeeded, 0);
+  EXPECT_EQ(playersSynched, 0);
+  MySrand(5);
+  MyRand();
+  const uint32_t afterOneDraw = MyRandLow();
+  MySrand(5);
+  WaitSync("test");
+  EXPECT_EQ(MyRandLow(), afterOneDraw);
+  netType = 0;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "support/scripted_front_end.h"
+
+#include "commands/command_layer.h"
+#include "engine/game/headless_hooks.h"
+#include "engine/game/message_pump.h"
+#include "engine/game/session_loop.h"
+#include "engine/state/globals.h"
+
+ScriptedFrontEnd::ScriptedFrontEnd() {
+  gameHooks.getGameOptions = [this]() {
+    if (options_.empty()) return 0;
+    auto [answer, action] = options_.front();
+    options_.pop_front();
+    if (action) action();
+    return answer;
+  };
+  gameHooks.userMessage = [this](const char* title, const char*, int style) {
+    messages.emplace_back(title ? title : "");
+    if (answers_.empty()) return 1;
+    const int a = answers_.front();
+    answers_.pop_front();
+    return style == 4 ? 1 : a;
+  };
+  gameHooks.checkMessage = [this]() {
+    if (answers_.empty()) return 3;
+    const int a = answers_.front();
+    answers_.pop_front();
+    return a;
+  };
+  gameHooks.logEvent = [this](int seat, int event, intptr_t a, intptr_t b, intptr_t c,
+                              intptr_t d, intptr_t x1, intptr_t x2) {
+    events.push_back(LoggedEvent{seat, event, a, b, c, d, x1, x2});
+  };
+  gameHooks.trace = [this](const char* step) { trace.emplace_back(step); };
+  gameHooks.selectRaces = []() {
+    for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
+      if (IsNoRace(player[p].race)) player[p].race = static_cast<int8_t>(p);
+    }
+  };
+  gameHooks.generateWorld = [this]() {
+    if (buildWorld) buildWorld();
+  };
+  gameHooks.selectHomeTerritories = [this]() {
+    map_ok = 1;
+    if (landSeats) landSeats();
+  };
+  // The null presentation: every live seat ends its turn while the window messages are pumped.
+  gameHooks.empireControlPhase = [this]() {
+    ++turnsPlayed;
+    if (onTurn) onTurn();
+    for (int p = 0; p < numPlayers && p < NUM_SEATS && !gameOver; ++p) {
+      CheckMessages();
+      if (IsPlayedSeat(player[p].controller)) SendTurnDone(p);
+    }
+    CheckMessages();
+    skipGameSetup = 0;
+  };
+}
+
+ScriptedFrontEnd::~ScriptedFrontEnd() { gameHooks = GameHooks{}; }
+
+void ScriptedFrontEnd::QueueGameOptions(int answer, std::function<void()> action) {
+  options_.emplace_back(answer, std::move(action));
+}
+
+void ScriptedFrontEnd::QueueMessageAnswer(int answer) { answers_.push_back(answer); }

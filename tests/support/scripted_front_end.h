@@ -1,0 +1,41 @@
+// Test doubles for a headless game: a scripted front end that answers the setup steps and the
+// message boxes from queues and records every logged event and loop step, and a null
+// presentation whose turn phase ends the turn of every live seat.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct LoggedEvent {
+  int seat;
+  int event;
+  intptr_t a, b, c, d, x1, x2;
+};
+
+class ScriptedFrontEnd {
+ public:
+  ScriptedFrontEnd();   // installs itself into the game's hooks
+  ~ScriptedFrontEnd();  // removes every hook again
+
+  // Setup answers, one per session pass; an empty queue ends the session. The optional
+  // action runs before the answer is given (to choose players, rules, a saved game...).
+  void QueueGameOptions(int answer, std::function<void()> action = {});
+  // Message-box answers (1 OK, 2 Cancel for UserMessage; 3/4 for polled boxes). Empty: OK.
+  void QueueMessageAnswer(int answer);
+  // Called at the start of every empire-control phase before the seats end their turns.
+  std::function<void()> onTurn;
+  // Builds the world in place of world generation, and lands the seats.
+  std::function<void()> buildWorld;
+  std::function<void()> landSeats;
+
+  std::vector<LoggedEvent> events;
+  std::vector<std::string> trace;
+  std::vector<std::string> messages;  // titles of the boxes shown
+  int turnsPlayed = 0;
+
+ private:
+  std::deque<std::pair<int, std::function<void()>>> options_;
+  std::deque<int> answers_;
+};
