@@ -2,9 +2,10 @@
 // networked machines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-extern const uint32_t CRCTable[256];
+extern const std::array<uint32_t, 256> CRCTable;
 
 // Runs `count` bytes through the table from `crc`; no final inversion.
 uint32_t DoBufferCRC(uint32_t count, uint32_t crc, const void* buffer);

@@ -103,7 +103,7 @@ extern MemPool* activeMemPool;
 extern void* memPoolStartPtr;
 extern void* memPoolEndPtr;
 extern int32_t memPoolMaxHandleSets;
-extern int32_t memPoolHandleSets;
+extern MemPoolHandle* memPoolHandleSets;
 extern int32_t MPFreeHint;
 
 MemPool* AllocNewMemPool(int32_t size, int32_t maxHandles);

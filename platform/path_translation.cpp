@@ -1,0 +1,242 @@
+#include "platform/path_translation.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <mutex>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+std::mutex settingsMutex;
+std::string gameDataFolder = "./gamedata";
+char gameDataDrive = 'D';
+std::string programFolderOverride;
+std::string programFolderCached;
+bool programFolderKnown = false;
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The spelling of `component` that exists in `dir`, or an empty string.
+std::string FindSpelling(const std::string& dir, std::string_view component) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (!EqualNoCase(entry, component)) continue;
+    if (!found || NameOrderLess(entry, best)) {
+      best.assign(entry);
+      found = true;
+    }
+  }
+  closedir(d);
+  return best;
+}
+
+std::string JoinPath(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string out = dir;
+  if (out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+bool GlobNoCase(std::string_view name, std::string_view pat) {
+  size_t n = 0, p = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == '?' || Lower(pat[p]) == Lower(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pat.size() && pat[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
+}  // namespace
+
+void SetGameDataFolder(std::string_view folder) {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  gameDataFolder.assign(folder);
+}
+
+std::string GetGameDataFolder() {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return gameDataFolder;
+}
+
+void SetGameDataDriveLetter(char letter) {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  gameDataDrive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+}
+
+char GetGameDataDriveLetter() {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return gameDataDrive;
+}
+
+void SetProgramFolder(std::string_view folder) {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  programFolderOverride.assign(folder);
+  while (programFolderOverride.size() > 1 && programFolderOverride.back() == '/') {
+    programFolderOverride.pop_back();
+  }
+}
+
+std::string GetProgramFolder() {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  if (!programFolderOverride.empty()) return programFolderOverride;
+  if (!programFolderKnown) {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n > 0) {
+      std::string exe(path, static_cast<size_t>(n));
+      const size_t slash = exe.rfind('/');
+      if (slash == 0) {
+        programFolderCached.assign(1, '/');
+      } else if (slash != std::string::npos) {
+        programFolderCached = exe.substr(0, slash);
+      }
+    }
+    programFolderKnown = true;
+  }
+  return programFolderCached;
+}
+
+std::string TranslatePath(std::string_view name) {
+  if (name.empty()) return {};
+  std::string base;
+  bool driveRooted = false;
+  size_t i = 0;
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
+    driveRooted = true;
+    i = 2;
+  } else if (name[0] == '\\') {
+    // The root of the current drive (also a network name): the game-data folder as well.
+    driveRooted = true;
+  } else if (name[0] == '/') {
+    base.assign(1, '/');
+  }
+  if (driveRooted) {
+    base = GetGameDataFolder();
+    if (base.empty()) base.assign(1, '.');
+  }
+
+  std::vector<std::string> parts;
+  bool missing = false;  // a component on the way does not exist: take the rest as written
+  while (i < name.size()) {
+    while (i < name.size() && IsSeparator(name[i])) ++i;
+    size_t end = i;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (end == i) break;
+    std::string component(name.substr(i, end - i));
+    i = end;
+    if (component != "." && component != "..") {
+      while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+        component.pop_back();
+      }
+      if (component.empty()) continue;
+    }
+    if (component == ".") continue;
+    if (component == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        missing = false;
+        // Re-check from the shortened path on the next component.
+        std::string dir = base;
+        for (const std::string& p : parts) dir = JoinPath(dir, p);
+        missing = !dir.empty() && !Exists(dir);
+      } else if (!driveRooted && base != "/") {
+        parts.push_back(component);
+      }
+      continue;
+    }
+    if (!missing) {
+      std::string dir = base;
+      for (const std::string& p : parts) dir = JoinPath(dir, p);
+      if (!Exists(JoinPath(dir, component))) {
+        std::string spelling = FindSpelling(dir, component);
+        if (spelling.empty()) {
+          missing = true;
+        } else {
+          component = spelling;
+        }
+      }
+    }
+    parts.push_back(component);
+  }
+
+  std::string out = base;
+  for (const std::string& p : parts) out = JoinPath(out, p);
+  if (out.empty()) out.assign(1, '.');
+  return out;
+}
+
+bool HasInvalidNameCharacters(std::string_view name) {
+  size_t i = 0;
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
+    i = 2;
+  }
+  for (; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 32 || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+        c == ':') {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WildcardMatch(std::string_view name, std::string_view pattern) {
+  if (GlobNoCase(name, pattern)) return true;
+  const bool nameHasDot = name.find('.') != std::string_view::npos;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {
+    if (!nameHasDot && GlobNoCase(name, pattern.substr(0, pattern.size() - 2))) return true;
+  } else if (pattern.size() >= 2 && pattern.back() == '.') {
+    if (!nameHasDot && GlobNoCase(name, pattern.substr(0, pattern.size() - 1))) return true;
+  }
+  return false;
+}
+
+bool NameOrderLess(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char la = Lower(a[i]);
+    const char lb = Lower(b[i]);
+    if (la != lb) return static_cast<unsigned char>(la) < static_cast<unsigned char>(lb);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+}  // namespace plat

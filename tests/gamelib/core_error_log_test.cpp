@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gamelib/core/error_log.h"
+#include "gamelib/core/file_layer.h"
+#include "platform/path_translation.h"
+#include "core_temp_folder.h"
+
+namespace {
+
+// The log goes to a temporary program folder, which is also the current folder, with the mask
+// the game uses in a window.
+class CoreErrorLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    previousCwd_ = cwd;
+    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    plat::SetProgramFolder(folder_.path());
+    GLErrLogLevel = GL_LOG_DEFAULT_DEBUG;
+  }
+  void TearDown() override {
+    GLErrLogLevel = 0;
+    SetExternalErrLog(nullptr);
+    plat::SetProgramFolder("");
+    ASSERT_EQ(chdir(previousCwd_.c_str()), 0);
+  }
+  std::string Log() const { return ReadWholeFile(folder_ / "err.log"); }
+
+  CoreTempFolder folder_;
+  std::string previousCwd_;
+};
+
+TEST_F(CoreErrorLog, FailedOpenAppendsTheDocumentedLineAndSuccessNothing) {
+  EXPECT_EQ(POpen("nofile", 0), -1);
+  EXPECT_EQ(GetLastGLError(), 0xC0000002u);
+  EXPECT_EQ(Log(), "Error opening, nofile (File not found)\r\n");
+
+  WriteWholeFile(folder_ / "present", "x");
+  const int32_t fd = POpen("present", 0);
+  ASSERT_GE(fd, 0);
+  PClose(fd);
+  EXPECT_EQ(Log(), "Error opening, nofile (File not found)\r\n");
+
+  GLErrLogLevel |= GL_LOG_FILE_OPENS;
+  const int32_t again = POpen("present", 0);
+  ASSERT_GE(again, 0);
+  PClose(again);
+  EXPECT_EQ(Log(), "Error opening, nofile (File not found)\r\nOpened, present\r\nClosed, " +
+                       std::to_string(again) + "\r\n");
+}
+
+TEST_F(CoreErrorLog, NamesWithPercentSignsAreLoggedUnchanged) {
+  EXPECT_EQ(POpen("100%s%d.sav", 0), -1);
+  ErrorMsg("%s", "50% done");
+  EXPECT_EQ(Log(), "Error opening, 100%s%d.sav (File not found)\r\n50% done");
+}
+
+TEST_F(CoreErrorLog, LogInitialisationMovesThePreviousLogToBak) {
+  WriteWholeFile(folder_ / "err.bak", "older run\r\n");
+  WriteErrLog("previous run %d\r\n", 1);
+  ClearErrLog();
+  EXPECT_EQ(ReadWholeFile(folder_ / "err.bak"), "previous run 1\r\n");
+  const std::string log = Log();
+  EXPECT_TRUE(std::regex_match(log, std::regex(R"(Error log started, \d{1,2}/\d{1,2}/\d{4}, )"
+                                               R"(\d{1,2}:\d{1,2}:\d{1,2}\r\n)")))
+      << log;
+}
+
+TEST_F(CoreErrorLog, NothingIsWrittenWhileTheLogIsOff) {
+  for (uint32_t mask : {0u, static_cast<uint32_t>(GL_LOG_FILE_ERRORS)}) {
+    GLErrLogLevel = mask;
+    EXPECT_EQ(POpen("nofile", 0), -1);
+    WriteErrLog("line\r\n");
+    ClearErrLog();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "err.log"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "err.bak"));
+}
+
+TEST_F(CoreErrorLog, UnwritableLogSwitchesLoggingOff) {
+  plat::SetProgramFolder(folder_ / "no-such-folder");
+  WriteErrLog("lost\r\n");
+  EXPECT_EQ(GLErrLogLevel & GL_LOG_ON, 0u);
+  plat::SetProgramFolder(folder_.path());
+  GLErrLogLevel |= GL_LOG_ON;
+  WriteErrLog("kept\r\n");
+  EXPECT_EQ(Log(), "kept\r\n");
+}
+
+TEST_F(CoreErrorLog, ClearErrLogLineRemovesTheLastLine) {
+  WriteErrLog("first\r\n");
+  WriteErrLog("second\r\n");
+  ClearErrLogLine();
+  EXPECT_EQ(Log(), "first\r\n");
+  ClearErrLogLine();
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(CoreErrorLog, ExternalOutputReceivesLinesOnlyWithItsBit) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  SetExternalErrLog([](const char* line) { seen.emplace_back(line); });
+  WriteErrLog("quiet\r\n");
+  GLErrLogLevel |= GL_LOG_EXTERNAL;
+  WriteErrLog("loud %d\r\n", 2);
+  EXPECT_EQ(seen, std::vector<std::string>{"loud 2\r\n"});
+  EXPECT_EQ(Log(), "quiet\r\nloud 2\r\n");
+}
+
+TEST_F(CoreErrorLog, LinesFromManyThreadsArriveWhole) {
+  constexpr int kThreads = 8;
+  constexpr int kLines = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) WriteErrLog("thread %d line %d payload-payload\r\n", t, i);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+
+  const std::string log = Log();
+  std::vector<int> nextLine(kThreads, 0);
+  size_t pos = 0;
+  int count = 0;
+  const std::regex line(R"(thread (\d) line (\d+) payload-payload)");
+  while (pos < log.size()) {
+    const size_t end = log.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos);
+    std::smatch m;
+    const std::string text = log.substr(pos, end - pos);
+    ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+    const int t = std::stoi(m[1]);
+    EXPECT_EQ(std::stoi(m[2]), nextLine[t]++);  // each thread's lines in its own order
+    pos = end + 2;
+    ++count;
+  }
+  EXPECT_EQ(count, kThreads * kLines);
+}
+
+TEST(CoreErrorTexts, KnownAndUnknownCodes) {
+  const struct {
+    uint32_t code;
+    const char* text;
+  } cases[] = {
+      {0xC0000002u, "File not found"}, {2, "File not found"},   {6, "Invalid handle"},
+      {0, "No Error"},                 {0xC0000000u, "No Error"}, {14, "Out of memory"},
+      {GL_ERR_UNEXPECTED_EOF | 0xC0000000u, "Unexpected EOF"},   {32, "Sharing violation"},
+      {82, "Can'nt create file"},      {183, "File exists"},      {112, "Disk full"},
+      {9999, "Unknown error 9999"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(GetGLErrorStr(c.code), c.text) << c.code;
+}
+
+TEST(CoreErrorTexts, LastErrorCarriesTheTopBits) {
+  SetGLError(5);
+  EXPECT_EQ(GetLastGLError(), 0xC0000005u);
+  SetGLError(GL_ERR_UNEXPECTED_EOF);
+  EXPECT_EQ(GetLastGLError(), 0xE000000Au);
+  EXPECT_STREQ(GetGLErrorStr(GetLastGLError()), "Unexpected EOF");
+}
+
+using CoreFatalDeathTest = CoreErrorLog;
+
+TEST_F(CoreFatalDeathTest, FatalEndsWithExitCodeOneAndIsLoggedTwice) {
+  EXPECT_EXIT(fatal("Too many translators:%c%c%c%c", 'W', 'A', 'V', 'E'),
+              ::testing::ExitedWithCode(1), "Too many translators:WAVE");
+  EXPECT_EQ(Log(), "Too many translators:WAVEToo many translators:WAVE");
+}
+
+TEST_F(CoreFatalDeathTest, FatalWithoutItsBitLogsOnceAndShowsTheTextAsItStands) {
+  GLErrLogLevel = GL_LOG_ON | GL_LOG_FILE_ERRORS;
+  EXPECT_EXIT(fatal("%s", "100%d sure"), ::testing::ExitedWithCode(1), "100%d sure");
+  EXPECT_EQ(Log(), "100%d sure");
+}
+
+TEST_F(CoreFatalDeathTest, DebugCheckNamesLineAndModule) {
+  EXPECT_EXIT(debugfail(123, "bread"), ::testing::ExitedWithCode(1),
+              "debug_chk, line 123, file bread");
+}
+
+}  // namespace
