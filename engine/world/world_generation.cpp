@@ -1,8 +1,430 @@
 #include "engine/world/world_generation.h"
 
-#include "engine/game/headless_hooks.h"
+#include <algorithm>
+#include <cstring>
 
-// Placeholder: planets are not generated yet. A headless driver may build one.
+#include "engine/game/debug_aids.h"
+#include "engine/game/headless_hooks.h"
+#include "engine/game/message_pump.h"
+#include "engine/game/random.h"
+#include "engine/state/globals.h"
+#include "presentation/presentation_services.h"
+#include "screens/screens_services.h"
+
+int oceanSize = 0;
+int maxOceanSize = 0;
+
+namespace {
+
+// Above this many tiles a territory takes a tile in the first growth phase only on one draw
+// in six, so that territories stay close to the wanted size.
+constexpr int kSoftTerritorySize = 28;
+constexpr int kGrowthPasses = 20;
+constexpr int kOceanFloods = 20;
+constexpr int kBaseBlockAttempts = 121;
+constexpr int kBaseBlockColumns = 4;
+// Random picks of a territory to make habitable before the picks go in ascending order.
+constexpr int kHabitablePicks = 10000;
+
+bool OnPlanet(int x, int y) { return x >= 0 && y >= 0 && x < world.w && y < world.h; }
+
+// The owner of a map tile when it is a territory record, else -1 (unassigned).
+int TileOwner(int x, int y) {
+  const int t = worldMap[y][x].tNum;
+  return (t >= 0 && t < NUM_TERRITORY_RECORDS) ? t : -1;
+}
+
+bool IsRealTerritory(int t) {
+  return territory[t].numTiles > 0 && (territory[t].flags & TER_FLAG_NOT_REAL) == 0;
+}
+
+bool IsHabitable(int t) {
+  const int terrain = territory[t].baseTerrain;
+  return IsRealTerritory(t) && terrain != TERRAIN_SEA && terrain != TERRAIN_WASTELAND;
+}
+
+void AddConnection(tagTer& ter, int u) {
+  int16_t words[7];
+  std::memcpy(words, ter.connections, sizeof words);
+  words[u / 16] = static_cast<int16_t>(words[u / 16] | (1 << (u % 16)));
+  std::memcpy(ter.connections, words, sizeof words);
+}
+
+// Cumulative land weights: cum[i] = W[1] + ... + W[i]. The sea share is spread over the land
+// terrains so that the five weights add up to 100.
+void LandWeights(int cum[NUM_BASE_TERRAINS]) {
+  const int p0 = world.percentTerrain[0];
+  int weight[NUM_BASE_TERRAINS] = {};
+  int sum = 0;
+  for (int i = 1; i <= 4; ++i) {
+    const int p = world.percentTerrain[i];
+    // A planet of nothing but sea has no land share to spread.
+    weight[i] = p + (p0 < 100 ? (p * p0) / (100 - p0) : 0);
+    sum += weight[i];
+  }
+  weight[5] = 100 - sum;
+  cum[0] = 0;
+  for (int i = 1; i < NUM_BASE_TERRAINS; ++i) cum[i] = cum[i - 1] + weight[i];
+}
+
+// Phase 3 of FillWorld: leftover tiles become new territories of at most 48 tiles.
+int OpenLeftoverTerritories() {
+  int current = 0;
+  for (int y = 0; y < world.h; ++y) {
+    if (EarlyExit()) return 1;
+    for (int x = 0; x < world.w; ++x) {
+      if (worldMap[y][x].tNum != TILE_UNASSIGNED) continue;
+      if (current == 0 || territory[current].numTiles >= MAX_TILES_PER_TERRITORY) {
+        const int next = world.numTerritories + 1;
+        // A territory above this number would push numTerritories past the table.
+        if (next > HIGHEST_TILE_OWNER) return 0;
+        current = next;
+        world.numTerritories = static_cast<int16_t>(next);
+        territory[current].numTiles = 0;
+      }
+      worldMap[y][x].tNum = static_cast<int16_t>(current);
+      territory[current].numTiles = static_cast<int8_t>(territory[current].numTiles + 1);
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool IsConnected(const tagTer& t, int u) {
+  if (u < 0 || u >= NUM_TERRITORY_RECORDS) return false;
+  int16_t words[7];
+  std::memcpy(words, t.connections, sizeof words);
+  return (words[u / 16] >> (u % 16)) & 1;
+}
+
+int EarlyExit() {
+  CheckMessages();
+  if (CheckBuildWorld() == 5) gameOver = 1;
+  return gameOver ? 1 : 0;
+}
+
+void ClearWorldMap() {
+  for (int y = 0; y < MAX_WORLD_SIZE; ++y) {
+    for (int x = 0; x < MAX_WORLD_SIZE; ++x) {
+      TILE& tile = worldMap[y][x];
+      tile.x = static_cast<int8_t>(x);
+      tile.y = static_cast<int8_t>(y);
+      tile.tNum = TILE_UNASSIGNED;
+      tile.border = 0;
+    }
+  }
+}
+
+int StartTerritoryCount() {
+  const int size = std::max<int>(world.terSize, MIN_TERRITORY_SIZE);
+  int count = (world.w * world.h) / size;
+  count = std::max(count, 2 * numPlayers + 1);
+  return std::min(count, MAX_START_TERRITORIES);
+}
+
+void PlaceMilBase(int tNum) {
+  for (int attempt = 0; attempt < kBaseBlockAttempts; ++attempt) {
+    const int rows = MyRandom(2, "PlaceMilBase") ? 3 : 4;
+    const int left = MyRandom(world.w - 3, "PlaceMilBase");
+    const int top = MyRandom(world.h - rows + 1, "PlaceMilBase");
+    bool free = true;
+    for (int y = top; y < top + rows && free; ++y) {
+      for (int x = left; x < left + kBaseBlockColumns; ++x) {
+        if (!OnPlanet(x, y) || worldMap[y][x].tNum != TILE_UNASSIGNED) {
+          free = false;
+          break;
+        }
+      }
+    }
+    if (!free) continue;
+    for (int y = top; y < top + rows; ++y) {
+      for (int x = left; x < left + kBaseBlockColumns; ++x) {
+        worldMap[y][x].tNum = static_cast<int16_t>(tNum);
+      }
+    }
+    territory[tNum].numTiles = static_cast<int8_t>(kBaseBlockColumns * rows);
+    return;
+  }
+  world.numTerritories = static_cast<int16_t>(world.numTerritories - 1);
+}
+
+int LooseTryNeighbor(int x, int y, int d) {
+  const int nx = x + walkX[d];
+  const int ny = y + walkY[d];
+  if (!OnPlanet(nx, ny)) return -1;
+  const int t = TileOwner(nx, ny);
+  if (t < 0) return -1;
+  const int tiles = territory[t].numTiles;
+  if (tiles > kSoftTerritorySize && MyRandom(6, "LooseTryNeighbor") != 0) return -1;
+  if (tiles >= MAX_TILES_PER_TERRITORY) return -1;
+  return t;
+}
+
+int DesperateTryNeighbor(int x, int y, int d) {
+  const int nx = x + walkX[d];
+  const int ny = y + walkY[d];
+  if (!OnPlanet(nx, ny)) return -1;
+  const int t = TileOwner(nx, ny);
+  if (t < 0 || territory[t].numTiles >= MAX_TILES_PER_TERRITORY) return -1;
+  return t;
+}
+
+int FillWorld() {
+  const int w = world.w;
+  const int h = world.h;
+  auto take = [](int x, int y, int t) {
+    worldMap[y][x].tNum = static_cast<int16_t>(t);
+    territory[t].numTiles = static_cast<int8_t>(territory[t].numTiles + 1);
+  };
+
+  // Phase 1: random tiles join a neighbour that is not too large yet.
+  for (int step = 0; step < w * h; ++step) {
+    if (EarlyExit()) return 1;
+    const int x = MyRandom(w, "FillWorld");
+    const int y = MyRandom(h, "FillWorld");
+    if (worldMap[y][x].tNum != TILE_UNASSIGNED) continue;
+    const int d0 = MyRandom(4, "FillWorld");
+    for (int i = 0; i < 4; ++i) {
+      const int t = LooseTryNeighbor(x, y, (d0 + i) % 4);
+      if (t < 0) continue;
+      take(x, y, t);
+      break;
+    }
+  }
+
+  // Phase 2: sweeps that give every remaining tile to any neighbour with room.
+  bool leftover = false;
+  for (int pass = 0; pass < kGrowthPasses; ++pass) {
+    if (EarlyExit()) return 1;
+    leftover = false;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (worldMap[y][x].tNum != TILE_UNASSIGNED) continue;
+        leftover = true;
+        const int d0 = MyRandom(4, "FillWorld");
+        for (int i = 0; i < 4; ++i) {
+          const int t = DesperateTryNeighbor(x, y, (d0 + i) % 4);
+          if (t < 0) continue;
+          take(x, y, t);
+          break;
+        }
+      }
+    }
+    if (!leftover) return 1;
+  }
+
+  // Phase 3: tiles walled in by full territories form territories of their own.
+  return OpenLeftoverTerritories();
+}
+
+void TempTileList(int t) {
+  tagTer& ter = territory[t];
+  int count = 0;
+  for (int y = 0; y < world.h; ++y) {
+    for (int x = 0; x < world.w; ++x) {
+      if (worldMap[y][x].tNum != t) continue;
+      // The list holds 48 tiles; generation never gives a territory more.
+      if (count == MAX_TILES_PER_TERRITORY) continue;
+      worldMap[y][x].x = static_cast<int8_t>(x);
+      worldMap[y][x].y = static_cast<int8_t>(y);
+      ter.tileList[count++] = TileRefAt(x, y);
+    }
+  }
+  for (int i = count; i < MAX_TILES_PER_TERRITORY; ++i) ter.tileList[i] = TileRef{0};
+  ter.numTiles = static_cast<int8_t>(count);
+}
+
+void SortTileList(int t) {
+  TempTileList(t);
+  const tagTer& ter = territory[t];
+  for (int i = 0; i < ter.numTiles; ++i) {
+    const TileRef ref = ter.tileList[i];
+    const int x = TileRefColumn(ref);
+    const int y = TileRefRow(ref);
+    worldMap[y][x].border = static_cast<int8_t>(GetBorder(x, y, t));
+  }
+}
+
+int GetBorder(int x, int y, int tNum) {
+  // Neighbours in bit order: N, W, S, E, NW, NE, SW, SE.
+  static constexpr int kDx[8] = {0, -1, 0, 1, -1, 1, -1, 1};
+  static constexpr int kDy[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
+  int border = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int nx = x + kDx[i];
+    const int ny = y + kDy[i];
+    // Off the planet to the west or north never counts as a border, to the east or south
+    // always does; a corner neighbour that is off both ways follows the west or north rule.
+    if (nx < 0 || ny < 0) continue;
+    if (nx >= world.w || ny >= world.h || worldMap[ny][nx].tNum != tNum) border |= 1 << i;
+  }
+  return border;
+}
+
+void MakeConnections(int t) {
+  tagTer& ter = territory[t];
+  std::memset(ter.connections, 0, sizeof ter.connections);
+  for (int i = 0; i < ter.numTiles; ++i) {
+    const TileRef ref = ter.tileList[i];
+    const int x = TileRefColumn(ref);
+    const int y = TileRefRow(ref);
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + walkX[d];
+      const int ny = y + walkY[d];
+      if (!OnPlanet(nx, ny)) continue;
+      const int u = TileOwner(nx, ny);
+      if (u < 0 || u == t) continue;
+      AddConnection(ter, u);
+    }
+  }
+}
+
+void FillOcean(int t) {
+  if (t < 0 || t >= NUM_TERRITORY_RECORDS) return;
+  tagTer& ter = territory[t];
+  if (ter.numTiles == 0 || ter.baseTerrain == TERRAIN_SEA) return;
+  if (maxOceanSize < 1) return;
+  ter.baseTerrain = TERRAIN_SEA;
+  ++oceanSize;
+  --maxOceanSize;
+  for (int u = 1; u <= world.numTerritories && maxOceanSize >= 1; ++u) {
+    if (u >= NUM_TERRITORY_RECORDS) break;
+    if (!IsConnected(ter, u) || territory[u].baseTerrain == TERRAIN_SEA) continue;
+    FillOcean(u);
+  }
+}
+
+int SetTerritories() {
+  const int n = world.numTerritories;
+  int cum[NUM_BASE_TERRAINS];
+  LandWeights(cum);
+
+  int land = 0;
+  for (int t = 1; t <= n && t < NUM_TERRITORY_RECORDS; ++t) {
+    if (EarlyExit()) return 1;
+    TempTileList(t);
+    MakeConnections(t);
+    const int r = MyRandom(100, "SetTerritories");
+    int terrain = TERRAIN_PLAINS;
+    for (int i = 1; i < NUM_BASE_TERRAINS; ++i) {
+      if (r - cum[i] <= 0) {
+        terrain = i;
+        break;
+      }
+    }
+    territory[t].baseTerrain = static_cast<int8_t>(terrain);
+    if (IsRealTerritory(t)) ++land;
+  }
+
+  // Oceans: connected groups of territories turned to sea, within a budget that leaves a
+  // territory for every player and one more.
+  int budget = std::min(world.percentTerrain[0] * land / 100, land - numPlayers - 1);
+  budget = std::max(budget, 0);
+  for (int flood = 0; flood < kOceanFloods && budget > 0; ++flood) {
+    maxOceanSize = MyRandom(budget, "SetTerritories") + 1;
+    oceanSize = 0;
+    const int start = MyRandom(n, "SetTerritories");
+    FillOcean(start);
+    budget -= oceanSize;
+  }
+
+  // Every player needs a habitable territory to land on.
+  const int last = std::min(n, static_cast<int>(NUM_TERRITORY_RECORDS));
+  int habitable = 0;
+  int real = 0;
+  for (int t = 0; t < last; ++t) {
+    if (IsRealTerritory(t)) ++real;
+    if (IsHabitable(t)) ++habitable;
+  }
+  if (real < numPlayers) return 0;
+  int picks = 0;
+  int nextInOrder = 0;
+  while (habitable < numPlayers) {
+    int u;
+    if (picks < kHabitablePicks) {
+      ++picks;
+      u = MyRandom(n, "SetTerritories");
+    } else {
+      // Past the pick budget the candidates are taken in ascending order, so the loop ends.
+      u = nextInOrder++;
+    }
+    if (u >= last || !IsRealTerritory(u) || IsHabitable(u)) continue;
+    const int r = MyRandom(100, "SetTerritories");
+    int terrain = MyRandom(4, "SetTerritories") + 1;
+    for (int i = 1; i <= 4; ++i) {
+      if (r - cum[i] <= 0) {
+        terrain = i;
+        break;
+      }
+    }
+    territory[u].baseTerrain = static_cast<int8_t>(terrain);
+    ++habitable;
+  }
+  return 1;
+}
+
+void CleanUpWorld() {
+  for (int y = 0; y < MAX_WORLD_SIZE; ++y) {
+    if (EarlyExit()) return;
+    for (int x = 0; x < MAX_WORLD_SIZE; ++x) {
+      if (worldMap[y][x].tNum != TILE_UNASSIGNED) continue;
+      worldMap[y][x].tNum = 0;
+      if (OnPlanet(x, y)) {
+        DebugMessageF("Unassigned tile at (%d, %d)\nWorldSeed1 = %lX\nWorldSeed2 = %lX", x, y,
+                      static_cast<unsigned long>(static_cast<uint32_t>(world.randSeed1)),
+                      static_cast<unsigned long>(static_cast<uint32_t>(world.randSeed2)));
+      }
+    }
+  }
+  for (tagTer& ter : territory) ter.numTiles = 0;
+}
+
+int TileTouchesTerritory(int x, int y, int t) {
+  auto touches = [t](int nx, int ny) { return OnPlanet(nx, ny) && worldMap[ny][nx].tNum == t; };
+  if (touches(x - 1, y)) return BORDER_W;
+  if (touches(x, y - 1)) return BORDER_N;
+  if (touches(x + 1, y)) return BORDER_E;
+  if (touches(x, y + 1)) return BORDER_S;
+  return 0;
+}
+
+int PickNeighborTerritory(int t) {
+  if (t < 0 || t >= NUM_TERRITORY_RECORDS) return -1;
+  const tagTer& ter = territory[t];
+  const int last = std::min<int>(world.numTerritories, MAX_TERRITORY_NUMBER);
+  auto eligible = [&](int u) { return u != t && territory[u].numTiles > 0 && IsConnected(ter, u); };
+  int k = 0;
+  for (int u = 1; u <= last; ++u) k += eligible(u) ? 1 : 0;
+  if (k == 0) return -1;
+  int pick = MyRandom(k, "PickNeighborTerritory");
+  for (int u = 1; u <= last; ++u) {
+    if (!eligible(u)) continue;
+    if (pick-- == 0) return u;
+  }
+  return -1;
+}
+
+void MapReplace(int oldT, int newT) {
+  if (oldT < 0 || oldT >= NUM_TERRITORY_RECORDS || newT < 0 || newT >= NUM_TERRITORY_RECORDS) {
+    return;
+  }
+  for (int y = 0; y < world.h; ++y) {
+    for (int x = 0; x < world.w; ++x) {
+      if (worldMap[y][x].tNum != oldT) continue;
+      worldMap[y][x].tNum = static_cast<int16_t>(newT);
+      territory[oldT].numTiles = static_cast<int8_t>(territory[oldT].numTiles - 1);
+      territory[newT].numTiles = static_cast<int8_t>(territory[newT].numTiles + 1);
+    }
+  }
+}
+
+void RealizeWorldPalette() {}
+
 void GenWorld() {
-  if (gameHooks.generateWorld) gameHooks.generateWorld();
+  // Test fixtures and headless drivers may build the planet themselves.
+  if (gameHooks.generateWorld) {
+    gameHooks.generateWorld();
+    return;
+  }
 }

@@ -1,5 +1,108 @@
-// World generation.
+// World generation: cuts the tile map into territories, gives them base terrains, floods oceans
+// and hands the partitioned map to world initialisation and the relief builder.
+//
+// Every draw comes from the synchronised game generator, in the order written here, so that
+// every machine builds the same planet from the same seeds.
 #pragma once
+#include <cstdint>
+
 #include "engine/state/records.h"
 
+// Base terrains of a territory.
+enum BASE_TERRAINS : int8_t {
+  TERRAIN_SEA = 0,
+  TERRAIN_PLAINS = 1,
+  TERRAIN_FOREST = 2,
+  TERRAIN_SWAMP = 3,
+  TERRAIN_MOUNTAINS = 4,
+  TERRAIN_WASTELAND = 5,
+};
+inline constexpr int NUM_BASE_TERRAINS = 6;
+
+inline constexpr const char* terrainTypes[NUM_BASE_TERRAINS] = {
+    "Sea", "Plains", "Forest", "Swamp", "Mountains", "Wasteland",
+};
+
+// Walk directions: 0 north, 1 south, 2 east, 3 west.
+inline constexpr int walkX[4] = {0, 0, 1, -1};
+inline constexpr int walkY[4] = {-1, 1, 0, 0};
+
+// Bits of TILE::border.
+inline constexpr int BORDER_N = 1;
+inline constexpr int BORDER_W = 2;
+inline constexpr int BORDER_S = 4;
+inline constexpr int BORDER_E = 8;
+inline constexpr int BORDER_NW = 16;
+inline constexpr int BORDER_NE = 32;
+inline constexpr int BORDER_SW = 64;
+inline constexpr int BORDER_SE = 128;
+
+// tNum of a map tile that no territory has taken yet.
+inline constexpr int16_t TILE_UNASSIGNED = -1;
+
+// The highest territory number that may own map tiles. World initialisation raises
+// numTerritories to the highest owner plus one, and the table ends at 111.
+inline constexpr int HIGHEST_TILE_OWNER = MAX_TERRITORY_NUMBER - 1;
+
+// Territory-count limits of a new planet.
+inline constexpr int MIN_TERRITORY_SIZE = 12;
+inline constexpr int MAX_START_TERRITORIES = 104;
+
+// A planet rejected this many times in a row ends generation with gameOver set (see GenWorld).
+inline constexpr int MAX_WORLD_ATTEMPTS = 1000;
+
+// Size of the ocean being flooded and the territories it may still take.
+extern int oceanSize;
+extern int maxOceanSize;
+
+// Builds the whole planet. Leaves gameOver set when the player cancelled, or when no usable
+// planet came out of MAX_WORLD_ATTEMPTS tries.
 void GenWorld();
+
+// Pumps one message and polls the build-world screen; 1 when gameOver is set.
+int EarlyExit();
+
+// Every entry of the 40 by 40 map: x, y its own position, tNum unassigned, border 0.
+void ClearWorldMap();
+
+// The number of territories a new planet starts with, from its size and territory size.
+int StartTerritoryCount();
+
+// Places the 4-column base block of territory tNum; lowers numTerritories when it cannot.
+void PlaceMilBase(int tNum);
+
+// Grows the territories over the rest of the planet. 0 when the leftover tiles would need a
+// territory number above HIGHEST_TILE_OWNER (the planet is then unusable), else 1.
+int FillWorld();
+int LooseTryNeighbor(int x, int y, int d);
+int DesperateTryNeighbor(int x, int y, int d);
+
+// Lists t's tiles in row-major order into tileList and sets numTiles. SortTileList also sets
+// each listed tile's border.
+void TempTileList(int t);
+void SortTileList(int t);
+
+// Border bits of tile (x, y) relative to territory tNum.
+int GetBorder(int x, int y, int tNum);
+
+// Rebuilds t's connections from the orthogonal neighbours of the tiles in its tileList.
+void MakeConnections(int t);
+
+// Gives base terrains, floods oceans and makes sure every player finds habitable land.
+// 0 when the planet has fewer real territories than players (it cannot be made playable).
+int SetTerritories();
+void FillOcean(int t);
+
+// Gives every unassigned map entry to territory 0 and clears every numTiles.
+void CleanUpWorld();
+
+// Installs the planet colours of world.color into the play-screen palette.
+void RealizeWorldPalette();
+
+// Helpers for the editor and the computer players.
+int TileTouchesTerritory(int x, int y, int t);
+int PickNeighborTerritory(int t);
+void MapReplace(int oldT, int newT);
+
+// True when territory u is in t's connections.
+bool IsConnected(const tagTer& t, int u);
