@@ -12,7 +12,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: kasset library OUT [--version 1.0|1.1] [--indexed TYPE]... "
+    "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE)...\n"
     "       kasset strings OUT TEXTFILE [--lang N] [--info N]\n";
 
@@ -80,15 +80,16 @@ int Library(const std::vector<std::string>& args, std::string* message) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "--version" && hasValue) {
+      // MAJOR.MINOR; versions after 1.1 are written in the wide entry form.
       const std::string& v = args[++i];
-      if (v == "1.0") {
-        version = kLibraryVersion1_0;
-      } else if (v == "1.1") {
-        version = kLibraryVersion1_1;
-      } else {
-        *message = "unknown version " + v + "\n";
+      const size_t dot = v.find('.');
+      uint32_t major = 0, minor = 0;
+      if (dot == std::string::npos || !ParseNumber(v.substr(0, dot), &major) ||
+          !ParseNumber(v.substr(dot + 1), &minor) || major < 1 || major > 0x7FFF || minor > 0xFFFF) {
+        *message = "a version is MAJOR.MINOR, from 1.0: " + v + "\n";
         return 2;
       }
+      version = static_cast<int32_t>((major << 16) | minor);
     } else if (a == "--indexed" && hasValue) {
       uint32_t type = 0;
       if (!ParseCode(args[++i], &type)) {
@@ -141,13 +142,13 @@ int Strings(const std::vector<std::string>& args, std::string* message) {
     return 2;
   }
   uint32_t lang = 0, info = 0;
-  for (size_t i = 3; i < args.size(); ++i) {
+  // Options come in pairs: a name, then its value.
+  for (size_t i = 3; i < args.size(); i += 2) {
     uint32_t* into = args[i] == "--lang" ? &lang : args[i] == "--info" ? &info : nullptr;
     if (into == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], into) || *into > 255) {
       *message = kUsage;
       return 2;
     }
-    ++i;
   }
   std::vector<std::string> lines;
   std::vector<uint8_t> table;

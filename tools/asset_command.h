@@ -1,6 +1,8 @@
 // The asset tool's command line, kept out of main() so tests can drive it.
 //
-//   library OUT [--version 1.0|1.1] [--indexed TYPE]... RESOURCE...
+//   library OUT [--version MAJOR.MINOR] [--indexed TYPE]... RESOURCE...
+//     The version defaults to 1.1; 1.0 writes the old narrow blocks, later versions the wide
+//     entry form.
 //     RESOURCE is TYPE/ID/NAME=FILE (the file's bytes as they stand) or
 //     --table ID/NAME=TEXTFILE (a string table of type STRT, one string per line).
 //     ID is four characters, or a decimal number for an index.

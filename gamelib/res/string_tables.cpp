@@ -35,7 +35,8 @@ struct TableView {
     return end ? static_cast<int32_t>(static_cast<const uint8_t*>(end) - (p + at)) : -1;
   }
 
-  // The size of the packed layout, or 0 when the head or a string runs past the handle.
+  // The size of the packed layout, or 0 when the head or a string runs past the handle, or the
+  // strings run past what 16-bit offsets can address.
   int32_t PackedSize() const {
     if (!HasHead() || StringsStart() > handleSize) return 0;
     int32_t at = StringsStart();
@@ -44,7 +45,7 @@ struct TableView {
       if (len < 0) return 0;
       at += len + 1;
     }
-    return at;
+    return at <= KVSTR_MAX_SIZE ? at : 0;
   }
 
   // Where packed string `index` begins (the layout must have been checked).

@@ -99,6 +99,17 @@ TEST(StringTables, TablesStopAt65535Bytes) {
   EXPECT_EQ(GetKVStrTblSize(t), 65534);
   EXPECT_STREQ(GetKVStrPtr(t, 0, 0), "abcd");
   DeallocMPHandle(t);
+
+  // A handle holding more than 16-bit offsets can address is no table to edit.
+  Bytes big = {1, 0, 0, 0, 6, 0};
+  big.insert(big.end(), 65600, 'x');
+  big.push_back(0);
+  MPHandle tooBig = CopyToMPHandle(big.data(), static_cast<int32_t>(big.size()));
+  EXPECT_EQ(GetKVStrTblSize(tooBig), 0);
+  EXPECT_EQ(AddKVStrTblStr(tooBig, 0, "a"), 0);
+  EXPECT_EQ(ReoffsetKVStrTbl(tooBig), 0);
+  EXPECT_EQ(HandleBytes(tooBig), big);
+  DeallocMPHandle(tooBig);
 }
 
 // Each damaged table: what GetKVStrPtr still finds, and whether edits are refused. A refused
