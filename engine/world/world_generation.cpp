@@ -52,9 +52,9 @@ void AddConnection(tagTer& ter, int u) {
 
 // Cumulative land weights: cum[i] = W[1] + ... + W[i]. The sea share is spread over the land
 // terrains so that the five weights add up to 100.
-void LandWeights(int cum[NUM_BASE_TERRAINS]) {
+void LandWeights(int cum[kNumBaseTerrains]) {
   const int p0 = world.percentTerrain[0];
-  int weight[NUM_BASE_TERRAINS] = {};
+  int weight[kNumBaseTerrains] = {};
   int sum = 0;
   for (int i = 1; i <= 4; ++i) {
     const int p = world.percentTerrain[i];
@@ -64,7 +64,7 @@ void LandWeights(int cum[NUM_BASE_TERRAINS]) {
   }
   weight[5] = 100 - sum;
   cum[0] = 0;
-  for (int i = 1; i < NUM_BASE_TERRAINS; ++i) cum[i] = cum[i - 1] + weight[i];
+  for (int i = 1; i < kNumBaseTerrains; ++i) cum[i] = cum[i - 1] + weight[i];
 }
 
 // Phase 3 of FillWorld: leftover tiles become new territories of at most 48 tiles.
@@ -297,7 +297,7 @@ void FillOcean(int t) {
 
 int SetTerritories() {
   const int n = world.numTerritories;
-  int cum[NUM_BASE_TERRAINS];
+  int cum[kNumBaseTerrains];
   LandWeights(cum);
 
   int land = 0;
@@ -307,7 +307,7 @@ int SetTerritories() {
     MakeConnections(t);
     const int r = MyRandom(100, "SetTerritories");
     int terrain = TERRAIN_PLAINS;
-    for (int i = 1; i < NUM_BASE_TERRAINS; ++i) {
+    for (int i = 1; i < kNumBaseTerrains; ++i) {
       if (r - cum[i] <= 0) {
         terrain = i;
         break;

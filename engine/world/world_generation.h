@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/state/records.h"
+#include "engine/world/territory_names.h"
 
 // Base terrains of a territory.
 enum BASE_TERRAINS : int8_t {
@@ -17,11 +18,7 @@ enum BASE_TERRAINS : int8_t {
   TERRAIN_MOUNTAINS = 4,
   TERRAIN_WASTELAND = 5,
 };
-inline constexpr int NUM_BASE_TERRAINS = 6;
-
-inline constexpr const char* terrainTypes[NUM_BASE_TERRAINS] = {
-    "Sea", "Plains", "Forest", "Swamp", "Mountains", "Wasteland",
-};
+// Their names are terrainTypes of territory_names.h.
 
 // Walk directions: 0 north, 1 south, 2 east, 3 west.
 inline constexpr int walkX[4] = {0, 0, 1, -1};
