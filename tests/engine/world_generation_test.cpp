@@ -1,0 +1,467 @@
+#include "engine/world/world_generation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/game/debug_aids.h"
+#include "engine/game/random.h"
+#include "engine/state/globals.h"
+#include "engine/world/planet_choice.h"
+#include "support/scripted_front_end.h"
+
+namespace {
+
+struct GeneratorState {
+  uint32_t lo;
+  uint32_t hi;
+};
+GeneratorState SaveGenerator() { return {MyRandLow(), MyRandHigh()}; }
+void RestoreGenerator(GeneratorState s) { MyRandSetState(s.lo, s.hi); }
+bool SameGenerator(GeneratorState a, GeneratorState b) { return a.lo == b.lo && a.hi == b.hi; }
+
+std::vector<std::string> debugTexts;
+void CollectDebug(const char* text) { debugTexts.emplace_back(text); }
+
+// Clears the planet records around every test so that each starts from a reset game.
+class WorldGeneration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    numPlayers = 3;
+    gameOver = 0;
+  }
+  void TearDown() override {
+    Reset();
+    numPlayers = 3;
+    gameOver = 0;
+  }
+  static void Reset() {
+    std::memset(territory, 0, sizeof territory);
+    std::memset(worldMap, 0, sizeof worldMap);
+    world = WORLD{};
+    world.w = 20;
+    world.h = 20;
+    world.terSize = 12;
+    const int8_t mix[6] = {30, 25, 15, 10, 20, 0};
+    std::memcpy(world.percentTerrain, mix, sizeof mix);
+  }
+
+  // Sets the map of a w by h planet from rows of digits (territory numbers 0..9, '.' unassigned).
+  static void DrawMap(const std::vector<std::string>& rows) {
+    ClearWorldMap();
+    world.h = static_cast<int8_t>(rows.size());
+    world.w = static_cast<int8_t>(rows[0].size());
+    for (int y = 0; y < world.h; ++y) {
+      for (int x = 0; x < world.w; ++x) {
+        const char c = rows[y][x];
+        worldMap[y][x].tNum = static_cast<int16_t>(c == '.' ? TILE_UNASSIGNED : c - '0');
+      }
+    }
+  }
+
+  // The first half of a generation attempt: base blocks and growth.
+  static int Partition(uint32_t seed) {
+    MySrand(seed);
+    world.numTerritories = static_cast<int16_t>(StartTerritoryCount());
+    ClearWorldMap();
+    for (int t = 1; t <= world.numTerritories; ++t) PlaceMilBase(t);
+    return FillWorld();
+  }
+};
+
+TEST_F(WorldGeneration, StartCountFollowsSizeTerritorySizeAndPlayers) {
+  struct Case {
+    int side, terSize, players, expected;
+  };
+  const Case cases[] = {
+      {20, 12, 3, 33},   // 400 / 12
+      {20, 20, 7, 20},   // the seven-player minimum of 15 is below it
+      {20, 8, 3, 33},    // a territory size below 12 counts as 12
+      {20, 0, 3, 33},
+      {40, 12, 3, 104},  // 133 is capped
+      {20, 40, 7, 15},   // raised to 2 x 7 + 1
+      {25, 16, 2, 39},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.side << " " << c.terSize << " " << c.players);
+    world.w = world.h = static_cast<int8_t>(c.side);
+    world.terSize = static_cast<int8_t>(c.terSize);
+    numPlayers = c.players;
+    EXPECT_EQ(StartTerritoryCount(), c.expected);
+  }
+}
+
+TEST_F(WorldGeneration, BorderBitsFollowEdgesAndNeighbours) {
+  DrawMap({
+      "1122",
+      "1122",
+      "3333",
+  });
+  struct Case {
+    int x, y, tNum, expected;
+  };
+  const Case cases[] = {
+      // North-west corner: nothing off the map to the west or north, south-east differs.
+      {0, 0, 1, 0},
+      {1, 0, 1, BORDER_E | BORDER_SE},
+      {0, 1, 1, BORDER_S | BORDER_SE},
+      {1, 1, 1, BORDER_E | BORDER_NE | BORDER_S | BORDER_SW | BORDER_SE},
+      // East edge: off the map to the east always counts, off to the north never does.
+      {3, 0, 2, BORDER_E | BORDER_SE},
+      {3, 1, 2, BORDER_E | BORDER_NE | BORDER_S | BORDER_SW | BORDER_SE},
+      // South edge: everything below the planet counts; the corner off west and south does not.
+      {0, 2, 3, BORDER_N | BORDER_NE | BORDER_S | BORDER_SE},
+      {3, 2, 3, BORDER_N | BORDER_NW | BORDER_E | BORDER_NE | BORDER_S | BORDER_SW | BORDER_SE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+    EXPECT_EQ(GetBorder(c.x, c.y, c.tNum), c.expected);
+  }
+}
+
+TEST_F(WorldGeneration, TileListsAreRowMajorAndBordersAndConnectionsFollowTheMap) {
+  DrawMap({
+      "11223",
+      "14423",
+      "55553",
+  });
+  world.numTerritories = 5;
+  for (int t = 1; t <= 5; ++t) SortTileList(t);
+  ASSERT_EQ(territory[3].numTiles, 3);
+  EXPECT_EQ(territory[3].tileList[0], TileRefAt(4, 0));
+  EXPECT_EQ(territory[3].tileList[2], TileRefAt(4, 2));
+  EXPECT_EQ(territory[3].tileList[3], TileRef{0});
+  ASSERT_EQ(territory[1].numTiles, 3);
+  EXPECT_EQ(territory[1].tileList[1], TileRefAt(1, 0));
+  EXPECT_EQ(territory[1].tileList[2], TileRefAt(0, 1));
+  EXPECT_EQ(static_cast<uint8_t>(worldMap[1][0].border), GetBorder(0, 1, 1));
+  EXPECT_EQ(worldMap[0][0].border, static_cast<int8_t>(BORDER_SE));
+
+  for (int t = 1; t <= 5; ++t) MakeConnections(t);
+  const std::set<int> expected[6] = {{}, {2, 4, 5}, {1, 3, 4, 5}, {2, 5}, {1, 2, 5}, {1, 2, 3, 4}};
+  for (int t = 1; t <= 5; ++t) {
+    std::set<int> got;
+    for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
+      if (IsConnected(territory[t], u)) got.insert(u);
+    }
+    EXPECT_EQ(got, expected[t]) << "territory " << t;
+  }
+}
+
+TEST_F(WorldGeneration, LooseNeighbourDrawsOnlyAboveTheSoftLimit) {
+  DrawMap({
+      "1.2.",
+      "....",
+  });
+  // Tile (1, 0) has territory 1 to the west and 2 to the east.
+  const int west = 3;
+  const int east = 2;
+  MySrand(99);
+  struct Case {
+    int tiles;
+    bool draws;
+  };
+  const Case cases[] = {{12, false}, {28, false}, {29, true}, {47, true}, {48, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tiles);
+    territory[1].numTiles = static_cast<int8_t>(c.tiles);
+    for (int attempt = 0; attempt < 12; ++attempt) {
+      const GeneratorState before = SaveGenerator();
+      const bool drawZero = MyRandom(6) == 0;
+      const GeneratorState afterDraw = SaveGenerator();
+      RestoreGenerator(before);
+      const int got = LooseTryNeighbor(1, 0, west);
+      if (!c.draws) {
+        EXPECT_TRUE(SameGenerator(SaveGenerator(), before));
+        EXPECT_EQ(got, 1);
+        break;
+      }
+      EXPECT_TRUE(SameGenerator(SaveGenerator(), afterDraw));
+      EXPECT_EQ(got, (drawZero && c.tiles < 48) ? 1 : -1);
+    }
+    // The desperate test has no soft limit and no draw.
+    const GeneratorState before = SaveGenerator();
+    EXPECT_EQ(DesperateTryNeighbor(1, 0, west), c.tiles < 48 ? 1 : -1);
+    EXPECT_TRUE(SameGenerator(SaveGenerator(), before));
+  }
+  // Unassigned neighbours and neighbours off the planet give -1 without a draw.
+  const GeneratorState before = SaveGenerator();
+  EXPECT_EQ(LooseTryNeighbor(1, 0, 1), -1);  // south: unassigned
+  EXPECT_EQ(LooseTryNeighbor(0, 0, 0), -1);  // north: off the planet
+  EXPECT_EQ(LooseTryNeighbor(3, 0, 2), -1);  // east: off the planet
+  EXPECT_EQ(DesperateTryNeighbor(0, 0, 3), -1);
+  EXPECT_TRUE(SameGenerator(SaveGenerator(), before));
+  territory[2].numTiles = 3;
+  EXPECT_EQ(LooseTryNeighbor(1, 0, east), 2);
+}
+
+TEST_F(WorldGeneration, BaseBlocksAreFourColumnsWideOrTheCountDrops) {
+  MySrand(4711);
+  ClearWorldMap();
+  world.numTerritories = 30;
+  for (int t = 1; t <= 5; ++t) {
+    PlaceMilBase(t);
+    int minX = 99, minY = 99, maxX = -1, maxY = -1, count = 0;
+    for (int y = 0; y < MAX_WORLD_SIZE; ++y) {
+      for (int x = 0; x < MAX_WORLD_SIZE; ++x) {
+        if (worldMap[y][x].tNum != t) continue;
+        ++count;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    }
+    SCOPED_TRACE(t);
+    EXPECT_EQ(maxX - minX + 1, 4);
+    EXPECT_TRUE(maxY - minY + 1 == 3 || maxY - minY + 1 == 4);
+    EXPECT_EQ(count, (maxX - minX + 1) * (maxY - minY + 1));  // a solid rectangle
+    EXPECT_EQ(territory[t].numTiles, count);
+    EXPECT_LT(maxX, world.w);
+    EXPECT_LT(maxY, world.h);
+  }
+  EXPECT_EQ(world.numTerritories, 30);
+
+  // A full map refuses the block after 121 attempts of three draws each.
+  for (auto& row : worldMap) {
+    for (TILE& tile : row) tile.tNum = 1;
+  }
+  const GeneratorState before = SaveGenerator();
+  for (int i = 0; i < 121 * 3; ++i) MyRandom(2);
+  const GeneratorState expected = SaveGenerator();
+  RestoreGenerator(before);
+  territory[6].numTiles = 0;
+  PlaceMilBase(6);
+  EXPECT_EQ(world.numTerritories, 29);
+  EXPECT_EQ(territory[6].numTiles, 0);
+  EXPECT_TRUE(SameGenerator(SaveGenerator(), expected));
+}
+
+// Each territory that growth produces is one orthogonally connected piece of at most 48 tiles.
+TEST_F(WorldGeneration, GrowthCoversThePlanetWithConnectedTerritories) {
+  const int sides[] = {20, 27, 40};
+  for (int side : sides) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << side << " seed " << seed);
+      Reset();
+      world.w = world.h = static_cast<int8_t>(side);
+      ASSERT_EQ(Partition(seed), 1);
+      ASSERT_LE(world.numTerritories, HIGHEST_TILE_OWNER);
+      std::vector<int> count(NUM_TERRITORY_RECORDS, 0);
+      for (int y = 0; y < world.h; ++y) {
+        for (int x = 0; x < world.w; ++x) {
+          const int t = worldMap[y][x].tNum;
+          ASSERT_GE(t, 1);
+          ASSERT_LE(t, world.numTerritories);
+          ++count[t];
+        }
+      }
+      for (int t = 1; t <= world.numTerritories; ++t) {
+        ASSERT_EQ(count[t], territory[t].numTiles) << "territory " << t;
+        ASSERT_LE(count[t], MAX_TILES_PER_TERRITORY);
+        if (count[t] == 0) continue;
+        // Flood from the first tile over orthogonal neighbours of the same territory.
+        TempTileList(t);
+        std::set<int> seen;
+        std::vector<int> todo{RefIndex(territory[t].tileList[0])};
+        while (!todo.empty()) {
+          const int at = todo.back();
+          todo.pop_back();
+          if (!seen.insert(at).second) continue;
+          const int x = at % WORLD_MAP_STRIDE, y = at / WORLD_MAP_STRIDE;
+          for (int d = 0; d < 4; ++d) {
+            const int nx = x + walkX[d], ny = y + walkY[d];
+            if (nx < 0 || ny < 0 || nx >= world.w || ny >= world.h) continue;
+            if (worldMap[ny][nx].tNum == t) todo.push_back(ny * WORLD_MAP_STRIDE + nx);
+          }
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), count[t]) << "territory " << t;
+      }
+    }
+  }
+}
+
+// Tiles walled in by full territories open new territories, but never above 110.
+TEST_F(WorldGeneration, WalledInTilesOpenNewTerritoriesWithinTheTable) {
+  const std::vector<std::string> rows = {
+      "..1222",
+      "..1222",
+      "111222",
+      "222222",
+  };
+  DrawMap(rows);
+  territory[1].numTiles = 48;  // full: nothing more joins either
+  territory[2].numTiles = 48;
+  world.numTerritories = 2;
+  MySrand(5);
+  EXPECT_EQ(FillWorld(), 1);
+  EXPECT_EQ(world.numTerritories, 3);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(worldMap[y][x].tNum, 3);
+  }
+  EXPECT_EQ(territory[3].numTiles, 4);
+
+  DrawMap(rows);
+  territory[1].numTiles = 48;
+  territory[2].numTiles = 48;
+  world.numTerritories = HIGHEST_TILE_OWNER;
+  EXPECT_EQ(FillWorld(), 0);
+  EXPECT_EQ(world.numTerritories, HIGHEST_TILE_OWNER);
+  EXPECT_EQ(worldMap[0][0].tNum, TILE_UNASSIGNED);
+  EXPECT_EQ(territory[MAX_TERRITORY_NUMBER].numTiles, 0);
+}
+
+TEST_F(WorldGeneration, OceansFloodConnectedLandWithinTheirSize) {
+  DrawMap({
+      "11223",
+      "14423",
+      "55553",
+  });
+  world.numTerritories = 6;  // record 6 owns nothing
+  for (int t = 1; t <= 6; ++t) {
+    TempTileList(t);
+    MakeConnections(t);
+    territory[t].baseTerrain = TERRAIN_PLAINS;
+  }
+  // Depth first in ascending number: 1, then its first neighbour 2, then 2's first land one 3.
+  maxOceanSize = 3;
+  oceanSize = 0;
+  FillOcean(1);
+  EXPECT_EQ(oceanSize, 3);
+  EXPECT_EQ(maxOceanSize, 0);
+  const int terrainAfter[7] = {0, 0, 0, 0, 1, 1, 1};
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(territory[t].baseTerrain, terrainAfter[t]) << t;
+
+  // A start that is already sea, or owns no tiles, adds nothing.
+  maxOceanSize = 5;
+  oceanSize = 0;
+  FillOcean(2);
+  FillOcean(6);
+  FillOcean(0);
+  EXPECT_EQ(oceanSize, 0);
+  EXPECT_EQ(territory[4].baseTerrain, TERRAIN_PLAINS);
+  EXPECT_EQ(territory[6].baseTerrain, TERRAIN_PLAINS);
+}
+
+int CountTerrain(int terrain) {
+  int n = 0;
+  for (int t = 1; t <= world.numTerritories; ++t) {
+    if (territory[t].numTiles > 0 && territory[t].baseTerrain == terrain) ++n;
+  }
+  return n;
+}
+
+int CountReal() {
+  int n = 0;
+  for (int t = 1; t <= world.numTerritories; ++t) n += territory[t].numTiles > 0 ? 1 : 0;
+  return n;
+}
+
+TEST_F(WorldGeneration, TerrainsFollowTheMixAndLeaveLandForEveryPlayer) {
+  struct Case {
+    const char* name;
+    int8_t mix[6];
+    int players;
+  };
+  const Case cases[] = {
+      {"no sea, all plains", {0, 100, 0, 0, 0, 0}, 3},
+      {"all wasteland", {0, 0, 0, 0, 0, 100}, 7},
+      {"all sea", {100, 0, 0, 0, 0, 0}, 7},
+      {"mostly sea", {75, 5, 5, 5, 5, 5}, 5},
+      {"standard", {30, 25, 15, 10, 20, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t seed = 11; seed <= 14; ++seed) {
+      SCOPED_TRACE(testing::Message() << c.name << " seed " << seed);
+      Reset();
+      numPlayers = c.players;
+      std::memcpy(world.percentTerrain, c.mix, sizeof c.mix);
+      ASSERT_EQ(Partition(seed), 1);
+      ASSERT_EQ(SetTerritories(), 1);
+      const int real = CountReal();
+      const int sea = CountTerrain(TERRAIN_SEA);
+      const int habitable = real - sea - CountTerrain(TERRAIN_WASTELAND);
+      EXPECT_GE(habitable, numPlayers);
+      EXPECT_LE(sea, std::max(0, real - numPlayers - 1));
+      if (c.mix[0] == 0) {
+        EXPECT_EQ(sea, 0);
+      }
+      if (c.mix[1] == 100) {
+        EXPECT_EQ(CountTerrain(TERRAIN_PLAINS), real);
+      }
+      for (int t = 1; t <= world.numTerritories; ++t) {
+        EXPECT_GE(territory[t].baseTerrain, TERRAIN_SEA);
+        EXPECT_LE(territory[t].baseTerrain, TERRAIN_WASTELAND);
+      }
+    }
+  }
+}
+
+TEST_F(WorldGeneration, TooFewTerritoriesForThePlayersIsRefusedNotLoopedOn) {
+  DrawMap({
+      "1122",
+      "1122",
+  });
+  world.numTerritories = 3;
+  numPlayers = 5;
+  const int8_t mix[6] = {0, 0, 0, 0, 0, 100};
+  std::memcpy(world.percentTerrain, mix, sizeof mix);
+  MySrand(1);
+  EXPECT_EQ(SetTerritories(), 0);
+}
+
+TEST_F(WorldGeneration, CleanUpGivesLeftoversToRecordZeroAndReportsPlanetTiles) {
+  DrawMap({
+      "11.",
+      "111",
+  });
+  territory[1].numTiles = 5;
+  territory[111].numTiles = 3;
+  debugTexts.clear();
+  const DebugReceiver old = SetDebugReceiver(CollectDebug);
+  CleanUpWorld();
+  SetDebugReceiver(old);
+  EXPECT_EQ(worldMap[0][2].tNum, 0);
+  EXPECT_EQ(worldMap[39][39].tNum, 0);  // entries off the planet too, silently
+  EXPECT_EQ(worldMap[1][1].tNum, 1);
+  ASSERT_EQ(debugTexts.size(), 1u);
+  EXPECT_EQ(debugTexts[0].rfind("Unassigned tile at (2, 0)\nWorldSeed1 = ", 0), 0u);
+  for (const tagTer& ter : territory) EXPECT_EQ(ter.numTiles, 0);
+}
+
+TEST_F(WorldGeneration, NeighbourHelpers) {
+  DrawMap({
+      "1122",
+      "1342",
+      "5555",
+  });
+  world.numTerritories = 5;
+  for (int t = 1; t <= 5; ++t) {
+    TempTileList(t);
+    MakeConnections(t);
+  }
+  // West first, then north, east, south; nothing off the planet.
+  EXPECT_EQ(TileTouchesTerritory(2, 1, 3), BORDER_W);
+  EXPECT_EQ(TileTouchesTerritory(1, 1, 1), BORDER_W);
+  EXPECT_EQ(TileTouchesTerritory(2, 1, 2), BORDER_N);
+  EXPECT_EQ(TileTouchesTerritory(1, 1, 4), BORDER_E);
+  EXPECT_EQ(TileTouchesTerritory(1, 1, 5), BORDER_S);
+  EXPECT_EQ(TileTouchesTerritory(0, 0, 5), 0);
+
+  // Every pick is a tile-owning neighbour; each of territory 3's neighbours comes up.
+  MySrand(3);
+  std::set<int> picks;
+  for (int i = 0; i < 200; ++i) picks.insert(PickNeighborTerritory(3));
+  EXPECT_EQ(picks, (std::set<int>{1, 4, 5}));
+  territory[9].numTiles = 0;
+  EXPECT_EQ(PickNeighborTerritory(9), -1);
+
+  MapReplace(3, 4);
+  EXPECT_EQ(worldMap[1][1].tNum, 4);
+  EXPECT_EQ(territory[3].numTiles, 0);
+  EXPECT_EQ(territory[4].numTiles, 2);
+}
+
+}  // namespace
