@@ -9,6 +9,12 @@
 
 namespace {
 
+// Packed record fields are compared through a copy, never bound to a reference.
+template <typename T>
+T ByValue(T v) {
+  return v;
+}
+
 UnitTaskStats Entry(int type, int labor = 10, int credits = 0) {
   UnitTaskStats e{};
   e.chType = static_cast<int8_t>(type);
@@ -170,10 +176,10 @@ TEST_F(ProductionQueueTest, FullPoolsRefuseCleanly) {
   std::vector<UnitListRef> lists;
   for (int i = 0; i < UNIT_LIST_POOL_SIZE; ++i) {
     const UnitListRef r = NewUnitList(0, LAND_QUEUE);
-    ASSERT_NE(r.value, 0u) << i;
+    ASSERT_NE(ByValue(r.value), 0u) << i;
     lists.push_back(r);
   }
-  EXPECT_EQ(NewUnitList(0, LAND_QUEUE).value, 0u);
+  EXPECT_EQ(ByValue(NewUnitList(0, LAND_QUEUE).value), 0u);
   const UnitTaskStats e = Entry(2);
   for (UnitListRef r : lists) {
     UnitList* q = ResolveUnitList(r);
@@ -228,7 +234,7 @@ TEST_F(ProductionQueueTest, CreateThenDeleteReturnsThePoolsToEmpty) {
   for (int t = 1; t <= count; ++t) DeleteTerritoryQueues(&territory[t]);
   EXPECT_EQ(UnitListsInUse(), 0);
   EXPECT_EQ(UnitEntriesInUse(), 0);
-  EXPECT_EQ(territory[2].pQSpecialQueue.value, 0u);
+  EXPECT_EQ(ByValue(territory[2].pQSpecialQueue.value), 0u);
 }
 
 TEST_F(ProductionQueueTest, StaleAndForeignReferencesAreNotFollowed) {
@@ -252,7 +258,7 @@ TEST_F(ProductionQueueTest, StaleAndForeignReferencesAreNotFollowed) {
 
   // Deleting territory 1's queues must not free territory 2's.
   DeleteTerritoryQueues(&territory[1]);
-  EXPECT_EQ(territory[1].pQLandQueue.value, 0u);
+  EXPECT_EQ(ByValue(territory[1].pQLandQueue.value), 0u);
   ASSERT_EQ(GetQueuePointer(&territory[2], LAND_QUEUE), theirs);
   EXPECT_EQ(theirs->Length(), 1);
   EXPECT_EQ(UnitListsInUse(), NUM_PRODUCTION_QUEUES);

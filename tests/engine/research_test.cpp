@@ -13,6 +13,12 @@
 
 namespace {
 
+// Packed record fields are compared through a copy, never bound to a reference.
+template <typename T>
+T ByValue(T v) {
+  return v;
+}
+
 struct LoggedEvent {
   int seat;
   int event;
@@ -109,7 +115,7 @@ TEST_F(ResearchTest, InitTechOpensTheFirstLevelToTheSeatsInPlay) {
     EXPECT_EQ(technology[t].whoKnows, 0) << t;
   }
   EXPECT_EQ(Invested(METALLURGY, 1), 0);
-  EXPECT_EQ(player[0].headTech.value, 0u);
+  EXPECT_EQ(ByValue(player[0].headTech.value), 0u);
   EXPECT_EQ(TechNodesInUse(), 0);
 }
 
@@ -228,12 +234,12 @@ TEST_F(ResearchTest, QueueOperations) {
   EXPECT_EQ(GetHeadTech(q), HOVERWAY);  // the copy shares no node with its source
 
   MoveTechQueue(&copy, &q);
-  EXPECT_EQ(copy.value, 0u);
+  EXPECT_EQ(ByValue(copy.value), 0u);
   EXPECT_EQ(GetHeadTech(q), AUTOMATION);
   EXPECT_EQ(FoundQueueTech(q, HOVERWAY), 0);
   EXPECT_EQ(TechNodesInUse(), 1);
   ClearTechQueue(&q);
-  EXPECT_EQ(q.value, 0u);
+  EXPECT_EQ(ByValue(q.value), 0u);
   EXPECT_EQ(TechNodesInUse(), 0);
 }
 
@@ -324,7 +330,7 @@ TEST_F(ResearchTest, ResearchQueueCompletesInOrderUnderFixedInvestment) {
                       {METALLURGY, 2}, {AUTOMATION, 6}, {NUCLEAR_FUSION, 8}, {FUSION_CANNON, 12}}));
   ASSERT_EQ(EventsOf(E_NEW_TECH).size(), 4u);
   EXPECT_EQ(EventsOf(E_TQ_EMPTY), (std::vector<int>{0}));
-  EXPECT_EQ(player[0].headTech.value, 0u);
+  EXPECT_EQ(ByValue(player[0].headTech.value), 0u);
   EXPECT_EQ(TechNodesInUse(), 0);
   // Automation opened only with its prerequisite; Fusion Cannon only with both of its.
   EXPECT_TRUE(Open(0, HOVERWAY));
@@ -445,9 +451,9 @@ TEST_F(ResearchTest, TimeDilationOpensLastAndPaysEveryTurn) {
   SetStock(2, FOOD, 9950);
   DiscoverTech(4, &technology[TIME_DILATION]);  // an empty seat is not paid
   TimeDilation();
-  EXPECT_EQ(player[1].materials[CREDITS], 250);
-  EXPECT_EQ(player[4].materials[CREDITS], 0);
-  EXPECT_EQ(player[0].materials[CREDITS], 0);
+  EXPECT_EQ(ByValue(player[1].materials[CREDITS]), 250);
+  EXPECT_EQ(ByValue(player[4].materials[CREDITS]), 0);
+  EXPECT_EQ(ByValue(player[0].materials[CREDITS]), 0);
   EXPECT_EQ(Stock(2, FOOD), 10000);
   for (int m : {ENERGY, IRON, ELECTRONICS, ANTI_MATTER_PODS}) EXPECT_EQ(Stock(2, m), 100) << m;
   EXPECT_EQ(Stock(2, WOOD), 0);
