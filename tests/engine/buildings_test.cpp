@@ -91,6 +91,17 @@ class BuildingsTest : public ::testing::Test {
     tile.bonus = static_cast<int8_t>(bonus);
     territory[n].settlement[i] = tile;
   }
+  // Packed records: read their arrays by value.
+  static int32_t Stock(int n, int material) {
+    int32_t stock[TOTAL_MATERIALS];
+    std::memcpy(stock, territory[n].materials, sizeof stock);
+    return stock[material];
+  }
+  static int32_t SeatCredits(int seat) {
+    int32_t own[TOTAL_MATERIALS];
+    std::memcpy(own, player[seat].materials, sizeof own);
+    return own[CREDITS];
+  }
   static int Roads(int n, int i) { return static_cast<uint8_t>(territory[n].settlement[i].roads); }
   static bool HasRef(int n, int i) { return !territory[n].settlement[i].building.IsNull(); }
   static tagBuilding* Create(int n, int type, int where) {
@@ -627,9 +638,9 @@ TEST_F(BuildingsTest, DemolishingRefundsHalfThePriceOrHalfOfWhatWasCollected) {
   Own(kLand1, 0);
   ASSERT_NE(_StartConstruction(T(kLand1), FACTORY1, 14, 1), nullptr);
   _DemolishBuilding(&player[0], T(kLand1), 14, 0);
-  EXPECT_EQ(player[0].materials[CREDITS], 50);
-  EXPECT_EQ(territory[kLand1].materials[IRON], 25);
-  EXPECT_EQ(territory[kLand1].materials[CREDITS], 0) << "credits go to the seat";
+  EXPECT_EQ(SeatCredits(0), 50);
+  EXPECT_EQ(Stock(kLand1, IRON), 25);
+  EXPECT_EQ(Stock(kLand1, CREDITS), 0) << "credits go to the seat";
   EXPECT_EQ(BuildingAt(T(kLand1), 14), nullptr);
   EXPECT_EQ(Ground(kLand1, 15), 0x0001);
 
@@ -639,9 +650,9 @@ TEST_F(BuildingsTest, DemolishingRefundsHalfThePriceOrHalfOfWhatWasCollected) {
   int32_t collected[TOTAL_MATERIALS] = {41, 0, 0, 21, 7};
   std::memcpy(b->materials, collected, sizeof collected);
   _DemolishBuilding(&player[0], T(kLand1), 14, 0);
-  EXPECT_EQ(player[0].materials[CREDITS], 50 + 20);
-  EXPECT_EQ(territory[kLand1].materials[WOOD], 10);
-  EXPECT_EQ(territory[kLand1].materials[IRON], 25 + 3);
+  EXPECT_EQ(SeatCredits(0), 50 + 20);
+  EXPECT_EQ(Stock(kLand1, WOOD), 10);
+  EXPECT_EQ(Stock(kLand1, IRON), 25 + 3);
 }
 
 TEST_F(BuildingsTest, DemolishedShrineIsRecordedInPlayAndPenalisedAfterCombat) {
@@ -652,7 +663,7 @@ TEST_F(BuildingsTest, DemolishedShrineIsRecordedInPlayAndPenalisedAfterCombat) {
   _DemolishBuilding(nullptr, T(kLand1), 14, 0);
   EXPECT_EQ(territory[kLand1].flags & TER_FLAG_TREASURE, 0);
   EXPECT_EQ(numDemolishedShrine, 0);
-  EXPECT_EQ(territory[kLand1].materials[WOOD], 0);
+  EXPECT_EQ(Stock(kLand1, WOOD), 0);
 
   Reset();
   Own(1, 0);
@@ -716,7 +727,7 @@ TEST_F(BuildingsTest, StaleOrForeignBuildingReferenceCountsAsNoBuilding) {
   EXPECT_EQ(_DeleteBuilding(T(kLand1), 14), 0);
   _DemolishBuilding(&player[0], T(kLand1), 14, 0);
   EXPECT_EQ(BuildingAt(T(2), 14), other) << "the other territory's building is untouched";
-  EXPECT_EQ(player[0].materials[CREDITS], 0);
+  EXPECT_EQ(SeatCredits(0), 0);
 
   // Nor does a reference copied onto a tile that is not the building's anchor.
   S_TILE copy = territory[2].settlement[20];
