@@ -465,3 +465,116 @@ TEST_F(WorldGeneration, NeighbourHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlanetChoice : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = world; }
+  void TearDown() override { world = saved_; }
+  WORLD saved_{};
+};
+
+TEST_F(PlanetChoice, StandardPlanetsTakeSizeMixAndTypeShifts) {
+  const int sides[4] = {20, 25, 35, 40};
+  const int mixes[5][6] = {
+      {25, 27, 13, 13, 17, 5}, {36, 21, 11, 11, 14, 7}, {42, 18, 11, 9, 12, 8},
+      {42, 16, 13, 9, 11, 9},  {60, 13, 10, 6, 9, 2},
+  };
+  const int shift[6][6] = {
+      {10, -2, -2, -2, -2, -2}, {-5, -7, 10, 5, -1, -2}, {}, {}, {-10, 2, 2, 2, 2, 2}, {},
+  };
+  for (int size = 0; size < 4; ++size) {
+    int alternatives = 0;
+    bool partlyShifted = false;
+    std::set<int> types;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " seed " << seed);
+      LocalSrand(seed);
+      SetStandardPlanet(size);
+      EXPECT_EQ(world.w, sides[size]);
+      EXPECT_EQ(world.h, sides[size]);
+      const int type = world.color;
+      ASSERT_GE(type, 0);
+      ASSERT_LT(type, 6);
+      types.insert(type);
+      const int row = world.terSize == 20 ? 4 : size;
+      EXPECT_EQ(world.terSize, 12 + 2 * row);
+      if (row == 4) {
+        EXPECT_EQ(size, 3) << "only huge planets take the mostly-ocean mix";
+        ++alternatives;
+      }
+      int shifted = 0;
+      for (int i = 0; i < 6; ++i) {
+        const int got = world.percentTerrain[i];
+        const int base = mixes[row][i];
+        EXPECT_TRUE(got == base || got == base + shift[type][i]) << "terrain " << i;
+        if (shift[type][i] != 0 && got != base) ++shifted;
+      }
+      if (shifted > 0 && shifted < 6) partlyShifted = true;
+    }
+    EXPECT_EQ(types.size(), 6u);
+    if (size == 3) {
+      EXPECT_GT(alternatives, 10);  // about one planet in five
+    }
+    // Each terrain's shift is drawn on its own.
+    EXPECT_TRUE(partlyShifted);
+  }
+}
+
+TEST_F(PlanetChoice, CustomPlanetsAreHeldToWhatTheMapCanTake) {
+  struct Case {
+    int color, side, sea, terSize;
+    int wantColor, wantSide, wantSea, wantTerSize;
+  };
+  const Case cases[] = {
+      {6, 30, 40, 16, 6, 30, 40, 16},   // a valid custom planet is copied as it is
+      {9, 60, 90, 3, 6, 40, 75, 12},    // too large everything
+      {-1, 5, -4, 90, 0, 20, 0, 20},    // too small everything
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    WORLD planet{};
+    planet.color = static_cast<int8_t>(c.color);
+    planet.w = static_cast<int8_t>(c.side);
+    planet.h = 33;  // the side length is taken from the width alone
+    const int8_t mix[6] = {static_cast<int8_t>(c.sea), 20, 10, 10, 10, 10};
+    std::memcpy(planet.percentTerrain, mix, sizeof mix);
+    planet.terSize = static_cast<int8_t>(c.terSize);
+    SetCustomPlanet(planet);
+    EXPECT_EQ(world.color, c.wantColor);
+    EXPECT_EQ(world.w, c.wantSide);
+    EXPECT_EQ(world.h, c.wantSide);
+    EXPECT_EQ(world.percentTerrain[0], c.wantSea);
+    EXPECT_EQ(world.percentTerrain[1], 20);
+    EXPECT_EQ(world.terSize, c.wantTerSize);
+  }
+}
+
+TEST_F(PlanetChoice, LargePlanetsOnSmallMachinesAskFirst) {
+  struct Case {
+    int side, megabytes, answer;
+    bool asked;
+    int result;
+  };
+  const Case cases[] = {
+      {30, 4, 1, false, 1},   // 900 tiles never ask
+      {31, 4, 1, true, 0},    // OK: go back for a smaller planet
+      {31, 11, 2, true, 1},   // Cancel: play on anyway
+      {40, 12, 1, false, 1},  // enough memory
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.side << " " << c.megabytes);
+    ScriptedFrontEnd front;
+    front.QueueMessageAnswer(c.answer);
+    world.w = world.h = static_cast<int8_t>(c.side);
+    EXPECT_EQ(TestMemoryForWorldMap(c.megabytes), c.result);
+    EXPECT_EQ(front.messages.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(front.messages[0], "Possible memory shortage");
+    }
+  }
+  EXPECT_GT(MachineMegabytes(), 0);
+}
+
+}  // namespace
