@@ -17,9 +17,9 @@ inline constexpr int CLASS_RESEARCH = 5;
 inline constexpr int CLASS_CULTURE = 6;
 inline constexpr int CLASS_PORT = 7;
 inline constexpr int CLASS_AIRPORT = 8;
-inline constexpr int CLASS_CITY_CENTER = 9;   // at most one per territory
+inline constexpr int CLASS_CITY_CENTER = 9;  // at most one per territory
 inline constexpr int CLASS_MISSILE = 10;
-inline constexpr int CLASS_SHRINE = 11;       // at most one per territory
+inline constexpr int CLASS_SHRINE = 11;  // at most one per territory
 inline constexpr int CLASS_DEPOT = 12;
 inline constexpr int CLASS_CLONING = 13;
 inline constexpr int CLASS_HOSPITAL = 14;
@@ -35,18 +35,18 @@ inline constexpr int BUILDING_UNIT_SLOTS = 10;
 // One row per building type. Never leaves memory, so it keeps a natural layout.
 struct BUILD_STATS {
   const char* name;
-  int16_t critterType;    // settlement sprite
+  int16_t critterType;  // settlement sprite
   int8_t icon;
   int8_t buildingClass;
-  int8_t maxLabor;        // workers at most
-  int8_t size;            // side of the covered square: 1, 2, or 5 for the sea platform
+  int8_t maxLabor;  // workers at most
+  int8_t size;      // side of the covered square: 1, 2, or 5 for the sea platform
   int16_t laborToBuild;
-  int8_t energyUpkeep;    // per turn while complete and switched on
+  int8_t energyUpkeep;                      // per turn while complete and switched on
   int16_t efficiency[BUILDING_TASK_SLOTS];  // percent per task slot
   int8_t tasks[BUILDING_TASK_SLOTS];        // task of each slot before technology gating
   int8_t unitsProd[BUILDING_UNIT_SLOTS];    // UNIT_TYPES it can put in production, 0 = none
-  int8_t techPre;         // TECHNOLOGY_LIST needed to build it, 0 = none
-  int8_t toughness;       // combat strength
+  int8_t techPre;                           // TECHNOLOGY_LIST needed to build it, 0 = none
+  int8_t toughness;                         // combat strength
   UNIFIED_QUEUE queueType;
   uint32_t dialogSoundID;
 };

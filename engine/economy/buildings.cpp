@@ -102,7 +102,9 @@ bool UnderPlatform(const tagTer* t, int index) {
 }
 
 // A neighbour that counts for the rules: it has tiles and is not a placeholder record.
-bool IsRealTerritory(const tagTer& n) { return n.numTiles > 0 && (n.flags & TER_FLAG_NOT_REAL) == 0; }
+bool IsRealTerritory(const tagTer& n) {
+  return n.numTiles > 0 && (n.flags & TER_FLAG_NOT_REAL) == 0;
+}
 
 bool AreNeighbours(const tagTer* t, int n) {
   int16_t words[7];
@@ -204,7 +206,8 @@ void InitBuildingArray() {
 void FixupBuildingArray() {
   freeBuildings = nullptr;
   usedBuildings = nullptr;
-  for (tagBuilding& b : building) PushFront(b.type != NO_BUILDING ? usedBuildings : freeBuildings, &b);
+  for (tagBuilding& b : building)
+    PushFront(b.type != NO_BUILDING ? usedBuildings : freeBuildings, &b);
 }
 
 tagBuilding* AllocBuilding() {
@@ -444,8 +447,8 @@ int FindConstructionSite(const tagTer* t, int type) {
 
 tagTer* FindConstructionTerritory(int pNum, int type) {
   if (!IsSeat(pNum)) return nullptr;
-  const int count = world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories
-                                                                 : MAX_TERRITORY_NUMBER;
+  const int count =
+      world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories : MAX_TERRITORY_NUMBER;
   for (int n = 1; n <= count; ++n) {
     tagTer* t = &territory[n];
     if (t->owner == pNum && t->population > 0 && FindConstructionSite(t, type) != -1) return t;
@@ -489,8 +492,8 @@ void InitBuilding(tagTer* t, tagBuilding* b, int type, int where, int labor) {
   }
   PLAYER* owner = OwnerOf(t);
   // The count includes the new record, which already has its type and territory.
-  b->cityNum = static_cast<int16_t>(type == GOVERNMENT && owner != nullptr ? NumCities(t->owner) - 1
-                                                                           : 0);
+  b->cityNum =
+      static_cast<int16_t>(type == GOVERNMENT && owner != nullptr ? NumCities(t->owner) - 1 : 0);
   b->port = 0;
   b->temp = 0;
   b->laborTowardsUpgrade = 0;
@@ -570,8 +573,8 @@ int FindLegalShipSite(const tagTer* t) {
     const bool ours = owner >= 0 && sea.owner == owner;
     const bool room = RoomForShip(&sea);
     if (ours && room) return n;
-    const int score = (kept == 0 ? 1 : 0) | (IsNoOwner(sea.owner) ? 2 : 0) | (ours ? 4 : 0) |
-                      (room ? 8 : 0);
+    const int score =
+        (kept == 0 ? 1 : 0) | (IsNoOwner(sea.owner) ? 2 : 0) | (ours ? 4 : 0) | (room ? 8 : 0);
     if (score > keptScore) {
       kept = n;
       keptScore = score;
@@ -713,8 +716,8 @@ void FlagShrineDestruction(const PLAYER* p, tagTer* t) {
 }
 
 void PenalizeShrineDemolisher() {
-  const int count = numDemolishedShrine < MAX_DEMOLISHED_SHRINES ? numDemolishedShrine
-                                                                 : MAX_DEMOLISHED_SHRINES;
+  const int count =
+      numDemolishedShrine < MAX_DEMOLISHED_SHRINES ? numDemolishedShrine : MAX_DEMOLISHED_SHRINES;
   for (int i = 0; i < count; ++i) {
     PlayerDestroyedShrine(DemolishedShrines[i].pNum, DemolishedShrines[i].t);
   }
@@ -730,8 +733,8 @@ void PlayerDestroyedShrine(int pNum, tagTer* t) {
     LogEventEx(seat, E_OTHER_KILL_SHRINE, reinterpret_cast<intptr_t>(raceName),
                reinterpret_cast<intptr_t>(t), 0, 0, pNum, t->tNum);
   }
-  const int count = world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories
-                                                                 : MAX_TERRITORY_NUMBER;
+  const int count =
+      world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories : MAX_TERRITORY_NUMBER;
   for (int n = 1; n <= count; ++n) {
     tagTer& ter = territory[n];
     if (ter.owner != pNum) continue;

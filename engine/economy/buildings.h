@@ -23,7 +23,7 @@ inline constexpr int TILE_PLATFORM_USED = 0x0200;  // platform site with a build
 
 // Reasons of IsLegalBuildSite (0 = legal).
 inline constexpr int SITE_LEGAL = 0;
-inline constexpr int SITE_OFF_GRID = 1;          // also: no such type, tile or territory
+inline constexpr int SITE_OFF_GRID = 1;  // also: no such type, tile or territory
 inline constexpr int SITE_OCCUPIED = 2;
 inline constexpr int SITE_WATER = 3;
 inline constexpr int SITE_SECOND_CITY = 4;

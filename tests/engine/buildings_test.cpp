@@ -1,3 +1,5 @@
+#include "engine/economy/buildings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "commands/global_ids.h"
-#include "engine/economy/buildings.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
@@ -177,9 +178,9 @@ TEST_F(BuildingsTest, SeaPlatformMarksItsSitesTakesItsHousingAndLeavesNothingBeh
   EXPECT_EQ(housing->type, SEA_HOUSING);
 
   const std::map<int, int> marks = {
-      {18, 0x11FF}, {32, 0x21FF}, {8, 0x31FF}, {22, 0x41FF},
-      {20, 0x32FF},  // centre site, now holding the SeaHab
-      {6, 0x60FF},   // top left corner
+      {18, 0x11FF}, {32, 0x21FF}, {8, 0x31FF},
+      {22, 0x41FF}, {20, 0x32FF},  // centre site, now holding the SeaHab
+      {6, 0x60FF},                 // top left corner
   };
   for (int i = 0; i < SETTLEMENT_TILES; ++i) {
     const auto it = marks.find(i);
@@ -233,8 +234,7 @@ TEST_F(BuildingsTest, LegalBuildSiteGivesTheFirstReasonThatApplies) {
       {"tile holds a building", create(kLand1, HOUSING, 14), kLand1, HOUSING, 14, SITE_OCCUPIED},
       {"tile is the top right of a 2x2", create(kLand1, FARMBLDG1, 14), kLand1, HOUSING, 9,
        SITE_OCCUPIED},
-      {"2x2 overlaps a 2x2", create(kLand1, FARMBLDG1, 14), kLand1, MINEBLDG1, 21,
-       SITE_OCCUPIED},
+      {"2x2 overlaps a 2x2", create(kLand1, FARMBLDG1, 14), kLand1, MINEBLDG1, 21, SITE_OCCUPIED},
       {"water tile", ground(kLand1, 7, 0xFF), kLand1, HOUSING, 7, SITE_WATER},
       {"water under the upper row of a 2x2", ground(kLand1, 8, 0xFF), kLand1, FARMBLDG1, 14,
        SITE_WATER},
@@ -253,8 +253,7 @@ TEST_F(BuildingsTest, LegalBuildSiteGivesTheFirstReasonThatApplies) {
       {"sea building on land", nullptr, kLand1, SEA_FARM, 0, SITE_SEA_ONLY},
       {"second City Center", create(kLand1, GOVERNMENT, 14), kLand1, GOVERNMENT, 35,
        SITE_SECOND_CITY},
-      {"second shrine", create(kLand1, SHRINE, 14), kLand1, HIDDEN_SHRINE, 0,
-       SITE_SECOND_SHRINE},
+      {"second shrine", create(kLand1, SHRINE, 14), kLand1, HIDDEN_SHRINE, 0, SITE_SECOND_SHRINE},
       {"second Sea Platform", create(kSea, SEA_PLATFORM, 30), kSea, SEA_PLATFORM, 31,
        SITE_SECOND_PLATFORM},
       {"port without a sea neighbour", nullptr, kLand1, PORTBLDG1, 0, SITE_NO_SEA_NEIGHBOUR},
@@ -265,10 +264,10 @@ TEST_F(BuildingsTest, LegalBuildSiteGivesTheFirstReasonThatApplies) {
        SITE_LEGAL},
       {"Farm on a free platform site", create(kSea, SEA_PLATFORM, 30), kSea, FARMBLDG1, 18,
        SITE_NOT_FOR_PLATFORM},
-      {"Kelp Farm on the platform's open water", create(kSea, SEA_PLATFORM, 30), kSea, SEA_FARM,
+      {"Kelp Farm on the platform's open water", create(kSea, SEA_PLATFORM, 30), kSea, SEA_FARM, 24,
+       SITE_OCCUPIED},
+      {"sea shrine on the platform's open water", create(kSea, SEA_PLATFORM, 30), kSea, SEA_SHRINE,
        24, SITE_OCCUPIED},
-      {"sea shrine on the platform's open water", create(kSea, SEA_PLATFORM, 30), kSea,
-       SEA_SHRINE, 24, SITE_OCCUPIED},
       {"sea shrine beside the platform", create(kSea, SEA_PLATFORM, 30), kSea, SEA_SHRINE, 35,
        SITE_LEGAL},
   };
@@ -295,11 +294,15 @@ TEST_F(BuildingsTest, ConstructionSiteTakesTheMostCentralTileAndAvoidsBonuses) {
       {"a bonus tile is passed over", [] { SetBonus(kLand1, 14, 1); }, kLand1, HOUSING, 15},
       {"a 2x2 avoids covering a bonus", [] { SetBonus(kLand1, 9, 1); }, kLand1, FARMBLDG1, 20},
       {"bonus everywhere: the last legal tile in order",
-       [] { for (int i = 0; i < SETTLEMENT_TILES; ++i) SetBonus(kLand1, i, 1); }, kLand1, HOUSING,
-       35},
+       [] {
+         for (int i = 0; i < SETTLEMENT_TILES; ++i) SetBonus(kLand1, i, 1);
+       },
+       kLand1, HOUSING, 35},
       {"no legal tile",
-       [] { for (int i = 0; i < SETTLEMENT_TILES; ++i) SetGround(kLand1, i, 5); }, kLand1, HOUSING,
-       -1},
+       [] {
+         for (int i = 0; i < SETTLEMENT_TILES; ++i) SetGround(kLand1, i, 5);
+       },
+       kLand1, HOUSING, -1},
       {"sea building on land", nullptr, kLand1, SEA_FARM, -1},
       {"land building at sea without a platform", nullptr, kSea, HOUSING, -1},
       {"platform building at sea without a platform", nullptr, kSea, SEA_FARM, -1},
@@ -307,8 +310,8 @@ TEST_F(BuildingsTest, ConstructionSiteTakesTheMostCentralTileAndAvoidsBonuses) {
       {"platform building on the platform",
        [] { ASSERT_NE(Create(kSea, SEA_PLATFORM, 30), nullptr); }, kSea, SEA_FARM, 8},
       {"port without a sea neighbour", nullptr, kLand1, PORTBLDG1, -1},
-      {"second City Center",
-       [] { ASSERT_NE(Create(kLand1, GOVERNMENT, 34), nullptr); }, kLand1, GOVERNMENT, -1},
+      {"second City Center", [] { ASSERT_NE(Create(kLand1, GOVERNMENT, 34), nullptr); }, kLand1,
+       GOVERNMENT, -1},
       {"no such type", nullptr, kLand1, 60, -1},
   };
   for (const Case& c : cases) {
@@ -351,6 +354,51 @@ TEST_F(BuildingsTest, SeaShrineCornerComesFromOneDrawAndIsNeverATakenTile) {
   const uint32_t lo = MyRandLow();
   EXPECT_EQ(FindConstructionSite(T(kSea), SEA_SHRINE), -1) << "one shrine per territory";
   EXPECT_EQ(MyRandLow(), lo) << "no draw when the territory has a shrine";
+}
+
+TEST_F(BuildingsTest, FullSettlementMakesRoomByDemolishingTheBestMatchOfTheSameSize) {
+  Own(kLand1, 0);
+  ASSERT_NE(Create(kLand1, HOUSING, 0), nullptr);
+  ASSERT_NE(Create(kLand1, MINEBLDG2, 10), nullptr);
+  ASSERT_NE(Create(kLand1, POWER1, 20), nullptr);
+  ASSERT_NE(Create(kLand1, FARMBLDG1, 34), nullptr);
+  ASSERT_NE(Create(kLand1, POWER2, 31), nullptr);
+  ASSERT_NE(Create(kLand1, POWER3, 33), nullptr);
+  // Every other tile is worthless, and so is the ground under the buildings once they go.
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    SetGround(kLand1, i, (Ground(kLand1, i) & 0xFF00) | 5);
+  }
+  ASSERT_EQ(FindConstructionSite(T(kLand1), POWER3), -1);
+
+  // Same size, not housing and not the new type: the mine first, then the last power plant.
+  EXPECT_EQ(MakeRoomForBldg(T(kLand1), POWER3), 1);
+  EXPECT_EQ(BuildingAt(T(kLand1), 31), nullptr);
+  for (int kept : {0, 10, 20, 33, 34}) EXPECT_NE(BuildingAt(T(kLand1), kept), nullptr) << kept;
+
+  // Nothing of a 2x2 size but the farm of the same type: no room.
+  EXPECT_EQ(MakeRoomForBldg(T(kLand1), FARMBLDG1), 0);
+  EXPECT_NE(BuildingAt(T(kLand1), 34), nullptr);
+
+  // With a free tile nothing is demolished.
+  SetGround(kLand1, 7, 1);
+  EXPECT_EQ(MakeRoomForBldg(T(kLand1), POWER3), 1);
+  EXPECT_NE(BuildingAt(T(kLand1), 20), nullptr);
+  EXPECT_EQ(MakeRoomForBldg(nullptr, POWER3), 0);
+}
+
+TEST_F(BuildingsTest, AutomaticConstructionGoesToTheFirstPopulatedTerritoryWithASite) {
+  Own(1, 0);
+  Own(2, 0);
+  territory[1].population = 0;
+  EXPECT_EQ(FindConstructionTerritory(0, HOUSING), T(2));
+  EXPECT_EQ(FindConstructionTerritory(0, SEA_FARM), nullptr);
+  EXPECT_EQ(FindConstructionTerritory(1, HOUSING), nullptr);
+
+  tagBuilding* b = AutoStartConstruction(T(2), HOUSING);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->position, 14);
+  EXPECT_EQ(b->tNum, 2);
+  EXPECT_EQ(AutoStartConstruction(T(2), SEA_FARM), nullptr);
 }
 
 // --- the pool -----------------------------------------------------------------------------------
@@ -605,7 +653,7 @@ TEST_F(BuildingsTest, UpgradeFollowsTheChainsAndTheOwnersTechnology) {
       {FARMBLDG1, SYNTHETIC_FERTILIZER, 3 * (150 - 75)},
       {FACTORY3, METAL_REPLICATION, -1},
       {SEA_TVG_BLDG, ELECTROSTATIC_GENERATORS, -1},
-      {HOSPITAL, 0, -1},   // the next type is of another class
+      {HOSPITAL, 0, -1},  // the next type is of another class
       {CULTURE2, ENDURIUM_TECH, -1},
       {CULTURE1, 0, 3 * (250 - 100)},
       {FORTBLDG1, FLAK, -1},
