@@ -1,4 +1,294 @@
 #include "engine/world/roads.h"
 
-// Placeholder: these rules are not written yet; each step leaves the game as it is.
-void FixWorldRoads() {}
+#include "engine/economy/buildings.h"
+#include "engine/state/globals.h"
+
+namespace {
+
+// The world queue keeps each position at most once (queued[][]), so it never holds more than
+// every map tile; a position popped later uses its latest cost, which gives the same costs as
+// keeping duplicates.
+constexpr int PATH_QUEUE_SIZE = MAX_WORLD_SIZE * MAX_WORLD_SIZE + 1;
+
+struct PathPos {
+  int16_t x;
+  int16_t y;
+};
+
+PathPos pathQueue[PATH_QUEUE_SIZE];
+int head = 0;
+int tail = 0;
+bool queued[MAX_WORLD_SIZE][MAX_WORLD_SIZE];
+
+tagTer* searchTerritory = nullptr;
+int searchEndPos = 0;
+int searchMaxWeight = UNVISITED_COST;
+
+constexpr int HOUSING_CLASS = 17;
+constexpr int16_t BUILDING_RIGHT_HALF_MARK = 0x20;  // upper byte of a size 2 building's right half
+
+bool OnPlanet(int x, int y) {
+  return x >= 0 && y >= 0 && x < world.w && y < world.h && x < MAX_WORLD_SIZE &&
+         y < MAX_WORLD_SIZE;
+}
+
+// The territory owning a world tile, or null for a tile outside every territory.
+tagTer* TileTerritory(int x, int y) {
+  const int tNum = worldMap[y][x].tNum;
+  if (tNum < 1 || tNum > world.numTerritories || tNum > MAX_TERRITORY_NUMBER) return nullptr;
+  return &territory[tNum];
+}
+
+bool OwnedByLocalHuman(const tagTer* t) { return t != nullptr && t->owner == localHumanPlayer; }
+
+// The map position of t's settlement, false when t has no valid settlement tile.
+bool SettlementPosition(const tagTer* t, int* x, int* y) {
+  const int index = t->settlementTile;
+  if (index < 0 || index >= t->numTiles || index >= MAX_TILES_PER_TERRITORY) return false;
+  const TILE* tile = ResolveTile(t->tileList[index]);
+  if (tile == nullptr) return false;
+  *x = tile->x;
+  *y = tile->y;
+  return OnPlanet(*x, *y);
+}
+
+// The live building anchored on settlement tile k of t, or null.
+tagBuilding* AnchoredBuilding(tagTer* t, int k) {
+  tagBuilding* b = ResolveBuilding(t->settlement[k].building);
+  if (b == nullptr || b->type == NO_BUILDING || b->tNum != t->tNum) return nullptr;
+  return b;
+}
+
+bool InGrid(int x, int y) { return x >= 0 && y >= 0 && x < SETTLEMENT_SIDE && y < SETTLEMENT_SIDE; }
+
+}  // namespace
+
+// --- world map ------------------------------------------------------------------------------
+
+void ClearWorldRoads() {
+  const int last = world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories
+                                                               : MAX_TERRITORY_NUMBER;
+  for (int t = 1; t <= last; ++t) {
+    const int count = territory[t].numTiles < MAX_TILES_PER_TERRITORY ? territory[t].numTiles
+                                                                      : MAX_TILES_PER_TERRITORY;
+    for (int i = 0; i < count; ++i) {
+      TILE* tile = ResolveTile(territory[t].tileList[i]);
+      if (tile != nullptr) tile->roads = 0;
+    }
+  }
+}
+
+void FixWorldRoads() {
+  ClearWorldRoads();
+  const int last = world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories
+                                                               : MAX_TERRITORY_NUMBER;
+  for (int t = 1; t <= last; ++t) FillRoads(&territory[t]);
+}
+
+void FillRoads(tagTer* t) {
+  if (t == nullptr || !OwnedByLocalHuman(t) || t->population <= 0 || t->numTiles <= 0 ||
+      t->baseTerrain == 0) {
+    return;
+  }
+  int sx = 0;
+  int sy = 0;
+  if (!SettlementPosition(t, &sx, &sy)) return;
+  int16_t words[7];
+  for (int w = 0; w < 7; ++w) words[w] = t->connections[w];
+  const int last = world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories
+                                                               : MAX_TERRITORY_NUMBER;
+  for (int u = 1; u <= last; ++u) {
+    if ((words[u / 16] & (1 << (u % 16))) == 0) continue;
+    const tagTer* other = &territory[u];
+    if (other == t || other->owner != t->owner || other->population <= 0 ||
+        other->baseTerrain == 0) {
+      continue;
+    }
+    int dx = 0;
+    int dy = 0;
+    if (!SettlementPosition(other, &dx, &dy)) continue;
+    WorldFindPath(sx, sy, dx, dy);
+    WorldTraceBack(sx, sy, dx, dy);
+  }
+}
+
+int OnWorld(int x, int y) {
+  if (!OnPlanet(x, y)) return 0;
+  const tagTer* t = TileTerritory(x, y);
+  return OwnedByLocalHuman(t) && t->population > 0 ? 1 : 0;
+}
+
+int GetTileWeight(int x, int y) {
+  if (!OnPlanet(x, y)) return 0;
+  const int terrain = worldMap[y][x].terrainTile;
+  if (terrain < 0 || terrain > 7) return tileWeights[6];  // unknown terrain: as dear as wasteland
+  return tileWeights[terrain];
+}
+
+void PushWeight(int x, int y) {
+  if (!OnPlanet(x, y) || queued[y][x]) return;
+  queued[y][x] = true;
+  pathQueue[tail] = PathPos{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+  tail = (tail + 1) % PATH_QUEUE_SIZE;
+}
+
+int PopWeight(int* x, int* y) {
+  if (head == tail) return 0;
+  const PathPos pos = pathQueue[head];
+  head = (head + 1) % PATH_QUEUE_SIZE;
+  queued[pos.y][pos.x] = false;
+  *x = pos.x;
+  *y = pos.y;
+  return 1;
+}
+
+void WorldFindPath(int sx, int sy, int dx, int dy) {
+  for (int y = 0; y < MAX_WORLD_SIZE; ++y) {
+    for (int x = 0; x < MAX_WORLD_SIZE; ++x) {
+      worldMap[y][x].temp = UNVISITED_COST;
+      queued[y][x] = false;
+    }
+  }
+  head = 0;
+  tail = 0;
+  if (!OnPlanet(sx, sy)) return;
+  worldMap[sy][sx].temp = 0;
+  PushWeight(sx, sy);
+  int best = UNVISITED_COST;
+  int x = 0;
+  int y = 0;
+  while (PopWeight(&x, &y)) {
+    const int w = worldMap[y][x].temp;
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + xMove[d];
+      const int ny = y + yMove[d];
+      if (!OnWorld(nx, ny)) continue;
+      const int c = w + GetTileWeight(nx, ny);
+      if (c >= best) continue;
+      if (nx == dx && ny == dy) {
+        best = c;  // the goal keeps its unvisited cost; the trace starts from its neighbours
+      } else if (c < worldMap[ny][nx].temp) {
+        worldMap[ny][nx].temp = static_cast<int16_t>(c);
+        PushWeight(nx, ny);
+      }
+    }
+  }
+}
+
+void WorldTraceBack(int sx, int sy, int dx, int dy) {
+  if (!OnPlanet(dx, dy)) return;
+  int x = dx;
+  int y = dy;
+  int cost = worldMap[y][x].temp;
+  while (cost > 0) {
+    int chosen = -1;
+    int chosenCost = cost;
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + xMove[d];
+      const int ny = y + yMove[d];
+      if (!OnPlanet(nx, ny) || !OwnedByLocalHuman(TileTerritory(nx, ny))) continue;
+      const int c = worldMap[ny][nx].temp;
+      if (c < chosenCost) {
+        chosen = d;
+        chosenCost = c;
+      }
+    }
+    if (chosen < 0) return;
+    const int nx = x + xMove[chosen];
+    const int ny = y + yMove[chosen];
+    const bool last = worldMap[ny][nx].roads != 0;  // joins a road laid before
+    worldMap[y][x].roads = static_cast<int8_t>(worldMap[y][x].roads | connectBit[chosen]);
+    worldMap[ny][nx].roads = static_cast<int8_t>(worldMap[ny][nx].roads | prevConnectBit[chosen]);
+    if (last) return;
+    x = nx;
+    y = ny;
+    cost = chosenCost;
+  }
+}
+
+// --- settlements ----------------------------------------------------------------------------
+
+void ConnectBuildings(tagTer* t) {
+  if (t == nullptr) return;
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) t->settlement[k].roads = 0;
+  if (t->baseTerrain == 0) return;
+  const int start = FindBuilding(t, HOUSING_CLASS, 0);
+  if (start < 0 || start >= SETTLEMENT_TILES) return;
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+    if (k == start || AnchoredBuilding(t, k) == nullptr) continue;
+    SettlementFill(t, start, k);
+    SettlementTraceBack(t, k);
+  }
+}
+
+void SettlementFill(tagTer* t, int start, int end) {
+  if (t == nullptr) return;
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) t->settlement[k].temp = UNVISITED_COST;
+  searchTerritory = t;
+  searchEndPos = end;
+  searchMaxWeight = UNVISITED_COST;
+  if (start < 0 || start >= SETTLEMENT_TILES) return;
+  SettlementRoadRecurse(start, 0);
+}
+
+// Depth first: along one chain the costs only rise, so no tile repeats and the depth stays
+// below the 36 tiles of the grid.
+void SettlementRoadRecurse(int pos, int weight) {
+  tagTer* t = searchTerritory;
+  t->settlement[pos].temp = static_cast<int16_t>(weight);
+  if (pos == searchEndPos) {
+    searchMaxWeight = weight;
+    return;
+  }
+  const int x = pos % SETTLEMENT_SIDE;
+  const int y = pos / SETTLEMENT_SIDE;
+  for (int d = 0; d < 4; ++d) {
+    const int nx = x + xMove[d];
+    const int ny = y + yMove[d];
+    if (!InGrid(nx, ny)) continue;
+    const int n = ny * SETTLEMENT_SIDE + nx;
+    const S_TILE tile = t->settlement[n];
+    if (((tile.groundType >> 8) & 0xFF) == BUILDING_RIGHT_HALF_MARK) continue;
+    int cost = 0;
+    if (tile.roads != 0) {
+      cost = weight + ROAD_TILE_COST;
+    } else if (IsWaterGround(tile.groundType)) {
+      cost = weight + WATER_ROAD_COST;
+    } else {
+      const int code = GroundKind(tile.groundType);
+      // A code outside the table costs as much as worthless ground.
+      cost = weight + (code < 7 ? searchWeightTable[code] : searchWeightTable[5]);
+    }
+    if (cost < t->settlement[n].temp && cost < searchMaxWeight) SettlementRoadRecurse(n, cost);
+  }
+}
+
+void SettlementTraceBack(tagTer* t, int end) {
+  if (t == nullptr || end < 0 || end >= SETTLEMENT_TILES) return;
+  int pos = end;
+  int cost = t->settlement[pos].temp;
+  while (cost > 0) {
+    const int x = pos % SETTLEMENT_SIDE;
+    const int y = pos / SETTLEMENT_SIDE;
+    int chosen = -1;
+    int chosenCost = cost;
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + xMove[d];
+      const int ny = y + yMove[d];
+      if (!InGrid(nx, ny)) continue;
+      const int c = t->settlement[ny * SETTLEMENT_SIDE + nx].temp;
+      if (c < chosenCost) {
+        chosen = d;
+        chosenCost = c;
+      }
+    }
+    if (chosen < 0) return;
+    const int n = (y + yMove[chosen]) * SETTLEMENT_SIDE + x + xMove[chosen];
+    const bool last = t->settlement[n].roads != 0;
+    t->settlement[pos].roads = static_cast<int8_t>(t->settlement[pos].roads | connectBit[chosen]);
+    t->settlement[n].roads = static_cast<int8_t>(t->settlement[n].roads | prevConnectBit[chosen]);
+    if (last) return;
+    pos = n;
+    cost = chosenCost;
+  }
+}
