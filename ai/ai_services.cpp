@@ -76,8 +76,4 @@ void RemoveDeadTaskForceMembers(TASK_FORCE* tf) {}
 
 void StrangeCargo(tagArmy* ship, tagArmy* army) {}
 
-int SetContinents() { return 0; }
-
-void InitContinents() {}
-
-void ResetSpecialAIFields() {}
+// SetContinents, InitContinents and ResetSpecialAIFields live in ai/continents.cpp.
