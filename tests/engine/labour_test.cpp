@@ -268,6 +268,36 @@ TEST_F(LabourTest, ExecutorsRefuseOutOfRangeArguments) {
   EXPECT_EQ(TotalLabor(farm), 3);
 }
 
+TEST_F(LabourTest, AssistantTableCountsSlotsWorkersAndRoomByTaskAndQueue) {
+  tagBuilding* farm = PlaceBuildingRecord(kTer, FARMBLDG1, 1);
+  tagBuilding* idleFarm = PlaceBuildingRecord(kTer, FARMBLDG1, 3);
+  PlaceBuildingRecord(kTer, FACTORY1, 20);
+  PlaceBuildingRecord(kTer, PORTBLDG1, 22);
+  SetWorkers(farm, 1, 3);
+  SetWorkers(farm, 2, 1);
+  idleFarm->flags = static_cast<int16_t>(idleFarm->flags & ~BLDG_FLAG_ON);
+
+  UpdateAssistantTable(Ter());
+
+  const TASK_INFO& food = assistantTable[GROW_FOOD];
+  EXPECT_EQ(food.b, idleFarm) << "the last building seen";
+  EXPECT_EQ(food.bldgs, 2);
+  EXPECT_EQ(food.people, 3);
+  EXPECT_EQ(food.onSlots, 4);
+  EXPECT_EQ(food.offSlots, 8);
+  EXPECT_EQ(assistantTable[MAKE_WOOD].people, 1);
+  EXPECT_EQ(assistantTable[TRADE].bldgs, 2);
+  EXPECT_EQ(assistantTable[BUILD_UNITS].bldgs, 0) << "units are counted by queue";
+  EXPECT_EQ(assistantTable[int{TOTAL_TASKS} + LAND_QUEUE].bldgs, 1);
+  EXPECT_EQ(assistantTable[int{TOTAL_TASKS} + SEA_QUEUE].bldgs, 1);
+
+  // Only buildings with workers on the task give one up.
+  EXPECT_EQ(GetWorstBldg(Ter(), GROW_FOOD), farm);
+  EXPECT_EQ(GetWorstBldg(Ter(), CLONE), nullptr);
+  EXPECT_EQ(GetWorstBldg(nullptr, GROW_FOOD), nullptr);
+  EXPECT_EQ(GetBestBldg(Ter(), 99, 1), nullptr);
+}
+
 TEST_F(LabourTest, ResetSendsEveryoneHome) {
   tagBuilding* home = PlaceBuildingRecord(kTer, HOUSING, 0);
   tagBuilding* home2 = PlaceBuildingRecord(kTer, HOUSING, 5);
