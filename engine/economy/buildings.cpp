@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "commands/command_layer.h"
+#include "engine/economy/labour.h"
 #include "engine/game/assertion.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "engine/world/roads.h"
 #include "screens/event_log.h"
 
 tagBuilding* freeBuildings = nullptr;
@@ -503,8 +505,6 @@ void InitBuilding(tagTer* t, tagBuilding* b, int type, int where, int labor) {
   std::memset(b->taskLaborToComplete, 0, sizeof b->taskLaborToComplete);
   std::memset(b->materials, 0, sizeof b->materials);
   std::memset(b->queueMaterials, 0, sizeof b->queueMaterials);
-  // Task slots come from GetBuildingTasks(owner, b) in an owned territory; the labour module
-  // that provides it is not in the game yet, so a new building has no task slots.
   int race = 0;
   switch (type) {
     case HOUSING:
@@ -523,6 +523,7 @@ void InitBuilding(tagTer* t, tagBuilding* b, int type, int where, int labor) {
       break;
   }
   b->whoBuilt = static_cast<int8_t>(race);
+  if (owner != nullptr) GetBuildingTasks(owner, b);
 }
 
 void MarkBuildingLocation(tagTer* t, tagBuilding* b, int where, int size) {
@@ -604,9 +605,9 @@ tagBuilding* _StartConstruction(tagTer* t, int type, int where, int16_t gid) {
   LogEvent(t->owner, E_BUILD_START, reinterpret_cast<intptr_t>(buildingStats[type].name),
            reinterpret_cast<intptr_t>(t));
   MarkBuildingLocation(t, b, where, BuildingSize(type));
-  // A human owner's idle workers move in here (_AutoAssignLabor(t, -1, b, 0, 0)) once the
-  // labour module provides it; settlement roads are rebuilt by ConnectBuildings(t) once the
-  // road module provides it.
+  // Computer players place their workers themselves.
+  if (p->controller < CONTROLLER_FIRST_COMPUTER) _AutoAssignLabor(t, -1, b, 0, 0);
+  ConnectBuildings(t);
   if (ClassOf(type) == CLASS_PORT) {
     t->port = static_cast<int16_t>(FindLegalShipSite(t));
     // The site test made sure that a sea neighbour exists.
@@ -637,8 +638,8 @@ tagBuilding* CreateBuilding(tagTer* t, int type, int16_t gid, int16_t where) {
   b->globalID = static_cast<uint16_t>(gid);
   b->flags = static_cast<int16_t>(b->flags | BLDG_FLAG_PAID);
   MarkBuildingLocation(t, b, site, BuildingSize(type));
-  // Workers move in with _AutoAssignLabor(t, -1, b, 0, 0) and roads are rebuilt with
-  // ConnectBuildings(t) once the labour and road modules provide them.
+  _AutoAssignLabor(t, -1, b, 0, 0);
+  ConnectBuildings(t);
   if (type == SEA_PLATFORM && (worldGen || localHumanPlayer == gameMaster)) {
     // A platform brings its housing; only one machine sends the command.
     SendCreateBldg(t, SEA_HOUSING, static_cast<int16_t>(site + kHousingSiteOffset));
@@ -702,8 +703,8 @@ void _DemolishBuilding(PLAYER* p, tagTer* t, int where, int upgrade) {
     std::memcpy(t->materials, stock, sizeof stock);
   }
   _DeleteBuilding(t, where);
-  // The workers are checked again (VerifyLaborUnits(t)) and the roads rebuilt
-  // (ConnectBuildings(t)) once the labour and road modules provide them.
+  VerifyLaborUnits(t);
+  ConnectBuildings(t);
 }
 
 void FlagShrineDestruction(const PLAYER* p, tagTer* t) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/global_ids.h"
+#include "engine/economy/labour.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
@@ -142,9 +143,12 @@ class BuildingsTest : public ::testing::Test {
 // --- placement and marks ------------------------------------------------------------------------
 
 TEST_F(BuildingsTest, TwoByTwoBuildingMarksItsFourTilesAndDeletingClearsThem) {
+  // Placed by hand: creating a building also lays the settlement roads anew.
   for (int i : {8, 9, 14, 15, 20}) SetRoads(kLand1, i, 0x0F);
-  tagBuilding* farm = Create(kLand1, FARMBLDG1, 14);
+  tagBuilding* farm = AllocBuilding();
   ASSERT_NE(farm, nullptr);
+  InitBuilding(T(kLand1), farm, FARMBLDG1, 14, 0);
+  MarkBuildingLocation(T(kLand1), farm, 14, BuildingSize(FARMBLDG1));
 
   const std::map<int, int> marks = {{14, 0x1001}, {15, 0x2001}, {8, 0x3001}, {9, 0x4001}};
   for (int i = 0; i < SETTLEMENT_TILES; ++i) {
@@ -554,6 +558,28 @@ TEST_F(BuildingsTest, StartConstructionBuildsForTheOwnerAndRefusesWhatItCannotPl
   }
   EXPECT_EQ(_StartConstruction(T(kLand3), HOUSING, 35, 4), nullptr);
   EXPECT_EQ(Ground(kLand3, 35), 0x0001);
+}
+
+TEST_F(BuildingsTest, IdleWorkersMoveIntoANewConstructionOnlyForAHumanOwner) {
+  const int16_t savedRoom = ability[HOUSING_ABILITY_ROW][0];
+  for (const int controller : {CONTROLLER_LOCAL_HUMAN, CONTROLLER_FIRST_COMPUTER}) {
+    Reset();
+    player[0].controller = static_cast<int8_t>(controller);
+    Own(kLand1, 0);
+    territory[kLand1].morale = 100;
+    ability[HOUSING_ABILITY_ROW][player[0].race] = 100;
+    ASSERT_NE(Create(kLand1, HOUSING3, 0), nullptr);
+    ASSERT_GT(CountHousingLabor(T(kLand1)), 0) << "the people live in the housing";
+    tagBuilding* b = _StartConstruction(T(kLand1), FACTORY1, 14, 9);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->availableTasks[0], CONSTRUCTION);
+    if (controller == CONTROLLER_LOCAL_HUMAN) {
+      EXPECT_GT(TotalLabor(b), 0);
+    } else {
+      EXPECT_EQ(TotalLabor(b), 0) << "a computer player places its workers itself";
+    }
+  }
+  ability[HOUSING_ABILITY_ROW][0] = savedRoom;
 }
 
 TEST_F(BuildingsTest, CreateBuildingFindsASiteOrRefusesATakenOne) {
