@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/economy/building_tables.h"
 #include "engine/game/assertion.h"
 #include "engine/state/globals.h"
 
@@ -350,6 +351,13 @@ UnitList* GetQueuePointer(tagTer* t, int uq) {
   if (t == nullptr || uq < LAND_QUEUE || uq > SPECIAL_QUEUE) return nullptr;
   const int i = OwnQueueIndex(t, uq);
   return i < 0 ? nullptr : &listPool[i];
+}
+
+UnitList* BuildingQueue(const tagBuilding* b) {
+  if (b == nullptr || !IsBuildingType(b->type)) return nullptr;
+  const int tNum = b->tNum;
+  if (tNum < 1 || tNum > MAX_TERRITORY_NUMBER) return nullptr;
+  return GetQueuePointer(&territory[tNum], buildingStats[b->type].queueType);
 }
 
 int QueueOfUnitClass(int unitClass) {

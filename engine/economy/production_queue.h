@@ -93,6 +93,9 @@ void DeleteTerritoryQueues(tagTer* t);
 // t's queue of kind uq (1..5): nullptr for another value, a null t, or a reference that does not
 // name t's own live queue of that kind.
 UnitList* GetQueuePointer(tagTer* t, int uq);
+// The queue of b's territory that b's type feeds; nullptr for a null or free b, a type without
+// a queue or a territory number outside the table.
+UnitList* BuildingQueue(const tagBuilding* b);
 // The queue kind (UNIFIED_QUEUE) of a unit class; NO_QUEUE for a class that cannot be queued.
 int QueueOfUnitClass(int unitClass);
 // Takes entry number which (0 = head) out of the queue into out (when given). 1 when taken,

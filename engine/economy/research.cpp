@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "commands/command_layer.h"
+#include "engine/economy/building_tables.h"
+#include "engine/economy/buildings.h"
 #include "engine/game/pacts.h"
 #include "engine/state/globals.h"
 #include "screens/event_log.h"
@@ -352,9 +354,19 @@ void DiscoverTech(int who, TECH* tech) {
   // Row 0 is "nothing": there is nothing to learn.
   if (!ValidSeat(who) || !ValidTech(index) || Knows(who, index)) return;
 
-  // TODO: Native Languages reveals the shrines (every territory with a shrine gets who's bit in
-  // shrineDetected and shrinePresent[who] = 1, every other territory 0) once the building
-  // queries are in.
+  if (index == NATIVE_LANGUAGES) {
+    // The natives' language tells where their shrines stand, and that nowhere else has one.
+    const int last = LastTerritory();
+    for (int t = 1; t <= last; ++t) {
+      tagTer& ter = territory[t];
+      const bool shrine = FindBuilding(&ter, CLASS_SHRINE, 0) >= 0;
+      if (shrine) ter.shrineDetected |= SeatBit(who);
+      int32_t present[NUM_SEATS];
+      std::memcpy(present, ter.shrinePresent, sizeof present);
+      present[who] = shrine ? 1 : 0;
+      std::memcpy(ter.shrinePresent, present, sizeof present);
+    }
+  }
 
   tech->whoKnows = static_cast<int16_t>(tech->whoKnows | SeatBit(who));
   tech->whoCanBuild = static_cast<int16_t>(tech->whoCanBuild & ~SeatBit(who));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/economy/buildings.h"
 #include "engine/economy/production_queue.h"
 #include "engine/state/globals.h"
 #include "support/fixture_world.h"
@@ -295,6 +296,34 @@ TEST_F(ProductionQueueTest, RemoveQueueEntryTakesTheNumberedEntry) {
   for (int which : {2, 3, -1, 1000}) EXPECT_EQ(RemoveQueueEntry(q, which, &out), 0) << which;
   EXPECT_EQ(RemoveQueueEntry(nullptr, 0, &out), 0);
   EXPECT_EQ(q->Length(), 2);
+}
+
+TEST_F(ProductionQueueTest, ABuildingFeedsItsTerritorysQueueOfItsKind) {
+  InitBuildingArray();
+  CreateTerritoryQueues(&territory[1]);
+  tagBuilding* factory = CreateBuilding(&territory[1], FACTORY1, 1, -1);
+  tagBuilding* housing = CreateBuilding(&territory[1], HOUSING, 2, -1);
+  ASSERT_NE(factory, nullptr);
+  ASSERT_NE(housing, nullptr);
+  EXPECT_EQ(BuildingQueue(factory), GetQueuePointer(&territory[1], LAND_QUEUE));
+  EXPECT_NE(BuildingQueue(factory), nullptr);
+  EXPECT_EQ(BuildingQueue(housing), nullptr);
+  EXPECT_EQ(BuildingQueue(nullptr), nullptr);
+
+  tagBuilding damaged = *factory;
+  for (int tNum : {0, -1, NUM_TERRITORY_RECORDS}) {
+    damaged.tNum = static_cast<int16_t>(tNum);
+    EXPECT_EQ(BuildingQueue(&damaged), nullptr) << tNum;
+  }
+  damaged.tNum = 1;
+  for (int type : {0, 48, -2}) {
+    damaged.type = static_cast<int8_t>(type);
+    EXPECT_EQ(BuildingQueue(&damaged), nullptr) << type;
+  }
+  // Without its queues the territory feeds nothing.
+  DeleteTerritoryQueues(&territory[1]);
+  EXPECT_EQ(BuildingQueue(factory), nullptr);
+  InitBuildingArray();
 }
 
 TEST(ProductionQueueKinds, UnitClassesFeedTheirQueues) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/economy/buildings.h"
 #include "engine/economy/research.h"
 #include "engine/game/pacts.h"
 #include "engine/game/headless_hooks.h"
@@ -377,6 +378,32 @@ TEST_F(ResearchTest, ExcessResearchBecomesElectronicsOnceAndTheFieldNeverOverflo
   EXPECT_EQ(Stock(2, ELECTRONICS), 10000);
   EXPECT_EQ(Invested(NO_TECH, 1), 0);
   EXPECT_FALSE(Knows(1, NO_TECH));
+}
+
+TEST_F(ResearchTest, NativeLanguagesRevealsTheShrines) {
+  InitBuildingArray();
+  ASSERT_NE(CreateBuilding(&territory[2], SHRINE, 1, -1), nullptr);
+  for (int t = 1; t <= 3; ++t) {
+    int32_t present[NUM_SEATS] = {1, 1, 1, 1, 1, 1, 1};  // stale marks from earlier turns
+    std::memcpy(territory[t].shrinePresent, present, sizeof present);
+  }
+  territory[2].shrineDetected = 0x1;
+
+  DiscoverTech(1, &technology[NATIVE_LANGUAGES]);
+
+  const struct {
+    int t;
+    int32_t detected;
+    int32_t presentForSeat1;
+  } cases[] = {{1, 0, 0}, {2, 0x3, 1}, {3, 0, 0}};
+  for (const auto& c : cases) {
+    int32_t present[NUM_SEATS];
+    std::memcpy(present, territory[c.t].shrinePresent, sizeof present);
+    EXPECT_EQ(ByValue(territory[c.t].shrineDetected), c.detected) << c.t;
+    EXPECT_EQ(present[1], c.presentForSeat1) << c.t;
+    EXPECT_EQ(present[0], 1) << c.t;  // other seats' marks are theirs
+  }
+  InitBuildingArray();
 }
 
 TEST_F(ResearchTest, TechnologyPactsShareADiscovery) {
