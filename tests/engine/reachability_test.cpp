@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/military/movement.h"
+#include "engine/economy/buildings.h"
 #include "engine/state/globals.h"
+#include "engine/state/building_types.h"
 #include "engine/state/unit_types.h"
 
 namespace {
@@ -233,6 +235,77 @@ TEST_F(Reachability, ASearchForNoSeatWritesNoSeatsCostsAndNothingBesideThem) {
     tagTer now = territory[t];
     now.flags = before[t].flags;  // the search may only have added its flag
     EXPECT_EQ(std::memcmp(&now, &before[t], sizeof now), 0);
+  }
+}
+
+
+// A finished building of type on territory t; the grid is made all Clear ground first.
+void Build(int t, int type) {
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+    S_TILE s = territory[t].settlement[k];
+    s.x = static_cast<int8_t>(k % SETTLEMENT_SIDE);
+    s.y = static_cast<int8_t>(k / SETTLEMENT_SIDE);
+    territory[t].settlement[k] = s;
+  }
+  ASSERT_NE(CreateBuilding(&territory[t], type, 1, -1), nullptr);
+}
+
+class ReachabilityWithBuildings : public Reachability {
+ protected:
+  void SetUp() override {
+    Reachability::SetUp();
+    InitBuildingArray();
+  }
+  void TearDown() override {
+    InitBuildingArray();
+    Reachability::TearDown();
+  }
+};
+
+TEST_F(ReachabilityWithBuildings, AnOwnFuelDepotSavesAPointForGroundAndAmphibiousSearches) {
+  struct DepotCase {
+    int style;
+    int depotOwner;
+    std::vector<int> expected;
+  };
+  const std::vector<DepotCase> cases = {
+      {AMPHIB, 0, {0, 0, 1}},
+      {GROUND, 0, {0, 0, 1}},
+      {GROUND_NO_DEPOTS, 0, {0, 1, 2}},
+      {FLYS, 0, {0, 1, 2}},
+      {GROUND, 1, {0, 2, kNoCost}},  // someone else's depot saves nothing
+  };
+  for (const DepotCase& c : cases) {
+    SCOPED_TRACE(c.style);
+    BuildGraph({{kLand, 0}, {kLand, c.depotOwner}, {kLand, 0}}, Chain(3));
+    InitBuildingArray();
+    Build(2, DEPOTBLDG);
+    FlagReachableTerritories(&territory[1], 5, c.style, 0, 0x2000);
+    EXPECT_EQ(Costs(3, 0), c.expected);
+  }
+}
+
+TEST_F(ReachabilityWithBuildings, AnAllysCityIsClosedWithoutAVictoryPact) {
+  struct PactCase {
+    const char* what;
+    int32_t pact;
+    bool city;
+    int expected;
+  };
+  const std::vector<PactCase> cases = {
+      {"military pact, no city", ALLIANCE_MILITARY, false, 1},
+      {"military pact, city", ALLIANCE_MILITARY, true, kNoCost},
+      {"victory pact, city", ALLIANCE_VICTORY, true, 1},
+      {"no pact, city", ALLIANCE_NONE, true, 2},
+  };
+  for (const PactCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildGraph({{kLand, 0}, {kLand, 1}}, Chain(2));
+    InitBuildingArray();
+    if (c.city) Build(2, GOVERNMENT);
+    Agree(0, 1, c.pact);
+    FlagReachableTerritories(&territory[1], 5, GROUND, 0, 0x2000);
+    EXPECT_EQ(Cost(2, 0), c.expected);
   }
 }
 
