@@ -7,8 +7,13 @@
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/random.h"
+#include "ai/continents.h"
 #include "engine/state/globals.h"
+#include "engine/world/planet_palettes.h"
+#include "engine/world/terrain_relief.h"
+#include "engine/world/world_initialisation.h"
 #include "presentation/presentation_services.h"
+#include "screens/message_box.h"
 #include "screens/screens_services.h"
 
 int oceanSize = 0;
@@ -347,6 +352,7 @@ int SetTerritories() {
       u = MyRandom(n, "SetTerritories");
     } else {
       // Past the pick budget the candidates are taken in ascending order, so the loop ends.
+      if (nextInOrder >= last) break;
       u = nextInOrder++;
     }
     if (u >= last || !IsRealTerritory(u) || IsHabitable(u)) continue;
@@ -419,7 +425,68 @@ void MapReplace(int oldT, int newT) {
   }
 }
 
-void RealizeWorldPalette() {}
+namespace {
+
+constexpr PLANET_RGBQUAD Rgb(int r, int g, int b) {
+  return PLANET_RGBQUAD{static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r),
+                        0};
+}
+
+// The interface colours below the planet colours: frame shadow, frame, face, light face,
+// highlight and alert.
+constexpr std::array<PLANET_RGBQUAD, FIXED_PALETTE_LOW_SIZE> MakeFixedPalLow() {
+  return {Rgb(16, 16, 24), Rgb(56, 52, 60), Rgb(104, 100, 108), Rgb(168, 164, 172),
+          Rgb(248, 224, 96), Rgb(224, 40, 32)};
+}
+
+// The interface colours above the map colours: eight shades of each seat's colour, a grey ramp,
+// interface accents, and the last ten, which the application palette replaces with the system
+// colours anyway.
+constexpr std::array<PLANET_RGBQUAD, FIXED_PALETTE_SIZE> MakeFixedPal() {
+  constexpr int seat[NUM_SEATS][3] = {
+      {220, 40, 40}, {40, 90, 230}, {40, 190, 60}, {235, 210, 40},
+      {170, 60, 210}, {240, 130, 30}, {40, 200, 200},
+  };
+  constexpr int accent[14][3] = {
+      {255, 255, 255}, {0, 0, 0},     {200, 168, 96},  {152, 120, 64}, {96, 72, 40},
+      {64, 160, 255},  {32, 96, 176}, {255, 96, 96},   {160, 32, 32},  {128, 255, 128},
+      {32, 128, 32},   {255, 200, 0}, {200, 120, 255}, {120, 255, 255},
+  };
+  std::array<PLANET_RGBQUAD, FIXED_PALETTE_SIZE> pal{};
+  int i = 0;
+  for (const auto& c : seat) {
+    for (int shade = 0; shade < 8; ++shade) {
+      // From a third of the colour up to the colour itself.
+      const int k = 3 + shade;
+      pal[i++] = Rgb(c[0] * k / 10, c[1] * k / 10, c[2] * k / 10);
+    }
+  }
+  for (int g = 0; g < 32; ++g) pal[i++] = Rgb(g * 255 / 31, g * 255 / 31, g * 255 / 31);
+  for (const auto& c : accent) pal[i++] = Rgb(c[0], c[1], c[2]);
+  while (i < FIXED_PALETTE_SIZE) {
+    const int g = 192 + 6 * (i - 102);
+    pal[i++] = Rgb(g, g, g);
+  }
+  return pal;
+}
+
+}  // namespace
+
+PLANET_RGBQUAD pfinalPal[256];
+const std::array<PLANET_RGBQUAD, FIXED_PALETTE_LOW_SIZE> fixedPalLow = MakeFixedPalLow();
+const std::array<PLANET_RGBQUAD, FIXED_PALETTE_SIZE> fixedPal = MakeFixedPal();
+
+void RealizeWorldPalette() {
+  const auto planet = PlanetPalette(world.color);
+  for (int i = 0; i < PLANET_PALETTE_SIZE; ++i) {
+    pfinalPal[PLANET_PALETTE_FIRST_ENTRY + i] = planet[i];
+  }
+  for (int i = 0; i < FIXED_PALETTE_LOW_SIZE; ++i) {
+    pfinalPal[FIXED_PALETTE_LOW_FIRST + i] = fixedPalLow[i];
+  }
+  for (int i = 0; i < FIXED_PALETTE_SIZE; ++i) pfinalPal[FIXED_PALETTE_FIRST + i] = fixedPal[i];
+  SetRGBPalette();
+}
 
 void GenWorld() {
   // Test fixtures and headless drivers may build the planet themselves.
@@ -427,4 +494,80 @@ void GenWorld() {
     gameHooks.generateWorld();
     return;
   }
+  InitBuildWorld();
+  DrawBuildWorld();
+  auto cancelled = []() {
+    if (!EarlyExit()) return false;
+    CloseBuildWorld();
+    return true;
+  };
+
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == MAX_WORLD_ATTEMPTS) {
+      // Settings that never give a usable planet would otherwise keep the player waiting for
+      // ever; the session drops the game as after a cancel.
+      DebugMessageF("No usable world after %d attempts\nWorldSeed1 = %lX\nWorldSeed2 = %lX",
+                    attempt, static_cast<unsigned long>(static_cast<uint32_t>(world.randSeed1)),
+                    static_cast<unsigned long>(static_cast<uint32_t>(world.randSeed2)));
+      gameOver = 1;
+      CloseBuildWorld();
+      return;
+    }
+    world.randSeed1 = MyRand("GenWorld");
+    MySrand(static_cast<uint32_t>(world.randSeed1));
+    SetBuildWorldCaption("Launching Colony Ship");
+    world.numTerritories = static_cast<int16_t>(StartTerritoryCount());
+    ClearWorldMap();
+    // Counts left by a rejected attempt must not steer this one.
+    for (tagTer& ter : territory) ter.numTiles = 0;
+    SetBuildWorldProgress(10);
+    ServiceVideo();
+
+    for (int t = 1; t <= world.numTerritories; ++t) {
+      if (cancelled()) return;
+      PlaceMilBase(t);
+    }
+
+    SetBuildWorldProgress(25);
+    if (cancelled()) return;
+    ServiceVideo();
+    const int filled = FillWorld();
+    if (gameOver || cancelled()) return CloseBuildWorld();
+    ServiceVideo();
+    if (!filled || !ValidateWorld()) continue;
+    if (!SetTerritories()) continue;
+    if (gameOver) return CloseBuildWorld();
+
+    // The scenario editor would let the player edit the territories here (dialog 25300); the
+    // dialog layer does not exist on this platform yet, so the editor goes straight on.
+
+    SetBuildWorldProgress(75);
+    if (cancelled()) return;
+    ServiceVideo();
+    CleanUpWorld();
+    if (gameOver) return CloseBuildWorld();
+    SetBuildWorldProgress(90);
+    if (cancelled()) return;
+    ServiceVideo();
+
+    if (InitWorld()) break;
+    if (worldGen && UserMessage("World Generation Error!",
+                                "Oops, this world is not usable.  Click OK to try again.", 24,
+                                nullptr, 4) == 2) {
+      gameOver = 1;
+      CloseBuildWorld();
+      return;
+    }
+  }
+
+  SetBuildWorldProgress(100);
+  ServiceVideo();
+  MySrand(static_cast<uint32_t>(world.randSeed2));
+  // Make3DMap releases the picture of a planet built before, so re-rolls leave nothing behind.
+  Make3DMap();
+  if (cancelled()) return;
+  InitSettlements(1);
+  ResetSpecialAIFields();
+  RealizeWorldPalette();
+  CloseBuildWorld();
 }

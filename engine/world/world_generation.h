@@ -4,9 +4,11 @@
 // Every draw comes from the synchronised game generator, in the order written here, so that
 // every machine builds the same planet from the same seeds.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "engine/state/records.h"
+#include "engine/world/planet_palettes.h"
 #include "engine/world/territory_names.h"
 
 // Base terrains of a territory.
@@ -93,7 +95,18 @@ void FillOcean(int t);
 // Gives every unassigned map entry to territory 0 and clears every numTiles.
 void CleanUpWorld();
 
-// Installs the planet colours of world.color into the play-screen palette.
+// The play-screen palette (blue, green, red, reserved per entry). The planet colours sit at
+// entries 16 to 79; the fixed interface colours at 10 to 15 and 144 to 255.
+extern PLANET_RGBQUAD pfinalPal[256];
+inline constexpr int FIXED_PALETTE_LOW_FIRST = 10;
+inline constexpr int FIXED_PALETTE_LOW_SIZE = 6;
+inline constexpr int FIXED_PALETTE_FIRST = 144;
+inline constexpr int FIXED_PALETTE_SIZE = 112;
+extern const std::array<PLANET_RGBQUAD, FIXED_PALETTE_LOW_SIZE> fixedPalLow;
+extern const std::array<PLANET_RGBQUAD, FIXED_PALETTE_SIZE> fixedPal;
+
+// Installs the planet colours of world.color and the fixed colours into pfinalPal and makes the
+// palette visible.
 void RealizeWorldPalette();
 
 // Helpers for the editor and the computer players.

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/game/allocation_registry.h"
 #include "engine/game/debug_aids.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/world/planet_choice.h"
+#include "engine/world/terrain_relief.h"
+#include "engine/world/world_initialisation.h"
+#include "platform/messages.h"
 #include "support/scripted_front_end.h"
 
 namespace {
@@ -575,6 +580,306 @@ TEST_F(PlanetChoice, LargePlanetsOnSmallMachinesAskFirst) {
     }
   }
   EXPECT_GT(MachineMegabytes(), 0);
+}
+
+}  // namespace
+
+// --- whole planets --------------------------------------------------------------------------
+
+namespace {
+
+#ifdef KESTRANE_SANITIZED
+constexpr uint32_t kSweepSeeds = 3;
+#else
+constexpr uint32_t kSweepSeeds = 200;
+#endif
+
+struct PlanetKind {
+  const char* name;
+  int side;
+  int terSize;
+  int8_t mix[6];
+  int color;
+};
+
+// The four standard sizes with their standard mixes, and a custom planet.
+const PlanetKind kPlanetKinds[] = {
+    {"small", 20, 12, {25, 27, 13, 13, 17, 5}, 0},
+    {"medium", 25, 14, {36, 21, 11, 11, 14, 7}, 1},
+    {"large", 35, 16, {42, 18, 11, 9, 12, 8}, 4},
+    {"huge", 40, 18, {42, 16, 13, 9, 11, 9}, 5},
+    {"custom", 32, 13, {20, 10, 10, 10, 10, 40}, 6},
+};
+
+uint64_t Fnv(const void* data, size_t size, uint64_t hash = 1469598103934665603ull) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+// Starts a new game's planet as the game set-up does: cleared records, seeded generator, the
+// two world seeds drawn, then generation.
+void BuildPlanet(const PlanetKind& kind, uint32_t seed, int players) {
+  std::memset(territory, 0, sizeof territory);
+  std::memset(worldMap, 0, sizeof worldMap);
+  world = WORLD{};
+  world.w = world.h = static_cast<int8_t>(kind.side);
+  world.terSize = static_cast<int8_t>(kind.terSize);
+  world.color = static_cast<int8_t>(kind.color);
+  std::memcpy(world.percentTerrain, kind.mix, sizeof kind.mix);
+  numPlayers = players;
+  gameOver = 0;
+  worldGen = 0;
+  MySrand(seed);
+  world.randSeed1 = MyRand();
+  world.randSeed2 = MyRand();
+  GenWorld();
+}
+
+// Border bits as the rule states them, from the map alone.
+int ExpectedBorder(int x, int y) {
+  static constexpr int dx[8] = {0, -1, 0, 1, -1, 1, -1, 1};
+  static constexpr int dy[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
+  int bits = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int nx = x + dx[i], ny = y + dy[i];
+    if (nx < 0 || ny < 0) continue;
+    if (nx >= world.w || ny >= world.h) {
+      bits |= 1 << i;
+    } else if (worldMap[ny][nx].tNum != worldMap[y][x].tNum) {
+      bits |= 1 << i;
+    }
+  }
+  return bits;
+}
+
+// Every rule a finished planet keeps; the first broken one is reported.
+::testing::AssertionResult PlanetIsSound() {
+  const int n = world.numTerritories;
+  if (n < 1 || n > MAX_TERRITORY_NUMBER) return ::testing::AssertionFailure() << "count " << n;
+  std::vector<int> count(NUM_TERRITORY_RECORDS, 0);
+  std::vector<std::set<int>> adjacent(NUM_TERRITORY_RECORDS);
+  for (int y = 0; y < world.h; ++y) {
+    for (int x = 0; x < world.w; ++x) {
+      const TILE& tile = worldMap[y][x];
+      const int t = tile.tNum;
+      if (t < 1 || t > HIGHEST_TILE_OWNER || t >= n) {
+        return ::testing::AssertionFailure() << "tile (" << x << ", " << y << ") owner " << t;
+      }
+      if (tile.x != x || tile.y != y) return ::testing::AssertionFailure() << "tile position";
+      if (static_cast<uint8_t>(tile.border) != ExpectedBorder(x, y)) {
+        return ::testing::AssertionFailure()
+               << "border of (" << x << ", " << y << ") " << int(uint8_t(tile.border))
+               << " expected " << ExpectedBorder(x, y);
+      }
+      ++count[t];
+      for (int d = 0; d < 4; ++d) {
+        const int nx = x + walkX[d], ny = y + walkY[d];
+        if (nx < 0 || ny < 0 || nx >= world.w || ny >= world.h) continue;
+        if (worldMap[ny][nx].tNum != t) adjacent[t].insert(worldMap[ny][nx].tNum);
+      }
+    }
+  }
+  int habitable = 0;
+  for (int t = 1; t <= n; ++t) {
+    const tagTer& ter = territory[t];
+    if (ter.numTiles != count[t]) return ::testing::AssertionFailure() << t << " tile count";
+    if (count[t] == 0) {
+      if ((ter.flags & TER_FLAG_NOT_REAL) == 0) {
+        return ::testing::AssertionFailure() << t << " owns nothing but is real";
+      }
+      continue;
+    }
+    if (ter.flags & TER_FLAG_NOT_REAL) return ::testing::AssertionFailure() << t << " not real";
+    if (ter.tNum != t) return ::testing::AssertionFailure() << t << " tNum";
+    for (int i = 0; i < ter.numTiles; ++i) {
+      const TileRef ref = ter.tileList[i];
+      if (worldMap[TileRefRow(ref)][TileRefColumn(ref)].tNum != t ||
+          (i > 0 && RefIndex(ref) <= RefIndex(ter.tileList[i - 1]))) {
+        return ::testing::AssertionFailure() << t << " tile list";
+      }
+    }
+    const int base = static_cast<uint8_t>(ter.milBaseTile);
+    const int site = static_cast<uint8_t>(ter.settlementTile);
+    if (base >= ter.numTiles || site >= ter.numTiles) {
+      return ::testing::AssertionFailure() << t << " base " << base << " settlement " << site;
+    }
+    std::set<int> neighbours;
+    for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
+      if (IsConnected(ter, u)) neighbours.insert(u);
+    }
+    if (neighbours != adjacent[t]) return ::testing::AssertionFailure() << t << " neighbours";
+    for (int u : neighbours) {
+      if (u == t || !IsConnected(territory[u], t)) {
+        return ::testing::AssertionFailure() << t << " and " << u << " not symmetric";
+      }
+    }
+    if (ter.baseTerrain < TERRAIN_SEA || ter.baseTerrain > TERRAIN_WASTELAND) {
+      return ::testing::AssertionFailure() << t << " terrain " << int(ter.baseTerrain);
+    }
+    if (ter.baseTerrain != TERRAIN_SEA && ter.baseTerrain != TERRAIN_WASTELAND) ++habitable;
+    if (ter.baseTerrain == TERRAIN_SEA) continue;
+    int sites = 0;
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      const S_TILE& s = ter.settlement[k];
+      const int ground = GroundKind(s.groundType);
+      if (s.x != k % 6 || s.y != k / 6) return ::testing::AssertionFailure() << t << " grid";
+      if (ground > 6 && ground != GROUND_WATER) {
+        return ::testing::AssertionFailure() << t << " ground " << ground;
+      }
+      if (ground != GROUND_WATER) ++sites;
+      const int bonus = s.bonus;
+      if (bonus != 0 && (bonus < 1 || bonus > 6 || bonus == 5 || bonusToLand[bonus] != ground)) {
+        return ::testing::AssertionFailure() << t << " bonus " << bonus << " on " << ground;
+      }
+    }
+    if (sites < 8) return ::testing::AssertionFailure() << t << " has " << sites << " sites";
+  }
+  if (habitable < numPlayers) return ::testing::AssertionFailure() << "habitable " << habitable;
+  const tagTer& last = territory[n];
+  if (last.numTiles != 0 || (last.flags & TER_FLAG_NOT_REAL) == 0) {
+    return ::testing::AssertionFailure() << "the last record owns tiles";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class WholePlanets : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    FreeWorldView();
+    std::memset(territory, 0, sizeof territory);
+    std::memset(worldMap, 0, sizeof worldMap);
+    world = WORLD{};
+    numPlayers = 3;
+    gameOver = 0;
+  }
+};
+
+TEST_F(WholePlanets, EverySizeAndSeedGivesASoundPlanet) {
+  for (const PlanetKind& kind : kPlanetKinds) {
+    for (uint32_t seed = 1; seed <= kSweepSeeds; ++seed) {
+      SCOPED_TRACE(testing::Message() << kind.name << " seed " << seed);
+      BuildPlanet(kind, seed, 2 + static_cast<int>(seed % 6));
+      ASSERT_EQ(gameOver, 0);
+      ASSERT_NE(worldViewBuffer, nullptr);
+      ASSERT_TRUE(PlanetIsSound());
+    }
+  }
+}
+
+struct PlanetHashes {
+  uint64_t map;
+  uint64_t territories;
+  uint64_t picture;
+};
+
+PlanetHashes HashPlanet() {
+  return {Fnv(worldMap, sizeof worldMap),
+          Fnv(territory, sizeof territory),
+          Fnv(worldViewBuffer, 2 * static_cast<size_t>(bitmapSize))};
+}
+
+TEST_F(WholePlanets, SameSeedsGiveTheSameBytes) {
+  for (const PlanetKind& kind : kPlanetKinds) {
+    SCOPED_TRACE(kind.name);
+    BuildPlanet(kind, 77, 4);
+    const PlanetHashes first = HashPlanet();
+    BuildPlanet(kind, 78, 4);  // something else in between
+    BuildPlanet(kind, 77, 4);
+    const PlanetHashes again = HashPlanet();
+    EXPECT_EQ(first.map, again.map);
+    EXPECT_EQ(first.territories, again.territories);
+    EXPECT_EQ(first.picture, again.picture);
+  }
+}
+
+TEST_F(WholePlanets, ReRollsLeaveTheAllocationRegistryAsTheyFoundIt) {
+  FreeWorldView();
+  const int before = numAllocs;
+  const long bytesBefore = RecordedAllocBytes();
+  BuildPlanet(kPlanetKinds[0], 5, 3);
+  const int withPicture = numAllocs;
+  const long bytesWithPicture = RecordedAllocBytes();
+  EXPECT_GT(withPicture, before);
+  // The landing screen asks for another planet: generation runs again on the same records.
+  for (int roll = 0; roll < 100; ++roll) {
+    GenWorld();
+    ASSERT_EQ(gameOver, 0);
+    ASSERT_EQ(numAllocs, withPicture) << "roll " << roll;
+    ASSERT_EQ(RecordedAllocBytes(), bytesWithPicture);
+  }
+  FreeWorldView();
+  EXPECT_EQ(numAllocs, before);
+  EXPECT_EQ(RecordedAllocBytes(), bytesBefore);
+}
+
+TEST_F(WholePlanets, ACancelStopsGenerationWithoutAPicture) {
+  FreeWorldView();
+  const int before = numAllocs;
+  plat::PostQuitMessage(0);
+  BuildPlanet(kPlanetKinds[1], 9, 3);
+  EXPECT_EQ(gameOver, 1);
+  EXPECT_EQ(worldViewBuffer, nullptr);
+  EXPECT_EQ(numAllocs, before);
+  sessionDone = 0;
+}
+
+TEST_F(WholePlanets, SettingsThatNeverGiveAUsablePlanetEndTheGame) {
+  // Four tiles a side leave no base site that keeps off the planet's edges.
+  PlanetKind tiny = kPlanetKinds[0];
+  tiny.side = 4;
+  debugTexts.clear();
+  const DebugReceiver old = SetDebugReceiver(CollectDebug);
+  BuildPlanet(tiny, 3, 3);
+  SetDebugReceiver(old);
+  EXPECT_EQ(gameOver, 1);
+  EXPECT_EQ(worldViewBuffer, nullptr);
+  ASSERT_FALSE(debugTexts.empty());
+  EXPECT_EQ(debugTexts.back().rfind("No usable world after 1000 attempts", 0), 0u);
+}
+
+TEST_F(WholePlanets, AnInstalledHookBuildsThePlanetInstead) {
+  int calls = 0;
+  gameHooks.generateWorld = [&calls]() { ++calls; };
+  MySrand(12);
+  const GeneratorState before = SaveGenerator();
+  GenWorld();
+  gameHooks.generateWorld = nullptr;
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(SameGenerator(SaveGenerator(), before));
+  EXPECT_EQ(worldViewBuffer, nullptr);
+}
+
+TEST(WorldPalette, PlanetAndFixedColoursGoToTheirEntriesOnly) {
+  const WORLD saved = world;
+  for (int color = 0; color < NUM_PLANET_COLORS; ++color) {
+    SCOPED_TRACE(color);
+    PLANET_RGBQUAD marker{1, 2, 3, 4};
+    for (PLANET_RGBQUAD& entry : pfinalPal) entry = marker;
+    world.color = static_cast<int8_t>(color);
+    RealizeWorldPalette();
+    const auto planet = PlanetPalette(color);
+    auto same = [](PLANET_RGBQUAD a, PLANET_RGBQUAD b) {
+      return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue &&
+             a.rgbReserved == b.rgbReserved;
+    };
+    for (int i = 0; i < 256; ++i) {
+      PLANET_RGBQUAD want = marker;
+      if (i >= 16 && i < 80) want = planet[i - 16];
+      if (i >= 10 && i < 16) want = fixedPalLow[i - 10];
+      if (i >= 144) want = fixedPal[i - 144];
+      EXPECT_TRUE(same(pfinalPal[i], want)) << "entry " << i;
+    }
+  }
+  // Each planet type has colours of its own.
+  world.color = 0;
+  RealizeWorldPalette();
+  const PLANET_RGBQUAD water = pfinalPal[68];  // band 64, light 4
+  world.color = 3;
+  RealizeWorldPalette();
+  EXPECT_FALSE(water.rgbRed == pfinalPal[68].rgbRed && water.rgbGreen == pfinalPal[68].rgbGreen &&
+               water.rgbBlue == pfinalPal[68].rgbBlue);
+  world = saved;
 }
 
 }  // namespace
