@@ -124,6 +124,13 @@ tagTech* ResolveTechNode(TechNodeRef r) {
   return v == 0 ? nullptr : &techNodes[v - 1];
 }
 
+void ReleaseAllTechQueues() {
+  for (int i = 0; i < TECH_NODE_POOL_SIZE; ++i) {
+    FreeNode(RefFromIndex<tagTech>(static_cast<size_t>(i)));
+  }
+  for (PLAYER& p : player) p.headTech = TechNodeRef{0};
+}
+
 int TechNodesInUse() {
   int n = 0;
   for (uint8_t live : techNodeLive) n += live;
@@ -487,10 +494,7 @@ void _SetResearch(int pNum, int choice) {
 
 void InitTech() {
   // A new game: every queue is empty, including nodes that a cleared seat record left behind.
-  for (int i = 0; i < TECH_NODE_POOL_SIZE; ++i) {
-    FreeNode(RefFromIndex<tagTech>(static_cast<size_t>(i)));
-  }
-  for (PLAYER& p : player) p.headTech = TechNodeRef{0};
+  ReleaseAllTechQueues();
 
   const int seats = SeatsInPlay();
   for (int t = 0; t < TOTAL_TECHNOLOGIES; ++t) {

@@ -42,6 +42,9 @@ void FixQueue(int who, TechNodeRef* headTech);
 // After the local human discovered tech: takes it out of his queue, drops what is no longer
 // available, and makes the new head his project (or tells him the queue is empty).
 void UpdateQueueTech(int tech);
+// Empties every seat's queue and returns every node to the pool, working copies included. For a
+// reset that clears the seat records wholesale.
+void ReleaseAllTechQueues();
 // Tech nodes in use (for pool checks).
 int TechNodesInUse();
 // The live node a reference names, or nullptr.

@@ -500,6 +500,16 @@ TEST_F(ResearchTest, SetResearchAndNextAvailRefuseOutsideValues) {
   // A seat outside the game has nothing open; Time Dilation is all that is left to it.
   EXPECT_EQ(NextAvailTech(&player[5], 0), TIME_DILATION);
 
+  // Discoveries for seats or rows outside the tables change nothing.
+  TECH copy = technology[FLAK];
+  DiscoverTech(-1, &technology[FLAK]);
+  DiscoverTech(NUM_SEATS, &technology[FLAK]);
+  DiscoverTech(1, &copy);
+  DiscoverTech(1, nullptr);
+  DiscoverTech(1, &technology[NO_TECH]);
+  BookKeepTech(nullptr, 500);
+  for (int t = 0; t < TOTAL_TECHNOLOGIES; ++t) EXPECT_EQ(technology[t].whoKnows, 0) << t;
+
   // A damaged project number is no project.
   player[1].curTechProject = 100;
   BookKeepTech(&player[1], 30);
