@@ -19,7 +19,8 @@ struct PLANET_RGBQUAD {
 
 inline constexpr int NUM_PLANET_COLORS = 7;         // world.color 0..6
 inline constexpr int PLANET_PALETTE_SIZE = 64;
-inline constexpr int PLANET_PALETTE_FIRST_ENTRY = 16;  // where the planet colours sit in the game palette
+// Where the planet colours sit in the game palette.
+inline constexpr int PLANET_PALETTE_FIRST_ENTRY = 16;
 
 // Picture bands. Splash passes 0..4 paint 32, 24, 40, 56 and 72.
 inline constexpr int BAND_PEAK = 16;

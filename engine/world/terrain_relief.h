@@ -51,7 +51,8 @@ extern const int16_t sizeSplash[NUM_TERRAIN_CLASSES][NUM_SPLASH_PASSES];
 extern const int16_t densitySplash[NUM_TERRAIN_CLASSES][NUM_SPLASH_PASSES];
 extern const uint8_t splashColor[NUM_SPLASH_PASSES];
 
-// Percent chance that a mountain tile next to a settlement tile turns to hills, by [dx + 1][dy + 1].
+// Percent chance that a mountain tile next to a settlement tile turns to hills, by
+// [dx + 1][dy + 1].
 extern const int16_t chanceTable[3][3];
 
 // Picture size in pixels: the planet's w and h times 32.

@@ -185,7 +185,8 @@ TEST_F(TerrainRelief, TilesTakeTheClassOfTheirTerritoryAndOnlyPlainsAndForestDra
       const TILE* tile = ResolveTile(territory[t].tileList[i]);
       const bool hills = (t == 1) ? MyRandom(16) == 0 : MyRandom(8) == 0;
       const int flat = (t == 1) ? CLASS_PLAINS : CLASS_FOREST;
-      EXPECT_EQ(tile->terrainTile, hills ? CLASS_HILLS : flat) << "territory " << t << " tile " << i;
+      EXPECT_EQ(tile->terrainTile, hills ? CLASS_HILLS : flat)
+          << "territory " << t << " tile " << i;
     }
   }
   const struct {
