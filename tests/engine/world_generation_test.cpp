@@ -793,6 +793,32 @@ TEST_F(WholePlanets, SameSeedsGiveTheSameBytes) {
   }
 }
 
+// Pinned planets: a change to any step of generation, initialisation or relief shows here. When
+// a change is meant, the new values are printed by the failure.
+TEST_F(WholePlanets, PinnedSeedsKeepTheirBytes) {
+  struct Pinned {
+    int kind;
+    uint32_t seed;
+    int players;
+    PlanetHashes want;
+  };
+  const Pinned pinned[] = {
+      {0, 1000, 3, {0xCC636FE887EA02DCull, 0xFA19CFFB821A6139ull, 0x2AE2F46926180656ull}},
+      {2, 1002, 5, {0x965E27A421FDD61Aull, 0xC0E5B75766A3446Cull, 0x19DA7DF946841272ull}},
+      {4, 1004, 7, {0x16405F6EA5A01E87ull, 0x1BD8A52E451095E9ull, 0xD92863ABDB17FACBull}},
+  };
+  for (const Pinned& p : pinned) {
+    SCOPED_TRACE(testing::Message() << kPlanetKinds[p.kind].name << " seed " << p.seed);
+    BuildPlanet(kPlanetKinds[p.kind], p.seed, p.players);
+    ASSERT_EQ(gameOver, 0);
+    const PlanetHashes got = HashPlanet();
+    EXPECT_EQ(got.map, p.want.map) << std::hex << "map 0x" << got.map;
+    EXPECT_EQ(got.territories, p.want.territories) << std::hex << "territories 0x"
+                                                   << got.territories;
+    EXPECT_EQ(got.picture, p.want.picture) << std::hex << "picture 0x" << got.picture;
+  }
+}
+
 TEST_F(WholePlanets, ReRollsLeaveTheAllocationRegistryAsTheyFoundIt) {
   FreeWorldView();
   const int before = numAllocs;
