@@ -94,7 +94,8 @@ int TestMemoryForWorldMap(int megabytes) {
 int TestMemoryForWorldMap() { return TestMemoryForWorldMap(MachineMegabytes()); }
 
 int GetPlanetType() {
-  // The planet palette of the setup screens is installed by the screens themselves.
+  // The setup screens' planet palette is installed with the screens' own palette code, which
+  // this platform does not have yet.
   const bool launched = chMSGameType != 0;
   if (launched) {
     WORLD planet{};

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/continents.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/random.h"
-#include "ai/continents.h"
 #include "engine/state/globals.h"
 #include "engine/world/planet_palettes.h"
 #include "engine/world/terrain_relief.h"
