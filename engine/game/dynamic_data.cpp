@@ -1,6 +1,8 @@
 #include "engine/game/dynamic_data.h"
 
 #include "ai/ai_services.h"
+#include "engine/economy/production_queue.h"
+#include "engine/economy/research.h"
 #include "engine/state/globals.h"
 
 void InitDynamicData() {
@@ -13,4 +15,6 @@ void InitDynamicData() {
     t.pQSpecialQueue = UnitListRef{0};
   }
   for (auto& p : player) p.headTech = TechNodeRef{0};
+  ReleaseAllUnitLists();
+  ReleaseAllTechQueues();
 }

@@ -204,6 +204,9 @@ void ResetVariables(int resetNetStuff) {
   skipGameSetup = 0;
   ClearMasterHandOver();
   showingBattles = 0;
+  // The seats' research queues live in a node pool; give the nodes back before the seats
+  // forget them.
+  ReleaseAllTechQueues();
   std::memset(player, 0, sizeof player);
   std::memset(worldMap, 0, sizeof worldMap);
   std::memset(randomEvent, 0, sizeof randomEvent);
