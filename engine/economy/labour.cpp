@@ -8,6 +8,7 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/production.h"
+#include "engine/economy/production_queue.h"
 #include "engine/game/assertion.h"
 #include "engine/state/globals.h"
 
@@ -108,9 +109,11 @@ int TechForTask(int task) {
   }
 }
 
-// The queue of units b's type feeds has entries. Production queues are not readable yet from
-// this module, so a queue counts as empty.
-bool QueueHasEntries(const tagBuilding* b) { return false; }
+// The queue of units b's type feeds has entries.
+bool QueueHasEntries(const tagBuilding* b) {
+  const UnitList* queue = BuildingQueue(b);
+  return queue != nullptr && queue->Length() > 0;
+}
 
 // Tasks fed by the local land and the people themselves: verification serves them first.
 bool IsFirstServedTask(int task) {

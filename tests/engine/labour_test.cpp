@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/economy/building_tables.h"
+#include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/production_queue.h"
 #include "engine/state/globals.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
@@ -68,19 +70,26 @@ TEST_F(LabourTest, WorkingAndIdlePeopleFollowMoraleRoundedUpToTens) {
   }
 }
 
-TEST_F(LabourTest, VerificationEndsWithoutHousingAndLeavesEveryoneIdle) {
-  // A landing creates the City Center before any housing exists.
-  tagBuilding* city = PlaceBuildingRecord(kTer, GOVERNMENT, 14);
-  _AutoAssignLabor(Ter(), -1, city, 0, 0);
-  EXPECT_EQ(TotalLabor(city), 0);
-  EXPECT_EQ(CountHousingLabor(Ter()), 0);
+TEST_F(LabourTest, LandingCreatesTheCityCenterBeforeHousingAndEveryoneStaysIdleUntilHousingComes) {
+  InitBuildingArray();
+  // Verification runs inside creation; with no housing at all it must still end.
+  tagBuilding* city = CreateBuilding(Ter(), GOVERNMENT, 1, -1);
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(Placed(), 0);
 
-  // Then housing: it takes in as many as it has room for; the rest stay idle.
-  tagBuilding* home = PlaceBuildingRecord(kTer, HOUSING, 8);
-  _AutoAssignLabor(Ter(), -1, home, 0, 0);
-  EXPECT_EQ(WorkersOf(home).labor[1], 5);
+  tagBuilding* home = CreateBuilding(Ter(), HOUSING, 2, -1);
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(CountHousingLabor(Ter()), 5);
   EXPECT_EQ(TotalLabor(city), 0);
-  EXPECT_EQ(Placed(), 5);
+  EXPECT_EQ(Placed(), 5) << "ten working people, room for five; the rest stay idle";
+
+  // A new mine takes the housed workers, up to its limit; housing then fills up again.
+  tagBuilding* mine = CreateBuilding(Ter(), MINEBLDG1, 3, -1);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(TotalLabor(mine), 5);
+  VerifyLaborUnits(Ter());
+  EXPECT_EQ(CountHousingLabor(Ter()), 5);
+  EXPECT_EQ(Placed(), 10);
 }
 
 TEST_F(LabourTest, VerificationFillsHousingInTileOrderAndLeavesTheSurplusIdle) {
@@ -188,6 +197,28 @@ TEST_F(LabourTest, DistributeKeepsLockedWorkersAndSpreadsTheRestWithTheRemainder
   DistributeLabor(site, 3);
   EXPECT_EQ(WorkersOf(site).labor[0], 3) << "a construction site puts everyone on slot 0";
   EXPECT_EQ(site->flags & BLDG_FLAG_TASK_LOCK0, 0);
+}
+
+TEST_F(LabourTest, UnitSlotTakesWorkersOnlyWhileItsQueueHasEntries) {
+  CreateTerritoryQueues(Ter());
+  tagBuilding* factory = PlaceBuildingRecord(kTer, FACTORY1, 1);
+  DistributeLabor(factory, 8);
+  EXPECT_EQ(WorkersOf(factory).labor[1], 4);
+  EXPECT_EQ(WorkersOf(factory).labor[4], 0);
+  EXPECT_EQ(BestAddTask(factory), 2) << "the empty unit slot is not the emptiest while idle";
+
+  UnitTaskStats entry{};
+  entry.chType = 1;
+  entry.shTaskLaborToComplete = 10;
+  ASSERT_EQ(GetQueuePointer(Ter(), LAND_QUEUE)->EnQueue(&entry), 1);
+  DistributeLabor(factory, 9);
+  const SlotWorkers w = WorkersOf(factory);
+  EXPECT_EQ(w.labor[1], 3);
+  EXPECT_EQ(w.labor[2], 2);
+  EXPECT_EQ(w.labor[3], 2);
+  EXPECT_EQ(w.labor[4], 2);
+  EXPECT_EQ(BestSubTask(factory), 4) << "units in the queue give up a worker first";
+  DeleteTerritoryQueues(Ter());
 }
 
 TEST_F(LabourTest, AutoAssignMovesHousedWorkersUpToTheBuildingsLimit) {
