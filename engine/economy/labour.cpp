@@ -427,7 +427,8 @@ void _AutoAssignLabor(tagTer* t, int numLabor, tagBuilding* b, int maxUse, int p
   int slot = -1;
   const Slots s = ReadSlots(b);
   for (int i = 0; i < SLOTS && slot < 0; ++i) {
-    if (s.task[i] != NO_TASK && s.task[i] != UPGRADE) slot = i;
+    // Automatic assignment never adds to a slot the player locked.
+    if (s.task[i] != NO_TASK && s.task[i] != UPGRADE && !IsLocked(b, i)) slot = i;
   }
   if (slot < 0) return;
   for (int i = 0; i < n; ++i) MoveHousingLabor(t, b, slot);

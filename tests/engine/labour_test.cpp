@@ -236,6 +236,15 @@ TEST_F(LabourTest, AutoAssignMovesHousedWorkersUpToTheBuildingsLimit) {
   SetPeople(kTer, 0, 400, 100);
   _AutoAssignLabor(Ter(), -1, nullptr, 0, 0);  // only verifies
   EXPECT_EQ(Placed(), 4);
+  EXPECT_EQ(WorkersOf(mine).labor[1], 4);
+
+  // A locked slot keeps its workers and gets no more; the next task slot takes them.
+  SetPeople(kTer, 0, 1000, 100);
+  mine->flags = static_cast<int16_t>(mine->flags | (BLDG_FLAG_TASK_LOCK0 << 1));
+  _AutoAssignLabor(Ter(), -1, mine, 0, 0);
+  EXPECT_EQ(WorkersOf(mine).labor[1], 4);
+  EXPECT_EQ(WorkersOf(mine).labor[2], 1);
+  EXPECT_NE(mine->flags & (BLDG_FLAG_TASK_LOCK0 << 1), 0);
 }
 
 TEST_F(LabourTest, TasksFollowTheOwnersTechnologiesAndDroppedWorkersMove) {
