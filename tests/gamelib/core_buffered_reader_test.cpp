@@ -8,7 +8,7 @@
 #include "gamelib/core/buffered_reader.h"
 #include "gamelib/core/error_log.h"
 #include "gamelib/core/file_layer.h"
-#include "core_temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class CoreBufferedReader : public ::testing::Test {
     return v;
   }
 
-  CoreTempFolder folder_;
+  TempFolder folder_;
   std::string bytes_;
   std::string name_;
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gamelib/core/crc32.h"
-#include "core_temp_folder.h"
+#include "support/temp_folder.h"
 
 #if defined(KESTRANE_HAVE_ZLIB)
 #include <zlib.h>
@@ -51,7 +51,7 @@ TEST(CoreCrc32, RunningCrcChainsAcrossPieces) {
 }
 
 TEST(CoreCrc32, FileCrcsAgreeWithBufferCrc) {
-  CoreTempFolder folder;
+  TempFolder folder;
   std::string bytes;
   for (int i = 0; i < 1500; ++i) bytes.push_back(static_cast<char>((i * 31) ^ (i >> 3)));
   const std::string path = folder / "state.bin";
@@ -70,7 +70,7 @@ TEST(CoreCrc32, FileCrcsAgreeWithBufferCrc) {
 }
 
 TEST(CoreCrc32, MissingFileReportsErrorAndZero) {
-  CoreTempFolder folder;
+  TempFolder folder;
   const std::string missing = folder / "absent.bin";
   int32_t error = 0;
   EXPECT_EQ(CalculateFileCRC_GL(missing.c_str(), &error), 0u);

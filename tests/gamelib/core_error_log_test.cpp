@@ -9,7 +9,7 @@
 #include "gamelib/core/error_log.h"
 #include "gamelib/core/file_layer.h"
 #include "platform/path_translation.h"
-#include "core_temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ class CoreErrorLog : public ::testing::Test {
   }
   std::string Log() const { return ReadWholeFile(folder_ / "err.log"); }
 
-  CoreTempFolder folder_;
+  TempFolder folder_;
   std::string previousCwd_;
 };
 

@@ -7,7 +7,7 @@
 #include "gamelib/core/error_log.h"
 #include "gamelib/core/file_layer.h"
 #include "platform/path_translation.h"
-#include "core_temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class CoreFileLayer : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return folder_ / name; }
 
-  CoreTempFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_F(CoreFileLayer, CreateWriteSeekReadRoundTrip) {

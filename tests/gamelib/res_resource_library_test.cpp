@@ -174,7 +174,7 @@ TEST_F(ResourceLibrary, OpeningFailsCleanlyWhenTheTableIsFullOrTheFileMissing) {
   ShutdownKvLibProcessing();
   ASSERT_EQ(InitKvLibProcessing(2, 0), 1);
   const LibraryContents c{{{kPALT, 0, {{kBU01, "x", {1}}}}}};
-  EXPECT_EQ(AddKvLibDesciptor(folder_.File("missing.cam").c_str()), nullptr);
+  EXPECT_EQ(AddKvLibDesciptor((folder_ / "missing.cam").c_str()), nullptr);
   ASSERT_NE(Open("one.cam", c, kLibraryVersion1_1), nullptr);
   ASSERT_NE(Open("two.cam", c, kLibraryVersion1_1), nullptr);
   EXPECT_EQ(Open("three.cam", c, kLibraryVersion1_1), nullptr);

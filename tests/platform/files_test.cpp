@@ -8,7 +8,7 @@
 #include "platform/error_codes.h"
 #include "platform/files.h"
 #include "platform/path_translation.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/path_translation.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gamelib/res/resource_library.h"
 #include "tools/little_endian_writer.h"
 #include "tools/resource_library_writer.h"
-#include "tools/temporary_test_folder.h"
+#include "support/temp_folder.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -46,13 +46,13 @@ class ResourceLibraryTest : public ::testing::Test {
   void TearDown() override { ShutdownKvLibProcessing(); }
 
   std::string Write(const std::string& fileName, const LibraryContents& contents, int32_t version) {
-    const std::string path = folder_.File(fileName);
+    const std::string path = folder_ / fileName;
     EXPECT_TRUE(WriteResourceLibrary(path, contents, version));
     return path;
   }
 
   std::string WriteBytes(const std::string& fileName, const Bytes& bytes) {
-    const std::string path = folder_.File(fileName);
+    const std::string path = folder_ / fileName;
     EXPECT_TRUE(WriteBytesToFile(path, bytes));
     return path;
   }
@@ -61,5 +61,5 @@ class ResourceLibraryTest : public ::testing::Test {
     return AddKvLibDesciptor(Write(fileName, contents, version).c_str());
   }
 
-  TemporaryTestFolder folder_;
+  TempFolder folder_;
 };

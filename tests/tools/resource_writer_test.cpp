@@ -8,7 +8,7 @@
 #include "tools/asset_command.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
-#include "tools/temporary_test_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -105,13 +105,13 @@ TEST(StringTableWriter, PacksOffsetsAndStrings) {
 }
 
 TEST(AssetCommand, WritesALibraryOfFilesAndStringTables) {
-  TemporaryTestFolder dir;
-  { std::ofstream(dir.File("blob.bin"), std::ios::binary) << "xyz"; }
-  { std::ofstream(dir.File("labels.txt"), std::ios::binary) << "A\r\nBC\n\nline\\nbreak\n"; }
+  TempFolder dir;
+  { std::ofstream(dir / "blob.bin", std::ios::binary) << "xyz"; }
+  { std::ofstream(dir / "labels.txt", std::ios::binary) << "A\r\nBC\n\nline\\nbreak\n"; }
   std::string message;
-  const std::vector<std::string> args = {"library", dir.File("out.cam"), "--version", "1.0", "--indexed", "STRT",
-                                         "PALT/BU01/blob=" + dir.File("blob.bin"),
-                                         "--table", "3/labels=" + dir.File("labels.txt")};
+  const std::vector<std::string> args = {"library", dir / "out.cam", "--version", "1.0", "--indexed", "STRT",
+                                         "PALT/BU01/blob=" + dir / "blob.bin",
+                                         "--table", "3/labels=" + dir / "labels.txt"};
   ASSERT_EQ(RunAssetCommand(args, &message), 0) << message;
 
   Bytes table;
@@ -122,16 +122,16 @@ TEST(AssetCommand, WritesALibraryOfFilesAndStringTables) {
   }};
   Bytes expected;
   ASSERT_TRUE(BuildResourceLibrary(want, kLibraryVersion1_0, &expected));
-  EXPECT_EQ(ReadAll(dir.File("out.cam")), expected);
+  EXPECT_EQ(ReadAll(dir / "out.cam"), expected);
 
-  ASSERT_EQ(RunAssetCommand({"strings", dir.File("t.strt"), dir.File("labels.txt"), "--lang", "2"}, &message), 0);
+  ASSERT_EQ(RunAssetCommand({"strings", dir / "t.strt", dir / "labels.txt", "--lang", "2"}, &message), 0);
   table[2] = 2;
-  EXPECT_EQ(ReadAll(dir.File("t.strt")), table);
+  EXPECT_EQ(ReadAll(dir / "t.strt"), table);
 }
 
 TEST(AssetCommand, RejectsBadArgumentsWithUsageErrors) {
-  TemporaryTestFolder dir;
-  const std::string out = dir.File("out.cam");
+  TempFolder dir;
+  const std::string out = dir / "out.cam";
   const std::vector<std::vector<std::string>> bad = {
       {},
       {"paint"},
@@ -152,7 +152,7 @@ TEST(AssetCommand, RejectsBadArgumentsWithUsageErrors) {
     EXPECT_FALSE(message.empty());
   }
   std::string message;
-  EXPECT_EQ(RunAssetCommand({"library", out, "IMAG/BU01/x=" + dir.File("missing")}, &message), 1);
+  EXPECT_EQ(RunAssetCommand({"library", out, "IMAG/BU01/x=" + dir / "missing"}, &message), 1);
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
