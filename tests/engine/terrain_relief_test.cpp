@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/generator_state.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -15,30 +17,7 @@
 
 namespace {
 
-struct GeneratorState {
-  uint32_t lo;
-  uint32_t hi;
-};
-GeneratorState SaveGenerator() { return {MyRandLow(), MyRandHigh()}; }
-void RestoreGenerator(GeneratorState s) { MyRandSetState(s.lo, s.hi); }
 
-// How many draws of the synchronised generator lie between two states (each draw moves the state
-// the same way whatever its modulus); -1 when `after` is not reached within `limit` draws.
-int DrawsBetween(GeneratorState before, GeneratorState after, int limit = 1000000) {
-  const GeneratorState saved = SaveGenerator();
-  RestoreGenerator(before);
-  int n = 0;
-  while (!(MyRandLow() == after.lo && MyRandHigh() == after.hi)) {
-    if (n == limit) {
-      n = -1;
-      break;
-    }
-    MyRandom(1);
-    ++n;
-  }
-  RestoreGenerator(saved);
-  return n;
-}
 
 struct RegistrySnapshot {
   int count;

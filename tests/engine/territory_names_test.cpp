@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/generator_state.h"
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -17,12 +19,6 @@ std::string NameOf(int t) {
   return text;
 }
 
-struct GeneratorState {
-  uint32_t lo;
-  uint32_t hi;
-};
-GeneratorState SaveGenerator() { return {MyRandLow(), MyRandHigh()}; }
-void RestoreGenerator(GeneratorState s) { MyRandSetState(s.lo, s.hi); }
 
 class TerritoryNames : public ::testing::Test {
  protected:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/generator_state.h"
+
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,13 +23,6 @@
 
 namespace {
 
-struct GeneratorState {
-  uint32_t lo;
-  uint32_t hi;
-};
-GeneratorState SaveGenerator() { return {MyRandLow(), MyRandHigh()}; }
-void RestoreGenerator(GeneratorState s) { MyRandSetState(s.lo, s.hi); }
-bool SameGenerator(GeneratorState a, GeneratorState b) { return a.lo == b.lo && a.hi == b.hi; }
 
 std::vector<std::string> debugTexts;
 void CollectDebug(const char* text) { debugTexts.emplace_back(text); }
@@ -181,17 +177,17 @@ TEST_F(WorldGeneration, LooseNeighbourDrawsOnlyAboveTheSoftLimit) {
       RestoreGenerator(before);
       const int got = LooseTryNeighbor(1, 0, west);
       if (!c.draws) {
-        EXPECT_TRUE(SameGenerator(SaveGenerator(), before));
+        EXPECT_EQ(SaveGenerator(), before);
         EXPECT_EQ(got, 1);
         break;
       }
-      EXPECT_TRUE(SameGenerator(SaveGenerator(), afterDraw));
+      EXPECT_EQ(SaveGenerator(), afterDraw);
       EXPECT_EQ(got, (drawZero && c.tiles < 48) ? 1 : -1);
     }
     // The desperate test has no soft limit and no draw.
     const GeneratorState before = SaveGenerator();
     EXPECT_EQ(DesperateTryNeighbor(1, 0, west), c.tiles < 48 ? 1 : -1);
-    EXPECT_TRUE(SameGenerator(SaveGenerator(), before));
+    EXPECT_EQ(SaveGenerator(), before);
   }
   // Unassigned neighbours and neighbours off the planet give -1 without a draw.
   const GeneratorState before = SaveGenerator();
@@ -199,7 +195,7 @@ TEST_F(WorldGeneration, LooseNeighbourDrawsOnlyAboveTheSoftLimit) {
   EXPECT_EQ(LooseTryNeighbor(0, 0, 0), -1);  // north: off the planet
   EXPECT_EQ(LooseTryNeighbor(3, 0, 2), -1);  // east: off the planet
   EXPECT_EQ(DesperateTryNeighbor(0, 0, 3), -1);
-  EXPECT_TRUE(SameGenerator(SaveGenerator(), before));
+  EXPECT_EQ(SaveGenerator(), before);
   territory[2].numTiles = 3;
   EXPECT_EQ(LooseTryNeighbor(1, 0, east), 2);
 }
@@ -241,7 +237,7 @@ TEST_F(WorldGeneration, BaseBlocksAreFourColumnsWideOrTheCountDrops) {
   PlaceMilBase(6);
   EXPECT_EQ(world.numTerritories, 29);
   EXPECT_EQ(territory[6].numTiles, 0);
-  EXPECT_TRUE(SameGenerator(SaveGenerator(), expected));
+  EXPECT_EQ(SaveGenerator(), expected);
 }
 
 // Each territory that growth produces is one orthogonally connected piece of at most 48 tiles.
@@ -755,17 +751,22 @@ class WholePlanets : public ::testing::Test {
   }
 };
 
-TEST_F(WholePlanets, EverySizeAndSeedGivesASoundPlanet) {
-  for (const PlanetKind& kind : kPlanetKinds) {
-    for (uint32_t seed = 1; seed <= kSweepSeeds; ++seed) {
-      SCOPED_TRACE(testing::Message() << kind.name << " seed " << seed);
-      BuildPlanet(kind, seed, 2 + static_cast<int>(seed % 6));
-      ASSERT_EQ(gameOver, 0);
-      ASSERT_NE(worldViewBuffer, nullptr);
-      ASSERT_TRUE(PlanetIsSound());
-    }
+// One sweep per planet kind, so the kinds run side by side.
+class PlanetSweep : public WholePlanets, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(PlanetSweep, EverySeedGivesASoundPlanet) {
+  const PlanetKind& kind = kPlanetKinds[GetParam()];
+  for (uint32_t seed = 1; seed <= kSweepSeeds; ++seed) {
+    SCOPED_TRACE(testing::Message() << kind.name << " seed " << seed);
+    BuildPlanet(kind, seed, 2 + static_cast<int>(seed % 6));
+    ASSERT_EQ(gameOver, 0);
+    ASSERT_NE(worldViewBuffer, nullptr);
+    ASSERT_TRUE(PlanetIsSound());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, PlanetSweep,
+                         ::testing::Range<size_t>(0, std::size(kPlanetKinds)));
 
 struct PlanetHashes {
   uint64_t map;
@@ -872,7 +873,7 @@ TEST_F(WholePlanets, AnInstalledHookBuildsThePlanetInstead) {
   GenWorld();
   gameHooks.generateWorld = nullptr;
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(SameGenerator(SaveGenerator(), before));
+  EXPECT_EQ(SaveGenerator(), before);
   EXPECT_EQ(worldViewBuffer, nullptr);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/generator_state.h"
+
 #include <cstring>
 #include <algorithm>
 #include <functional>
@@ -23,12 +25,6 @@ namespace {
 constexpr uint8_t kLandPixel = 48 + 3;
 constexpr uint8_t kWaterPixel = 64 + 5;
 
-struct GeneratorState {
-  uint32_t lo;
-  uint32_t hi;
-  bool operator==(const GeneratorState&) const = default;
-};
-GeneratorState Generator() { return {MyRandLow(), MyRandHigh()}; }
 
 // Paints the planet from rows of characters: a digit or letter is the owning territory
 // ('1'..'9', then 'a' = 10 ...), '.' territory 0.
@@ -338,9 +334,9 @@ TEST_F(WorldInitialisation, RolledGridsAreValidAndWaterTakesNoDraw) {
   TwoPlainsHalves();
   Picture picture;
   for (int k = 0; k < 36; ++k) picture.FillBlock(1, k, kWaterPixel);
-  const GeneratorState before = Generator();
+  const GeneratorState before = SaveGenerator();
   EXPECT_EQ(SetSTileBuildable(&territory[1]), 0);
-  EXPECT_EQ(Generator(), before);
+  EXPECT_EQ(SaveGenerator(), before);
 }
 
 TEST_F(WorldInitialisation, TheSameSeedRollsTheSameGrid) {
@@ -392,9 +388,9 @@ TEST_F(WorldInitialisation, YieldsWeighTheNeighbourhood) {
     t.baseTerrain = static_cast<int8_t>(c.terrain);
     for (S_TILE& s : t.settlement) s.groundType = 0;
     t.settlement[c.tile].groundType = c.groundAtTile;
-    const GeneratorState before = Generator();
+    const GeneratorState before = SaveGenerator();
     InitSettlements(0);
-    EXPECT_EQ(Generator(), before);  // recomputing yields rolls nothing
+    EXPECT_EQ(SaveGenerator(), before);  // recomputing yields rolls nothing
     const S_TILE s = t.settlement[c.tile];
     EXPECT_EQ(s.food, c.food);
     EXPECT_EQ(s.wood, c.wood);
@@ -422,12 +418,12 @@ TEST_F(WorldInitialisation, BonusesGoOnlyOnTheirGround) {
     s.bonus = 0;
   }
   // No Rocky tile: one draw, then a full circle without a find.
-  GeneratorState before = Generator();
+  GeneratorState before = SaveGenerator();
   MyRandom(36);
-  const GeneratorState afterOneDraw = Generator();
+  const GeneratorState afterOneDraw = SaveGenerator();
   MyRandSetState(before.lo, before.hi);
   EXPECT_EQ(AddBonus(&t, 4), 0);
-  EXPECT_EQ(Generator(), afterOneDraw);
+  EXPECT_EQ(SaveGenerator(), afterOneDraw);
 
   // One free Rocky tile is found wherever the walk starts.
   t.settlement[20].groundType = 4;
@@ -455,9 +451,9 @@ TEST_F(WorldInitialisation, NoGoodiesWithoutEventsOrTheShrineVictory) {
   TwoPlainsHalves();
   Picture picture;
   InitSettlements(1);
-  const GeneratorState before = Generator();
+  const GeneratorState before = SaveGenerator();
   EXPECT_EQ(PlaceGoodies(), 1);
-  EXPECT_EQ(Generator(), before);
+  EXPECT_EQ(SaveGenerator(), before);
   for (const tagTer& t : territory) EXPECT_EQ(t.flags & TER_FLAG_TREASURE, 0);
 
   int calls = 0;
@@ -468,7 +464,7 @@ TEST_F(WorldInitialisation, NoGoodiesWithoutEventsOrTheShrineVictory) {
   eventsOn = 1;
   EXPECT_EQ(PlaceGoodies(), 0);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(Generator(), before);
+  EXPECT_EQ(SaveGenerator(), before);
 }
 
 
@@ -594,7 +590,7 @@ TEST_F(Goodies, PlacementIsTheSameFromTheSameSeed) {
   const std::vector<int> first = ShrineTerritories();
   std::vector<int32_t> flags;
   for (int t = 1; t <= 8; ++t) flags.push_back(territory[t].flags);
-  const GeneratorState after = Generator();
+  const GeneratorState after = SaveGenerator();
 
   Reset();
   Build();
@@ -605,7 +601,7 @@ TEST_F(Goodies, PlacementIsTheSameFromTheSameSeed) {
   PlaceGoodies();
   EXPECT_EQ(ShrineTerritories(), first);
   for (int t = 1; t <= 8; ++t) EXPECT_EQ(territory[t].flags, flags[t - 1]) << t;
-  EXPECT_EQ(Generator(), after);
+  EXPECT_EQ(SaveGenerator(), after);
 }
 
 }  // namespace
