@@ -27,8 +27,21 @@ build() {  # build DIR cmake-args...
   cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
+passed=0
+failed=0
 run_ctest() {
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 900
+  local log=$1/ctest-summary.log
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 900 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  # "100% tests passed, 0 tests failed out of 346"
+  local line=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log" | tail -1)
+  if [ -n "$line" ]; then
+    local total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    local bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+  return $rc
 }
 
 fuzz_all() {
@@ -69,4 +82,6 @@ fi
 echo
 echo "=== stages"
 printf '%s\n' "${report[@]}"
+echo
+echo "tests: $passed passed, $failed failed"
 exit $status
