@@ -492,15 +492,22 @@ void _SetResearch(int pNum, int choice) {
   player[pNum].curTechProject = static_cast<int8_t>(choice);
 }
 
+void ClearTechKnowledge() {
+  for (TECH& tech : technology) {
+    tech.whoKnows = 0;
+    tech.whoCanBuild = 0;
+    std::memset(tech.amountInvested, 0, sizeof tech.amountInvested);
+  }
+}
+
 void InitTech() {
   // A new game: every queue is empty, including nodes that a cleared seat record left behind.
   ReleaseAllTechQueues();
+  ClearTechKnowledge();
 
   const int seats = SeatsInPlay();
   for (int t = 0; t < TOTAL_TECHNOLOGIES; ++t) {
     TECH& tech = technology[t];
-    tech.whoKnows = 0;
-    std::memset(tech.amountInvested, 0, sizeof tech.amountInvested);
     int mask = 0;
     if (tech.level == 1) {
       for (int p = 0; p < seats; ++p) {

@@ -76,5 +76,7 @@ void _SetResearch(int pNum, int choice);
 
 // Sets up the technologies for a new game; every seat's research queue starts empty.
 void InitTech();
+// Forgets what every seat knows of, may research or has invested in the technologies.
+void ClearTechKnowledge();
 // The time-dilation bonus of every turn from the second on.
 void TimeDilation();

@@ -11,6 +11,8 @@
 #include "engine/game/sort_orders.h"
 #include "engine/game/turn_barriers.h"
 #include "engine/state/globals.h"
+#include "engine/world/planet_choice.h"
+#include "commands/global_ids.h"
 #include "engine/game/dynamic_data.h"
 #include "platform/messages.h"
 #include "presentation/presentation_services.h"
@@ -44,8 +46,7 @@ std::vector<std::string> Between(const std::vector<std::string>& trace, size_t f
 
 TEST_F(SessionTest, HeadlessNewGamePlaysFiveTurnsInOrderAndEndsOnQuit) {
   ScriptedFrontEnd fe;
-  fe.buildWorld = [] { BuildFixtureWorld(); };
-  fe.landSeats = LandSeatsInFixtureWorld;
+  fe.UseFixtureWorld();
   fe.QueueGameOptions(1, [] { numPlayers = 3; });
   std::vector<int> turns;
   fe.onTurn = [&] {
@@ -94,8 +95,7 @@ TEST_F(SessionTest, SessionEndsWhenSetupAnswersNothing) {
 
 TEST_F(SessionTest, NewGameSeatsComputersAndLandsEverySeat) {
   ScriptedFrontEnd fe;
-  fe.buildWorld = [] { BuildFixtureWorld(); };
-  fe.landSeats = LandSeatsInFixtureWorld;
+  fe.UseFixtureWorld();
   fe.QueueGameOptions(1, [] { numPlayers = 3; });
   fe.onTurn = [] { plat::PostQuitMessage(0); };
   RunSession();
@@ -115,7 +115,7 @@ TEST_F(SessionTest, NewGameSeatsComputersAndLandsEverySeat) {
 
 TEST_F(SessionTest, LandingScreenQuitSkipsTheTurnLoop) {
   ScriptedFrontEnd fe;
-  fe.buildWorld = [] { BuildFixtureWorld(); };
+  fe.UseFixtureWorld();
   fe.landSeats = [] { gameOver = 1; };
   fe.QueueGameOptions(1);
   RunSession();  // the second pass gets no setup answer and ends the session
@@ -334,6 +334,89 @@ TEST(Barriers, MasterWithNoSlavesDrawsOneValueAndReleases) {
   WaitSync("test");
   EXPECT_EQ(MyRandLow(), afterOneDraw);
   netType = 0;
+}
+
+}  // namespace
+
+namespace {
+
+struct GameImage {
+  std::vector<uint8_t> bytes;
+};
+
+// Plays a headless new game of four seats on a generated medium planet for five turns.
+GameImage PlayGeneratedGame(uint32_t seed, ScriptedFrontEnd& fe) {
+  sessionDone = 0;
+  gameOver = 0;
+  // Identifiers run on from one game to the next within a program; start where a fresh one does.
+  curGlobalID = 0;
+  MySrand(seed);
+  LocalSrand(seed);
+  fe.QueueGameOptions(1, [] {
+    numPlayers = 4;
+    SetStandardPlanet(WT_MEDIUM);
+  });
+  fe.onTurn = [] {
+    if (gameTurn == 5) plat::PostQuitMessage(0);
+  };
+  // The game's end releases the planet picture, so the image is taken in the last turn.
+  GameImage image;
+  auto play = fe.onTurn;
+  fe.onTurn = [&image, play] {
+    play();
+    if (gameTurn != 5) return;
+    const auto add = [&image](const void* p, size_t n) {
+      const auto* b = static_cast<const uint8_t*>(p);
+      image.bytes.insert(image.bytes.end(), b, b + n);
+    };
+    add(&world, sizeof world);
+    add(worldMap, sizeof worldMap);
+    add(territory, sizeof territory);
+    add(player, sizeof player);
+    add(building, sizeof building);
+  };
+  RunSession();
+  return image;
+}
+
+TEST_F(SessionTest, HeadlessGameOnAGeneratedPlanetLandsEverySeatAndRepeatsExactly) {
+  GameImage first;
+  {
+    ScriptedFrontEnd fe;
+    first = PlayGeneratedGame(2024, fe);
+    EXPECT_EQ(fe.turnsPlayed, 5);
+  }
+  ASSERT_FALSE(first.bytes.empty());
+  EXPECT_GE(world.numTerritories, 2);
+  EXPECT_LE(world.numTerritories, MAX_TERRITORY_NUMBER);
+  std::vector<int> homes;
+  for (int p = 0; p < 4; ++p) {
+    const int home = static_cast<uint16_t>(player[p].homeTerritory);
+    ASSERT_GE(home, 1) << "seat " << p;
+    ASSERT_LE(home, world.numTerritories) << "seat " << p;
+    homes.push_back(home);
+    const tagTer& t = territory[home];
+    EXPECT_NE(t.baseTerrain, 0) << "seat " << p << " landed at sea";
+    EXPECT_EQ(t.owner, p);
+    // The landing brings a City Center and a housing building.
+    int government = 0;
+    int housing = 0;
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      const tagBuilding* b = ResolveBuilding(t.settlement[i].building);
+      if (b == nullptr) continue;
+      if (b->type == GOVERNMENT) ++government;
+      if (b->type == HOUSING) ++housing;
+    }
+    EXPECT_EQ(government, 1) << "seat " << p;
+    EXPECT_EQ(housing, 1) << "seat " << p;
+  }
+  std::sort(homes.begin(), homes.end());
+  EXPECT_EQ(std::unique(homes.begin(), homes.end()), homes.end());
+
+  // The same seeds give the same game, byte for byte.
+  ScriptedFrontEnd again;
+  const GameImage second = PlayGeneratedGame(2024, again);
+  EXPECT_EQ(first.bytes, second.bytes);
 }
 
 }  // namespace

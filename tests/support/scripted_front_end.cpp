@@ -5,6 +5,7 @@
 #include "engine/game/message_pump.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
+#include "support/fixture_world.h"
 
 ScriptedFrontEnd::ScriptedFrontEnd() {
   gameHooks.getGameOptions = [this]() {
@@ -37,12 +38,25 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
       if (IsNoRace(player[p].race)) player[p].race = static_cast<int8_t>(p);
     }
   };
-  gameHooks.generateWorld = [this]() {
-    if (buildWorld) buildWorld();
-  };
   gameHooks.selectHomeTerritories = [this]() {
     map_ok = 1;
-    if (landSeats) landSeats();
+    if (landSeats) {
+      landSeats();
+      return;
+    }
+    // Each seat takes the first habitable territory (land, not wasteland) nobody has taken, in
+    // territory order.
+    constexpr int kWasteland = 5;
+    int next = 1;
+    for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
+      while (next <= world.numTerritories &&
+             (territory[next].baseTerrain == 0 || territory[next].baseTerrain == kWasteland ||
+              territory[next].numTiles == 0 || (territory[next].flags & TER_FLAG_NOT_REAL) != 0)) {
+        ++next;
+      }
+      player[p].homeTerritory = static_cast<int16_t>(next <= world.numTerritories ? next : -1);
+      ++next;
+    }
   };
   // The null presentation: every live seat ends its turn while the window messages are pumped.
   gameHooks.empireControlPhase = [this]() {
@@ -58,6 +72,11 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
 }
 
 ScriptedFrontEnd::~ScriptedFrontEnd() { gameHooks = GameHooks{}; }
+
+void ScriptedFrontEnd::UseFixtureWorld() {
+  gameHooks.generateWorld = [] { BuildFixtureWorld(); };
+  landSeats = LandSeatsInFixtureWorld;
+}
 
 void ScriptedFrontEnd::QueueGameOptions(int answer, std::function<void()> action) {
   options_.emplace_back(answer, std::move(action));

@@ -26,8 +26,9 @@ class ScriptedFrontEnd {
   void QueueMessageAnswer(int answer);
   // Called at the start of every empire-control phase before the seats end their turns.
   std::function<void()> onTurn;
-  // Builds the world in place of world generation, and lands the seats.
-  std::function<void()> buildWorld;
+  // Builds a hand-made world in place of world generation and lands the seats on it. Without
+  // it the planet is generated for real and each seat lands on the first free habitable territory.
+  void UseFixtureWorld();
   std::function<void()> landSeats;
 
   std::vector<LoggedEvent> events;
