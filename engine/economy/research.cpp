@@ -6,6 +6,7 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/game/pacts.h"
+#include "engine/game/race_abilities.h"
 #include "engine/state/globals.h"
 #include "screens/event_log.h"
 
@@ -307,8 +308,9 @@ int CanResearchTech(int race, int tech) {
 
 int WhoHasJumpResearch() {
   int mask = 0;
+  // The ability table is kept by race; a seat has jump research when the race it plays has it.
   for (int p = 0; p < NUM_SEATS; ++p) {
-    if (ability[JUMP_RESEARCH_ABILITY_ROW][p] != 0) mask |= SeatBit(p);
+    if (SeatAbility(p, JUMP_RESEARCH_ABILITY_ROW) != 0) mask |= SeatBit(p);
   }
   return mask;
 }

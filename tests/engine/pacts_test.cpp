@@ -264,7 +264,7 @@ TEST_F(Pacts, ComparisonTellsTheVictimAndBothSidesLoseTheBits) {
         EXPECT_EQ(e.event, E_BREAK_PACT);
         EXPECT_NE(e.seat, c.betrayer);
         EXPECT_NE(e.seat, c.victim);
-        EXPECT_GE(player[e.seat].controller, CONTROLLER_FIRST_COMPUTER);
+        EXPECT_TRUE(IsComputerController(player[e.seat].controller));
         EXPECT_EQ(Text(e.b), "Victory");
         EXPECT_EQ(Text(e.c), raceNames[c.victim]);
         ++computersTold;

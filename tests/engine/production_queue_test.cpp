@@ -95,8 +95,8 @@ TEST_F(ProductionQueueTest, EmptyingByDeleteAndDeQueueClearsTheIterator) {
   // DeQueue on an empty queue reports 0 and leaves out as it was.
   UnitTaskStats out = Entry(7, 3, 9);
   EXPECT_EQ(q.DeQueue(&out), 0);
-  EXPECT_EQ(out.chType, 7);
-  EXPECT_EQ(out.shTaskLaborToComplete, 3);
+  EXPECT_EQ(ByValue(out.chType), 7);
+  EXPECT_EQ(ByValue(out.shTaskLaborToComplete), 3);
 
   // DeQueue with the iterator on the head moves it to the next entry.
   const UnitTaskStats f = Entry(6, 20);
@@ -104,8 +104,8 @@ TEST_F(ProductionQueueTest, EmptyingByDeleteAndDeQueueClearsTheIterator) {
   ASSERT_EQ(q.EnQueue(&f), 1);
   q.ResetIterance();
   ASSERT_EQ(q.DeQueue(&out), 1);
-  EXPECT_EQ(out.chType, 5);
-  EXPECT_EQ(out.shTaskLaborToComplete, 40);
+  EXPECT_EQ(ByValue(out.chType), 5);
+  EXPECT_EQ(ByValue(out.shTaskLaborToComplete), 40);
   int32_t m[TOTAL_MATERIALS];
   std::memcpy(m, out.iMaterials, sizeof m);
   EXPECT_EQ(m[CREDITS], 35);
@@ -288,7 +288,7 @@ TEST_F(ProductionQueueTest, RemoveQueueEntryTakesTheNumberedEntry) {
   }
   UnitTaskStats out{};
   ASSERT_EQ(RemoveQueueEntry(q, 1, &out), 1);
-  EXPECT_EQ(out.chType, 24);
+  EXPECT_EQ(ByValue(out.chType), 24);
   int32_t m[TOTAL_MATERIALS];
   std::memcpy(m, out.iMaterials, sizeof m);
   EXPECT_EQ(m[CREDITS], 48);

@@ -87,6 +87,13 @@ class ResearchTest : public ::testing::Test {
     InitTech();
   }
 
+  // Jump research belongs to a race, not a seat: seat 2 plays the Uva Mosk here (and seat 6 the
+  // Human) so that a lookup by seat number instead of race would pick the wrong seat.
+  static void GiveSeat2JumpResearch() {
+    player[2].race = UVAMOSK;
+    player[6].race = HUMAN;
+    ability[JUMP_RESEARCH_ABILITY_ROW][UVAMOSK] = 1;
+  }
   // Gives seat who every technology in the list, in order.
   void Learn(int who, std::initializer_list<int> techs) {
     for (int t : techs) DiscoverTech(who, &technology[t]);
@@ -122,7 +129,7 @@ TEST_F(ResearchTest, InitTechOpensTheFirstLevelToTheSeatsInPlay) {
 
 // What one discovery opens, for an ordinary seat and for one with jump research.
 TEST_F(ResearchTest, DiscoveryOpensTechnologiesWhosePrerequisitesAreKnown) {
-  ability[JUMP_RESEARCH_ABILITY_ROW][2] = 1;
+  GiveSeat2JumpResearch();
   EXPECT_EQ(WhoHasJumpResearch(), 0x4);
   Learn(1, {METALLURGY});
   Learn(2, {METALLURGY});
@@ -146,7 +153,7 @@ TEST_F(ResearchTest, DiscoveryOpensTechnologiesWhosePrerequisitesAreKnown) {
 }
 
 TEST_F(ResearchTest, QueuedPrerequisitesMakeATechnologyAvailable) {
-  ability[JUMP_RESEARCH_ABILITY_ROW][2] = 1;
+  GiveSeat2JumpResearch();
   Learn(1, {NUCLEAR_FUSION});
   Learn(2, {ADVANCED_MEDICINE});
   Learn(1, {ADVANCED_MEDICINE});
@@ -336,7 +343,7 @@ TEST_F(ResearchTest, ResearchQueueCompletesInOrderUnderFixedInvestment) {
   // Automation opened only with its prerequisite; Fusion Cannon only with both of its.
   EXPECT_TRUE(Open(0, HOVERWAY));
   EXPECT_FALSE(Open(0, ENDURIUM_TECH));
-  EXPECT_EQ(player[0].curTechProject, FUSION_CANNON);  // stays until a new one is chosen
+  EXPECT_EQ(ByValue(player[0].curTechProject), FUSION_CANNON);  // stays until a new one is chosen
   EXPECT_EQ(Invested(FUSION_CANNON, 0), 100);
 }
 
@@ -489,12 +496,12 @@ TEST_F(ResearchTest, TimeDilationOpensLastAndPaysEveryTurn) {
 
 TEST_F(ResearchTest, SetResearchAndNextAvailRefuseOutsideValues) {
   _SetResearch(1, FLAK);
-  EXPECT_EQ(player[1].curTechProject, FLAK);
+  EXPECT_EQ(ByValue(player[1].curTechProject), FLAK);
   for (auto [seat, choice] : {std::pair{1, -1}, {1, TOTAL_TECHNOLOGIES}, {-1, METALLURGY},
                               {NUM_SEATS, METALLURGY}}) {
     _SetResearch(seat, choice);
   }
-  EXPECT_EQ(player[1].curTechProject, FLAK);
+  EXPECT_EQ(ByValue(player[1].curTechProject), FLAK);
   EXPECT_EQ(NextAvailTech(&player[1], 0), ADVANCED_MEDICINE);
   EXPECT_EQ(NextAvailTech(nullptr, 0), 0);
   // A seat outside the game has nothing open; Time Dilation is all that is left to it.
