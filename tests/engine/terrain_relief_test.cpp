@@ -50,6 +50,9 @@ struct PlanetSketch {
   std::vector<std::pair<int, int>> settlement;
 };
 
+// TILE is a packed record: its fields are compared by value, never bound to a reference.
+int TerrainClass(const TILE& tile) { return tile.terrainTile; }
+
 int TerritoryOf(char c) { return (c >= '0' && c <= '9') ? c - '0' : c - 'a' + 10; }
 
 void BuildPlanet(const PlanetSketch& sketch) {
@@ -164,7 +167,7 @@ TEST_F(TerrainRelief, TilesTakeTheClassOfTheirTerritoryAndOnlyPlainsAndForestDra
       const TILE* tile = ResolveTile(territory[t].tileList[i]);
       const bool hills = (t == 1) ? MyRandom(16) == 0 : MyRandom(8) == 0;
       const int flat = (t == 1) ? CLASS_PLAINS : CLASS_FOREST;
-      EXPECT_EQ(tile->terrainTile, hills ? CLASS_HILLS : flat)
+      EXPECT_EQ(TerrainClass(*tile), hills ? CLASS_HILLS : flat)
           << "territory " << t << " tile " << i;
     }
   }
@@ -174,7 +177,7 @@ TEST_F(TerrainRelief, TilesTakeTheClassOfTheirTerritoryAndOnlyPlainsAndForestDra
   } fixed[] = {{3, CLASS_SEA}, {4, CLASS_SWAMP}, {5, CLASS_MOUNTAINS}, {6, CLASS_WASTELAND}};
   for (const auto& f : fixed) {
     for (int i = 0; i < territory[f.t].numTiles; ++i) {
-      EXPECT_EQ(ResolveTile(territory[f.t].tileList[i])->terrainTile, f.cls) << "territory " << f.t;
+      EXPECT_EQ(TerrainClass(*ResolveTile(territory[f.t].tileList[i])), f.cls) << "territory " << f.t;
     }
   }
 }
@@ -196,13 +199,13 @@ TEST_F(TerrainRelief, MountainsAroundASettlementSoftenToHills) {
     const GeneratorState before = SaveGenerator();
     SetTilePicts();
     EXPECT_EQ(DrawsBetween(before, SaveGenerator()), c.draws);
-    EXPECT_EQ(worldMap[c.homeY][c.homeX].terrainTile, CLASS_PLAINS);
+    EXPECT_EQ(TerrainClass(worldMap[c.homeY][c.homeX]), CLASS_PLAINS);
     // South, east and south-east of the settlement always give way.
     for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
       const int x = c.homeX + dx;
       const int y = c.homeY + dy;
       if (x < world.w && y < world.h) {
-        EXPECT_EQ(worldMap[y][x].terrainTile, CLASS_HILLS);
+        EXPECT_EQ(TerrainClass(worldMap[y][x]), CLASS_HILLS);
       }
     }
     for (int y = 0; y < world.h; ++y) {
@@ -218,7 +221,7 @@ TEST_F(TerrainRelief, MountainsAroundASettlementSoftenToHills) {
   const GeneratorState before = SaveGenerator();
   SetTilePicts();
   EXPECT_EQ(DrawsBetween(before, SaveGenerator()), 0);
-  EXPECT_EQ(worldMap[0][0].terrainTile, CLASS_SEA);
+  EXPECT_EQ(TerrainClass(worldMap[0][0]), CLASS_SEA);
 }
 
 // --- heights ----------------------------------------------------------------------------------
@@ -617,7 +620,7 @@ TEST_F(TerrainRelief, ABuiltPictureIsOneBlockOfPackedHeightsAndPlanetColours) {
   for (int t : {1, 2, 4, 5, 8}) {
     SCOPED_TRACE(t);
     const TILE* home = ResolveTile(territory[t].tileList[territory[t].settlementTile]);
-    EXPECT_EQ(home->terrainTile, CLASS_PLAINS);
+    EXPECT_EQ(TerrainClass(*home), CLASS_PLAINS);
     EXPECT_LT(waterShare(home->x, home->y), 100);
   }
 }
