@@ -164,9 +164,11 @@ void GetHappySadPeople(const tagTer* t, int* happy, int* sad) {
   *sad = 0;
   if (t == nullptr || t->population <= 0) return;
   const int population = t->population;
-  // Morale lives in 0..100; a stray value beyond must not make more workers than people.
-  const int morale = std::clamp<int>(t->morale, 0, 100);
-  const int m = (morale + 9) / 10 * 10;
+  // Morale above 100 would make more workers than people, so it counts as 100. Morale below 0
+  // (a plot can push it there) stays as it is: fewer people work, down to the one who always does.
+  const int morale = std::min<int>(t->morale, 100);
+  // Rounded up to a multiple of 10, also below 0 (-15 gives -10).
+  const int m = morale >= 0 ? (morale + 9) / 10 * 10 : -(-morale / 10 * 10);
   *happy = std::max(1, population * (m + (100 - m) / 4) / 10000);
   *sad = std::max(0, population / 100 - *happy);
 }
@@ -523,10 +525,12 @@ void VerifyLaborUnits(tagTer* t) {
     WriteSlots(b, s);
   });
 
+  // Other buildings keep their work before their construction or upgrade (slot 0).
   static constexpr int order[SLOTS] = {1, 2, 3, 4, 0};
-  auto clipOthers = [&](tagBuilding* b, int limit) {
+  static constexpr int housingOrder[SLOTS] = {0, 1, 2, 3, 4};
+  auto clipOthers = [&](tagBuilding* b, int limit, const int (&slotOrder)[SLOTS]) {
     Slots s = ReadSlots(b);
-    for (int i : order) {
+    for (int i : slotOrder) {
       if (IsFirstServedTask(s.task[i])) {
         limit -= s.labor[i];
       } else {
@@ -536,10 +540,11 @@ void VerifyLaborUnits(tagTer* t) {
     WriteSlots(b, s);
   };
   ForEachBuilding(t, [&](tagBuilding* b) {
-    if (!IsHousing(b)) clipOthers(b, VerifyMaxLabor(b));
+    if (!IsHousing(b)) clipOthers(b, VerifyMaxLabor(b), order);
   });
+  // Housing keeps the workers of its upgrade (slot 0) before its tenants.
   ForEachBuilding(t, [&](tagBuilding* b) {
-    if (IsHousing(b)) clipOthers(b, MaxLabor(b));
+    if (IsHousing(b)) clipOthers(b, MaxLabor(b), housingOrder);
   });
 
   // Housing takes in everyone not working elsewhere, as far as its room goes. A pass that

@@ -59,6 +59,9 @@ TEST_F(LabourTest, WorkingAndIdlePeopleFollowMoraleRoundedUpToTens) {
       {50, 0, 1, 0},      // any people give at least one worker; idle never below 0
       {0, 80, 0, 0},
       {1000, 120, 10, 0}, // morale beyond 100 makes no more workers than people
+      {1000, -20, 1, 9},  // below 0: -20 + 120 / 4 = 10 %
+      {2000, -15, 3, 17}, // rounds up to -10: -10 + 110 / 4 = 17 %
+      {1000, -80, 1, 9},  // a negative share still leaves one worker
   };
   for (const MoraleCase& c : cases) {
     SetPeople(kTer, 0, c.population, c.morale);
@@ -124,6 +127,24 @@ TEST_F(LabourTest, VerificationClipsToWorkingPeopleServingFoodEnergyAndCultureFi
   EXPECT_EQ(WorkersOf(farm).labor[2], 0);
   EXPECT_EQ(TotalLabor(home), 0);
   EXPECT_EQ(factory->flags & (BLDG_FLAG_TASK_LOCK0 << 1), 0) << "a clipped slot loses its lock";
+}
+
+TEST_F(LabourTest, VerificationKeepsHousingUpgradeWorkersBeforeItsTenants) {
+  tagBuilding* home = PlaceBuildingRecord(kTer, HOUSING, 0);
+  GetBuildingTasks(&player[0], home);
+  ASSERT_EQ(WorkersOf(home).task[0], UPGRADE);
+  SetWorkers(home, 0, 2);
+  SetWorkers(home, 1, 3);
+  home->flags = static_cast<int16_t>(home->flags | BLDG_FLAG_TASK_LOCK0 |
+                                     (BLDG_FLAG_TASK_LOCK0 << 1));
+  SetPeople(kTer, 0, 300, 100);  // three workers for five places
+
+  VerifyLaborUnits(Ter());
+
+  EXPECT_EQ(WorkersOf(home).labor[0], 2);
+  EXPECT_EQ(WorkersOf(home).labor[1], 1);
+  EXPECT_NE(home->flags & BLDG_FLAG_TASK_LOCK0, 0) << "the upgrade kept its workers and lock";
+  EXPECT_EQ(home->flags & (BLDG_FLAG_TASK_LOCK0 << 1), 0);
 }
 
 TEST_F(LabourTest, SwitchedOffBuildingLosesItsWorkersToHousing) {
@@ -291,7 +312,7 @@ TEST_F(LabourTest, ExecutorsRefuseOutOfRangeArguments) {
   EXPECT_EQ(_SetPort(Ter(), 0), 0);
   EXPECT_EQ(_SetPort(Ter(), 112), 0);
   EXPECT_EQ(_SetPort(Ter(), 4), 1);
-  EXPECT_EQ(Ter()->port, 4);
+  EXPECT_EQ(int{Ter()->port}, 4);
 
   const int32_t bad[5] = {0, 2, -1, 0, 0};
   EXPECT_EQ(_SetBuildingTasks(farm, bad, 1), 0);
@@ -299,7 +320,7 @@ TEST_F(LabourTest, ExecutorsRefuseOutOfRangeArguments) {
   const int32_t good[5] = {0, 2, 1, 0, 0};
   EXPECT_EQ(_SetBuildingTasks(farm, good, 1), 1);
   EXPECT_EQ(TotalLabor(farm), 3);
-  EXPECT_EQ(Ter()->fCircularQueue, 1);
+  EXPECT_EQ(int{Ter()->fCircularQueue}, 1);
   EXPECT_EQ(_SetBuildingTasks(nullptr, good, 1), 0);
 
   _ResetAllLabor(nullptr);

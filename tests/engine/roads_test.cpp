@@ -81,16 +81,16 @@ TEST_F(WorldRoadsTest, SearchCostsFollowTerrainAndTheTraceTakesTheCheaperWay) {
     worldMap[1][x].terrainTile = 5;
   }
   WorldFindPath(0, 2, 4, 2);
-  EXPECT_EQ(worldMap[2][0].temp, 0);
-  EXPECT_EQ(worldMap[3][0].temp, 2);
-  EXPECT_EQ(worldMap[3][3].temp, 8);
-  EXPECT_EQ(worldMap[2][4].temp, UNVISITED_COST) << "the goal keeps its unvisited cost";
+  EXPECT_EQ(int{worldMap[2][0].temp}, 0);
+  EXPECT_EQ(int{worldMap[3][0].temp}, 2);
+  EXPECT_EQ(int{worldMap[3][3].temp}, 8);
+  EXPECT_EQ(int{worldMap[2][4].temp}, UNVISITED_COST) << "the goal keeps its unvisited cost";
   WorldTraceBack(0, 2, 4, 2);
-  EXPECT_EQ(worldMap[2][4].roads, ROAD_SOUTH);
-  EXPECT_EQ(worldMap[3][4].roads, ROAD_NORTH | ROAD_WEST);
-  EXPECT_EQ(worldMap[3][0].roads, ROAD_NORTH | ROAD_EAST);
-  EXPECT_EQ(worldMap[2][0].roads, ROAD_SOUTH);
-  for (int x = 1; x <= 3; ++x) EXPECT_EQ(worldMap[2][x].roads, 0);
+  EXPECT_EQ(int{worldMap[2][4].roads}, ROAD_SOUTH);
+  EXPECT_EQ(int{worldMap[3][4].roads}, ROAD_NORTH | ROAD_WEST);
+  EXPECT_EQ(int{worldMap[3][0].roads}, ROAD_NORTH | ROAD_EAST);
+  EXPECT_EQ(int{worldMap[2][0].roads}, ROAD_SOUTH);
+  for (int x = 1; x <= 3; ++x) EXPECT_EQ(int{worldMap[2][x].roads}, 0);
 }
 
 TEST_F(WorldRoadsTest, UnreachableGoalLeavesNoRoadBits) {
@@ -136,7 +136,7 @@ class SettlementRoadsTest : public ::testing::Test {
 TEST_F(SettlementRoadsTest, RoadGoesRoundRockyGround) {
   SetGround(1, 0, 4);  // Rocky: 10, against 2 + 2 + 2 through the row below
   SettlementFill(Ter(), 0, 2);
-  EXPECT_EQ(Ter()->settlement[2].temp, 8);
+  EXPECT_EQ(int{Ter()->settlement[2].temp}, 8);
   SettlementTraceBack(Ter(), 2);
   EXPECT_EQ(Roads(0, 0), ROAD_SOUTH);
   EXPECT_EQ(Roads(0, 1), ROAD_NORTH | ROAD_EAST);
@@ -154,7 +154,7 @@ TEST_F(SettlementRoadsTest, ExistingRoadsAreCheapAndEndTheTrace) {
     Ter()->settlement[y * SETTLEMENT_SIDE + 3].roads = ROAD_NORTH | ROAD_SOUTH;
   }
   SettlementFill(Ter(), 30, 35);
-  EXPECT_EQ(Ter()->settlement[33].temp, 2 + 2 + 1);
+  EXPECT_EQ(int{Ter()->settlement[33].temp}, 2 + 2 + 1);
   SettlementTraceBack(Ter(), 35);
   EXPECT_EQ(Roads(5, 5), ROAD_WEST);
   EXPECT_EQ(Roads(4, 5), ROAD_EAST | ROAD_WEST);
@@ -169,7 +169,7 @@ TEST_F(SettlementRoadsTest, UnreachableGoalLeavesNoRoadBits) {
   SettlementFill(Ter(), 14, 0);
   SettlementTraceBack(Ter(), 0);
   EXPECT_EQ(RoadTileCount(), 0);
-  EXPECT_EQ(Ter()->settlement[0].temp, UNVISITED_COST);
+  EXPECT_EQ(int{Ter()->settlement[0].temp}, UNVISITED_COST);
 }
 
 TEST_F(SettlementRoadsTest, BuildingsAreJoinedToTheFirstHousing) {
