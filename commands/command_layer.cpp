@@ -9,6 +9,7 @@
 #include "engine/game/scenario_status.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
+#include "platform/clock.h"
 #include "presentation/presentation_services.h"
 
 // The turn barrier's counters live with the barrier; its handlers live here.
@@ -29,6 +30,8 @@ bool IsMaster() { return localHumanPlayer == gameMaster; }
 constexpr std::size_t kCapsulePayloadOffset = 22;
 constexpr std::size_t kData1Offset = 4;
 constexpr std::size_t kData2Offset = 6;
+
+constexpr uint32_t kSurrenderPauseMs = 1000;
 
 uint16_t PayloadWord(const _capsule* cap, std::size_t offset) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(cap) + kCapsulePayloadOffset;
@@ -121,9 +124,9 @@ void SendTurnDone(int who) {
 
 void SendSurrender(int who) {
   if (InNetworkGame()) {
-    // Network path: the capsule goes out and the sender pauses a second so that it leaves
-    // before the local game is torn down.
+    // The sender pauses a second so that the capsule leaves before the local game is torn down.
     Broadcast(who, CMD_SURRENDER, 0, 0, 0, 0, 0);
+    plat::SleepMs(kSurrenderPauseMs);
   }
   _Surrender(who);
 }

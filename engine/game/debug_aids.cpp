@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "ai/ai_services.h"
+#include "engine/world/visibility.h"
 #include "presentation/presentation_services.h"
 
 namespace {
@@ -96,9 +97,8 @@ void ToggleDebugOption(int n) {
       debugVar1 = !debugVar1;
       break;
     case 1:
-      // Recomputing visibility for the new switch belongs here once the visibility rules
-      // exist; until then the redraw shows the switch through the map's own checks.
       debugVar2 = !debugVar2;
+      CalcWhoSeesWhat();
       RedrawWorldMap();
       break;
     case 2:

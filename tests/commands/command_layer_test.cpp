@@ -8,6 +8,7 @@
 #include "commands/command_layer.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "platform/clock.h"
 
 extern int playersSynched;
 extern int randSyncNeeded;
@@ -132,6 +133,32 @@ TEST_F(CommandLayerTest, TurnDoneMarksOnlyThatSeat) {
   int finished = 0;
   for (const PLAYER& p : player) finished += p.turnFinished;
   EXPECT_EQ(finished, 1);
+}
+
+// In a network game the surrendering machine pauses a second after sending, so the command
+// leaves before its own game is torn down; without a network there is nothing to wait for.
+TEST_F(CommandLayerTest, SurrenderPausesOnlyInANetworkGame) {
+  struct Case {
+    const char* name;
+    bool network;
+    bool master;
+    uint32_t pause;
+  };
+  const Case cases[] = {
+      {"no network game", false, true, 0},
+      {"network master", true, true, 1000},
+      {"network slave", true, false, 1000},
+  };
+  plat::UseVirtualClock(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    if (c.network) StartNetworkGame(c.master);
+    const uint32_t before = plat::GetTickCount();
+    SendSurrender(localHumanPlayer);
+    EXPECT_EQ(plat::GetTickCount() - before, c.pause);
+  }
+  plat::UseVirtualClock(false);
 }
 
 std::vector<int> Draws(int (*draw)()) {

@@ -38,7 +38,8 @@ TEST_F(ContractQueriesTest, UnFlagAllTerritoriesClearsOnlyTheMask) {
   for (tagTer& t : territory) t.flags = 0x7 | 0x100;
   UnFlagAllTerritories(6);
   for (int i = 0; i < NUM_TERRITORY_RECORDS; ++i) {
-    ASSERT_EQ(territory[i].flags, 0x1 | 0x100) << "record " << i;
+    const int32_t flags = territory[i].flags;
+    ASSERT_EQ(flags, 0x1 | 0x100) << "record " << i;
   }
 }
 

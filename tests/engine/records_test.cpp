@@ -63,8 +63,11 @@ const StartValues kStart = TakeStartValues();
 
 TEST(GameStateStart, WorldBeforeAnySetup) {
   const WORLD w = kStart.world;
-  EXPECT_EQ(w.randSeed1, 0x12345678);
-  EXPECT_EQ(w.randSeed2, 0x12345678);
+  // Packed 32-bit fields are read into locals before gtest binds references to them.
+  const int32_t seed1 = w.randSeed1;
+  const int32_t seed2 = w.randSeed2;
+  EXPECT_EQ(seed1, 0x12345678);
+  EXPECT_EQ(seed2, 0x12345678);
   EXPECT_EQ(w.numTerritories, 0);
   EXPECT_EQ(w.w, 25);
   EXPECT_EQ(w.h, 25);
@@ -198,7 +201,8 @@ TEST(References, OwnerDefinedPool) {
 TEST(References, TilesAndTerritories) {
   // Column 3, row 7 of the 40-wide map.
   const TileRef tile = TileRefAt(3, 7);
-  EXPECT_EQ(tile.value, 7u * 40 + 3 + 1);
+  const uint32_t tileValue = tile.value;
+  EXPECT_EQ(tileValue, 7u * 40 + 3 + 1);
   EXPECT_EQ(TileRefColumn(tile), 3);
   EXPECT_EQ(TileRefRow(tile), 7);
   EXPECT_EQ(ResolveTile(tile), &worldMap[7][3]);
