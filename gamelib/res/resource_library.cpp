@@ -543,6 +543,8 @@ int32_t KVLibRegisterTranslator(uint32_t typeID, KVLibTransProc proc) {
     }
     return 1;
   }
+  // Removing a type that has no translator changes nothing; entering a null procedure would
+  // leave the type with no translator at all, not even the default one.
   if (proc == nullptr) return 1;
   if (n >= KVLIB_MAX_TRANSLATORS)
     fatal("Too many translators:%c%c%c%c", static_cast<char>(typeID), static_cast<char>(typeID >> 8),

@@ -323,6 +323,11 @@ TEST_F(ResourceLibrary, TheRegistryHoldsTenTranslators) {
   EXPECT_EQ(KVLibTranslators[KVLIB_MAX_TRANSLATORS].id, 0u);
   EXPECT_EXIT(KVLibRegisterTranslator(FourCharCode("ABCD"), AnyTranslator), ::testing::ExitedWithCode(1),
               "Too many translators:ABCD");
+  // Removing a type that was never registered is no registration: not fatal, and the type
+  // keeps the default translator.
+  ASSERT_EQ(KVLibRegisterTranslator(FourCharCode("ABCD"), nullptr), 1);
+  EXPECT_EQ(KVLibGetTransProc(FourCharCode("ABCD")), &KVLibDefTranslator);
+  EXPECT_EQ(KVLibTranslators[9].id, FourCharCode("TY09"));
   // Removing one closes the gap and makes room again.
   ASSERT_EQ(KVLibRegisterTranslator(FourCharCode("TY00"), nullptr), 1);
   EXPECT_EQ(KVLibTranslators[0].id, FourCharCode("TY01"));
