@@ -252,6 +252,65 @@ TEST_F(SessionTest, ResetTurnTakesSettlementSnapshots) {
   EXPECT_EQ(territory[1].settlement[0].origBldgType, 0);
 }
 
+// Tiles without an anchored building take their snapshot from the building that covers them,
+// found through the tile's building-part code; the platform-site mark keeps a part-4 tile out.
+TEST_F(SessionTest, ResetTurnSnapshotsCoveredTilesThroughTheirPartCode) {
+  struct Case {
+    const char* name;
+    int tile;
+    int16_t groundType;
+    int anchorTile;  // where the covering building stands, -1 none
+    bool anchorOnTile;
+    int8_t expected;  // origBldgType after the reset
+  };
+  constexpr int8_t kStale = 33;
+  const Case cases[] = {
+      {"part 4: anchor five tiles on", 8, static_cast<int16_t>(4 << 12), 13, false, FARMBLDG1},
+      {"part 4 on a platform site", 8, static_cast<int16_t>((4 << 12) | 0x100), 13, false, 0},
+      {"part 6: anchor 24 tiles on", 3, static_cast<int16_t>(6 << 12), 27, false, FARMBLDG1},
+      {"part 6 on a platform site still counts", 3, static_cast<int16_t>((6 << 12) | 0x100), 27,
+       false, FARMBLDG1},
+      {"part 4 near the edge of the grid", 33, static_cast<int16_t>(4 << 12), -1, false, 0},
+      {"no part code", 8, 0, 13, false, 0},
+      {"anchor of a larger building keeps its snapshot", 13, 0, 13, true, kStale},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetVariables(1);
+    BuildFixtureWorld();
+    tagBuilding b = building[0];
+    b.globalID = 50;
+    b.type = FARMBLDG1;  // two by two
+    b.whoBuilt = 3;
+    const int32_t labour[5] = {4, 3, 2, 1, 0};
+    std::memcpy(b.laborEachTask, labour, sizeof labour);
+    building[0] = b;
+    if (c.anchorTile >= 0) {
+      S_TILE anchor = territory[1].settlement[c.anchorTile];
+      anchor.building = BuildingRefOf(&building[0]);
+      territory[1].settlement[c.anchorTile] = anchor;
+    }
+    S_TILE tile = territory[1].settlement[c.tile];
+    tile.groundType = c.groundType;
+    tile.origBldgType = kStale;
+    territory[1].settlement[c.tile] = tile;
+
+    ResetTurn(1);
+
+    const S_TILE after = territory[1].settlement[c.tile];
+    EXPECT_EQ(after.origBldgType, c.expected);
+    int32_t got[5];
+    std::memcpy(got, after.orgLaborEachTask, sizeof got);
+    if (c.expected == FARMBLDG1) {
+      EXPECT_EQ(after.prevWhoBuilt, 3);
+      EXPECT_EQ(std::vector<int32_t>(got, got + 5), std::vector<int32_t>(labour, labour + 5));
+    } else if (c.expected == 0) {
+      EXPECT_EQ(std::vector<int32_t>(got, got + 5), std::vector<int32_t>(5, 0));
+    }
+    EXPECT_EQ(after.orgGroundType, c.groundType);
+  }
+}
+
 TEST(MessagePump, QuitEndsSessionAndGame) {
   plat::ClearMessageQueue();
   sessionDone = 0;
@@ -334,6 +393,29 @@ TEST(Barriers, MasterWithNoSlavesDrawsOneValueAndReleases) {
   WaitSync("test");
   EXPECT_EQ(MyRandLow(), afterOneDraw);
   netType = 0;
+}
+
+// A slave reports one draw of the synchronised generator per barrier, and leaves the wait with
+// its input lock released when the game ends meanwhile.
+TEST(Barriers, SlaveDrawsOneValuePerBarrierAndLeavesWhenTheGameEnds) {
+  netType = 1;
+  localHumanPlayer = 1;
+  gameMaster = 0;
+  gameOver = 1;
+  playersSynched = 1;
+  dontProcessMessages = 0;
+  MySrand(77);
+  MyRand();
+  const uint32_t afterOneDraw = MyRandLow();
+  MySrand(77);
+  WaitSync("test");
+  EXPECT_EQ(MyRandLow(), afterOneDraw);
+  EXPECT_EQ(MyRandHigh(), 0u);
+  EXPECT_EQ(playersSynched, 0);
+  EXPECT_EQ(dontProcessMessages & 1, 0);
+  netType = 0;
+  localHumanPlayer = 0;
+  gameOver = 0;
 }
 
 }  // namespace
