@@ -289,8 +289,10 @@ int InitGame() {
   } else {
     fOriginalPlayers = 0;
   }
+  // The seat count can come from a launch file or a saved game: keep it to the seats there are.
+  const int seats = numPlayers < 0 ? 0 : (numPlayers > NUM_SEATS ? NUM_SEATS : numPlayers);
   int computersToPlace = 0;
-  for (int p = 0; p < numPlayers; ++p) {
+  for (int p = 0; p < seats; ++p) {
     if (p == localHumanPlayer) {
       player[p].controller = CONTROLLER_LOCAL_HUMAN;
     } else if (player[p].controller == CONTROLLER_EMPTY) {
@@ -298,7 +300,7 @@ int InitGame() {
     }
     fOriginalPlayers = static_cast<int8_t>(fOriginalPlayers | (1 << p));
   }
-  for (int p = 0; p < numPlayers; ++p) {
+  for (int p = 0; p < seats; ++p) {
     PLAYER& s = player[p];
     s.pNum = static_cast<int8_t>(p);
     int32_t m[TOTAL_MATERIALS];
@@ -343,7 +345,7 @@ int InitGame() {
   for (int i = 0; i < computersToPlace; ++i) {
     int best = -1;
     int bestCost = kUnreachable;
-    for (int p = 1; p < numPlayers; ++p) {
+    for (int p = 1; p < seats; ++p) {
       if (!IsUnassignedSeat(player[p].controller)) continue;
       const int home = static_cast<uint16_t>(player[p].homeTerritory);
       if (home < 1 || home >= NUM_TERRITORY_RECORDS) continue;
@@ -360,7 +362,7 @@ int InitGame() {
   }
   SyncBeginTurn(gameTurn);
   if (gameOver) return 0;
-  for (int p = 0; p < numPlayers; ++p) {
+  for (int p = 0; p < seats; ++p) {
     if (player[p].controller == CONTROLLER_EMPTY) continue;
     const int home = static_cast<uint16_t>(player[p].homeTerritory);
     InitHomeTerritory(p, home);
