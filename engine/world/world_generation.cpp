@@ -532,7 +532,8 @@ void GenWorld() {
     if (cancelled()) return;
     ServiceVideo();
     const int filled = FillWorld();
-    if (gameOver || cancelled()) return CloseBuildWorld();
+    if (gameOver) return CloseBuildWorld();
+    if (cancelled()) return;  // cancelled() has closed the screen already
     ServiceVideo();
     if (!filled || !ValidateWorld()) continue;
     if (!SetTerritories()) continue;

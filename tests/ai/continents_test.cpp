@@ -139,9 +139,9 @@ TEST_F(Continents, RecordsHoldKindTerrainsAndNeighbours) {
   EXPECT_EQ(static_cast<uint32_t>(territory[6].adjacentContinents), Bits({3}));
   EXPECT_EQ(static_cast<uint32_t>(territory[6].adjacentLandContinents), Bits({2}));
   // Sea territories get no land-continent set.
-  EXPECT_EQ(territory[3].adjacentLandContinents, 0);
+  EXPECT_EQ(static_cast<uint32_t>(territory[3].adjacentLandContinents), 0u);
   // The not-real record stays out of everything.
-  EXPECT_EQ(territory[9].adjacentContinents, 0);
+  EXPECT_EQ(static_cast<uint32_t>(territory[9].adjacentContinents), 0u);
 }
 
 TEST_F(Continents, ReloadRebuildsTheSameRecords) {
@@ -152,7 +152,8 @@ TEST_F(Continents, ReloadRebuildsTheSameRecords) {
   const int32_t t6 = territory[6].adjacentLandContinents;
   InitContinents();
   EXPECT_EQ(std::memcmp(first.data(), continent, sizeof continent), 0);
-  EXPECT_EQ(territory[6].adjacentLandContinents, t6);
+  const int32_t again = territory[6].adjacentLandContinents;
+  EXPECT_EQ(again, t6);
 }
 
 TEST_F(Continents, ShrineKnowledgeAndSpyCountersStartOver) {

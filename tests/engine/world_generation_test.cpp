@@ -372,6 +372,8 @@ TEST_F(WorldGeneration, TerrainsFollowTheMixAndLeaveLandForEveryPlayer) {
       {"all sea", {100, 0, 0, 0, 0, 0}, 7},
       {"mostly sea", {75, 5, 5, 5, 5, 5}, 5},
       {"standard", {30, 25, 15, 10, 20, 0}, 3},
+      // The sea share is spread over the land terrains, here all of it to plains.
+      {"half sea, land all plains", {50, 50, 0, 0, 0, 0}, 3},
   };
   for (const Case& c : cases) {
     for (uint32_t seed = 11; seed <= 14; ++seed) {
@@ -389,14 +391,61 @@ TEST_F(WorldGeneration, TerrainsFollowTheMixAndLeaveLandForEveryPlayer) {
       if (c.mix[0] == 0) {
         EXPECT_EQ(sea, 0);
       }
-      if (c.mix[1] == 100) {
-        EXPECT_EQ(CountTerrain(TERRAIN_PLAINS), real);
+      if (c.mix[2] == 0 && c.mix[3] == 0 && c.mix[4] == 0 && c.mix[5] == 0 && c.mix[1] > 0) {
+        EXPECT_EQ(CountTerrain(TERRAIN_PLAINS), real - sea);
       }
       for (int t = 1; t <= world.numTerritories; ++t) {
         EXPECT_GE(territory[t].baseTerrain, TERRAIN_SEA);
         EXPECT_LE(territory[t].baseTerrain, TERRAIN_WASTELAND);
       }
     }
+  }
+}
+
+// With no sea and only wasteland in the mix, the terrains come from one draw of 100 each
+// (0 gives plains), no ocean is flooded, and every missing habitable territory is repaired by
+// drawing the territory, then the draw of 100, then the draw of 4.
+TEST_F(WorldGeneration, HabitableRepairsDrawTerritoryThenHundredThenFour) {
+  const int8_t mix[6] = {0, 0, 0, 0, 0, 100};
+  for (uint32_t seed = 21; seed <= 26; ++seed) {
+    SCOPED_TRACE(seed);
+    Reset();
+    numPlayers = 7;
+    std::memcpy(world.percentTerrain, mix, sizeof mix);
+    ASSERT_EQ(Partition(seed), 1);
+    const int n = world.numTerritories;
+    const GeneratorState start = SaveGenerator();
+
+    std::vector<int> want(n + 1, -1);
+    int habitable = 0;
+    for (int t = 1; t <= n; ++t) {
+      want[t] = MyRandom(100) == 0 ? TERRAIN_PLAINS : TERRAIN_WASTELAND;
+      if (territory[t].numTiles > 0 && want[t] == TERRAIN_PLAINS) ++habitable;
+    }
+    int repairs = 0;
+    while (habitable < numPlayers) {
+      const int u = MyRandom(n);
+      if (u == 0 || territory[u].numTiles == 0 || want[u] == TERRAIN_PLAINS ||
+          (want[u] >= TERRAIN_FOREST && want[u] <= TERRAIN_MOUNTAINS)) {
+        continue;
+      }
+      const int r = MyRandom(100);
+      const int four = MyRandom(4) + 1;
+      want[u] = r == 0 ? TERRAIN_PLAINS : four;
+      ++habitable;
+      ++repairs;
+    }
+    const GeneratorState end = SaveGenerator();
+    ASSERT_GT(repairs, 0);
+
+    RestoreGenerator(start);
+    ASSERT_EQ(SetTerritories(), 1);
+    for (int t = 1; t <= n; ++t) {
+      if (territory[t].numTiles > 0) {
+        EXPECT_EQ(territory[t].baseTerrain, want[t]) << t;
+      }
+    }
+    EXPECT_EQ(SaveGenerator(), end);
   }
 }
 

@@ -600,7 +600,10 @@ TEST_F(Goodies, PlacementIsTheSameFromTheSameSeed) {
   MySrand(4242);
   PlaceGoodies();
   EXPECT_EQ(ShrineTerritories(), first);
-  for (int t = 1; t <= 8; ++t) EXPECT_EQ(territory[t].flags, flags[t - 1]) << t;
+  for (int t = 1; t <= 8; ++t) {
+    const int32_t now = territory[t].flags;
+    EXPECT_EQ(now, flags[t - 1]) << t;
+  }
   EXPECT_EQ(SaveGenerator(), after);
 }
 
