@@ -182,13 +182,21 @@ int FindBuildingWhere(const tagTer* t, int buildingClass, int first, bool comple
   return -1;
 }
 
-// The sea shrine's corner: one draw picks the first corner tried, then the others follow in
-// corner order, so the shrine never lands on a tile that is taken.
+// Whether tile index already belongs to a building: an anchor, a mark in the high byte, or the
+// open square of the sea platform.
+bool TileTaken(const tagTer* t, int index) {
+  return BuildingAt(t, index) != nullptr || (GroundOf(t, index) & 0xFF00) != 0 ||
+         UnderPlatform(t, index);
+}
+
+// The sea shrine's corner is the one a single draw names, whatever its ground. Only a corner that
+// a building already holds passes the choice on to the next corner in order, so the shrine never
+// lands on top of another building.
 int SeaShrineCorner(const tagTer* t) {
   const int first = MyRandom(4, "SeaShrineCorner");
   for (int i = 0; i < 4; ++i) {
     const int corner = kSeaShrineCorners[(first + i) % 4];
-    if (IsLegalBuildSite(t, SEA_SHRINE, corner) == SITE_LEGAL) return corner;
+    if (!TileTaken(t, corner)) return corner;
   }
   return -1;
 }
@@ -380,7 +388,7 @@ int BuildingSize(int type) { return IsBuildingType(type) ? buildingStats[type].s
 // --- placement and construction -------------------------------------------------------------
 
 int IsLegalBuildSite(const tagTer* t, int type, int where) {
-  if (!IsTerritoryRecord(t) || !IsBuildingType(type) || !IsTileIndex(where)) return SITE_OFF_GRID;
+  if (!IsTerritoryRecord(t) || !IsBuildingType(type)) return SITE_OFF_GRID;
   const int cls = ClassOf(type);
   if (CanBuildOnlyOnSea(type) && t->baseTerrain != 0) return SITE_SEA_ONLY;
   if (cls == CLASS_CITY_CENTER && CountBuildings(t, CLASS_CITY_CENTER) > 0) return SITE_SECOND_CITY;
@@ -389,6 +397,7 @@ int IsLegalBuildSite(const tagTer* t, int type, int where) {
   }
   if (cls == CLASS_SHRINE && CountBuildings(t, CLASS_SHRINE) > 0) return SITE_SECOND_SHRINE;
   if (cls == CLASS_PORT && !TerritoryTouchesTerrain(t, 0)) return SITE_NO_SEA_NEIGHBOUR;
+  if (!IsTileIndex(where)) return SITE_OFF_GRID;  // the anchor itself lies outside the grid
 
   int result = SITE_LEGAL;
   ForEachCoveredTile(where, BuildingSize(type), [&](int index) {
@@ -402,8 +411,7 @@ int IsLegalBuildSite(const tagTer* t, int type, int where) {
       result = CanBuildOnPlatform(type) ? SITE_LEGAL : SITE_NOT_FOR_PLATFORM;
       return false;
     }
-    // The platform's unmarked tiles are taken as well, so nothing else lands on the platform.
-    if (BuildingAt(t, index) != nullptr || (ground & 0xFF00) != 0 || UnderPlatform(t, index)) {
+    if (BuildingAt(t, index) != nullptr || (ground & 0xFF00) != 0) {
       result = SITE_OCCUPIED;
       return false;
     }
@@ -414,6 +422,12 @@ int IsLegalBuildSite(const tagTer* t, int type, int where) {
     }
     if (kind == GROUND_UNBUILDABLE) {
       result = SITE_WORTHLESS;
+      return false;
+    }
+    // The platform's unmarked tiles are taken as well, so nothing else lands on the platform
+    // (tested last, so that open water keeps its own answer).
+    if (UnderPlatform(t, index)) {
+      result = SITE_OCCUPIED;
       return false;
     }
     return true;

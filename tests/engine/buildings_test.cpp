@@ -269,7 +269,16 @@ TEST_F(BuildingsTest, LegalBuildSiteGivesTheFirstReasonThatApplies) {
       {"Farm on a free platform site", create(kSea, SEA_PLATFORM, 30), kSea, FARMBLDG1, 18,
        SITE_NOT_FOR_PLATFORM},
       {"Kelp Farm on the platform's open water", create(kSea, SEA_PLATFORM, 30), kSea, SEA_FARM, 24,
-       SITE_OCCUPIED},
+       SITE_WATER},
+      {"Kelp Farm on dry ground under the platform",
+       [] {
+         ASSERT_NE(Create(kSea, SEA_PLATFORM, 30), nullptr);
+         SetGround(kSea, 24, 1);
+       },
+       kSea, SEA_FARM, 24, SITE_OCCUPIED},
+      {"second City Center anchored off the grid", create(kLand1, GOVERNMENT, 14), kLand1,
+       GOVERNMENT, 36, SITE_SECOND_CITY},
+      {"sea building on land anchored off the grid", nullptr, kLand1, SEA_FARM, -1, SITE_SEA_ONLY},
       {"sea shrine on the platform's open water", create(kSea, SEA_PLATFORM, 30), kSea, SEA_SHRINE,
        24, SITE_OCCUPIED},
       {"sea shrine beside the platform", create(kSea, SEA_PLATFORM, 30), kSea, SEA_SHRINE, 35,
@@ -340,18 +349,27 @@ TEST_F(BuildingsTest, SeaShrineCornerComesFromOneDrawAndIsNeverATakenTile) {
     EXPECT_EQ(MyRandHigh(), hi) << "exactly one draw";
   }
 
-  // A platform anchored at 31 covers corner 35 with open water; the other corners are useless.
-  // Whatever the draw, the shrine must not go onto the platform.
-  for (uint32_t seed = 1; seed <= 20; ++seed) {
+  // A platform anchored at 31 covers corner 35 with open water, and corner 30 carries a
+  // building mark; corners 0 and 5 are worthless ground, which does not stop a shrine. A taken
+  // corner passes the choice on to the next one in order.
+  const int chosen[4] = {0, 5, 0, 0};  // by draw: 0, 5, 30 taken -> 35 taken -> 0, 35 taken -> 0
+  std::set<int> draws;
+  for (uint32_t k = 1; k <= 40; ++k) {
+    const uint32_t seed = k * 2654435761u;  // small seeds alone give only even draws
     Reset();
     ASSERT_NE(Create(kSea, SEA_PLATFORM, 31), nullptr);
-    for (int corner : {0, 5, 30}) SetGround(kSea, corner, 5);
+    for (int corner : {0, 5}) SetGround(kSea, corner, 5);
+    SetGround(kSea, 30, 0x30FF);
     MySrand(seed);
-    EXPECT_EQ(FindConstructionSite(T(kSea), SEA_SHRINE), -1) << "seed " << seed;
-    SetGround(kSea, 30, 0xFF);
+    const int draw = MyRandom(4);
+    draws.insert(draw);
     MySrand(seed);
-    EXPECT_EQ(FindConstructionSite(T(kSea), SEA_SHRINE), 30) << "seed " << seed;
+    EXPECT_EQ(FindConstructionSite(T(kSea), SEA_SHRINE), chosen[draw]) << "seed " << seed;
+    for (int corner : {0, 5}) SetGround(kSea, corner, 0x3005);
+    MySrand(seed);
+    EXPECT_EQ(FindConstructionSite(T(kSea), SEA_SHRINE), -1) << "every corner taken";
   }
+  EXPECT_EQ(draws.size(), 4u) << "the seeds reach every corner";
 
   Reset();
   ASSERT_NE(Create(kSea, SEA_SHRINE, 0), nullptr);
