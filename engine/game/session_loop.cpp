@@ -36,6 +36,7 @@
 #include "engine/military/units.h"
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/world/roads.h"
 #include "engine/world/visibility.h"
 #include "engine/world/world_generation.h"
@@ -248,27 +249,21 @@ void InitHomeTerritory(int seat, int t) {
   ter.healing = 0;
   ter.orgPopulation = 400;
   ter.owner = static_cast<int8_t>(seat);
-  int32_t stock[TOTAL_MATERIALS] = {};
-  std::memcpy(stock, ter.materials, sizeof stock);
-  stock[FOOD] = 100;
-  stock[ENERGY] = 100;
-  stock[WOOD] = 75;
-  stock[IRON] = 150;
+  PACKED_SET(ter.materials, FOOD, 100);
+  PACKED_SET(ter.materials, ENERGY, 100);
+  PACKED_SET(ter.materials, WOOD, 75);
+  PACKED_SET(ter.materials, IRON, 150);
   ter.energySupply = 100;
-  std::memcpy(ter.materials, stock, sizeof stock);
   SyncCreateBuilding(&ter, GOVERNMENT);
   SyncCreateBuilding(&ter, HOUSING);
   SyncCreateUnit(&ter, seat, COLONIZER);
   if (p.controller > 0) {
     const int skill = chSkillLevel[seat];
     if (skill < 0 || skill > 4) _Assert("engine/game/session_loop.cpp", __LINE__);
-    int32_t treasury[TOTAL_MATERIALS];
-    std::memcpy(treasury, p.materials, sizeof treasury);
-    treasury[CREDITS] = ScaleBySkill(treasury[CREDITS], skill);
-    std::memcpy(p.materials, treasury, sizeof treasury);
-    std::memcpy(stock, ter.materials, sizeof stock);
-    for (auto& m : stock) m = ScaleBySkill(m, skill);
-    std::memcpy(ter.materials, stock, sizeof stock);
+    PACKED_SET(p.materials, CREDITS, ScaleBySkill(PACKED_GET(p.materials, CREDITS), skill));
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+      PACKED_SET(ter.materials, m, ScaleBySkill(PACKED_GET(ter.materials, m), skill));
+    }
   }
 }
 
@@ -303,10 +298,7 @@ int InitGame() {
   for (int p = 0; p < seats; ++p) {
     PLAYER& s = player[p];
     s.pNum = static_cast<int8_t>(p);
-    int32_t m[TOTAL_MATERIALS];
-    std::memcpy(m, s.materials, sizeof m);
-    m[CREDITS] = 500;
-    std::memcpy(s.materials, m, sizeof m);
+    PACKED_SET(s.materials, CREDITS, 500);
     s.curTechProject = 0;
     s.taxRate = 2;
     s.headTech = TechNodeRef{0};
@@ -349,10 +341,9 @@ int InitGame() {
       if (!IsUnassignedSeat(player[p].controller)) continue;
       const int home = static_cast<uint16_t>(player[p].homeTerritory);
       if (home < 1 || home >= NUM_TERRITORY_RECORDS) continue;
-      int16_t c[NUM_SEATS];
-      std::memcpy(c, territory[home].costToReach, sizeof c);
-      if (c[1] < bestCost) {
-        bestCost = c[1];
+      const int cost = PACKED_GET(territory[home].costToReach, 1);
+      if (cost < bestCost) {
+        bestCost = cost;
         best = p;
       }
     }

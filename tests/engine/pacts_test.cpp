@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/state/packed_arrays.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,28 +20,10 @@ constexpr int TECH = ALLIANCE_TECHNOLOGY;
 constexpr int VIC = ALLIANCE_VICTORY;
 
 // Masks live in a packed record: read and written through copies.
-int32_t Real(int p, int q) {
-  int32_t m[NUM_SEATS];
-  std::memcpy(m, player[p].alliance, sizeof m);
-  return m[q];
-}
-int32_t Public(int p, int q) {
-  int32_t m[NUM_SEATS];
-  std::memcpy(m, player[p].pubAlliance, sizeof m);
-  return m[q];
-}
-void SetReal(int p, int q, int32_t v) {
-  int32_t m[NUM_SEATS];
-  std::memcpy(m, player[p].alliance, sizeof m);
-  m[q] = v;
-  std::memcpy(player[p].alliance, m, sizeof m);
-}
-void SetPublic(int p, int q, int32_t v) {
-  int32_t m[NUM_SEATS];
-  std::memcpy(m, player[p].pubAlliance, sizeof m);
-  m[q] = v;
-  std::memcpy(player[p].pubAlliance, m, sizeof m);
-}
+int32_t Real(int p, int q) { return PACKED_GET(player[p].alliance, q); }
+int32_t Public(int p, int q) { return PACKED_GET(player[p].pubAlliance, q); }
+void SetReal(int p, int q, int32_t v) { PACKED_SET(player[p].alliance, q, v); }
+void SetPublic(int p, int q, int32_t v) { PACKED_SET(player[p].pubAlliance, q, v); }
 // A pact both seats hold and announce.
 void Agree(int p, int q, int32_t mask) {
   SetReal(p, q, mask);

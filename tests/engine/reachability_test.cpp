@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/state/packed_arrays.h"
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -76,12 +78,7 @@ std::vector<int> Flagged(int n, int flag) {
   return out;
 }
 
-void SetRealPact(int p, int q, int32_t mask) {
-  int32_t m[NUM_SEATS];
-  std::memcpy(m, player[p].alliance, sizeof m);
-  m[q] = mask;
-  std::memcpy(player[p].alliance, m, sizeof m);
-}
+void SetRealPact(int p, int q, int32_t mask) { PACKED_SET(player[p].alliance, q, mask); }
 
 void Agree(int p, int q, int32_t mask) {
   SetRealPact(p, q, mask);

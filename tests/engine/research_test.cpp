@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/state/packed_arrays.h"
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -27,30 +29,13 @@ struct LoggedEvent {
   intptr_t b;
 };
 
-int16_t Invested(int tech, int seat) {
-  int16_t v[NUM_SEATS];
-  std::memcpy(v, technology[tech].amountInvested, sizeof v);
-  return v[seat];
-}
-
+int16_t Invested(int tech, int seat) { return PACKED_GET(technology[tech].amountInvested, seat); }
 void SetInvested(int tech, int seat, int16_t amount) {
-  int16_t v[NUM_SEATS];
-  std::memcpy(v, technology[tech].amountInvested, sizeof v);
-  v[seat] = amount;
-  std::memcpy(technology[tech].amountInvested, v, sizeof v);
+  PACKED_SET(technology[tech].amountInvested, seat, amount);
 }
-
-int32_t Stock(int t, int material) {
-  int32_t m[TOTAL_MATERIALS];
-  std::memcpy(m, territory[t].materials, sizeof m);
-  return m[material];
-}
-
+int32_t Stock(int t, int material) { return PACKED_GET(territory[t].materials, material); }
 void SetStock(int t, int material, int32_t amount) {
-  int32_t m[TOTAL_MATERIALS];
-  std::memcpy(m, territory[t].materials, sizeof m);
-  m[material] = amount;
-  std::memcpy(territory[t].materials, m, sizeof m);
+  PACKED_SET(territory[t].materials, material, amount);
 }
 
 bool Knows(int seat, int tech) { return (technology[tech].whoKnows & (1 << seat)) != 0; }
