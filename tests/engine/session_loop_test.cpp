@@ -502,3 +502,37 @@ TEST_F(SessionTest, HeadlessGameOnAGeneratedPlanetLandsEverySeatAndRepeatsExactl
 }
 
 }  // namespace
+
+namespace {
+
+// Every planet size and seat count plays ten headless turns; under the sanitizers this is the
+// check that whole games run clean.
+TEST_F(SessionTest, GamesOfEverySizeAndSeatCountPlayTenTurns) {
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    ScriptedFrontEnd fe;
+    sessionDone = 0;
+    gameOver = 0;
+    MySrand(seed);
+    LocalSrand(seed);
+    const int size = static_cast<int>(seed % NUM_STANDARD_SIZES);
+    const int seats = 2 + static_cast<int>(seed % 6);
+    fe.QueueGameOptions(1, [size, seats] {
+      numPlayers = seats;
+      SetStandardPlanet(size);
+    });
+    fe.onTurn = [] {
+      if (gameTurn == 10) plat::PostQuitMessage(0);
+    };
+    RunSession();
+    EXPECT_EQ(fe.turnsPlayed, 10) << "seed " << seed;
+    EXPECT_LE(world.numTerritories, MAX_TERRITORY_NUMBER) << "seed " << seed;
+    for (int p = 0; p < seats; ++p) {
+      const int home = static_cast<uint16_t>(player[p].homeTerritory);
+      ASSERT_GE(home, 1) << "seed " << seed << " seat " << p;
+      ASSERT_LE(home, world.numTerritories) << "seed " << seed << " seat " << p;
+      EXPECT_EQ(territory[home].owner, p) << "seed " << seed << " seat " << p;
+    }
+  }
+}
+
+}  // namespace
