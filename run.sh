@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 cmake/install_deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target kestrane
 cd build/game
 exec ./kestrane "$@"
