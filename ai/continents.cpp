@@ -15,13 +15,6 @@ constexpr int kContinentMoves = 500;
 constexpr int kContinentFlag = 0x2000;
 constexpr int kNoSeat = -1;
 
-int LastTerritory() {
-  return world.numTerritories > MAX_TERRITORY_NUMBER ? MAX_TERRITORY_NUMBER : world.numTerritories;
-}
-
-bool IsRealTerritory(const tagTer& t) {
-  return t.numTiles != 0 && (t.flags & TER_FLAG_NOT_REAL) == 0;
-}
 
 // Continent number of t, or -1 for none.
 int ContinentOf(const tagTer& t) {
@@ -55,7 +48,7 @@ int32_t NeighboursOfNeighbours(int32_t adjacent) {
 
 int SetContinents() {
   std::memset(continent, 0, sizeof continent);
-  const int last = LastTerritory();
+  const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) territory[t].continent = static_cast<int8_t>(CONTINENT_NONE);
   int count = 0;
   for (int t = 1; t <= last && count < MAX_CONTINENTS; ++t) {
@@ -76,7 +69,7 @@ int SetContinents() {
 
 void InitContinents() {
   std::memset(continent, 0, sizeof continent);
-  const int last = LastTerritory();
+  const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) {
     territory[t].adjacentContinents = 0;
     territory[t].adjacentLandContinents = 0;

@@ -103,11 +103,6 @@ bool UnderPlatform(const tagTer* t, int index) {
   return x >= px && x < px + size && y > py - size && y <= py;
 }
 
-// A neighbour that counts for the rules: it has tiles and is not a placeholder record.
-bool IsRealTerritory(const tagTer& n) {
-  return n.numTiles > 0 && (n.flags & TER_FLAG_NOT_REAL) == 0;
-}
-
 bool AreNeighbours(const tagTer* t, int n) {
   int16_t words[7];
   std::memcpy(words, t->connections, sizeof words);
@@ -463,8 +458,7 @@ int FindConstructionSite(const tagTer* t, int type) {
 
 tagTer* FindConstructionTerritory(int pNum, int type) {
   if (!IsSeat(pNum)) return nullptr;
-  const int count =
-      world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories : MAX_TERRITORY_NUMBER;
+  const int count = LastTerritoryNumber();
   for (int n = 1; n <= count; ++n) {
     tagTer* t = &territory[n];
     if (t->owner == pNum && t->population > 0 && FindConstructionSite(t, type) != -1) return t;
@@ -748,8 +742,7 @@ void PlayerDestroyedShrine(int pNum, tagTer* t) {
     LogEventEx(seat, E_OTHER_KILL_SHRINE, reinterpret_cast<intptr_t>(raceName),
                reinterpret_cast<intptr_t>(t), 0, 0, pNum, t->tNum);
   }
-  const int count =
-      world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories : MAX_TERRITORY_NUMBER;
+  const int count = LastTerritoryNumber();
   for (int n = 1; n <= count; ++n) {
     tagTer& ter = territory[n];
     if (ter.owner != pNum) continue;

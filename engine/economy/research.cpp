@@ -109,10 +109,6 @@ void AddToStock(tagTer& t, int type, int32_t n) {
   std::memcpy(t.materials, m, sizeof m);
 }
 
-int LastTerritory() {
-  const int n = world.numTerritories;
-  return n < 0 ? 0 : (n > MAX_TERRITORY_NUMBER ? MAX_TERRITORY_NUMBER : n);
-}
 
 int SeatsInPlay() { return numPlayers < 0 ? 0 : (numPlayers > NUM_SEATS ? NUM_SEATS : numPlayers); }
 
@@ -365,7 +361,7 @@ void DiscoverTech(int who, TECH* tech) {
 
   if (index == NATIVE_LANGUAGES) {
     // The natives' language tells where their shrines stand, and that nowhere else has one.
-    const int last = LastTerritory();
+    const int last = LastTerritoryNumber();
     for (int t = 1; t <= last; ++t) {
       tagTer& ter = territory[t];
       const bool shrine = FindBuilding(&ter, CLASS_SHRINE, 0) >= 0;
@@ -475,7 +471,7 @@ void BookKeepTech(PLAYER* p, int funding) {
 
 void DistributeExcess(int pNum, int type, int amount) {
   if (!ValidSeat(pNum) || type < 0 || type >= TOTAL_MATERIALS || amount <= 0) return;
-  const int last = LastTerritory();
+  const int last = LastTerritoryNumber();
   int count = 0;
   for (int t = 1; t <= last; ++t) {
     const tagTer& ter = territory[t];
@@ -521,7 +517,7 @@ void InitTech() {
 }
 
 void TimeDilation() {
-  const int last = LastTerritory();
+  const int last = LastTerritoryNumber();
   for (int p = 0; p < NUM_SEATS; ++p) {
     if (player[p].controller == CONTROLLER_EMPTY || !Knows(p, TIME_DILATION)) continue;
     int32_t purse[TOTAL_MATERIALS];

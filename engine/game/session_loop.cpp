@@ -104,9 +104,8 @@ void ReadLaunchFile() {
 }
 
 bool IsRealLandTerritory(int t) {
-  if (t < 1 || t > world.numTerritories || t >= NUM_TERRITORY_RECORDS) return false;
-  const tagTer& ter = territory[t];
-  return (ter.flags & TER_FLAG_NOT_REAL) == 0 && ter.numTiles != 0 && ter.baseTerrain != 0;
+  if (t < 1 || t > LastTerritoryNumber()) return false;
+  return IsRealTerritory(territory[t]) && territory[t].baseTerrain != TERRAIN_SEA;
 }
 
 // Scales a value by a skill level's factor, truncating toward zero.
@@ -183,7 +182,7 @@ void InitCurPhase() {
 }
 
 void SaveAllBuildingStates() {
-  for (int t = 0; t <= world.numTerritories && t < NUM_TERRITORY_RECORDS; ++t) {
+  for (int t = 0; t <= LastTerritoryNumber(); ++t) {
     SaveBuildingState(&territory[t]);
   }
 }
@@ -324,7 +323,7 @@ int InitGame() {
   }
   if (gameOver) return 0;
 
-  for (int t = 1; t <= world.numTerritories && t < NUM_TERRITORY_RECORDS; ++t) {
+  for (int t = 1; t <= LastTerritoryNumber(); ++t) {
     CreateTerritoryQueues(&territory[t]);
   }
   if (!worldGen) {
@@ -363,7 +362,7 @@ int InitGame() {
   }
   if (worldGen) {
     activeTerritory = 0;
-    for (int t = 1; t <= world.numTerritories && t < NUM_TERRITORY_RECORDS; ++t) {
+    for (int t = 1; t <= LastTerritoryNumber(); ++t) {
       if ((territory[t].flags & TER_FLAG_NOT_REAL) == 0) {
         activeTerritory = t;
         break;
@@ -383,14 +382,8 @@ void SetupGameVariables() {
   NoteStep("SetupGameVariables");
   DestroyIntroWnd();
   curDialog = DLG_WORLD;
-  if (!AllocBackBuf()) {
-    UserMessage("Out of Memory Error",
-                "There is not enough memory to run the game.\n\nTry playing Kestrane 2 on a "
-                "smaller map.",
-                4, 0, 0);
-    gameOver = 1;
-  }
-  if (!gameOver && !InitMainInterface()) {
+  // Without the back buffer or the play window only this game ends.
+  if (!AllocBackBuf() || !InitMainInterface()) {
     UserMessage("Out of Memory Error",
                 "There is not enough memory to run the game.\n\nTry playing Kestrane 2 on a "
                 "smaller map.",
@@ -412,7 +405,7 @@ void SetupGameVariables() {
     return;
   }
   activeTerritory = 0;
-  for (int t = 1; t <= world.numTerritories && t < NUM_TERRITORY_RECORDS; ++t) {
+  for (int t = 1; t <= LastTerritoryNumber(); ++t) {
     if (territory[t].numTiles == 0) continue;
     if (activeTerritory == 0) activeTerritory = t;
     if (territory[t].owner == localHumanPlayer) {
@@ -433,7 +426,7 @@ void ResetTurn(int loadingGame) {
   displayBattleMap = 1;
   showingBattles = 0;
   MarkPlaneRanges();
-  const int last = world.numTerritories < NUM_TERRITORY_RECORDS ? world.numTerritories : NUM_TERRITORY_RECORDS - 1;
+  const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) TakeTileSnapshots(territory[t]);
   for (int t = 1; t <= last; ++t) {
     tagTer& ter = territory[t];

@@ -91,3 +91,10 @@ inline TerRef TerRefOf(const tagTer* t) {
   const int32_t index = RefIndex(RefOf(t, std::span<tagTer>(territory)));
   return TerRefFromNumber(index > 0 ? index : 0);
 }
+
+// The highest territory number a loop over the planet visits: numTerritories, kept to the
+// records there are whatever a file or a half-built world left in it.
+inline int LastTerritoryNumber() {
+  const int n = world.numTerritories;
+  return n < 0 ? 0 : (n > MAX_TERRITORY_NUMBER ? MAX_TERRITORY_NUMBER : n);
+}

@@ -163,6 +163,11 @@ static_assert(offsetof(SEA_MANIPULATION, fFloodHere) == 5);
 
 static_assert(std::is_standard_layout_v<tagTer> && std::is_trivially_copyable_v<tagTer>);
 static_assert(alignof(tagTer) <= 2);
+// A record that counts as a land or sea territory: it has tiles and is not a placeholder.
+inline bool IsRealTerritory(const tagTer& t) {
+  return t.numTiles > 0 && (t.flags & TER_FLAG_NOT_REAL) == 0;
+}
+
 static_assert(sizeof(tagTer) == 2780);
 static_assert(sizeof(tagTer) - TERRITORY_SAVED_SIZE == TERRITORY_EXTRA);
 static_assert(offsetof(tagTer, name) == 0);

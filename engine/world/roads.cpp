@@ -66,8 +66,7 @@ bool InGrid(int x, int y) { return x >= 0 && y >= 0 && x < SETTLEMENT_SIDE && y 
 // --- world map ------------------------------------------------------------------------------
 
 void ClearWorldRoads() {
-  const int last = world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories
-                                                               : MAX_TERRITORY_NUMBER;
+  const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
     const int count = territory[t].numTiles < MAX_TILES_PER_TERRITORY ? territory[t].numTiles
                                                                       : MAX_TILES_PER_TERRITORY;
@@ -80,8 +79,7 @@ void ClearWorldRoads() {
 
 void FixWorldRoads() {
   ClearWorldRoads();
-  const int last = world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories
-                                                               : MAX_TERRITORY_NUMBER;
+  const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) FillRoads(&territory[t]);
 }
 
@@ -95,8 +93,7 @@ void FillRoads(tagTer* t) {
   if (!SettlementPosition(t, &sx, &sy)) return;
   int16_t words[7];
   for (int w = 0; w < 7; ++w) words[w] = t->connections[w];
-  const int last = world.numTerritories < MAX_TERRITORY_NUMBER ? world.numTerritories
-                                                               : MAX_TERRITORY_NUMBER;
+  const int last = LastTerritoryNumber();
   for (int u = 1; u <= last; ++u) {
     if ((words[u / 16] & (1 << (u % 16))) == 0) continue;
     const tagTer* other = &territory[u];

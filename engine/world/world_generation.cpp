@@ -39,9 +39,7 @@ int TileOwner(int x, int y) {
   return (t >= 0 && t < NUM_TERRITORY_RECORDS) ? t : -1;
 }
 
-bool IsRealTerritory(int t) {
-  return territory[t].numTiles > 0 && (territory[t].flags & TER_FLAG_NOT_REAL) == 0;
-}
+bool IsRealTerritory(int t) { return IsRealTerritory(territory[t]); }
 
 bool IsHabitable(int t) {
   const int terrain = territory[t].baseTerrain;

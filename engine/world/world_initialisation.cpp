@@ -354,8 +354,7 @@ void CountTiles(const tagTer* t, int x, int y, int count[NUM_TILE_COUNTERS]) {
 
 int PlaceGoodies() {
   if (gameHooks.placeGoodies) return gameHooks.placeGoodies();
-  const int last = world.numTerritories > MAX_TERRITORY_NUMBER ? MAX_TERRITORY_NUMBER
-                                                               : world.numTerritories;
+  const int last = LastTerritoryNumber();
   if (eventsOn) {
     for (int t = 0; t <= last; ++t) {
       tagTer& ter = territory[t];
@@ -410,32 +409,36 @@ int PlaceGoodies() {
   return 1;
 }
 
-int AddBonus(tagTer* t, int type) {
+namespace {
+
+// Walks t's settlement tiles from a drawn start, wrapping round, and gives the first tile that
+// `matches` the bonus `value`; 1 when a tile was changed. The draw is made even for a refused
+// call, as the callers' draw order expects.
+template <typename Matches>
+int SetBonusOnFirstTile(tagTer* t, int type, int8_t value, Matches matches) {
   const int start = MyRandom(SETTLEMENT_TILES);
   if (t == nullptr || !IsBonusCode(type)) return 0;
   for (int i = 0; i < SETTLEMENT_TILES; ++i) {
     const int k = (start + i) % SETTLEMENT_TILES;
     S_TILE tile = t->settlement[k];
-    if (GroundKind(tile.groundType) != bonusToLand[type] || tile.bonus != 0) continue;
-    tile.bonus = static_cast<int8_t>(type);
+    if (!matches(tile)) continue;
+    tile.bonus = value;
     t->settlement[k] = tile;
     return 1;
   }
   return 0;
 }
 
+}  // namespace
+
+int AddBonus(tagTer* t, int type) {
+  return SetBonusOnFirstTile(t, type, static_cast<int8_t>(type), [type](const S_TILE& tile) {
+    return GroundKind(tile.groundType) == bonusToLand[type] && tile.bonus == 0;
+  });
+}
+
 int RemoveBonus(tagTer* t, int type) {
-  const int start = MyRandom(SETTLEMENT_TILES);
-  if (t == nullptr || !IsBonusCode(type)) return 0;
-  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
-    const int k = (start + i) % SETTLEMENT_TILES;
-    S_TILE tile = t->settlement[k];
-    if (tile.bonus != type) continue;
-    tile.bonus = 0;
-    t->settlement[k] = tile;
-    return 1;
-  }
-  return 0;
+  return SetBonusOnFirstTile(t, type, 0, [type](const S_TILE& tile) { return tile.bonus == type; });
 }
 
 int OnMap(int x, int y) { return x >= 0 && x < world.w && y >= 0 && y < world.h ? 1 : 0; }

@@ -5,6 +5,7 @@
 #include "engine/game/message_pump.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
+#include "engine/world/world_generation.h"
 #include "support/fixture_world.h"
 
 ScriptedFrontEnd::ScriptedFrontEnd() {
@@ -46,12 +47,12 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
     }
     // Each seat takes the first habitable territory (land, not wasteland) nobody has taken, in
     // territory order.
-    constexpr int kWasteland = 5;
+    const auto habitable = [](const tagTer& t) {
+      return IsRealTerritory(t) && t.baseTerrain != TERRAIN_SEA && t.baseTerrain != TERRAIN_WASTELAND;
+    };
     int next = 1;
     for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
-      while (next <= world.numTerritories &&
-             (territory[next].baseTerrain == 0 || territory[next].baseTerrain == kWasteland ||
-              territory[next].numTiles == 0 || (territory[next].flags & TER_FLAG_NOT_REAL) != 0)) {
+      while (next <= world.numTerritories && !habitable(territory[next])) {
         ++next;
       }
       player[p].homeTerritory = static_cast<int16_t>(next <= world.numTerritories ? next : -1);
