@@ -113,11 +113,20 @@ bool CheckName(const char* name) {
   return true;
 }
 
+// The host path of a game name; false with the last error set when the name is refused.
+bool HostPath(const char* name, std::string* path) {
+  if (!CheckName(name)) return false;
+  *path = TranslatePath(name);
+  if (path->empty()) return Fail(ERROR_FILENAME_EXCED_RANGE);
+  return true;
+}
+
 }  // namespace
 
 HANDLE CreateFileA(const char* name, uint32_t access, uint32_t share, void* security,
                    uint32_t disposition, uint32_t flagsAndAttributes, HANDLE templateFile) {
-  if (!CheckName(name)) return INVALID_HANDLE_VALUE;
+  std::string path;
+  if (!HostPath(name, &path)) return INVALID_HANDLE_VALUE;
   const bool wantWrite = (access & GENERIC_WRITE) != 0;
   int flags;
   if ((access & GENERIC_READ) && wantWrite) {
@@ -146,12 +155,13 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t share, void* secu
   // Creating needs write permission on the new file, which the O_RDONLY case lacks.
   if ((flags & O_CREAT) && !wantWrite) flags = (flags & ~O_ACCMODE) | O_RDWR;
 
-  const std::string path = TranslatePath(name);
   std::lock_guard<std::mutex> lock(filesMutex);
   struct stat before;
   const bool existed = stat(path.c_str(), &before) == 0;
   if (existed) {
-    if (S_ISDIR(before.st_mode)) {
+    // Only plain files open as files: a folder, a pipe, a device or a socket is refused as a
+    // folder is.
+    if (!S_ISREG(before.st_mode)) {
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
@@ -169,16 +179,20 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t share, void* secu
       return INVALID_HANDLE_VALUE;
     }
   }
+  // Opened without blocking, so that a pipe put in the file's place since the check above
+  // cannot stall the open (and every other file call waiting for the lock).
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    SetLastError(PathError(errno, path));
+    SetLastError(errno == ENXIO ? ERROR_ACCESS_DENIED : PathError(errno, path));
     return INVALID_HANDLE_VALUE;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const int status = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+      fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -316,8 +330,8 @@ bool CloseHandle(HANDLE file) {
 }
 
 bool DeleteFileA(const char* name) {
-  if (!CheckName(name)) return false;
-  const std::string path = TranslatePath(name);
+  std::string path;
+  if (!HostPath(name, &path)) return false;
   std::lock_guard<std::mutex> lock(filesMutex);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return Fail(PathError(errno, path));
@@ -328,20 +342,24 @@ bool DeleteFileA(const char* name) {
 }
 
 bool MoveFileA(const char* from, const char* to) {
-  if (!CheckName(from) || !CheckName(to)) return false;
-  const std::string source = TranslatePath(from);
-  std::string target = TranslatePath(to);
+  std::string source;
+  std::string target;
+  if (!HostPath(from, &source) || !HostPath(to, &target)) return false;
   std::lock_guard<std::mutex> lock(filesMutex);
   struct stat src;
   if (lstat(source.c_str(), &src) != 0) return Fail(PathError(errno, source));
   struct stat dst;
   if (lstat(target.c_str(), &dst) == 0) {
     if (dst.st_dev != src.st_dev || dst.st_ino != src.st_ino) return Fail(ERROR_ALREADY_EXISTS);
-    // The same file under another spelling: a change of letter case only.
+    // The same file under another spelling: a change of letter case only. The new name is
+    // taken as given, less the trailing dots and blanks that Windows drops.
     std::string_view given(to);
     const size_t cut = given.find_last_of("/\\:");
-    target = ParentOf(target) + "/" +
-             std::string(cut == std::string_view::npos ? given : given.substr(cut + 1));
+    if (cut != std::string_view::npos) given.remove_prefix(cut + 1);
+    given = WithoutTrailingDotsAndBlanks(given);
+    if (!given.empty() && given != "." && given != "..") {
+      target = ParentOf(target) + "/" + std::string(given);
+    }
   }
   if (OpenWithoutDeleteSharing(src.st_dev, src.st_ino)) return Fail(ERROR_SHARING_VIOLATION);
   if (rename(source.c_str(), target.c_str()) != 0) {
@@ -352,8 +370,8 @@ bool MoveFileA(const char* from, const char* to) {
 }
 
 bool CreateDirectoryA(const char* name, void* security) {
-  if (!CheckName(name)) return false;
-  const std::string path = TranslatePath(name);
+  std::string path;
+  if (!HostPath(name, &path)) return false;
   if (mkdir(path.c_str(), 0777) != 0) {
     const int err = errno;
     if (err == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
@@ -363,8 +381,8 @@ bool CreateDirectoryA(const char* name, void* security) {
 }
 
 bool RemoveDirectoryA(const char* name) {
-  if (!CheckName(name)) return false;
-  const std::string path = TranslatePath(name);
+  std::string path;
+  if (!HostPath(name, &path)) return false;
   if (rmdir(path.c_str()) != 0) {
     const int err = errno;
     return Fail(err == EEXIST ? ERROR_DIR_NOT_EMPTY : PathError(err, path));
@@ -373,8 +391,8 @@ bool RemoveDirectoryA(const char* name) {
 }
 
 uint32_t GetFileAttributesA(const char* name) {
-  if (!CheckName(name)) return INVALID_FILE_ATTRIBUTES;
-  const std::string path = TranslatePath(name);
+  std::string path;
+  if (!HostPath(name, &path)) return INVALID_FILE_ATTRIBUTES;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     SetLastError(PathError(errno, path));
@@ -384,8 +402,8 @@ uint32_t GetFileAttributesA(const char* name) {
 }
 
 bool SetFileAttributesA(const char* name, uint32_t attributes) {
-  if (!CheckName(name)) return false;
-  const std::string path = TranslatePath(name);
+  std::string path;
+  if (!HostPath(name, &path)) return false;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return Fail(PathError(errno, path));
   mode_t mode = st.st_mode & 07777;
@@ -399,8 +417,8 @@ bool SetFileAttributesA(const char* name, uint32_t attributes) {
 }
 
 uint32_t GetFullPathNameA(const char* name, uint32_t size, char* buffer, char** filePart) {
-  if (!CheckName(name)) return 0;
-  std::string path = TranslatePath(name);
+  std::string path;
+  if (!HostPath(name, &path)) return 0;
   if (path.empty() || path[0] != '/') {
     char cwd[4096];
     if (getcwd(cwd, sizeof(cwd)) == nullptr) {
@@ -434,8 +452,8 @@ uint32_t GetCurrentDirectoryA(uint32_t size, char* buffer) {
 }
 
 bool SetCurrentDirectoryA(const char* name) {
-  if (!CheckName(name)) return false;
-  const std::string path = TranslatePath(name);
+  std::string path;
+  if (!HostPath(name, &path)) return false;
   if (chdir(path.c_str()) != 0) {
     const int err = errno;
     return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
@@ -510,7 +528,11 @@ FindHandle FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
     dirPart.assign(whole.substr(0, cut + 1));
     namePart = whole.substr(cut + 1);
   }
-  std::string dir = dirPart.empty() ? std::string(".") : TranslatePath(dirPart);
+  const std::string dir = dirPart.empty() ? std::string(".") : TranslatePath(dirPart);
+  if (dir.empty()) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
   if (!IsDirectory(dir)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return nullptr;

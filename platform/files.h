@@ -1,5 +1,6 @@
 // Win32-shaped file calls over POSIX. Names go through TranslatePath (path_translation.h);
-// failures set the per-thread last error (error_codes.h) to the Windows code.
+// failures set the per-thread last error (error_codes.h) to the Windows code. A name too long
+// for the host fails with ERROR_FILENAME_EXCED_RANGE.
 // Handles are POSIX descriptors held as 32-bit ints; -1 is the invalid handle.
 // Sharing modes are honoured between handles of this process: an open that conflicts with a
 // handle already open on the same file fails with ERROR_SHARING_VIOLATION, and so do deleting
@@ -74,7 +75,8 @@ struct FindState;
 using FindHandle = FindState*;
 
 // Opens or creates a file. `security` and `templateFile` are accepted and ignored, as the game
-// passes null for them. A folder cannot be opened as a file (ERROR_ACCESS_DENIED). CREATE_ALWAYS
+// passes null for them. Only plain files open: a folder, pipe, device or socket is refused at
+// once with ERROR_ACCESS_DENIED (the open never waits for a pipe's other end). CREATE_ALWAYS
 // and OPEN_ALWAYS leave ERROR_ALREADY_EXISTS as the last error when the file was there.
 HANDLE CreateFileA(const char* name, uint32_t access, uint32_t share, void* security,
                    uint32_t disposition, uint32_t flagsAndAttributes, HANDLE templateFile);
@@ -93,7 +95,8 @@ bool SetEndOfFile(HANDLE file);
 bool CloseHandle(HANDLE file);
 
 bool DeleteFileA(const char* name);
-// Renames or moves a file or folder; fails with ERROR_ALREADY_EXISTS when `to` exists.
+// Renames or moves a file or folder; fails with ERROR_ALREADY_EXISTS when `to` exists, unless
+// `to` is the same file spelt in other letters (the new spelling is taken, as Windows stores it).
 bool MoveFileA(const char* from, const char* to);
 bool CreateDirectoryA(const char* name, void* security);
 bool RemoveDirectoryA(const char* name);

@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <mutex>
 #include <vector>
 
+#include "platform/error_codes.h"
+
 namespace plat {
+
+static_assert(kHostPathLimit == PATH_MAX);
 
 namespace {
 
@@ -54,12 +59,9 @@ std::string FindSpelling(const std::string& dir, std::string_view component) {
   return best;
 }
 
-std::string JoinPath(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  std::string out = dir;
-  if (out.back() != '/') out += '/';
-  out += name;
-  return out;
+void AppendComponent(std::string& path, std::string_view name) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
 }
 
 bool GlobNoCase(std::string_view name, std::string_view pat) {
@@ -135,7 +137,11 @@ std::string GetProgramFolder() {
 
 std::string TranslatePath(std::string_view name) {
   if (name.empty()) return {};
-  std::string base;
+  if (name.size() >= kHostPathLimit) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return {};
+  }
+  std::string out;
   bool driveRooted = false;
   size_t i = 0;
   if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
@@ -145,61 +151,68 @@ std::string TranslatePath(std::string_view name) {
     // The root of the current drive (also a network name): the game-data folder as well.
     driveRooted = true;
   } else if (name[0] == '/') {
-    base.assign(1, '/');
+    out.assign(1, '/');
   }
   if (driveRooted) {
-    base = GetGameDataFolder();
-    if (base.empty()) base.assign(1, '.');
+    out = GetGameDataFolder();
+    if (out.empty()) out.assign(1, '.');
   }
+  const bool atHostRoot = out == "/";
 
-  std::vector<std::string> parts;
+  // The path is built in place, one component at a time; each level remembers where it began
+  // and whether the path before it existed, so ".." steps back without rebuilding anything.
+  struct Level {
+    size_t start;       // length of `out` before this component
+    bool missingBefore;
+    bool climbs;        // a ".." kept because a relative name climbs above its start
+  };
+  std::vector<Level> levels;
   bool missing = false;  // a component on the way does not exist: take the rest as written
   while (i < name.size()) {
     while (i < name.size() && IsSeparator(name[i])) ++i;
     size_t end = i;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     if (end == i) break;
-    std::string component(name.substr(i, end - i));
+    std::string_view component = name.substr(i, end - i);
     i = end;
-    if (component != "." && component != "..") {
-      while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
-        component.pop_back();
-      }
-      if (component.empty()) continue;
-    }
     if (component == ".") continue;
     if (component == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-        missing = false;
-        // Re-check from the shortened path on the next component.
-        std::string dir = base;
-        for (const std::string& p : parts) dir = JoinPath(dir, p);
-        missing = !dir.empty() && !Exists(dir);
-      } else if (!driveRooted && base != "/") {
-        parts.push_back(component);
+      if (!levels.empty() && !levels.back().climbs) {
+        out.resize(levels.back().start);
+        missing = levels.back().missingBefore;
+        levels.pop_back();
+      } else if (!driveRooted && !atHostRoot) {
+        levels.push_back({out.size(), missing, true});
+        AppendComponent(out, component);
       }
       continue;
     }
-    if (!missing) {
-      std::string dir = base;
-      for (const std::string& p : parts) dir = JoinPath(dir, p);
-      if (!Exists(JoinPath(dir, component))) {
-        std::string spelling = FindSpelling(dir, component);
-        if (spelling.empty()) {
-          missing = true;
-        } else {
-          component = spelling;
-        }
-      }
+    component = WithoutTrailingDotsAndBlanks(component);
+    if (component.empty()) continue;
+    const Level level{out.size(), missing, false};
+    AppendComponent(out, component);
+    if (!missing && !Exists(out)) {
+      out.resize(level.start);
+      const std::string spelling = FindSpelling(out, component);
+      missing = spelling.empty();
+      AppendComponent(out, missing ? component : std::string_view(spelling));
     }
-    parts.push_back(component);
+    levels.push_back(level);
   }
-
-  std::string out = base;
-  for (const std::string& p : parts) out = JoinPath(out, p);
   if (out.empty()) out.assign(1, '.');
+  if (out.size() >= kHostPathLimit) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return {};
+  }
   return out;
+}
+
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view component) {
+  if (component == "." || component == "..") return component;
+  while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+    component.remove_suffix(1);
+  }
+  return component;
 }
 
 bool HasInvalidNameCharacters(std::string_view name) {

@@ -8,12 +8,17 @@
 //    (exact spelling wins; among several spellings the first in case-insensitive order wins);
 //    a component that does not exist is kept as written, so new files get the name as given;
 //  - trailing dots and blanks of a component are dropped, as the Windows file system does.
+// The work is linear in the name's length; names at or beyond the host's path limit are refused.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace plat {
+
+// The host's path limit in bytes, terminator included (PATH_MAX).
+inline constexpr size_t kHostPathLimit = 4096;
 
 // The folder that stands in for the CD-ROM and for every drive root. Default "./gamedata",
 // taken relative to the current folder at the time of each call.
@@ -30,8 +35,14 @@ char GetGameDataDriveLetter();
 void SetProgramFolder(std::string_view folder);
 std::string GetProgramFolder();
 
-// The host path for a game name, resolving existing components case-insensitively.
+// The host path for a game name, resolving existing components case-insensitively. A name, or
+// the host path it becomes, of kHostPathLimit bytes or more gives an empty string and sets the
+// last error to ERROR_FILENAME_EXCED_RANGE; the file calls refuse it with that code.
 std::string TranslatePath(std::string_view name);
+
+// One name component as Windows stores it: without trailing dots and blanks ("." and ".."
+// stay as they are).
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view component);
 
 // True when the name (after the drive or root prefix) holds a character that no Windows file
 // name may hold: * ? " < > | or a colon.

@@ -56,8 +56,6 @@ constexpr KnownError KnownGLErrors[] = {
     {0, "No Error"},
 };
 
-constexpr int kLogNameSize = 260;
-
 std::atomic<uint32_t> LastGLError{0};
 thread_local char sgUnknownStr[32];
 
@@ -71,14 +69,13 @@ std::atomic<GLProgramStringProc> programStringProc{nullptr};
 void AppendLogLine(const char* line) {
   if ((GLErrLogLevel & GL_LOG_EXTERNAL) && sgpExternalOut != nullptr) sgpExternalOut(line);
   if (line[0] == '\0') return;
-  char name[kLogNameSize];
-  MakeErrLogName(name, "err.log");
+  const std::string name = MakeErrLogName("err.log");
   // The platform calls are used directly so that writing a line never changes the library's
   // last error and never logs about itself.
-  plat::HANDLE fd = plat::CreateFileA(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
-                                      plat::OPEN_EXISTING, 0, plat::INVALID_HANDLE_VALUE);
+  plat::HANDLE fd = plat::CreateFileA(name.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0,
+                                      nullptr, plat::OPEN_EXISTING, 0, plat::INVALID_HANDLE_VALUE);
   if (fd == plat::INVALID_HANDLE_VALUE) {
-    fd = plat::CreateFileA(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+    fd = plat::CreateFileA(name.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
                            plat::CREATE_ALWAYS, 0, plat::INVALID_HANDLE_VALUE);
   }
   if (fd == plat::INVALID_HANDLE_VALUE) {
@@ -147,28 +144,22 @@ void SetExternalErrLog(GLExternalErrLogProc proc) {
   sgpExternalOut = proc;
 }
 
-void MakeErrLogName(char* out, const char* name) {
-  const std::string folder = plat::GetProgramFolder();
-  if (folder.empty()) {
-    // Without a known program folder the log goes to the current folder, never to the root.
-    std::snprintf(out, kLogNameSize, "%s", name);
-  } else if (folder.back() == '/') {
-    std::snprintf(out, kLogNameSize, "%s%s", folder.c_str(), name);
-  } else {
-    std::snprintf(out, kLogNameSize, "%s/%s", folder.c_str(), name);
-  }
+std::string MakeErrLogName(const char* name) {
+  std::string out = plat::GetProgramFolder();
+  // Without a known program folder the log goes to the current folder, never to the root.
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += name;
+  return out;
 }
 
 void ClearErrLog() {
   std::lock_guard<std::mutex> lock(logMutex);
   if (!(GLErrLogLevel & GL_LOG_ON)) return;
-  char logName[kLogNameSize];
-  char bakName[kLogNameSize];
-  MakeErrLogName(logName, "err.log");
-  MakeErrLogName(bakName, "err.bak");
-  plat::DeleteFileA(bakName);
-  plat::MoveFileA(logName, bakName);
-  plat::DeleteFileA(logName);  // in case the rename failed
+  const std::string logName = MakeErrLogName("err.log");
+  const std::string bakName = MakeErrLogName("err.bak");
+  plat::DeleteFileA(bakName.c_str());
+  plat::MoveFileA(logName.c_str(), bakName.c_str());
+  plat::DeleteFileA(logName.c_str());  // in case the rename failed
 
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -182,9 +173,8 @@ void ClearErrLog() {
 void ClearErrLogLine() {
   std::lock_guard<std::mutex> lock(logMutex);
   if (!(GLErrLogLevel & GL_LOG_ON)) return;
-  char name[kLogNameSize];
-  MakeErrLogName(name, "err.log");
-  plat::HANDLE fd = plat::CreateFileA(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+  const std::string name = MakeErrLogName("err.log");
+  plat::HANDLE fd = plat::CreateFileA(name.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
                                       plat::OPEN_EXISTING, 0, plat::INVALID_HANDLE_VALUE);
   if (fd == plat::INVALID_HANDLE_VALUE) return;
   const uint32_t size = plat::GetFileSize(fd, nullptr);

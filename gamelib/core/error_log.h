@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 // The library's own code for a short read.
 constexpr uint32_t GL_ERR_UNEXPECTED_EOF = 0x2000000A;
@@ -54,8 +55,9 @@ void WriteErrLog(const char* str, ...) __attribute__((format(printf, 1, 2)));
 using GLExternalErrLogProc = void (*)(const char* line);
 void SetExternalErrLog(GLExternalErrLogProc proc);
 
-// out = the program's folder, a separator, name (out holds 260 characters).
-void MakeErrLogName(char* out, const char* name);
+// The program's folder, a separator and name, however long: a name the file calls cannot take
+// is refused by them, never cut short to name another file.
+std::string MakeErrLogName(const char* name);
 // Starts a new log (only when the log is on): the previous "err.log" becomes "err.bak" and the
 // new one begins with "Error log started, month/day/year, hour:minute:second" in UTC.
 void ClearErrLog();

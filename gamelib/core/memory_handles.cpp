@@ -4,6 +4,7 @@
 #include <sys/sysinfo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,18 @@ MemoryFigures ReadMemoryFigures() {
 }
 
 uint32_t Capped(uint64_t v) { return static_cast<uint32_t>(std::min(v, kMaxReported)); }
+
+// --- accounting ---------------------------------------------------------------------------------
+
+std::atomic<int64_t> bytesHeld{0};
+std::atomic<int64_t> peakHeld{0};
+
+void CountHeld(int64_t delta) {
+  const int64_t now = bytesHeld.fetch_add(delta) + delta;
+  int64_t peak = peakHeld.load();
+  while (now > peak && !peakHeld.compare_exchange_weak(peak, now)) {
+  }
+}
 
 // --- fixed blocks -----------------------------------------------------------------------------
 
@@ -141,6 +154,7 @@ MPHandle NewHandle(int32_t size) {
     index = static_cast<uint32_t>(slots.size());
     slots.emplace_back();
   }
+  CountHeld(size);
   HandleSlot& s = slots[index];
   s.data = data;
   s.size = size;
@@ -163,8 +177,10 @@ bool ResizeSlot(HandleSlot& s, int32_t newSize) {
   // An unlocked block always moves, so that an address kept past its unlock is caught early.
   uint8_t* moved = RawAlloc(newSize);
   if (moved == nullptr) return false;
+  CountHeld(newSize);
   std::memcpy(moved, s.data, static_cast<size_t>(std::min(s.size, newSize)));
   std::free(s.data);
+  CountHeld(-static_cast<int64_t>(s.capacity));
   s.data = moved;
   s.size = newSize;
   s.capacity = newSize;
@@ -214,6 +230,7 @@ void* AllocMPPtr(int32_t size) {
   if (size < 0) return nullptr;
   void* raw = std::malloc(sizeof(PtrHeader) + static_cast<size_t>(std::max(size, 1)));
   if (raw == nullptr) return nullptr;
+  CountHeld(size);
   auto* h = static_cast<PtrHeader*>(raw);
   h->size = size;
   h->capacity = size;
@@ -227,6 +244,7 @@ void DeallocMPHandle(MPHandle mp) {
   HandleSlot* s = SlotOf(mp);
   if (s == nullptr) return;
   std::free(s->data);
+  CountHeld(-static_cast<int64_t>(s->capacity));
   s->data = nullptr;
   s->live = false;
   s->size = s->capacity = 0;
@@ -239,6 +257,7 @@ void DeallocMPPtr(void* p) {
   PtrHeader* h = HeaderOf(p);
   if (h == nullptr) return;
   h->magic = 0;
+  CountHeld(-static_cast<int64_t>(h->capacity));
   std::free(h);
 }
 
@@ -332,6 +351,10 @@ void MoveMPHandleLow(MPHandle in) {}
 void SetMPHandleUserInfo(MPHandle mp, int32_t val) {}
 int32_t CompactMP(int32_t need) { return 0; }
 int32_t GetMPHandleUserInfo(MPHandle mp) { return 0; }
+
+int64_t GetMPBytesHeld() { return bytesHeld.load(); }
+int64_t GetMPPeakBytes() { return peakHeld.load(); }
+void ResetMPPeakBytes() { peakHeld.store(bytesHeld.load()); }
 
 // --- reference counts -----------------------------------------------------------------------------
 

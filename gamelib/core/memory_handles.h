@@ -63,6 +63,13 @@ void SetMPHandleUserInfo(MPHandle mp, int32_t val);
 int32_t CompactMP(int32_t need);
 int32_t GetMPHandleUserInfo(MPHandle mp);
 
+// Bytes held in movable and fixed blocks now, and the most held at once since the last
+// ResetMPPeakBytes (which starts the high-water mark again from what is held now). Tests and
+// fuzz targets bound what a reader of outside data allocates with them.
+int64_t GetMPBytesHeld();
+int64_t GetMPPeakBytes();
+void ResetMPPeakBytes();
+
 // Reference counts live in the block's first 16 bits.
 int32_t DeallocMPRefHandle(MPRefHandle mrh);
 void AddRefMPRefHandle(MPRefHandle mrh);

@@ -45,6 +45,15 @@ constexpr size_t kNativeBlocksAlign = alignof(KVLibDataEntry) > alignof(KVLibDat
 constexpr size_t kNativeEntriesOffset = AlignUp(sizeof(KVLibDataHeader), alignof(KVLibDataEntry));
 static_assert(sizeof(KVLibDataEntry) % kNativeBlocksAlign == 0);
 
+// With every block counted once, the native form is at most twice the file image: no native
+// head, directory entry or data entry is more than twice its form in any file version.
+static_assert(kNativeEntriesOffset <= 2 * static_cast<size_t>(kForm1_0.headSize) &&
+              kNativeEntriesOffset <= 2 * static_cast<size_t>(kForm1_1.headSize) &&
+              kNativeEntriesOffset <= 2 * static_cast<size_t>(kFormWide.headSize));
+static_assert(sizeof(KVLibDataEntry) <= 2 * static_cast<size_t>(kForm1_1.entrySize));
+static_assert(sizeof(KVLibTypeEntry) <= 2 * static_cast<size_t>(kFileTypeEntrySize) &&
+              sizeof(KVLibHeader) + kNativeBlocksAlign <= 2 * static_cast<size_t>(kFileHeadSize));
+
 size_t NativeBlocksStart(int32_t typeCount) {
   return AlignUp(sizeof(KVLibHeader) + sizeof(KVLibTypeEntry) * static_cast<size_t>(typeCount),
                  kNativeBlocksAlign);
@@ -140,8 +149,11 @@ MPHandle ConvertFileBlocks(MPHandle h, const FileBlockForm& form) {
     blocksHi = blocksLo + blocksSize;
     if (typeCount < 0 || blocksSize < 0 || blocksHi > imageSize) error = GL_ERR_UNEXPECTED_EOF;
   }
-  // First pass: check every block against the image and size the native form.
+  // First pass: check every block against the image and size the native form. The blocks must
+  // fit the block area side by side: directory entries that share a block would each be
+  // converted again, so a small file could ask for any amount of memory.
   size_t nativeSize = error ? 0 : NativeBlocksStart(static_cast<int32_t>(typeCount));
+  int64_t blocksUsed = 0;
   for (int64_t t = 0; error == 0 && t < typeCount; ++t) {
     const int64_t at = ReadLE32(raw + kFileHeadSize + kFileTypeEntrySize * t + 4);
     if (at < blocksLo || at + form.headSize > blocksHi) {
@@ -151,6 +163,11 @@ MPHandle ConvertFileBlocks(MPHandle h, const FileBlockForm& form) {
     const int64_t count = form.narrowHead ? static_cast<int16_t>(ReadLE16(raw + at))
                                           : static_cast<int32_t>(ReadLE32(raw + at));
     if (count < 0 || at + form.headSize + count * form.entrySize > blocksHi) {
+      error = GL_ERR_UNEXPECTED_EOF;
+      break;
+    }
+    blocksUsed += form.headSize + count * form.entrySize;
+    if (blocksUsed > blocksHi - blocksLo) {
       error = GL_ERR_UNEXPECTED_EOF;
       break;
     }
