@@ -1,5 +1,6 @@
 // Opens the input as a resource library file and walks everything in it: every type, every
-// entry by index, id, name and key, counted loads and gives, and continued reads.
+// entry by index, id, name and key, counted loads and gives, and continued reads. Opening must
+// cost memory in proportion to the input.
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "gamelib/core/memory_handles.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/res/string_tables.h"
 
@@ -60,7 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   if (!WriteInput(data, size)) return 0;
+  const int64_t held = GetMPBytesHeld();
+  ResetMPPeakBytes();
   MPHandle lib = AddKvLibDesciptor(LibraryPath().c_str());
+  // Opening holds the file's directory and its converted form, at most twice as large, and
+  // nothing more, whatever the file says.
+  Check(GetMPPeakBytes() - held <= 3 * static_cast<int64_t>(size));
   if (lib == nullptr) return 0;
   uint32_t type = 0;
   for (int32_t t = 0; GetKvLibIndexedType(lib, t, &type); ++t) {

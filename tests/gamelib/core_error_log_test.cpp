@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -93,6 +95,41 @@ TEST_F(CoreErrorLog, UnwritableLogSwitchesLoggingOff) {
   GLErrLogLevel |= GL_LOG_ON;
   WriteErrLog("kept\r\n");
   EXPECT_EQ(Log(), "kept\r\n");
+}
+
+// Every file under the folder, by its path below it.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!e.is_directory()) files.push_back(e.path().string().substr(folder.size()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A program folder deeper than 260 characters keeps its log; one too deep for the host stops
+// the log. Neither writes to a shortened name.
+TEST_F(CoreErrorLog, LongProgramFoldersLogWholeOrNotAtAll) {
+  const std::string step = "/" + std::string(120, 'd');
+  const std::string deep = folder_.path() + step + step + step;
+  ASSERT_GT(deep.size(), 300u);
+  std::filesystem::create_directories(deep);
+  plat::SetProgramFolder(deep);
+  WriteErrLog("deep\r\n");
+  ClearErrLog();
+  WriteErrLog("deeper\r\n");
+  EXPECT_EQ(ReadWholeFile(deep + "/err.bak"), "deep\r\n");
+  EXPECT_TRUE(ReadWholeFile(deep + "/err.log").find("deeper\r\n") != std::string::npos);
+  const std::string below = step + step + step;
+  EXPECT_EQ(FilesUnder(folder_.path()), (std::vector<std::string>{below + "/err.bak", below + "/err.log"}));
+
+  std::filesystem::remove_all(folder_.path() + step);
+  std::string tooDeep = folder_.path();
+  while (tooDeep.size() < plat::kHostPathLimit) tooDeep += step;
+  plat::SetProgramFolder(tooDeep);
+  WriteErrLog("lost\r\n");
+  EXPECT_EQ(GLErrLogLevel & GL_LOG_ON, 0u);
+  EXPECT_EQ(FilesUnder(folder_.path()), std::vector<std::string>{});
 }
 
 TEST_F(CoreErrorLog, ClearErrLogLineRemovesTheLastLine) {

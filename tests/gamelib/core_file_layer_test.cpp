@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "gamelib/core/buffered_reader.h"
+#include "gamelib/core/crc32.h"
 #include "gamelib/core/error_log.h"
 #include "gamelib/core/file_layer.h"
 #include "platform/path_translation.h"
+#include "support/named_pipe.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -73,6 +77,35 @@ TEST_F(CoreFileLayer, FailuresReturnTheNegatedSystemCode) {
   EXPECT_EQ(FileExists(Path("sub/moved.bin").c_str()), 1);
   EXPECT_EQ(FileExists(name.c_str()), 0);
   EXPECT_EQ(PDelete(Path("sub/moved.bin").c_str()), 0);
+}
+
+// Every reader of files by name refuses a pipe at once instead of waiting for a writer.
+TEST_F(CoreFileLayer, ReadersByNameRefuseAPipeAtOnce) {
+  const std::string pipe = Path("pipe.bin");
+  ASSERT_TRUE(MakeNamedPipe(pipe));
+  const struct {
+    const char* reader;
+    std::function<bool()> refuses;
+  } readers[] = {
+      {"POpen", [&] { return POpen(pipe.c_str(), P_OPEN_READ) == -1; }},
+      {"FileExists", [&] { return FileExists(pipe.c_str()) == 0; }},
+      {"BReadOpen", [&] { return BReadOpenFile(pipe.c_str()) == nullptr; }},
+      {"BReadToHandle", [&] { return BReadToHandle(pipe.c_str(), BREAD_FILE_NAME, 0, 0) == nullptr; }},
+      {"CalculateFileCRC_GL", [&] {
+         int32_t error = 0;
+         return CalculateFileCRC_GL(pipe.c_str(), &error) == 0 && error == 1;
+       }},
+      {"CalculateFileCRC_Stdlib", [&] {
+         int32_t error = 0;
+         return CalculateFileCRC_Stdlib(pipe.c_str(), &error) == 0 && error == 1;
+       }},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.reader);
+    bool refused = false;
+    EXPECT_TRUE(ReturnsPromptly(pipe, [&] { refused = r.refuses(); }));
+    EXPECT_TRUE(refused);
+  }
 }
 
 TEST_F(CoreFileLayer, OpenModesShareOnlyReading) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "gamelib/core/error_log.h"
+#include "gamelib/core/memory_handles.h"
 #include "gamelib/res/resource_library.h"
+#include "support/named_pipe.h"
 #include "tools/library_test_fixture.h"
 
 namespace {
@@ -82,6 +84,8 @@ TEST_F(LibraryCorruption, BadHeadsAndDirectoriesAreRefused) {
       {"negative 16-bit entry count", kLibraryVersion1_0, [](Bytes& b) { Put16(b, 36, 0x8000); }, true},
       {"16-bit entry count past the blocks", kLibraryVersion1_0, [](Bytes& b) { Put16(b, 36, 0x7FFF); }, true},
       {"wide form with entries past the blocks", 0x10002, [](Bytes& b) { Put32(b, 36, 4); }, true},
+      {"two types sharing one block", kLibraryVersion1_1, [](Bytes& b) { Put32(b, 32, 36); }, true},
+      {"two 1.0 types sharing one block", kLibraryVersion1_0, [](Bytes& b) { Put32(b, 32, 36); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,6 +172,79 @@ TEST_F(LibraryCorruption, StoredPointersAndUnterminatedNamesAreNotTrusted) {
   EXPECT_EQ(HandleBytes(h), (Bytes{1, 2, 3}));
   DisposeKvLibDataHandleEx(h, 1);
   EXPECT_FALSE(HandleIsLive(h));
+}
+
+// A version 1.1 file whose `types` directory entries all name one block of `entries` empty
+// entries: small on disk, but each directory entry would be converted on its own.
+Bytes SharedBlockLibrary(uint32_t types, uint32_t entries) {
+  const uint32_t block = 8 + 28 * entries;
+  const uint32_t blockAt = 20 + 8 * types;
+  Bytes b(blockAt + block, 0);
+  Put32(b, 0, KVLIB_LIB_ID);
+  Put32(b, 4, KVLIB_FORMAT_ID);
+  Put32(b, 8, KVLIB_VERSION_1_1);
+  Put32(b, 12, types);
+  Put32(b, 16, block);
+  for (uint32_t t = 0; t < types; ++t) {
+    Put32(b, 20 + 8 * t, 0x54000000u + t);
+    Put32(b, 24 + 8 * t, blockAt);
+  }
+  Put32(b, blockAt, entries);
+  for (uint32_t e = 0; e < entries; ++e) Put32(b, blockAt + 8 + 28 * e, KVLibCode('E', 'N', 'T', 'R'));
+  return b;
+}
+
+TEST_F(LibraryCorruption, ADirectoryRepeatingOneBlockIsRefusedWithoutItsMemory) {
+  // 12000 directory entries over one block of 3700 entries: under 200 KB on disk, about 2 GB
+  // once every directory entry's block is built.
+  const Bytes b = SharedBlockLibrary(12000, 3700);
+  ASSERT_LT(b.size(), 200u * 1024);
+  const std::string path = WriteBytes("shared.cam", b);
+  SetGLError(0);
+  const int64_t heldBefore = GetMPBytesHeld();
+  ResetMPPeakBytes();
+  EXPECT_EQ(AddKvLibDesciptor(path.c_str()), nullptr);
+  EXPECT_EQ(GetLastGLError(), kEOF);
+  const int64_t used = GetMPPeakBytes() - heldBefore;
+  EXPECT_LE(used, static_cast<int64_t>(2 * b.size())) << used << " bytes for a file of " << b.size();
+  EXPECT_EQ(GetMPBytesHeld(), heldBefore);
+  ExpectKeeperIntact();
+}
+
+// What a library that is accepted costs: the file's directory and the native form built from
+// it, together at most three times the file.
+TEST_F(LibraryCorruption, AnAcceptedLibraryTakesASmallMultipleOfItsSize) {
+  LibraryContents many;
+  for (uint32_t t = 0; t < 3; ++t) {
+    LibraryType type{0x54000000u + t, 0, {}};
+    for (uint32_t e = 0; e < 1500; ++e) type.resources.push_back({e + 0x1000000u, "r", {1}});
+    many.types.push_back(type);
+  }
+  for (int32_t version : {kLibraryVersion1_0, kLibraryVersion1_1, 0x10002}) {
+    SCOPED_TRACE(version);
+    Bytes b;
+    ASSERT_TRUE(BuildResourceLibrary(many, version, &b));
+    const std::string path = WriteBytes("many.cam", b);
+    const int64_t heldBefore = GetMPBytesHeld();
+    ResetMPPeakBytes();
+    MPHandle lib = AddKvLibDesciptor(path.c_str());
+    ASSERT_NE(lib, nullptr);
+    EXPECT_LE(GetMPPeakBytes() - heldBefore, static_cast<int64_t>(3 * b.size()));
+    EXPECT_EQ(HandleBytes(GetKvLibDataHandleEx(lib, 0x54000002u, 0x1000000u + 1499, 0, 0)), Bytes{1});
+    RemoveKvLibDesciptor(lib);
+    EXPECT_EQ(GetMPBytesHeld(), heldBefore);
+  }
+}
+
+TEST_F(LibraryCorruption, APipeInPlaceOfALibraryIsRefusedAtOnce) {
+  const std::string pipe = folder_ / "pipe.cam";
+  ASSERT_TRUE(MakeNamedPipe(pipe));
+  MPHandle lib = keeper_;
+  SetGLError(0);
+  EXPECT_TRUE(ReturnsPromptly(pipe, [&] { lib = AddKvLibDesciptor(pipe.c_str()); }));
+  EXPECT_EQ(lib, nullptr);
+  EXPECT_EQ(GetLastGLError(), 0xC0000005u) << "refused as a folder is: access denied";
+  ExpectKeeperIntact();
 }
 
 // Random damage anywhere: opening either refuses or gives a library whose every resource

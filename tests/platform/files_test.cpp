@@ -8,6 +8,7 @@
 #include "platform/error_codes.h"
 #include "platform/files.h"
 #include "platform/path_translation.h"
+#include "support/named_pipe.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -157,6 +158,51 @@ TEST_F(PlatformFiles, DeleteMoveAndFolders) {
   EXPECT_TRUE(RemoveDirectoryA(Path("SUB").c_str()));
   EXPECT_FALSE(DeleteFileA(Path("absent").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// Only plain files open as files, in every access and disposition, and none of them waits.
+TEST_F(PlatformFiles, WhatIsNotAPlainFileIsRefusedAtOnce) {
+  ASSERT_TRUE(MakeNamedPipe(Path("pipe")));
+  ASSERT_TRUE(CreateDirectoryA(Path("folder").c_str(), nullptr));
+  const std::string others[] = {Path("pipe"), Path("folder"), "/dev/null"};
+  const struct {
+    uint32_t access;
+    uint32_t disposition;
+  } opens[] = {
+      {GENERIC_READ, OPEN_EXISTING},
+      {GENERIC_WRITE, OPEN_EXISTING},
+      {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+      {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS},
+  };
+  for (const std::string& name : others) {
+    for (const auto& o : opens) {
+      SCOPED_TRACE(name + " access " + std::to_string(o.access) + " disposition " +
+                   std::to_string(o.disposition));
+      HANDLE h = 0;
+      uint32_t error = 0;
+      EXPECT_TRUE(ReturnsPromptly(Path("pipe"), [&] {
+        h = CreateFileA(name.c_str(), o.access, FILE_SHARE_READ, nullptr, o.disposition, 0,
+                        INVALID_HANDLE_VALUE);
+        error = GetLastError();
+      }));
+      EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+      EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+    }
+  }
+  EXPECT_NE(GetFileAttributesA(Path("pipe").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Windows drops trailing dots and blanks of a name, also when only its letter case changes.
+TEST_F(PlatformFiles, ACaseOnlyRenameDropsTrailingDotsAndBlanks) {
+  WriteWholeFile(Path("save.sav"), "1");
+  EXPECT_TRUE(MoveFileA(Path("save.sav").c_str(), Path("SAVE.SAV. .").c_str()));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"SAVE.SAV"});
+  EXPECT_TRUE(MoveFileA(Path("SAVE.SAV").c_str(), Path("Save.Sav ").c_str()));
+  EXPECT_EQ(ReadWholeFile(Path("Save.Sav")), "1");
 }
 
 TEST_F(PlatformFiles, ReadOnlyAttribute) {

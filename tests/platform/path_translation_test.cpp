@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "platform/error_codes.h"
+#include "platform/files.h"
 #include "platform/path_translation.h"
 #include "support/temp_folder.h"
 
@@ -56,6 +59,66 @@ TEST_F(PlatformPathTranslation, ExactSpellingWinsThenTheFirstInNameOrder) {
   EXPECT_EQ(plat::TranslatePath("D:\\KESTRANE\\SAVE.sav"), dir + "/SAVE.sav");
   EXPECT_EQ(plat::TranslatePath("D:\\KESTRANE\\save.SAV"), dir + "/save.SAV");
   EXPECT_EQ(plat::TranslatePath("D:\\KESTRANE\\Save.Sav"), dir + "/SAVE.sav");
+}
+
+double MillisecondsToTranslate(const std::string& name, std::string* out) {
+  const auto start = std::chrono::steady_clock::now();
+  *out = plat::TranslatePath(name);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A name of 40 KB: refused with the Windows code for a name too long, at once, and so by every
+// file call.
+TEST_F(PlatformPathTranslation, ANameBeyondTheHostLimitIsRefusedAtOnce) {
+  std::string name = "D:\\";
+  while (name.size() < 40 * 1024) name += "sub\\..\\deeper\\";
+  plat::SetLastError(plat::ERROR_SUCCESS);
+  std::string out = "unchanged";
+  EXPECT_LT(MillisecondsToTranslate(name, &out), 50.0);
+  EXPECT_TRUE(out.empty()) << "a host path of " << out.size() << " bytes";
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILENAME_EXCED_RANGE);
+
+  EXPECT_EQ(plat::CreateFileA(name.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+                              plat::CREATE_ALWAYS, 0, plat::INVALID_HANDLE_VALUE),
+            plat::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_FALSE(plat::CreateDirectoryA(name.c_str(), nullptr));
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILENAME_EXCED_RANGE);
+  plat::WIN32_FIND_DATAA found;
+  EXPECT_EQ(plat::FindFirstFileA((name + "\\*.*").c_str(), &found), nullptr);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILENAME_EXCED_RANGE);
+}
+
+// The longest name the host takes, made of as many components and steps back as fit: the work
+// grows with the name's length only, and the result is exact.
+TEST_F(PlatformPathTranslation, TheLongestAcceptedNameTranslatesQuickly) {
+  std::string name = "D:";
+  const std::string tail = "\\KESTRANE\\ART";
+  int depth = 0;
+  while (name.size() + 2 + 3 * (depth + 1) + tail.size() < plat::kHostPathLimit) {
+    name += "\\m";
+    ++depth;
+  }
+  for (int i = 0; i < depth; ++i) name += "\\..";
+  name += tail;
+  ASSERT_LT(name.size(), plat::kHostPathLimit);
+  ASSERT_GT(name.size(), plat::kHostPathLimit - 8);
+  std::string out;
+  EXPECT_LT(MillisecondsToTranslate(name, &out), 20.0) << depth << " levels";
+  EXPECT_EQ(out, data_ + "/KESTRANE/ART");
+}
+
+TEST_F(PlatformPathTranslation, TheLimitHoldsForTheNameAndForItsHostPath) {
+  const std::string atLimit(plat::kHostPathLimit, 'n');
+  const std::string belowLimit(plat::kHostPathLimit - 1, 'n');
+  EXPECT_EQ(plat::TranslatePath(atLimit).size(), 0u);
+  EXPECT_TRUE(plat::TranslatePath(belowLimit) == belowLimit);
+  // Short as a game name, too long once the game-data folder is put in front of it.
+  const std::string drive = "D:\\" + std::string(plat::kHostPathLimit - data_.size() - 1, 'n');
+  EXPECT_EQ(plat::TranslatePath(drive).size(), 0u);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_TRUE(plat::TranslatePath(drive.substr(0, drive.size() - 1)) ==
+              data_ + "/" + drive.substr(3, drive.size() - 4));
 }
 
 TEST(PlatformPathSettings, ProgramFolderOverride) {
