@@ -1,9 +1,14 @@
 #include "tools/asset_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "tools/little_endian_writer.h"
 #include "tools/resource_library_writer.h"
@@ -11,10 +16,28 @@
 
 namespace {
 
+// Ids below this are indices in an indexed type; from it on they are four-character codes.
+constexpr uint32_t kIndexLimit = 0x1000000;
+
 const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE)...\n"
-    "       kasset strings OUT TEXTFILE [--lang N] [--info N]\n";
+    "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
+    "TYPE is four characters; ID is four characters or an index below 16777216.\n"
+    "Each input file is read whole, up to 64 MiB.\n";
+
+// A usage error: what was wrong, then the usage text.
+int UsageError(const std::string& what, std::string* message) {
+  *message = what.empty() ? kUsage : what + "\n" + kUsage;
+  return 2;
+}
+
+// A failure of an input or output file, named in the message.
+int FileError(const std::string& what, const std::string& path, const std::string& why,
+              std::string* message) {
+  *message = what + " " + path + ": " + why + "\n";
+  return 1;
+}
 
 bool ParseNumber(const std::string& s, uint32_t* v) {
   if (s.empty()) return false;
@@ -28,18 +51,12 @@ bool ParseCode(const std::string& s, uint32_t* v) {
   return true;
 }
 
-// Four characters make a code; digits make an index.
+// Four characters make a code; digits make an index, which must stay below the first code.
 bool ParseId(const std::string& s, uint32_t* v) {
   bool digits = !s.empty();
   for (char c : s) digits = digits && c >= '0' && c <= '9';
-  return digits ? ParseNumber(s, v) : ParseCode(s, v);
-}
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (!digits) return ParseCode(s, v);
+  return ParseNumber(s, v) && *v < kIndexLimit;
 }
 
 LibraryType& TypeFor(LibraryContents& contents, uint32_t type) {
@@ -68,10 +85,7 @@ bool SplitSpec(const std::string& spec, size_t parts, std::vector<std::string>* 
 }
 
 int Library(const std::vector<std::string>& args, std::string* message) {
-  if (args.size() < 2) {
-    *message = kUsage;
-    return 2;
-  }
+  if (args.size() < 2) return UsageError("", message);
   const std::string& out = args[1];
   int32_t version = kLibraryVersion1_1;
   LibraryContents contents;
@@ -86,30 +100,26 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       uint32_t major = 0, minor = 0;
       if (dot == std::string::npos || !ParseNumber(v.substr(0, dot), &major) ||
           !ParseNumber(v.substr(dot + 1), &minor) || major < 1 || major > 0x7FFF || minor > 0xFFFF) {
-        *message = "a version is MAJOR.MINOR, from 1.0: " + v + "\n";
-        return 2;
+        return UsageError("a version is MAJOR.MINOR, from 1.0 to 32767.65535: " + v, message);
       }
       version = static_cast<int32_t>((major << 16) | minor);
     } else if (a == "--indexed" && hasValue) {
       uint32_t type = 0;
-      if (!ParseCode(args[++i], &type)) {
-        *message = "a type is four characters: " + args[i] + "\n";
-        return 2;
-      }
+      if (!ParseCode(args[++i], &type)) return UsageError("a type is four characters: " + args[i], message);
       indexed.push_back(type);
     } else if (a == "--table" && hasValue) {
       std::vector<std::string> pieces;
       std::string path;
       uint32_t id = 0;
       if (!SplitSpec(args[++i], 2, &pieces, &path) || !ParseId(pieces[0], &id)) {
-        *message = "bad string table " + args[i] + "\n" + kUsage;
-        return 2;
+        return UsageError("bad string table " + args[i], message);
       }
       std::vector<std::string> lines;
       LibraryResource r{id, pieces[1], {}};
-      if (!ReadStringLines(path, &lines) || !BuildStringTable(lines, 0, 0, &r.bytes)) {
-        *message = "cannot make a string table from " + path + "\n";
-        return 1;
+      std::string why;
+      if (!ReadStringLines(path, &lines, &why)) return FileError("cannot read", path, why, message);
+      if (!BuildStringTable(lines, 0, 0, &r.bytes)) {
+        return FileError("cannot make a string table from", path, "more than 65535 bytes", message);
       }
       TypeFor(contents, FourCharCode("STRT")).resources.push_back(std::move(r));
     } else {
@@ -117,62 +127,95 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       std::string path;
       uint32_t type = 0, id = 0;
       if (!SplitSpec(a, 3, &pieces, &path) || !ParseCode(pieces[0], &type) || !ParseId(pieces[1], &id)) {
-        *message = "bad resource " + a + "\n" + kUsage;
-        return 2;
+        return UsageError("bad resource " + a, message);
       }
       LibraryResource r{id, pieces[2], {}};
-      if (!ReadFileBytes(path, &r.bytes)) {
-        *message = "cannot read " + path + "\n";
-        return 1;
-      }
+      std::string why;
+      if (!ReadInputFile(path, &r.bytes, &why)) return FileError("cannot read", path, why, message);
       TypeFor(contents, type).resources.push_back(std::move(r));
     }
   }
   for (uint32_t type : indexed) TypeFor(contents, type).info |= 1;
   if (!WriteResourceLibrary(out, contents, version)) {
-    *message = "cannot write " + out + " (a name of 16 characters or more, or a write failure)\n";
-    return 1;
+    return FileError("cannot write", out, "a name of 16 characters or more, or a write failure", message);
   }
   return 0;
 }
 
 int Strings(const std::vector<std::string>& args, std::string* message) {
-  if (args.size() < 3) {
-    *message = kUsage;
-    return 2;
-  }
+  if (args.size() < 3) return UsageError("", message);
   uint32_t lang = 0, info = 0;
   // Options come in pairs: a name, then its value.
   for (size_t i = 3; i < args.size(); i += 2) {
     uint32_t* into = args[i] == "--lang" ? &lang : args[i] == "--info" ? &info : nullptr;
-    if (into == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], into) || *into > 255) {
-      *message = kUsage;
-      return 2;
+    if (into == nullptr || i + 1 >= args.size()) return UsageError("bad option " + args[i], message);
+    if (!ParseNumber(args[i + 1], into) || *into > 255) {
+      return UsageError(args[i] + " takes a number from 0 to 255: " + args[i + 1], message);
     }
   }
   std::vector<std::string> lines;
   std::vector<uint8_t> table;
-  if (!ReadStringLines(args[2], &lines) ||
-      !BuildStringTable(lines, static_cast<uint8_t>(lang), static_cast<uint8_t>(info), &table)) {
-    *message = "cannot make a string table from " + args[2] + "\n";
-    return 1;
+  std::string why;
+  if (!ReadStringLines(args[2], &lines, &why)) return FileError("cannot read", args[2], why, message);
+  if (!BuildStringTable(lines, static_cast<uint8_t>(lang), static_cast<uint8_t>(info), &table)) {
+    return FileError("cannot make a string table from", args[2], "more than 65535 bytes", message);
   }
-  if (!WriteBytesToFile(args[1], table)) {
-    *message = "cannot write " + args[1] + "\n";
-    return 1;
-  }
+  if (!WriteBytesToFile(args[1], table)) return FileError("cannot write", args[1], "a write failure", message);
   return 0;
 }
 
 }  // namespace
 
-bool ReadStringLines(const std::string& path, std::vector<std::string>* lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+  bytes->clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (!ok) {
+    *why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    *why = "a folder, not a file";
+    ok = false;
+  } else if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxInputBytes) {
+    *why = "larger than the limit of " + std::to_string(kMaxInputBytes) + " bytes";
+    ok = false;
+  }
+  // Devices and pipes have no size to trust: they are read up to the limit and no further.
+  std::vector<uint8_t> chunk(65536);
+  while (ok) {
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *why = std::strerror(errno);
+      ok = false;
+    } else if (got == 0) {
+      break;
+    } else if (bytes->size() + static_cast<size_t>(got) > kMaxInputBytes) {
+      *why = "more than the limit of " + std::to_string(kMaxInputBytes) + " bytes";
+      ok = false;
+    } else {
+      bytes->insert(bytes->end(), chunk.begin(), chunk.begin() + got);
+    }
+  }
+  close(fd);
+  if (!ok) bytes->clear();
+  return ok;
+}
+
+bool ReadStringLines(const std::string& path, std::vector<std::string>* lines, std::string* why) {
   lines->clear();
-  std::string raw;
-  while (std::getline(in, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  std::vector<uint8_t> text;
+  if (!ReadInputFile(path, &text, why)) return false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = at;
+    while (end < text.size() && text[end] != '\n') ++end;
+    std::string_view raw(reinterpret_cast<const char*>(text.data()) + at, end - at);
+    at = end + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     std::string s;
     for (size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'n' || raw[i + 1] == '\\')) {
@@ -184,17 +227,13 @@ bool ReadStringLines(const std::string& path, std::vector<std::string>* lines) {
     }
     lines->push_back(std::move(s));
   }
-  return !in.bad();
+  return true;
 }
 
 int RunAssetCommand(const std::vector<std::string>& args, std::string* message) {
   message->clear();
-  if (args.empty()) {
-    *message = kUsage;
-    return 2;
-  }
+  if (args.empty()) return UsageError("", message);
   if (args[0] == "library") return Library(args, message);
   if (args[0] == "strings") return Strings(args, message);
-  *message = kUsage;
-  return 2;
+  return UsageError("unknown command " + args[0], message);
 }

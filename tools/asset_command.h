@@ -5,7 +5,7 @@
 //     entry form.
 //     RESOURCE is TYPE/ID/NAME=FILE (the file's bytes as they stand) or
 //     --table ID/NAME=TEXTFILE (a string table of type STRT, one string per line).
-//     ID is four characters, or a decimal number for an index.
+//     ID is four characters, or a decimal number below 16777216 for an index.
 //   strings OUT TEXTFILE [--lang N] [--info N]
 //     writes one string table on its own.
 //
@@ -13,12 +13,19 @@
 // return is dropped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// Returns the process exit code: 0 on success, 1 on a failure (message says why), 2 on a
-// usage error.
+// Inputs are read whole, up to kMaxInputBytes each (devices and pipes too).
+inline constexpr uint64_t kMaxInputBytes = 64u << 20;
+
+// Returns the process exit code: 0 on success, 1 on a failure (the message names the file and
+// says why), 2 on a usage error (the message says what was wrong, then the usage).
 int RunAssetCommand(const std::vector<std::string>& args, std::string* message);
 
+// Reads a whole input file; false for a folder, a file beyond the limit or one that cannot be
+// read, with the reason in *why.
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why);
 // Reads a string-table source: one string per line, with the escapes above.
-bool ReadStringLines(const std::string& path, std::vector<std::string>* lines);
+bool ReadStringLines(const std::string& path, std::vector<std::string>* lines, std::string* why);

@@ -1,5 +1,6 @@
 // kasset: writes the stand-in data set's files.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,14 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string message;
-  const int rc = RunAssetCommand(args, &message);
+  int rc;
+  try {
+    rc = RunAssetCommand(args, &message);
+  } catch (const std::exception& e) {
+    // Running out of memory among many large inputs: still a message and a failure.
+    message = std::string("kasset: ") + e.what() + "\n";
+    rc = 1;
+  }
   if (!message.empty()) std::fputs(message.c_str(), rc == 0 ? stdout : stderr);
   return rc;
 }

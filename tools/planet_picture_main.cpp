@@ -4,23 +4,24 @@
 //   planet_picture [-s seed] [-z size 0..3] [-c side] [-t territory size] [-p players]
 //                  [-k planet type] [-m relief|map] [-o file.png]
 //
+// A number out of its range, or anything that is not a whole number, is refused with the usage.
+//
 // "relief" (the default) is the planet picture in the planet's own colours with the territory
 // borders drawn over it; "map" paints each territory flat by its base terrain, 16 pixels a tile.
 // The PNG is written here: unfiltered scanlines deflated by zlib's compress, chunks checked with
 // its crc32.
+#include <zlib.h>
+
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#if __has_include(<zlib.h>)
-#include <zlib.h>
-#define PLANET_PICTURE_HAVE_ZLIB 1
-#endif
-
 #include "engine/game/random.h"
+#include "engine/state/game_limits.h"
 #include "engine/state/globals.h"
 #include "engine/world/planet_choice.h"
 #include "engine/world/planet_palettes.h"
@@ -55,8 +56,28 @@ struct Picture {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: planet_picture [-s seed] [-z size 0..3] [-c side 20..40] [-t territory "
-               "size] [-p players 2..7] [-k planet type 0..6] [-m relief|map] [-o file.png]\n");
+               "usage: planet_picture [-s seed 0..4294967295 or 0x...] [-z size 0..%d] "
+               "[-c side %d..%d] [-t territory size %d..%d] [-p players 2..%d] "
+               "[-k planet type 0..%d] [-m relief|map] [-o file.png]\n",
+               NUM_STANDARD_SIZES - 1, MIN_WORLD_SIDE, MAX_WORLD_SIZE, MIN_TERRITORY_TILES,
+               MAX_TERRITORY_TILES, NUM_SEATS, NUM_PLANET_COLORS - 1);
+}
+
+// The whole of `text` as a number within [lo, hi]: decimal digits, or 0x and hexadecimal digits
+// where `hex` allows. No sign, blank or trailing character is taken.
+bool ParseNumber(const char* text, int64_t lo, int64_t hi, bool hex, int64_t* out) {
+  std::string_view s(text);
+  int base = 10;
+  if (hex && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    base = 16;
+  }
+  if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+  int64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
+  *out = v;
+  return true;
 }
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -65,29 +86,36 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     if (word == "-h" || word == "--help") return false;
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
+    int64_t v = 0;
     if (word == "-s") {
-      o->seed = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
+      if (!ParseNumber(value, 0, 0xFFFFFFFF, true, &v)) return false;
+      o->seed = static_cast<uint32_t>(v);
     } else if (word == "-z") {
-      o->size = std::atoi(value);
+      if (!ParseNumber(value, 0, NUM_STANDARD_SIZES - 1, false, &v)) return false;
+      o->size = static_cast<int>(v);
     } else if (word == "-c") {
-      o->side = std::atoi(value);
+      if (!ParseNumber(value, MIN_WORLD_SIDE, MAX_WORLD_SIZE, false, &v)) return false;
+      o->side = static_cast<int>(v);
     } else if (word == "-t") {
-      o->terSize = std::atoi(value);
+      if (!ParseNumber(value, MIN_TERRITORY_TILES, MAX_TERRITORY_TILES, false, &v)) return false;
+      o->terSize = static_cast<int>(v);
     } else if (word == "-p") {
-      o->players = std::atoi(value);
+      if (!ParseNumber(value, 2, NUM_SEATS, false, &v)) return false;
+      o->players = static_cast<int>(v);
     } else if (word == "-k") {
-      o->type = std::atoi(value);
+      if (!ParseNumber(value, 0, NUM_PLANET_COLORS - 1, false, &v)) return false;
+      o->type = static_cast<int>(v);
     } else if (word == "-m") {
-      o->relief = std::strcmp(value, "map") != 0;
+      if (std::strcmp(value, "relief") != 0 && std::strcmp(value, "map") != 0) return false;
+      o->relief = std::strcmp(value, "relief") == 0;
     } else if (word == "-o") {
+      if (value[0] == '\0') return false;
       o->out = value;
     } else {
       return false;
     }
   }
-  return o->size >= 0 && o->size < NUM_STANDARD_SIZES && o->players >= 2 &&
-         o->players <= NUM_SEATS && (o->side == 0 || (o->side >= 20 && o->side <= 40)) &&
-         o->type < NUM_PLANET_COLORS;
+  return true;
 }
 
 // Sets up the planet record and runs generation as a new game does.
@@ -159,7 +187,6 @@ Picture DrawMap() {
   return pic;
 }
 
-#ifdef PLANET_PICTURE_HAVE_ZLIB
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v >> 24));
   out.push_back(static_cast<uint8_t>(v >> 16));
@@ -207,7 +234,6 @@ bool WritePng(const Picture& pic, const std::string& path) {
   const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
   return std::fclose(f) == 0 && ok;
 }
-#endif
 
 }  // namespace
 
@@ -217,10 +243,6 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-#ifndef PLANET_PICTURE_HAVE_ZLIB
-  std::fprintf(stderr, "planet_picture: built without zlib, cannot write PNG files\n");
-  return 1;
-#else
   if (!Generate(o)) {
     std::fprintf(stderr, "planet_picture: no planet was generated\n");
     return 1;
@@ -242,5 +264,4 @@ int main(int argc, char** argv) {
               o.out.c_str(), world.w, world.h, world.color, real, land,
               static_cast<unsigned>(world.randSeed1), static_cast<unsigned>(world.randSeed2));
   return 0;
-#endif
 }

@@ -143,17 +143,35 @@ TEST(AssetCommand, RejectsBadArgumentsWithUsageErrors) {
       {"library", out, "IMAG/BU01/x"},
       {"library", out, "IMAG/BU0/x=f"},
       {"library", out, "--indexed", "LONGER"},
+      {"library", out, "IMAG/16777216/x=f"},  // an index as large as the first code
+      {"library", out, "--table", "99999999999/t=f"},
+      {"library", out, "--version", "1.65536"},
       {"strings", out},
       {"strings", out, "in.txt", "--lang", "256"},
+      {"strings", out, "in.txt", "--lang", "abc"},
+      {"strings", out, "in.txt", "--info", "-1"},
+      {"strings", out, "in.txt", "--info", "1x"},
+      {"strings", out, "in.txt", "--info"},
   };
   for (const auto& args : bad) {
     std::string message;
-    EXPECT_EQ(RunAssetCommand(args, &message), 2) << (args.empty() ? "" : args[0]);
-    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(RunAssetCommand(args, &message), 2) << (args.empty() ? "" : args.back());
+    EXPECT_NE(message.find("usage: kasset"), std::string::npos) << message;
   }
   std::string message;
   EXPECT_EQ(RunAssetCommand({"library", out, "IMAG/BU01/x=" + dir / "missing"}, &message), 1);
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A plain file beyond the limit is refused by its size, before anything is read.
+TEST(AssetCommand, APlainFileBeyondTheLimitIsNotRead) {
+  TempFolder dir;
+  const std::string big = dir / "big.bin";
+  WriteWholeFile(big, "");
+  std::filesystem::resize_file(big, kMaxInputBytes + 1);  // sparse: no disk space taken
+  std::string message;
+  EXPECT_EQ(RunAssetCommand({"library", dir / "out.cam", "DATA/AB01/x=" + big}, &message), 1);
+  EXPECT_EQ(message, "cannot read " + big + ": larger than the limit of 67108864 bytes\n");
 }
 
 }  // namespace
