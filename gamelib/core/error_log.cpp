@@ -174,8 +174,8 @@ void ClearErrLogLine() {
   std::lock_guard<std::mutex> lock(logMutex);
   if (!(GLErrLogLevel & GL_LOG_ON)) return;
   const std::string name = MakeErrLogName("err.log");
-  plat::HANDLE fd = plat::CreateFileA(name.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
-                                      plat::OPEN_EXISTING, 0, plat::INVALID_HANDLE_VALUE);
+  plat::HANDLE fd = plat::CreateFileA(name.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0,
+                                      nullptr, plat::OPEN_EXISTING, 0, plat::INVALID_HANDLE_VALUE);
   if (fd == plat::INVALID_HANDLE_VALUE) return;
   const uint32_t size = plat::GetFileSize(fd, nullptr);
   std::vector<char> text(size == plat::INVALID_FILE_SIZE ? 0 : size);
