@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tools/little_endian_writer.h"
+#include "tools/palette_writer.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
 
@@ -13,8 +14,9 @@ namespace {
 
 const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
-    "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE)...\n"
-    "       kasset strings OUT TEXTFILE [--lang N] [--info N]\n";
+    "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)...\n"
+    "       kasset strings OUT TEXTFILE [--lang N] [--info N]\n"
+    "       kasset palette OUT TEXTFILE\n";
 
 bool ParseNumber(const std::string& s, uint32_t* v) {
   if (s.empty()) return false;
@@ -67,6 +69,21 @@ bool SplitSpec(const std::string& spec, size_t parts, std::vector<std::string>* 
   return !path->empty();
 }
 
+// A palette source made into a 'PALT' image; false with the reason in message.
+bool PaletteFromSource(const std::string& path, std::vector<uint8_t>* bytes, std::string* message) {
+  std::vector<PaletteColor> colors;
+  std::string error;
+  if (!ReadPaletteSource(path, &colors, &error)) {
+    *message = error + "\n";
+    return false;
+  }
+  if (!BuildPalette(colors, bytes)) {
+    *message = path + ": a palette holds at most 256 entries\n";
+    return false;
+  }
+  return true;
+}
+
 int Library(const std::vector<std::string>& args, std::string* message) {
   if (args.size() < 2) {
     *message = kUsage;
@@ -112,6 +129,17 @@ int Library(const std::vector<std::string>& args, std::string* message) {
         return 1;
       }
       TypeFor(contents, FourCharCode("STRT")).resources.push_back(std::move(r));
+    } else if (a == "--palette" && hasValue) {
+      std::vector<std::string> pieces;
+      std::string path;
+      uint32_t id = 0;
+      if (!SplitSpec(args[++i], 2, &pieces, &path) || !ParseId(pieces[0], &id)) {
+        *message = "bad palette " + args[i] + "\n" + kUsage;
+        return 2;
+      }
+      LibraryResource r{id, pieces[1], {}};
+      if (!PaletteFromSource(path, &r.bytes, message)) return 1;
+      TypeFor(contents, FourCharCode("PALT")).resources.push_back(std::move(r));
     } else {
       std::vector<std::string> pieces;
       std::string path;
@@ -164,6 +192,20 @@ int Strings(const std::vector<std::string>& args, std::string* message) {
   return 0;
 }
 
+int Palette(const std::vector<std::string>& args, std::string* message) {
+  if (args.size() != 3) {
+    *message = kUsage;
+    return 2;
+  }
+  std::vector<uint8_t> bytes;
+  if (!PaletteFromSource(args[2], &bytes, message)) return 1;
+  if (!WriteBytesToFile(args[1], bytes)) {
+    *message = "cannot write " + args[1] + "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool ReadStringLines(const std::string& path, std::vector<std::string>* lines) {
@@ -195,6 +237,7 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   }
   if (args[0] == "library") return Library(args, message);
   if (args[0] == "strings") return Strings(args, message);
+  if (args[0] == "palette") return Palette(args, message);
   *message = kUsage;
   return 2;
 }
