@@ -130,9 +130,10 @@ void ShutdownGLDirectDraw() {
   if (gpActiveOffport == &GamelibOffport || gpActiveOffport == &GamelibOffport2) ActivateOffport(nullptr);
   for (Offport* port : {&GamelibOffport, &GamelibOffport2}) {
     while (port->lockCount > 0) UnlockOffport(port);
+    DeallocMPRefHandle(port->palette);
     std::memset(port, 0, sizeof(*port));
   }
-  lpDDSBack = nullptr;  // goes with the primary
+  Release(lpDDSBack);  // the reference taken by GetAttachedSurface; the primary holds its own
   Release(lpDDSPrimary);
   Release(lpDDSOne);
   if (lpDDPal != nullptr) lpDDPal->Release();
@@ -200,8 +201,8 @@ void SetupDIBPixelFormat() {
     info.header.biPlanes = 1;
     info.header.biBitCount = static_cast<uint16_t>(bits);
     info.header.biCompression = plat::BI_BITFIELDS;
-    uint32_t pixel = 0;
-    if (plat::GetDIBits(screen, bitmap, 0, 1, &pixel, reinterpret_cast<plat::BITMAPINFO*>(&info), plat::DIB_RGB_COLORS) != 0) {
+    // Without bits the masks come back after the header.
+    if (plat::GetDIBits(screen, bitmap, 0, 1, nullptr, reinterpret_cast<plat::BITMAPINFO*>(&info), plat::DIB_RGB_COLORS) != 0) {
       glRedMask = info.masks[0];
       glGreenMask = info.masks[1];
       glBlueMask = info.masks[2];
