@@ -137,6 +137,20 @@ POINT OriginOf(HDC dc, RECT* clip) {
   return POINT{0, 0};
 }
 
+// The part of a surface a DC may touch (a window's rectangle cut to the screen) and the
+// origin of the DC's coordinates in it.
+POINT AreaOf(HDC dc, const Surface& s, RECT* clip) {
+  *clip = RECT{0, 0, s.width, s.height};
+  const POINT origin = OriginOf(dc, clip);
+  if (IsScreenDC(dc)) {
+    clip->right = std::min<int32_t>(clip->right, kScreenWidth);
+    clip->bottom = std::min<int32_t>(clip->bottom, kScreenHeight);
+    clip->left = std::max<int32_t>(clip->left, 0);
+    clip->top = std::max<int32_t>(clip->top, 0);
+  }
+  return origin;
+}
+
 uint32_t ReadRGB(const Surface& s, const uint8_t* row, int x, const PALETTEENTRY* hw) {
   switch (s.bitCount) {
     case 8: {
@@ -617,14 +631,8 @@ bool BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, uint3
 
   Surface d;
   if (!SurfaceOf(dest, &d)) return false;
-  RECT dclip = {0, 0, d.width, d.height};
-  const POINT dorg = OriginOf(dest, &dclip);
-  if (IsScreenDC(dest)) {
-    dclip.right = std::min<int32_t>(dclip.right, kScreenWidth);
-    dclip.bottom = std::min<int32_t>(dclip.bottom, kScreenHeight);
-    dclip.left = std::max<int32_t>(dclip.left, 0);
-    dclip.top = std::max<int32_t>(dclip.top, 0);
-  }
+  RECT dclip;
+  const POINT dorg = AreaOf(dest, d, &dclip);
   // Destination rectangle in the surface's own coordinates.
   int dx = x + dorg.x, dy = y + dorg.y;
 
@@ -650,14 +658,8 @@ bool BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, uint3
 
   Surface s;
   if (!SurfaceOf(src, &s)) return false;
-  RECT sclip = {0, 0, s.width, s.height};
-  const POINT sorg = OriginOf(src, &sclip);
-  if (IsScreenDC(src)) {
-    sclip.right = std::min<int32_t>(sclip.right, kScreenWidth);
-    sclip.bottom = std::min<int32_t>(sclip.bottom, kScreenHeight);
-    sclip.left = std::max<int32_t>(sclip.left, 0);
-    sclip.top = std::max<int32_t>(sclip.top, 0);
-  }
+  RECT sclip;
+  const POINT sorg = AreaOf(src, s, &sclip);
   int ssx = sx + sorg.x, ssy = sy + sorg.y;
   // Cut the block to both sides, moving the two corners together.
   auto cut = [&](int& a, int& b, int& len, int lo, int hi, int lo2, int hi2) {
