@@ -193,8 +193,20 @@ void BT3Copy8(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, c
 
 void BCopy816(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, const uint16_t* colours) {
   if (colours == nullptr) return;
-  EachRow(src, rows, columns, skip, [columns, colours](const uint8_t* s, uint8_t* d) {
-    for (int32_t i = 0; i < columns; ++i) Store16(d + 2 * i, colours[s[i]]);
+  EachRow(src, rows, columns, skip, [columns, colours](const uint8_t* __restrict s, uint8_t* __restrict d) {
+    // Eight pixels per step: one source load, eight lookups, two eight-byte stores.
+    int32_t i = 0;
+    for (; i + 8 <= columns; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, s + i, sizeof(eight));
+      const uint64_t lo = uint64_t{colours[eight & 0xFF]} | uint64_t{colours[(eight >> 8) & 0xFF]} << 16 |
+                          uint64_t{colours[(eight >> 16) & 0xFF]} << 32 | uint64_t{colours[(eight >> 24) & 0xFF]} << 48;
+      const uint64_t hi = uint64_t{colours[(eight >> 32) & 0xFF]} | uint64_t{colours[(eight >> 40) & 0xFF]} << 16 |
+                          uint64_t{colours[(eight >> 48) & 0xFF]} << 32 | uint64_t{colours[eight >> 56]} << 48;
+      std::memcpy(d + 2 * i, &lo, sizeof(lo));
+      std::memcpy(d + 2 * i + 8, &hi, sizeof(hi));
+    }
+    for (; i < columns; ++i) Store16(d + 2 * i, colours[s[i]]);
   });
 }
 

@@ -4,6 +4,7 @@
 #include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/drawing_primitives.h"
+#include "gamelib/input/mouse.h"
 #include "platform/clock.h"
 
 namespace {
@@ -22,4 +23,11 @@ void ShowGLUpdateRects(const RECT* r, uint32_t color) {
   const int32_t rate = glGameDebugUpdateRate;
   while (rate > 0 && plat::GetTickCount() - start < static_cast<uint32_t>(rate)) plat::SleepMs(1);
   PopActiveOffport();
+}
+
+void GLDebugWriteMousePos() {
+  if (!(glGameDebugFlags & kLogMousePos)) return;
+  int32_t x = 0, y = 0;
+  MSPos(&x, &y);
+  WriteErrLog("Mouse Pos:%d, %d\r\n", x, y);
 }

@@ -51,6 +51,31 @@ MPRefHandle DuplicateKVPalette(MPRefHandle h) {
   return copy;
 }
 
+plat::HPALETTE KVPaletteToHPALETTE(MPRefHandle h) {
+  KVRGB rgb[KV_PALETTE_MAX_COLORS];
+  const int32_t count = ReadKVPaletteEntries(h, rgb);
+  struct {
+    uint16_t palVersion;
+    uint16_t palNumEntries;
+    plat::PALETTEENTRY entries[KV_PALETTE_MAX_COLORS];
+  } logical = {0x300, static_cast<uint16_t>(count), {}};
+  for (int32_t i = 0; i < count; ++i)
+    logical.entries[i] = plat::PALETTEENTRY{rgb[i].red, rgb[i].green, rgb[i].blue, plat::PC_NOCOLLAPSE};
+  return plat::CreatePalette(reinterpret_cast<const plat::LOGPALETTE*>(&logical));
+}
+
+MPRefHandle HPALETTEToKVPalette(plat::HPALETTE hPal) {
+  plat::PALETTEENTRY entries[KV_PALETTE_MAX_COLORS];
+  const auto n = static_cast<int32_t>(plat::GetPaletteEntries(hPal, 0, KV_PALETTE_MAX_COLORS, entries));
+  if (n <= 0) return nullptr;
+  MPRefHandle h = CreateKVPalette(n, 0);
+  auto* p = static_cast<KVPalette*>(LockMPHandle(h, 1));
+  if (p == nullptr) return nullptr;
+  for (int32_t i = 0; i < n; ++i) KVPaletteEntries(p)[i] = KVRGB{entries[i].peRed, entries[i].peGreen, entries[i].peBlue, 0};
+  LockMPHandle(h, 0);
+  return h;
+}
+
 int32_t KVPaletteUsableCount(MPRefHandle h) {
   const int32_t size = GetMPHandleSize(h);
   if (size < KV_PALETTE_HEAD_BYTES) return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gamelib/core/memory_handles.h"
+#include "platform/gdi.h"
 
 struct Offport;
 
@@ -64,6 +65,11 @@ int32_t KVPaletteUsableCount(MPRefHandle h);
 // Copies the usable entries of h into out[0..255] and makes the rest black with flags 0; returns
 // the usable count. A collapsed palette has no RGB entries: all black, 0.
 int32_t ReadKVPaletteEntries(MPRefHandle h, KVRGB out[KV_PALETTE_MAX_COLORS]);
+
+// A GDI palette of the usable entries, each marked PC_NOCOLLAPSE; null when there are none.
+plat::HPALETTE KVPaletteToHPALETTE(MPRefHandle h);
+// A new palette (count 0) of the GDI palette's entries, at most 256; null for an empty palette.
+MPRefHandle HPALETTEToKVPalette(plat::HPALETTE hPal);
 
 // --- colour matching ----------------------------------------------------------------------------
 

@@ -171,6 +171,41 @@ TEST(GfxPalettes, UsableEntriesNeverPassTheBlockOr256) {
   EXPECT_EQ(KVPaletteUsableCount(nullptr), 0);
 }
 
+TEST(GfxPalettes, GDIPalettesBothWays) {
+  PaletteImage image({{10, 20, 30, 1}, {40, 50, 60, 0}, {70, 80, 90, 0}});
+  MPHandle h = Block(image.bytes);
+  plat::HPALETTE gdi = KVPaletteToHPALETTE(h);
+  ASSERT_NE(gdi, nullptr);
+  plat::PALETTEENTRY e[4] = {};
+  ASSERT_EQ(plat::GetPaletteEntries(gdi, 0, 4, e), 3u);
+  EXPECT_EQ(e[0].peRed, 10);
+  EXPECT_EQ(e[2].peBlue, 90);
+  EXPECT_EQ(e[0].peFlags, plat::PC_NOCOLLAPSE);
+
+  MPHandle back = HPALETTEToKVPalette(gdi);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(GetMPRefHandleCount(back), 0);
+  KVRGB out[256];
+  ASSERT_EQ(ReadKVPaletteEntries(back, out), 3);
+  EXPECT_EQ(out[1].green, 50);
+  EXPECT_EQ(out[0].flags, 0);  // GDI palettes carry no matching flags
+  plat::DeleteObject(gdi);
+  DeallocMPHandle(back);
+  DeallocMPHandle(h);
+
+  // A record that claims more than it holds gives only what it holds; none gives no palette.
+  PaletteImage five(Greys(5));
+  KVPalette head = {0, 300, 0, 0};
+  std::memcpy(five.bytes.data(), &head, sizeof(head));
+  MPHandle damaged = Block(five.bytes);
+  gdi = KVPaletteToHPALETTE(damaged);
+  EXPECT_EQ(plat::GetPaletteEntries(gdi, 0, 0, nullptr), 5u);
+  plat::DeleteObject(gdi);
+  DeallocMPHandle(damaged);
+  EXPECT_EQ(KVPaletteToHPALETTE(nullptr), nullptr);
+  EXPECT_EQ(HPALETTEToKVPalette(nullptr), nullptr);
+}
+
 TEST(GfxPalettes, CollapsingTurnsEntriesIntoPixelWordsOnce) {
   PaletteImage p({{255, 255, 255, 0}, {0x12, 0x34, 0x56, 1}, {8, 4, 8, 0}});
   EXPECT_EQ(CollapseKVColor(p.get(), KV_COLLAPSE_555, 1), (2u << 10) | (6u << 5) | 10u);
