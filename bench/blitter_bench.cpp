@@ -46,6 +46,13 @@ std::vector<KVRGB> PaletteColours() {
   return c;
 }
 
+// Rows of kW pixels into a buffer of the given pitch.
+template <typename Pixel>
+void PutRows(void* base, int pitch, const std::vector<Pixel>& px) {
+  for (int y = 0; y < kH; ++y)
+    std::memcpy(static_cast<uint8_t*>(base) + y * pitch, &px[static_cast<size_t>(y * kW)], kW * sizeof(Pixel));
+}
+
 // Two memory ports of the library and the state the copies need.
 struct Ports {
   Offport src = {}, dest = {};
@@ -67,12 +74,6 @@ struct Ports {
     DisposeOffport(&dest);
     ShutDownKVBlitter();
   }
-  void Fill8(const std::vector<uint8_t>& px) {
-    for (int y = 0; y < kH; ++y) std::memcpy(src.base + y * src.rowBytes, &px[static_cast<size_t>(y * kW)], kW);
-  }
-  void Fill16(const std::vector<uint16_t>& px) {
-    for (int y = 0; y < kH; ++y) std::memcpy(src.base + y * src.rowBytes, &px[static_cast<size_t>(y * kW)], 2 * kW);
-  }
   void GivePalette() {
     MPHandle h = CreateKVPalette(256, 0);
     auto* p = static_cast<KVPalette*>(LockMPHandle(h, 1));
@@ -89,32 +90,23 @@ void SetBytes(benchmark::State& state, int bytesPerPixel) {
 
 // --- ours -----------------------------------------------------------------------------------
 
-void BM_Ours_Copy8(benchmark::State& state) {
-  Ports p(8, 8);
-  p.Fill8(Pixels8(0));
+// A port copy of the whole screen; an 8-bit source onto 16 bits goes through its palette.
+void BM_Ours_Copy(benchmark::State& state, int srcDepth, int destDepth) {
+  Ports p(srcDepth, destDepth);
+  if (srcDepth == 8) {
+    PutRows(p.src.base, p.src.rowBytes, Pixels8(0));
+    p.GivePalette();
+  } else {
+    PutRows(p.src.base, p.src.rowBytes, Pixels16());
+  }
   for (auto _ : state) OffportToOffportEx(&p.src, &p.dest, &p.all, &p.all, nullptr, nullptr, 0);
-  SetBytes(state, 1);
-}
-
-void BM_Ours_Copy16(benchmark::State& state) {
-  Ports p(16, 16);
-  p.Fill16(Pixels16());
-  for (auto _ : state) OffportToOffportEx(&p.src, &p.dest, &p.all, &p.all, nullptr, nullptr, 0);
-  SetBytes(state, 2);
-}
-
-void BM_Ours_Copy8To16ThroughPalette(benchmark::State& state) {
-  Ports p(8, 16);
-  p.Fill8(Pixels8(0));
-  p.GivePalette();
-  for (auto _ : state) OffportToOffportEx(&p.src, &p.dest, &p.all, &p.all, nullptr, nullptr, 0);
-  SetBytes(state, 2);
+  SetBytes(state, destDepth / 8);
 }
 
 // The transparent copy is what tile drawing runs: the active port and a row routine.
 void BM_Ours_KeyedCopy8(benchmark::State& state) {
   Ports p(8, 8);
-  p.Fill8(Pixels8(30));
+  PutRows(p.src.base, p.src.rowBytes, Pixels8(30));
   ActivateOffport(&p.dest);
   for (auto _ : state) {
     BSetPoint(0, 0);
@@ -133,10 +125,10 @@ void BM_Ours_Fill(benchmark::State& state) {
   SetBytes(state, depth / 8);
 }
 
-BENCHMARK(BM_Ours_Copy8);
-BENCHMARK(BM_Ours_Copy16);
-BENCHMARK(BM_Ours_Copy8To16ThroughPalette);
-BENCHMARK(BM_Ours_KeyedCopy8);
+BENCHMARK_CAPTURE(BM_Ours_Copy, 8_to_8, 8, 8);
+BENCHMARK_CAPTURE(BM_Ours_Copy, 16_to_16, 16, 16);
+BENCHMARK_CAPTURE(BM_Ours_Copy, 8_to_16_through_palette, 8, 16);
+BENCHMARK(BM_Ours_KeyedCopy8)->Name("BM_Ours_Copy/keyed_8");
 BENCHMARK(BM_Ours_Fill)->Arg(8)->Arg(16);
 
 #if KESTRANE_HAVE_SDL2
@@ -165,51 +157,26 @@ struct Surfaces {
     SDL_FreeSurface(dest);
   }
   bool ok() const { return src != nullptr && dest != nullptr; }
-  void Fill8(const std::vector<uint8_t>& px) {
-    for (int y = 0; y < kH; ++y) std::memcpy(static_cast<uint8_t*>(src->pixels) + y * src->pitch, &px[static_cast<size_t>(y * kW)], kW);
-  }
-  void Fill16(const std::vector<uint16_t>& px) {
-    for (int y = 0; y < kH; ++y) std::memcpy(static_cast<uint8_t*>(src->pixels) + y * src->pitch, &px[static_cast<size_t>(y * kW)], 2 * kW);
-  }
 };
 
-void BlitLoop(benchmark::State& state, Surfaces& s, int bytesPerPixel) {
+// The same copy by SDL_BlitSurface; `key` makes index 255 of an 8-bit source transparent.
+void BM_SDL_Copy(benchmark::State& state, uint32_t srcFormat, uint32_t destFormat, bool key) {
+  Surfaces s(srcFormat, destFormat);
   if (!s.ok()) {
     state.SkipWithError("SDL could not make the surfaces");
     return;
+  }
+  if (srcFormat == SDL_PIXELFORMAT_INDEX8) {
+    PutRows(s.src->pixels, s.src->pitch, Pixels8(key ? 30 : 0));
+    if (key) SDL_SetColorKey(s.src, SDL_TRUE, 255);
+  } else {
+    PutRows(s.src->pixels, s.src->pitch, Pixels16());
   }
   for (auto _ : state) {
     SDL_Rect d = s.all;
     SDL_BlitSurface(s.src, &s.all, s.dest, &d);
   }
-  SetBytes(state, bytesPerPixel);
-}
-
-void BM_SDL_Copy8(benchmark::State& state) {
-  Surfaces s(SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_INDEX8);
-  if (s.ok()) s.Fill8(Pixels8(0));
-  BlitLoop(state, s, 1);
-}
-
-void BM_SDL_Copy16(benchmark::State& state) {
-  Surfaces s(SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB565);
-  if (s.ok()) s.Fill16(Pixels16());
-  BlitLoop(state, s, 2);
-}
-
-void BM_SDL_Copy8To16ThroughPalette(benchmark::State& state) {
-  Surfaces s(SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGB565);
-  if (s.ok()) s.Fill8(Pixels8(0));
-  BlitLoop(state, s, 2);
-}
-
-void BM_SDL_KeyedCopy8(benchmark::State& state) {
-  Surfaces s(SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_INDEX8);
-  if (s.ok()) {
-    s.Fill8(Pixels8(30));
-    SDL_SetColorKey(s.src, SDL_TRUE, 255);
-  }
-  BlitLoop(state, s, 1);
+  SetBytes(state, SDL_BYTESPERPIXEL(destFormat));
 }
 
 void BM_SDL_Fill(benchmark::State& state) {
@@ -225,10 +192,10 @@ void BM_SDL_Fill(benchmark::State& state) {
   SetBytes(state, depth / 8);
 }
 
-BENCHMARK(BM_SDL_Copy8);
-BENCHMARK(BM_SDL_Copy16);
-BENCHMARK(BM_SDL_Copy8To16ThroughPalette);
-BENCHMARK(BM_SDL_KeyedCopy8);
+BENCHMARK_CAPTURE(BM_SDL_Copy, 8_to_8, SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_INDEX8, false);
+BENCHMARK_CAPTURE(BM_SDL_Copy, 16_to_16, SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB565, false);
+BENCHMARK_CAPTURE(BM_SDL_Copy, 8_to_16_through_palette, SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGB565, false);
+BENCHMARK_CAPTURE(BM_SDL_Copy, keyed_8, SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_INDEX8, true);
 BENCHMARK(BM_SDL_Fill)->Arg(8)->Arg(16);
 
 #endif

@@ -69,6 +69,14 @@ bool SplitSpec(const std::string& spec, size_t parts, std::vector<std::string>* 
   return !path->empty();
 }
 
+// "ID/NAME=TEXTFILE": the resource's id and name, and the source to build it from.
+bool ParseSourceSpec(const std::string& spec, LibraryResource* r, std::string* path) {
+  std::vector<std::string> pieces;
+  if (!SplitSpec(spec, 2, &pieces, path) || !ParseId(pieces[0], &r->id)) return false;
+  r->name = pieces[1];
+  return true;
+}
+
 // A palette source made into a 'PALT' image; false with the reason in message.
 bool PaletteFromSource(const std::string& path, std::vector<uint8_t>* bytes, std::string* message) {
   std::vector<PaletteColor> colors;
@@ -115,29 +123,25 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       }
       indexed.push_back(type);
     } else if (a == "--table" && hasValue) {
-      std::vector<std::string> pieces;
+      LibraryResource r;
       std::string path;
-      uint32_t id = 0;
-      if (!SplitSpec(args[++i], 2, &pieces, &path) || !ParseId(pieces[0], &id)) {
+      if (!ParseSourceSpec(args[++i], &r, &path)) {
         *message = "bad string table " + args[i] + "\n" + kUsage;
         return 2;
       }
       std::vector<std::string> lines;
-      LibraryResource r{id, pieces[1], {}};
       if (!ReadStringLines(path, &lines) || !BuildStringTable(lines, 0, 0, &r.bytes)) {
         *message = "cannot make a string table from " + path + "\n";
         return 1;
       }
       TypeFor(contents, FourCharCode("STRT")).resources.push_back(std::move(r));
     } else if (a == "--palette" && hasValue) {
-      std::vector<std::string> pieces;
+      LibraryResource r;
       std::string path;
-      uint32_t id = 0;
-      if (!SplitSpec(args[++i], 2, &pieces, &path) || !ParseId(pieces[0], &id)) {
+      if (!ParseSourceSpec(args[++i], &r, &path)) {
         *message = "bad palette " + args[i] + "\n" + kUsage;
         return 2;
       }
-      LibraryResource r{id, pieces[1], {}};
       if (!PaletteFromSource(path, &r.bytes, message)) return 1;
       TypeFor(contents, FourCharCode("PALT")).resources.push_back(std::move(r));
     } else {

@@ -144,22 +144,25 @@ void BT1Copy8(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, c
   });
 }
 
-void BT4Copy8(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, const uint16_t*) {
-  const uint8_t* shade = _PixTransTable2;
-  if (shade == nullptr) return;
-  EachRow(src, rows, columns, skip, [columns, shade](const uint8_t* s, uint8_t* d) {
+namespace {
+
+// Every destination pixel under a drawn source pixel goes through the table.
+void TableUnderSource(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, const uint8_t* table) {
+  if (table == nullptr) return;
+  EachRow(src, rows, columns, skip, [columns, table](const uint8_t* s, uint8_t* d) {
     for (int32_t i = 0; i < columns; ++i)
-      if (s[i] != kClear) d[i] = shade[d[i]];
+      if (s[i] != kClear) d[i] = table[d[i]];
   });
 }
 
+}  // namespace
+
+void BT4Copy8(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, const uint16_t*) {
+  TableUnderSource(src, rows, columns, skip, _PixTransTable2);
+}
+
 void BT5Copy8(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, const uint16_t*) {
-  const uint8_t* remap = _PixTransTable1;
-  if (remap == nullptr) return;
-  EachRow(src, rows, columns, skip, [columns, remap](const uint8_t* s, uint8_t* d) {
-    for (int32_t i = 0; i < columns; ++i)
-      if (s[i] != kClear) d[i] = remap[d[i]];
-  });
+  TableUnderSource(src, rows, columns, skip, _PixTransTable1);
 }
 
 void BT6Copy8(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, const uint16_t*) {

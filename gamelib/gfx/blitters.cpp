@@ -44,6 +44,30 @@ uint8_t* _ptRedTable = nullptr;
 uint8_t* _ptGreenTable = nullptr;
 uint8_t* _ptBlueTable = nullptr;
 
+namespace {
+
+// The three tables of each depth pair that has routines.
+struct BlitMode {
+  int32_t pair;
+  KVPRLEBlitProc* prle;
+  KVBlitProc* solid;
+  KVBlitProc* transparent;
+};
+
+const BlitMode kModes[] = {
+    {KV_BLIT_16_16, kvBlit16PRLE, kvBlit16Solid, kvBlit16Transparent},
+    {KV_BLIT_8_8, kvBlit8PRLE, kvBlit8Solid, kvBlit8Transparent},
+    {KV_BLIT_8_16, kvBlit816PRLE, kvBlit816Solid, kvBlit816Transparent},
+};
+
+// 0 is the display's depth; a single depth means the same depth on both sides.
+int32_t PairOf(int32_t depth) {
+  if (depth == 0) depth = glPixDepth;
+  return depth > 0 && depth < 0x10000 ? depth << 16 | depth : depth;
+}
+
+}  // namespace
+
 void BSetPoint(int32_t x, int32_t y) {
   _dx = x;
   _dy = y;
@@ -68,9 +92,10 @@ void InitKVBlitterTables() {
 }
 
 int32_t KVBlitterSupports(int32_t pair) {
-  if (pair == 0) pair = glPixDepth;
-  if (pair > 0 && pair < 0x10000) pair = pair << 16 | pair;
-  return pair == KV_BLIT_8_8 || pair == KV_BLIT_16_16 || pair == KV_BLIT_8_16;
+  pair = PairOf(pair);
+  for (const BlitMode& m : kModes)
+    if (m.pair == pair) return 1;
+  return 0;
 }
 
 int32_t InitKVBlitter(int32_t depth) {
@@ -80,28 +105,15 @@ int32_t InitKVBlitter(int32_t depth) {
     if (gpScratchPalette == nullptr) gpScratchPalette = static_cast<KVPalette*>(AllocMPPtr(kScratchPaletteBytes));
     previous = KV_BLIT_8_8;
   }
-  if (depth == 0) depth = glPixDepth;
-  if (depth > 0 && depth < 0x10000) depth = depth << 16 | depth;
-  switch (depth) {
-    case KV_BLIT_16_16:
-      kvBlitPRLE = kvBlit16PRLE;
-      kvBlitSolid = kvBlit16Solid;
-      kvBlitTransparent = kvBlit16Transparent;
-      break;
-    case KV_BLIT_8_8:
-      kvBlitPRLE = kvBlit8PRLE;
-      kvBlitSolid = kvBlit8Solid;
-      kvBlitTransparent = kvBlit8Transparent;
-      break;
-    case KV_BLIT_8_16:
-      kvBlitPRLE = kvBlit816PRLE;
-      kvBlitSolid = kvBlit816Solid;
-      kvBlitTransparent = kvBlit816Transparent;
-      break;
-    default:
-      return previous;
+  depth = PairOf(depth);
+  for (const BlitMode& m : kModes) {
+    if (m.pair != depth) continue;
+    kvBlitPRLE = m.prle;
+    kvBlitSolid = m.solid;
+    kvBlitTransparent = m.transparent;
+    _kvBlitDepth = depth;
+    return previous;
   }
-  _kvBlitDepth = depth;
   return previous;
 }
 

@@ -243,6 +243,14 @@ int32_t AllocateDIBOffport(Offport* pOffport, int32_t width, int32_t height, int
 
 namespace {
 
+void SetMasks(plat::DDPIXELFORMAT* pf, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
+  pf->dwFlags = plat::DDPF_RGB | (alpha != 0 ? plat::DDPF_ALPHAPIXELS : 0);
+  pf->dwRBitMask = red;
+  pf->dwGBitMask = green;
+  pf->dwBBitMask = blue;
+  pf->dwRGBAlphaBitMask = alpha;
+}
+
 int32_t AllocateSurfaceOffport(Offport* pOffport, int32_t width, int32_t height, int32_t depth) {
   ZeroRecord(pOffport);
   if (lpDD == nullptr || (depth != 8 && depth != 16 && depth != 24)) return 0;
@@ -256,43 +264,20 @@ int32_t AllocateSurfaceOffport(Offport* pOffport, int32_t width, int32_t height,
   plat::DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
   pf.dwSize = 32;
   int16_t format;
-  if (depth == 16) {
-    if (glPixDepth == 16) {
-      pf.dwFlags = plat::DDPF_RGB | (glAlphaMask != 0 ? plat::DDPF_ALPHAPIXELS : 0);
-      pf.dwRBitMask = glRedMask;
-      pf.dwGBitMask = glGreenMask;
-      pf.dwBBitMask = glBlueMask;
-      pf.dwRGBAlphaBitMask = glAlphaMask;
-      format = Display565() ? PIXFORMAT_565 : PIXFORMAT_555;
-    } else {
-      pf.dwFlags = plat::DDPF_RGB | plat::DDPF_ALPHAPIXELS;
-      pf.dwRBitMask = 0x7C00;
-      pf.dwGBitMask = 0x03E0;
-      pf.dwBBitMask = 0x001F;
-      pf.dwRGBAlphaBitMask = 0x8000;
-      format = PIXFORMAT_555;
-    }
-    pf.dwRGBBitCount = 16;
-  } else if (depth == 24) {
-    if (glPixDepth == 24) {
-      pf.dwFlags = plat::DDPF_RGB | (glAlphaMask != 0 ? plat::DDPF_ALPHAPIXELS : 0);
-      pf.dwRBitMask = glRedMask;
-      pf.dwGBitMask = glGreenMask;
-      pf.dwBBitMask = glBlueMask;
-      pf.dwRGBAlphaBitMask = glAlphaMask;
-    } else {
-      pf.dwFlags = plat::DDPF_RGB | plat::DDPF_ALPHAPIXELS;
-      pf.dwRBitMask = 0xFF0000;
-      pf.dwGBitMask = 0x00FF00;
-      pf.dwBBitMask = 0x0000FF;
-      pf.dwRGBAlphaBitMask = 0xFF000000u;
-    }
-    pf.dwRGBBitCount = 24;
-    format = PIXFORMAT_TRUECOLOR;
-  } else {
+  pf.dwRGBBitCount = static_cast<uint32_t>(depth);
+  if (depth == 8) {
     pf.dwFlags = plat::DDPF_RGB | plat::DDPF_PALETTEINDEXED8 | (glPixDepth == 8 && glAlphaMask != 0 ? plat::DDPF_ALPHAPIXELS : 0);
-    pf.dwRGBBitCount = 8;
     format = PIXFORMAT_INDEXED8;
+  } else if (glPixDepth == depth) {
+    // The display's own layout for its own depth.
+    SetMasks(&pf, glRedMask, glGreenMask, glBlueMask, glAlphaMask);
+    format = depth == 24 ? PIXFORMAT_TRUECOLOR : Display565() ? PIXFORMAT_565 : PIXFORMAT_555;
+  } else if (depth == 16) {
+    SetMasks(&pf, 0x7C00, 0x03E0, 0x001F, 0x8000);
+    format = PIXFORMAT_555;
+  } else {
+    SetMasks(&pf, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000u);
+    format = PIXFORMAT_TRUECOLOR;
   }
   plat::IDirectDrawSurface* surface = nullptr;
   if (plat::FAILED(lpDD->CreateSurface(&desc, &surface, nullptr)) || surface == nullptr) return 0;

@@ -41,8 +41,28 @@ void Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t pix
   BVFill(bottom - top, (right - left) * _dbytesper, pattern);
 }
 
-// Bresenham's line as runs: a run is a stretch of pixels in one column (steep lines) or one row
-// (flat lines), handed to draw(left, top, right, bottom).
+// Bresenham's walk along the major axis u from u1 to u2 (u1 < u2), the minor axis v moving by
+// sv; each run is a stretch [from, to) of u at one v, handed to run(from, to, v).
+template <typename Run>
+void MajorAxisRuns(int32_t u1, int32_t v1, int32_t u2, int32_t du, int32_t dv, int32_t sv, Run run) {
+  int32_t d = 2 * dv - du;
+  int32_t v = v1, from = u1;
+  for (int32_t u = u1 + 1; u <= u2; ++u) {
+    if (d < 0) {
+      d += 2 * dv;
+    } else {
+      run(from, u, v);
+      v += sv;
+      from = u;
+      d += 2 * (dv - du);
+    }
+  }
+  run(from, u2 + 1, v);
+}
+
+// A line as runs: stretches of pixels in one column (steep lines) or one row (flat lines), each
+// handed to draw(left, top, right, bottom). Stepping starts from the end with the smaller major
+// coordinate, so both directions give the same pixels.
 template <typename Draw>
 void LineRuns(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Draw draw) {
   // Coordinates are 16-bit values.
@@ -65,39 +85,15 @@ void LineRuns(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Draw draw) {
       std::swap(x1, x2);
       std::swap(y1, y2);
     }
-    const int32_t sx = x2 > x1 ? 1 : -1;
-    int32_t d = 2 * dx - dy;
-    int32_t x = x1, runTop = y1;
-    for (int32_t y = y1 + 1; y <= y2; ++y) {
-      if (d < 0) {
-        d += 2 * dx;
-      } else {
-        draw(x, runTop, x + 1, y);
-        x += sx;
-        runTop = y;
-        d += 2 * (dx - dy);
-      }
-    }
-    draw(x, runTop, x + 1, y2 + 1);
+    MajorAxisRuns(y1, x1, y2, dy, dx, x2 > x1 ? 1 : -1,
+                  [&draw](int32_t from, int32_t to, int32_t x) { draw(x, from, x + 1, to); });
   } else {
     if (x1 > x2) {
       std::swap(x1, x2);
       std::swap(y1, y2);
     }
-    const int32_t sy = y2 > y1 ? 1 : -1;
-    int32_t d = 2 * dy - dx;
-    int32_t y = y1, runLeft = x1;
-    for (int32_t x = x1 + 1; x <= x2; ++x) {
-      if (d < 0) {
-        d += 2 * dy;
-      } else {
-        draw(runLeft, y, x, y + 1);
-        y += sy;
-        runLeft = x;
-        d += 2 * (dy - dx);
-      }
-    }
-    draw(runLeft, y, x2 + 1, y + 1);
+    MajorAxisRuns(x1, y1, x2, dx, dy, y2 > y1 ? 1 : -1,
+                  [&draw](int32_t from, int32_t to, int32_t y) { draw(from, y, to, y + 1); });
   }
 }
 

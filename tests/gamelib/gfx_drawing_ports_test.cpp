@@ -33,6 +33,15 @@ MPHandle Palette(int claimed, int stored) {
   return CopyToMPHandle(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
+// The entries of the display palette set on a surface port.
+bool SurfacePaletteEntries(const Offport* port, plat::PALETTEENTRY out[256]) {
+  plat::IDirectDrawPalette* dd = nullptr;
+  if (port->surface->GetPalette(&dd) != plat::DD_OK) return false;
+  const bool read = dd->GetEntries(0, 0, 256, out) == plat::DD_OK;
+  dd->Release();
+  return read;
+}
+
 class Ports : public GfxDisplayTest {};
 
 // Copies between two 8-bit memory ports on the software path. The source's pixel (x, y) holds
@@ -249,11 +258,8 @@ TEST_F(Ports, SurfacePalettesKeepBlackAndWhiteAtTheEnds) {
   EXPECT_EQ(surface->palette, pal);
   EXPECT_EQ(GetMPRefHandleCount(pal), 1);
 
-  plat::IDirectDrawPalette* dd = nullptr;
-  ASSERT_EQ(surface->surface->GetPalette(&dd), plat::DD_OK);
   plat::PALETTEENTRY e[256];
-  ASSERT_EQ(dd->GetEntries(0, 0, 256, e), plat::DD_OK);
-  dd->Release();
+  ASSERT_TRUE(SurfacePaletteEntries(surface, e));
   EXPECT_EQ(e[0].peRed, 0);
   EXPECT_EQ(e[0].peBlue, 0);
   EXPECT_EQ(e[255].peRed, 255);
@@ -266,9 +272,7 @@ TEST_F(Ports, SurfacePalettesKeepBlackAndWhiteAtTheEnds) {
   AttachOffportPalette(surface, short16);
   EXPECT_EQ(GetMPHandleSize(pal), 0);  // released by the attach
   RefreshOffportPalette(surface);
-  ASSERT_EQ(surface->surface->GetPalette(&dd), plat::DD_OK);
-  ASSERT_EQ(dd->GetEntries(0, 0, 256, e), plat::DD_OK);
-  dd->Release();
+  ASSERT_TRUE(SurfacePaletteEntries(surface, e));
   EXPECT_EQ(e[0].peRed, 1);
   EXPECT_EQ(e[15].peBlue, 240);
   EXPECT_EQ(e[16].peRed, 0);
