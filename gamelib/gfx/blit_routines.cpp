@@ -194,8 +194,55 @@ void BT3Copy8(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, c
   });
 }
 
+namespace {
+
+// Large 8-to-16 copies look pixels up two at a time: a table of every pair of source indices,
+// built from the colour words and kept while they stay the same. Building it costs about as much
+// as converting 50000 pixels the plain way, so smaller copies do without it.
+constexpr int64_t kPairTablePixels = 65536;
+
+struct PairTable {
+  uint16_t colours[256];
+  uint32_t pairs[65536];  // index low byte | high byte << 8 -> both words, first pixel low
+  bool built;
+};
+PairTable pairTable;
+
+const uint32_t* PairsFor(const uint16_t* colours) {
+  PairTable& t = pairTable;
+  if (!t.built || std::memcmp(t.colours, colours, sizeof(t.colours)) != 0) {
+    std::memcpy(t.colours, colours, sizeof(t.colours));
+    for (int32_t high = 0; high < 256; ++high) {
+      const uint32_t second = uint32_t{colours[high]} << 16;
+      uint32_t* row = t.pairs + high * 256;
+      for (int32_t low = 0; low < 256; ++low) row[low] = colours[low] | second;
+    }
+    t.built = true;
+  }
+  return t.pairs;
+}
+
+}  // namespace
+
 void BCopy816(const uint8_t* src, int32_t rows, int32_t columns, int32_t skip, const uint16_t* colours) {
   if (colours == nullptr) return;
+  if (static_cast<int64_t>(rows) * columns >= kPairTablePixels) {
+    const uint32_t* pairs = PairsFor(colours);
+    EachRow(src, rows, columns, skip, [columns, colours, pairs](const uint8_t* __restrict s, uint8_t* __restrict d) {
+      // Eight pixels per step: one source load, four pair lookups, two eight-byte stores.
+      int32_t i = 0;
+      for (; i + 8 <= columns; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, s + i, sizeof(eight));
+        const uint64_t lo = uint64_t{pairs[eight & 0xFFFF]} | uint64_t{pairs[(eight >> 16) & 0xFFFF]} << 32;
+        const uint64_t hi = uint64_t{pairs[(eight >> 32) & 0xFFFF]} | uint64_t{pairs[eight >> 48]} << 32;
+        std::memcpy(d + 2 * i, &lo, sizeof(lo));
+        std::memcpy(d + 2 * i + 8, &hi, sizeof(hi));
+      }
+      for (; i < columns; ++i) Store16(d + 2 * i, colours[s[i]]);
+    });
+    return;
+  }
   EachRow(src, rows, columns, skip, [columns, colours](const uint8_t* __restrict s, uint8_t* __restrict d) {
     // Eight pixels per step: one source load, eight lookups, two eight-byte stores.
     int32_t i = 0;

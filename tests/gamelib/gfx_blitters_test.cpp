@@ -319,6 +319,28 @@ TEST_F(Blitters, RowRoutinesEqualThePerPixelRuleOnRandomClippedWork) {
   }
 }
 
+// Copies of 65536 pixels and more take the two-pixel table, which must follow a change of colours.
+TEST_F(Blitters, LargeEightToSixteenCopiesFollowTheColours) {
+  Canvas src(301, 230, 1);
+  for (uint8_t& b : src.bytes) b = static_cast<uint8_t>(rng());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round != 2) {
+      for (uint16_t& w : colours) w = static_cast<uint16_t>(rng());  // the third round reuses the second's
+    }
+    const int w = round == 0 ? 301 : 297, h = 230;  // widths of 37 eights and a few more
+    Canvas dst(301, 230, 2);
+    Randomise(dst, rng);
+    Canvas want = dst;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) want.Put(x, y, colours[src.Get(x, y)]);
+    dst.Target();
+    BSetPoint(0, 0);
+    BCopy816(src.bytes.data(), h, w, src.pitch - w, colours);
+    ASSERT_EQ(dst.bytes, want.bytes);
+  }
+}
+
 // Each run-length routine on random sprites, drawn through random windows (skipTop, skipLeft,
 // rows, columns) as tile drawing clips them.
 TEST_F(Blitters, RunRoutinesEqualTheRunRuleOnRandomClippedWork) {
