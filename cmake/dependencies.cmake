@@ -1,5 +1,7 @@
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
+# SDL2 shows the game; it is required, so that a build without it fails here instead of
+# quietly making a program that can only run headless.
 find_package(SDL2 QUIET CONFIG)
 if(NOT SDL2_FOUND)
   find_package(PkgConfig QUIET)
@@ -11,6 +13,11 @@ if(NOT SDL2_FOUND)
     endif()
   endif()
 endif()
+if(NOT SDL2_FOUND)
+  message(FATAL_ERROR "SDL2 is missing: run cmake/install_deps.sh (Debian package libsdl2-dev)")
+endif()
+# libpng writes framebuffer dumps (null backend, tests, display_check).
+find_package(PNG REQUIRED)
 find_package(Freetype QUIET)
 # The game library's checksum falls back on zlib's where the processor has no folding instructions.
 find_package(ZLIB REQUIRED)

@@ -3,7 +3,8 @@
 # Usage: cmake/install_deps.sh [extra packages...]
 set -euo pipefail
 packages=(cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libfreetype-dev zlib1g-dev fonts-dejavu-core clang libclang-rt-14-dev "$@")
+          libsdl2-dev libpng-dev libfreetype-dev zlib1g-dev fonts-dejavu-core clang libclang-rt-14-dev
+          xvfb xauth xdotool imagemagick "$@")
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -8,9 +8,15 @@ namespace plat {
 namespace {
 std::atomic<bool> virtualOn{false};
 std::atomic<uint32_t> virtualNow{0};
+std::atomic<ClockListener> listener{nullptr};
+
 std::chrono::steady_clock::time_point Start() {
   static const auto start = std::chrono::steady_clock::now();
   return start;
+}
+
+void Notify() {
+  if (ClockListener l = listener.load()) l();
 }
 }  // namespace
 
@@ -22,8 +28,17 @@ uint32_t GetTickCount() {
 }
 
 void UseVirtualClock(bool on) { virtualOn.store(on); }
+bool UsingVirtualClock() { return virtualOn.load(); }
 
-void AdvanceVirtualClock(uint32_t ms) { virtualNow.fetch_add(ms); }
+void AdvanceVirtualClock(uint32_t ms) {
+  virtualNow.fetch_add(ms);
+  Notify();
+}
+
+void SetVirtualClock(uint32_t now) {
+  virtualNow.store(now);
+  Notify();
+}
 
 void SleepMs(uint32_t ms) {
   if (virtualOn.load()) {
@@ -32,5 +47,7 @@ void SleepMs(uint32_t ms) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+void SetClockListener(ClockListener l) { listener.store(l); }
 
 }  // namespace plat

@@ -7,7 +7,14 @@ namespace plat {
 
 uint32_t GetTickCount();              // milliseconds, wraps like the 32-bit original
 void UseVirtualClock(bool on);        // tests and headless runs
+bool UsingVirtualClock();
+// Moves the virtual clock on and lets the timer thread run every callback now due.
 void AdvanceVirtualClock(uint32_t ms);
+void SetVirtualClock(uint32_t now);
 void SleepMs(uint32_t ms);            // real sleep; on the virtual clock, advances it instead
+
+// Called after the virtual clock moved (the timer thread installs it).
+using ClockListener = void (*)();
+void SetClockListener(ClockListener listener);
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tools/little_endian_writer.h"
+#include "tools/palette_writer.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
 
@@ -21,8 +22,9 @@ constexpr uint32_t kIndexLimit = 0x1000000;
 
 const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
-    "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE)...\n"
+    "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
+    "       kasset palette OUT TEXTFILE\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
 
@@ -84,6 +86,29 @@ bool SplitSpec(const std::string& spec, size_t parts, std::vector<std::string>* 
   return !path->empty();
 }
 
+// "ID/NAME=TEXTFILE": the resource's id and name, and the source to build it from.
+bool ParseSourceSpec(const std::string& spec, LibraryResource* r, std::string* path) {
+  std::vector<std::string> pieces;
+  if (!SplitSpec(spec, 2, &pieces, path) || !ParseId(pieces[0], &r->id)) return false;
+  r->name = pieces[1];
+  return true;
+}
+
+// A palette source made into a 'PALT' image; false with the reason in message.
+bool PaletteFromSource(const std::string& path, std::vector<uint8_t>* bytes, std::string* message) {
+  std::vector<PaletteColor> colors;
+  std::string error;
+  if (!ReadPaletteSource(path, &colors, &error)) {
+    *message = error + "\n";
+    return false;
+  }
+  if (!BuildPalette(colors, bytes)) {
+    *message = path + ": a palette holds at most 256 entries\n";
+    return false;
+  }
+  return true;
+}
+
 int Library(const std::vector<std::string>& args, std::string* message) {
   if (args.size() < 2) return UsageError("", message);
   const std::string& out = args[1];
@@ -108,20 +133,22 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       if (!ParseCode(args[++i], &type)) return UsageError("a type is four characters: " + args[i], message);
       indexed.push_back(type);
     } else if (a == "--table" && hasValue) {
-      std::vector<std::string> pieces;
+      LibraryResource r;
       std::string path;
-      uint32_t id = 0;
-      if (!SplitSpec(args[++i], 2, &pieces, &path) || !ParseId(pieces[0], &id)) {
-        return UsageError("bad string table " + args[i], message);
-      }
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad string table " + args[i], message);
       std::vector<std::string> lines;
-      LibraryResource r{id, pieces[1], {}};
       std::string why;
       if (!ReadStringLines(path, &lines, &why)) return FileError("cannot read", path, why, message);
       if (!BuildStringTable(lines, 0, 0, &r.bytes)) {
         return FileError("cannot make a string table from", path, "more than 65535 bytes", message);
       }
       TypeFor(contents, FourCharCode("STRT")).resources.push_back(std::move(r));
+    } else if (a == "--palette" && hasValue) {
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad palette " + args[i], message);
+      if (!PaletteFromSource(path, &r.bytes, message)) return 1;
+      TypeFor(contents, FourCharCode("PALT")).resources.push_back(std::move(r));
     } else {
       std::vector<std::string> pieces;
       std::string path;
@@ -161,6 +188,14 @@ int Strings(const std::vector<std::string>& args, std::string* message) {
     return FileError("cannot make a string table from", args[2], "more than 65535 bytes", message);
   }
   if (!WriteBytesToFile(args[1], table)) return FileError("cannot write", args[1], "a write failure", message);
+  return 0;
+}
+
+int Palette(const std::vector<std::string>& args, std::string* message) {
+  if (args.size() != 3) return UsageError("", message);
+  std::vector<uint8_t> bytes;
+  if (!PaletteFromSource(args[2], &bytes, message)) return 1;
+  if (!WriteBytesToFile(args[1], bytes)) return FileError("cannot write", args[1], "a write failure", message);
   return 0;
 }
 
@@ -235,5 +270,6 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args.empty()) return UsageError("", message);
   if (args[0] == "library") return Library(args, message);
   if (args[0] == "strings") return Strings(args, message);
+  if (args[0] == "palette") return Palette(args, message);
   return UsageError("unknown command " + args[0], message);
 }

@@ -5,6 +5,7 @@
 
 plat::HWND modelessDialog = 0;
 plat::HWND hMainWnd = 0;
+plat::HACCEL hAccel = nullptr;
 
 namespace {
 
@@ -17,10 +18,12 @@ bool IsButtonMessage(uint32_t m) {
          m == plat::WM_RBUTTONUP;
 }
 
-// The dialog and accelerator layers take the messages meant for them; neither exists yet on
-// this platform, so every message goes on to the window.
+// The dialog layer takes the messages meant for it; it does not exist yet on this platform.
 bool DialogTakes(const plat::MSG&) { return false; }
-bool AcceleratorTakes(const plat::MSG&) { return false; }
+// The main window's accelerator keys become its commands and type no character.
+bool AcceleratorTakes(const plat::MSG& msg) {
+  return hAccel != nullptr && plat::TranslateAcceleratorA(hMainWnd, hAccel, &msg) != 0;
+}
 
 }  // namespace
 

@@ -4,13 +4,7 @@
 
 #include <cstdint>
 
-struct tagRECT {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-};
-using RECT = tagRECT;
+#include "platform/win_types.h"  // RECT
 
 // Widens r2 to take in r1; an empty r2 simply becomes r1.
 void AddGLRect(const RECT* r1, RECT* r2);

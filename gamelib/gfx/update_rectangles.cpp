@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "gamelib/gfx/debug_aids.h"
+#include "gamelib/gfx/draw_clip.h"
+
 RECT _URList[kURPageCount][kURPageSize];
 int32_t _URCount[kURPageCount];
 RECT _URMax = {0, 0, 640, 480};
@@ -11,6 +14,10 @@ int32_t _UROriginY = 0;
 RECT _URMaxO = {0, 0, 640, 480};
 
 namespace {
+
+// Frame colours of the debugging aid: rectangles as they are added, and as they are handed out.
+constexpr uint32_t kAddedRectColor = 0x8000FF00u;
+constexpr uint32_t kHandedOutRectColor = 0x80FF00FFu;
 
 bool ValidPage(int page) { return page >= 0 && page < kURPageCount; }
 
@@ -119,6 +126,7 @@ Placed PlaceOnPage(RECT& n, int page) {
     ++i;
   }
   list[count++] = n;
+  ShowGLUpdateRects(&n, kAddedRectColor);
   return Placed::kDone;
 }
 
@@ -156,6 +164,18 @@ int URCount(int page) { return ValidPage(page) ? _URCount[page] : 0; }
 void URGetRect(int num, int page, RECT* r) {
   if (!ValidPage(page) || num < 0 || num >= _URCount[page] || r == nullptr) return;
   *r = _URList[page][num];
+  ShowGLUpdateRects(r, kHandedOutRectColor);
+}
+
+int32_t URClipRect(int num, int page) {
+  if (!ValidPage(page) || num < 0 || num >= _URCount[page]) return SetDClip(nullptr);
+  RECT r = _URList[page][num];
+  if (!Touches(r, _URMax)) return SetDClip(nullptr);
+  // Whole groups of four pixels, the coordinates taken as 16-bit values.
+  r.left = static_cast<int16_t>(r.left) & ~3;
+  r.right = (static_cast<int16_t>(r.right) + 3) & ~3;
+  ClipGLRect(&r, &_URMax);
+  return SetDClip(&r);
 }
 
 int URScroll(int page, int32_t dx, int32_t dy) {

@@ -33,6 +33,10 @@ int URCount(int page);
 // Copies rectangle num of the page (screen coordinates) into r; r is left alone when num is
 // not a stored rectangle.
 void URGetRect(int num, int page, RECT* r);
+// Makes rectangle num the draw clip, widened to whole groups of four pixels and cut to the area;
+// a rectangle that does not touch the area, or no rectangle, closes the clip. The result of
+// SetDClip.
+int32_t URClipRect(int num, int page);
 // Moves every rectangle of the page; those that leave the area are dropped, the rest clipped.
 // Returns how many are left.
 int URScroll(int page, int32_t dx, int32_t dy);

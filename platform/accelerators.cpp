@@ -1,0 +1,42 @@
+#include "platform/accelerators.h"
+
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace plat {
+
+struct AcceleratorTable {
+  std::vector<ACCEL> entries;
+};
+
+HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count) {
+  if (!entries || count <= 0) return nullptr;
+  return new AcceleratorTable{std::vector<ACCEL>(entries, entries + count)};
+}
+
+bool DestroyAcceleratorTable(HACCEL table) {
+  delete table;
+  return table != nullptr;
+}
+
+int TranslateAcceleratorA(HWND hwnd, HACCEL table, const MSG* msg) {
+  if (!table || !msg || !IsWindow(hwnd)) return 0;
+  const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+  const bool character = msg->message == WM_CHAR;
+  if (!keyDown && !character) return 0;
+  uint8_t state = 0;
+  if (GetKeyState(VK_SHIFT) & 0x8000) state |= FSHIFT;
+  if (GetKeyState(VK_CONTROL) & 0x8000) state |= FCONTROL;
+  if (GetKeyState(VK_MENU) & 0x8000) state |= FALT;
+  for (const ACCEL& a : table->entries) {
+    const bool virt = (a.fVirt & FVIRTKEY) != 0;
+    if (virt != keyDown || a.key != msg->wParam) continue;
+    if (virt && (a.fVirt & (FSHIFT | FCONTROL | FALT)) != state) continue;
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,65 @@
+// Shared by the drawing tests that need a display: the null backend open at a chosen format,
+// the library's display started on a main window, and every piece of drawing state put back
+// afterwards so that tests do not see each other's ports, clips or modes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamelib/core/error_log.h"
+#include "gamelib/gfx/blitters.h"
+#include "gamelib/gfx/display_startup.h"
+#include "gamelib/gfx/draw_clip.h"
+#include "gamelib/gfx/drawing_ports.h"
+#include "platform/path_translation.h"
+#include "platform/windows.h"
+#include "support/null_backend_harness.h"
+#include "support/temp_folder.h"
+
+inline void ResetDrawingState() {
+  ActivateOffport(nullptr);
+  ShutdownOffportManager();
+  ShutdownGLDirectDraw();
+  ShutDownKVBlitter();
+  SetOffscreenAllocation(0);
+  SetDClip(nullptr);
+  glPixDepth = glPixFormat = glUsePixDepth = glUsePixFormat = 0;
+  glRedMask = glGreenMask = glBlueMask = glAlphaMask = 0;
+  bExclusive = 0;
+  GameHWnd = 0;
+}
+
+class GfxDisplayTest : public NullBackendTest {
+ protected:
+  void SetUp() override {
+    NullBackendTest::SetUp();
+    ResetDrawingState();
+  }
+  void TearDown() override {
+    ResetDrawingState();
+    GLErrLogLevel = 0;
+    plat::SetProgramFolder("");
+    NullBackendTest::TearDown();
+  }
+
+  // Opens the null display at the format, makes a main window and starts the library's display
+  // on it (windowed unless asked), with the blitter set up for the display's depth.
+  void Start(int depth, bool rgb555 = false, bool exclusive = false) {
+    OpenDisplay(depth, rgb555);
+    window = RecordingWindow::Create();
+    ASSERT_NE(window, 0);
+    ASSERT_EQ(InitGLDirectDraw(window, exclusive ? 1 : 0, 640, 480, depth), 1);
+    InitKVBlitter(0);
+  }
+
+  // The library's log, switched on with the given bits, written into a temporary program folder.
+  void LogTo(uint32_t bits) {
+    plat::SetProgramFolder(logFolder.path());
+    GLErrLogLevel = GL_LOG_ON | bits;
+  }
+  std::string Log() const { return ReadWholeFile(logFolder / "err.log"); }
+
+  plat::HWND window = 0;
+  TempFolder logFolder;
+};
