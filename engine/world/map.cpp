@@ -39,6 +39,8 @@ int OnMap(int x, int y) {
   return x >= 0 && y >= 0 && x < PlanetWidth() && y < PlanetHeight() ? 1 : 0;
 }
 
+TILE* TileAt(int x, int y) { return OnMap(x, y) ? &worldMap[y][x] : nullptr; }
+
 int TileOwner(int x, int y) {
   if (!OnMap(x, y)) return -1;
   const int t = worldMap[y][x].tNum;

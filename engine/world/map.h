@@ -75,6 +75,8 @@ int PlanetWidth();
 int PlanetHeight();
 // 1 when (x, y) lies on the planet, else 0.
 int OnMap(int x, int y);
+// The map entry of planet tile (x, y), or null off the planet.
+TILE* TileAt(int x, int y);
 // The territory record owning planet tile (x, y), or -1 for an unassigned tile, one off the
 // planet, or a number outside the table.
 int TileOwner(int x, int y);

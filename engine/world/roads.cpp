@@ -97,8 +97,9 @@ int OnWorld(int x, int y) {
 }
 
 int GetTileWeight(int x, int y) {
-  if (!OnMap(x, y)) return 0;
-  const int terrain = worldMap[y][x].terrainTile;
+  const TILE* tile = TileAt(x, y);
+  if (tile == nullptr) return 0;
+  const int terrain = tile->terrainTile;
   // An unknown class costs as much as wasteland.
   if (terrain < 0 || terrain > NUM_TERRAIN_CLASSES) return tileWeights[CLASS_WASTELAND];
   return tileWeights[terrain];

@@ -115,7 +115,8 @@ void PlaceMilBase(int tNum) {
     bool free = true;
     for (int y = top; y < top + rows && free; ++y) {
       for (int x = left; x < left + kBaseBlockColumns; ++x) {
-        if (!OnMap(x, y) || worldMap[y][x].tNum != TILE_UNASSIGNED) {
+        const TILE* tile = TileAt(x, y);
+        if (tile == nullptr || tile->tNum != TILE_UNASSIGNED) {
           free = false;
           break;
         }
@@ -289,7 +290,10 @@ void CleanUpWorld() {
 }
 
 int TileTouchesTerritory(int x, int y, int t) {
-  auto touches = [t](int nx, int ny) { return OnMap(nx, ny) && worldMap[ny][nx].tNum == t; };
+  auto touches = [t](int nx, int ny) {
+    const TILE* tile = TileAt(nx, ny);
+    return tile != nullptr && tile->tNum == t;
+  };
   if (touches(x - 1, y)) return BORDER_W;
   if (touches(x, y - 1)) return BORDER_N;
   if (touches(x + 1, y)) return BORDER_E;

@@ -434,9 +434,8 @@ int RemoveBonus(tagTer* t, int type) {
 int TileTouchesOcean(const TILE* tile) {
   if (tile == nullptr) return 0;
   for (int d = 0; d < 4; ++d) {
-    const int x = tile->x + xOff[d];
-    const int y = tile->y + yOff[d];
-    if (OnMap(x, y) && worldMap[y][x].terrainTile == CLASS_SEA) return 1;
+    const TILE* next = TileAt(tile->x + xOff[d], tile->y + yOff[d]);
+    if (next != nullptr && next->terrainTile == CLASS_SEA) return 1;
   }
   return 0;
 }

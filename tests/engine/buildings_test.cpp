@@ -620,10 +620,7 @@ TEST_F(BuildingsTest, ShipsOfAPortGoToTheOwnersSeaOrElseTheBestNeighbour) {
   territory[kSea2] = territory[kSea];
   territory[kSea2].tNum = kSea2;
   std::memset(territory[kSea2].connections, 0, sizeof territory[kSea2].connections);
-  int16_t words[7];
-  std::memcpy(words, territory[kLand3].connections, sizeof words);
-  words[0] = static_cast<int16_t>(words[0] | (1 << kSea2));
-  std::memcpy(territory[kLand3].connections, words, sizeof words);
+  AddConnection(territory[kLand3], kSea2);
   world.numTerritories = kSea2;
   Own(kLand3, 0);
 

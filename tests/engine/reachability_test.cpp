@@ -11,6 +11,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/building_types.h"
 #include "engine/state/unit_types.h"
+#include "engine/world/map.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ struct TerSpec {
 };
 
 void Link(int a, int b) {
-  int16_t words[7];
-  std::memcpy(words, territory[a].connections, sizeof words);
-  words[b / 16] = static_cast<int16_t>(words[b / 16] | (1 << (b % 16)));
-  std::memcpy(territory[a].connections, words, sizeof words);
+  AddConnection(territory[a], b);
 }
 
 // Territories 1..n as given, joined both ways along edges; record 0 is not a territory.
