@@ -1,8 +1,5 @@
 #include "engine/world/map.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 
@@ -30,35 +27,7 @@ int FindBuildingWhere(const tagTer* t, int buildingClass, int first, bool comple
 
 }  // namespace
 
-// --- the planet -------------------------------------------------------------------------------
-
-int PlanetWidth() { return std::clamp<int>(world.w, 0, MAX_WORLD_SIZE); }
-int PlanetHeight() { return std::clamp<int>(world.h, 0, MAX_WORLD_SIZE); }
-
-int OnMap(int x, int y) {
-  return x >= 0 && y >= 0 && x < PlanetWidth() && y < PlanetHeight() ? 1 : 0;
-}
-
-TILE* TileAt(int x, int y) { return OnMap(x, y) ? &worldMap[y][x] : nullptr; }
-
-int TileOwner(int x, int y) {
-  if (!OnMap(x, y)) return -1;
-  const int t = worldMap[y][x].tNum;
-  return IsTerritoryNumber(t) ? t : -1;
-}
-
-int TileColumn(const TILE* tile) {
-  return static_cast<int>(tile - &worldMap[0][0]) % MAX_WORLD_SIZE;
-}
-int TileRow(const TILE* tile) {
-  return static_cast<int>(tile - &worldMap[0][0]) / MAX_WORLD_SIZE;
-}
-
 // --- the tiles of a territory -----------------------------------------------------------------
-
-int ListedTileCount(const tagTer& t) {
-  return std::clamp<int>(t.numTiles, 0, MAX_TILES_PER_TERRITORY);
-}
 
 TILE* ListedTile(const tagTer& t, int i) {
   if (i < 0 || i >= ListedTileCount(t)) return nullptr;
@@ -111,12 +80,6 @@ int GetBorder(int x, int y, int tNum) {
 }
 
 // --- neighbours -------------------------------------------------------------------------------
-
-bool IsConnected(const tagTer& t, int u) {
-  if (!IsTerritoryNumber(u)) return false;
-  const auto word = static_cast<uint16_t>(PACKED_GET(t.connections, u / kBitsPerWord));
-  return ((word >> (u % kBitsPerWord)) & 1) != 0;
-}
 
 void AddConnection(tagTer& t, int u) {
   if (!IsTerritoryNumber(u)) return;

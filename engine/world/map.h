@@ -7,8 +7,11 @@
 // This layer sits directly on the game-state tables: it draws from no generator, pumps no
 // messages and calls nothing above engine/state.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/state/records.h"
 
 // --- terrains ---------------------------------------------------------------------------------
@@ -69,25 +72,38 @@ inline constexpr int16_t TILE_UNASSIGNED = -1;
 inline constexpr int HIGHEST_TILE_OWNER = MAX_TERRITORY_NUMBER - 1;
 
 // --- the planet -------------------------------------------------------------------------------
+// The generator's inner loops ask these for every tile, so they are inline.
 
 // The planet's columns and rows, held to the 40 by 40 map whatever world.w and world.h say.
-int PlanetWidth();
-int PlanetHeight();
+inline int PlanetWidth() { return std::clamp<int>(world.w, 0, MAX_WORLD_SIZE); }
+inline int PlanetHeight() { return std::clamp<int>(world.h, 0, MAX_WORLD_SIZE); }
 // 1 when (x, y) lies on the planet, else 0.
-int OnMap(int x, int y);
+inline int OnMap(int x, int y) {
+  return x >= 0 && y >= 0 && x < PlanetWidth() && y < PlanetHeight() ? 1 : 0;
+}
 // The map entry of planet tile (x, y), or null off the planet.
-TILE* TileAt(int x, int y);
+inline TILE* TileAt(int x, int y) { return OnMap(x, y) ? &worldMap[y][x] : nullptr; }
 // The territory record owning planet tile (x, y), or -1 for an unassigned tile, one off the
 // planet, or a number outside the table.
-int TileOwner(int x, int y);
+inline int TileOwner(int x, int y) {
+  const TILE* tile = TileAt(x, y);
+  const int t = tile != nullptr ? tile->tNum : -1;
+  return t >= 0 && t < NUM_TERRITORY_RECORDS ? t : -1;
+}
 // Column and row of a worldMap entry.
-int TileColumn(const TILE* tile);
-int TileRow(const TILE* tile);
+inline int TileColumn(const TILE* tile) {
+  return static_cast<int>(tile - &worldMap[0][0]) % MAX_WORLD_SIZE;
+}
+inline int TileRow(const TILE* tile) {
+  return static_cast<int>(tile - &worldMap[0][0]) / MAX_WORLD_SIZE;
+}
 
 // --- the tiles of a territory -----------------------------------------------------------------
 
 // Entries of t's tileList in use: numTiles held to the 48 entries the list has.
-int ListedTileCount(const tagTer& t);
+inline int ListedTileCount(const tagTer& t) {
+  return std::clamp<int>(t.numTiles, 0, MAX_TILES_PER_TERRITORY);
+}
 // The map tile that entry i of t's tileList names, or null for an entry past the list in use or
 // a reference outside the map.
 TILE* ListedTile(const tagTer& t, int i);
@@ -106,7 +122,11 @@ int GetBorder(int x, int y, int tNum);
 
 // True when territory u is in t's connections (bit u mod 16 of word u div 16); false for a
 // number outside the table.
-bool IsConnected(const tagTer& t, int u);
+inline bool IsConnected(const tagTer& t, int u) {
+  if (u < 0 || u >= NUM_TERRITORY_RECORDS) return false;
+  const auto word = static_cast<uint16_t>(PACKED_GET(t.connections, u / 16));
+  return ((word >> (u % 16)) & 1) != 0;
+}
 // Puts territory u into t's connections; numbers outside the table are ignored.
 void AddConnection(tagTer& t, int u);
 // Rebuilds t's connections from the orthogonal neighbours of the tiles in its tileList.
