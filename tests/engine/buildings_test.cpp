@@ -15,6 +15,7 @@
 #include "engine/economy/labour.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/state/globals.h"
 #include "screens/event_log.h"
 #include "support/fixture_world.h"
@@ -94,16 +95,8 @@ class BuildingsTest : public ::testing::Test {
     territory[n].settlement[i] = tile;
   }
   // Packed records: read their arrays by value.
-  static int32_t Stock(int n, int material) {
-    int32_t stock[TOTAL_MATERIALS];
-    std::memcpy(stock, territory[n].materials, sizeof stock);
-    return stock[material];
-  }
-  static int32_t SeatCredits(int seat) {
-    int32_t own[TOTAL_MATERIALS];
-    std::memcpy(own, player[seat].materials, sizeof own);
-    return own[CREDITS];
-  }
+  static int32_t Stock(int n, int material) { return PACKED_GET(territory[n].materials, material); }
+  static int32_t SeatCredits(int seat) { return PACKED_GET(player[seat].materials, CREDITS); }
   static int Roads(int n, int i) { return static_cast<uint8_t>(territory[n].settlement[i].roads); }
   static bool HasRef(int n, int i) { return !territory[n].settlement[i].building.IsNull(); }
   static tagBuilding* Create(int n, int type, int where) {

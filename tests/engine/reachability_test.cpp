@@ -56,11 +56,7 @@ std::vector<std::pair<int, int>> Chain(int n) {
   return edges;
 }
 
-int Cost(int t, int p) {
-  int16_t c[NUM_SEATS];
-  std::memcpy(c, territory[t].costToReach, sizeof c);
-  return c[p];
-}
+int Cost(int t, int p) { return PACKED_GET(territory[t].costToReach, p); }
 
 std::vector<int> Costs(int n, int p) {
   std::vector<int> out;
