@@ -1,6 +1,8 @@
 #include "ai/ai_services.h"
 
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 
 // The operations below the queries are placeholders until the computer players are built: the
 // computer seats do nothing and keep no state.
@@ -18,10 +20,8 @@ tagArmy* movingArmy = nullptr;
 
 int GetTask(tagBuilding* b, int task) {
   if (b == nullptr) return -1;
-  int8_t tasks[BUILDING_TASK_SLOTS];
-  for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) tasks[i] = b->availableTasks[i];
   for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) {
-    if (tasks[i] == task) return i;
+    if (PACKED_GET(b->availableTasks, i) == task) return i;
   }
   return -1;
 }
@@ -38,10 +38,7 @@ int NumBuildingSites(tagTer* t) {
 
 int TerritoriesAreAdjacent(tagTer* t1, tagTer* t2) {
   if (t1 == nullptr || t2 == nullptr) return 0;
-  const uint32_t n = static_cast<uint32_t>(t2->tNum);
-  if (n >= 16 * 7) return 0;
-  const auto word = static_cast<uint16_t>(t1->connections[n / 16]);
-  return (word >> (n % 16)) & 1;
+  return IsConnected(*t1, t2->tNum) ? 1 : 0;
 }
 
 void InitAIData(int p) {}

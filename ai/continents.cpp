@@ -4,7 +4,9 @@
 
 #include "engine/military/movement.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
+#include "engine/world/map.h"
 
 int32_t numContinents = 0;
 
@@ -24,11 +26,11 @@ int ContinentOf(const tagTer& t) {
 
 int16_t TerrainBits(int baseTerrain) {
   switch (baseTerrain) {
-    case 1: return 8;   // plains
-    case 2: return 4;   // forest
-    case 3: return 1;   // swamp
-    case 4: return 2;   // mountains
-    case 5: return 22;  // wasteland
+    case TERRAIN_PLAINS: return 8;
+    case TERRAIN_FOREST: return 4;
+    case TERRAIN_SWAMP: return 1;
+    case TERRAIN_MOUNTAINS: return 2;
+    case TERRAIN_WASTELAND: return 22;
     default: return 0;
   }
 }
@@ -54,7 +56,7 @@ int SetContinents() {
   for (int t = 1; t <= last && count < MAX_CONTINENTS; ++t) {
     tagTer& start = territory[t];
     if (!IsRealTerritory(start) || ContinentOf(start) >= 0) continue;
-    const int style = start.baseTerrain == 0 ? FLOATS : GROUND;
+    const int style = IsSeaTerritory(start) ? FLOATS : GROUND;
     FlagReachableTerritories(&start, kContinentMoves, style, kNoSeat, kContinentFlag);
     for (int u = t; u <= last; ++u) {
       tagTer& ter = territory[u];
@@ -79,17 +81,15 @@ void InitContinents() {
     const int c = ContinentOf(ter);
     if (c < 0) continue;
     AI_CONTINENT& rec = continent[c];
-    if (ter.baseTerrain == 0) {
+    if (IsSeaTerritory(ter)) {
       rec.cType = 0;
     } else {
       rec.cType = 1;
       rec.terrainTypes = static_cast<int16_t>(rec.terrainTypes | TerrainBits(ter.baseTerrain));
     }
-    int16_t words[7];
-    std::memcpy(words, ter.connections, sizeof words);
     uint32_t adjacent = static_cast<uint32_t>(ter.adjacentContinents);
     for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
-      if (((static_cast<uint16_t>(words[u / 16]) >> (u % 16)) & 1) == 0) continue;
+      if (!IsConnected(ter, u)) continue;
       const int other = ContinentOf(territory[u]);
       if (other >= 0 && other != c) adjacent |= 1u << other;
     }
@@ -104,18 +104,16 @@ void InitContinents() {
   }
   for (int t = 1; t <= last; ++t) {
     tagTer& ter = territory[t];
-    if (ContinentOf(ter) < 0 || ter.baseTerrain == 0 || ter.adjacentContinents == 0) continue;
+    if (ContinentOf(ter) < 0 || IsSeaTerritory(ter) || ter.adjacentContinents == 0) continue;
     ter.adjacentLandContinents = NeighboursOfNeighbours(ter.adjacentContinents);
   }
 }
 
 void ResetSpecialAIFields() {
   for (tagTer& t : territory) {
-    const bool openSea = t.baseTerrain == 0 && t.isSeaShelf == 0;
-    const int32_t known = (openSea || t.baseTerrain == 5) ? 0 : -1;
-    int32_t shrines[NUM_SEATS];
-    for (int32_t& s : shrines) s = known;
-    std::memcpy(t.shrinePresent, shrines, sizeof shrines);
+    const bool openSea = IsSeaTerritory(t) && t.isSeaShelf == 0;
+    const int32_t known = (openSea || t.baseTerrain == TERRAIN_WASTELAND) ? 0 : -1;
+    for (int s = 0; s < NUM_SEATS; ++s) PACKED_SET(t.shrinePresent, s, known);
     std::memset(t.spiesPresent, 0, sizeof t.spiesPresent);
   }
 }

@@ -7,29 +7,6 @@
 #include "engine/state/game_limits.h"
 #include "engine/state/queue_record.h"
 
-// Building classes (BUILD_STATS::buildingClass): the rules ask for a class, not a type, so that
-// every level of an upgrade chain counts alike.
-inline constexpr int CLASS_FARM = 1;
-inline constexpr int CLASS_MINE = 2;
-inline constexpr int CLASS_POWER = 3;  // power plants and the Art Complex
-inline constexpr int CLASS_FACTORY = 4;
-inline constexpr int CLASS_RESEARCH = 5;
-inline constexpr int CLASS_CULTURE = 6;
-inline constexpr int CLASS_PORT = 7;
-inline constexpr int CLASS_AIRPORT = 8;
-inline constexpr int CLASS_CITY_CENTER = 9;  // at most one per territory
-inline constexpr int CLASS_MISSILE = 10;
-inline constexpr int CLASS_SHRINE = 11;  // at most one per territory
-inline constexpr int CLASS_DEPOT = 12;
-inline constexpr int CLASS_CLONING = 13;
-inline constexpr int CLASS_HOSPITAL = 14;
-inline constexpr int CLASS_TRAINING = 15;
-inline constexpr int CLASS_SEA_MANIPULATION = 16;
-inline constexpr int CLASS_HOUSING = 17;
-inline constexpr int CLASS_FORT = 18;
-inline constexpr int CLASS_BUNKER = 19;
-inline constexpr int CLASS_SEA_PLATFORM = 20;  // at most one per territory
-
 inline constexpr int BUILDING_UNIT_SLOTS = 10;
 
 // One row per building type. Never leaves memory, so it keeps a natural layout.

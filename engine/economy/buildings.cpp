@@ -8,6 +8,7 @@
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/world/roads.h"
 #include "screens/event_log.h"
 
@@ -43,11 +44,6 @@ constexpr int kHousingSiteOffset = -10;  // the centre site takes the platform's
 constexpr int kSeaShrineCorners[4] = {0, 5, 30, 35};
 
 bool IsTileIndex(int where) { return where >= 0 && where < SETTLEMENT_TILES; }
-
-bool IsSeat(int pNum) { return pNum >= 0 && pNum < NUM_SEATS; }
-
-// The seat that owns t, or null for an unowned territory (or a stray owner byte).
-PLAYER* OwnerOf(const tagTer* t) { return IsSeat(t->owner) ? &player[t->owner] : nullptr; }
 
 // p when it is one of the seat records, else null.
 PLAYER* CheckedSeat(PLAYER* p) {
@@ -101,12 +97,6 @@ bool UnderPlatform(const tagTer* t, int index) {
   const int x = index % SETTLEMENT_SIDE;
   const int y = index / SETTLEMENT_SIDE;
   return x >= px && x < px + size && y > py - size && y <= py;
-}
-
-bool AreNeighbours(const tagTer* t, int n) {
-  int16_t words[7];
-  std::memcpy(words, t->connections, sizeof words);
-  return (words[n / 16] >> (n % 16)) & 1;
 }
 
 // Every tile a building of that size anchored at where covers, in the order the site test walks
@@ -165,18 +155,6 @@ void PriceCity(int n, COST* cost) {
   std::memcpy(cost->materials, materials, sizeof materials);
 }
 
-int FindBuildingWhere(const tagTer* t, int buildingClass, int first, bool complete, bool active) {
-  if (!IsTerritoryRecord(t) || first >= SETTLEMENT_TILES) return -1;
-  for (int i = first < 0 ? 0 : first; i < SETTLEMENT_TILES; ++i) {
-    const tagBuilding* b = BuildingAt(t, i);
-    if (b == nullptr || b->buildingClass != buildingClass) continue;
-    if (complete && b->laborToComplete != 0) continue;
-    if (active && (b->flags & BLDG_FLAG_ON) == 0) continue;
-    return i;
-  }
-  return -1;
-}
-
 // Whether tile index already belongs to a building: an anchor, a mark in the high byte, or the
 // open square of the sea platform.
 bool TileTaken(const tagTer* t, int index) {
@@ -229,18 +207,6 @@ void FreeBuilding(tagBuilding* b) {
   Unlink(usedBuildings, b);
   std::memset(b, 0, sizeof *b);
   PushFront(freeBuildings, b);
-}
-
-bool IsTerritoryRecord(const tagTer* t) { return t != nullptr && !TerRefOf(t).IsNull(); }
-
-tagBuilding* BuildingAt(const tagTer* t, int where) {
-  if (!IsTerritoryRecord(t) || !IsTileIndex(where)) return nullptr;
-  tagBuilding* b = ResolveBuilding(t->settlement[where].building);
-  // A reference left behind by a freed or reused record names nothing here.
-  if (b == nullptr || b->type == NO_BUILDING || b->tNum != t->tNum || b->position != where) {
-    return nullptr;
-  }
-  return b;
 }
 
 // --- prices and upgrades --------------------------------------------------------------------
@@ -298,18 +264,6 @@ int UpgradeCost(const tagBuilding* b) {
 
 // --- queries --------------------------------------------------------------------------------
 
-int FindBuilding(const tagTer* t, int buildingClass, int first) {
-  return FindBuildingWhere(t, buildingClass, first, false, false);
-}
-
-int FindCompletedBuilding(const tagTer* t, int buildingClass, int first) {
-  return FindBuildingWhere(t, buildingClass, first, true, false);
-}
-
-int FindActiveBuilding(const tagTer* t, int buildingClass, int first) {
-  return FindBuildingWhere(t, buildingClass, first, true, true);
-}
-
 int CountBuildings(const tagTer* t, int buildingClass) {
   int n = 0;
   for (int i = 0; i < SETTLEMENT_TILES; ++i) {
@@ -326,26 +280,6 @@ int CountBuildingType(const tagTer* t, int type) {
     if (b != nullptr && b->type == type) ++n;
   }
   return n;
-}
-
-int TerritoryTouchesTerrain(const tagTer* t, int terrain) {
-  if (!IsTerritoryRecord(t)) return 0;
-  for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
-    if (!AreNeighbours(t, n)) continue;
-    const tagTer& other = territory[n];
-    if (IsRealTerritory(other) && other.baseTerrain == terrain) return 1;
-  }
-  return 0;
-}
-
-int IsCoastalTerritory(const tagTer* t) {
-  if (!IsTerritoryRecord(t) || t->baseTerrain != 0) return 0;
-  for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
-    if (!AreNeighbours(t, n)) continue;
-    const tagTer& other = territory[n];
-    if (IsRealTerritory(other) && other.baseTerrain != 0) return 1;
-  }
-  return 0;
 }
 
 int BonusCovered(const tagTer* t, int type, int where) {
@@ -385,13 +319,13 @@ int BuildingSize(int type) { return IsBuildingType(type) ? buildingStats[type].s
 int IsLegalBuildSite(const tagTer* t, int type, int where) {
   if (!IsTerritoryRecord(t) || !IsBuildingType(type)) return SITE_OFF_GRID;
   const int cls = ClassOf(type);
-  if (CanBuildOnlyOnSea(type) && t->baseTerrain != 0) return SITE_SEA_ONLY;
+  if (CanBuildOnlyOnSea(type) && !IsSeaTerritory(*t)) return SITE_SEA_ONLY;
   if (cls == CLASS_CITY_CENTER && CountBuildings(t, CLASS_CITY_CENTER) > 0) return SITE_SECOND_CITY;
   if (type == SEA_PLATFORM && CountBuildings(t, CLASS_SEA_PLATFORM) > 0) {
     return SITE_SECOND_PLATFORM;
   }
   if (cls == CLASS_SHRINE && CountBuildings(t, CLASS_SHRINE) > 0) return SITE_SECOND_SHRINE;
-  if (cls == CLASS_PORT && !TerritoryTouchesTerrain(t, 0)) return SITE_NO_SEA_NEIGHBOUR;
+  if (cls == CLASS_PORT && !TerritoryTouchesTerrain(t, TERRAIN_SEA)) return SITE_NO_SEA_NEIGHBOUR;
   if (!IsTileIndex(where)) return SITE_OFF_GRID;  // the anchor itself lies outside the grid
 
   int result = SITE_LEGAL;
@@ -433,7 +367,7 @@ int IsLegalBuildSite(const tagTer* t, int type, int where) {
 int FindConstructionSite(const tagTer* t, int type) {
   if (!IsTerritoryRecord(t) || !IsBuildingType(type)) return -1;
   if (CampaignExcludesAirBuilding(type)) return -1;
-  if (t->baseTerrain != 0) {
+  if (!IsSeaTerritory(*t)) {
     if (CanBuildOnlyOnSea(type)) return -1;
   } else if (type == SEA_SHRINE) {
     if (CountBuildings(t, CLASS_SHRINE) > 0) return -1;
@@ -444,7 +378,7 @@ int FindConstructionSite(const tagTer* t, int type) {
     return -1;
   }
   const int cls = ClassOf(type);
-  if (cls == CLASS_PORT && !TerritoryTouchesTerrain(t, 0)) return -1;
+  if (cls == CLASS_PORT && !TerritoryTouchesTerrain(t, TERRAIN_SEA)) return -1;
   if (cls == CLASS_CITY_CENTER && CountBuildings(t, CLASS_CITY_CENTER) > 0) return -1;
 
   int withBonus = -1;
@@ -576,9 +510,9 @@ int FindLegalShipSite(const tagTer* t) {
   int kept = 0;
   int keptScore = 0;
   for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
-    if (!AreNeighbours(t, n)) continue;
+    if (!IsConnected(*t, n)) continue;
     const tagTer& sea = territory[n];
-    if (sea.baseTerrain != 0 || !IsRealTerritory(sea)) continue;
+    if (!IsSeaTerritory(sea) || !IsRealTerritory(sea)) continue;
     const bool ours = owner >= 0 && sea.owner == owner;
     const bool room = RoomForShip(&sea);
     if (ours && room) return n;
@@ -700,15 +634,11 @@ void _DemolishBuilding(PLAYER* p, tagTer* t, int where, int upgrade) {
   }
   if (!worldGen) {
     if (p != nullptr) {
-      int32_t own[TOTAL_MATERIALS];
-      std::memcpy(own, p->materials, sizeof own);
-      own[CREDITS] += basis[CREDITS] / 2;
-      std::memcpy(p->materials, own, sizeof own);
+      PACKED_SET(p->materials, CREDITS, PACKED_GET(p->materials, CREDITS) + basis[CREDITS] / 2);
     }
-    int32_t stock[TOTAL_MATERIALS];
-    std::memcpy(stock, t->materials, sizeof stock);
-    for (int i = 1; i < TOTAL_MATERIALS; ++i) stock[i] += basis[i] / 2;
-    std::memcpy(t->materials, stock, sizeof stock);
+    for (int i = 1; i < TOTAL_MATERIALS; ++i) {
+      PACKED_SET(t->materials, i, PACKED_GET(t->materials, i) + basis[i] / 2);
+    }
   }
   _DeleteBuilding(t, where);
   VerifyLaborUnits(t);

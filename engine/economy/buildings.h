@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/economy/building_tables.h"
+#include "engine/world/map.h"
 
 struct PLAYER;
 struct tagTer;
@@ -51,12 +52,6 @@ tagBuilding* AllocBuilding();
 // in the used list.
 void FreeBuilding(tagBuilding* b);
 
-// The building anchored at tile index where of t, or null: none, a tile out of range, or a
-// reference that does not name a live record standing on that tile.
-tagBuilding* BuildingAt(const tagTer* t, int where);
-// Whether t is one of the territory records 1..111.
-bool IsTerritoryRecord(const tagTer* t);
-
 // --- prices and upgrades --------------------------------------------------------------------
 
 // Price of a new building of type for p (null p prices a first City Center). terrain is unused.
@@ -72,19 +67,11 @@ int UpgradeCost(const tagBuilding* b);
 int CanUpgradeBuilding(const tagBuilding* b);
 
 // --- queries (tiles of t in index order) ----------------------------------------------------
+// BuildingAt, FindBuilding and the other lookups of a single settlement tile are in the map
+// layer (engine/world/map.h).
 
-// First tile from first on with a building of the class; -1 when none.
-int FindBuilding(const tagTer* t, int buildingClass, int first);
-// The same for complete buildings only.
-int FindCompletedBuilding(const tagTer* t, int buildingClass, int first);
-// The same for complete buildings that are switched on.
-int FindActiveBuilding(const tagTer* t, int buildingClass, int first);
 int CountBuildings(const tagTer* t, int buildingClass);
 int CountBuildingType(const tagTer* t, int type);
-// 1 for a sea territory with a real land neighbour.
-int IsCoastalTerritory(const tagTer* t);
-// 1 when a real neighbour of t has that baseTerrain (0 = sea).
-int TerritoryTouchesTerrain(const tagTer* t, int terrain);
 // 1 when a tile a building of type anchored at where would cover has a bonus.
 int BonusCovered(const tagTer* t, int type, int where);
 int CanBuildOnPlatform(int type);

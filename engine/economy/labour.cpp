@@ -69,12 +69,6 @@ tagTer* TerritoryOf(const tagBuilding* b) {
   return ResolveTerritory(TerRefFromNumber(b->tNum));
 }
 
-// The owner's seat record of t, or null for an unowned territory or a bad seat.
-PLAYER* OwnerOf(const tagTer* t) {
-  if (t == nullptr || t->owner < 0 || t->owner >= NUM_SEATS) return nullptr;
-  return &player[t->owner];
-}
-
 // b is a live building standing in t (what a command's arguments must name).
 bool BelongsTo(const tagBuilding* b, const tagTer* t) {
   return IsLive(b) && IsTerritoryRecord(t) && b->tNum == t->tNum &&

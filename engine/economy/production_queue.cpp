@@ -5,6 +5,7 @@
 #include "engine/economy/building_tables.h"
 #include "engine/game/assertion.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 
 namespace {
 
@@ -34,10 +35,8 @@ uint32_t NextLink(uint32_t link) {
 bool ValidEntry(const UnitTaskStats& d) {
   if (d.chType < 1 || d.chType >= TOTAL_UNIT_TYPES) return false;
   if (d.shTaskLaborToComplete < 0) return false;
-  int32_t m[TOTAL_MATERIALS];
-  std::memcpy(m, d.iMaterials, sizeof m);
-  for (int32_t v : m) {
-    if (v < 0) return false;
+  for (int i = 0; i < TOTAL_MATERIALS; ++i) {
+    if (PACKED_GET(d.iMaterials, i) < 0) return false;
   }
   return true;
 }

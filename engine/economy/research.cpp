@@ -8,6 +8,7 @@
 #include "engine/game/pacts.h"
 #include "engine/game/race_abilities.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "screens/event_log.h"
 
 namespace {
@@ -99,14 +100,12 @@ void SetNext(TechNodeRef r, TechNodeRef next) {
 
 // Adds n of material type to t's stock, never past the territory limit.
 void AddToStock(tagTer& t, int type, int32_t n) {
-  int32_t m[TOTAL_MATERIALS];
-  std::memcpy(m, t.materials, sizeof m);
+  const int32_t stock = PACKED_GET(t.materials, type);
   // A stock already above the limit is left alone rather than cut.
-  if (m[type] < kMaxTerritoryStock) {
-    const int64_t sum = static_cast<int64_t>(m[type]) + n;
-    m[type] = static_cast<int32_t>(sum > kMaxTerritoryStock ? kMaxTerritoryStock : sum);
+  if (stock < kMaxTerritoryStock) {
+    const int64_t sum = static_cast<int64_t>(stock) + n;
+    PACKED_SET(t.materials, type, sum > kMaxTerritoryStock ? kMaxTerritoryStock : sum);
   }
-  std::memcpy(t.materials, m, sizeof m);
 }
 
 
@@ -366,10 +365,7 @@ void DiscoverTech(int who, TECH* tech) {
       tagTer& ter = territory[t];
       const bool shrine = FindBuilding(&ter, CLASS_SHRINE, 0) >= 0;
       if (shrine) ter.shrineDetected |= SeatBit(who);
-      int32_t present[NUM_SEATS];
-      std::memcpy(present, ter.shrinePresent, sizeof present);
-      present[who] = shrine ? 1 : 0;
-      std::memcpy(ter.shrinePresent, present, sizeof present);
+      PACKED_SET(ter.shrinePresent, who, shrine ? 1 : 0);
     }
   }
 
@@ -418,9 +414,7 @@ int GetResearchETA(const PLAYER* p, int which) {
   const int who = SeatIndex(p);
   if (who < 0 || which < 0 || which >= TOTAL_TECHNOLOGIES) return -1;
   const TECH& t = technology[which];
-  int16_t invested[NUM_SEATS];
-  std::memcpy(invested, t.amountInvested, sizeof invested);
-  const int needed = GetTechCost(p, &t) - invested[who];
+  const int needed = GetTechCost(p, &t) - PACKED_GET(t.amountInvested, who);
   if (needed == 0) return -1;
   const int rate = p->techBonus;
   if (rate <= 0) return 0;
@@ -435,10 +429,8 @@ void BookKeepTech(PLAYER* p, int funding) {
   if (project < 0 || project >= TOTAL_TECHNOLOGIES) project = NO_TECH;  // damaged: no project
   TECH* tech = &technology[project];
 
-  int16_t invested[NUM_SEATS];
-  std::memcpy(invested, tech->amountInvested, sizeof invested);
   // Add in a wide type: a turn's research can pass the field's range.
-  int64_t total = static_cast<int64_t>(invested[who]) + funding;
+  int64_t total = static_cast<int64_t>(PACKED_GET(tech->amountInvested, who)) + funding;
   if (total < 0) total = 0;
 
   const int cost = GetTechCost(p, tech);
@@ -449,8 +441,7 @@ void BookKeepTech(PLAYER* p, int funding) {
     }
     // The excess has been paid out: the investment stops at the cost, so a project that stays
     // set after its discovery turns only each new turn's research into electronics.
-    invested[who] = static_cast<int16_t>(cost);
-    std::memcpy(tech->amountInvested, invested, sizeof invested);
+    PACKED_SET(tech->amountInvested, who, cost);
     if (project != NO_TECH && !Knows(who, project)) {
       LogEvent(who, E_NEW_TECH, reinterpret_cast<intptr_t>(tech->name), project);
       // The discoverer's real technology pacts share it, in seat order.
@@ -465,8 +456,7 @@ void BookKeepTech(PLAYER* p, int funding) {
     return;
   }
   // Below the cost, so inside the field's range.
-  invested[who] = static_cast<int16_t>(total);
-  std::memcpy(tech->amountInvested, invested, sizeof invested);
+  PACKED_SET(tech->amountInvested, who, total);
 }
 
 void DistributeExcess(int pNum, int type, int amount) {
@@ -520,10 +510,10 @@ void TimeDilation() {
   const int last = LastTerritoryNumber();
   for (int p = 0; p < NUM_SEATS; ++p) {
     if (player[p].controller == CONTROLLER_EMPTY || !Knows(p, TIME_DILATION)) continue;
-    int32_t purse[TOTAL_MATERIALS];
-    std::memcpy(purse, player[p].materials, sizeof purse);
-    if (purse[CREDITS] <= INT32_MAX - kTimeDilationCredits) purse[CREDITS] += kTimeDilationCredits;
-    std::memcpy(player[p].materials, purse, sizeof purse);
+    const int32_t credits = PACKED_GET(player[p].materials, CREDITS);
+    if (credits <= INT32_MAX - kTimeDilationCredits) {
+      PACKED_SET(player[p].materials, CREDITS, credits + kTimeDilationCredits);
+    }
     for (int t = 1; t <= last; ++t) {
       tagTer& ter = territory[t];
       if (ter.owner != p || (ter.flags & TER_FLAG_NOT_REAL) != 0 || ter.population <= 0 ||

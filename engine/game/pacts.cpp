@@ -1,9 +1,9 @@
 #include "engine/game/pacts.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "screens/event_log.h"
 
 namespace {
@@ -21,28 +21,18 @@ bool IsPactMask(int pType) { return (pType & ~ALL_PACT_BITS) == 0; }
 // A type the executors act on: some bit, and none outside the five.
 bool IsPactChange(int pType) { return pType != 0 && IsPactMask(pType); }
 
-// The masks are arrays inside a packed record: copied out and back whole, never referenced.
 enum class Side { kReal, kPublic };
 
 int32_t Mask(Side side, int p1, int p2) {
-  int32_t copy[NUM_SEATS];
-  if (side == Side::kReal) {
-    std::memcpy(copy, player[p1].alliance, sizeof copy);
-  } else {
-    std::memcpy(copy, player[p1].pubAlliance, sizeof copy);
-  }
-  return copy[p2];
+  const PLAYER& p = player[p1];
+  return side == Side::kReal ? PACKED_GET(p.alliance, p2) : PACKED_GET(p.pubAlliance, p2);
 }
 void SetMask(Side side, int p1, int p2, int32_t value) {
-  int32_t copy[NUM_SEATS];
+  PLAYER& p = player[p1];
   if (side == Side::kReal) {
-    std::memcpy(copy, player[p1].alliance, sizeof copy);
-    copy[p2] = value;
-    std::memcpy(player[p1].alliance, copy, sizeof copy);
+    PACKED_SET(p.alliance, p2, value);
   } else {
-    std::memcpy(copy, player[p1].pubAlliance, sizeof copy);
-    copy[p2] = value;
-    std::memcpy(player[p1].pubAlliance, copy, sizeof copy);
+    PACKED_SET(p.pubAlliance, p2, value);
   }
 }
 int32_t RealMask(int p1, int p2) { return Mask(Side::kReal, p1, p2); }

@@ -37,6 +37,7 @@
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 #include "engine/world/roads.h"
 #include "engine/world/visibility.h"
 #include "engine/world/world_generation.h"
@@ -398,7 +399,7 @@ void SetupGameVariables() {
   }
   if (active > 0 && active < NUM_TERRITORY_RECORDS) {
     activeTerritory = active;
-    const TILE* first = ResolveTile(territory[active].tileList[0]);
+    const TILE* first = ListedTile(territory[active], 0);
     if (first != nullptr) CenterOnPos(first->x, first->y);
     territory[active].flags |= 3;
     activeSettlement = &territory[active];
@@ -410,7 +411,7 @@ void SetupGameVariables() {
     if (activeTerritory == 0) activeTerritory = t;
     if (territory[t].owner == localHumanPlayer) {
       activeTerritory = t;
-      const TILE* first = ResolveTile(territory[t].tileList[0]);
+      const TILE* first = ListedTile(territory[t], 0);
       if (first != nullptr) CenterOnPos(first->x, first->y);
       break;
     }

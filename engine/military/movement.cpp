@@ -1,10 +1,9 @@
 #include "engine/military/movement.h"
 
-#include <cstring>
-
 #include "engine/economy/buildings.h"
 #include "engine/game/pacts.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
 #include "presentation/presentation_services.h"
 
@@ -20,15 +19,11 @@ int16_t scratchCost[NUM_TERRITORY_RECORDS];
 // Costs are stored in 16 bits; a larger budget could not be told apart from overflow.
 constexpr int kMaxMoves = 30000;
 
-bool IsSeat(int p) { return p >= 0 && p < NUM_SEATS; }
-
 int TerritoryIndex(const tagTer* t) { return static_cast<int>(t - territory); }
 
 int GetCost(const tagTer* t, int pNum) {
   if (!IsSeat(pNum)) return scratchCost[TerritoryIndex(t)];
-  int16_t costs[NUM_SEATS];
-  std::memcpy(costs, t->costToReach, sizeof costs);
-  return costs[pNum];
+  return PACKED_GET(t->costToReach, pNum);
 }
 
 void PutCost(tagTer* t, int pNum, int cost) {
@@ -36,10 +31,7 @@ void PutCost(tagTer* t, int pNum, int cost) {
     scratchCost[TerritoryIndex(t)] = static_cast<int16_t>(cost);
     return;
   }
-  int16_t costs[NUM_SEATS];
-  std::memcpy(costs, t->costToReach, sizeof costs);
-  costs[pNum] = static_cast<int16_t>(cost);
-  std::memcpy(t->costToReach, costs, sizeof costs);
+  PACKED_SET(t->costToReach, pNum, cost);
 }
 
 bool IsMilitaryAlly(int pNum, int owner) {
@@ -50,7 +42,7 @@ bool IsMilitaryAlly(int pNum, int owner) {
 // Owned by the searching seat (for no seat: unowned, as the owner byte compares) or an ally.
 bool IsFriendly(int pNum, int owner) { return owner == pNum || IsMilitaryAlly(pNum, owner); }
 
-bool IsSea(const tagTer* t) { return t->baseTerrain == 0; }
+bool IsSea(const tagTer* t) { return IsSeaTerritory(*t); }
 
 bool StepIsLegal(const tagTer* t, const tagTer* t1, int style, int pNum) {
   if (IsSea(t1)) {
@@ -103,30 +95,29 @@ int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum) {
   return next;
 }
 
-void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int player, int flag) {
+void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
   UnFlagAllTerritories(flag);
-  SetMoveCost(UNREACHED_COST, player);
+  SetMoveCost(UNREACHED_COST, pNum);
   searchStart = s;
   dstT = d;
   bestCostToGoal = 10000;
   if (s == nullptr || moves == 0) return;
   if (moves > kMaxMoves) moves = kMaxMoves;
-  RecursiveFlagNext(s, 0, moves, moveStyle, player, flag);
+  RecursiveFlagNext(s, 0, moves, moveStyle, pNum, flag);
 }
 
 }  // namespace
 
-void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int player, int flag) {
-  StartSearch(t, nullptr, moves, moveStyle, player, flag);
+void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int pNum, int flag) {
+  StartSearch(t, nullptr, moves, moveStyle, pNum, flag);
 }
 
-void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int player, int flag) {
-  StartSearch(s, d, moves, moveStyle, player, flag);
+void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
+  StartSearch(s, d, moves, moveStyle, pNum, flag);
 }
 
 void SetMoveCost(int howMuch, int pNum) {
-  int last = world.numTerritories;
-  if (last > MAX_TERRITORY_NUMBER) last = MAX_TERRITORY_NUMBER;
+  const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) PutCost(&territory[t], pNum, howMuch);
 }
 
@@ -140,20 +131,15 @@ void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum,
     return;
   }
   if (enterCost >= bestCostToGoal || enterCost >= moves) return;
-  int16_t words[7];
-  std::memcpy(words, t->connections, sizeof words);
-  for (int w = 0; w < 7; ++w) {
-    const auto bits = static_cast<uint16_t>(words[w]);
-    if (bits == 0) continue;
-    for (int b = 0; b < 16; ++b) {
-      if (((bits >> b) & 1) == 0) continue;
-      tagTer* t1 = &territory[w * 16 + b];
-      if (t1->flags & TER_FLAG_NOT_REAL) continue;
-      if (!StepIsLegal(t, t1, style, pNum)) continue;
-      const int next = StepCost(t, t1, enterCost, style, pNum);
-      if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
-        RecursiveFlagNext(t1, next, moves, style, pNum, flag);
-      }
+  // Neighbours in ascending territory number.
+  for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
+    if (!IsConnected(*t, u)) continue;
+    tagTer* t1 = &territory[u];
+    if (t1->flags & TER_FLAG_NOT_REAL) continue;
+    if (!StepIsLegal(t, t1, style, pNum)) continue;
+    const int next = StepCost(t, t1, enterCost, style, pNum);
+    if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
+      RecursiveFlagNext(t1, next, moves, style, pNum, flag);
     }
   }
 }

@@ -1,4 +1,5 @@
-// Building types. Upgrades turn a building into the next value, so the order is a rule.
+// Building types and classes. Upgrades turn a building into the next value, so the order is a
+// rule.
 #pragma once
 #include <cstdint>
 
@@ -53,3 +54,26 @@ enum BUILDINGS : int8_t {
   SEA_SHRINE = 47,
   TOTAL_BUILDINGS = 48,
 };
+
+// Building classes (tagBuilding::buildingClass, from the building tables): the rules ask for a
+// class, not a type, so that every level of an upgrade chain counts alike.
+inline constexpr int CLASS_FARM = 1;
+inline constexpr int CLASS_MINE = 2;
+inline constexpr int CLASS_POWER = 3;  // power plants and the Art Complex
+inline constexpr int CLASS_FACTORY = 4;
+inline constexpr int CLASS_RESEARCH = 5;
+inline constexpr int CLASS_CULTURE = 6;
+inline constexpr int CLASS_PORT = 7;
+inline constexpr int CLASS_AIRPORT = 8;
+inline constexpr int CLASS_CITY_CENTER = 9;  // at most one per territory
+inline constexpr int CLASS_MISSILE = 10;
+inline constexpr int CLASS_SHRINE = 11;  // at most one per territory
+inline constexpr int CLASS_DEPOT = 12;
+inline constexpr int CLASS_CLONING = 13;
+inline constexpr int CLASS_HOSPITAL = 14;
+inline constexpr int CLASS_TRAINING = 15;
+inline constexpr int CLASS_SEA_MANIPULATION = 16;
+inline constexpr int CLASS_HOUSING = 17;
+inline constexpr int CLASS_FORT = 18;
+inline constexpr int CLASS_BUNKER = 19;
+inline constexpr int CLASS_SEA_PLATFORM = 20;  // at most one per territory

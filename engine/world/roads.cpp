@@ -1,7 +1,7 @@
 #include "engine/world/roads.h"
 
-#include "engine/economy/buildings.h"
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
 
 namespace {
 
@@ -24,39 +24,24 @@ tagTer* searchTerritory = nullptr;
 int searchEndPos = 0;
 int searchMaxWeight = UNVISITED_COST;
 
-constexpr int HOUSING_CLASS = 17;
 constexpr int16_t BUILDING_RIGHT_HALF_MARK = 0x20;  // upper byte of a size 2 building's right half
-
-bool OnPlanet(int x, int y) {
-  return x >= 0 && y >= 0 && x < world.w && y < world.h && x < MAX_WORLD_SIZE &&
-         y < MAX_WORLD_SIZE;
-}
 
 // The territory owning a world tile, or null for a tile outside every territory.
 tagTer* TileTerritory(int x, int y) {
   const int tNum = worldMap[y][x].tNum;
-  if (tNum < 1 || tNum > world.numTerritories || tNum > MAX_TERRITORY_NUMBER) return nullptr;
+  if (tNum < 1 || tNum > LastTerritoryNumber()) return nullptr;
   return &territory[tNum];
 }
 
 bool OwnedByLocalHuman(const tagTer* t) { return t != nullptr && t->owner == localHumanPlayer; }
 
-// The map position of t's settlement, false when t has no valid settlement tile.
+// The map position of t's settlement, false when t has no settlement tile on the planet.
 bool SettlementPosition(const tagTer* t, int* x, int* y) {
-  const int index = t->settlementTile;
-  if (index < 0 || index >= t->numTiles || index >= MAX_TILES_PER_TERRITORY) return false;
-  const TILE* tile = ResolveTile(t->tileList[index]);
+  const TILE* tile = SettlementMapTile(*t);
   if (tile == nullptr) return false;
-  *x = tile->x;
-  *y = tile->y;
-  return OnPlanet(*x, *y);
-}
-
-// The live building anchored on settlement tile k of t, or null.
-tagBuilding* AnchoredBuilding(tagTer* t, int k) {
-  tagBuilding* b = ResolveBuilding(t->settlement[k].building);
-  if (b == nullptr || b->type == NO_BUILDING || b->tNum != t->tNum) return nullptr;
-  return b;
+  *x = TileColumn(tile);
+  *y = TileRow(tile);
+  return OnMap(*x, *y);
 }
 
 bool InGrid(int x, int y) { return x >= 0 && y >= 0 && x < SETTLEMENT_SIDE && y < SETTLEMENT_SIDE; }
@@ -68,10 +53,8 @@ bool InGrid(int x, int y) { return x >= 0 && y >= 0 && x < SETTLEMENT_SIDE && y 
 void ClearWorldRoads() {
   const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
-    const int count = territory[t].numTiles < MAX_TILES_PER_TERRITORY ? territory[t].numTiles
-                                                                      : MAX_TILES_PER_TERRITORY;
-    for (int i = 0; i < count; ++i) {
-      TILE* tile = ResolveTile(territory[t].tileList[i]);
+    for (int i = 0; i < ListedTileCount(territory[t]); ++i) {
+      TILE* tile = ListedTile(territory[t], i);
       if (tile != nullptr) tile->roads = 0;
     }
   }
@@ -85,20 +68,18 @@ void FixWorldRoads() {
 
 void FillRoads(tagTer* t) {
   if (t == nullptr || !OwnedByLocalHuman(t) || t->population <= 0 || t->numTiles <= 0 ||
-      t->baseTerrain == 0) {
+      IsSeaTerritory(*t)) {
     return;
   }
   int sx = 0;
   int sy = 0;
   if (!SettlementPosition(t, &sx, &sy)) return;
-  int16_t words[7];
-  for (int w = 0; w < 7; ++w) words[w] = t->connections[w];
   const int last = LastTerritoryNumber();
   for (int u = 1; u <= last; ++u) {
-    if ((words[u / 16] & (1 << (u % 16))) == 0) continue;
+    if (!IsConnected(*t, u)) continue;
     const tagTer* other = &territory[u];
     if (other == t || other->owner != t->owner || other->population <= 0 ||
-        other->baseTerrain == 0) {
+        IsSeaTerritory(*other)) {
       continue;
     }
     int dx = 0;
@@ -110,20 +91,22 @@ void FillRoads(tagTer* t) {
 }
 
 int OnWorld(int x, int y) {
-  if (!OnPlanet(x, y)) return 0;
+  if (!OnMap(x, y)) return 0;
   const tagTer* t = TileTerritory(x, y);
   return OwnedByLocalHuman(t) && t->population > 0 ? 1 : 0;
 }
 
 int GetTileWeight(int x, int y) {
-  if (!OnPlanet(x, y)) return 0;
-  const int terrain = worldMap[y][x].terrainTile;
-  if (terrain < 0 || terrain > 7) return tileWeights[6];  // unknown terrain: as dear as wasteland
+  const TILE* tile = TileAt(x, y);
+  if (tile == nullptr) return 0;
+  const int terrain = tile->terrainTile;
+  // An unknown class costs as much as wasteland.
+  if (terrain < 0 || terrain > NUM_TERRAIN_CLASSES) return tileWeights[CLASS_WASTELAND];
   return tileWeights[terrain];
 }
 
 void PushWeight(int x, int y) {
-  if (!OnPlanet(x, y) || queued[y][x]) return;
+  if (!OnMap(x, y) || queued[y][x]) return;
   queued[y][x] = true;
   pathQueue[tail] = PathPos{static_cast<int16_t>(x), static_cast<int16_t>(y)};
   tail = (tail + 1) % PATH_QUEUE_SIZE;
@@ -148,7 +131,7 @@ void WorldFindPath(int sx, int sy, int dx, int dy) {
   }
   head = 0;
   tail = 0;
-  if (!OnPlanet(sx, sy)) return;
+  if (!OnMap(sx, sy)) return;
   worldMap[sy][sx].temp = 0;
   PushWeight(sx, sy);
   int best = UNVISITED_COST;
@@ -173,7 +156,7 @@ void WorldFindPath(int sx, int sy, int dx, int dy) {
 }
 
 void WorldTraceBack(int sx, int sy, int dx, int dy) {
-  if (!OnPlanet(dx, dy)) return;
+  if (!OnMap(dx, dy)) return;
   int x = dx;
   int y = dy;
   int cost = worldMap[y][x].temp;
@@ -183,7 +166,7 @@ void WorldTraceBack(int sx, int sy, int dx, int dy) {
     for (int d = 0; d < 4; ++d) {
       const int nx = x + xMove[d];
       const int ny = y + yMove[d];
-      if (!OnPlanet(nx, ny) || !OwnedByLocalHuman(TileTerritory(nx, ny))) continue;
+      if (!OnMap(nx, ny) || !OwnedByLocalHuman(TileTerritory(nx, ny))) continue;
       const int c = worldMap[ny][nx].temp;
       if (c < chosenCost) {
         chosen = d;
@@ -208,11 +191,11 @@ void WorldTraceBack(int sx, int sy, int dx, int dy) {
 void ConnectBuildings(tagTer* t) {
   if (t == nullptr) return;
   for (int k = 0; k < SETTLEMENT_TILES; ++k) t->settlement[k].roads = 0;
-  if (t->baseTerrain == 0) return;
-  const int start = FindBuilding(t, HOUSING_CLASS, 0);
+  if (IsSeaTerritory(*t)) return;
+  const int start = FindBuilding(t, CLASS_HOUSING, 0);
   if (start < 0 || start >= SETTLEMENT_TILES) return;
   for (int k = 0; k < SETTLEMENT_TILES; ++k) {
-    if (k == start || AnchoredBuilding(t, k) == nullptr) continue;
+    if (k == start || BuildingAt(t, k) == nullptr) continue;
     SettlementFill(t, start, k);
     SettlementTraceBack(t, k);
   }

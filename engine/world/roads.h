@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/state/records.h"
+#include "engine/world/map.h"
 
 // Road bits of TILE::roads and S_TILE::roads.
 inline constexpr int8_t ROAD_NORTH = 1;
@@ -25,8 +26,8 @@ inline constexpr int yMove[4] = {-1, 0, 1, 0};
 // Cost of a tile that a search has not reached.
 inline constexpr int16_t UNVISITED_COST = 32767;
 
-// World tile costs by terrainTile (0 sea .. 6 wasteland, 7 unused).
-inline constexpr int tileWeights[8] = {10, 4, 3, 2, 3, 5, 30, 0};
+// World tile costs by terrainTile (the terrain classes, then one unused entry).
+inline constexpr int tileWeights[NUM_TERRAIN_CLASSES + 1] = {10, 4, 3, 2, 3, 5, 30, 0};
 // Settlement tile costs by ground code (0 Clear .. 6 Wet).
 inline constexpr int searchWeightTable[7] = {2, 4, 5, 8, 10, 35, 2};
 inline constexpr int WATER_ROAD_COST = 25;

@@ -8,7 +8,7 @@
 #include "engine/game/allocation_registry.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
-#include "engine/world/world_generation.h"
+#include "engine/world/build_cancel.h"
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
@@ -84,10 +84,13 @@ int bitmapSize = 0;
 uint8_t* worldViewBuffer = nullptr;
 uint8_t* displayHeight = nullptr;
 uint8_t* displayColor = nullptr;
-int lenNorm = 0;
-int shadowHeight = 0;
 
 namespace {
+
+// The lighting pass's scratch values: the slope length of the last lit land pixel and the
+// shadow height along the current row.
+int lenNorm = 0;
+int shadowHeight = 0;
 
 constexpr uint8_t kBandMask = 0xF8;
 constexpr uint8_t kLightMask = 0x07;
@@ -107,29 +110,11 @@ bool OnPicture(int x, int y) {
 // Heights are 16-bit: a sum past the range wraps, as the stored value always has.
 int16_t Wrap16(int value) { return static_cast<int16_t>(value); }
 
-int PlanetWidth() { return std::clamp<int>(world.w, 0, MAX_WORLD_SIZE); }
-int PlanetHeight() { return std::clamp<int>(world.h, 0, MAX_WORLD_SIZE); }
-
-// The last record the "0..numTerritories" walks may touch: the table ends at 111.
-int LastTerritoryRecord() {
-  return std::clamp<int>(world.numTerritories, 0, MAX_TERRITORY_NUMBER);
-}
-
 // A stale or damaged terrain class would index past the tables; it draws as sea.
 int ClassOf(int tileX, int tileY) {
   const int c = worldMap[tileY][tileX].terrainTile;
   return (c >= 0 && c < NUM_TERRAIN_CLASSES) ? c : CLASS_SEA;
 }
-
-// The map tile of t's settlement, or null when t has none.
-TILE* SettlementMapTile(const tagTer& t) {
-  const int index = t.settlementTile;
-  if (index < 0 || index >= t.numTiles || index >= MAX_TILES_PER_TERRITORY) return nullptr;
-  return ResolveTile(t.tileList[index]);
-}
-
-int Column(const TILE* tile) { return static_cast<int>(tile - &worldMap[0][0]) % MAX_WORLD_SIZE; }
-int Row(const TILE* tile) { return static_cast<int>(tile - &worldMap[0][0]) / MAX_WORLD_SIZE; }
 
 }  // namespace
 
@@ -193,12 +178,11 @@ void Make3DMap() {
 }
 
 void SetTilePicts() {
-  const int last = LastTerritoryRecord();
+  const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) {
     const tagTer& ter = territory[t];
-    const int count = std::clamp<int>(ter.numTiles, 0, MAX_TILES_PER_TERRITORY);
-    for (int i = 0; i < count; ++i) {
-      TILE* tile = ResolveTile(ter.tileList[i]);
+    for (int i = 0; i < ListedTileCount(ter); ++i) {
+      TILE* tile = ListedTile(ter, i);
       if (tile == nullptr) continue;
       int8_t cls = CLASS_SEA;
       switch (ter.baseTerrain) {
@@ -223,11 +207,11 @@ void SetTilePicts() {
   const int h = PlanetHeight();
   for (int t = 0; t <= last; ++t) {
     const tagTer& ter = territory[t];
-    if (ter.baseTerrain == TERRAIN_SEA) continue;
+    if (IsSeaTerritory(ter)) continue;
     TILE* home = SettlementMapTile(ter);
     if (home == nullptr) continue;
-    const int sx = Column(home);
-    const int sy = Row(home);
+    const int sx = TileColumn(home);
+    const int sy = TileRow(home);
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const int x = sx + dx;
@@ -299,14 +283,14 @@ void AddHills() {
 }
 
 void FlattenSettlements() {
-  const int last = LastTerritoryRecord();
+  const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) {
     const tagTer& ter = territory[t];
-    if (ter.baseTerrain == TERRAIN_SEA) continue;
+    if (IsSeaTerritory(ter)) continue;
     const TILE* home = SettlementMapTile(ter);
     if (home == nullptr) continue;
-    const int x0 = Column(home) * PIXELS_PER_TILE;
-    const int y0 = Row(home) * PIXELS_PER_TILE;
+    const int x0 = TileColumn(home) * PIXELS_PER_TILE;
+    const int y0 = TileRow(home) * PIXELS_PER_TILE;
     if (!OnPicture(x0 + 16, y0 + 16)) continue;
     const int level = std::max<int>(HeightAt(x0 + 16, y0 + 16), 2);
     for (int y = y0 - 10; y < y0 + 42; ++y) {
@@ -534,7 +518,7 @@ void PackDisplayHeight() {
 
   bool mountains = false;
   bool wasteland = false;
-  const int last = LastTerritoryRecord();
+  const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) {
     if (territory[t].baseTerrain == TERRAIN_MOUNTAINS) mountains = true;
     if (territory[t].baseTerrain == TERRAIN_WASTELAND) wasteland = true;

@@ -10,21 +10,10 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/world/map.h"
 #include "engine/world/planet_palettes.h"
 
 inline constexpr int PIXELS_PER_TILE = 32;
-
-// Terrain classes (TILE::terrainTile).
-enum TERRAIN_CLASSES : int8_t {
-  CLASS_SEA = 0,
-  CLASS_SWAMP = 1,
-  CLASS_FOREST = 2,
-  CLASS_PLAINS = 3,
-  CLASS_HILLS = 4,
-  CLASS_MOUNTAINS = 5,
-  CLASS_WASTELAND = 6,
-};
-inline constexpr int NUM_TERRAIN_CLASSES = 7;
 
 struct TERRAIN {
   int16_t baseHeight;
@@ -69,11 +58,6 @@ extern uint8_t* displayHeight;
 // finished build it points into worldViewBuffer.
 extern uint8_t* displayColor;
 
-// Module state of the lighting pass: the slope length of the last lit land pixel and the shadow
-// height along the current row.
-extern int lenNorm;
-extern int shadowHeight;
-
 // Builds the picture of the current planet. Frees any picture built before (finished or left
 // partial by a cancel), so re-rolling a planet never piles up registry blocks. Leaves gameOver
 // set when memory ran out (nothing built) or the player cancelled (a partial picture).
@@ -87,6 +71,9 @@ void CalculateBaseColors();
 void SplashColors();
 void ColorSplash(int x, int y, int color, int size, int density);
 void CalculateLighting();
+// Light 0..7 of a pixel from its height and those two pixels east and north of it. Carries the
+// slope length of the last land pixel and the shadow along the row from one call to the next;
+// CalculateLighting starts every build and every row afresh.
 int GetLight(int height, int east, int north);
 int GetColor(int height, int lenNorm);
 void AddRivers();

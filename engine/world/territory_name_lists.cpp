@@ -325,7 +325,7 @@ constinit std::array<TER_NAME, 76> wastelandNames = MakeNameList(kWastelandNames
 
 }  // namespace
 
-constinit NAME_TABLE nameTable[kNumBaseTerrains] = {
+constinit NAME_TABLE nameTable[NUM_BASE_TERRAINS] = {
     {static_cast<short>(seaNames.size()), seaNames.data()},
     {static_cast<short>(plainsNames.size()), plainsNames.data()},
     {static_cast<short>(forestNames.size()), forestNames.data()},

@@ -7,9 +7,9 @@
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 
-const char* const terrainTypes[kNumBaseTerrains] = {"Sea",   "Plains",    "Forest",
+const char* const terrainTypes[NUM_BASE_TERRAINS] = {"Sea",   "Plains",    "Forest",
                                                      "Swamp", "Mountains", "Wasteland"};
-short numEach[kNumBaseTerrains];
+short numEach[NUM_BASE_TERRAINS];
 
 void InitNameTable() {
   for (NAME_TABLE& list : nameTable) {
@@ -21,7 +21,7 @@ void InitNameTable() {
 void SelectTerritoryName(int t) {
   KASSERT(t >= 0 && t < NUM_TERRITORY_RECORDS);
   const int k = territory[t].baseTerrain;
-  KASSERT(k >= 0 && k < kNumBaseTerrains);
+  KASSERT(k >= 0 && k < NUM_BASE_TERRAINS);
   ++numEach[k];
 
   const NAME_TABLE& list = nameTable[k];

@@ -3,7 +3,8 @@
 // running number instead.
 #pragma once
 
-inline constexpr int kNumBaseTerrains = 6;
+#include "engine/world/map.h"
+
 // Longest name that fits a territory record's name field with its terminator.
 inline constexpr int kMaxTerritoryNameLength = 24;
 
@@ -18,11 +19,11 @@ struct NAME_TABLE {
   TER_NAME* table;
 };
 
-// Indexed by base terrain: 0 sea, 1 plains, 2 forest, 3 swamp, 4 mountains, 5 wasteland.
-extern NAME_TABLE nameTable[kNumBaseTerrains];
-extern const char* const terrainTypes[kNumBaseTerrains];
+// Indexed by base terrain.
+extern NAME_TABLE nameTable[NUM_BASE_TERRAINS];
+extern const char* const terrainTypes[NUM_BASE_TERRAINS];
 // Territories of each base terrain named since the last InitNameTable.
-extern short numEach[kNumBaseTerrains];
+extern short numEach[NUM_BASE_TERRAINS];
 
 // Clears every used mark and the counters; called when a world is initialised.
 void InitNameTable();

@@ -1,14 +1,14 @@
 #include "engine/world/world_generation.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "ai/continents.h"
+#include "ai/ai_services.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/headless_hooks.h"
-#include "engine/game/message_pump.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/world/build_cancel.h"
 #include "engine/world/planet_palettes.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_initialisation.h"
@@ -31,14 +31,6 @@ constexpr int kBaseBlockColumns = 4;
 // Random picks of a territory to make habitable before the picks go in ascending order.
 constexpr int kHabitablePicks = 10000;
 
-bool OnPlanet(int x, int y) { return x >= 0 && y >= 0 && x < world.w && y < world.h; }
-
-// The owner of a map tile when it is a territory record, else -1 (unassigned).
-int TileOwner(int x, int y) {
-  const int t = worldMap[y][x].tNum;
-  return (t >= 0 && t < NUM_TERRITORY_RECORDS) ? t : -1;
-}
-
 bool IsRealTerritory(int t) { return IsRealTerritory(territory[t]); }
 
 bool IsHabitable(int t) {
@@ -46,36 +38,38 @@ bool IsHabitable(int t) {
   return IsRealTerritory(t) && terrain != TERRAIN_SEA && terrain != TERRAIN_WASTELAND;
 }
 
-void AddConnection(tagTer& ter, int u) {
-  int16_t words[7];
-  std::memcpy(words, ter.connections, sizeof words);
-  words[u / 16] = static_cast<int16_t>(words[u / 16] | (1 << (u % 16)));
-  std::memcpy(ter.connections, words, sizeof words);
-}
-
-// Cumulative land weights: cum[i] = W[1] + ... + W[i]. The sea share is spread over the land
-// terrains so that the five weights add up to 100.
-void LandWeights(int cum[kNumBaseTerrains]) {
-  const int p0 = world.percentTerrain[0];
-  int weight[kNumBaseTerrains] = {};
+// Cumulative land weights: cum[i] = W[plains] + ... + W[i]. The sea share is spread over the
+// habitable terrains, and wasteland takes what is left of 100.
+void LandWeights(int cum[NUM_BASE_TERRAINS]) {
+  const int p0 = PACKED_GET(world.percentTerrain, TERRAIN_SEA);
+  int weight[NUM_BASE_TERRAINS] = {};
   int sum = 0;
-  for (int i = 1; i <= 4; ++i) {
-    const int p = world.percentTerrain[i];
+  for (int i = TERRAIN_PLAINS; i <= TERRAIN_MOUNTAINS; ++i) {
+    const int p = PACKED_GET(world.percentTerrain, i);
     // A planet of nothing but sea has no land share to spread.
     weight[i] = p + (p0 < 100 ? (p * p0) / (100 - p0) : 0);
     sum += weight[i];
   }
-  weight[5] = 100 - sum;
-  cum[0] = 0;
-  for (int i = 1; i < kNumBaseTerrains; ++i) cum[i] = cum[i - 1] + weight[i];
+  weight[TERRAIN_WASTELAND] = 100 - sum;
+  cum[TERRAIN_SEA] = 0;
+  for (int i = TERRAIN_PLAINS; i < NUM_BASE_TERRAINS; ++i) cum[i] = cum[i - 1] + weight[i];
+}
+
+// The first land terrain from `first` up to `last` whose cumulative weight reaches the draw r,
+// or `fallback` when none does.
+int TerrainForDraw(const int cum[NUM_BASE_TERRAINS], int r, int last, int fallback) {
+  for (int i = TERRAIN_PLAINS; i <= last; ++i) {
+    if (r - cum[i] <= 0) return i;
+  }
+  return fallback;
 }
 
 // Phase 3 of FillWorld: leftover tiles become new territories of at most 48 tiles.
 int OpenLeftoverTerritories() {
   int current = 0;
-  for (int y = 0; y < world.h; ++y) {
+  for (int y = 0; y < PlanetHeight(); ++y) {
     if (EarlyExit()) return 1;
-    for (int x = 0; x < world.w; ++x) {
+    for (int x = 0; x < PlanetWidth(); ++x) {
       if (worldMap[y][x].tNum != TILE_UNASSIGNED) continue;
       if (current == 0 || territory[current].numTiles >= MAX_TILES_PER_TERRITORY) {
         const int next = world.numTerritories + 1;
@@ -93,19 +87,6 @@ int OpenLeftoverTerritories() {
 }
 
 }  // namespace
-
-bool IsConnected(const tagTer& t, int u) {
-  if (u < 0 || u >= NUM_TERRITORY_RECORDS) return false;
-  int16_t words[7];
-  std::memcpy(words, t.connections, sizeof words);
-  return (words[u / 16] >> (u % 16)) & 1;
-}
-
-int EarlyExit() {
-  CheckMessages();
-  if (CheckBuildWorld() == 5) gameOver = 1;
-  return gameOver ? 1 : 0;
-}
 
 void ClearWorldMap() {
   for (int y = 0; y < MAX_WORLD_SIZE; ++y) {
@@ -129,12 +110,13 @@ int StartTerritoryCount() {
 void PlaceMilBase(int tNum) {
   for (int attempt = 0; attempt < kBaseBlockAttempts; ++attempt) {
     const int rows = MyRandom(2, "PlaceMilBase") ? 3 : 4;
-    const int left = MyRandom(world.w - 3, "PlaceMilBase");
-    const int top = MyRandom(world.h - rows + 1, "PlaceMilBase");
+    const int left = MyRandom(PlanetWidth() - 3, "PlaceMilBase");
+    const int top = MyRandom(PlanetHeight() - rows + 1, "PlaceMilBase");
     bool free = true;
     for (int y = top; y < top + rows && free; ++y) {
       for (int x = left; x < left + kBaseBlockColumns; ++x) {
-        if (!OnPlanet(x, y) || worldMap[y][x].tNum != TILE_UNASSIGNED) {
+        const TILE* tile = TileAt(x, y);
+        if (tile == nullptr || tile->tNum != TILE_UNASSIGNED) {
           free = false;
           break;
         }
@@ -153,10 +135,7 @@ void PlaceMilBase(int tNum) {
 }
 
 int LooseTryNeighbor(int x, int y, int d) {
-  const int nx = x + walkX[d];
-  const int ny = y + walkY[d];
-  if (!OnPlanet(nx, ny)) return -1;
-  const int t = TileOwner(nx, ny);
+  const int t = TileOwner(x + walkX[d], y + walkY[d]);
   if (t < 0) return -1;
   const int tiles = territory[t].numTiles;
   if (tiles > kSoftTerritorySize && MyRandom(6, "LooseTryNeighbor") != 0) return -1;
@@ -165,17 +144,14 @@ int LooseTryNeighbor(int x, int y, int d) {
 }
 
 int DesperateTryNeighbor(int x, int y, int d) {
-  const int nx = x + walkX[d];
-  const int ny = y + walkY[d];
-  if (!OnPlanet(nx, ny)) return -1;
-  const int t = TileOwner(nx, ny);
+  const int t = TileOwner(x + walkX[d], y + walkY[d]);
   if (t < 0 || territory[t].numTiles >= MAX_TILES_PER_TERRITORY) return -1;
   return t;
 }
 
 int FillWorld() {
-  const int w = world.w;
-  const int h = world.h;
+  const int w = PlanetWidth();
+  const int h = PlanetHeight();
   auto take = [](int x, int y, int t) {
     worldMap[y][x].tNum = static_cast<int16_t>(t);
     territory[t].numTiles = static_cast<int8_t>(territory[t].numTiles + 1);
@@ -221,108 +197,42 @@ int FillWorld() {
   return OpenLeftoverTerritories();
 }
 
-void TempTileList(int t) {
-  tagTer& ter = territory[t];
-  int count = 0;
-  for (int y = 0; y < world.h; ++y) {
-    for (int x = 0; x < world.w; ++x) {
-      if (worldMap[y][x].tNum != t) continue;
-      // The list holds 48 tiles; generation never gives a territory more.
-      if (count == MAX_TILES_PER_TERRITORY) continue;
-      worldMap[y][x].x = static_cast<int8_t>(x);
-      worldMap[y][x].y = static_cast<int8_t>(y);
-      ter.tileList[count++] = TileRefAt(x, y);
-    }
-  }
-  for (int i = count; i < MAX_TILES_PER_TERRITORY; ++i) ter.tileList[i] = TileRef{0};
-  ter.numTiles = static_cast<int8_t>(count);
-}
-
-void SortTileList(int t) {
-  TempTileList(t);
-  const tagTer& ter = territory[t];
-  for (int i = 0; i < ter.numTiles; ++i) {
-    const TileRef ref = ter.tileList[i];
-    const int x = TileRefColumn(ref);
-    const int y = TileRefRow(ref);
-    worldMap[y][x].border = static_cast<int8_t>(GetBorder(x, y, t));
-  }
-}
-
-int GetBorder(int x, int y, int tNum) {
-  // Neighbours in bit order: N, W, S, E, NW, NE, SW, SE.
-  static constexpr int kDx[8] = {0, -1, 0, 1, -1, 1, -1, 1};
-  static constexpr int kDy[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
-  int border = 0;
-  for (int i = 0; i < 8; ++i) {
-    const int nx = x + kDx[i];
-    const int ny = y + kDy[i];
-    // Off the planet to the west or north never counts as a border, to the east or south
-    // always does; a corner neighbour that is off both ways follows the west or north rule.
-    if (nx < 0 || ny < 0) continue;
-    if (nx >= world.w || ny >= world.h || worldMap[ny][nx].tNum != tNum) border |= 1 << i;
-  }
-  return border;
-}
-
-void MakeConnections(int t) {
-  tagTer& ter = territory[t];
-  std::memset(ter.connections, 0, sizeof ter.connections);
-  for (int i = 0; i < ter.numTiles; ++i) {
-    const TileRef ref = ter.tileList[i];
-    const int x = TileRefColumn(ref);
-    const int y = TileRefRow(ref);
-    for (int d = 0; d < 4; ++d) {
-      const int nx = x + walkX[d];
-      const int ny = y + walkY[d];
-      if (!OnPlanet(nx, ny)) continue;
-      const int u = TileOwner(nx, ny);
-      if (u < 0 || u == t) continue;
-      AddConnection(ter, u);
-    }
-  }
-}
-
 void FillOcean(int t) {
   if (t < 0 || t >= NUM_TERRITORY_RECORDS) return;
   tagTer& ter = territory[t];
-  if (ter.numTiles == 0 || ter.baseTerrain == TERRAIN_SEA) return;
+  if (ter.numTiles == 0 || IsSeaTerritory(ter)) return;
   if (maxOceanSize < 1) return;
   ter.baseTerrain = TERRAIN_SEA;
   ++oceanSize;
   --maxOceanSize;
-  for (int u = 1; u <= world.numTerritories && maxOceanSize >= 1; ++u) {
-    if (u >= NUM_TERRITORY_RECORDS) break;
-    if (!IsConnected(ter, u) || territory[u].baseTerrain == TERRAIN_SEA) continue;
+  const int last = LastTerritoryNumber();
+  for (int u = 1; u <= last && maxOceanSize >= 1; ++u) {
+    if (!IsConnected(ter, u) || IsSeaTerritory(territory[u])) continue;
     FillOcean(u);
   }
 }
 
 int SetTerritories() {
   const int n = world.numTerritories;
-  int cum[kNumBaseTerrains];
+  int cum[NUM_BASE_TERRAINS];
   LandWeights(cum);
 
   int land = 0;
-  for (int t = 1; t <= n && t < NUM_TERRITORY_RECORDS; ++t) {
+  const int lastNumber = LastTerritoryNumber();
+  for (int t = 1; t <= lastNumber; ++t) {
     if (EarlyExit()) return 1;
     TempTileList(t);
     MakeConnections(t);
     const int r = MyRandom(100, "SetTerritories");
-    int terrain = TERRAIN_PLAINS;
-    for (int i = 1; i < kNumBaseTerrains; ++i) {
-      if (r - cum[i] <= 0) {
-        terrain = i;
-        break;
-      }
-    }
+    const int terrain = TerrainForDraw(cum, r, TERRAIN_WASTELAND, TERRAIN_PLAINS);
     territory[t].baseTerrain = static_cast<int8_t>(terrain);
     if (IsRealTerritory(t)) ++land;
   }
 
   // Oceans: connected groups of territories turned to sea, within a budget that leaves a
   // territory for every player and one more.
-  int budget = std::min(world.percentTerrain[0] * land / 100, land - numPlayers - 1);
+  const int seaShare = PACKED_GET(world.percentTerrain, TERRAIN_SEA);
+  int budget = std::min(seaShare * land / 100, land - numPlayers - 1);
   budget = std::max(budget, 0);
   for (int flood = 0; flood < kOceanFloods && budget > 0; ++flood) {
     maxOceanSize = MyRandom(budget, "SetTerritories") + 1;
@@ -355,13 +265,8 @@ int SetTerritories() {
     }
     if (u >= last || !IsRealTerritory(u) || IsHabitable(u)) continue;
     const int r = MyRandom(100, "SetTerritories");
-    int terrain = MyRandom(4, "SetTerritories") + 1;
-    for (int i = 1; i <= 4; ++i) {
-      if (r - cum[i] <= 0) {
-        terrain = i;
-        break;
-      }
-    }
+    const int drawn = TERRAIN_PLAINS + MyRandom(NUM_HABITABLE_TERRAINS, "SetTerritories");
+    const int terrain = TerrainForDraw(cum, r, TERRAIN_MOUNTAINS, drawn);
     territory[u].baseTerrain = static_cast<int8_t>(terrain);
     ++habitable;
   }
@@ -374,7 +279,7 @@ void CleanUpWorld() {
     for (int x = 0; x < MAX_WORLD_SIZE; ++x) {
       if (worldMap[y][x].tNum != TILE_UNASSIGNED) continue;
       worldMap[y][x].tNum = 0;
-      if (OnPlanet(x, y)) {
+      if (OnMap(x, y)) {
         DebugMessageF("Unassigned tile at (%d, %d)\nWorldSeed1 = %lX\nWorldSeed2 = %lX", x, y,
                       static_cast<unsigned long>(static_cast<uint32_t>(world.randSeed1)),
                       static_cast<unsigned long>(static_cast<uint32_t>(world.randSeed2)));
@@ -385,7 +290,10 @@ void CleanUpWorld() {
 }
 
 int TileTouchesTerritory(int x, int y, int t) {
-  auto touches = [t](int nx, int ny) { return OnPlanet(nx, ny) && worldMap[ny][nx].tNum == t; };
+  auto touches = [t](int nx, int ny) {
+    const TILE* tile = TileAt(nx, ny);
+    return tile != nullptr && tile->tNum == t;
+  };
   if (touches(x - 1, y)) return BORDER_W;
   if (touches(x, y - 1)) return BORDER_N;
   if (touches(x + 1, y)) return BORDER_E;
@@ -396,7 +304,7 @@ int TileTouchesTerritory(int x, int y, int t) {
 int PickNeighborTerritory(int t) {
   if (t < 0 || t >= NUM_TERRITORY_RECORDS) return -1;
   const tagTer& ter = territory[t];
-  const int last = std::min<int>(world.numTerritories, MAX_TERRITORY_NUMBER);
+  const int last = LastTerritoryNumber();
   auto eligible = [&](int u) { return u != t && territory[u].numTiles > 0 && IsConnected(ter, u); };
   int k = 0;
   for (int u = 1; u <= last; ++u) k += eligible(u) ? 1 : 0;
@@ -409,18 +317,25 @@ int PickNeighborTerritory(int t) {
   return -1;
 }
 
-void MapReplace(int oldT, int newT) {
+int MapReplace(int oldT, int newT) {
   if (oldT < 0 || oldT >= NUM_TERRITORY_RECORDS || newT < 0 || newT >= NUM_TERRITORY_RECORDS) {
-    return;
+    return 0;
   }
-  for (int y = 0; y < world.h; ++y) {
-    for (int x = 0; x < world.w; ++x) {
-      if (worldMap[y][x].tNum != oldT) continue;
-      worldMap[y][x].tNum = static_cast<int16_t>(newT);
-      territory[oldT].numTiles = static_cast<int8_t>(territory[oldT].numTiles - 1);
-      territory[newT].numTiles = static_cast<int8_t>(territory[newT].numTiles + 1);
+  if (oldT == newT) return 1;
+  int moved = 0;
+  for (int y = 0; y < PlanetHeight(); ++y) {
+    for (int x = 0; x < PlanetWidth(); ++x) moved += worldMap[y][x].tNum == oldT ? 1 : 0;
+  }
+  // The receiving territory lists every tile it owns, and its list has 48 entries.
+  if (territory[newT].numTiles + moved > MAX_TILES_PER_TERRITORY) return 0;
+  for (int y = 0; y < PlanetHeight(); ++y) {
+    for (int x = 0; x < PlanetWidth(); ++x) {
+      if (worldMap[y][x].tNum == oldT) worldMap[y][x].tNum = static_cast<int16_t>(newT);
     }
   }
+  territory[oldT].numTiles = static_cast<int8_t>(std::max(territory[oldT].numTiles - moved, 0));
+  territory[newT].numTiles = static_cast<int8_t>(territory[newT].numTiles + moved);
+  return 1;
 }
 
 namespace {

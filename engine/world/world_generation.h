@@ -8,40 +8,8 @@
 #include <cstdint>
 
 #include "engine/state/records.h"
+#include "engine/world/map.h"
 #include "engine/world/planet_palettes.h"
-#include "engine/world/territory_names.h"
-
-// Base terrains of a territory.
-enum BASE_TERRAINS : int8_t {
-  TERRAIN_SEA = 0,
-  TERRAIN_PLAINS = 1,
-  TERRAIN_FOREST = 2,
-  TERRAIN_SWAMP = 3,
-  TERRAIN_MOUNTAINS = 4,
-  TERRAIN_WASTELAND = 5,
-};
-// Their names are terrainTypes of territory_names.h.
-
-// Walk directions: 0 north, 1 south, 2 east, 3 west.
-inline constexpr int walkX[4] = {0, 0, 1, -1};
-inline constexpr int walkY[4] = {-1, 1, 0, 0};
-
-// Bits of TILE::border.
-inline constexpr int BORDER_N = 1;
-inline constexpr int BORDER_W = 2;
-inline constexpr int BORDER_S = 4;
-inline constexpr int BORDER_E = 8;
-inline constexpr int BORDER_NW = 16;
-inline constexpr int BORDER_NE = 32;
-inline constexpr int BORDER_SW = 64;
-inline constexpr int BORDER_SE = 128;
-
-// tNum of a map tile that no territory has taken yet.
-inline constexpr int16_t TILE_UNASSIGNED = -1;
-
-// The highest territory number that may own map tiles. World initialisation raises
-// numTerritories to the highest owner plus one, and the table ends at 111.
-inline constexpr int HIGHEST_TILE_OWNER = MAX_TERRITORY_NUMBER - 1;
 
 // Territory-count limits of a new planet.
 inline constexpr int MIN_TERRITORY_SIZE = 12;
@@ -58,9 +26,6 @@ extern int maxOceanSize;
 // planet came out of MAX_WORLD_ATTEMPTS tries.
 void GenWorld();
 
-// Pumps one message and polls the build-world screen; 1 when gameOver is set.
-int EarlyExit();
-
 // Every entry of the 40 by 40 map: x, y its own position, tNum unassigned, border 0.
 void ClearWorldMap();
 
@@ -75,17 +40,6 @@ void PlaceMilBase(int tNum);
 int FillWorld();
 int LooseTryNeighbor(int x, int y, int d);
 int DesperateTryNeighbor(int x, int y, int d);
-
-// Lists t's tiles in row-major order into tileList and sets numTiles. SortTileList also sets
-// each listed tile's border.
-void TempTileList(int t);
-void SortTileList(int t);
-
-// Border bits of tile (x, y) relative to territory tNum.
-int GetBorder(int x, int y, int tNum);
-
-// Rebuilds t's connections from the orthogonal neighbours of the tiles in its tileList.
-void MakeConnections(int t);
 
 // Gives base terrains, floods oceans and makes sure every player finds habitable land.
 // 0 when the planet has fewer real territories than players (it cannot be made playable).
@@ -112,7 +66,6 @@ void RealizeWorldPalette();
 // Helpers for the editor and the computer players.
 int TileTouchesTerritory(int x, int y, int t);
 int PickNeighborTerritory(int t);
-void MapReplace(int oldT, int newT);
-
-// True when territory u is in t's connections.
-bool IsConnected(const tagTer& t, int u);
+// Gives every map entry of territory oldT to newT and moves the tile counts with them. 0, and
+// nothing changed, when newT would hold more tiles than its tile list (48), else 1.
+int MapReplace(int oldT, int newT);

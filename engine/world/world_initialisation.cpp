@@ -5,14 +5,12 @@
 #include "ai/ai_services.h"
 #include "ai/continents.h"
 #include "commands/command_layer.h"
-#include "engine/economy/buildings.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/world/roads.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/territory_names.h"
-#include "engine/world/world_generation.h"
 #include "presentation/presentation_services.h"
 
 int shrine = 0;
@@ -25,15 +23,14 @@ constexpr int kMinBuildingSites = 8;      // fewer land tiles and the water is p
 constexpr int kWaterBand = 64;
 constexpr int kLandBand = 48;
 
-int PlanetWidth() { return world.w < 0 ? 0 : (world.w > MAX_WORLD_SIZE ? MAX_WORLD_SIZE : world.w); }
-int PlanetHeight() { return world.h < 0 ? 0 : (world.h > MAX_WORLD_SIZE ? MAX_WORLD_SIZE : world.h); }
-
 int TerNumber(const tagTer* t) { return static_cast<int>(t - territory); }
 
 bool HasPicture() { return displayColor != nullptr && bitmapWidth > 0; }
 
 // Row of the per-terrain tables; a value outside them counts as sea.
-int TerrainRow(int baseTerrain) { return baseTerrain >= 0 && baseTerrain <= 5 ? baseTerrain : 0; }
+int TerrainRow(int baseTerrain) {
+  return baseTerrain >= TERRAIN_SEA && baseTerrain < NUM_BASE_TERRAINS ? baseTerrain : TERRAIN_SEA;
+}
 
 bool IsWasteland(const tagTer& t) { return t.baseTerrain == TERRAIN_WASTELAND; }
 
@@ -70,13 +67,6 @@ void ResetTerritory(int t) {
   ter.morale = 100;
 }
 
-// The map tile of t's settlement, or null when t has none.
-const TILE* SettlementMapTile(const tagTer& t) {
-  const int index = t.settlementTile;
-  if (index < 0 || index >= t.numTiles) return nullptr;
-  return ResolveTile(t.tileList[index]);
-}
-
 uint8_t& Pixel(int x, int y) { return displayColor[static_cast<long>(y) * bitmapWidth + x]; }
 
 bool IsWaterPixel(uint8_t v) { return (v & ~7) == kWaterBand; }
@@ -101,7 +91,7 @@ void ComputeYields(tagTer& t) {
     int yields[NUM_YIELDS] = {};
     if (tile.groundType == GROUND_UNBUILDABLE) {
       // Worthless ground without marks yields nothing, even at sea.
-    } else if (t.baseTerrain == TERRAIN_SEA) {
+    } else if (IsSeaTerritory(t)) {
       yields[Y_FOOD] = 2000;
       yields[Y_ENERGY] = 3600;
     } else {
@@ -122,7 +112,8 @@ void ComputeYields(tagTer& t) {
 bool HoldsShrine(const tagTer* t) { return FindCompletedBuilding(t, CLASS_SHRINE, 0) >= 0; }
 
 bool NeighbourHoldsShrine(tagTer* t) {
-  for (int u = 1; u <= world.numTerritories && u <= MAX_TERRITORY_NUMBER; ++u) {
+  const int last = LastTerritoryNumber();
+  for (int u = 1; u <= last; ++u) {
     if (TerritoriesAreAdjacent(t, &territory[u]) && HoldsShrine(&territory[u])) return true;
   }
   return false;
@@ -131,7 +122,7 @@ bool NeighbourHoldsShrine(tagTer* t) {
 // Whether t may receive a shrine at all: a real, unowned territory that is land or a shelf sea.
 bool CanHoldGoodies(const tagTer& t) {
   if (t.numTiles == 0 || !HasPicture() || (t.flags & TER_FLAG_NOT_REAL)) return false;
-  if (t.baseTerrain == TERRAIN_SEA && t.isSeaShelf == 0) return false;
+  if (IsSeaTerritory(t) && t.isSeaShelf == 0) return false;
   return IsNoOwner(t.owner);
 }
 
@@ -141,7 +132,7 @@ bool IsBonusCode(int type) { return type >= 1 && type < NUM_BONUS_CODES && type 
 
 int ValidateWorld() {
   if (!ScanPlanetTiles()) return 0;
-  for (int t = 0; t <= world.numTerritories; ++t) {
+  for (int t = 0; t <= LastTerritoryNumber(); ++t) {
     ResetTerritory(t);
     SortTileList(t);
     tagTer* ter = &territory[t];
@@ -162,7 +153,7 @@ int InitWorld() {
   scrollLeft = 0;
   if (!ScanPlanetTiles()) return 0;
   InitNameTable();
-  for (int t = 0; t <= world.numTerritories; ++t) {
+  for (int t = 0; t <= LastTerritoryNumber(); ++t) {
     ResetTerritory(t);
     SelectTerritoryName(t);
     SortTileList(t);
@@ -187,10 +178,11 @@ int FindBaseLocation(tagTer* t) {
   const int tNum = TerNumber(t);
   const int w = PlanetWidth();
   const int h = PlanetHeight();
-  for (int i = 0; i < t->numTiles; ++i) {
-    const TileRef ref = t->tileList[i];
-    const int x = TileRefColumn(ref);
-    const int y = TileRefRow(ref);
+  for (int i = 0; i < ListedTileCount(*t); ++i) {
+    const TILE* tile = ListedTile(*t, i);
+    if (tile == nullptr) continue;
+    const int x = TileColumn(tile);
+    const int y = TileRow(tile);
     if (x < 1 || x >= w - 2 || y < 1 || y >= h) continue;
     const TILE& here = worldMap[y][x];
     const TILE& east = worldMap[y][x + 1];
@@ -207,10 +199,9 @@ int FindBaseLocation(tagTer* t) {
 
 int FindSettlementTile(tagTer* t) {
   if (t->flags & TER_FLAG_NOT_REAL) return 1;
-  const int base = t->milBaseTile;
-  if (base < 0 || base >= t->numTiles) return 0;
-  const TileRef ref = t->tileList[base];
-  const int index = FindTileInTerritory(t, TileRefColumn(ref) + 1, TileRefRow(ref) + 2);
+  const TILE* base = ListedTile(*t, t->milBaseTile);
+  if (base == nullptr) return 0;
+  const int index = FindTileInTerritory(t, TileColumn(base) + 1, TileRow(base) + 2);
   if (index < 0) return 0;
   t->settlementTile = static_cast<int8_t>(index);
   return 1;
@@ -219,8 +210,7 @@ int FindSettlementTile(tagTer* t) {
 int FindTileInTerritory(const tagTer* t, int x, int y) {
   if (x < 0 || y < 0 || x >= MAX_WORLD_SIZE || y >= MAX_WORLD_SIZE) return -1;
   const TileRef wanted = TileRefAt(x, y);
-  const int n = t->numTiles < MAX_TILES_PER_TERRITORY ? t->numTiles : MAX_TILES_PER_TERRITORY;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < ListedTileCount(*t); ++i) {
     if (t->tileList[i].value == wanted.value) return i;
   }
   return -1;
@@ -228,11 +218,11 @@ int FindTileInTerritory(const tagTer* t, int x, int y) {
 
 void SetTerritoryBorder(tagTer* t) {
   const int tNum = TerNumber(t);
-  for (int i = 0; i < t->numTiles; ++i) {
-    const TileRef ref = t->tileList[i];
-    const int x = TileRefColumn(ref);
-    const int y = TileRefRow(ref);
-    worldMap[y][x].border = static_cast<int8_t>(GetBorder(x, y, tNum));
+  for (int i = 0; i < ListedTileCount(*t); ++i) {
+    TILE* tile = ListedTile(*t, i);
+    if (tile != nullptr) {
+      tile->border = static_cast<int8_t>(GetBorder(TileColumn(tile), TileRow(tile), tNum));
+    }
   }
 }
 
@@ -241,7 +231,7 @@ void InitSettlements(int initTypes) {
   bool setUp[NUM_TERRITORY_RECORDS] = {};
   for (int i = 0; i < NUM_TERRITORY_RECORDS; ++i) {
     tagTer& t = territory[i];
-    setUp[i] = i <= world.numTerritories && t.numTiles > 0 && HasPicture() &&
+    setUp[i] = i <= LastTerritoryNumber() && t.numTiles > 0 && HasPicture() &&
                (t.flags & TER_FLAG_NOT_REAL) == 0 && SettlementMapTile(t) != nullptr;
     if (!setUp[i]) t.flags = t.flags | TER_FLAG_NOT_REAL;
   }
@@ -251,7 +241,7 @@ void InitSettlements(int initTypes) {
     if (initTypes) {
       t.healing = 0;
       t.isSeaShelf = IsCoastalTerritory(&t) ? 1 : 0;
-      if (t.baseTerrain != TERRAIN_SEA) {
+      if (!IsSeaTerritory(t)) {
         t.numBuildingSites = static_cast<int8_t>(SetSTileBuildable(&t));
         if (t.numBuildingSites < kMinBuildingSites) ForceNonWater(&t);
       }
@@ -264,8 +254,8 @@ void InitSettlements(int initTypes) {
 int SetSTileBuildable(tagTer* t) {
   const TILE* site = SettlementMapTile(*t);
   if (site == nullptr || !HasPicture()) return 0;
-  const int mapX = PIXELS_PER_TILE * site->x;
-  const int mapY = PIXELS_PER_TILE * site->y;
+  const int mapX = PIXELS_PER_TILE * TileColumn(site);
+  const int mapY = PIXELS_PER_TILE * TileRow(site);
   const int row = TerrainRow(t->baseTerrain);
   int sites = 0;
   for (int k = 0; k < SETTLEMENT_TILES; ++k) {
@@ -316,8 +306,8 @@ int CountWater(int mapX, int mapY, int tileX, int tileY) {
 void ForceNonWater(tagTer* t) {
   const TILE* site = SettlementMapTile(*t);
   if (site == nullptr || !HasPicture()) return;
-  const int mapX = PIXELS_PER_TILE * site->x;
-  const int mapY = PIXELS_PER_TILE * site->y;
+  const int mapX = PIXELS_PER_TILE * TileColumn(site);
+  const int mapY = PIXELS_PER_TILE * TileRow(site);
   for (int k = 0; k < SETTLEMENT_TILES; ++k) {
     const int x0 = mapX + kSettlementBlock * (k % SETTLEMENT_SIDE);
     const int y0 = mapY + kSettlementBlock * (k / SETTLEMENT_SIDE);
@@ -362,7 +352,7 @@ int PlaceGoodies() {
       if (!CanHoldGoodies(ter) || IsWasteland(ter)) continue;
       ter.flags = ter.flags | TER_FLAG_TREASURE;
       int type = SEA_SHRINE;
-      if (ter.baseTerrain != TERRAIN_SEA) type = MyRandom(4) == 0 ? HIDDEN_SHRINE : SHRINE;
+      if (!IsSeaTerritory(ter)) type = MyRandom(4) == 0 ? HIDDEN_SHRINE : SHRINE;
       if (SyncCreateBuilding(&ter, type) != nullptr) ++shrine;
     }
   }
@@ -385,7 +375,7 @@ int PlaceGoodies() {
         }
         if (pass == 0 && NeighbourHoldsShrine(&ter)) continue;
         if (HoldsShrine(&ter)) continue;
-        const bool sea = ter.baseTerrain == TERRAIN_SEA;
+        const bool sea = IsSeaTerritory(ter);
         int type = SEA_SHRINE;
         if (!sea) {
           if (pass == 2 && IsWasteland(ter)) {
@@ -441,14 +431,11 @@ int RemoveBonus(tagTer* t, int type) {
   return SetBonusOnFirstTile(t, type, 0, [type](const S_TILE& tile) { return tile.bonus == type; });
 }
 
-int OnMap(int x, int y) { return x >= 0 && x < world.w && y >= 0 && y < world.h ? 1 : 0; }
-
 int TileTouchesOcean(const TILE* tile) {
   if (tile == nullptr) return 0;
   for (int d = 0; d < 4; ++d) {
-    const int x = tile->x + xOff[d];
-    const int y = tile->y + yOff[d];
-    if (OnMap(x, y) && worldMap[y][x].terrainTile == 0) return 1;
+    const TILE* next = TileAt(tile->x + xOff[d], tile->y + yOff[d]);
+    if (next != nullptr && next->terrainTile == CLASS_SEA) return 1;
   }
   return 0;
 }

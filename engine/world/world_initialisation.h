@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/state/records.h"
+#include "engine/world/map.h"
 
 // Ground codes of a settlement tile (low byte of S_TILE::groundType); 255 is water.
 inline constexpr int NUM_GROUND_CODES = 7;
@@ -28,7 +29,7 @@ inline constexpr int bonuses[5] = {1, 2, 6, 3, 4};
 inline constexpr int bonusToLand[NUM_BONUS_CODES] = {0, 0, 1, 3, 4, 0, 2};
 
 // Ground code by base terrain and a draw of 10.
-inline constexpr uint8_t groundTypeTable[6][10] = {
+inline constexpr uint8_t groundTypeTable[NUM_BASE_TERRAINS][10] = {
     {255, 255, 255, 255, 255, 255, 255, 255, 255, 255},  // sea
     {0, 0, 0, 0, 0, 0, 1, 2, 2, 4},                      // plains
     {0, 0, 2, 2, 3, 3, 3, 3, 1, 4},                      // forest
@@ -41,7 +42,7 @@ inline constexpr uint8_t groundTypeTable[6][10] = {
 enum YIELD_COLUMNS { Y_FOOD = 0, Y_WOOD, Y_ENERGY, Y_IRON, Y_ENDURIUM, NUM_YIELDS };
 
 // Base yield of a settlement tile by base terrain (sea tiles have fixed yields instead).
-inline constexpr int terBaseProduction[6][NUM_YIELDS] = {
+inline constexpr int terBaseProduction[NUM_BASE_TERRAINS][NUM_YIELDS] = {
     {0, 0, 900, 0, 0},        // sea, unused
     {800, 300, 150, 300, 100},  // plains
     {600, 800, 400, 600, 100},  // forest
@@ -57,10 +58,6 @@ inline constexpr int worldColorProductionEffects[NUM_PLANET_COLOURS][NUM_YIELDS]
     {100, 30, 100, 100, 100},  {50, 100, 100, 100, 100},  {100, 100, 200, 200, 200},
     {100, 100, 100, 30, 200},
 };
-
-// Neighbour offsets: north, west, east, south.
-inline constexpr int xOff[4] = {0, -1, 1, 0};
-inline constexpr int yOff[4] = {-1, 0, 0, 1};
 
 // Counters of CountTiles: ground codes 0..6 (water counts as 6), 7 off the grid.
 inline constexpr int NUM_TILE_COUNTERS = 9;
@@ -97,6 +94,5 @@ int PlaceGoodies();
 int AddBonus(tagTer* t, int type);
 int RemoveBonus(tagTer* t, int type);
 
-int OnMap(int x, int y);
 // 1 when an orthogonal neighbour on the planet is a sea tile.
 int TileTouchesOcean(const TILE* tile);

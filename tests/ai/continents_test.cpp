@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ constexpr int kMountains = 4;
 constexpr int kWaste = 5;
 
 void Link(int a, int b) {
-  int16_t words[7];
-  std::memcpy(words, territory[a].connections, sizeof words);
-  words[b / 16] = static_cast<int16_t>(words[b / 16] | (1 << (b % 16)));
-  std::memcpy(territory[a].connections, words, sizeof words);
+  AddConnection(territory[a], b);
 }
 
 struct Spec {

@@ -15,6 +15,7 @@
 #include "engine/economy/labour.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/state/globals.h"
 #include "screens/event_log.h"
 #include "support/fixture_world.h"
@@ -94,16 +95,8 @@ class BuildingsTest : public ::testing::Test {
     territory[n].settlement[i] = tile;
   }
   // Packed records: read their arrays by value.
-  static int32_t Stock(int n, int material) {
-    int32_t stock[TOTAL_MATERIALS];
-    std::memcpy(stock, territory[n].materials, sizeof stock);
-    return stock[material];
-  }
-  static int32_t SeatCredits(int seat) {
-    int32_t own[TOTAL_MATERIALS];
-    std::memcpy(own, player[seat].materials, sizeof own);
-    return own[CREDITS];
-  }
+  static int32_t Stock(int n, int material) { return PACKED_GET(territory[n].materials, material); }
+  static int32_t SeatCredits(int seat) { return PACKED_GET(player[seat].materials, CREDITS); }
   static int Roads(int n, int i) { return static_cast<uint8_t>(territory[n].settlement[i].roads); }
   static bool HasRef(int n, int i) { return !territory[n].settlement[i].building.IsNull(); }
   static tagBuilding* Create(int n, int type, int where) {
@@ -620,10 +613,7 @@ TEST_F(BuildingsTest, ShipsOfAPortGoToTheOwnersSeaOrElseTheBestNeighbour) {
   territory[kSea2] = territory[kSea];
   territory[kSea2].tNum = kSea2;
   std::memset(territory[kSea2].connections, 0, sizeof territory[kSea2].connections);
-  int16_t words[7];
-  std::memcpy(words, territory[kLand3].connections, sizeof words);
-  words[0] = static_cast<int16_t>(words[0] | (1 << kSea2));
-  std::memcpy(territory[kLand3].connections, words, sizeof words);
+  AddConnection(territory[kLand3], kSea2);
   world.numTerritories = kSea2;
   Own(kLand3, 0);
 

@@ -11,6 +11,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/building_types.h"
 #include "engine/state/unit_types.h"
+#include "engine/world/map.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ struct TerSpec {
 };
 
 void Link(int a, int b) {
-  int16_t words[7];
-  std::memcpy(words, territory[a].connections, sizeof words);
-  words[b / 16] = static_cast<int16_t>(words[b / 16] | (1 << (b % 16)));
-  std::memcpy(territory[a].connections, words, sizeof words);
+  AddConnection(territory[a], b);
 }
 
 // Territories 1..n as given, joined both ways along edges; record 0 is not a territory.
@@ -58,11 +56,7 @@ std::vector<std::pair<int, int>> Chain(int n) {
   return edges;
 }
 
-int Cost(int t, int p) {
-  int16_t c[NUM_SEATS];
-  std::memcpy(c, territory[t].costToReach, sizeof c);
-  return c[p];
-}
+int Cost(int t, int p) { return PACKED_GET(territory[t].costToReach, p); }
 
 std::vector<int> Costs(int n, int p) {
   std::vector<int> out;

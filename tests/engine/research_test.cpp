@@ -389,11 +389,10 @@ TEST_F(ResearchTest, NativeLanguagesRevealsTheShrines) {
     int32_t presentForSeat1;
   } cases[] = {{1, 0, 0}, {2, 0x3, 1}, {3, 0, 0}};
   for (const auto& c : cases) {
-    int32_t present[NUM_SEATS];
-    std::memcpy(present, territory[c.t].shrinePresent, sizeof present);
     EXPECT_EQ(ByValue(territory[c.t].shrineDetected), c.detected) << c.t;
-    EXPECT_EQ(present[1], c.presentForSeat1) << c.t;
-    EXPECT_EQ(present[0], 1) << c.t;  // other seats' marks are theirs
+    EXPECT_EQ(PACKED_GET(territory[c.t].shrinePresent, 1), c.presentForSeat1) << c.t;
+    // Other seats' marks are theirs.
+    EXPECT_EQ(PACKED_GET(territory[c.t].shrinePresent, 0), 1) << c.t;
   }
   InitBuildingArray();
 }

@@ -184,6 +184,14 @@ TEST_F(SettlementRoadsTest, BuildingsAreJoinedToTheFirstHousing) {
   EXPECT_EQ(Roads(2, 0), ROAD_SOUTH);
   EXPECT_EQ(RoadTileCount(), 5);
 
+  // A reference left on tile 5 to the farm, which stands on tile 2, names no building there.
+  S_TILE stale = Ter()->settlement[5];
+  stale.building = Ter()->settlement[2].building;
+  Ter()->settlement[5] = stale;
+  ConnectBuildings(Ter());
+  EXPECT_EQ(Roads(5, 0), 0);
+  EXPECT_EQ(RoadTileCount(), 5);
+
   territory[1].baseTerrain = 0;  // nothing on a sea territory
   ConnectBuildings(Ter());
   EXPECT_EQ(RoadTileCount(), 0);

@@ -11,6 +11,7 @@
 #include "engine/game/sort_orders.h"
 #include "engine/game/turn_barriers.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/world/planet_choice.h"
 #include "commands/global_ids.h"
 #include "engine/game/dynamic_data.h"
@@ -153,15 +154,12 @@ TEST_F(HomeTerritoryTest, SkillScalesTreasuryAndStocks) {
     SetUp();
     chSkillLevel[1] = static_cast<int8_t>(c.skill);
     InitHomeTerritory(1, 2);
-    int32_t credits[TOTAL_MATERIALS];
-    std::memcpy(credits, player[1].materials, sizeof credits);
-    int32_t stock[TOTAL_MATERIALS];
-    std::memcpy(stock, territory[2].materials, sizeof stock);
-    EXPECT_EQ(credits[CREDITS], c.credits) << "skill " << c.skill;
-    EXPECT_EQ(stock[FOOD], c.food) << "skill " << c.skill;
-    EXPECT_EQ(stock[ENERGY], c.food) << "skill " << c.skill;
-    EXPECT_EQ(stock[WOOD], c.wood) << "skill " << c.skill;
-    EXPECT_EQ(stock[IRON], c.iron) << "skill " << c.skill;
+    const tagTer& home = territory[2];
+    EXPECT_EQ(PACKED_GET(player[1].materials, CREDITS), c.credits) << "skill " << c.skill;
+    EXPECT_EQ(PACKED_GET(home.materials, FOOD), c.food) << "skill " << c.skill;
+    EXPECT_EQ(PACKED_GET(home.materials, ENERGY), c.food) << "skill " << c.skill;
+    EXPECT_EQ(PACKED_GET(home.materials, WOOD), c.wood) << "skill " << c.skill;
+    EXPECT_EQ(PACKED_GET(home.materials, IRON), c.iron) << "skill " << c.skill;
     EXPECT_EQ(territory[2].owner, 1);
     EXPECT_STREQ(territory[2].name, "Cyth Landing");
   }

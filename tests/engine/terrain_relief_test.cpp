@@ -364,50 +364,84 @@ TEST_F(TerrainRelief, ASplashDrawsOncePerPixelOnThePictureAndSparesWater) {
   EXPECT_EQ(std::count(displayColor, displayColor + bitmapSize, BAND_WOOD), 0);
 }
 
+// The lighting pass carries its slope length and row shadow from pixel to pixel. Lighting a
+// picture of water leaves both as a fresh row does: no shadow, no land pixel lit since the build
+// began.
+void StartFromWater() {
+  AllocPicture(1, 1);
+  FillPicture(-5, BAND_WATER);
+  CalculateLighting();
+}
+
+// The light draw GetLight makes for a water pixel, without using it up.
+int NextWaterExtra() {
+  const GeneratorState before = SaveGenerator();
+  const int extra = MyRandom(2);
+  RestoreGenerator(before);
+  return extra;
+}
+
 TEST_F(TerrainRelief, WaterLightFollowsDepthAndShadowsDarkenWhatLiesBelowThem) {
   const struct {
     int height, base;
   } water[] = {{-100, 0}, {-9, 4}, {-8, 5}, {-1, 5}, {0, 5}};
   for (const auto& c : water) {
-    const GeneratorState before = SaveGenerator();
-    const int extra = MyRandom(2);
-    RestoreGenerator(before);
-    shadowHeight = 0;
+    StartFromWater();
+    const int extra = NextWaterExtra();
     EXPECT_EQ(GetLight(c.height, 0, 0), c.base + extra) << c.height;
-    EXPECT_EQ(shadowHeight, -24);
+    // Water casts no shadow: the next pixel keeps its full light.
+    const int next = NextWaterExtra();
+    EXPECT_EQ(GetLight(-1, 0, 0), 5 + next) << "after " << c.height;
   }
 
-  // A pixel below the running shadow loses light by an eighth of the gap; the shadow sinks by 24
-  // for each pixel it passes.
-  shadowHeight = 200;
-  EXPECT_EQ(GetLight(-1, 0, 0), 0);  // (200 - 0) / 8 takes all of at most 6
-  EXPECT_EQ(shadowHeight, 176);
-  shadowHeight = 20;
-  const GeneratorState before = SaveGenerator();
-  const int extra = MyRandom(2);
-  RestoreGenerator(before);
-  EXPECT_EQ(GetLight(-9, 0, 0), 4 + extra - 20 / 8);
-  EXPECT_EQ(shadowHeight, -4);
+  // A land pixel of height 56 casts a shadow of 56 - 24 = 32 onto the next pixel. Each pixel
+  // below it loses an eighth of the gap and the shadow sinks by 24, until it drops below the
+  // ground: 32 takes 4, 8 takes 1, and -16 no longer darkens.
+  StartFromWater();
+  const int land = GetLight(56, 56, 56);
+  EXPECT_GE(land, 0);
+  EXPECT_LE(land, 7);
+  for (const int loss : {4, 1, 0}) {
+    const int extra = NextWaterExtra();
+    EXPECT_EQ(GetLight(-1, 0, 0), 5 + extra - loss) << "loss " << loss;
+  }
+  // A deep shadow takes all of a pixel's light, never less than 0.
+  StartFromWater();
+  GetLight(300, 300, 300);
+  EXPECT_EQ(GetLight(-1, 0, 0), 0);
 
-  // A land pixel above the shadow casts its own.
-  shadowHeight = 10;
-  const int light = GetLight(300, 300, 300);
-  EXPECT_GE(light, 0);
-  EXPECT_LE(light, 7);
-  EXPECT_EQ(shadowHeight, 300 - 24);
-  EXPECT_GE(lenNorm, 1);
+  // Flat land can draw a slope of length 0; the light is still worked out (the length counts
+  // as 1) and stays in range.
+  bool flatDrawn = false;
+  for (uint32_t seed = 1; seed < 5000 && !flatDrawn; ++seed) {
+    MySrand(seed);
+    const int a = MyRandom(9);
+    const int b = MyRandom(9);
+    if (a != 5 || b != 5) continue;
+    flatDrawn = true;
+    StartFromWater();
+    MySrand(seed);
+    const int light = GetLight(300, 300, 300);
+    EXPECT_GE(light, 0);
+    EXPECT_LE(light, 7);
+  }
+  EXPECT_TRUE(flatDrawn);
 }
 
 TEST_F(TerrainRelief, ShoreLightingDoesNotDependOnTheBuildBefore) {
-  // The first pixel lit is a shore pixel of height 0. Whatever slope the last build ended on,
-  // it stays water.
-  for (int stale : {0, 50, 500}) {
+  // The first pixel lit is a shore pixel of height 0. Whatever slope the pixel lit before this
+  // build had (none, a gentle one, one steep enough to mark steep ground), it stays water.
+  const struct {
+    int height, east, north;
+  } before[] = {{0, 0, 0}, {1, 1, 1}, {1, 1, 600}};
+  for (const auto& b : before) {
+    StartFromWater();
+    GetLight(b.height, b.east, b.north);
     AllocPicture(1, 1);
     FillPicture(-5, BAND_WATER);
     H(31, 0) = 0;
-    lenNorm = stale;
     CalculateLighting();
-    EXPECT_EQ(C(31, 0) & 0xF8, BAND_WATER) << "after a slope of " << stale;
+    EXPECT_EQ(C(31, 0) & 0xF8, BAND_WATER) << "after a slope to " << b.north;
     for (int i = 0; i < bitmapSize; ++i) ASSERT_EQ(displayColor[i] & 0xF8, BAND_WATER);
   }
 }

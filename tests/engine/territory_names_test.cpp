@@ -42,7 +42,7 @@ TEST_F(TerritoryNames, ListsHaveTheirSizesAndFitTheRecord) {
     int size;
     std::vector<std::string> first;
   };
-  const List lists[kNumBaseTerrains] = {
+  const List lists[NUM_BASE_TERRAINS] = {
       {"Sea", 253, {"Deep Sea", "Blue Sea", "Wilka Sea"}},
       {"Plains", 252, {"Tornado Plains", "Great Plains"}},
       {"Forest", 252, {"Black Forest", "New Sherwood"}},
@@ -50,7 +50,7 @@ TEST_F(TerritoryNames, ListsHaveTheirSizesAndFitTheRecord) {
       {"Mountains", 252, {"Hutzspa Hills", "New Rock Mountains"}},
       {"Wasteland", 76, {"Trashed Place", "Wasted Black Hole"}},
   };
-  for (int k = 0; k < kNumBaseTerrains; ++k) {
+  for (int k = 0; k < NUM_BASE_TERRAINS; ++k) {
     SCOPED_TRACE(lists[k].terrain);
     EXPECT_STREQ(terrainTypes[k], lists[k].terrain);
     const NAME_TABLE& table = nameTable[k];
@@ -113,7 +113,7 @@ TEST_F(TerritoryNames, RepeatedDrawGivesTheRunningNumberOfThatTerrain) {
 TEST_F(TerritoryNames, EveryTerrainCountsForItself) {
   // For each terrain in turn: two territories drawn from the same generator state. Each second
   // one is numbered 2, so no terrain's counter moves with another's.
-  for (int k = 0; k < kNumBaseTerrains; ++k) {
+  for (int k = 0; k < NUM_BASE_TERRAINS; ++k) {
     SCOPED_TRACE(terrainTypes[k]);
     const GeneratorState state = SaveGenerator();
     const std::string drawn = Name(10 + 2 * k, k);
@@ -121,7 +121,7 @@ TEST_F(TerritoryNames, EveryTerrainCountsForItself) {
     RestoreGenerator(state);
     EXPECT_EQ(Name(11 + 2 * k, k), std::string(terrainTypes[k]) + " #2");
   }
-  for (int k = 0; k < kNumBaseTerrains; ++k) EXPECT_EQ(numEach[k], 2);
+  for (int k = 0; k < NUM_BASE_TERRAINS; ++k) EXPECT_EQ(numEach[k], 2);
 }
 
 TEST_F(TerritoryNames, ExhaustedListNumbersEveryRepeatWithTheFullCount) {
@@ -153,7 +153,7 @@ TEST_F(TerritoryNames, SameSeedNamesTheWorldTheSameWay) {
     std::vector<std::string> names;
     for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) {
       // A mix that repeats terrains enough to produce numbered names too.
-      names.push_back(Name(t, (t * 7) % 3 == 0 ? 5 : t % kNumBaseTerrains));
+      names.push_back(Name(t, (t * 7) % 3 == 0 ? 5 : t % NUM_BASE_TERRAINS));
     }
     return names;
   };

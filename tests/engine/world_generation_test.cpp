@@ -508,10 +508,54 @@ TEST_F(WorldGeneration, NeighbourHelpers) {
   territory[9].numTiles = 0;
   EXPECT_EQ(PickNeighborTerritory(9), -1);
 
-  MapReplace(3, 4);
+  EXPECT_EQ(MapReplace(3, 4), 1);
   EXPECT_EQ(worldMap[1][1].tNum, 4);
   EXPECT_EQ(territory[3].numTiles, 0);
   EXPECT_EQ(territory[4].numTiles, 2);
+}
+
+TEST_F(WorldGeneration, MapReplaceKeepsTheReceivingTerritoryWithinItsTileList) {
+  // A 10 by 10 planet: territory 1 has 40 tiles, 2 has 8 and 3 has 9; 4 takes the rest.
+  const auto draw = [] {
+    ClearWorldMap();
+    world.w = 10;
+    world.h = 10;
+    world.numTerritories = 4;
+    for (int i = 0; i < 100; ++i) {
+      const int t = i < 40 ? 1 : i < 48 ? 2 : i < 57 ? 3 : 4;
+      worldMap[i / 10][i % 10].tNum = static_cast<int16_t>(t);
+    }
+    for (int t = 1; t <= 4; ++t) TempTileList(t);
+  };
+  const struct {
+    int from, to, done, fromTiles, toTiles;
+  } cases[] = {
+      {2, 1, 1, 0, 48},   // exactly fills the list
+      {3, 1, 0, 9, 40},   // one tile too many: nothing moves
+      {3, 2, 1, 0, 17},
+      {4, 3, 0, 43, 9},
+      {2, 2, 1, 8, 8},    // onto itself
+      {2, 112, 0, 8, 0},  // no such record
+  };
+  for (const auto& c : cases) {
+    draw();
+    std::vector<int16_t> owners;
+    for (int i = 0; i < 100; ++i) owners.push_back(worldMap[i / 10][i % 10].tNum);
+    EXPECT_EQ(MapReplace(c.from, c.to), c.done) << c.from << " to " << c.to;
+    EXPECT_EQ(territory[c.from].numTiles, c.fromTiles) << c.from << " to " << c.to;
+    if (c.to < NUM_TERRITORY_RECORDS) {
+      EXPECT_EQ(territory[c.to].numTiles, c.toTiles) << c.from << " to " << c.to;
+    }
+    for (int i = 0; i < 100; ++i) {
+      const bool moved = c.done && owners[i] == c.from;
+      ASSERT_EQ(worldMap[i / 10][i % 10].tNum, moved ? c.to : owners[i]) << i;
+    }
+    // The counts still match the map: listing the receiver again finds as many tiles.
+    if (c.done) {
+      TempTileList(c.to);
+      EXPECT_EQ(territory[c.to].numTiles, c.toTiles);
+    }
+  }
 }
 
 }  // namespace

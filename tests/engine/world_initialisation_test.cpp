@@ -4,8 +4,9 @@
 
 #include "support/generator_state.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,11 +91,7 @@ class Picture {
 int Column(const tagTer& t, int index) { return TileRefColumn(t.tileList[index]); }
 int Row(const tagTer& t, int index) { return TileRefRow(t.tileList[index]); }
 
-bool Connected(int a, int b) {
-  int16_t words[7];
-  std::memcpy(words, territory[a].connections, sizeof words);
-  return (static_cast<uint16_t>(words[b / 16]) >> (b % 16)) & 1;
-}
+bool Connected(int a, int b) { return IsConnected(territory[a], b); }
 
 class WorldInitialisation : public ::testing::Test {
  protected:
@@ -406,6 +403,36 @@ TEST_F(WorldInitialisation, RecordsThatCannotBeSetUpAreMarked) {
   EXPECT_NE(territory[1].flags & TER_FLAG_NOT_REAL, 0);
   EXPECT_NE(territory[2].flags & TER_FLAG_NOT_REAL, 0);
   EXPECT_NE(territory[50].flags & TER_FLAG_NOT_REAL, 0);
+}
+
+TEST_F(WorldInitialisation, ATileCountPastTheListNeverReadsBeyondIt) {
+  // A saved game can put any count up to 127 into numTiles, but the tile list has 48 entries and
+  // the bytes after it belong to the settlement grid. Here entry 60 would spell map tile (3, 3),
+  // which territory 1 owns, so a lookup that trusted the count would find a settlement there.
+  TwoPlainsHalves();
+  Picture picture;
+  tagTer& t = territory[1];
+  t.numTiles = 127;
+  const TileRef beyond = TileRefAt(3, 3);
+  std::memcpy(reinterpret_cast<char*>(&t) + offsetof(tagTer, tileList) + 60 * sizeof(TileRef),
+              &beyond, sizeof beyond);
+  t.settlementTile = 60;
+
+  InitSettlements(1);
+  EXPECT_NE(territory[1].flags & TER_FLAG_NOT_REAL, 0);
+  EXPECT_EQ(territory[1].numBuildingSites, 0);
+  EXPECT_EQ(territory[2].flags & TER_FLAG_NOT_REAL, 0);
+  EXPECT_GT(territory[2].numBuildingSites, 0);
+
+  // The base tile is looked up the same way.
+  t.flags = t.flags & ~TER_FLAG_NOT_REAL;
+  t.milBaseTile = 60;
+  EXPECT_EQ(FindSettlementTile(&t), 0);
+
+  // Borders are rewritten for the 48 listed tiles only; the map is left as it was.
+  std::vector<TILE> before(&worldMap[0][0], &worldMap[0][0] + MAX_WORLD_SIZE * MAX_WORLD_SIZE);
+  SetTerritoryBorder(&t);
+  EXPECT_EQ(std::memcmp(before.data(), worldMap, sizeof worldMap), 0);
 }
 
 // --- bonuses ------------------------------------------------------------------------------

@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
 
 namespace {
 
 void Connect(int a, int b) {
-  int16_t words[7];
-  std::memcpy(words, territory[a].connections, sizeof words);
-  words[b / 16] = static_cast<int16_t>(words[b / 16] | (1 << (b % 16)));
-  std::memcpy(territory[a].connections, words, sizeof words);
+  AddConnection(territory[a], b);
   territory[a].adjacentTerritories = static_cast<int8_t>(territory[a].adjacentTerritories + 1);
 }
 
