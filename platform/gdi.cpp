@@ -510,8 +510,10 @@ int GetDIBits(HDC dc, HBITMAP bitmap, uint32_t start, uint32_t lines, void* bits
   }
   const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   const int w = std::min(h.biWidth, bitmap->width);
-  if (start >= static_cast<uint32_t>(bitmap->height)) return 0;
-  lines = std::min<uint32_t>(lines, static_cast<uint32_t>(std::min(height, bitmap->height)) - start);
+  // Only rows that both the bitmap and the caller's header hold.
+  const int64_t available = static_cast<int64_t>(std::min(height, bitmap->height)) - start;
+  if (available <= 0) return 0;
+  lines = static_cast<uint32_t>(std::min<int64_t>(lines, available));
   Surface s;
   s.bitCount = bitmap->bitCount;
   s.is565 = bitmap->is565;
@@ -527,6 +529,16 @@ int GetDIBits(HDC dc, HBITMAP bitmap, uint32_t start, uint32_t lines, void* bits
   d.height = static_cast<int>(lines);
   const int rowBytes = DibRowBytes(h.biWidth, bc);
   auto* out = static_cast<uint8_t*>(bits);
+  if (bc == 8) {
+    // 8-bit rows come with the colour table they index: an 8-bit bitmap's own (its indices then
+    // stay as they are), or the screen's palette for a deeper one.
+    std::array<PALETTEENTRY, 256> hw{};
+    GetHardwarePalette(0, 256, hw.data());
+    for (int i = 0; i < 256; ++i)
+      info->bmiColors[i] = bitmap->bitCount == 8 && !bitmap->deviceBitmap
+                               ? bitmap->colors[i]
+                               : RGBQUAD{hw[i].peBlue, hw[i].peGreen, hw[i].peRed, 0};
+  }
   // Line i of the output is bitmap row start + i counted from the bottom, unless top-down.
   for (uint32_t i = 0; i < lines; ++i) {
     const int srcY = h.biHeight < 0 ? static_cast<int>(start + i)

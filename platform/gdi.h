@@ -98,8 +98,10 @@ uint32_t SetDIBColorTable(HDC dc, uint32_t start, uint32_t count, const RGBQUAD*
 uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RGBQUAD* colors);
 // With bits null: fills the header (bit count 0 asks for the format; with BI_BITFIELDS at 16
 // or 32 bits the three masks follow the header). With bits: copies `lines` rows from `start`
-// (counted from the bottom for a bottom-up header) converted to the header's format. Returns
-// the rows copied (with bits null, non-zero on success), 0 on failure.
+// (counted from the bottom for a bottom-up header) converted to the header's format, never
+// more rows than the bitmap and the header both hold; 8-bit rows also fill the colour table
+// (an 8-bit bitmap's own, so its indices come back unchanged). Returns the rows copied (with
+// bits null, non-zero on success), 0 on failure.
 int GetDIBits(HDC dc, HBITMAP bitmap, uint32_t start, uint32_t lines, void* bits,
               BITMAPINFO* info, uint32_t usage);
 

@@ -223,6 +223,57 @@ TEST_F(Display, EightBitCopiesGoThroughTheColourTableAndTheRealisedPalette) {
   for (plat::HGDIOBJ o : {dib, pal, other, third}) plat::DeleteObject(o);
 }
 
+// Reading rows back: an 8-bit bitmap's indices come back as they are with its colour table,
+// a bottom-up header takes the rows from the bottom, and a request reaching past the bitmap or
+// the header gets only the rows both hold.
+TEST_F(Display, RowsReadBackCarryTheirColourTableAndStopAtTheBitmap) {
+  OpenDisplay(16);
+  plat::RGBQUAD colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = plat::RGBQUAD{static_cast<uint8_t>(i), 7, static_cast<uint8_t>(255 - i), 0};
+  void* bits = nullptr;
+  plat::HBITMAP dib = MakeDib(4, 3, 8, &bits, 0, colours);
+  ASSERT_NE(dib, nullptr);
+  for (int i = 0; i < 12; ++i) static_cast<uint8_t*>(bits)[i] = static_cast<uint8_t>(10 * (i / 4) + i % 4 + 1);
+  plat::HDC screen = plat::GetDC(0);
+  struct Case {
+    int headerHeight;
+    uint32_t start, lines;
+    int copied;
+    std::vector<uint8_t> rows;  // the first bytes of each copied row
+  };
+  const Case cases[] = {
+      {-3, 0, 3, 3, {1, 11, 21}},  // top-down: row 0 first
+      {3, 0, 3, 3, {21, 11, 1}},   // bottom-up: the last row first
+      {-3, 1, 5, 2, {11, 21}},     // past the bitmap's end
+      {-1, 0, 3, 1, {1}},          // past the header's height
+      {-1, 2, 3, 0, {}},           // starting beyond the header
+      {-3, 3, 1, 0, {}},           // starting beyond the bitmap
+  };
+  for (const Case& c : cases) {
+    Dib out;
+    out.info()->bmiHeader = plat::BITMAPINFOHEADER{sizeof(plat::BITMAPINFOHEADER), 4, c.headerHeight, 1, 8,
+                                                   plat::BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> rows(4 * 8, 0xEE);
+    EXPECT_EQ(plat::GetDIBits(screen, dib, c.start, c.lines, rows.data(), out.info(), plat::DIB_RGB_COLORS),
+              c.copied)
+        << c.headerHeight << " " << c.start << " " << c.lines;
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      EXPECT_EQ(rows[4 * r], c.rows[r]) << c.headerHeight << " row " << r;
+      EXPECT_EQ(rows[4 * r + 3], c.rows[r] + 3) << c.headerHeight << " row " << r;
+    }
+    EXPECT_EQ(rows[4 * c.rows.size()], 0xEE) << "nothing written beyond the copied rows";
+    if (c.copied > 0) {
+      const plat::RGBQUAD at200 = out.info()->bmiColors[200];
+      EXPECT_EQ(at200.rgbBlue, 200);
+      EXPECT_EQ(at200.rgbGreen, 7);
+      EXPECT_EQ(at200.rgbRed, 55);
+    }
+  }
+  plat::ReleaseDC(0, screen);
+  plat::DeleteObject(dib);
+}
+
 TEST_F(Display, ACompatibleBitmapReportsTheScreenFormat) {
   for (bool screen555 : {false, true}) {
     OpenDisplay(16, screen555);
