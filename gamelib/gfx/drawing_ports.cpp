@@ -132,20 +132,17 @@ void SetDIBColors(Offport* p, MPRefHandle h) {
   plat::DeleteDC(dc);
 }
 
-// The 8-to-16 colour words of a source port's palette in the scratch palette: its entries (at
-// most 256, the rest black) collapsed to the destination's format.
+// The 8-to-16 colour words of a source port's palette in the scratch palette: a copy of its
+// record (at most 256 entries) collapsed to the destination's format, unless it holds pixel
+// words already; words past its entries are black.
 const uint16_t* LoadScratchColours(const Offport* src, const Offport* dest) {
   if (gpScratchPalette == nullptr) return nullptr;
   const int32_t type = dest->pixFormat == PIXFORMAT_555 ? KV_COLLAPSE_555 : KV_COLLAPSE_565;
   if (src->palette != nullptr) {
-    KVRGB rgb[KV_PALETTE_MAX_COLORS];
-    ReadKVPaletteEntries(src->palette, rgb);
-    gpScratchPalette->refCount = 0;
-    gpScratchPalette->colorCount = KV_PALETTE_MAX_COLORS;
-    gpScratchPalette->rangeCount = 0;
-    gpScratchPalette->info = 0;
-    std::memcpy(KVPaletteEntries(gpScratchPalette), rgb, sizeof(rgb));
+    const int32_t count = CopyKVPaletteRecord(src->palette, gpScratchPalette);
     CollapseKVPalette(gpScratchPalette, type);
+    KVRGB16* words = KVPaletteWords(gpScratchPalette);
+    std::fill(words + count, words + KV_PALETTE_MAX_COLORS, KVRGB16{0});
   }
   // Without a palette the words are what the last 8-to-16 drawing left.
   return KVPaletteWords(gpScratchPalette);

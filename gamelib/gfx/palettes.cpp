@@ -103,6 +103,21 @@ int32_t ReadKVPaletteEntries(MPRefHandle h, KVRGB out[KV_PALETTE_MAX_COLORS]) {
   return read;
 }
 
+int32_t CopyKVPaletteRecord(MPRefHandle h, KVPalette* out) {
+  std::memset(out, 0, static_cast<size_t>(KVPaletteBytes(KV_PALETTE_MAX_COLORS)));
+  const int32_t count = KVPaletteUsableCount(h);
+  if (count == 0) return 0;
+  const auto* block = static_cast<const uint8_t*>(LockMPHandle(h, 1));
+  if (block == nullptr) return 0;
+  const KVPalette head = ReadHead(block);
+  out->colorCount = static_cast<int16_t>(count);
+  out->rangeCount = head.rangeCount;
+  out->info = head.info;
+  std::memcpy(KVPaletteEntries(out), block + KV_PALETTE_HEAD_BYTES, sizeof(KVRGB) * static_cast<size_t>(count));
+  LockMPHandle(h, 0);
+  return count;
+}
+
 uint8_t FindColorMatchIn(uint8_t r, uint8_t g, uint8_t b, const KVRGB* entries, int32_t count) {
   int32_t best = 0;
   int32_t bestDistance = 0x7FFFFFFF;

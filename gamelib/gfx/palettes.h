@@ -66,6 +66,11 @@ int32_t KVPaletteUsableCount(MPRefHandle h);
 // the usable count. A collapsed palette has no RGB entries: all black, 0.
 int32_t ReadKVPaletteEntries(MPRefHandle h, KVRGB out[KV_PALETTE_MAX_COLORS]);
 
+// Copies the record of h into out (room for 256 entries): its head with the usable count and
+// its info, and the usable entries as they stand (RGB entries, or the pixel words of a collapsed
+// record); every later entry is 0. Returns the usable count.
+int32_t CopyKVPaletteRecord(MPRefHandle h, KVPalette* out);
+
 // A GDI palette of the usable entries, each marked PC_NOCOLLAPSE; null when there are none.
 plat::HPALETTE KVPaletteToHPALETTE(MPRefHandle h);
 // A new palette (count 0) of the GDI palette's entries, at most 256; null for an empty palette.

@@ -116,6 +116,16 @@ TEST_F(Ports, CopiesAcrossDepthsAndTheirRefusals) {
   sixteen.pixFormat = PIXFORMAT_555;
   OffportToOffportEx(&eight, &sixteen, &all, &all, nullptr, nullptr, 0);
   EXPECT_EQ(PortPixel(sixteen, 3, 1), static_cast<uint32_t>((4 >> 3) << 10 | (6 >> 3) << 5 | (252 >> 3)));
+  // A palette already collapsed to pixel words (as a tile's palette stays once drawn) gives its
+  // words as they are.
+  auto* record = static_cast<KVPalette*>(LockMPHandle(pal, 1));
+  CollapseKVPalette(record, KV_COLLAPSE_565);
+  const uint16_t word2 = KVPaletteWords(record)[2];
+  LockMPHandle(pal, 0);
+  sixteen.pixFormat = PIXFORMAT_565;
+  OffportToOffportEx(&eight, &sixteen, &all, &all, nullptr, nullptr, 0);
+  EXPECT_EQ(word2, (3 >> 3) << 11 | (4 >> 2) << 5 | (253 >> 3));
+  EXPECT_EQ(PortPixel(sixteen, 2, 0), word2);
 
   // 16 onto 8 has no routines, a record without pixels takes part in nothing, and an effect
   // without a solid routine draws nothing.
