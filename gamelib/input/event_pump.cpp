@@ -79,3 +79,11 @@ void ProcessSystemEventsEx(int32_t) {
 void ProcessSystemEvents() {
   if (glProcessSystemEvents) ProcessSystemEventsEx(0);
 }
+
+void WaitForSystemEvent() {
+  plat::MSG msg;
+  if (!plat::GetMessage(&msg)) std::exit(0);
+  NoteActivation(msg);
+  if (GLProcessWindowEvent(msg.hwnd, msg.message, msg.wParam, msg.lParam)) return;
+  TranslateAndDispatch(msg);
+}

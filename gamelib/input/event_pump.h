@@ -25,3 +25,6 @@ int32_t GLProcessWindowEvent(plat::HWND hWnd, uint32_t message, plat::WPARAM wPa
 void ProcessSystemEventsEx(int32_t options);
 // ProcessSystemEventsEx(0) while glProcessSystemEvents is set.
 void ProcessSystemEvents();
+// Waits for the next message and handles it as the pump does: activation noted, the filter
+// first, a WM_QUIT ends the program with exit code 0. For waits that must not spin.
+void WaitForSystemEvent();

@@ -1,7 +1,5 @@
 #include "gamelib/input/keyboard.h"
 
-#include <cstdlib>
-
 #include "gamelib/core/error_log.h"
 #include "gamelib/input/event_pump.h"
 #include "platform/windows.h"
@@ -30,17 +28,13 @@ int32_t Remove(bool withMods) {
   return v;
 }
 
-// Until a key is buffered, pump; when the pump brings nothing, wait for the next message. The
-// original spun here forever when the game had switched pumping off.
+// Until a key is buffered, pump; when the pump brings nothing, wait for the next message. It
+// pumps whatever glProcessSystemEvents says, so a wait with pumping switched off still ends.
 int32_t WaitForKey() {
   while (evKeyBufferHead == evKeyBufferTail) {
     ProcessSystemEventsEx(0);
     if (evKeyBufferHead != evKeyBufferTail) break;
-    plat::MSG msg;
-    if (!plat::GetMessage(&msg)) std::exit(0);
-    if (GLProcessWindowEvent(msg.hwnd, msg.message, msg.wParam, msg.lParam)) continue;
-    plat::TranslateMessage(&msg);
-    plat::DispatchMessage(&msg);
+    WaitForSystemEvent();
   }
   return 0;
 }

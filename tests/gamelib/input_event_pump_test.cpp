@@ -10,6 +10,7 @@
 #include "gamelib/input/event_pump.h"
 #include "gamelib/input/keyboard.h"
 #include "gamelib/input/mouse.h"
+#include "platform/timers.h"
 #include "platform/windows.h"
 #include "support/null_backend_harness.h"
 
@@ -92,6 +93,21 @@ TEST_F(InputTest, KGetPumpsWhileItWaitsInsteadOfSpinning) {
   });
   EXPECT_EQ(KGet(), 261);
   EXPECT_EQ(plat::GetTickCount(), kStartTick + 100);
+}
+
+TEST_F(InputTest, AFocusChangeThatArrivesWhileKGetWaitsReachesBActive) {
+  ASSERT_EQ(bActive, 1);
+  // Nothing is queued when KGet starts to wait; then the program loses the focus and a key comes.
+  const uint32_t id = plat::timeSetEvent(
+      50, 1,
+      [](uint32_t, uint32_t, uintptr_t window, uintptr_t, uintptr_t) {
+        plat::null::Focus(false);
+        plat::PostMessage(static_cast<plat::HWND>(window), plat::WM_CHAR, 'x', 0);
+      },
+      static_cast<uintptr_t>(window_), plat::TIME_ONESHOT);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(KGet(), 'x');
+  EXPECT_EQ(bActive, 0);
 }
 
 TEST_F(InputTest, AFullMouseRingKeepsTheNewest20AndAPressTakesEveryOlderEvent) {
