@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@
 #include "tools/resource_library_writer.h"
 
 using Bytes = std::vector<uint8_t>;
+
+// A resource name: the prefix and the number.
+inline std::string ResName(const char* prefix, uint32_t n) {
+  char buf[16];
+  std::snprintf(buf, sizeof(buf), "%s%u", prefix, n);
+  return buf;
+}
+
 
 class ArtTest : public GfxDisplayTest {
  protected:
@@ -55,7 +64,7 @@ class ArtTest : public GfxDisplayTest {
   }
 
   MPHandle OpenLibrary(const LibraryContents& contents) {
-    const std::string path = folder_ / ("art" + std::to_string(libraries_++) + ".cam");
+    const std::string path = folder_ / (ResName("art", static_cast<uint32_t>(libraries_++)) + ".cam");
     EXPECT_TRUE(WriteResourceLibrary(path, contents, kLibraryVersion1_1));
     MPHandle lib = AddKvLibDesciptor(path.c_str());
     EXPECT_NE(lib, nullptr);

@@ -244,7 +244,7 @@ TEST_F(Tiles, MalformedTilesStayUnloaded) {
   };
   LibraryContents contents{{{TILE_TYPE_CODE, 0, {{1, "good", solid}, {2, "packed", packed}}}}};
   uint32_t id = 10;
-  for (const Case& c : bad) contents.types[0].resources.push_back({id, "bad" + std::to_string(id), c.bytes}), ++id;
+  for (const Case& c : bad) contents.types[0].resources.push_back({id, ResName("bad", id), c.bytes}), ++id;
   MPHandle lib = OpenLibrary(contents);
   EXPECT_NE(GetKvLibDataHandleEx(lib, TILE_TYPE_CODE, 1, 0, 0), nullptr);
   EXPECT_NE(GetKvLibDataHandleEx(lib, TILE_TYPE_CODE, 2, 0, 0), nullptr);
