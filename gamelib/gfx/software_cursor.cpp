@@ -169,7 +169,11 @@ int32_t GLCursorUpdate() {
   if (x == sgCursorX && y == sgCursorY && !stepped) return 0;
   sgCursorX = x;
   sgCursorY = y;
+  const uint32_t stepTime = sgCursorTimer;
   GLCursorRemove();
+  // The removal that reports a step keeps its time, so frames follow the set's rate rather than
+  // every update; other removals (a move, a hide) still make the next update step at once.
+  if (stepped) sgCursorTimer = stepTime;
   if (sgGLCursorProc != nullptr) sgGLCursorProc(sgGLCursorUserData, GL_CURSOR_MOVED, x, y);
   return 1;
 }
