@@ -137,11 +137,15 @@ inline Bytes Flic(int w, int h, const std::vector<std::vector<FlicSub>>& frames,
   return b;
 }
 
-// A FLIC of 8 x 6 whose seven frames use, in order, 256-level colours, 64-level colours, a
+// The size of the seven-chunk FLIC: 64 pixels wide, so that a decoder whose rows are padded to
+// a multiple of 64 bytes puts the last pixel of a row where the format says.
+constexpr int kFlicW = 64, kFlicH = 6;
+
+// A FLIC of kFlicW x kFlicH whose seven frames use, in order, 256-level colours, 64-level colours, a
 // word delta (with a line skip and a last-pixel opcode), a byte delta, black, a byte run and a
 // copy; the frames differ from each other.
 inline Bytes SevenChunkFlic() {
-  constexpr int W = 8, H = 6;
+  constexpr int W = kFlicW, H = kFlicH;
   std::vector<std::vector<FlicSub>> frames;
   Bytes colours256;
   Le16(colours256, 1);
@@ -171,7 +175,7 @@ inline Bytes SevenChunkFlic() {
   frames.push_back({{12, lc}});
   frames.push_back({{13, {}}});
   Bytes brun;
-  for (int y = 0; y < H; ++y) brun.insert(brun.end(), {2, 5, static_cast<uint8_t>(y + 1), 0xFD, 7, 8, static_cast<uint8_t>(y)});
+  for (int y = 0; y < H; ++y) brun.insert(brun.end(), {2, W - 3, static_cast<uint8_t>(y + 1), 0xFD, 7, 8, static_cast<uint8_t>(y)});
   frames.push_back({{15, brun}});
   Bytes copy2;
   for (int i = 0; i < W * H; ++i) copy2.push_back(static_cast<uint8_t>(200 - i));

@@ -250,7 +250,7 @@ TEST_F(Pictures, IffWriterAndSnapshots) {
   EXPECT_EQ(file.substr(8, 4), "PBM ");
   EXPECT_EQ(be16(20), 640u);
   EXPECT_EQ(be16(22), 480u);
-  EXPECT_EQ(file[28], 1) << "nPlanes";
+  EXPECT_EQ(file[28], 8) << "nPlanes";
   EXPECT_EQ(file[30], 1) << "compression";
   EXPECT_EQ(be16(36), 640u);
   EXPECT_EQ(be16(38), 480u);
@@ -318,7 +318,7 @@ TEST_F(Pictures, FlicFramesAndPositioning) {
   ASSERT_EQ(ExpandFLICFrame(pict), 1);  // word delta
   EXPECT_EQ(Pixel(port, 2, 1), 9u);
   EXPECT_EQ(Pixel(port, 5, 1), 6u);
-  EXPECT_EQ(Pixel(port, 7, 2), 77u);
+  EXPECT_EQ(Pixel(port, kFlicW - 1, 2), 77u);
   EXPECT_EQ(Pixel(port, 3, 2), 5u);
   ASSERT_EQ(ExpandFLICFrame(pict), 1);  // byte delta
   EXPECT_EQ(Pixel(port, 1, 3), 11u);
@@ -330,15 +330,15 @@ TEST_F(Pictures, FlicFramesAndPositioning) {
   EXPECT_EQ(Pixel(port, 7, 4), 0u);
   ASSERT_EQ(ExpandFLICFrame(pict), 1);  // byte run
   EXPECT_EQ(Pixel(port, 4, 2), 3u);
-  EXPECT_EQ(Pixel(port, 7, 2), 2u);
+  EXPECT_EQ(Pixel(port, kFlicW - 1, 2), 2u);
   ASSERT_EQ(ExpandFLICFrame(pict), 1);  // copy
-  EXPECT_EQ(Pixel(port, 0, 1), 192u);
+  EXPECT_EQ(Pixel(port, 0, 1), static_cast<uint32_t>(200 - kFlicW));
   EXPECT_EQ(ExpandFLICFrame(pict), 0) << "no frame after the last";
 
   // Positioning: from frame 6 to 3 rewinds; DrawKVPictFrame(3) then decodes frame 3.
   EXPECT_EQ(SetFLICFramePos(pict, 3), 1);
   EXPECT_EQ(GetKVPictFrame(port, nullptr), 2);
-  EXPECT_EQ(Pixel(port, 7, 4), 196u) << "frames 0-2 leave row 4 as the copy made it";
+  EXPECT_EQ(Pixel(port, 7, 4), static_cast<uint32_t>(((4 * kFlicW + 7) * 5 + 1) % 256)) << "frames 0-2 leave row 4 as the copy made it";
   EXPECT_EQ(DrawKVPictFrame(port, 3), 1);
   EXPECT_EQ(GetKVPictFrame(port, nullptr), 3);
   EXPECT_EQ(Pixel(port, 7, 4), 42u);
@@ -408,7 +408,7 @@ TEST_F(Pictures, PictResources) {
   // Loads in between move the shared handle; the animation reads on undisturbed.
   ASSERT_NE(GetKvLibDataHandleEx(lib, PICT_TYPE_CODE, 3, 0, 0), nullptr);
   EXPECT_EQ(DrawKVPictFrame(anim, 6), 1);
-  EXPECT_EQ(Pixel(anim, 0, 1), 192u);
+  EXPECT_EQ(Pixel(anim, 0, 1), static_cast<uint32_t>(200 - kFlicW));
   DisposeOffport2(still);  // back to the library
   EXPECT_EQ(GetKvLibDataEntryEx(lib, PICT_TYPE_CODE, 1, 0, nullptr)->handle, nullptr);
 

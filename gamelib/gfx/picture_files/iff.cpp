@@ -142,7 +142,7 @@ bool SkipChunk(PictureSource& src, int64_t start, uint32_t size) {
 
 bool Supported(const BMHD& h, bool pbm) {
   if (h.w == 0 || h.h == 0 || h.w > kMaxIFFWidth || h.h > kMaxPictureSide || h.compression > 1) return false;
-  // PBM rows are bytes whatever the plane count says (the writer records 1).
+  // PBM rows are bytes whatever the plane count says.
   return pbm || (h.nPlanes >= 1 && h.nPlanes <= 8);
 }
 
@@ -333,7 +333,8 @@ int32_t SaveOffportToLBM(const char* name, Offport* offport) {
   PutBE16(file, h);
   PutBE16(file, 0);
   PutBE16(file, 0);
-  file.insert(file.end(), {1, 0, 1, 0});  // nPlanes, masking, compression, pad
+  // Eight planes: every reader takes a PBM's colour count from it (with 1, others see two colours).
+  file.insert(file.end(), {8, 0, 1, 0});  // nPlanes, masking, compression, pad
   PutBE16(file, 0);                       // transparent colour
   file.insert(file.end(), {10, 11});      // aspect
   PutBE16(file, w);

@@ -38,7 +38,7 @@ int32_t pack(const uint8_t* sptr, uint8_t* dptr, int32_t len);
 
 // --- the IFF writer -------------------------------------------------------------------------------------
 
-// Writes the port as a compressed PBM picture. 8-bit ports keep their indices and palette;
+// Writes the port as a compressed PBM picture of eight planes. 8-bit ports keep their indices and palette;
 // 16-bit ports are mapped to a fixed 256-colour palette, which is written as the CMAP.
 // 1 on success; failures are reported through ErrorMsg.
 int32_t SaveOffportToLBM(const char* name, Offport* offport);
