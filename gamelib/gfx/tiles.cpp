@@ -22,6 +22,34 @@ void Store16(uint8_t* p, uint32_t v) { WriteLE16(p, v); }
 // 8-bit tile has a word to draw with.
 uint16_t sgPaddedColours[KV_PALETTE_MAX_COLORS];
 
+// The last palette collapsed from a copy, kept with the bytes it was made from: tiles drawn one
+// after another mostly share their palette, and comparing it costs less than collapsing again.
+struct CopyCollapse {
+  alignas(4) uint8_t source[KV_PALETTE_HEAD_BYTES + 4 * KV_PALETTE_MAX_COLORS];
+  int32_t bytes = 0;
+  int32_t type = 0;
+  uint16_t words[KV_PALETTE_MAX_COLORS];
+};
+CopyCollapse sgCopyCollapse;
+
+// Colour words of palette `pal` collapsed to `type` without changing it: a copy in the scratch
+// palette is collapsed, as every 8-bit art drawn with copies shares one scratch palette.
+const uint16_t* CollapsedCopy(const KVPalette* pal, int32_t type) {
+  CopyCollapse& c = sgCopyCollapse;
+  const int32_t bytes = KVPaletteBytes(pal->colorCount);
+  if (c.bytes == bytes && c.type == type && std::memcmp(c.source, pal, static_cast<size_t>(bytes)) == 0) return c.words;
+  if (gpScratchPalette == nullptr) return nullptr;
+  std::memcpy(c.source, pal, static_cast<size_t>(bytes));
+  ExMove(pal, gpScratchPalette, static_cast<uint32_t>(bytes));
+  CollapseKVPalette(gpScratchPalette, type);
+  const int32_t n = gpScratchPalette->colorCount;
+  std::memcpy(c.words, KVPaletteWords(gpScratchPalette), 2 * static_cast<size_t>(n));
+  std::memset(c.words + n, 0, 2 * static_cast<size_t>(KV_PALETTE_MAX_COLORS - n));
+  c.bytes = bytes;
+  c.type = type;
+  return c.words;
+}
+
 // 5-5-5 to 5-6-5 (the new low green bit is 0) and back.
 uint16_t To565(uint16_t v) { return static_cast<uint16_t>(((v << 1) & 0xFFC0) | (v & 0x1F)); }
 uint16_t To555(uint16_t v) { return static_cast<uint16_t>(((v >> 1) & 0x7FE0) | (v & 0x1F)); }
@@ -181,19 +209,19 @@ void TileDrawEx(TileHdr* pTile, int32_t x, int32_t y, int32_t effect, int32_t co
     KVPalette* pal = PointTILEPalette(pTile, 0);
     if (pal == nullptr || gpActiveOffport == nullptr) return;
     const int32_t collapse = gpActiveOffport->pixFormat == PIXFORMAT_555 ? KV_COLLAPSE_555 : KV_COLLAPSE_565;
-    KVPalette* use = pal;
+    const uint16_t* colours = nullptr;
     if (copyPalette) {
-      if (gpScratchPalette == nullptr) return;
-      ExMove(pal, gpScratchPalette, static_cast<uint32_t>(KVPaletteBytes(pal->colorCount)));
-      use = gpScratchPalette;
-    }
-    CollapseKVPalette(use, collapse);
-    const uint16_t* colours = KVPaletteWords(use);
-    if (use->colorCount < KV_PALETTE_MAX_COLORS) {
-      std::memcpy(sgPaddedColours, colours, 2 * static_cast<size_t>(use->colorCount));
-      std::memset(sgPaddedColours + use->colorCount, 0,
-                  2 * static_cast<size_t>(KV_PALETTE_MAX_COLORS - use->colorCount));
-      colours = sgPaddedColours;
+      colours = CollapsedCopy(pal, collapse);
+      if (colours == nullptr) return;
+    } else {
+      CollapseKVPalette(pal, collapse);
+      colours = KVPaletteWords(pal);
+      if (pal->colorCount < KV_PALETTE_MAX_COLORS) {
+        std::memcpy(sgPaddedColours, colours, 2 * static_cast<size_t>(pal->colorCount));
+        std::memset(sgPaddedColours + pal->colorCount, 0,
+                    2 * static_cast<size_t>(KV_PALETTE_MAX_COLORS - pal->colorCount));
+        colours = sgPaddedColours;
+      }
     }
     if (type == TILE_TRANSPARENT) {
       if (kvBlitTransparent[effect]) kvBlitTransparent[effect](source, rows, columns, skipRow, colours);
