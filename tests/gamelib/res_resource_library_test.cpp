@@ -316,7 +316,10 @@ intptr_t AnyTranslator(MPHandle, uint32_t, intptr_t, KVLibDataEntry*, int32_t) {
 intptr_t OtherTranslator(MPHandle, uint32_t, intptr_t, KVLibDataEntry*, int32_t) { return 1; }
 
 TEST_F(ResourceLibrary, TheRegistryHoldsTenTranslators) {
-  // Start from an empty registry: the manager registers the art translators itself.
+  // The manager registers the art translators itself; start from an empty registry.
+  EXPECT_EQ(KVLibTranslators[0].id, FourCharCode("TILG"));
+  EXPECT_EQ(KVLibTranslators[1].id, FourCharCode("IMAG"));
+  EXPECT_EQ(KVLibTranslators[2].id, FourCharCode("TILE"));
   while (KVLibTranslators[0].id != 0) KVLibRegisterTranslator(KVLibTranslators[0].id, nullptr);
   const char* types[] = {"TY00", "TY01", "TY02", "TY03", "TY04", "TY05", "TY06", "TY07", "TY08", "TY09"};
   for (const char* t : types) ASSERT_EQ(KVLibRegisterTranslator(FourCharCode(t), AnyTranslator), 1);
