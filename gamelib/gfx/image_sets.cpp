@@ -451,12 +451,12 @@ void ImgClearSetDefInfo(ImageDef* pImg) {
 intptr_t KVLibIMGTranslator(MPHandle lib, uint32_t typeID, intptr_t dataID, KVLibDataEntry* entry, int32_t msg) {
   if (entry == nullptr) return 0;
   if (msg == KVLIB_MSG_LOAD) {
-    if (!KvLibDataInFile(lib, entry->offset, entry->size)) return 0;
-    MPHandle h = AllocMPHandle(entry->size);
-    if (h == nullptr) return 1;
-    void* p = LockMPHandle(h, 1);
-    const bool read = p != nullptr && LoadKvLibDataToPtr(lib, entry->offset, entry->size, p) == 0;
-    const bool valid = read && ValidateImage(static_cast<const uint8_t*>(p), entry->size);
+    // The bytes as they stand, then checked and upgraded before anyone sees them.
+    if (KVLibDefTranslator(lib, typeID, dataID, entry, KVLIB_MSG_LOAD) == 0) return 0;
+    MPHandle h = KvLibMemHandle(entry->handle);
+    ClearKvLibDataHandle(entry);
+    const void* p = LockMPHandle(h, 1);
+    const bool valid = p != nullptr && ValidateImage(static_cast<const uint8_t*>(p), GetMPHandleSize(h));
     const int32_t version = valid ? I32(p, 0) : 2;
     LockMPHandle(h, 0);
     if (!valid) {
@@ -483,15 +483,12 @@ intptr_t KVLibIMGTranslator(MPHandle lib, uint32_t typeID, intptr_t dataID, KVLi
     return reinterpret_cast<intptr_t>(entry);
   }
   if (msg == KVLIB_MSG_DISPOSE) {
-    MPHandle h = KvLibMemHandle(entry->handle);
-    if (auto* img = static_cast<ImageDef*>(LockMPHandle(h, 1))) {
+    DisposeKvLibMemEntry(entry, [](void* bytes) {
+      auto* img = static_cast<ImageDef*>(bytes);
       ImgDisposeSetDefInfo(img);
       DisposeAllIMAGTiles(img);
       ForgetImage(img);
-      LockMPHandle(h, 0);
-      DeallocMPHandle(h);
-    }
-    ClearKvLibDataHandle(entry);
+    });
     return 1;
   }
   return 0;

@@ -96,13 +96,8 @@ intptr_t ImageScanToSurface(int32_t msg, const void* data, int32_t y, int32_t pl
     case SCAN_PALETTE: {
       if (isOffport == nullptr || data == nullptr || pixelSize <= 0) return 0;
       // A colour map may be larger than any port can use: the first 256 entries are kept.
-      const int32_t count = std::min(pixelSize, KV_PALETTE_MAX_COLORS);
-      MPRefHandle pal = CreateKVPalette(KV_PALETTE_MAX_COLORS, 0);
-      auto* p = static_cast<KVPalette*>(LockMPHandle(pal, 1));
-      if (p == nullptr) return 0;
-      const auto* rgb = static_cast<const uint8_t*>(data);
-      for (int32_t i = 0; i < count; ++i) KVPaletteEntries(p)[i] = KVRGB{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
-      LockMPHandle(pal, 0);
+      MPRefHandle pal = PaletteFromTriples(static_cast<const uint8_t*>(data), pixelSize);
+      if (pal == nullptr) return 0;
       SetOffportPalette(isOffport, pal);
       return reinterpret_cast<intptr_t>(pal);
     }
@@ -145,13 +140,7 @@ MPRefHandle ReadRAWPal(const void* name, int32_t pType) {
   uint8_t rgb[768];
   const int32_t got = BRead(id, rgb, sizeof(rgb));
   BReadCloseEx(id, 0);
-  if (got != static_cast<int32_t>(sizeof(rgb))) return nullptr;
-  MPRefHandle pal = CreateKVPalette(256, 0);
-  auto* p = static_cast<KVPalette*>(LockMPHandle(pal, 1));
-  if (p == nullptr) return nullptr;
-  for (int32_t i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = KVRGB{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
-  LockMPHandle(pal, 0);
-  return pal;
+  return got == static_cast<int32_t>(sizeof(rgb)) ? PaletteFromTriples(rgb, 256) : nullptr;
 }
 
 MPRefHandle LoadPalette(const void* name, int32_t pType, int32_t forceTo) {

@@ -80,13 +80,7 @@ intptr_t KVLibTILGTranslator(MPHandle lib, uint32_t typeID, intptr_t dataID, KVL
     return reinterpret_cast<intptr_t>(entry);
   }
   if (msg == KVLIB_MSG_DISPOSE) {
-    MPHandle h = KvLibMemHandle(entry->handle);
-    if (TileGroupHeader* header = LockGroup(h)) {
-      DisposeTILGSubHandles(header);
-      UnlockGroup(h);
-      DeallocMPHandle(h);
-    }
-    ClearKvLibDataHandle(entry);
+    DisposeKvLibMemEntry(entry, [](void* header) { DisposeTILGSubHandles(static_cast<TileGroupHeader*>(header)); });
     return 1;
   }
   return 0;

@@ -189,5 +189,18 @@ KVLibDescEntry* FindKvLibDescEntry(MPHandle lib);
 void ClearKvLibDataHandle(KVLibDataEntry* entry);
 void ResetKvLibDataHandles(KVLibHeader* head);
 void DisposeAllKvLibDataHandles(MPHandle lib);
+// Message 2 for types loaded into one memory handle: `release(bytes)` gives back what the loaded
+// bytes hold, then the handle is freed and the entry cleared.
+template <typename Release>
+void DisposeKvLibMemEntry(KVLibDataEntry* entry, Release release) {
+  MPHandle h = KvLibMemHandle(entry->handle);
+  if (void* bytes = LockMPHandle(h, 1)) {
+    release(bytes);
+    LockMPHandle(h, 0);
+    DeallocMPHandle(h);
+  }
+  ClearKvLibDataHandle(entry);
+}
+
 // The entries of a type block.
 KVLibDataEntry* KvLibBlockEntries(KVLibDataHeader* block);

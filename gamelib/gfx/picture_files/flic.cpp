@@ -100,6 +100,26 @@ void Colours(ChunkBytes& c, Offport* port, int32_t shift) {
   RefreshOffportPalette(port);
 }
 
+// One packet of |count| units of `unit` bytes at column x of the row: a copy of the units that
+// follow when count is positive (negative with copyNegative), else one unit repeated. False,
+// with nothing written, when the packet would leave the row or the chunk.
+bool Packet(ChunkBytes& c, uint8_t* row, int32_t& x, int32_t width, int32_t count, int32_t unit, bool copyNegative) {
+  const int32_t n = count < 0 ? -count : count;
+  const size_t bytes = static_cast<size_t>(n) * unit;
+  if (!c.ok || x + static_cast<int64_t>(bytes) > width) return false;
+  if ((count > 0) != copyNegative) {
+    const uint8_t* q = c.Take(bytes);
+    if (q == nullptr) return false;
+    std::memcpy(row + x, q, bytes);
+  } else {
+    const uint8_t* q = c.Take(static_cast<size_t>(unit));
+    if (q == nullptr) return false;
+    for (int32_t i = 0; i < n; ++i) std::memcpy(row + x + unit * i, q, static_cast<size_t>(unit));
+  }
+  x += static_cast<int32_t>(bytes);
+  return true;
+}
+
 void DeltaWord(ChunkBytes& c, Target& t) {
   const int32_t lines = c.U16();
   int32_t y = 0;
@@ -118,19 +138,7 @@ void DeltaWord(ChunkBytes& c, Target& t) {
     int32_t x = 0;
     for (int32_t k = 0; k < word && c.ok; ++k) {
       x += c.U8();
-      const int32_t count = static_cast<int8_t>(c.U8());
-      const int32_t pairs = count < 0 ? -count : count;
-      if (!c.ok || x + 2 * pairs > t.width) return;
-      if (count > 0) {
-        const uint8_t* q = c.Take(2 * static_cast<size_t>(pairs));
-        if (q == nullptr) return;
-        std::memcpy(row + x, q, 2 * static_cast<size_t>(pairs));
-      } else {
-        const uint8_t* q = c.Take(2);
-        if (q == nullptr) return;
-        for (int32_t i = 0; i < pairs; ++i) std::memcpy(row + x + 2 * i, q, 2);
-      }
-      x += 2 * pairs;
+      if (!Packet(c, row, x, t.width, static_cast<int8_t>(c.U8()), 2, false)) return;
     }
     ++y;
   }
@@ -147,19 +155,7 @@ void DeltaByte(ChunkBytes& c, Target& t) {
     int32_t x = 0;
     for (int32_t k = 0; k < packets && c.ok; ++k) {
       x += c.U8();
-      const int32_t count = static_cast<int8_t>(c.U8());
-      const int32_t n = count < 0 ? -count : count;
-      if (!c.ok || x + n > t.width) return;
-      if (count > 0) {
-        const uint8_t* q = c.Take(static_cast<size_t>(n));
-        if (q == nullptr) return;
-        std::memcpy(row + x, q, static_cast<size_t>(n));
-      } else {
-        const uint8_t v = c.U8();
-        if (!c.ok) return;
-        std::memset(row + x, v, static_cast<size_t>(n));
-      }
-      x += n;
+      if (!Packet(c, row, x, t.width, static_cast<int8_t>(c.U8()), 1, false)) return;
     }
   }
 }
@@ -171,18 +167,7 @@ void ByteRun(ChunkBytes& c, Target& t) {
     int32_t x = 0;
     while (x < t.width && c.ok) {
       const int32_t count = static_cast<int8_t>(c.U8());
-      const int32_t n = count < 0 ? -count : count;
-      if (!c.ok || x + n > t.width) return;
-      if (count > 0) {
-        const uint8_t v = c.U8();
-        if (!c.ok) return;
-        std::memset(row + x, v, static_cast<size_t>(n));
-      } else {
-        const uint8_t* q = c.Take(static_cast<size_t>(n));
-        if (q == nullptr) return;
-        std::memcpy(row + x, q, static_cast<size_t>(n));
-      }
-      x += n;
+      if (!Packet(c, row, x, t.width, count, 1, true)) return;
     }
   }
 }

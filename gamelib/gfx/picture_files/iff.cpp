@@ -146,16 +146,17 @@ bool Supported(const BMHD& h, bool pbm) {
   return pbm || (h.nPlanes >= 1 && h.nPlanes <= 8);
 }
 
+}  // namespace
+
 MPRefHandle PaletteFromTriples(const uint8_t* rgb, int32_t count) {
-  MPRefHandle pal = CreateKVPalette(count, 0);
+  MPRefHandle pal = CreateKVPalette(KV_PALETTE_MAX_COLORS, 0);
   auto* p = static_cast<KVPalette*>(LockMPHandle(pal, 1));
   if (p == nullptr) return nullptr;
+  count = count < KV_PALETTE_MAX_COLORS ? count : KV_PALETTE_MAX_COLORS;
   for (int32_t i = 0; i < count; ++i) KVPaletteEntries(p)[i] = KVRGB{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
   LockMPHandle(pal, 0);
   return pal;
 }
-
-}  // namespace
 
 int32_t RLEUnpackBits(const uint8_t* src, int32_t srcLen, uint8_t* dst, int32_t len) {
   int32_t at = 0;

@@ -133,10 +133,5 @@ MPRefHandle ReadPCXPalette(const void* name, int32_t pType) {
   PcxHeader h{};
   uint8_t rgb[768];
   if (!ReadPcxHeader(&h, src) || h.id != kPcxId || h.version != 5 || !ReadTailPalette(src, rgb)) return nullptr;
-  MPRefHandle pal = CreateKVPalette(256, 0);
-  auto* p = static_cast<KVPalette*>(LockMPHandle(pal, 1));
-  if (p == nullptr) return nullptr;
-  for (int32_t i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = KVRGB{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
-  LockMPHandle(pal, 0);
-  return pal;
+  return PaletteFromTriples(rgb, 256);
 }

@@ -21,6 +21,10 @@ Offport* ReadTGA(const void* name, int32_t pType, PictureScanProc proc, MPRefHan
 Offport* ReadPCX(const void* name, int32_t pType, PictureScanProc proc, MPRefHandle* palette);
 Offport* ReadLBM(const void* name, int32_t pType, PictureScanProc proc, MPRefHandle* palette);
 
+// A 256-entry palette (count 0) whose first `count` entries are the {red, green, blue} triples at
+// rgb, flags 0; the rest keep the grey ramp. Null when out of memory.
+MPRefHandle PaletteFromTriples(const uint8_t* rgb, int32_t count);
+
 // --- palette readers ----------------------------------------------------------------------------------
 
 MPRefHandle ReadPCXPalette(const void* name, int32_t pType);
