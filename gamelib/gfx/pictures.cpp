@@ -28,6 +28,15 @@ void ClosePicture(Offport* head) {
 // A resource's picture goes back to its library.
 void ReleasePicture(Offport* record) { DisposeKvLibDataHandleEx(record, 1); }
 
+// New pictures start black: rows a file does not give (an IFF body that ends early, a FLIC
+// frame that paints part of the picture) never show what the memory held before.
+void ClearPort(Offport* port) {
+  if (port == nullptr || port->depth <= 0 || !LockOffport(port)) return;
+  const size_t rowBytes = static_cast<size_t>(port->width) * static_cast<size_t>((port->depth + 7) / 8);
+  for (int32_t y = 0; y < port->height; ++y) std::memset(port->base + static_cast<size_t>(y) * port->rowBytes, 0, rowBytes);
+  UnlockOffport(port);
+}
+
 void InstallPortHooks() {
   SetOffportPictureCloseProc(ClosePicture);
   SetOffportResourceReleaseProc(ReleasePicture);
@@ -79,6 +88,7 @@ intptr_t ImageScanToSurface(int32_t msg, const void* data, int32_t y, int32_t pl
     case SCAN_CREATE:
       isPictType = planeCount;
       isOffport = AllocateOffport2(planeBytes, y, std::max(pixelSize, 8));
+      ClearPort(isOffport);
       return reinterpret_cast<intptr_t>(isOffport);
     case SCAN_FINISH:
       return reinterpret_cast<intptr_t>(isOffport);
@@ -173,6 +183,7 @@ KVPict* AllocateKVPict(int32_t width, int32_t height, int32_t depth) {
     DeallocMPPtr(pict);
     return nullptr;
   }
+  ClearPort(&pict->offport);
   pict->offport.info = static_cast<int16_t>(pict->offport.info | OFFPORT_INFO_PICTURE);
   pict->fileData = nullptr;
   pict->userData = 0;

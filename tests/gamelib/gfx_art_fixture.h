@@ -40,10 +40,15 @@ class ArtTest : public GfxDisplayTest {
     GfxDisplayTest::TearDown();
   }
 
+  // The display at the depth, new ports in plain memory.
+  void StartInMemory(int depth, bool rgb555 = false) {
+    Start(depth, rgb555);
+    SetOffscreenAllocation(8);
+  }
+
   // The display at the depth, and a cleared port of plain memory made active with its clip.
   Offport* StartWithPort(int depth, bool rgb555 = false, int w = 64, int h = 48) {
-    Start(depth == 8 ? 8 : 16, rgb555);
-    SetOffscreenAllocation(8);
+    StartInMemory(depth == 8 ? 8 : 16, rgb555);
     Offport* port = AllocateOffport2(w, h, depth);
     EXPECT_NE(port, nullptr);
     if (port == nullptr) return nullptr;

@@ -44,8 +44,7 @@ class Pictures : public ArtTest {
 };
 
 TEST_F(Pictures, TgaRowsPacketsAndOrigin) {
-  Start(16);
-  SetOffscreenAllocation(8);
+  StartInMemory(16);
   // Bottom-up: the first stored row is row 1. Top-left origin (bit 5): row 0.
   for (int desc : {0, 0x20}) {
     Offport* p = Load(Tga(3, 2, 2, 8, desc, {1, 2, 3, 4}), PICT_TGA);
@@ -75,15 +74,13 @@ TEST_F(Pictures, TgaRowsPacketsAndOrigin) {
 
 TEST_F(Pictures, SixteenBitTgaTakesThePortsFormat) {
   const Bytes words = {0x1F, 0x7C, 0xE0, 0x03};  // 5-5-5 red, 5-5-5 green
-  Start(16, false);
-  SetOffscreenAllocation(8);
+  StartInMemory(16, false);
   Offport* p = Load(Tga(2, 2, 1, 16, 0, words), PICT_TGA);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(Pixel(p, 0, 0), 0xF81Fu);
   EXPECT_EQ(Pixel(p, 1, 0), 0x07C0u);
   ResetDrawingState();
-  Start(16, true);
-  SetOffscreenAllocation(8);
+  StartInMemory(16, true);
   p = Load(Tga(2, 2, 1, 16, 0, words), PICT_TGA);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(Pixel(p, 0, 0), 0x7C1Fu);
@@ -91,8 +88,7 @@ TEST_F(Pictures, SixteenBitTgaTakesThePortsFormat) {
 }
 
 TEST_F(Pictures, PcxPlanesPalettesAndRefusals) {
-  Start(16);
-  SetOffscreenAllocation(8);
+  StartInMemory(16);
   // 24 bits, width 639 with 640 bytes per plane: 639 pixels, planes 640 bytes apart.
   Bytes line(3 * 640);
   for (int x = 0; x < 640; ++x) {
@@ -147,8 +143,7 @@ TEST_F(Pictures, PcxPlanesPalettesAndRefusals) {
 }
 
 TEST_F(Pictures, IffPlanesMasksAndRuns) {
-  Start(16);
-  SetOffscreenAllocation(8);
+  StartInMemory(16);
   // ILBM of 3 planes, width 16 (2 bytes a plane row): pixel x gets bit p from plane p.
   const Bytes planes = {0xAA, 0x00, 0xCC, 0x00, 0xF0, 0xFF};
   for (int masking : {0, 1, 2}) {
@@ -185,19 +180,17 @@ TEST_F(Pictures, IffPlanesMasksAndRuns) {
 }
 
 TEST_F(Pictures, SinkIgnoresRowsOutsideThePort) {
-  Start(16);
-  SetOffscreenAllocation(8);
+  StartInMemory(16);
   ASSERT_NE(ImageScanToSurface(SCAN_CREATE, nullptr, 2, 4, PICT_TGA, 8), 0);
   Offport* port = isOffport;
   pictures_.push_back(port);
-  std::memset(port->base, 0, static_cast<size_t>(port->rowBytes) * 2);
   const uint8_t row[4] = {1, 2, 3, 4};
   ImageScanToSurface(SCAN_LINE, row, -1, 4, 1, 8);
   ImageScanToSurface(SCAN_LINE, row, 2, 4, 1, 8);
   ImageScanToSurface(SCAN_LINE, row, 1, 2, 1, 8);  // two bytes given: two stored
   EXPECT_EQ(Pixel(port, 1, 1), 2u);
   EXPECT_EQ(Pixel(port, 2, 1), 0u);
-  EXPECT_EQ(Pixel(port, 0, 0), 0u);
+  EXPECT_EQ(Pixel(port, 0, 0), 0u) << "a new picture starts black";
   isOffport = nullptr;
 }
 
@@ -226,11 +219,8 @@ TEST_F(Pictures, RawAndFilePalettes) {
 }
 
 TEST_F(Pictures, IffWriterAndSnapshots) {
-  Start(8);
-  SetOffscreenAllocation(8);
-  Offport* port = AllocateOffport2(640, 480, 8);
+  Offport* port = StartWithPort(8, false, 640, 480);
   ASSERT_NE(port, nullptr);
-  ports_.push_back(port);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) port->base[y * port->rowBytes + x] = static_cast<uint8_t>((x / 7 + y / 5) % 251);
   MPRefHandle pal = CreateKVPalette(100, 0);
@@ -275,8 +265,7 @@ TEST_F(Pictures, IffWriterAndSnapshots) {
 }
 
 TEST_F(Pictures, SixteenBitPortsAreSavedThroughAFixedPalette) {
-  Start(16);
-  SetOffscreenAllocation(8);
+  StartInMemory(16);
   Offport* port = AllocateOffport2(4, 1, 16);
   ASSERT_NE(port, nullptr);
   ports_.push_back(port);
@@ -297,8 +286,7 @@ TEST_F(Pictures, SixteenBitPortsAreSavedThroughAFixedPalette) {
 }
 
 TEST_F(Pictures, FlicFramesAndPositioning) {
-  Start(16);
-  SetOffscreenAllocation(8);
+  StartInMemory(16);
   const Bytes file = SevenChunkFlic();
   Offport* port = Load(file, PICT_FLIC);
   ASSERT_NE(port, nullptr);
@@ -356,8 +344,7 @@ TEST_F(Pictures, FlicFramesAndPositioning) {
 }
 
 TEST_F(Pictures, FlicDecodingStaysInsideChunksAndThePort) {
-  Start(16);
-  SetOffscreenAllocation(8);
+  StartInMemory(16);
   // A chunk shorter than its own header ends the animation instead of looping on it.
   Bytes stuck = Flic(4, 2, {{{13, {}}}});
   stuck[128] = 8;
@@ -387,8 +374,7 @@ TEST_F(Pictures, FlicDecodingStaysInsideChunksAndThePort) {
 // palette found at the end of the picture's own bytes, and records given back after the
 // library closed.
 TEST_F(Pictures, PictResources) {
-  Start(16);
-  SetOffscreenAllocation(8);
+  StartInMemory(16);
   Bytes tail = {12};
   for (int i = 0; i < 256; ++i) tail.insert(tail.end(), {static_cast<uint8_t>(i), 3, 4});
   Bytes pcx, flc, lbm;

@@ -42,8 +42,7 @@ class RealPictures : public ArtTest {
   void SetUp() override {
     ArtTest::SetUp();
     InitGLPict(0);
-    Start(16, true);
-    SetOffscreenAllocation(8);
+    StartInMemory(16, true);
     // The source: 37 x 23 (odd sizes) in 12 colours.
     Bytes ppm;
     Text(ppm, "P6\n37 23\n255\n");
@@ -201,11 +200,8 @@ TEST_F(RealPictures, FlicFramesMatchFFmpeg) {
 TEST_F(RealPictures, FFmpegReadsTheIffWriterLikeTheLibrary) {
   if (!Have("/usr/bin/ffmpeg")) GTEST_SKIP() << "FFmpeg is not installed";
   ResetDrawingState();
-  Start(8);
-  SetOffscreenAllocation(8);
-  Offport* port = AllocateOffport2(640, 480, 8);
+  Offport* port = StartWithPort(8, false, 640, 480);
   ASSERT_NE(port, nullptr);
-  ports_.push_back(port);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) port->base[y * port->rowBytes + x] = static_cast<uint8_t>((x / 9) ^ (y / 4));
   MPRefHandle pal = CreateKVPalette(256, 0);
