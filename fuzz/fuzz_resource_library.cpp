@@ -32,15 +32,15 @@ void Check(bool ok) {
 
 void WalkEntry(MPHandle lib, uint32_t type, const KVExID& id) {
   const intptr_t key = reinterpret_cast<intptr_t>(&id);
-  MPHandle a = GetKvLibDataHandleEx(lib, type, key, KVLIB_ID_EXID, KVLIB_ADD_REF);
+  MPHandle a = KvLibMemHandle(GetKvLibDataHandleEx(lib, type, key, KVLIB_ID_EXID, KVLIB_ADD_REF));
   if (a != nullptr) {
     // The default translator's handle holds exactly the resource's bytes.
     const int32_t size = gLastDEPtr->size;
     Check(GetMPHandleSize(a) == (type == KVLibCode('F', 'O', 'N', 'T') ? size + 2 : size));
     if (type == KVSTR_TYPE) GetKVStrPtr(a, 0, 0);
   }
-  MPHandle b = GetKvLibDataHandleEx(nullptr, type, static_cast<intptr_t>(id.id), KVLIB_ID_VALUE, KVLIB_ADD_REF);
-  MPHandle c = GetKvLibDataHandleEx(lib, type, reinterpret_cast<intptr_t>(id.name), KVLIB_ID_NAME, 0);
+  MPHandle b = KvLibMemHandle(GetKvLibDataHandleEx(nullptr, type, static_cast<intptr_t>(id.id), KVLIB_ID_VALUE, KVLIB_ADD_REF));
+  MPHandle c = KvLibMemHandle(GetKvLibDataHandleEx(lib, type, reinterpret_cast<intptr_t>(id.name), KVLIB_ID_NAME, 0));
   DisposeKvLibDataHandleEx(a, 1);
   DisposeKvLibDataHandleEx(b, 1);
   DisposeKvLibDataHandleEx(c, 0);

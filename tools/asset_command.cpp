@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "tools/art_commands.h"
 #include "tools/little_endian_writer.h"
 #include "tools/palette_writer.h"
 #include "tools/resource_library_writer.h"
@@ -25,6 +26,7 @@ const char kUsage[] =
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
+    "       kasset tile|image|group|picture ... (art resources; see each command's usage)\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
 
@@ -271,5 +273,10 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "library") return Library(args, message);
   if (args[0] == "strings") return Strings(args, message);
   if (args[0] == "palette") return Palette(args, message);
+  // Art resources (art_commands.h).
+  if (args[0] == "tile") return RunTileCommand(args, message);
+  if (args[0] == "image") return RunImageCommand(args, message);
+  if (args[0] == "group") return RunGroupCommand(args, message);
+  if (args[0] == "picture") return RunPictureCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }

@@ -11,6 +11,8 @@
 //     writes one string table on its own.
 //   palette OUT TEXTFILE
 //     writes one palette record on its own.
+//   tile, image, group, picture
+//     art resources: see art_commands.h.
 //
 // In text files, "\n" stands for a line break and "\\" for a backslash; a trailing carriage
 // return is dropped.

@@ -329,6 +329,11 @@ int32_t InsertMPHandle(MPHandle mp, int32_t offset, int32_t size) {
   return 1;
 }
 
+int32_t IsMPHandle(MPHandle in) {
+  std::lock_guard<std::mutex> lock(mpMutex);
+  return SlotOf(in) != nullptr ? 1 : 0;
+}
+
 int32_t GetMPHandleLockState(MPHandle in) {
   std::lock_guard<std::mutex> lock(mpMutex);
   HandleSlot* s = SlotOf(in);

@@ -55,6 +55,8 @@ MPHandle CopyToMPHandle(const void* p, int32_t size);
 // Grows the block by `size` and moves the bytes from `offset` on up by `size`; 1, or 0 when the
 // block cannot grow or `offset` lies outside it.
 int32_t InsertMPHandle(MPHandle mp, int32_t offset, int32_t size);
+// 1 for a live movable block, 0 for null, a freed handle or any other value.
+int32_t IsMPHandle(MPHandle in);
 int32_t GetMPHandleLockState(MPHandle in);
 int32_t GetMPHandlePurgeState(MPHandle in);
 void SetMPHandlePurgeState(MPHandle in, int32_t flag);

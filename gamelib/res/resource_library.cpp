@@ -6,6 +6,9 @@
 
 #include "gamelib/core/error_log.h"
 #include "gamelib/core/file_layer.h"
+#include "gamelib/gfx/image_sets.h"
+#include "gamelib/gfx/tile_groups.h"
+#include "gamelib/gfx/tiles.h"
 #include "gamelib/res/little_endian_fields.h"
 
 KVLibDescTable* KVLibTable = nullptr;
@@ -255,6 +258,10 @@ int32_t InitKvLibProcessing(int32_t count, int32_t lockedLibs) {
     for (int32_t i = 0; i < count; ++i) new (&KVLibTable->desc[i]) KVLibDescEntry{};
   }
   for (KVLibDataTransEntry& t : KVLibTranslators) t = {0, nullptr};
+  KVLibRegisterTranslator(TILG_TYPE_CODE, KVLibTILGTranslator);
+  KVLibRegisterTranslator(IMAG_TYPE_CODE, KVLibIMGTranslator);
+  // Tiles load raw, but only when their bytes hold together.
+  KVLibRegisterTranslator(TILE_TYPE_CODE, KVLibTILETranslator);
   sgLockedLibHeaders = lockedLibs;
   gLastDEPtr = nullptr;
   gLastKVLibHandle = nullptr;
@@ -422,7 +429,7 @@ void ResolveByName(intptr_t& dataID, int32_t& idType) {
 
 }  // namespace
 
-MPHandle GetKvLibDataHandleEx(MPHandle lib, uint32_t typeID, intptr_t dataID, int32_t idType, int32_t options) {
+KVLibData GetKvLibDataHandleEx(MPHandle lib, uint32_t typeID, intptr_t dataID, int32_t idType, int32_t options) {
   ResolveByName(dataID, idType);
   MPHandle found = nullptr;
   KVLibDataEntry* entry = FindLocked(lib, typeID, dataID, idType, &found);
@@ -438,7 +445,7 @@ MPHandle GetKvLibDataHandleEx(MPHandle lib, uint32_t typeID, intptr_t dataID, in
   if (options & KVLIB_ADD_REF) ++entry->refCount;
   gLastDEPtr = entry;
   gLastKVLibHandle = found;
-  MPHandle h = entry->handle;
+  KVLibData h = entry->handle;
   UnlockHead(found);
   return h;
 }
@@ -459,7 +466,7 @@ KVLibDataEntry* GetKvLibDataEntryEx(MPHandle lib, uint32_t typeID, intptr_t data
   return entry;
 }
 
-void DisposeKvLibDataHandleEx(MPHandle h, int32_t decRef) {
+void DisposeKvLibDataHandleEx(KVLibData h, int32_t decRef) {
   if (h == nullptr) return;
   const bool held = ForEachEntry([&](MPHandle lib, uint32_t typeID, KVLibDataEntry* e) {
     if (e->handle != h) return false;
@@ -470,8 +477,9 @@ void DisposeKvLibDataHandleEx(MPHandle h, int32_t decRef) {
     }
     return true;
   });
-  // Callers give back their own copies through the same call.
-  if (!held) DeallocMPHandle(h);
+  // Callers give back their own copies through the same call. A record that is not memory (a
+  // picture whose library has closed) is not ours to free.
+  if (!held && IsMPHandle(KvLibMemHandle(h))) DeallocMPHandle(KvLibMemHandle(h));
 }
 
 void DisposeKvLibDataID(MPHandle lib, uint32_t typeID, intptr_t dataID, int32_t idType) {
@@ -483,7 +491,7 @@ void DisposeKvLibDataID(MPHandle lib, uint32_t typeID, intptr_t dataID, int32_t 
   UnlockHead(lib);
 }
 
-int32_t AddKvLibDataHandleRef(MPHandle h, int32_t value) {
+int32_t AddKvLibDataHandleRef(KVLibData h, int32_t value) {
   int32_t count = 0;
   if (h == nullptr) return 0;
   ForEachEntry([&](MPHandle, uint32_t, KVLibDataEntry* e) {
@@ -495,13 +503,13 @@ int32_t AddKvLibDataHandleRef(MPHandle h, int32_t value) {
   return count;
 }
 
-MPHandle DetachKvLibDataHandle(MPHandle h) {
-  MPHandle out = h;
+KVLibData DetachKvLibDataHandle(KVLibData h) {
+  KVLibData out = h;
   if (h == nullptr) return nullptr;
   ForEachEntry([&](MPHandle, uint32_t, KVLibDataEntry* e) {
     if (e->handle != h) return false;
     if (e->refCount != 0) {
-      out = MPDuplicateHandle(h);  // the library keeps its own for the other users
+      out = MPDuplicateHandle(KvLibMemHandle(h));  // the library keeps its own for the other users
     } else {
       ClearKvLibDataHandle(e);  // the caller owns it now
     }
@@ -599,7 +607,7 @@ intptr_t KVLibDefTranslator(MPHandle lib, uint32_t typeID, intptr_t dataID, KVLi
     return reinterpret_cast<intptr_t>(entry);
   }
   if (msg == KVLIB_MSG_DISPOSE) {
-    if (entry->handle != nullptr) DeallocMPHandle(entry->handle);
+    if (entry->handle != nullptr) DeallocMPHandle(KvLibMemHandle(entry->handle));
     ClearKvLibDataHandle(entry);
     return 1;
   }
@@ -629,10 +637,10 @@ intptr_t KVLibDefRefTranslator(MPHandle lib, uint32_t typeID, intptr_t dataID, K
       return reinterpret_cast<intptr_t>(entry);
     }
     case KVLIB_MSG_DISPOSE:
-      if (entry->handle != nullptr && DeallocMPRefHandle(entry->handle) == 0) ClearKvLibDataHandle(entry);
+      if (entry->handle != nullptr && DeallocMPRefHandle(KvLibMemHandle(entry->handle)) == 0) ClearKvLibDataHandle(entry);
       return 1;
     case KVLIB_MSG_ADD_REF:
-      AddRefMPRefHandle(entry->handle);
+      AddRefMPRefHandle(KvLibMemHandle(entry->handle));
       return 1;
     default:
       return 0;

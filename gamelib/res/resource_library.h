@@ -66,12 +66,20 @@ struct KVLibTypeEntry {
   uint32_t offset;  // in memory: where the type block lies, from the start of the handle's block
 };
 
+// A loaded resource as its type's translator made it: a movable memory handle for most types, a
+// record of the type's own for others (a 'PICT' picture, a sound buffer). Only the translator
+// knows which; the manager never treats it as memory.
+using KVLibData = void*;
+
+// The memory handle of a type whose translator loads into one.
+inline MPHandle KvLibMemHandle(KVLibData d) { return static_cast<MPHandle>(d); }
+
 struct KVLibDataEntry {
   uint32_t id;
   char name[KVLIB_NAME_SIZE];  // always zero-terminated in memory
   int32_t offset;              // file offset of the bytes, or KVLIB_OFFSET_CONTINUE
   int32_t size;
-  MPHandle handle;             // the loaded resource as its translator made it; null when not loaded
+  KVLibData handle;            // null when not loaded
   int32_t refCount;
 };
 
@@ -130,12 +138,14 @@ int32_t IsHandleKVLib(MPHandle lib);
 
 // lib null searches every open library, newest first. dataID is an id, or the address of a
 // name or a KVExID (see idType).
-MPHandle GetKvLibDataHandleEx(MPHandle lib, uint32_t typeID, intptr_t dataID, int32_t idType, int32_t options);
-void DisposeKvLibDataHandleEx(MPHandle h, int32_t decRef);
+KVLibData GetKvLibDataHandleEx(MPHandle lib, uint32_t typeID, intptr_t dataID, int32_t idType, int32_t options);
+// Gives back what a lookup returned. A value that no library holds is freed only when it is a
+// live memory handle (a caller's own copy); anything else is left alone.
+void DisposeKvLibDataHandleEx(KVLibData h, int32_t decRef);
 void DisposeKvLibDataID(MPHandle lib, uint32_t typeID, intptr_t dataID, int32_t idType);
 KVLibDataEntry* GetKvLibDataEntryEx(MPHandle lib, uint32_t typeID, intptr_t dataID, int32_t idType, MPHandle* hLib);
-int32_t AddKvLibDataHandleRef(MPHandle h, int32_t value);
-MPHandle DetachKvLibDataHandle(MPHandle h);
+int32_t AddKvLibDataHandleRef(KVLibData h, int32_t value);
+KVLibData DetachKvLibDataHandle(KVLibData h);
 int32_t GetKvLibIndexedType(MPHandle lib, int32_t index, uint32_t* id);
 int32_t GetKvLibIndexedDataID(MPHandle lib, uint32_t typeID, int32_t index, KVExID* id);
 
@@ -179,5 +189,18 @@ KVLibDescEntry* FindKvLibDescEntry(MPHandle lib);
 void ClearKvLibDataHandle(KVLibDataEntry* entry);
 void ResetKvLibDataHandles(KVLibHeader* head);
 void DisposeAllKvLibDataHandles(MPHandle lib);
+// Message 2 for types loaded into one memory handle: `release(bytes)` gives back what the loaded
+// bytes hold, then the handle is freed and the entry cleared.
+template <typename Release>
+void DisposeKvLibMemEntry(KVLibDataEntry* entry, Release release) {
+  MPHandle h = KvLibMemHandle(entry->handle);
+  if (void* bytes = LockMPHandle(h, 1)) {
+    release(bytes);
+    LockMPHandle(h, 0);
+    DeallocMPHandle(h);
+  }
+  ClearKvLibDataHandle(entry);
+}
+
 // The entries of a type block.
 KVLibDataEntry* KvLibBlockEntries(KVLibDataHeader* block);

@@ -75,7 +75,7 @@ struct TableView {
 }  // namespace
 
 MPHandle LoadKVStrTblEx(MPHandle lib, intptr_t dataID, int32_t idType) {
-  MPHandle h = GetKvLibDataHandleEx(lib, KVSTR_TYPE, dataID, idType, KVLIB_ADD_REF);
+  MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, KVSTR_TYPE, dataID, idType, KVLIB_ADD_REF));
   if (h == nullptr) return nullptr;
   bool ok;
   {
@@ -100,7 +100,7 @@ void UnloadKVStrTbl(MPHandle strH) {
 }
 
 char* GetKVStrPtr(MPHandle lib, uint32_t id, int32_t index) {
-  MPHandle table = IsHandleKVLib(lib) ? GetKvLibDataHandleEx(lib, KVSTR_TYPE, static_cast<intptr_t>(id), KVLIB_ID_VALUE, 0)
+  MPHandle table = IsHandleKVLib(lib) ? KvLibMemHandle(GetKvLibDataHandleEx(lib, KVSTR_TYPE, static_cast<intptr_t>(id), KVLIB_ID_VALUE, 0))
                                       : lib;
   if (table == nullptr) return nullptr;
   // Handles move only when resized, so the address outlives the lock while the table is unchanged.

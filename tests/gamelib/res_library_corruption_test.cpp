@@ -168,7 +168,7 @@ TEST_F(LibraryCorruption, StoredPointersAndUnterminatedNamesAreNotTrusted) {
   EXPECT_EQ(e->handle, nullptr);
   EXPECT_EQ(e->refCount, 0);
   EXPECT_EQ(e->name, std::string(15, 'n'));
-  MPHandle h = GetKvLibDataHandleEx(lib, kPALT, NameKey("NNNNNNNNNNNNNNN"), KVLIB_ID_NAME, KVLIB_ADD_REF);
+  MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, kPALT, NameKey("NNNNNNNNNNNNNNN"), KVLIB_ID_NAME, KVLIB_ADD_REF));
   EXPECT_EQ(HandleBytes(h), (Bytes{1, 2, 3}));
   DisposeKvLibDataHandleEx(h, 1);
   EXPECT_FALSE(HandleIsLive(h));
@@ -268,7 +268,7 @@ TEST_F(LibraryCorruption, RandomDamageNeverBreaksTheManager) {
         for (int32_t i = 0; GetKvLibIndexedDataID(lib, type, i, &id); ++i) {
           KVLibDataEntry* e = GetKvLibDataEntryEx(lib, type, ExKey(id), KVLIB_ID_EXID, nullptr);
           ASSERT_NE(e, nullptr);
-          MPHandle h = GetKvLibDataHandleEx(lib, type, ExKey(id), KVLIB_ID_EXID, KVLIB_ADD_REF);
+          MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, type, ExKey(id), KVLIB_ID_EXID, KVLIB_ADD_REF));
           if (h != nullptr) {
             EXPECT_EQ(GetMPHandleSize(h), GetKvLibDataEntryEx(lib, type, ExKey(id), KVLIB_ID_EXID, nullptr)->size);
             DisposeKvLibDataHandleEx(h, 1);

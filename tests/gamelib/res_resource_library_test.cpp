@@ -94,7 +94,7 @@ Found Lookup(MPHandle lib, const Query& q) {
   const intptr_t dataID = q.idType == KVLIB_ID_NAME ? NameKey(q.name)
                           : q.idType == KVLIB_ID_EXID ? ExKey(key)
                                                       : static_cast<intptr_t>(q.id);
-  MPHandle h = GetKvLibDataHandleEx(lib, q.type, dataID, q.idType, 0);
+  MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, q.type, dataID, q.idType, 0));
   return h ? Found{true, HandleBytes(h)} : Found{false, {}};
 }
 
@@ -189,7 +189,7 @@ TEST_F(ResourceLibrary, CountedLookupsFreeTheDataWhenTheLastIsGivenBack) {
   ASSERT_NE(lib, nullptr);
   auto entry = [&] { return GetKvLibDataEntryEx(lib, kPALT, kBU01, 0, nullptr); };
 
-  MPHandle h = GetKvLibDataHandleEx(lib, kPALT, kBU01, 0, KVLIB_ADD_REF);
+  MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, kPALT, kBU01, 0, KVLIB_ADD_REF));
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(GetKvLibDataHandleEx(lib, kPALT, kBU01, 0, KVLIB_ADD_REF), h);
   EXPECT_EQ(GetKvLibDataHandleEx(nullptr, kPALT, kBU01, 0, 0), h) << "uncounted lookups share the data";
@@ -212,7 +212,7 @@ TEST_F(ResourceLibrary, CountedLookupsFreeTheDataWhenTheLastIsGivenBack) {
     std::fputc(7, f);
     std::fclose(f);
   }
-  MPHandle again = GetKvLibDataHandleEx(lib, kPALT, kBU01, 0, 0);
+  MPHandle again = KvLibMemHandle(GetKvLibDataHandleEx(lib, kPALT, kBU01, 0, 0));
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(HandleBytes(again), (Bytes{7, 2, 3}));
   EXPECT_EQ(entry()->refCount, 0);
@@ -228,7 +228,7 @@ TEST_F(ResourceLibrary, CountedLookupsFreeTheDataWhenTheLastIsGivenBack) {
   DisposeKvLibDataHandleEx(nullptr, 1);
 
   // Closing a library unloads what it still holds, counted or not.
-  MPHandle held = GetKvLibDataHandleEx(lib, kPALT, kBU01, 0, KVLIB_ADD_REF);
+  MPHandle held = KvLibMemHandle(GetKvLibDataHandleEx(lib, kPALT, kBU01, 0, KVLIB_ADD_REF));
   RemoveKvLibDesciptor(lib);
   EXPECT_FALSE(HandleIsLive(held));
   EXPECT_EQ(gLastDEPtr, nullptr);
@@ -243,7 +243,7 @@ TEST_F(ResourceLibrary, HeadLocksBalanceInBothLockingModes) {
     MPHandle lib = Open(NumberedName("locks", locked), c, kLibraryVersion1_1);
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(GetMPHandleLockState(lib), locked);
-    MPHandle h = GetKvLibDataHandleEx(nullptr, kPALT, kBU01, 0, KVLIB_ADD_REF);
+    MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(nullptr, kPALT, kBU01, 0, KVLIB_ADD_REF));
     GetKvLibDataHandleEx(lib, kPALT, kBU02, 0, 0);
     GetKvLibDataEntryEx(nullptr, kPALT, kBU01, 0, nullptr);
     GetKvLibIndexedDataID(nullptr, kPALT, 0, nullptr);
@@ -276,7 +276,7 @@ TEST_F(ResourceLibrary, TranslatorsLoadAndDisposeTheirTypes) {
   EXPECT_EQ(KVLibGetTransProc(kPICT), &RecordingTranslator);
   EXPECT_EQ(KVLibGetTransProc(kPALT), &KVLibDefTranslator);
 
-  MPHandle h = GetKvLibDataHandleEx(lib, kPICT, kBU01, 0, KVLIB_ADD_REF | KVLIB_STREAM);
+  MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, kPICT, kBU01, 0, KVLIB_ADD_REF | KVLIB_STREAM));
   EXPECT_EQ(HandleBytes(h), (Bytes{4, 5}));
   DisposeKvLibDataHandleEx(h, 1);
   EXPECT_EQ(gMessages, (std::vector<int32_t>{KVLIB_MSG_LOAD_STREAM, KVLIB_MSG_DISPOSE}));
@@ -297,7 +297,7 @@ TEST_F(ResourceLibrary, ReferenceCountedTranslatorSharesItsBlock) {
   const LibraryContents c{{{kFONT, 0, {{kBU01, "font", {8, 9}}}}}};
   MPHandle lib = Open("font.cam", c, kLibraryVersion1_1);
   ASSERT_EQ(KVLibRegisterTranslator(kFONT, KVLibDefRefTranslator), 1);
-  MPHandle h = GetKvLibDataHandleEx(lib, kFONT, kBU01, 0, 0);
+  MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, kFONT, kBU01, 0, 0));
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(HandleBytes(h), (Bytes{0, 0, 8, 9}));
   KVLibDataEntry* e = GetKvLibDataEntryEx(lib, kFONT, kBU01, 0, nullptr);
@@ -316,6 +316,11 @@ intptr_t AnyTranslator(MPHandle, uint32_t, intptr_t, KVLibDataEntry*, int32_t) {
 intptr_t OtherTranslator(MPHandle, uint32_t, intptr_t, KVLibDataEntry*, int32_t) { return 1; }
 
 TEST_F(ResourceLibrary, TheRegistryHoldsTenTranslators) {
+  // The manager registers the art translators itself; start from an empty registry.
+  EXPECT_EQ(KVLibTranslators[0].id, FourCharCode("TILG"));
+  EXPECT_EQ(KVLibTranslators[1].id, FourCharCode("IMAG"));
+  EXPECT_EQ(KVLibTranslators[2].id, FourCharCode("TILE"));
+  while (KVLibTranslators[0].id != 0) KVLibRegisterTranslator(KVLibTranslators[0].id, nullptr);
   const char* types[] = {"TY00", "TY01", "TY02", "TY03", "TY04", "TY05", "TY06", "TY07", "TY08", "TY09"};
   for (const char* t : types) ASSERT_EQ(KVLibRegisterTranslator(FourCharCode(t), AnyTranslator), 1);
   ASSERT_EQ(KVLibRegisterTranslator(FourCharCode("TY04"), OtherTranslator), 1);
@@ -354,9 +359,9 @@ TEST_F(ResourceLibrary, EntryQueriesDetachAndExplicitDisposal) {
   EXPECT_STREQ(e->name, "second");
   EXPECT_EQ(GetKvLibDataHandleEx(lib, kPALT, ExKey(wrongName), KVLIB_ID_EXID, 0), nullptr);
 
-  MPHandle h = GetKvLibDataHandleEx(lib, kPALT, kBU02, 0, 0);
+  MPHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, kPALT, kBU02, 0, 0));
   EXPECT_EQ(AddKvLibDataHandleRef(h, 3), 3);
-  MPHandle copy = DetachKvLibDataHandle(h);  // still counted: the caller gets a copy
+  MPHandle copy = KvLibMemHandle(DetachKvLibDataHandle(h));  // still counted: the caller gets a copy
   ASSERT_NE(copy, h);
   EXPECT_EQ(HandleBytes(copy), (Bytes{2}));
   EXPECT_EQ(e->handle, h);
@@ -371,7 +376,7 @@ TEST_F(ResourceLibrary, EntryQueriesDetachAndExplicitDisposal) {
   EXPECT_TRUE(HandleIsLive(h));
   DeallocMPHandle(h);
 
-  MPHandle first = GetKvLibDataHandleEx(lib, kPALT, NameKey("FIRST"), KVLIB_ID_NAME, 0);
+  MPHandle first = KvLibMemHandle(GetKvLibDataHandleEx(lib, kPALT, NameKey("FIRST"), KVLIB_ID_NAME, 0));
   DisposeKvLibDataID(lib, kPALT, NameKey("first"), KVLIB_ID_NAME);
   EXPECT_FALSE(HandleIsLive(first));
   EXPECT_EQ(AddKvLibDataHandleRef(first, 1), 0);

@@ -22,6 +22,7 @@ inline Bytes HandleBytes(MPHandle h) {
   LockMPHandle(h, 0);
   return out;
 }
+inline Bytes HandleBytes(KVLibData d) { return HandleBytes(KvLibMemHandle(d)); }
 
 // A freed handle can no longer be locked.
 inline bool HandleIsLive(MPHandle h) {

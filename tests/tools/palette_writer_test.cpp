@@ -62,7 +62,7 @@ TEST_F(PaletteCommand, LibraryPalettesLoadAsPaletteHandles) {
       << message;
   MPHandle lib = AddKvLibDesciptor((folder_ / "p.cam").c_str());
   ASSERT_NE(lib, nullptr);
-  MPHandle pal = GetKvLibDataHandleEx(lib, FourCharCode("PALT"), FourCharCode("PL01"), KVLIB_ID_VALUE, 0);
+  MPHandle pal = KvLibMemHandle(GetKvLibDataHandleEx(lib, FourCharCode("PALT"), FourCharCode("PL01"), KVLIB_ID_VALUE, 0));
   ASSERT_NE(pal, nullptr);
   EXPECT_EQ(KVPaletteUsableCount(pal), 4);
   const auto* p = static_cast<const KVPalette*>(LockMPHandle(pal, 1));
