@@ -131,6 +131,14 @@ int UnitList::Length() const {
   return n;
 }
 
+int UnitList::Entries(UnitTaskStats* out, int max) const {
+  int n = 0;
+  for (uint32_t link = Entry(pHead) ? pHead : 0; link != 0 && n < max; link = NextLink(link)) {
+    out[n++] = entryPool[link - 1].data;
+  }
+  return n;
+}
+
 int UnitList::Insert(const UnitTaskStats* data) {
   if (data == nullptr || !ValidEntry(*data) || Length() >= MAX_QUEUE_ENTRIES) return 0;
   const uint32_t link = AllocEntry(*data);

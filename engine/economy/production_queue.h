@@ -40,6 +40,9 @@ class UnitList {
   // 0 for an empty list (out untouched), else 1.
   int DeQueue(UnitTaskStats* out);
   int Length() const;
+  // Copies up to max entries into out, head first, leaving the iterator alone; how many it
+  // copied.
+  int Entries(UnitTaskStats* out, int max) const;
   // Iterator = head; 1 when the list is not empty.
   int ResetIterance();
   // Iterator = next entry (when set); 1 while it points at an entry.

@@ -19,6 +19,7 @@
 #include "engine/state/globals.h"
 #include "screens/event_log.h"
 #include "support/fixture_world.h"
+#include "support/game_state_reset.h"
 
 namespace {
 
@@ -38,31 +39,17 @@ struct LoggedEvent {
 class BuildingsTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override {
-    gameHooks.logEvent = nullptr;
-    InitBuildingArray();
-    worldGen = 0;
-  }
 
   // A fresh fixture world with an empty pool; seats 0..2 are played, nobody owns land yet.
   void Reset() {
+    ResetGameState();
     BuildFixtureWorld();
-    InitBuildingArray();
-    std::memset(player, 0, sizeof player);
     for (int p = 0; p < NUM_SEATS; ++p) {
       player[p].pNum = static_cast<int8_t>(p);
       player[p].race = static_cast<int8_t>(p);
       player[p].controller = p < 3 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_EMPTY;
     }
-    for (TECH& tech : technology) tech.whoKnows = 0;
-    std::memset(ScoreArray, 0, sizeof ScoreArray);
-    numDemolishedShrine = 0;
     numPlayers = 3;
-    worldGen = 0;
-    netGameStarted = 0;
-    localHumanPlayer = 0;
-    gameMaster = 0;
-    curGlobalID = 0;
     MySrand(1234);
     events.clear();
     gameHooks.logEvent = [this](int seat, int event, intptr_t a, intptr_t b, intptr_t, intptr_t,
