@@ -4,6 +4,7 @@
 
 #include "commands/command_layer.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/materials.h"
 #include "engine/game/assertion.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
@@ -539,9 +540,17 @@ tagBuilding* _StartConstruction(tagTer* t, int type, int where, int16_t gid) {
   COST cost;
   GetBuildingCost(p, type, t->baseTerrain, &cost);
   InitBuilding(t, b, type, where, cost.labor);
-  // Payment: PayForItem(p, t, &cost, b->materials) collects the price and, when it refuses,
-  // the record is freed and the local owner is told why (ShowWhyCantBuild). The materials
-  // module that provides both is not in the game yet, so the price is taken as settled.
+  // The record's materials sit in a packed record: the payment fills a copy.
+  int32_t paid[TOTAL_MATERIALS];
+  std::memcpy(paid, b->materials, sizeof paid);
+  const int refused = PayForItem(p, t, &cost, paid);
+  if (refused != 0) {
+    FreeBuilding(b);
+    // Telling the player why is the only local act here.
+    if (t->owner == localHumanPlayer) ShowWhyCantBuild(buildingStats[type].name, refused, &cost);
+    return nullptr;
+  }
+  std::memcpy(b->materials, paid, sizeof paid);
   b->globalID = static_cast<uint16_t>(gid);
   b->flags = static_cast<int16_t>(b->flags | BLDG_FLAG_PAID);
   LogEvent(t->owner, E_BUILD_START, reinterpret_cast<intptr_t>(buildingStats[type].name),

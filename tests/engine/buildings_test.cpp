@@ -59,6 +59,18 @@ class BuildingsTest : public ::testing::Test {
   }
 
   static tagTer* T(int n) { return &territory[n]; }
+  // Hands seat what a new building of type in territory n costs it (credits to the seat,
+  // materials to n, the technology), so that the payment leaves both as they were.
+  static void GivePrice(int seat, int n, int type) {
+    COST cost;
+    GetBuildingCost(&player[seat], type, territory[n].baseTerrain, &cost);
+    PACKED_SET(player[seat].materials, CREDITS,
+               PACKED_GET(player[seat].materials, CREDITS) + cost.materials[CREDITS]);
+    for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
+      PACKED_SET(territory[n].materials, m, PACKED_GET(territory[n].materials, m) + cost.materials[m]);
+    }
+    if (cost.tech != 0) technology[cost.tech].whoKnows |= static_cast<int16_t>(1 << seat);
+  }
   static void Own(int n, int seat) {
     territory[n].owner = static_cast<int8_t>(seat);
     territory[n].population = 1000;
@@ -396,6 +408,7 @@ TEST_F(BuildingsTest, AutomaticConstructionGoesToTheFirstPopulatedTerritoryWithA
   EXPECT_EQ(FindConstructionTerritory(0, SEA_FARM), nullptr);
   EXPECT_EQ(FindConstructionTerritory(1, HOUSING), nullptr);
 
+  GivePrice(0, 2, HOUSING);
   tagBuilding* b = AutoStartConstruction(T(2), HOUSING);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->position, 14);
@@ -521,6 +534,7 @@ TEST_F(BuildingsTest, BuildingsCreatedAndDeletedAtRandomKeepUniqueIdentifiersAnd
 
 TEST_F(BuildingsTest, StartConstructionBuildsForTheOwnerAndRefusesWhatItCannotPlace) {
   Own(kLand3, 1);
+  GivePrice(1, kLand3, FACTORY1);
   tagBuilding* b = _StartConstruction(T(kLand3), FACTORY1, 14, 0x1234);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->globalID, 0x1234);
@@ -536,6 +550,7 @@ TEST_F(BuildingsTest, StartConstructionBuildsForTheOwnerAndRefusesWhatItCannotPl
   EXPECT_STREQ(reinterpret_cast<const char*>(events[0].a), "Factory");
 
   // A port sends its ships to the neighbouring sea.
+  GivePrice(1, kLand3, PORTBLDG1);
   ASSERT_NE(_StartConstruction(T(kLand3), PORTBLDG1, 0, 2), nullptr);
   EXPECT_EQ(territory[kLand3].port, kSea);
 
@@ -568,6 +583,7 @@ TEST_F(BuildingsTest, IdleWorkersMoveIntoANewConstructionOnlyForAHumanOwner) {
     ability[HOUSING_ABILITY_ROW][player[0].race] = 100;
     ASSERT_NE(Create(kLand1, HOUSING3, 0), nullptr);
     ASSERT_GT(CountHousingLabor(T(kLand1)), 0) << "the people live in the housing";
+    GivePrice(0, kLand1, FACTORY1);
     tagBuilding* b = _StartConstruction(T(kLand1), FACTORY1, 14, 9);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->availableTasks[0], CONSTRUCTION);
@@ -642,7 +658,9 @@ TEST_F(BuildingsTest, CityCentersCostMoreForEachCityTheOwnerHas) {
   Own(1, 0);
   Own(2, 0);
   Own(3, 1);
+  GivePrice(0, 1, GOVERNMENT);
   ASSERT_NE(_StartConstruction(T(1), GOVERNMENT, 14, 1), nullptr);
+  GivePrice(0, 2, GOVERNMENT);
   tagBuilding* second = _StartConstruction(T(2), GOVERNMENT, 14, 2);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->cityNum, 1);
@@ -705,6 +723,7 @@ TEST_F(BuildingsTest, UpgradeFollowsTheChainsAndTheOwnersTechnology) {
 
 TEST_F(BuildingsTest, DemolishingRefundsHalfThePriceOrHalfOfWhatWasCollected) {
   Own(kLand1, 0);
+  GivePrice(0, kLand1, FACTORY1);
   ASSERT_NE(_StartConstruction(T(kLand1), FACTORY1, 14, 1), nullptr);
   _DemolishBuilding(&player[0], T(kLand1), 14, 0);
   EXPECT_EQ(SeatCredits(0), 50);
@@ -713,6 +732,7 @@ TEST_F(BuildingsTest, DemolishingRefundsHalfThePriceOrHalfOfWhatWasCollected) {
   EXPECT_EQ(BuildingAt(T(kLand1), 14), nullptr);
   EXPECT_EQ(Ground(kLand1, 15), 0x0001);
 
+  GivePrice(0, kLand1, FARMBLDG2);
   tagBuilding* b = _StartConstruction(T(kLand1), FARMBLDG2, 14, 2);
   ASSERT_NE(b, nullptr);
   b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_PAID);

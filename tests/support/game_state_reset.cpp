@@ -7,6 +7,7 @@
 #include "commands/global_ids.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
+#include "engine/economy/materials.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/allocation_registry.h"
@@ -46,6 +47,7 @@ void ResetGameState() {
   ReleaseAllTechQueues();
   RestoreStartValues();
   InitBuildingArray();
+  ClearShipmentLog();
   InitArmyArray();
   InitNameTable();
   DoClearEventLog();
