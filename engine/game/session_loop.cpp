@@ -215,6 +215,8 @@ void ResetVariables(int resetNetStuff) {
   ClearGameRecords();
   InitArmyArray();
   InitBuildingArray();
+  // The shipments of the last game are not this game's to report.
+  ClearShipmentLog();
   ClearSkirLog();
   ResetAllAIs();
   ResetCombat();

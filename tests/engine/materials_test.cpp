@@ -12,6 +12,7 @@
 #include "engine/game/headless_hooks.h"
 #include "engine/game/pacts.h"
 #include "engine/game/race_abilities.h"
+#include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "screens/event_log.h"
@@ -721,7 +722,9 @@ TEST_F(MaterialsTest, ShipmentsMergeAreReportedToTheSenderAndOverflowUnlogged) {
   ASSERT_EQ(debugTexts.size(), 1u);
   EXPECT_EQ(debugTexts[0], "No Slots to record Shipments");
 
-  ClearShipmentLog();
+  // A new game starts with an empty log: the last game's lines are not its to report.
+  ResetVariables(1);
+  EXPECT_EQ(numShipments, 0);
   events.clear();
   LogShipments();
   EXPECT_TRUE(events.empty());
