@@ -8,6 +8,7 @@
 #include "engine/game/assertion.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
+#include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/roads.h"
@@ -21,10 +22,6 @@ namespace {
 // Campaign rules are not in the game yet: no campaign feature is ever on.
 bool CampaignExcludesAirBuilding(int type) { return false; }
 bool CampaignShrineRuleActive() { return false; }
-
-// Room for a new transport in a sea territory. The unit stacking rules are not in the game yet;
-// until they are, every sea territory is taken to have room.
-bool RoomForShip(const tagTer* sea) { return true; }
 
 constexpr int kShrineTreasureFlag = TER_FLAG_TREASURE;  // a shrine keeps its territory's secret
 constexpr int kMoraleLossForShrine = 20;
@@ -515,7 +512,7 @@ int FindLegalShipSite(const tagTer* t) {
     const tagTer& sea = territory[n];
     if (!IsSeaTerritory(sea) || !IsRealTerritory(sea)) continue;
     const bool ours = owner >= 0 && sea.owner == owner;
-    const bool room = RoomForShip(&sea);
+    const bool room = RoomForUnit(&territory[n], SHIP_TRANSPORT) != 0;
     if (ours && room) return n;
     const int score =
         (kept == 0 ? 1 : 0) | (IsNoOwner(sea.owner) ? 2 : 0) | (ours ? 4 : 0) | (room ? 8 : 0);

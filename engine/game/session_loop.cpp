@@ -165,7 +165,7 @@ void DropUndefendedOwner(int t) {
   for (int n = 0; n < ARMY_POOL_SIZE; ++n) {
     tagArmy* a = ResolveArmy(ter.defenders);
     if (a == nullptr) break;
-    MoveArmyToInvaders(a, &ter);
+    ReLinkArmy(a, &ter, DefendersOf(&ter), InvadersOf(&ter));
   }
   SetNewTerritoryOwner(&ter, -1);
 }
