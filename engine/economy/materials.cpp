@@ -80,36 +80,43 @@ bool IsMilitaryAlly(int pNum, int owner) {
 
 // What a collection plans with: the reservations on each territory's stock (need), and the
 // supplier and price per unit of each receiving territory. A real collection keeps them in the
-// territory records; an estimate in this object's own tables, so that planning never shows in
+// territory records; an estimate in scratch tables of its own, so that planning never shows in
 // the game.
+struct ScratchBooks {
+  std::array<std::array<int32_t, TOTAL_MATERIALS>, NUM_TERRITORY_RECORDS> need{};
+  std::array<int16_t, NUM_TERRITORY_RECORDS> supplier{};
+  std::array<int16_t, NUM_TERRITORY_RECORDS> costToImport{};
+
+  // Starting as the records stand.
+  void CopyRecords() {
+    const int last = LastTerritoryNumber();
+    for (int t = 1; t <= last; ++t) {
+      std::memcpy(need[t].data(), territory[t].need, sizeof territory[t].need);
+      supplier[t] = static_cast<int16_t>(TerRefNumber(territory[t].supplier));
+      costToImport[t] = territory[t].costToImport;
+    }
+  }
+};
+
 class Ledger {
  public:
   // The records themselves.
-  static Ledger Real() { return Ledger(true); }
-  // Scratch tables that start as the records stand.
-  static Ledger CopyOfRecords() {
-    Ledger l(false);
-    const int last = LastTerritoryNumber();
-    for (int t = 1; t <= last; ++t) {
-      std::memcpy(l.need_[t].data(), territory[t].need, sizeof territory[t].need);
-      l.supplier_[t] = static_cast<int16_t>(TerRefNumber(territory[t].supplier));
-      l.costToImport_[t] = territory[t].costToImport;
-    }
-    return l;
-  }
-  // Scratch tables that start as a payment starts: nothing reserved, no supplier chosen.
-  static Ledger Fresh() { return Ledger(false); }
+  Ledger() = default;
+  // Scratch tables; as they are given (empty: as a payment starts, nothing reserved, no
+  // supplier chosen).
+  explicit Ledger(ScratchBooks* scratch) : s_(scratch) {}
 
-  bool real() const { return real_; }
+  bool real() const { return s_ == nullptr; }
 
   int32_t Need(int t, int m) const {
-    return real_ ? PACKED_GET(territory[t].need, m) : need_[t][m];
+    return real() ? PACKED_GET(territory[t].need, m) : s_->need[t][m];
   }
   void Reserve(int t, int m, int amount) {
-    if (real_) {
-      PACKED_SET(territory[t].need, m, Clamp32(int64_t{Need(t, m)} + amount));
+    const int32_t v = Clamp32(int64_t{Need(t, m)} + amount);
+    if (real()) {
+      PACKED_SET(territory[t].need, m, v);
     } else {
-      need_[t][m] = Clamp32(int64_t{need_[t][m]} + amount);
+      s_->need[t][m] = v;
     }
   }
   // What t holds above what it needs.
@@ -118,33 +125,30 @@ class Ledger {
   }
 
   int Supplier(int t) const {
-    return real_ ? TerRefNumber(territory[t].supplier) : supplier_[t];
+    return real() ? TerRefNumber(territory[t].supplier) : s_->supplier[t];
   }
-  int CostToImport(int t) const { return real_ ? territory[t].costToImport : costToImport_[t]; }
+  int CostToImport(int t) const {
+    return real() ? territory[t].costToImport : s_->costToImport[t];
+  }
   void SetSupplier(int t, int s, int cost) {
-    if (real_) {
+    if (real()) {
       territory[t].supplier = TerRefFromNumber(s);
       territory[t].costToImport = static_cast<int16_t>(cost);
     } else {
-      supplier_[t] = static_cast<int16_t>(s);
-      costToImport_[t] = static_cast<int16_t>(cost);
+      s_->supplier[t] = static_cast<int16_t>(s);
+      s_->costToImport[t] = static_cast<int16_t>(cost);
     }
   }
   void ClearSupplier(int t) {
-    if (real_) {
+    if (real()) {
       territory[t].supplier = NO_TER_REF;
     } else {
-      supplier_[t] = 0;
+      s_->supplier[t] = 0;
     }
   }
 
  private:
-  explicit Ledger(bool real) : real_(real) {}
-
-  bool real_;
-  std::array<std::array<int32_t, TOTAL_MATERIALS>, NUM_TERRITORY_RECORDS> need_{};
-  std::array<int16_t, NUM_TERRITORY_RECORDS> supplier_{};
-  std::array<int16_t, NUM_TERRITORY_RECORDS> costToImport_{};
+  ScratchBooks* s_ = nullptr;
 };
 
 // --- routes ---------------------------------------------------------------------------------
@@ -237,12 +241,12 @@ int FindSupplierIn(Ledger& books, int d, int who, int material, int best, bool* 
 int CollectIn(Ledger& books, tagTer* t, int pNum, int material, int amount, int* remainder,
               int* cost) {
   int64_t paid = 0;
-  const int d = TerNumber(t);
   if (!IsSeat(pNum) || !IsMaterial(material) || !IsPlanetTerritory(t)) {
     *remainder = std::max(amount, 0);
     *cost = 0;
     return amount > 0 ? -1 : 0;
   }
+  const int d = TerNumber(t);
   PLAYER& p = player[pNum];
   while (amount > 0) {
     int s = books.Supplier(d);
@@ -459,7 +463,8 @@ int CostToCollectMaterials(const tagTer* t, const int32_t* amountNeeded) {
   if (!IsPlanetTerritory(t) || amountNeeded == nullptr) return -1;
   // The estimate works on its own copy of the books and never writes through t.
   tagTer* ter = const_cast<tagTer*>(t);
-  Ledger books = Ledger::Fresh();
+  ScratchBooks scratch;
+  Ledger books(&scratch);
   int64_t total = 0;
   for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
     const int amount = amountNeeded[m];
@@ -550,7 +555,7 @@ int PayForItem(PLAYER* p, tagTer* t, const COST* cost, int32_t* dstMaterials) {
 int CollectRequiredResources(tagTer* t, const COST* cost, int32_t* dstMaterials) {
   if (!IsPlanetTerritory(t) || cost == nullptr || dstMaterials == nullptr) return -1;
   ClearNeededArrays();
-  Ledger books = Ledger::Real();
+  Ledger books;
   int code = 0;
   for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
     const int wanted = cost->materials[m];
@@ -586,10 +591,12 @@ int CollectMaterial(tagTer* t, int pNum, int material, int amount, int forReal, 
   int cost = 0;
   int result;
   if (forReal) {
-    Ledger books = Ledger::Real();
+    Ledger books;
     result = CollectIn(books, t, pNum, material, amount, &remainder, &cost);
   } else {
-    Ledger books = Ledger::CopyOfRecords();
+    ScratchBooks scratch;
+    scratch.CopyRecords();
+    Ledger books(&scratch);
     result = CollectIn(books, t, pNum, material, amount, &remainder, &cost);
   }
   if (piRemainder != nullptr) *piRemainder = remainder;
@@ -600,16 +607,18 @@ int CollectMaterial(tagTer* t, int pNum, int material, int amount, int forReal, 
 int ImportMetals(tagTer* t, int needed, int fForReal) {
   if (!IsPlanetTerritory(t)) return needed > 0 ? -1 : 0;
   if (fForReal) {
-    Ledger books = Ledger::Real();
+    Ledger books;
     return ImportMetalsIn(books, t, needed);
   }
-  Ledger books = Ledger::CopyOfRecords();
+  ScratchBooks scratch;
+  scratch.CopyRecords();
+  Ledger books(&scratch);
   return ImportMetalsIn(books, t, needed);
 }
 
 int FindSupplier(tagTer* d, int who, int material, int best) {
   if (!IsPlanetTerritory(d)) return 0;
-  Ledger books = Ledger::Real();
+  Ledger books;
   bool foundSupplies = false;
   return FindSupplierIn(books, TerNumber(d), who, material, std::min(best, ROUTE_FOREIGN),
                         &foundSupplies);
