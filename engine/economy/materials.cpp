@@ -296,20 +296,20 @@ int CollectIn(Ledger& books, tagTer* t, int pNum, int material, int amount, int*
 }
 
 // ImportMetals on the given books.
-int ImportMetalsIn(Ledger& books, tagTer* t, int needed) {
+int ImportMetalsIn(Ledger& books, tagTer* t, int64_t needed) {
   int64_t total = 0;
   const int owner = t->owner;
   for (int k = 0; k < kMetals && needed > 0; ++k) {
     const int metal = which[k];
     const int value = whichVal[k];
-    const int n = static_cast<int>((int64_t{needed} + value - 1) / value);
+    const int n = Clamp32((needed + value - 1) / value);
     int left = 0;
     int cost = 0;
-    const int before = Stock(*t, metal);
+    const int64_t before = Stock(*t, metal);
     CollectIn(books, t, owner, metal, n, &left, &cost);
-    int got;
+    int64_t got;
     if (books.real()) {
-      got = std::clamp(Stock(*t, metal) - before, 0, n);
+      got = std::clamp<int64_t>(Stock(*t, metal) - before, 0, n);
     } else {
       got = n - left;
       total += cost;
@@ -323,20 +323,27 @@ int ImportMetalsIn(Ledger& books, tagTer* t, int needed) {
 // Takes metals worth needed from t into dst, most valuable first. A metal worth more than what is
 // still needed is passed over while the cheaper metals still cover the need, so a small price
 // does not swallow a large unit. Returns what is still needed.
-int TakeMetals(tagTer* t, int needed, int32_t* dst) {
+int64_t TakeMetals(tagTer* t, int64_t needed, int32_t* dst) {
   int64_t local = CalcLocalTotal(t);
+  const auto take = [&](int metal, int value, int64_t units) {
+    SetStock(*t, metal, Stock(*t, metal) - units);
+    dst[metal] = Clamp32(dst[metal] + units);
+    needed -= value * units;
+    local -= value * units;
+  };
   for (int k = 0; k < kMetals; ++k) {
     const int metal = which[k];
     const int value = whichVal[k];
-    while (needed > 0 && local > 0 && Stock(*t, metal) > 0) {
-      if (value > needed && local - int64_t{value} * Stock(*t, metal) >= needed) {
-        local -= int64_t{value} * Stock(*t, metal);
-        break;
-      }
-      SetStock(*t, metal, Stock(*t, metal) - 1);
-      dst[metal] = Clamp32(int64_t{dst[metal]} + 1);
-      needed -= value;
-      local -= value;
+    if (needed <= 0 || local <= 0 || Stock(*t, metal) <= 0) continue;
+    // Whole units while each is worth no more than what is still needed.
+    take(metal, value, std::min<int64_t>(Stock(*t, metal), needed / value));
+    if (needed <= 0 || local <= 0 || Stock(*t, metal) <= 0) continue;
+    // One more unit would pay more than is needed: only when the cheaper metals cannot.
+    const int64_t rest = int64_t{value} * Stock(*t, metal);
+    if (local - rest >= needed) {
+      local -= rest;
+    } else {
+      take(metal, value, 1);
     }
   }
   return needed;
@@ -470,13 +477,13 @@ int CostToCollectMaterials(const tagTer* t, const int32_t* amountNeeded) {
     const int amount = amountNeeded[m];
     if (amount <= 0 || IsNeverPriced(m)) continue;
     if (m == IRON) {
-      const int missing = amount - CalcLocalTotal(t);
+      const int missing = Clamp32(int64_t{amount} - CalcLocalTotal(t));
       if (missing <= 0) continue;
       const int cost = ImportMetalsIn(books, ter, missing);
       if (cost < 0) return -1;
       total += cost;
     } else {
-      const int missing = amount - Stock(*t, m);
+      const int missing = Clamp32(int64_t{amount} - Stock(*t, m));
       if (missing <= 0) continue;
       int left = 0;
       int cost = 0;
@@ -561,7 +568,7 @@ int CollectRequiredResources(tagTer* t, const COST* cost, int32_t* dstMaterials)
     const int wanted = cost->materials[m];
     if (wanted <= dstMaterials[m]) continue;
     if (m == IRON) {
-      int needed = wanted - CalcCollectedMetals(dstMaterials);
+      int64_t needed = int64_t{wanted} - CalcCollectedMetals(dstMaterials);
       if (needed <= 0) continue;
       const int local = CalcLocalTotal(t);
       if (needed > local) ImportMetalsIn(books, t, needed - local);
@@ -570,11 +577,11 @@ int CollectRequiredResources(tagTer* t, const COST* cost, int32_t* dstMaterials)
     } else if (IsNeverPriced(m)) {
       DebugMessage("Illegal Request for Material");
     } else {
-      const int lacking = wanted - dstMaterials[m];
+      const int lacking = Clamp32(int64_t{wanted} - dstMaterials[m]);
       if (lacking > Stock(*t, m)) {
         int left = 0;
         int paid = 0;
-        CollectIn(books, t, t->owner, m, lacking - Stock(*t, m), &left, &paid);
+        CollectIn(books, t, t->owner, m, Clamp32(int64_t{lacking} - Stock(*t, m)), &left, &paid);
       }
       const int take = std::clamp(Stock(*t, m), 0, lacking);
       SetStock(*t, m, Stock(*t, m) - take);
