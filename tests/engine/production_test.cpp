@@ -308,6 +308,115 @@ TEST_F(ProductionTest, UpgradedBuildingIsVisitedOnceEvenWhenItMovesOnInTileOrder
   EXPECT_EQ(Stock(kLand, IRON), expected) << "one mine's iron, once";
 }
 
+TEST_F(ProductionTest, AFinishedCityIsToldOnlyToTheLocalPlayerWhenCitiesWinTheGame) {
+  SeatPlayers(3);
+  allowAlliances = 1;
+  PACKED_SET(player[0].alliance, 1, ALLIANCE_VICTORY);  // the local player and seat 1
+  struct Case {
+    const char* name;
+    int builder;
+    int victory;
+    int seat;   // who hears
+    int event;
+  };
+  const Case cases[] = {
+      {"the local player's own", 0, MANIFEST_DESTINY, 0, E_WE_BLD_CITY},
+      {"a victory partner's", 1, MANIFEST_DESTINY, 0, E_FRD_BLD_CITY},
+      {"an opponent's", 2, MANIFEST_DESTINY, 0, E_OPP_BLD_CITY},
+      {"any other game", 2, CONQUEST, 2, E_BUILD_DONE},
+  };
+  for (const Case& c : cases) {
+    ClearBuildingRecords();
+    ReadyTerritory(kLand2, c.builder, 1000);
+    gameVictoryType = static_cast<int8_t>(c.victory);
+    tagBuilding* city = PlaceBuildingRecord(kLand2, GOVERNMENT, kAnchor, 10);
+    SetWorkers(city, 0, 4);
+    front_.events.clear();
+    ProcessTerritoryBuildings(T(kLand2), 1, 1);
+    ASSERT_EQ(ByValue(city->laborToComplete), 0) << c.name;
+    ASSERT_EQ(front_.events.size(), 1u) << c.name;
+    EXPECT_EQ(front_.events[0].seat, c.seat) << c.name;
+    EXPECT_EQ(front_.events[0].event, c.event) << c.name;
+  }
+}
+
+TEST_F(ProductionTest, LogisticsPassPaysTradeAndResearchConvertsMetalsAndClonesUpToTheHousing) {
+  Know(0, METALLURGY);
+  Know(0, CLONING);
+  tagBuilding* factory = PlaceBuildingRecord(kLand, FACTORY2, 20);
+  SetWorkers(factory, 1, 2);  // trade 15
+  SetWorkers(factory, 2, 2);  // steel 6
+  tagBuilding* uni = PlaceBuildingRecord(kLand, RESEARCH2, 21);
+  SetWorkers(uni, 1, 2);  // research 25
+  tagBuilding* clones = PlaceBuildingRecord(kLand, CLONING_CENTER, 22);
+  SetWorkers(clones, 1, 4);
+  PlaceBuildingRecord(kLand, HOUSING3, 2);  // with the two Housings, room for 2500
+  SetCredits(0, 10);
+  SetStock(kLand, IRON, 4);
+  player[0].techBonus = 3;
+  const int newPeople = Outputs(kLand, 22)[1];
+  ASSERT_GT(newPeople, 0);
+
+  Turn();
+  EXPECT_EQ(Credits(0), 10 + 15);
+  EXPECT_EQ(ByValue(player[0].techBonus), 3 + 25);
+  EXPECT_EQ(ByValue(territory[kLand].research), 25);
+  EXPECT_EQ(Stock(kLand, STEEL), 4) << "no more steel than the iron there is";
+  EXPECT_EQ(Stock(kLand, IRON), 0);
+  EXPECT_EQ(ByValue(territory[kLand].population), 1000 + newPeople);
+  // Cloning stops at the housing's room, and never takes people away.
+  SetPeople(kLand, 0, 2450, 100);
+  Turn();
+  EXPECT_EQ(ByValue(territory[kLand].population), 2500);
+  SetPeople(kLand, 0, 2600, 100);
+  Turn();
+  EXPECT_EQ(ByValue(territory[kLand].population), 2600);
+}
+
+TEST_F(ProductionTest, TrainingRaisesExperienceToJustBelowEliteInTheTerritoryAndItsOwnSeas) {
+  ReadyTerritory(kCoast, 0, 1000);
+  ReadyTerritory(kSea, 0, 0);
+  tagArmy* land = CreateUnit(T(kCoast), 0, INFANTRY1, 1);
+  tagArmy* ship = CreateUnit(T(kSea), 0, SHIP_TRANSPORT, 2);
+  tagArmy* idle = CreateUnit(T(kCoast), 0, INFANTRY1, 3);
+  tagArmy* elite = CreateUnit(T(kCoast), 0, INFANTRY1, 4);
+  ASSERT_NE(elite, nullptr);
+  for (tagArmy* a : {land, ship, elite}) a->mission = 14;
+  land->experience = 90;
+  elite->experience = 450;
+  elite->level = 2;
+  TrainUnits(T(kCoast), 20);
+  EXPECT_EQ(ByValue(land->experience), 110);
+  EXPECT_EQ(ByValue(land->level), 1);
+  EXPECT_EQ(ByValue(ship->experience), 20) << "in a sea of the owner beside it";
+  EXPECT_EQ(ByValue(idle->experience), 0) << "not training";
+  EXPECT_EQ(ByValue(elite->experience), 450);
+  EXPECT_EQ(ByValue(elite->level), 2);
+  territory[kSea].owner = 1;
+  TrainUnits(T(kCoast), 500);
+  EXPECT_EQ(ByValue(land->experience), 399);
+  EXPECT_EQ(ByValue(land->level), 1);
+  EXPECT_EQ(ByValue(ship->experience), 20) << "not another seat's sea";
+}
+
+TEST_F(ProductionTest, UnpaidBuildingsCollectInTheOrderOfTheirIdentifiers) {
+  tagBuilding* second = PlaceBuildingRecord(kLand, HOUSING, 20, 10);
+  tagBuilding* first = PlaceBuildingRecord(kLand, HOUSING, 21, 10);
+  second->globalID = 900;
+  first->globalID = 800;
+  for (tagBuilding* b : {first, second}) b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_PAID);
+  SetStock(kLand, WOOD, 15);  // one Housing's wood and a half
+  BuildingsCollectMaterials();
+  EXPECT_NE(first->flags & BLDG_FLAG_PAID, 0);
+  EXPECT_EQ(PACKED_GET(first->materials, WOOD), 0) << "a paid building holds nothing";
+  EXPECT_EQ(second->flags & BLDG_FLAG_PAID, 0);
+  EXPECT_EQ(PACKED_GET(second->materials, WOOD), 5);
+  SetStock(kLand, WOOD, 5);
+  BuildingsCollectMaterials();
+  EXPECT_NE(second->flags & BLDG_FLAG_PAID, 0);
+  EXPECT_EQ(Stock(kLand, WOOD), 0);
+}
+
 // --- art, forecast, housing -------------------------------------------------------------------
 
 TEST_F(ProductionTest, ArtComesWithTheChanceOfItsOutputOnTheGameGenerator) {
