@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/economy/buildings.h"
-#include "engine/economy/materials.h"
-#include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
@@ -21,30 +18,6 @@ namespace {
 void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
-
-// The input read as a capsule stream: one byte of command, then 16-bit words.
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool More() const { return pos_ < size_; }
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  int16_t Word() {
-    const uint8_t lo = Byte();
-    const uint8_t hi = Byte();
-    return static_cast<int16_t>(lo | (hi << 8));
-  }
-  // A territory as a capsule names it: its number, which the command layer turns into a record
-  // only inside the table.
-  tagTer* Territory() {
-    const uint16_t n = static_cast<uint16_t>(Word());
-    return n < NUM_TERRITORY_RECORDS ? &territory[n] : nullptr;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 // Every unit in use sits in one list of its own territory, and the free list holds the rest.
 void CheckUnits() {
@@ -84,60 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetGameState();
   BuildEconomyWorld();
   territory[1].fCircularQueue = 0x3E;  // every queue repeats
-  Reader in(data, size);
-  for (int steps = 0; in.More() && steps < 64; ++steps) {
-    switch (in.Byte() % 8) {
-      case 0: {
-        tagTer* t = in.Territory();
-        const int p = in.Word();
-        _QueueUnit(t, p, in.Word());
-        break;
-      }
-      case 1: {
-        tagTer* t = in.Territory();
-        const int p = in.Word();
-        const int uq = in.Word();
-        _UnQueueUnit(t, p, uq, in.Word());
-        break;
-      }
-      case 2: {
-        tagTer* s = in.Territory();
-        tagTer* d = in.Territory();
-        int32_t amounts[TOTAL_MATERIALS];
-        for (int32_t& a : amounts) a = in.Word();
-        _TransferMaterials(s, d, amounts);
-        break;
-      }
-      case 3: {
-        tagTer* s = in.Territory();
-        tagTer* d = in.Territory();
-        const int type = in.Word();
-        const int amount = in.Word();
-        _SellMaterials(s, d, type, amount, in.Word());
-        break;
-      }
-      case 4: {
-        tagTer* t = in.Territory();
-        const int type = in.Word();
-        const int where = in.Word();
-        _StartConstruction(t, type, where, in.Word());
-        break;
-      }
-      case 5: {
-        tagTer* t = in.Territory();
-        const int who = in.Word();
-        const int type = in.Word();
-        CreateUnit(t, who, type, in.Word());
-        break;
-      }
-      case 6:
-        ProcessBuildings(1, 1);
-        ProcessBuildings(2, 1);
-        break;
-      default:
-        BuildingsCollectMaterials();
-        break;
-    }
+  // The input is a stream of capsules: one byte of command, then 16-bit words.
+  size_t pos = 0;
+  const auto byte = [&]() -> int { return pos < size ? data[pos++] : 0; };
+  const auto word = [&](EconomyArg) {
+    const int lo = byte();
+    const int hi = byte();
+    return static_cast<int>(static_cast<int16_t>(lo | (hi << 8)));
+  };
+  for (int steps = 0; pos < size && steps < 64; ++steps) {
+    RunEconomyStep(byte(), word);
     CheckUnits();
     CheckStocks();
   }

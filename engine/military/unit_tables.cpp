@@ -144,45 +144,6 @@ const int32_t unitCostToBuild[TOTAL_UNIT_TYPES][TOTAL_MATERIALS] = {
 const int32_t landStackingLimit[NUM_STACK_CATEGORIES] = {10000, 10000, 10000, 4};
 const int32_t seaStackingLimit[NUM_STACK_CATEGORIES] = {10000, 10000, 10000, 4};
 
-int GetLandUnitType(int type) {
-  if (!IsUnitType(type)) return STACK_OTHER;
-  switch (unitStats[type].unitClass) {
-    case UC_ARTILLERY:
-    case UC_COLONIZER:
-    case UC_AAV:
-      return STACK_HEAVY;
-    case UC_BOMBER:
-    case UC_ACOM:
-      return STACK_AIR;
-    case UC_MISSILE:
-      return STACK_MISSILE;
-    default:
-      return STACK_OTHER;
-  }
-}
-
-int GetSeaUnitType(int type) {
-  if (!IsUnitType(type)) return STACK_OTHER;
-  switch (unitStats[type].unitClass) {
-    case UC_NOCLASS:
-    case UC_TROOPER:
-    case UC_ARTILLERY:
-    case UC_GENERAL:
-    case UC_SPY:
-    case UC_COLONIZER:
-    case UC_FORT:
-    case UC_MEDIC:
-      return STACK_HEAVY;
-    case UC_BOMBER:
-    case UC_ACOM:
-      return STACK_AIR;
-    case UC_MISSILE:
-      return STACK_MISSILE;
-    default:
-      return STACK_OTHER;
-  }
-}
-
 int IsProducedUnitType(int type) {
   if (!IsUnitType(type)) return 0;
   for (const BUILD_STATS& stats : buildingStats) {

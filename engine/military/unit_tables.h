@@ -32,11 +32,8 @@ extern const char* const SZ_SHORT_UNIT_NAMES[TOTAL_UNIT_TYPES];
 // Materials of each type's price, RESOURCES order; the iron column is a metal value.
 extern const int32_t unitCostToBuild[TOTAL_UNIT_TYPES][TOTAL_MATERIALS];
 
-// Stacking categories: how many units of a kind one territory's defenders may hold.
-inline constexpr int STACK_OTHER = 0;
-inline constexpr int STACK_HEAVY = 1;  // land: artillery, colonizers, AAVs; sea: ground units
-inline constexpr int STACK_AIR = 2;
-inline constexpr int STACK_MISSILE = 3;
+// How many units of each stacking category (GetLandUnitType and GetSeaUnitType of the
+// presentation services) one territory's defenders may hold.
 inline constexpr int NUM_STACK_CATEGORIES = 4;
 extern const int32_t landStackingLimit[NUM_STACK_CATEGORIES];
 extern const int32_t seaStackingLimit[NUM_STACK_CATEGORIES];
@@ -44,8 +41,5 @@ extern const int32_t seaStackingLimit[NUM_STACK_CATEGORIES];
 // True for the values 1..38 that name a unit type.
 constexpr bool IsUnitType(int type) { return type > NO_UNIT && type < TOTAL_UNIT_TYPES; }
 
-// Stacking category of a unit type counted in a land or a sea territory (0 for no type).
-int GetLandUnitType(int type);
-int GetSeaUnitType(int type);
 // 1 when some building type lists the unit type among what it can put in production.
 int IsProducedUnitType(int type);

@@ -11,6 +11,7 @@
 #include "engine/military/unit_tables.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "presentation/presentation_services.h"
 
 tagArmy* freeArmies = nullptr;
 
@@ -78,8 +79,10 @@ void Unlink(ArmyList list, tagArmy* army) {
 
 bool IsRealTerritoryRecord(const tagTer* t) { return IsTerritoryRecord(t) && IsRealTerritory(*t); }
 
-int StackCategory(const tagTer* t, int type) {
-  return IsSeaTerritory(*t) ? GetSeaUnitType(type) : GetLandUnitType(type);
+// Stacking category of a unit counted in t.
+int StackCategory(const tagTer* t, tagArmy* army) {
+  const int category = IsSeaTerritory(*t) ? GetSeaUnitType(army) : GetLandUnitType(army);
+  return category >= 0 && category < NUM_STACK_CATEGORIES ? category : 0;
 }
 
 int StackLimit(const tagTer* t, int category) {
@@ -214,11 +217,13 @@ int RoomForUnit(tagTer* t, int type) {
   const bool sea = IsSeaTerritory(*t);
   if (sea && stats.moveStyle == GROUND) return FindTransport(ListHead(DefendersOf(t))) != nullptr;
   if (!sea && stats.moveStyle == FLOATS) return 0;
-  const int category = StackCategory(t, type);
+  tagArmy probe{};  // the categories go by class
+  probe.unitClass = stats.unitClass;
+  const int category = StackCategory(t, &probe);
   int count = 0;
-  const tagArmy* a = ListHead(DefendersOf(t));
+  tagArmy* a = ListHead(DefendersOf(t));
   for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
-    if (StackCategory(t, a->type) == category) ++count;
+    if (StackCategory(t, a) == category) ++count;
     a = ResolveArmy(a->nextArmy);
   }
   return count < StackLimit(t, category) ? 1 : 0;

@@ -3,12 +3,8 @@
 #include <cstdint>
 #include <random>
 
-#include "engine/economy/buildings.h"
-#include "engine/economy/materials.h"
-#include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
 #include "engine/game/random.h"
-#include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "support/game_state_reset.h"
 #include "support/production_fixture.h"
@@ -31,39 +27,19 @@ RunResult ScriptedRun(uint32_t seed) {
   MySrand(seed);
   std::mt19937 script(seed);
   const auto pick = [&script](int n) { return static_cast<int>(script() % static_cast<uint32_t>(n)); };
-  const auto ter = [&](int n) { return &territory[pick(n)]; };
-  for (int step = 0; step < 400; ++step) {
-    switch (pick(8)) {
-      case 0:
-        _QueueUnit(ter(7), pick(3), pick(40));
-        break;
-      case 1:
-        _UnQueueUnit(ter(7), pick(3), pick(6), pick(3));
-        break;
-      case 2: {
-        int32_t amounts[TOTAL_MATERIALS] = {};
-        amounts[1 + pick(10)] = pick(30);
-        _TransferMaterials(ter(7), ter(7), amounts);
-        break;
-      }
-      case 3:
-        _SellMaterials(ter(7), ter(7), pick(11), pick(20), pick(15));
-        break;
-      case 4:
-        _StartConstruction(ter(7), pick(48), pick(36), static_cast<int16_t>(5000 + step));
-        break;
-      case 5:
-        CreateUnit(ter(7), pick(3), pick(39), static_cast<int16_t>(8000 + step));
-        break;
-      case 6:
-        ProcessBuildings(1, 1);
-        ProcessBuildings(2, 1);
-        break;
-      default:
-        BuildingsCollectMaterials();
-        break;
+  int ids = 5000;
+  const auto arg = [&](EconomyArg kind) {
+    switch (kind) {
+      case EconomyArg::kTerritory: return pick(7);
+      case EconomyArg::kSeat: return pick(4);
+      case EconomyArg::kKind: return pick(12);
+      case EconomyArg::kAmount: return pick(30);
+      case EconomyArg::kType: return pick(48);
+      case EconomyArg::kId: return ++ids;
     }
-  }
+    return 0;
+  };
+  for (int step = 0; step < 400; ++step) RunEconomyStep(pick(kEconomySteps), arg);
   RunResult result;
   result.image = TakeStateImage();
   for (const tagArmy& a : armies) result.units += a.type != NO_UNIT ? 1 : 0;

@@ -33,12 +33,6 @@ constexpr int kFarmTiles[4] = {14, 15, 8, 9};
 
 tagTer* T(int n) { return &territory[n]; }
 
-// Packed record fields are compared through a copy, never bound to a reference.
-template <typename V>
-V ByValue(V v) {
-  return v;
-}
-
 std::vector<int> Outputs(int t, int where) {
   int out[5] = {-1, -1, -1, -1, -1};
   BuildingProduction(&player[territory[t].owner], T(t), where, out, 0);

@@ -19,11 +19,6 @@ constexpr int kLand2 = 2;
 
 tagTer* T(int n) { return &territory[n]; }
 
-template <typename V>
-V ByValue(V v) {
-  return v;
-}
-
 int Length(int t, int uq) {
   const UnitList* q = GetQueuePointer(T(t), uq);
   return q != nullptr ? q->Length() : -1;
@@ -87,7 +82,6 @@ TEST_F(QueueCommandsTest, UnpaidEntryGivesBackOnlyWhatItHolds) {
   SetCredits(0, 40);
   // A colonizer back from a circular queue has paid nothing and taken no colonists.
   PutUnpaidAtHead(kLand, SPECIAL_QUEUE, COLONIZER);
-  const StateImage before = TakeStateImage();
   ASSERT_EQ(_UnQueueUnit(T(kLand), 0, SPECIAL_QUEUE, 0), 1);
   EXPECT_EQ(Length(kLand, SPECIAL_QUEUE), 0);
   EXPECT_EQ(Credits(0), 40) << "no credits from nothing";

@@ -25,12 +25,6 @@ constexpr int kSea = 4;
 
 tagTer* T(int n) { return &territory[n]; }
 
-// Packed record fields are compared through a copy, never bound to a reference.
-template <typename T>
-T ByValue(T v) {
-  return v;
-}
-
 // Units of a list from head to tail, by identifier.
 std::vector<int> Ids(ArmyList list) {
   std::vector<int> ids;

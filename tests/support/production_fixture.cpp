@@ -1,9 +1,12 @@
 #include "support/production_fixture.h"
 
 #include "engine/economy/buildings.h"
+#include "engine/economy/materials.h"
+#include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
 #include "engine/game/race_abilities.h"
 #include "engine/state/globals.h"
+#include "engine/military/units.h"
 #include "engine/state/packed_arrays.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
@@ -69,4 +72,65 @@ void BuildEconomyWorld() {
   PlaceBuildingRecord(3, HOUSING, 0);
   SetWorkers(PlaceBuildingRecord(3, PORTBLDG1, 14), 4, 8);
   FixupBuildingArray();
+}
+
+void RunEconomyStep(int step, const std::function<int(EconomyArg)>& arg) {
+  // Arguments are read one statement at a time, in the order the command lists them.
+  const auto word = [&arg](EconomyArg kind) { return static_cast<int16_t>(arg(kind)); };
+  const auto ter = [&word]() -> tagTer* {
+    const uint16_t n = static_cast<uint16_t>(word(EconomyArg::kTerritory));
+    return n < NUM_TERRITORY_RECORDS ? &territory[n] : nullptr;
+  };
+  switch (((step % kEconomySteps) + kEconomySteps) % kEconomySteps) {
+    case 0: {
+      tagTer* t = ter();
+      const int p = word(EconomyArg::kSeat);
+      _QueueUnit(t, p, word(EconomyArg::kType));
+      break;
+    }
+    case 1: {
+      tagTer* t = ter();
+      const int p = word(EconomyArg::kSeat);
+      const int uq = word(EconomyArg::kKind);
+      _UnQueueUnit(t, p, uq, word(EconomyArg::kAmount));
+      break;
+    }
+    case 2: {
+      tagTer* s = ter();
+      tagTer* d = ter();
+      int32_t amounts[TOTAL_MATERIALS];
+      for (int32_t& a : amounts) a = word(EconomyArg::kAmount);
+      _TransferMaterials(s, d, amounts);
+      break;
+    }
+    case 3: {
+      tagTer* s = ter();
+      tagTer* d = ter();
+      const int type = word(EconomyArg::kKind);
+      const int amount = word(EconomyArg::kAmount);
+      _SellMaterials(s, d, type, amount, word(EconomyArg::kAmount));
+      break;
+    }
+    case 4: {
+      tagTer* t = ter();
+      const int type = word(EconomyArg::kType);
+      const int where = word(EconomyArg::kType);
+      _StartConstruction(t, type, where, word(EconomyArg::kId));
+      break;
+    }
+    case 5: {
+      tagTer* t = ter();
+      const int who = word(EconomyArg::kSeat);
+      const int type = word(EconomyArg::kType);
+      CreateUnit(t, who, type, word(EconomyArg::kId));
+      break;
+    }
+    case 6:
+      ProcessBuildings(1, 1);
+      ProcessBuildings(2, 1);
+      break;
+    default:
+      BuildingsCollectMaterials();
+      break;
+  }
 }

@@ -2,6 +2,15 @@
 // world: who plays, with which race and abilities, and each territory's owner, people, queues
 // and energy. Stocks and credits are read and written through copies of the packed fields.
 #pragma once
+#include <functional>
+
+struct tagTer;
+
+// Packed record fields are compared through a copy, never bound to a reference.
+template <typename V>
+V ByValue(V v) {
+  return v;
+}
 
 // Seats 0..count-1 play: seat 0 is the local human, the others remote humans; seat p plays race
 // p, every race with the neutral abilities and the standard skill level. numPlayers = count.
@@ -22,3 +31,14 @@ void SetStock(int t, int material, int amount);
 // electronics and fusion cannons. The building pool's lists are rebuilt, so construction may
 // follow.
 void BuildEconomyWorld();
+
+// What an argument of a scripted economy command stands for, so that a script can choose it
+// sensibly; a fuzz input ignores it and gives any word.
+enum class EconomyArg { kTerritory, kSeat, kKind, kAmount, kType, kId };
+inline constexpr int kEconomySteps = 8;
+// One step of a scripted economy. step (taken modulo kEconomySteps) is _QueueUnit,
+// _UnQueueUnit, _TransferMaterials, _SellMaterials, _StartConstruction, CreateUnit, both
+// production passes of every owned territory, or the buildings' collection. arg gives each
+// argument in turn as a command capsule carries it: a 16-bit word, a territory by its number
+// (a number outside the table names no territory).
+void RunEconomyStep(int step, const std::function<int(EconomyArg)>& arg);
