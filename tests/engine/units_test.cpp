@@ -261,10 +261,21 @@ TEST_F(UnitsTest, MissilesNeedABaseAndStopAtFourWhileTroopersDoNot) {
   worldGen = 0;
 }
 
-TEST_F(UnitsTest, ShipsStayAtSeaAndGroundUnitsAtSeaBoardADefendingTransport) {
+TEST_F(UnitsTest, ShipsStayAtSeaAndGroundUnitsAtSeaBoardATransportOfTheirList) {
   EXPECT_EQ(Make(kLand, 0, SHIP_TRANSPORT), nullptr) << "no ship on land";
   EXPECT_EQ(Make(kSea, 0, INFANTRY1), nullptr) << "no transport";
+
+  // Seat 1 holds the sea with a transport. Seat 2's soldier would join the invaders, where no
+  // transport is: it is refused rather than left at sea outside any cargo.
   ReadyTerritory(kSea, 1, 0);
+  tagArmy* owners = Make(kSea, 1, SHIP_TRANSPORT);
+  ASSERT_NE(owners, nullptr);
+  EXPECT_EQ(RoomForUnit(T(kSea), INFANTRY1), 1);
+  const StateImage before = TakeStateImage();
+  EXPECT_EQ(Make(kSea, 2, INFANTRY1), nullptr);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
+  DeleteArmy(owners, DefendersOf(T(kSea)));
+
   tagArmy* foreign = Make(kSea, 0, SHIP_TRANSPORT);  // seat 0's ship among the invaders
   ASSERT_NE(foreign, nullptr);
   EXPECT_EQ(Make(kSea, 1, INFANTRY1), nullptr) << "an invader's transport is no defender's";
