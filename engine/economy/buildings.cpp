@@ -4,9 +4,11 @@
 
 #include "commands/command_layer.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/materials.h"
 #include "engine/game/assertion.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
+#include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/roads.h"
@@ -20,10 +22,6 @@ namespace {
 // Campaign rules are not in the game yet: no campaign feature is ever on.
 bool CampaignExcludesAirBuilding(int type) { return false; }
 bool CampaignShrineRuleActive() { return false; }
-
-// Room for a new transport in a sea territory. The unit stacking rules are not in the game yet;
-// until they are, every sea territory is taken to have room.
-bool RoomForShip(const tagTer* sea) { return true; }
 
 constexpr int kShrineTreasureFlag = TER_FLAG_TREASURE;  // a shrine keeps its territory's secret
 constexpr int kMoraleLossForShrine = 20;
@@ -514,7 +512,7 @@ int FindLegalShipSite(const tagTer* t) {
     const tagTer& sea = territory[n];
     if (!IsSeaTerritory(sea) || !IsRealTerritory(sea)) continue;
     const bool ours = owner >= 0 && sea.owner == owner;
-    const bool room = RoomForShip(&sea);
+    const bool room = RoomForUnit(&territory[n], SHIP_TRANSPORT) != 0;
     if (ours && room) return n;
     const int score =
         (kept == 0 ? 1 : 0) | (IsNoOwner(sea.owner) ? 2 : 0) | (ours ? 4 : 0) | (room ? 8 : 0);
@@ -539,9 +537,17 @@ tagBuilding* _StartConstruction(tagTer* t, int type, int where, int16_t gid) {
   COST cost;
   GetBuildingCost(p, type, t->baseTerrain, &cost);
   InitBuilding(t, b, type, where, cost.labor);
-  // Payment: PayForItem(p, t, &cost, b->materials) collects the price and, when it refuses,
-  // the record is freed and the local owner is told why (ShowWhyCantBuild). The materials
-  // module that provides both is not in the game yet, so the price is taken as settled.
+  // The record's materials sit in a packed record: the payment fills a copy.
+  int32_t paid[TOTAL_MATERIALS];
+  std::memcpy(paid, b->materials, sizeof paid);
+  const int refused = PayForItem(p, t, &cost, paid);
+  if (refused != 0) {
+    FreeBuilding(b);
+    // Telling the player why is the only local act here.
+    if (t->owner == localHumanPlayer) ShowWhyCantBuild(buildingStats[type].name, refused, &cost);
+    return nullptr;
+  }
+  std::memcpy(b->materials, paid, sizeof paid);
   b->globalID = static_cast<uint16_t>(gid);
   b->flags = static_cast<int16_t>(b->flags | BLDG_FLAG_PAID);
   LogEvent(t->owner, E_BUILD_START, reinterpret_cast<intptr_t>(buildingStats[type].name),

@@ -1,11 +1,17 @@
 #include "engine/economy/production_queue.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/economy/building_tables.h"
+#include "engine/economy/labour.h"
+#include "engine/economy/materials.h"
+#include "engine/economy/production.h"
 #include "engine/game/assertion.h"
+#include "engine/military/unit_tables.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 
 namespace {
 
@@ -127,6 +133,14 @@ int UnitList::Length() const {
   for (uint32_t link = Entry(pHead) ? pHead : 0; link != 0 && n < UNIT_ENTRY_POOL_SIZE;
        link = NextLink(link)) {
     ++n;
+  }
+  return n;
+}
+
+int UnitList::Entries(UnitTaskStats* out, int max) const {
+  int n = 0;
+  for (uint32_t link = Entry(pHead) ? pHead : 0; link != 0 && n < max; link = NextLink(link)) {
+    out[n++] = entryPool[link - 1].data;
   }
   return n;
 }
@@ -404,4 +418,89 @@ int RemoveQueueEntry(UnitList* q, int which, UnitTaskStats* out) {
     *out = entry;
   }
   return q->Delete();
+}
+
+// --- the queue commands ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int kQueueRefused = -1;
+constexpr int kColonistsPerColonizer = 100;
+// Paid materials: everything a price can ask for but the metals that count toward iron.
+constexpr int kPricedMaterials[] = {FOOD, ENERGY, WOOD, IRON, ELECTRONICS, ANTI_MATTER_PODS,
+                                    ART_OBJECTS};
+
+bool IsColonizer(int type) { return type == COLONIZER || type == SEA_COLONIZER; }
+
+bool OwnedBy(const tagTer* t, int p) {
+  return IsTerritoryRecord(t) && IsRealTerritory(*t) && IsSeat(p) && t->owner == p;
+}
+
+// Gives back what an entry holds: credits to seat p, materials to t.
+void Refund(tagTer* t, int p, const int32_t* paid) {
+  PACKED_SET(player[p].materials, CREDITS, PACKED_GET(player[p].materials, CREDITS) + paid[CREDITS]);
+  for (int i = 1; i < TOTAL_MATERIALS; ++i) {
+    PACKED_SET(t->materials, i, PACKED_GET(t->materials, i) + paid[i]);
+  }
+}
+
+}  // namespace
+
+int UnitEntryIsPaid(int unitType, const int32_t* materials) {
+  if (!IsUnitType(unitType) || materials == nullptr) return 0;
+  COST cost;
+  GetUnitCost(nullptr, unitType, &cost);
+  for (const int m : kPricedMaterials) {
+    const int held = m == IRON ? CalcCollectedMetals(materials) : materials[m];
+    if (held < cost.materials[m]) return 0;
+  }
+  return 1;
+}
+
+int _QueueUnit(tagTer* t, int p, int unitType) {
+  // Types no building lists cost nothing and need no labour: a circular queue of them would
+  // fill the unit pool in one turn.
+  if (!OwnedBy(t, p) || !IsProducedUnitType(unitType)) return kQueueRefused;
+  UnitList* q = GetQueuePointer(t, QueueOfUnitClass(unitStats[unitType].unitClass));
+  if (q == nullptr || q->Length() >= MAX_QUEUE_ENTRIES ||
+      UnitEntriesInUse() >= UNIT_ENTRY_POOL_SIZE) {
+    return kQueueRefused;
+  }
+  const bool colonizer = IsColonizer(unitType);
+  if (colonizer && t->population <= kColonistsPerColonizer) return kQueueRefused;
+  COST cost;
+  GetUnitCost(&player[p], unitType, &cost);
+  int32_t paid[TOTAL_MATERIALS] = {};
+  const int result = PayForItem(&player[p], t, &cost, paid);
+  if (result != 0) return result;
+  UnitTaskStats entry{};
+  entry.chType = static_cast<int8_t>(unitType);
+  entry.shTaskLaborToComplete = static_cast<int16_t>(cost.labor);
+  std::memcpy(entry.iMaterials, paid, sizeof paid);
+  if (!q->EnQueue(&entry)) {  // checked above; never keep a price without its entry
+    Refund(t, p, paid);
+    return kQueueRefused;
+  }
+  if (colonizer) {
+    t->population = static_cast<int16_t>(t->population - kColonistsPerColonizer);
+    VerifyLaborUnits(t);
+  }
+  return 0;
+}
+
+int _UnQueueUnit(tagTer* t, int p, int uqThis, int which) {
+  if (!OwnedBy(t, p)) return 0;
+  UnitTaskStats entry{};
+  if (!RemoveQueueEntry(GetQueuePointer(t, uqThis), which, &entry)) return 0;
+  int32_t paid[TOTAL_MATERIALS];
+  std::memcpy(paid, entry.iMaterials, sizeof paid);
+  // What the entry holds, not the table price: an entry back unpaid from a circular queue
+  // holds no credits.
+  Refund(t, p, paid);
+  if (IsColonizer(entry.chType) && UnitEntryIsPaid(entry.chType, paid)) {
+    t->population =
+        static_cast<int16_t>(std::min(t->population + kColonistsPerColonizer, int{INT16_MAX}));
+    VerifyLaborUnits(t);
+  }
+  return 1;
 }

@@ -40,6 +40,9 @@ class UnitList {
   // 0 for an empty list (out untouched), else 1.
   int DeQueue(UnitTaskStats* out);
   int Length() const;
+  // Copies up to max entries into out, head first, leaving the iterator alone; how many it
+  // copied.
+  int Entries(UnitTaskStats* out, int max) const;
   // Iterator = head; 1 when the list is not empty.
   int ResetIterance();
   // Iterator = next entry (when set); 1 while it points at an entry.
@@ -101,3 +104,21 @@ int QueueOfUnitClass(int unitClass);
 // Takes entry number which (0 = head) out of the queue into out (when given). 1 when taken,
 // 0 when there is no such entry.
 int RemoveQueueEntry(UnitList* q, int which, UnitTaskStats* out);
+
+// --- the queue commands ---------------------------------------------------------------------
+// Their arguments come as a command brings them (in a network game, from another machine).
+
+// Queues a unit of unitType in t for seat p, paying its price at once (a colonizer also takes
+// 100 of t's colonists). 0 when queued, else the refusal: -1 for a type no building produces, a
+// territory that is not p's, a colonizer without more than 100 colonists to take, or a queue
+// that cannot take the entry (all checked before anything is paid); otherwise the affordability
+// code of the payment, which then takes nothing.
+int _QueueUnit(tagTer* t, int p, int unitType);
+// Takes entry number which (0 = head) out of t's queue uqThis with a refund of what it holds:
+// the credits and materials paid, and a colonizer's colonists once it had them. 1 when taken; 0
+// for no such entry, a queue kind outside 1..5, or a seat that is not t's owner.
+int _UnQueueUnit(tagTer* t, int p, int uqThis, int which);
+// Whether an entry of unitType holding materials has its price's materials 1 to 4 and 8 to 10
+// (iron as the metal value of all four metals). A colonizer entry that holds them has also had
+// its colonists.
+int UnitEntryIsPaid(int unitType, const int32_t* materials);

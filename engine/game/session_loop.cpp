@@ -165,7 +165,7 @@ void DropUndefendedOwner(int t) {
   for (int n = 0; n < ARMY_POOL_SIZE; ++n) {
     tagArmy* a = ResolveArmy(ter.defenders);
     if (a == nullptr) break;
-    MoveArmyToInvaders(a, &ter);
+    ReLinkArmy(a, &ter, DefendersOf(&ter), InvadersOf(&ter));
   }
   SetNewTerritoryOwner(&ter, -1);
 }
@@ -208,25 +208,15 @@ void ResetVariables(int resetNetStuff) {
   // The seats' research queues live in a node pool; give the nodes back before the seats
   // forget them.
   ReleaseAllTechQueues();
-  std::memset(player, 0, sizeof player);
   // The landing of a new game assigns labour by the technologies known, before the new game's
   // technologies are set up: the last game's knowledge must not reach it.
   ClearTechKnowledge();
-  std::memset(worldMap, 0, sizeof worldMap);
-  std::memset(randomEvent, 0, sizeof randomEvent);
   for (int t = 1; t < NUM_TERRITORY_RECORDS; ++t) DeleteTerritoryQueues(&territory[t]);
-  std::memset(territory, 0, sizeof territory);
-  std::memset(building, 0, sizeof building);
-  std::memset(chSkillLevel, 0, sizeof chSkillLevel);
-  std::memset(ability, 0, sizeof ability);
-  std::memset(DemolishedShrines, 0, sizeof DemolishedShrines);
-  std::memset(ScoreArray, 0, sizeof ScoreArray);
-  numDemolishedShrine = 0;
-  CampaignGameNumber = 0;
-  fCampaignFeaturesFlags = 0;
-  fOriginalPlayers = 0;
+  ClearGameRecords();
   InitArmyArray();
   InitBuildingArray();
+  // The shipments of the last game are not this game's to report.
+  ClearShipmentLog();
   ClearSkirLog();
   ResetAllAIs();
   ResetCombat();

@@ -8,3 +8,5 @@ void MarkPlaneRanges();
 void ResetUnits(tagTer* t);
 void FixOverstacking(tagTer* t);
 void CheckDiscovery(tagTer* t, int who, int type);
+// Experience level: 0 below 100 points, 1 from 100 to 400, 2 above 400.
+int GetLevel(int experience);

@@ -1,10 +1,343 @@
 #include "engine/military/units.h"
 
-// Placeholders until the unit rules are written: no unit is created or removed.
+#include <cstdio>
+#include <cstring>
 
-tagArmy* CreateUnit(tagTer* t, int who, int type, int16_t gid) { return nullptr; }
+#include "commands/command_layer.h"
+#include "engine/economy/buildings.h"
+#include "engine/game/assertion.h"
+#include "engine/game/debug_aids.h"
+#include "engine/military/end_of_turn.h"
+#include "engine/military/unit_tables.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "presentation/presentation_services.h"
 
-void _DisbandUnit(tagArmy* army) {}
+tagArmy* freeArmies = nullptr;
 
-void InitArmyArray() {}
-void MoveArmyToInvaders(tagArmy* army, tagTer* t) {}
+namespace {
+
+constexpr int kCargoSlots = 3;
+constexpr int8_t kOrdersCombatSupport = 26;
+constexpr int kNameIdMask = 0x3ff;
+
+
+bool IsFree(const tagArmy* a) { return a->type == NO_UNIT; }
+
+ArmyRef HeadRef(ArmyList list) { return list.invaders ? list.t->invaders : list.t->defenders; }
+
+void SetHeadRef(ArmyList list, ArmyRef r) {
+  if (list.invaders) {
+    list.t->invaders = r;
+  } else {
+    list.t->defenders = r;
+  }
+}
+
+bool SameList(ArmyList a, ArmyList b) { return a.t == b.t && a.invaders == b.invaders; }
+
+ArmyRef Cargo(const tagArmy* a, int slot) { return PACKED_GET(a->cargo, slot); }
+void SetCargo(tagArmy* a, int slot, ArmyRef r) { PACKED_SET(a->cargo, slot, r); }
+
+// Links every free record into the free list in array order.
+void RelinkFreeRecords() {
+  freeArmies = nullptr;
+  tagArmy* last = nullptr;
+  for (tagArmy& a : armies) {
+    if (!IsFree(&a)) continue;
+    a.prevArmy = ArmyRefOf(last);
+    a.nextArmy = NO_ARMY_REF;
+    if (last != nullptr) {
+      last->nextArmy = ArmyRefOf(&a);
+    } else {
+      freeArmies = &a;
+    }
+    last = &a;
+  }
+}
+
+void PushFront(ArmyList list, tagArmy* army) {
+  tagArmy* head = ResolveArmy(HeadRef(list));
+  army->prevArmy = NO_ARMY_REF;
+  army->nextArmy = ArmyRefOf(head);
+  if (head != nullptr) head->prevArmy = ArmyRefOf(army);
+  SetHeadRef(list, ArmyRefOf(army));
+}
+
+void Unlink(ArmyList list, tagArmy* army) {
+  tagArmy* prev = ResolveArmy(army->prevArmy);
+  tagArmy* next = ResolveArmy(army->nextArmy);
+  if (prev != nullptr) {
+    prev->nextArmy = army->nextArmy;
+  } else {
+    SetHeadRef(list, army->nextArmy);
+  }
+  if (next != nullptr) next->prevArmy = army->prevArmy;
+  army->nextArmy = NO_ARMY_REF;
+  army->prevArmy = NO_ARMY_REF;
+}
+
+bool IsRealTerritoryRecord(const tagTer* t) { return IsTerritoryRecord(t) && IsRealTerritory(*t); }
+
+// Stacking category of a unit counted in t.
+int StackCategory(const tagTer* t, tagArmy* army) {
+  const int category = IsSeaTerritory(*t) ? GetSeaUnitType(army) : GetLandUnitType(army);
+  return category >= 0 && category < NUM_STACK_CATEGORIES ? category : 0;
+}
+
+int StackLimit(const tagTer* t, int category) {
+  return IsSeaTerritory(*t) ? seaStackingLimit[category] : landStackingLimit[category];
+}
+
+// A cruiser and its siege missile point to each other. The partner a new one gets depends on
+// the state alone: the first unit of the other kind (by ascending identifier) of the same owner
+// in t's two lists that has no partner yet. Every machine creates the pair through the same
+// commands, whatever order they arrive in, so every machine links them alike.
+tagArmy* UnpairedPartner(tagTer* t, int owner, int partnerType) {
+  tagArmy* best = nullptr;
+  for (const ArmyList list : {DefendersOf(t), InvadersOf(t)}) {
+    tagArmy* a = ResolveArmy(HeadRef(list));
+    for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
+      if (a->type == partnerType && a->owner == owner && Cargo(a, 0).IsNull() &&
+          (best == nullptr || a->globalID < best->globalID)) {
+        best = a;
+      }
+      a = ResolveArmy(a->nextArmy);
+    }
+  }
+  return best;
+}
+
+void Pair(tagArmy* a, tagArmy* b) {
+  SetCargo(a, 0, ArmyRefOf(b));
+  SetCargo(b, 0, ArmyRefOf(a));
+}
+
+void FormatName(tagArmy* army, int who, int type, int16_t gid) {
+  const int race = player[who].race;
+  const char* raceName = race >= 0 && race < NUM_PLAYABLE_RACES ? raceNames[race] : "Unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %s #%d", raceName, SZ_SHORT_UNIT_NAMES[type],
+                static_cast<uint16_t>(gid) & kNameIdMask);
+  char name[ARMY_NAME_SIZE] = {};
+  std::memcpy(name, text, ARMY_NAME_SIZE - 1);  // at most 24 characters
+  std::memcpy(army->name, name, sizeof name);
+}
+
+}  // namespace
+
+// --- pool and lists ---------------------------------------------------------------------------
+
+tagArmy* ListHead(ArmyList list) { return list.t == nullptr ? nullptr : ResolveArmy(HeadRef(list)); }
+
+void InitArmyArray() {
+  std::memset(armies, 0, sizeof armies);
+  RelinkFreeRecords();
+}
+
+void FixupArmyArray() {
+  for (tagArmy& a : armies) {
+    if (IsFree(&a)) std::memset(&a, 0, sizeof a);
+  }
+  RelinkFreeRecords();
+  ValidateArmyArray(0);
+}
+
+void ValidateArmyArray(int notUsed) {
+  (void)notUsed;
+  // ArmyRefOf is none for anything but a record boundary inside the pool.
+  if (freeArmies != nullptr && !ArmyRefOf(freeArmies).IsNull() && IsFree(freeArmies)) return;
+  RelinkFreeRecords();
+}
+
+tagArmy* AllocArmy(ArmyList list) {
+  ValidateArmyArray(0);
+  if (list.t == nullptr || freeArmies == nullptr) return nullptr;
+  tagArmy* head = freeArmies;
+  tagArmy* next = ResolveArmy(head->nextArmy);
+  if (next == nullptr || !IsFree(next)) {
+    // A single record left is never handed out; a successor outside the pool or in use means
+    // the list is broken.
+    if (!head->nextArmy.IsNull()) DebugMessage("freeArmies[6] is invalid.");
+    return nullptr;
+  }
+  freeArmies = next;
+  next->prevArmy = NO_ARMY_REF;
+  PushFront(list, head);
+  return head;
+}
+
+void DeleteArmy(tagArmy* army, ArmyList list) {
+  ValidateArmyArray(0);
+  KASSERT(army != nullptr && list.t != nullptr && IsArmyInList(army, list));
+  Unlink(list, army);
+  std::memset(army, 0, sizeof *army);
+  army->nextArmy = ArmyRefOf(freeArmies);
+  if (freeArmies != nullptr) freeArmies->prevArmy = ArmyRefOf(army);
+  freeArmies = army;
+}
+
+int ReLinkArmy(tagArmy* army, tagTer* dst, ArmyList srcList, ArmyList dstList) {
+  ValidateArmyArray(0);
+  if (SameList(srcList, dstList)) return 1;
+  KASSERT(army != nullptr && srcList.t != nullptr && dstList.t != nullptr &&
+          IsArmyInList(army, srcList));
+  Unlink(srcList, army);
+  PushFront(dstList, army);
+  army->curTerritory = TerRefOf(dst);
+  return 1;
+}
+
+int IsArmyInList(const tagArmy* army, ArmyList list) {
+  if (army == nullptr || list.t == nullptr) return 0;
+  const tagArmy* a = ResolveArmy(HeadRef(list));
+  // A list never holds more than the pool; the bound also stops a damaged chain.
+  for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
+    if (a == army) return 1;
+    a = ResolveArmy(a->nextArmy);
+  }
+  return 0;
+}
+
+int ArmiesLeftToAllocate() {
+  int n = 0;
+  for (const tagArmy& a : armies) n += IsFree(&a) ? 1 : 0;
+  return n > 0 ? n - 1 : 0;
+}
+
+// --- units ------------------------------------------------------------------------------------
+
+int RoomForUnit(tagTer* t, int type) {
+  if (!IsRealTerritoryRecord(t) || !IsUnitType(type)) return 0;
+  const UNIT_STATS& stats = unitStats[type];
+  if (!worldGen && stats.unitClass == UC_MISSILE && type != SIEGE_MISSILE &&
+      FindCompletedBuilding(t, CLASS_MISSILE, 0) < 0) {
+    return 0;
+  }
+  const bool sea = IsSeaTerritory(*t);
+  if (sea && stats.moveStyle == GROUND) return FindTransport(ListHead(DefendersOf(t))) != nullptr;
+  if (!sea && stats.moveStyle == FLOATS) return 0;
+  tagArmy probe{};  // the categories go by class
+  probe.unitClass = stats.unitClass;
+  const int category = StackCategory(t, &probe);
+  int count = 0;
+  tagArmy* a = ListHead(DefendersOf(t));
+  for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
+    if (StackCategory(t, a) == category) ++count;
+    a = ResolveArmy(a->nextArmy);
+  }
+  return count < StackLimit(t, category) ? 1 : 0;
+}
+
+tagArmy* CreateUnit(tagTer* t, int who, int type, int16_t gid) {
+  if (!IsRealTerritoryRecord(t) || !IsSeat(who) || !IsUnitType(type)) return nullptr;
+  const UNIT_STATS& stats = unitStats[type];
+  const ArmyList list = t->owner == who ? DefendersOf(t) : InvadersOf(t);
+  if (!RoomForUnit(t, type)) return nullptr;
+  const bool boards = IsSeaTerritory(*t) && stats.moveStyle == GROUND;
+  // The carrier must stand in the unit's own list, where Embark looks for it; for a unit that
+  // joins the invaders that is not the list RoomForUnit counted.
+  if (boards && FindTransport(ListHead(list)) == nullptr) return nullptr;
+  tagArmy* army = AllocArmy(list);
+  if (army == nullptr) return nullptr;
+
+  army->globalID = static_cast<uint16_t>(gid);
+  army->flags = 0;
+  army->type = static_cast<int8_t>(type);
+  army->unitClass = stats.unitClass;
+  army->owner = static_cast<int8_t>(who);
+  army->movesLeft = stats.movePts;
+  army->orders = 0;
+  army->mission = 0;
+  army->experience = 0;
+  army->level = 0;
+  army->aiAssignment = 0;
+  army->retreat = 100;
+  FormatName(army, who, type, gid);
+  army->startTerritory = TerRefOf(t);
+  army->curTerritory = TerRefOf(t);
+  army->homeTerritory = TerRefOf(t);
+
+  if (boards) Embark(army);
+
+  if (type == SIEGE_MISSILE || type == SIEGE_CRUISER) {
+    tagArmy* partner = UnpairedPartner(t, who, type == SIEGE_MISSILE ? SIEGE_CRUISER : SIEGE_MISSILE);
+    if (partner != nullptr) {
+      Pair(army, partner);
+    } else if (type == SIEGE_CRUISER && localHumanPlayer == gameMaster) {
+      // The missile comes through its own command on every machine and pairs itself there.
+      SendCreateUnit(t, who, SIEGE_MISSILE);
+    }
+  }
+
+  switch (stats.unitClass) {
+    case UC_GENERAL:
+    case UC_MEDIC:
+    case UC_ACOM:
+    case UC_AEGIS:
+    case UC_TRANSPORT:
+      army->orders = kOrdersCombatSupport;
+      break;
+    default:
+      break;
+  }
+  if (worldGen && type != SIEGE_MISSILE) ResetUnits(t);
+  return army;
+}
+
+void _DisbandUnit(tagArmy* army) { (void)army; }
+
+// --- transports -------------------------------------------------------------------------------
+
+tagArmy* FindTransport(tagArmy* army) {
+  tagArmy* a = army;
+  for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
+    if (a->type == SHIP_TRANSPORT && FindCargoSlot(a) >= 0) return a;
+    a = ResolveArmy(a->nextArmy);
+  }
+  return nullptr;
+}
+
+tagArmy* FindTaskForceTransport(tagArmy* army, int aiAssignment) {
+  tagArmy* a = army;
+  for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
+    if (a->type == SHIP_TRANSPORT && a->aiAssignment == aiAssignment && FindCargoSlot(a) >= 0) {
+      return a;
+    }
+    a = ResolveArmy(a->nextArmy);
+  }
+  return nullptr;
+}
+
+int FindCargoSlot(const tagArmy* ship) {
+  KASSERT(ship != nullptr && ship->type == SHIP_TRANSPORT);
+  for (int i = 0; i < kCargoSlots; ++i) {
+    if (Cargo(ship, i).IsNull()) return i;
+  }
+  return -1;
+}
+
+int FindArmyOnboard(const tagArmy* ship, const tagArmy* a) {
+  if (ship == nullptr || a == nullptr) return 0;
+  const ArmyRef r = ArmyRefOf(a);
+  for (int i = 0; i < kCargoSlots; ++i) {
+    if (Cargo(ship, i) == r) return 1;
+  }
+  return 0;
+}
+
+int Embark(tagArmy* army) {
+  KASSERT(army != nullptr);
+  // Aboard already: the carrier it names lists it.
+  const tagArmy* carrier = ResolveArmy(Cargo(army, 0));
+  if (carrier != nullptr && carrier->type == SHIP_TRANSPORT && FindArmyOnboard(carrier, army)) {
+    return 1;
+  }
+  tagArmy* ship = FindTransport(army);
+  KASSERT(ship != nullptr);
+  const int slot = FindCargoSlot(ship);
+  army->dst = NO_TER_REF;
+  SetCargo(army, 0, ArmyRefOf(ship));
+  SetCargo(ship, slot, ArmyRefOf(army));
+  return 1;
+}

@@ -1,17 +1,78 @@
-// Units: the executors that the unit creation and disband commands run.
+// Units: the pool of unit records with its free list, the two unit lists of every territory,
+// creation, transports and their cargo, and the stacking check.
+//
+// CreateUnit is the executor of the create-unit command: its arguments come as a command brings
+// them (in a network game, from another machine), so a seat, type or territory out of range is
+// refused with null.
 #pragma once
 #include <cstdint>
 
 struct tagTer;
 struct tagArmy;
 
-// Creates a unit of type for seat who in t with identifier gid. Returns it, or null when t has
-// no room for it or the pool is exhausted.
+// --- pool and lists ---------------------------------------------------------------------------
+
+// Head of the free list through nextArmy/prevArmy. In memory only.
+extern tagArmy* freeArmies;
+
+// One of the two unit lists of a territory. The heads live inside the packed territory record,
+// so a list is named by its territory and kind, never by a pointer to the head.
+struct ArmyList {
+  tagTer* t;
+  bool invaders;
+};
+inline ArmyList DefendersOf(tagTer* t) { return ArmyList{t, false}; }
+inline ArmyList InvadersOf(tagTer* t) { return ArmyList{t, true}; }
+// The first unit of the list, or null.
+tagArmy* ListHead(ArmyList list);
+
+// Zeroes all 560 records and links them, in array order, into the free list.
+void InitArmyArray();
+// After a load or a state transfer has filled the pool: every free record (zeroed) joins the
+// free list in array order, then the list is validated.
+void FixupArmyArray();
+// Repairs the free list when its head is not a free record of the pool. notUsed is a caller's tag.
+void ValidateArmyArray(int notUsed);
+// Takes the head of the free list and puts it at the head of list. Null when fewer than two
+// records are free (the last one is never handed out) or the free list is broken.
+tagArmy* AllocArmy(ArmyList list);
+// Unlinks army from list, zeroes it and gives it back to the free list. army must be in list.
+void DeleteArmy(tagArmy* army, ArmyList list);
+// Moves army from srcList to the head of dstList and makes dst its territory; the same list for
+// both changes nothing at all. army must be in srcList. Returns 1.
+int ReLinkArmy(tagArmy* army, tagTer* dst, ArmyList srcList, ArmyList dstList);
+// 1 when army is in list.
+int IsArmyInList(const tagArmy* army, ArmyList list);
+// Free records that AllocArmy could still hand out.
+int ArmiesLeftToAllocate();
+
+// --- units ------------------------------------------------------------------------------------
+
+// Creates a unit of type for seat who in t with identifier gid. Returns it, or null when the
+// arguments name no seat (0..6), unit type (1..38) or real territory, t has no room for it, or
+// the pool is exhausted. A new siege cruiser or siege missile pairs itself (cargo[0] both ways)
+// with the first unpaired unit of the other kind of the same seat in t, by ascending identifier;
+// a cruiser that finds none has its missile created by the master's command. Callers never
+// pair them again.
 tagArmy* CreateUnit(tagTer* t, int who, int type, int16_t gid);
 // Disbands the unit: half its price comes back, a colonizer's people rejoin its territory.
+// (Written with the unit rules of movement and combat; does nothing yet.)
 void _DisbandUnit(tagArmy* army);
+// 1 when a unit of type may be added to t's defenders: a missile base for missiles, a transport
+// with a free slot for a ground unit at sea, no ships on land, and the stacking limits.
+int RoomForUnit(tagTer* t, int type);
 
-// Empties the unit pool and links its free list.
-void InitArmyArray();
-// Moves a unit from its territory's defenders to the invaders of t.
-void MoveArmyToInvaders(tagArmy* army, tagTer* t);
+// --- transports -------------------------------------------------------------------------------
+
+// The first sea transport with a free cargo slot, starting at army and following nextArmy.
+tagArmy* FindTransport(tagArmy* army);
+// The same among the transports of one computer-player task force (aiAssignment): the query the
+// computer players use to keep a task force's cargo together. Rules never call it.
+tagArmy* FindTaskForceTransport(tagArmy* army, int aiAssignment);
+// Index of the first free cargo slot of a sea transport, -1 when it is full.
+int FindCargoSlot(const tagArmy* ship);
+// 1 when a is in the ship's cargo.
+int FindArmyOnboard(const tagArmy* ship, const tagArmy* a);
+// Puts a ground unit aboard the first transport of its list with room; 1 when it is aboard.
+// A transport must exist (RoomForUnit).
+int Embark(tagArmy* army);

@@ -1,6 +1,8 @@
 // Definitions and start values of the global game state.
 #include "engine/state/globals.h"
 
+#include <cstring>
+
 namespace {
 
 // A technology row with its constant columns; the per-seat state starts empty.
@@ -27,7 +29,8 @@ constexpr TECH Tech(const char* name, int16_t level, int16_t cost, int16_t r0, i
 constinit PLAYER player[NUM_SEATS] = {};
 constinit tagTer territory[NUM_TERRITORY_RECORDS] = {};
 constinit TILE worldMap[MAX_WORLD_SIZE][MAX_WORLD_SIZE] = {};
-constinit WORLD world = {
+namespace {
+constexpr WORLD kStartWorld = {
     .randSeed1 = 0x12345678,
     .randSeed2 = 0x12345678,
     .numTerritories = 0,
@@ -37,6 +40,8 @@ constinit WORLD world = {
     .percentTerrain = {30, 25, 15, 10, 20, 0},
     .terSize = 12,
 };
+}  // namespace
+constinit WORLD world = kStartWorld;
 constinit tagBuilding building[BUILDING_POOL_SIZE] = {};
 constinit tagArmy armies[ARMY_POOL_SIZE] = {};
 
@@ -104,36 +109,77 @@ constinit int32_t numDemolishedShrine = 0;
 constinit int32_t armySortOrder[ARMY_POOL_SIZE] = {};
 constinit int32_t buildingSortOrder[BUILDING_POOL_SIZE] = {};
 
-constinit int32_t gameTurn = 0;
-constinit int32_t gameSeed = 0;
-constinit int32_t numPlayers = 3;
-constinit int32_t citiesToWin = 5;
-constinit int32_t numShrinesToWin = 2;
-constinit int32_t numTurnsToWin = 3;
-constinit int8_t gameVictoryType = MANIFEST_DESTINY;
-constinit int32_t allowAlliances = 1;
-constinit int32_t eventsOn = 0;
-constinit int32_t fastProduction = 0;
-constinit int32_t computerSkill = 2;
-constinit int32_t abilityType = STANDARD_ABILITY;
-constinit int32_t fUseWorldSpecificResources = 1;
-constinit int32_t randomEventFlags = 0;
-constinit int32_t autoTimer = 0;
-constinit int32_t autoTimerClock = 30;
-constinit int32_t lastPlayerTimer = 0;
-constinit int32_t lastPlayerClock = 60;
-constinit int32_t CampaignGameNumber = 0;
-constinit int32_t fCampaignFeaturesFlags = 0;
-constinit int8_t fOriginalPlayers = 0;
-constinit int32_t localHumanPlayer = 0;
-constinit PLAYER* human = &player[0];
-constinit int32_t gameMaster = 0;
-constinit int32_t netType = 0;
-constinit int32_t netGameStarted = 0;
-constinit int32_t numLoggedPlayers = 0;
-constinit int32_t gameOver = 0;
-constinit int32_t sessionDone = 0;
-constinit int32_t skipGameSetup = 0;
-constinit int8_t worldGen = 0;
-constinit int32_t inGame = 0;
-constinit DIALOG_TYPE curDialog = DLG_NONE;
+// The game and rule variables with their start values. One list defines them and puts them
+// back, so a reset cannot drift from what the program starts with.
+#define KESTRANE_GAME_VARIABLES(X)             \
+  X(int32_t, gameTurn, 0)                      \
+  X(int32_t, gameSeed, 0)                      \
+  X(int32_t, numPlayers, 3)                    \
+  X(int32_t, citiesToWin, 5)                   \
+  X(int32_t, numShrinesToWin, 2)               \
+  X(int32_t, numTurnsToWin, 3)                 \
+  X(int8_t, gameVictoryType, MANIFEST_DESTINY) \
+  X(int32_t, allowAlliances, 1)                \
+  X(int32_t, eventsOn, 0)                      \
+  X(int32_t, fastProduction, 0)                \
+  X(int32_t, computerSkill, 2)                 \
+  X(int32_t, abilityType, STANDARD_ABILITY)    \
+  X(int32_t, fUseWorldSpecificResources, 1)    \
+  X(int32_t, randomEventFlags, 0)              \
+  X(int32_t, autoTimer, 0)                     \
+  X(int32_t, autoTimerClock, 30)               \
+  X(int32_t, lastPlayerTimer, 0)               \
+  X(int32_t, lastPlayerClock, 60)              \
+  X(int32_t, CampaignGameNumber, 0)            \
+  X(int32_t, fCampaignFeaturesFlags, 0)        \
+  X(int8_t, fOriginalPlayers, 0)               \
+  X(int32_t, localHumanPlayer, 0)              \
+  X(PLAYER*, human, &player[0])                \
+  X(int32_t, gameMaster, 0)                    \
+  X(int32_t, netType, 0)                       \
+  X(int32_t, netGameStarted, 0)                \
+  X(int32_t, numLoggedPlayers, 0)              \
+  X(int32_t, gameOver, 0)                      \
+  X(int32_t, sessionDone, 0)                   \
+  X(int32_t, skipGameSetup, 0)                 \
+  X(int8_t, worldGen, 0)                       \
+  X(int32_t, inGame, 0)                        \
+  X(DIALOG_TYPE, curDialog, DLG_NONE)
+
+#define KESTRANE_DEFINE_VARIABLE(type, name, start) constinit type name = start;
+KESTRANE_GAME_VARIABLES(KESTRANE_DEFINE_VARIABLE)
+#undef KESTRANE_DEFINE_VARIABLE
+
+void ClearGameRecords() {
+  std::memset(player, 0, sizeof player);
+  std::memset(worldMap, 0, sizeof worldMap);
+  std::memset(randomEvent, 0, sizeof randomEvent);
+  std::memset(territory, 0, sizeof territory);
+  std::memset(building, 0, sizeof building);
+  std::memset(chSkillLevel, 0, sizeof chSkillLevel);
+  std::memset(ability, 0, sizeof ability);
+  std::memset(DemolishedShrines, 0, sizeof DemolishedShrines);
+  std::memset(ScoreArray, 0, sizeof ScoreArray);
+  numDemolishedShrine = 0;
+  CampaignGameNumber = 0;
+  fCampaignFeaturesFlags = 0;
+  fOriginalPlayers = 0;
+}
+
+void RestoreStartValues() {
+  ClearGameRecords();
+  std::memset(armies, 0, sizeof armies);
+  std::memset(armySortOrder, 0, sizeof armySortOrder);
+  std::memset(buildingSortOrder, 0, sizeof buildingSortOrder);
+  world = kStartWorld;
+  // Only the seats' columns of the technology table change during play.
+  for (TECH& tech : technology) {
+    tech.whoKnows = 0;
+    tech.whoCanBuild = 0;
+    tech.displayIndex = 0;
+    std::memset(tech.amountInvested, 0, sizeof tech.amountInvested);
+  }
+#define KESTRANE_RESTORE_VARIABLE(type, name, start) name = start;
+  KESTRANE_GAME_VARIABLES(KESTRANE_RESTORE_VARIABLE)
+#undef KESTRANE_RESTORE_VARIABLE
+}

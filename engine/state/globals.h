@@ -64,6 +64,17 @@ extern int8_t worldGen;
 extern int32_t inGame;
 extern DIALOG_TYPE curDialog;
 
+// --- resets ---------------------------------------------------------------------------------
+
+// Empties the records and counters of one game: seats, territories, the map, buildings, random
+// events, skill levels, abilities, demolished shrines, scores, the campaign fields. The pools
+// that records link into (research and production queues, the building lists) are their
+// modules' to release and relink.
+void ClearGameRecords();
+// Puts every table and variable of this header back to the value the program starts with,
+// options included.
+void RestoreStartValues();
+
 // --- references into the global pools -------------------------------------------------------
 
 inline std::span<tagArmy> ArmyPool() { return std::span<tagArmy>(armies); }

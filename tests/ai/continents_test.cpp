@@ -58,19 +58,6 @@ uint32_t Bits(std::initializer_list<int> list) {
   return b;
 }
 
-class Continents : public ::testing::Test {
- protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    std::memset(territory, 0, sizeof territory);
-    std::memset(continent, 0, sizeof continent);
-    world = WORLD{};
-    worldGen = 0;
-    numContinents = 0;
-  }
-};
-
 // Two land masses around one sea and a lake inside the second:
 //   land 1-2 | sea 3-4 | land 5-6-7 around lake 8; territory 9 owns no tiles; island 10 in sea 4.
 std::vector<Spec> IslandsSpecs() {
@@ -81,7 +68,7 @@ std::vector<std::pair<int, int>> IslandsEdges() {
   return {{1, 2}, {2, 3}, {1, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {6, 8}, {7, 8}, {4, 10}, {9, 2}};
 }
 
-TEST_F(Continents, AreasAreNumberedByTheirLowestTerritory) {
+TEST(Continents, AreasAreNumberedByTheirLowestTerritory) {
   BuildPlanet(IslandsSpecs(), IslandsEdges());
   territory[3].owner = 2;  // ownership does not split an area
   const int count = SetContinents();
@@ -89,7 +76,7 @@ TEST_F(Continents, AreasAreNumberedByTheirLowestTerritory) {
   EXPECT_EQ(ContinentNumbers(), (std::vector<int>{0, 0, 1, 1, 2, 2, 2, 3, CONTINENT_NONE, 4}));
 }
 
-TEST_F(Continents, AreasBeyondTheTableKeepNoContinent) {
+TEST(Continents, AreasBeyondTheTableKeepNoContinent) {
   // Forty islands without neighbours: more areas than continent records.
   BuildPlanet(std::vector<Spec>(40, Spec{kPlains}), {});
   const int count = SetContinents();
@@ -103,7 +90,7 @@ TEST_F(Continents, AreasBeyondTheTableKeepNoContinent) {
   EXPECT_EQ(continent[MAX_CONTINENTS - 1].cType, 1);
 }
 
-TEST_F(Continents, RecordsHoldKindTerrainsAndNeighbours) {
+TEST(Continents, RecordsHoldKindTerrainsAndNeighbours) {
   BuildPlanet(IslandsSpecs(), IslandsEdges());
   numContinents = SetContinents();
   InitContinents();
@@ -142,7 +129,7 @@ TEST_F(Continents, RecordsHoldKindTerrainsAndNeighbours) {
   EXPECT_EQ(static_cast<uint32_t>(territory[9].adjacentContinents), 0u);
 }
 
-TEST_F(Continents, ReloadRebuildsTheSameRecords) {
+TEST(Continents, ReloadRebuildsTheSameRecords) {
   BuildPlanet(IslandsSpecs(), IslandsEdges());
   SetContinents();
   InitContinents();
@@ -154,7 +141,7 @@ TEST_F(Continents, ReloadRebuildsTheSameRecords) {
   EXPECT_EQ(again, t6);
 }
 
-TEST_F(Continents, ShrineKnowledgeAndSpyCountersStartOver) {
+TEST(Continents, ShrineKnowledgeAndSpyCountersStartOver) {
   BuildPlanet({{kSea}, {kSea}, {kPlains}, {kWaste}, {kMountains}}, {});
   territory[2].isSeaShelf = 1;
   for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) {

@@ -9,6 +9,7 @@
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "platform/clock.h"
+#include "support/game_state_reset.h"
 
 extern int playersSynched;
 extern int randSyncNeeded;
@@ -20,19 +21,10 @@ namespace {
 class CommandLayerTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
 
   static void Reset() {
-    netType = 0;
-    netGameStarted = 0;
-    localHumanPlayer = 0;
-    gameMaster = 0;
-    playersSynched = 0;
-    randSyncNeeded = 0;
-    randSyncValue = 0;
+    ResetGameState();
     gameTurn = 1;
-    curGlobalID = 0;
-    std::memset(player, 0, sizeof player);
   }
 
   // A network game in progress, with this machine as master or as a slave.
@@ -149,16 +141,15 @@ TEST_F(CommandLayerTest, SurrenderPausesOnlyInANetworkGame) {
       {"network master", true, true, 1000},
       {"network slave", true, false, 1000},
   };
-  plat::UseVirtualClock(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
+    plat::UseVirtualClock(true);
     if (c.network) StartNetworkGame(c.master);
     const uint32_t before = plat::GetTickCount();
     SendSurrender(localHumanPlayer);
     EXPECT_EQ(plat::GetTickCount() - before, c.pause);
   }
-  plat::UseVirtualClock(false);
 }
 
 std::vector<int> Draws(int (*draw)()) {

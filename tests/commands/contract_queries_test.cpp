@@ -14,13 +14,7 @@ namespace {
 
 class ContractQueriesTest : public ::testing::Test {
  protected:
-  void SetUp() override { Clear(); }
-  void TearDown() override { Clear(); }
-  static void Clear() {
-    std::memset(player, 0, sizeof player);
-    std::memset(territory, 0, sizeof territory);
-    numPlayers = 0;
-  }
+  void SetUp() override { numPlayers = 0; }
 };
 
 TEST_F(ContractQueriesTest, CountHumanPlayersCountsHumansBelowNumPlayers) {

@@ -13,21 +13,12 @@ namespace {
 std::vector<std::string> notes;
 void Collect(const char* text) { notes.emplace_back(text); }
 
-// Empty pools and counter, with the debug sink watched.
+// The debug sink watched.
 class GlobalIdTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(building, 0, sizeof building);
-    std::memset(armies, 0, sizeof armies);
-    curGlobalID = 0;
     notes.clear();
-    previous_ = SetDebugReceiver(&Collect);
-  }
-  void TearDown() override {
-    SetDebugReceiver(previous_);
-    std::memset(building, 0, sizeof building);
-    std::memset(armies, 0, sizeof armies);
-    curGlobalID = 0;
+    SetDebugReceiver(&Collect);
   }
 
   static void LiveBuilding(int index, uint16_t id) {
@@ -38,9 +29,6 @@ class GlobalIdTest : public ::testing::Test {
     armies[index].type = 1;
     armies[index].globalID = id;
   }
-
- private:
-  DebugReceiver previous_ = nullptr;
 };
 
 TEST_F(GlobalIdTest, CountsUpFromTheSavedCounter) {

@@ -34,15 +34,9 @@ bool AllZero(const void* block, long size) {
 class AllocationRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitMemAlloc();
     sinkTexts.clear();
-    previousReceiver = SetDebugReceiver(&CollectText);
+    SetDebugReceiver(&CollectText);
   }
-  void TearDown() override {
-    InitMemAlloc();
-    SetDebugReceiver(previousReceiver);
-  }
-  DebugReceiver previousReceiver = nullptr;
 };
 
 TEST_F(AllocationRegistry, RecordsZeroFilledBlocksAndFreesThemOnce) {

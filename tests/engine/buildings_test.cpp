@@ -19,6 +19,7 @@
 #include "engine/state/globals.h"
 #include "screens/event_log.h"
 #include "support/fixture_world.h"
+#include "support/game_state_reset.h"
 
 namespace {
 
@@ -38,31 +39,17 @@ struct LoggedEvent {
 class BuildingsTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override {
-    gameHooks.logEvent = nullptr;
-    InitBuildingArray();
-    worldGen = 0;
-  }
 
   // A fresh fixture world with an empty pool; seats 0..2 are played, nobody owns land yet.
   void Reset() {
+    ResetGameState();
     BuildFixtureWorld();
-    InitBuildingArray();
-    std::memset(player, 0, sizeof player);
     for (int p = 0; p < NUM_SEATS; ++p) {
       player[p].pNum = static_cast<int8_t>(p);
       player[p].race = static_cast<int8_t>(p);
       player[p].controller = p < 3 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_EMPTY;
     }
-    for (TECH& tech : technology) tech.whoKnows = 0;
-    std::memset(ScoreArray, 0, sizeof ScoreArray);
-    numDemolishedShrine = 0;
     numPlayers = 3;
-    worldGen = 0;
-    netGameStarted = 0;
-    localHumanPlayer = 0;
-    gameMaster = 0;
-    curGlobalID = 0;
     MySrand(1234);
     events.clear();
     gameHooks.logEvent = [this](int seat, int event, intptr_t a, intptr_t b, intptr_t, intptr_t,
@@ -72,6 +59,18 @@ class BuildingsTest : public ::testing::Test {
   }
 
   static tagTer* T(int n) { return &territory[n]; }
+  // Hands seat what a new building of type in territory n costs it (credits to the seat,
+  // materials to n, the technology), so that the payment leaves both as they were.
+  static void GivePrice(int seat, int n, int type) {
+    COST cost;
+    GetBuildingCost(&player[seat], type, territory[n].baseTerrain, &cost);
+    PACKED_SET(player[seat].materials, CREDITS,
+               PACKED_GET(player[seat].materials, CREDITS) + cost.materials[CREDITS]);
+    for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
+      PACKED_SET(territory[n].materials, m, PACKED_GET(territory[n].materials, m) + cost.materials[m]);
+    }
+    if (cost.tech != 0) technology[cost.tech].whoKnows |= static_cast<int16_t>(1 << seat);
+  }
   static void Own(int n, int seat) {
     territory[n].owner = static_cast<int8_t>(seat);
     territory[n].population = 1000;
@@ -409,6 +408,7 @@ TEST_F(BuildingsTest, AutomaticConstructionGoesToTheFirstPopulatedTerritoryWithA
   EXPECT_EQ(FindConstructionTerritory(0, SEA_FARM), nullptr);
   EXPECT_EQ(FindConstructionTerritory(1, HOUSING), nullptr);
 
+  GivePrice(0, 2, HOUSING);
   tagBuilding* b = AutoStartConstruction(T(2), HOUSING);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->position, 14);
@@ -534,6 +534,7 @@ TEST_F(BuildingsTest, BuildingsCreatedAndDeletedAtRandomKeepUniqueIdentifiersAnd
 
 TEST_F(BuildingsTest, StartConstructionBuildsForTheOwnerAndRefusesWhatItCannotPlace) {
   Own(kLand3, 1);
+  GivePrice(1, kLand3, FACTORY1);
   tagBuilding* b = _StartConstruction(T(kLand3), FACTORY1, 14, 0x1234);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->globalID, 0x1234);
@@ -549,6 +550,7 @@ TEST_F(BuildingsTest, StartConstructionBuildsForTheOwnerAndRefusesWhatItCannotPl
   EXPECT_STREQ(reinterpret_cast<const char*>(events[0].a), "Factory");
 
   // A port sends its ships to the neighbouring sea.
+  GivePrice(1, kLand3, PORTBLDG1);
   ASSERT_NE(_StartConstruction(T(kLand3), PORTBLDG1, 0, 2), nullptr);
   EXPECT_EQ(territory[kLand3].port, kSea);
 
@@ -581,6 +583,7 @@ TEST_F(BuildingsTest, IdleWorkersMoveIntoANewConstructionOnlyForAHumanOwner) {
     ability[HOUSING_ABILITY_ROW][player[0].race] = 100;
     ASSERT_NE(Create(kLand1, HOUSING3, 0), nullptr);
     ASSERT_GT(CountHousingLabor(T(kLand1)), 0) << "the people live in the housing";
+    GivePrice(0, kLand1, FACTORY1);
     tagBuilding* b = _StartConstruction(T(kLand1), FACTORY1, 14, 9);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->availableTasks[0], CONSTRUCTION);
@@ -655,7 +658,9 @@ TEST_F(BuildingsTest, CityCentersCostMoreForEachCityTheOwnerHas) {
   Own(1, 0);
   Own(2, 0);
   Own(3, 1);
+  GivePrice(0, 1, GOVERNMENT);
   ASSERT_NE(_StartConstruction(T(1), GOVERNMENT, 14, 1), nullptr);
+  GivePrice(0, 2, GOVERNMENT);
   tagBuilding* second = _StartConstruction(T(2), GOVERNMENT, 14, 2);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->cityNum, 1);
@@ -718,6 +723,7 @@ TEST_F(BuildingsTest, UpgradeFollowsTheChainsAndTheOwnersTechnology) {
 
 TEST_F(BuildingsTest, DemolishingRefundsHalfThePriceOrHalfOfWhatWasCollected) {
   Own(kLand1, 0);
+  GivePrice(0, kLand1, FACTORY1);
   ASSERT_NE(_StartConstruction(T(kLand1), FACTORY1, 14, 1), nullptr);
   _DemolishBuilding(&player[0], T(kLand1), 14, 0);
   EXPECT_EQ(SeatCredits(0), 50);
@@ -726,6 +732,7 @@ TEST_F(BuildingsTest, DemolishingRefundsHalfThePriceOrHalfOfWhatWasCollected) {
   EXPECT_EQ(BuildingAt(T(kLand1), 14), nullptr);
   EXPECT_EQ(Ground(kLand1, 15), 0x0001);
 
+  GivePrice(0, kLand1, FARMBLDG2);
   tagBuilding* b = _StartConstruction(T(kLand1), FARMBLDG2, 14, 2);
   ASSERT_NE(b, nullptr);
   b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_PAID);

@@ -24,10 +24,8 @@ class LabourTest : public ::testing::Test {
     for (int row = 0; row < ABILITY_ROWS; ++row) {
       for (int r = 0; r < NUM_SEATS; ++r) ability[row][r] = 100;
     }
-    for (auto& tech : technology) tech.whoKnows = 0;
     SetPeople(kTer, 0, 1000, 100);  // ten workers
   }
-  void TearDown() override { ClearBuildingRecords(); }
 
   tagTer* Ter() { return &territory[kTer]; }
 

@@ -41,9 +41,7 @@ std::string Text(intptr_t arg) { return arg ? reinterpret_cast<const char*>(arg)
 class Pacts : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(player, 0, sizeof player);
     numPlayers = 4;
-    allowAlliances = 1;
     const int8_t controllers[] = {CONTROLLER_LOCAL_HUMAN, CONTROLLER_FIRST_COMPUTER,
                                   CONTROLLER_FIRST_COMPUTER + 1, CONTROLLER_REMOTE_HUMAN};
     for (int p = 0; p < 4; ++p) {
@@ -51,10 +49,6 @@ class Pacts : public ::testing::Test {
       player[p].controller = controllers[p];
       player[p].race = static_cast<int8_t>(p);
     }
-  }
-  void TearDown() override {
-    std::memset(player, 0, sizeof player);
-    allowAlliances = 1;
   }
   ScriptedFrontEnd front;
 };

@@ -35,14 +35,7 @@ std::vector<int> Types(UnitList& q) {
 
 class ProductionQueueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ReleaseAllUnitLists();
-    BuildFixtureWorld();
-  }
-  void TearDown() override {
-    for (int t = 1; t < NUM_TERRITORY_RECORDS; ++t) DeleteTerritoryQueues(&territory[t]);
-    ReleaseAllUnitLists();
-  }
+  void SetUp() override { BuildFixtureWorld(); }
 };
 
 TEST_F(ProductionQueueTest, InsertGoesBeforeTheIteratorAndDeleteStepsBack) {

@@ -27,16 +27,7 @@ constexpr int kFoodUpkeep = 61;
 
 class RaceAbilities : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memset(player, 0, sizeof player);
-    std::memset(chSkillLevel, 2, sizeof chSkillLevel);
-    savedType_ = abilityType;
-  }
-  void TearDown() override {
-    abilityType = savedType_;
-    std::memset(player, 0, sizeof player);
-    std::memset(chSkillLevel, 0, sizeof chSkillLevel);
-  }
+  void SetUp() override { std::memset(chSkillLevel, 2, sizeof chSkillLevel); }
   // A seat in play with a race and a skill level.
   static void Seat(int seat, int race, int skill, int controller = CONTROLLER_LOCAL_HUMAN) {
     player[seat].controller = static_cast<int8_t>(controller);
@@ -47,9 +38,6 @@ class RaceAbilities : public ::testing::Test {
     abilityType = type;
     InitAbilities();
   }
-
- private:
-  int32_t savedType_ = STANDARD_ABILITY;
 };
 
 TEST_F(RaceAbilities, EachRuleGivesTheDocumentedValues) {

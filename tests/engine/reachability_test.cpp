@@ -79,19 +79,6 @@ void Agree(int p, int q, int32_t mask) {
   SetRealPact(q, p, mask);
 }
 
-class Reachability : public ::testing::Test {
- protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    std::memset(territory, 0, sizeof territory);
-    std::memset(player, 0, sizeof player);
-    world = WORLD{};
-    worldGen = 0;
-    numPlayers = 3;
-    allowAlliances = 1;
-  }
-};
 
 struct ChainCase {
   const char* what;
@@ -101,7 +88,7 @@ struct ChainCase {
 };
 
 // Seat 0 walks a chain of five land territories from territory 1.
-TEST_F(Reachability, GroundCostsFollowWhoOwnsTheTerritoryLeft) {
+TEST(Reachability, GroundCostsFollowWhoOwnsTheTerritoryLeft) {
   const std::vector<ChainCase> cases = {
       {"own land costs 1 a step", {0, 0, 0, 0, 0}, 3, {0, 1, 2, 3, kNoCost}},
       {"own into unowned, no further with 3", {0, kNobody, kNobody, kNobody, kNobody}, 3,
@@ -127,7 +114,7 @@ TEST_F(Reachability, GroundCostsFollowWhoOwnsTheTerritoryLeft) {
   }
 }
 
-TEST_F(Reachability, MilitaryAlliesCountAsFriendlyAndNonAggressionBarsEntry) {
+TEST(Reachability, MilitaryAlliesCountAsFriendlyAndNonAggressionBarsEntry) {
   BuildGraph({{kLand, 0}, {kLand, 1}, {kLand, 1}, {kLand, 2}}, Chain(4));
   Agree(0, 1, ALLIANCE_MILITARY);
   FlagReachableTerritories(&territory[1], 10, GROUND, 0, 0x2000);
@@ -139,7 +126,7 @@ TEST_F(Reachability, MilitaryAlliesCountAsFriendlyAndNonAggressionBarsEntry) {
   EXPECT_EQ(Costs(4, 0), (std::vector<int>{0, kNoCost, kNoCost, kNoCost}));
 }
 
-TEST_F(Reachability, EachStyleEntersOnlyItsOwnKindOfTerritory) {
+TEST(Reachability, EachStyleEntersOnlyItsOwnKindOfTerritory) {
   // Own land 1, own sea 2, own land 3, foreign sea 4 beyond it.
   struct StyleCase {
     int style;
@@ -160,7 +147,7 @@ TEST_F(Reachability, EachStyleEntersOnlyItsOwnKindOfTerritory) {
   }
 }
 
-TEST_F(Reachability, ACheaperWayReopensATerritoryAlreadyReached) {
+TEST(Reachability, ACheaperWayReopensATerritoryAlreadyReached) {
   // 1 (own) reaches 4 first through unowned 2 (2 + 5), then through own 3 (1 + 1).
   BuildGraph({{kLand, 0}, {kLand, kNobody}, {kLand, 0}, {kLand, 0}}, {{1, 2}, {2, 4}, {1, 3}, {3, 4}});
   FlagReachableTerritories(&territory[1], 10, GROUND, 0, 0x2000);
@@ -168,13 +155,13 @@ TEST_F(Reachability, ACheaperWayReopensATerritoryAlreadyReached) {
   EXPECT_EQ(Cost(2, 0), 2);
 }
 
-TEST_F(Reachability, SearchesSkipRecordsThatAreNotTerritories) {
+TEST(Reachability, SearchesSkipRecordsThatAreNotTerritories) {
   BuildGraph({{kLand, 0}, {kLand, 0, true}, {kLand, 0}}, Chain(3));
   FlagReachableTerritories(&territory[1], 5, FLYS, 0, 0x2000);
   EXPECT_EQ(Costs(3, 0), (std::vector<int>{0, kNoCost, kNoCost}));
 }
 
-TEST_F(Reachability, FlagAndCostsOfAnEarlierSearchAreCleared) {
+TEST(Reachability, FlagAndCostsOfAnEarlierSearchAreCleared) {
   BuildGraph({{kLand, 0}, {kLand, 0}, {kLand, 0}}, Chain(3));
   FlagReachableTerritories(&territory[1], 5, GROUND, 0, 0x2000);
   ASSERT_EQ(Flagged(3, 0x2000), (std::vector<int>{1, 2, 3}));
@@ -185,7 +172,7 @@ TEST_F(Reachability, FlagAndCostsOfAnEarlierSearchAreCleared) {
   EXPECT_NE(territory[3].flags & 0x4, 0);
 }
 
-TEST_F(Reachability, PathSearchStopsAtTheDestinationWithItsLeastCost) {
+TEST(Reachability, PathSearchStopsAtTheDestinationWithItsLeastCost) {
   // Two ways from 1 to 5: the long own chain 1-2-3-5 and the short 1-4-5 through unowned 4.
   BuildGraph({{kLand, 0}, {kLand, 0}, {kLand, 0}, {kLand, kNobody}, {kLand, 0}, {kLand, 0}},
              {{1, 2}, {2, 3}, {3, 5}, {1, 4}, {4, 5}, {5, 6}});
@@ -200,14 +187,14 @@ TEST_F(Reachability, PathSearchStopsAtTheDestinationWithItsLeastCost) {
   EXPECT_EQ(Cost(5, 0), kNoCost);
 }
 
-TEST_F(Reachability, InTheEditorEveryLegalStepIsFree) {
+TEST(Reachability, InTheEditorEveryLegalStepIsFree) {
   worldGen = 1;
   BuildGraph({{kLand, 0}, {kLand, 1}, {kLand, kNobody}, {kSea, kNobody}}, Chain(4));
   FlagReachableTerritories(&territory[1], 1, GROUND, 0, 0x2000);
   EXPECT_EQ(Costs(4, 0), (std::vector<int>{0, 0, 0, kNoCost}));
 }
 
-TEST_F(Reachability, ASearchForNoSeatWritesNoSeatsCostsAndNothingBesideThem) {
+TEST(Reachability, ASearchForNoSeatWritesNoSeatsCostsAndNothingBesideThem) {
   BuildGraph({{kLand, kNobody}, {kLand, kNobody}, {kSea, kNobody}, {kLand, kNobody}}, Chain(4));
   for (int t = 0; t <= 4; ++t) {
     int16_t c[NUM_SEATS] = {11, 12, 13, 14, 15, 16, 17};
@@ -241,19 +228,8 @@ void Build(int t, int type) {
   ASSERT_NE(CreateBuilding(&territory[t], type, 1, -1), nullptr);
 }
 
-class ReachabilityWithBuildings : public Reachability {
- protected:
-  void SetUp() override {
-    Reachability::SetUp();
-    InitBuildingArray();
-  }
-  void TearDown() override {
-    InitBuildingArray();
-    Reachability::TearDown();
-  }
-};
 
-TEST_F(ReachabilityWithBuildings, AnOwnFuelDepotSavesAPointForGroundAndAmphibiousSearches) {
+TEST(ReachabilityWithBuildings, AnOwnFuelDepotSavesAPointForGroundAndAmphibiousSearches) {
   struct DepotCase {
     int style;
     int depotOwner;
@@ -276,7 +252,7 @@ TEST_F(ReachabilityWithBuildings, AnOwnFuelDepotSavesAPointForGroundAndAmphibiou
   }
 }
 
-TEST_F(ReachabilityWithBuildings, AnAllysCityIsClosedWithoutAVictoryPact) {
+TEST(ReachabilityWithBuildings, AnAllysCityIsClosedWithoutAVictoryPact) {
   struct PactCase {
     const char* what;
     int32_t pact;

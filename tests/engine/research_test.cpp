@@ -45,11 +45,6 @@ bool Open(int seat, int tech) { return (technology[tech].whoCanBuild & (1 << sea
 class ResearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(player, 0, sizeof player);
-    std::memset(ability, 0, sizeof ability);
-    numPlayers = 3;
-    localHumanPlayer = 0;
-    netGameStarted = 0;
     for (int p = 0; p < NUM_SEATS; ++p) {
       player[p].pNum = static_cast<int8_t>(p);
       player[p].race = static_cast<int8_t>(p);
@@ -64,12 +59,6 @@ class ResearchTest : public ::testing::Test {
     InitTech();
     gameHooks.logEvent = [this](int seat, int event, intptr_t a, intptr_t b, intptr_t, intptr_t,
                                 intptr_t, intptr_t) { events.push_back({seat, event, a, b}); };
-  }
-  void TearDown() override {
-    gameHooks.logEvent = nullptr;
-    std::memset(player, 0, sizeof player);
-    std::memset(ability, 0, sizeof ability);
-    InitTech();
   }
 
   // Jump research belongs to a race, not a seat: seat 2 plays the Uva Mosk here (and seat 6 the

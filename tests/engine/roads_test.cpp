@@ -21,7 +21,6 @@ class WorldRoadsTest : public ::testing::Test {
         tile.roads = 0;
       }
     }
-    localHumanPlayer = 0;
     SetPeople(1, 0, 500, 100);
     SetPeople(2, 0, 500, 100);
     SetPeople(3, 1, 500, 100);
@@ -119,7 +118,6 @@ class SettlementRoadsTest : public ::testing::Test {
       Ter()->settlement[k] = tile;
     }
   }
-  void TearDown() override { ClearBuildingRecords(); }
 
   static tagTer* Ter() { return &territory[1]; }
   static int Roads(int x, int y) { return Ter()->settlement[y * SETTLEMENT_SIDE + x].roads; }

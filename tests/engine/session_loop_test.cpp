@@ -14,26 +14,14 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/planet_choice.h"
 #include "commands/global_ids.h"
-#include "engine/game/dynamic_data.h"
 #include "platform/messages.h"
 #include "presentation/presentation_services.h"
 #include "support/fixture_world.h"
+#include "support/headless_game.h"
 #include "support/scripted_front_end.h"
+#include "support/state_image.h"
 
 namespace {
-
-class SessionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::ClearMessageQueue();
-    sessionDone = 0;
-    gameOver = 0;
-    numPlayers = 3;
-    netType = 0;
-    InitDynamicData();
-  }
-  void TearDown() override { plat::ClearMessageQueue(); }
-};
 
 std::vector<std::string> Between(const std::vector<std::string>& trace, size_t from,
                                  const std::string& until) {
@@ -45,7 +33,7 @@ std::vector<std::string> Between(const std::vector<std::string>& trace, size_t f
   return out;
 }
 
-TEST_F(SessionTest, HeadlessNewGamePlaysFiveTurnsInOrderAndEndsOnQuit) {
+TEST(SessionTest, HeadlessNewGamePlaysFiveTurnsInOrderAndEndsOnQuit) {
   ScriptedFrontEnd fe;
   fe.UseFixtureWorld();
   fe.QueueGameOptions(1, [] { numPlayers = 3; });
@@ -87,14 +75,14 @@ TEST_F(SessionTest, HeadlessNewGamePlaysFiveTurnsInOrderAndEndsOnQuit) {
   EXPECT_EQ(std::vector<std::string>(fe.trace.begin() + at, fe.trace.end()), lastTurn);
 }
 
-TEST_F(SessionTest, SessionEndsWhenSetupAnswersNothing) {
+TEST(SessionTest, SessionEndsWhenSetupAnswersNothing) {
   ScriptedFrontEnd fe;
   RunSession();
   EXPECT_EQ(std::count(fe.trace.begin(), fe.trace.end(), "InitGame"), 0);
   EXPECT_EQ(fe.trace.back(), "GetGameOptions");
 }
 
-TEST_F(SessionTest, NewGameSeatsComputersAndLandsEverySeat) {
+TEST(SessionTest, NewGameSeatsComputersAndLandsEverySeat) {
   ScriptedFrontEnd fe;
   fe.UseFixtureWorld();
   fe.QueueGameOptions(1, [] { numPlayers = 3; });
@@ -114,7 +102,7 @@ TEST_F(SessionTest, NewGameSeatsComputersAndLandsEverySeat) {
   EXPECT_EQ(player[3].controller, CONTROLLER_EMPTY);
 }
 
-TEST_F(SessionTest, LandingScreenQuitSkipsTheTurnLoop) {
+TEST(SessionTest, LandingScreenQuitSkipsTheTurnLoop) {
   ScriptedFrontEnd fe;
   fe.UseFixtureWorld();
   fe.landSeats = [] { gameOver = 1; };
@@ -125,10 +113,9 @@ TEST_F(SessionTest, LandingScreenQuitSkipsTheTurnLoop) {
   EXPECT_EQ(std::count(fe.trace.begin(), fe.trace.end(), "GameEnd"), 1);
 }
 
-class HomeTerritoryTest : public SessionTest {
+class HomeTerritoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
     ResetVariables(1);
     BuildFixtureWorld();
     for (int p = 0; p < 3; ++p) {
@@ -178,7 +165,7 @@ TEST_F(HomeTerritoryTest, RefusesTerritoriesThatAreNotRealLand) {
   EXPECT_EQ(territory[3].population, 0);
 }
 
-TEST_F(SessionTest, EndComputerTurnsFinishesOnlyComputerSeats) {
+TEST(SessionTest, EndComputerTurnsFinishesOnlyComputerSeats) {
   std::memset(player, 0, sizeof player);
   player[0].controller = CONTROLLER_LOCAL_HUMAN;
   player[1].controller = CONTROLLER_FIRST_COMPUTER;
@@ -193,7 +180,7 @@ TEST_F(SessionTest, EndComputerTurnsFinishesOnlyComputerSeats) {
   EXPECT_EQ(player[4].turnFinished, 1);
 }
 
-TEST_F(SessionTest, SortOrdersFollowGlobalIdsWithTiesInPoolOrder) {
+TEST(SessionTest, SortOrdersFollowGlobalIdsWithTiesInPoolOrder) {
   std::memset(building, 0, sizeof building);
   building[10].globalID = 7;
   building[3].globalID = 9;
@@ -213,7 +200,7 @@ TEST_F(SessionTest, SortOrdersFollowGlobalIdsWithTiesInPoolOrder) {
   EXPECT_EQ(armySortOrder[ARMY_POOL_SIZE - 1], 0);
 }
 
-TEST_F(SessionTest, ResetTurnTakesSettlementSnapshots) {
+TEST(SessionTest, ResetTurnTakesSettlementSnapshots) {
   ResetVariables(1);
   BuildFixtureWorld();
   tagBuilding b = building[0];
@@ -252,7 +239,7 @@ TEST_F(SessionTest, ResetTurnTakesSettlementSnapshots) {
 
 // Tiles without an anchored building take their snapshot from the building that covers them,
 // found through the tile's building-part code; the platform-site mark keeps a part-4 tile out.
-TEST_F(SessionTest, ResetTurnSnapshotsCoveredTilesThroughTheirPartCode) {
+TEST(SessionTest, ResetTurnSnapshotsCoveredTilesThroughTheirPartCode) {
   struct Case {
     const char* name;
     int tile;
@@ -310,9 +297,6 @@ TEST_F(SessionTest, ResetTurnSnapshotsCoveredTilesThroughTheirPartCode) {
 }
 
 TEST(MessagePump, QuitEndsSessionAndGame) {
-  plat::ClearMessageQueue();
-  sessionDone = 0;
-  gameOver = 0;
   EXPECT_EQ(CheckMessages(), 0);  // nothing pending
   plat::PostQuitMessage(0);
   EXPECT_EQ(CheckMessages(), 1);
@@ -327,10 +311,7 @@ plat::LRESULT RecordingProc(plat::HWND, uint32_t m, plat::WPARAM, plat::LPARAM) 
 }
 
 TEST(MessagePump, HandlesOneMessagePerCallAndDropsTheKeyThatEndsAVideo) {
-  plat::ClearMessageQueue();
   dispatched.clear();
-  gameOver = 0;
-  sessionDone = 0;
   plat::SetWindowProc(7, RecordingProc);
   plat::PostMessage(7, plat::WM_MOUSEMOVE, 0, 0);
   plat::PostMessage(7, plat::WM_LBUTTONUP, 0, 0);
@@ -349,8 +330,6 @@ TEST(MessagePump, HandlesOneMessagePerCallAndDropsTheKeyThatEndsAVideo) {
 }
 
 TEST(Barriers, LocalBarriersDrawNothingAndClearFinishedFlags) {
-  netType = 0;
-  skipGameSetup = 0;
   for (auto& p : player) p.turnFinished = 1;
   MySrand(99);
   WaitSync("test");
@@ -365,15 +344,11 @@ TEST(Barriers, LocalBarriersDrawNothingAndClearFinishedFlags) {
   skipGameSetup = 1;
   SyncBeginTurn(2);
   for (const auto& p : player) EXPECT_EQ(p.turnFinished, 1);
-  skipGameSetup = 0;
 }
 
 TEST(Barriers, MasterWithNoSlavesDrawsOneValueAndReleases) {
   netType = 1;
-  localHumanPlayer = 0;
-  gameMaster = 0;
   numLoggedPlayers = 1;
-  gameOver = 0;
   MySrand(5);
   const int expected = [] {
     MySrand(5);
@@ -390,7 +365,6 @@ TEST(Barriers, MasterWithNoSlavesDrawsOneValueAndReleases) {
   MySrand(5);
   WaitSync("test");
   EXPECT_EQ(MyRandLow(), afterOneDraw);
-  netType = 0;
 }
 
 // A slave reports one draw of the synchronised generator per barrier, and leaves the wait with
@@ -398,10 +372,8 @@ TEST(Barriers, MasterWithNoSlavesDrawsOneValueAndReleases) {
 TEST(Barriers, SlaveDrawsOneValuePerBarrierAndLeavesWhenTheGameEnds) {
   netType = 1;
   localHumanPlayer = 1;
-  gameMaster = 0;
   gameOver = 1;
   playersSynched = 1;
-  dontProcessMessages = 0;
   MySrand(77);
   MyRand();
   const uint32_t afterOneDraw = MyRandLow();
@@ -411,62 +383,21 @@ TEST(Barriers, SlaveDrawsOneValuePerBarrierAndLeavesWhenTheGameEnds) {
   EXPECT_EQ(MyRandHigh(), 0u);
   EXPECT_EQ(playersSynched, 0);
   EXPECT_EQ(dontProcessMessages & 1, 0);
-  netType = 0;
-  localHumanPlayer = 0;
-  gameOver = 0;
 }
 
 }  // namespace
 
 namespace {
 
-struct GameImage {
-  std::vector<uint8_t> bytes;
-};
-
-// Plays a headless new game of four seats on a generated medium planet for five turns.
-GameImage PlayGeneratedGame(uint32_t seed, ScriptedFrontEnd& fe) {
-  sessionDone = 0;
-  gameOver = 0;
-  // Identifiers run on from one game to the next within a program; start where a fresh one does.
-  curGlobalID = 0;
-  MySrand(seed);
-  LocalSrand(seed);
-  fe.QueueGameOptions(1, [] {
-    numPlayers = 4;
-    SetStandardPlanet(WT_MEDIUM);
-  });
-  fe.onTurn = [] {
-    if (gameTurn == 5) plat::PostQuitMessage(0);
-  };
-  // The game's end releases the planet picture, so the image is taken in the last turn.
-  GameImage image;
-  auto play = fe.onTurn;
-  fe.onTurn = [&image, play] {
-    play();
-    if (gameTurn != 5) return;
-    const auto add = [&image](const void* p, size_t n) {
-      const auto* b = static_cast<const uint8_t*>(p);
-      image.bytes.insert(image.bytes.end(), b, b + n);
-    };
-    add(&world, sizeof world);
-    add(worldMap, sizeof worldMap);
-    add(territory, sizeof territory);
-    add(player, sizeof player);
-    add(building, sizeof building);
-  };
-  RunSession();
-  return image;
-}
-
-TEST_F(SessionTest, HeadlessGameOnAGeneratedPlanetLandsEverySeatAndRepeatsExactly) {
-  GameImage first;
+TEST(SessionTest, HeadlessGameOnAGeneratedPlanetLandsEverySeatAndRepeatsExactly) {
+  const GeneratedGame game{.seed = 2024, .seats = 4, .size = WT_MEDIUM, .turns = 5};
+  StateImage first;
   {
     ScriptedFrontEnd fe;
-    first = PlayGeneratedGame(2024, fe);
+    PlayGeneratedGame(game, fe);
     EXPECT_EQ(fe.turnsPlayed, 5);
+    first = TakeStateImage();
   }
-  ASSERT_FALSE(first.bytes.empty());
   EXPECT_GE(world.numTerritories, 2);
   EXPECT_LE(world.numTerritories, MAX_TERRITORY_NUMBER);
   std::vector<int> homes;
@@ -495,8 +426,10 @@ TEST_F(SessionTest, HeadlessGameOnAGeneratedPlanetLandsEverySeatAndRepeatsExactl
 
   // The same seeds give the same game, byte for byte.
   ScriptedFrontEnd again;
-  const GameImage second = PlayGeneratedGame(2024, again);
-  EXPECT_EQ(first.bytes, second.bytes);
+  PlayGeneratedGame(game, again);
+  const StateImage second = TakeStateImage();
+  EXPECT_EQ(FirstDifference(first, second), "");
+  EXPECT_EQ(first.hash, second.hash);
 }
 
 }  // namespace
@@ -504,24 +437,19 @@ TEST_F(SessionTest, HeadlessGameOnAGeneratedPlanetLandsEverySeatAndRepeatsExactl
 namespace {
 
 // Every planet size and seat count plays ten headless turns; under the sanitizers this is the
-// check that whole games run clean.
-TEST_F(SessionTest, GamesOfEverySizeAndSeatCountPlayTenTurns) {
-  for (uint32_t seed = 1; seed <= 24; ++seed) {
+// check that whole games run clean. Seeds 1 to 6 already give every size and every seat count.
+#ifdef KESTRANE_SANITIZED
+constexpr uint32_t kSizeAndSeatSeeds = 6;
+#else
+constexpr uint32_t kSizeAndSeatSeeds = 24;
+#endif
+
+TEST(SessionTest, GamesOfEverySizeAndSeatCountPlayTenTurns) {
+  for (uint32_t seed = 1; seed <= kSizeAndSeatSeeds; ++seed) {
     ScriptedFrontEnd fe;
-    sessionDone = 0;
-    gameOver = 0;
-    MySrand(seed);
-    LocalSrand(seed);
     const int size = static_cast<int>(seed % NUM_STANDARD_SIZES);
     const int seats = 2 + static_cast<int>(seed % 6);
-    fe.QueueGameOptions(1, [size, seats] {
-      numPlayers = seats;
-      SetStandardPlanet(size);
-    });
-    fe.onTurn = [] {
-      if (gameTurn == 10) plat::PostQuitMessage(0);
-    };
-    RunSession();
+    PlayGeneratedGame({.seed = seed, .seats = seats, .size = size, .turns = 10}, fe);
     EXPECT_EQ(fe.turnsPlayed, 10) << "seed " << seed;
     EXPECT_LE(world.numTerritories, MAX_TERRITORY_NUMBER) << "seed " << seed;
     for (int p = 0; p < seats; ++p) {

@@ -136,17 +136,7 @@ const PlanetSketch kMixedPlanet = {
 
 class TerrainRelief : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FreeWorldView();
-    gameOver = 0;
-    sessionDone = 0;
-    MySrand(0x5EED);
-  }
-  void TearDown() override {
-    FreeWorldView();
-    gameOver = 0;
-    sessionDone = 0;
-  }
+  void SetUp() override { MySrand(0x5EED); }
 };
 
 // --- terrain classes --------------------------------------------------------------------------

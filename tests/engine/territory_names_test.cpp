@@ -22,11 +22,7 @@ std::string NameOf(int t) {
 
 class TerritoryNames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitNameTable();
-    MySrand(20240611);
-  }
-  void TearDown() override { InitNameTable(); }
+  void SetUp() override { MySrand(20240611); }
 
   // Names territory t as base terrain k and returns the name it got.
   static std::string Name(int t, int k) {

@@ -27,19 +27,10 @@ namespace {
 std::vector<std::string> debugTexts;
 void CollectDebug(const char* text) { debugTexts.emplace_back(text); }
 
-// Clears the planet records around every test so that each starts from a reset game.
 class WorldGeneration : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Reset();
-    numPlayers = 3;
-    gameOver = 0;
-  }
-  void TearDown() override {
-    Reset();
-    numPlayers = 3;
-    gameOver = 0;
-  }
+  void SetUp() override { Reset(); }
+  // Empty planet records for a 20 by 20 planet of territories of 12 tiles.
   static void Reset() {
     std::memset(territory, 0, sizeof territory);
     std::memset(worldMap, 0, sizeof worldMap);
@@ -562,14 +553,7 @@ TEST_F(WorldGeneration, MapReplaceKeepsTheReceivingTerritoryWithinItsTileList) {
 
 namespace {
 
-class PlanetChoice : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = world; }
-  void TearDown() override { world = saved_; }
-  WORLD saved_{};
-};
-
-TEST_F(PlanetChoice, StandardPlanetsTakeSizeMixAndTypeShifts) {
+TEST(PlanetChoice, StandardPlanetsTakeSizeMixAndTypeShifts) {
   const int sides[4] = {20, 25, 35, 40};
   const int mixes[5][6] = {
       {25, 27, 13, 13, 17, 5}, {36, 21, 11, 11, 14, 7}, {42, 18, 11, 9, 12, 8},
@@ -616,7 +600,7 @@ TEST_F(PlanetChoice, StandardPlanetsTakeSizeMixAndTypeShifts) {
   }
 }
 
-TEST_F(PlanetChoice, CustomPlanetsAreHeldToWhatTheMapCanTake) {
+TEST(PlanetChoice, CustomPlanetsAreHeldToWhatTheMapCanTake) {
   struct Case {
     int color, side, sea, terSize;
     int wantColor, wantSide, wantSea, wantTerSize;
@@ -645,7 +629,7 @@ TEST_F(PlanetChoice, CustomPlanetsAreHeldToWhatTheMapCanTake) {
   }
 }
 
-TEST_F(PlanetChoice, LargePlanetsOnSmallMachinesAskFirst) {
+TEST(PlanetChoice, LargePlanetsOnSmallMachinesAskFirst) {
   struct Case {
     int side, megabytes, answer;
     bool asked;
@@ -707,7 +691,8 @@ uint64_t Fnv(const void* data, size_t size, uint64_t hash = 1469598103934665603u
 }
 
 // Starts a new game's planet as the game set-up does: cleared records, seeded generator, the
-// two world seeds drawn, then generation.
+// two world seeds drawn, then generation. Settlement resources follow the planet's colours, as
+// the set-up's default has it.
 void BuildPlanet(const PlanetKind& kind, uint32_t seed, int players) {
   std::memset(territory, 0, sizeof territory);
   std::memset(worldMap, 0, sizeof worldMap);
@@ -717,6 +702,7 @@ void BuildPlanet(const PlanetKind& kind, uint32_t seed, int players) {
   world.color = static_cast<int8_t>(kind.color);
   std::memcpy(world.percentTerrain, kind.mix, sizeof kind.mix);
   numPlayers = players;
+  fUseWorldSpecificResources = 1;
   gameOver = 0;
   worldGen = 0;
   MySrand(seed);
@@ -832,20 +818,8 @@ int ExpectedBorder(int x, int y) {
   return ::testing::AssertionSuccess();
 }
 
-class WholePlanets : public ::testing::Test {
- protected:
-  void TearDown() override {
-    FreeWorldView();
-    std::memset(territory, 0, sizeof territory);
-    std::memset(worldMap, 0, sizeof worldMap);
-    world = WORLD{};
-    numPlayers = 3;
-    gameOver = 0;
-  }
-};
-
 // One sweep per planet kind, so the kinds run side by side.
-class PlanetSweep : public WholePlanets, public ::testing::WithParamInterface<size_t> {};
+class PlanetSweep : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(PlanetSweep, EverySeedGivesASoundPlanet) {
   const PlanetKind& kind = kPlanetKinds[GetParam()];
@@ -873,7 +847,7 @@ PlanetHashes HashPlanet() {
           Fnv(worldViewBuffer, 2 * static_cast<size_t>(bitmapSize))};
 }
 
-TEST_F(WholePlanets, SameSeedsGiveTheSameBytes) {
+TEST(WholePlanets, SameSeedsGiveTheSameBytes) {
   for (const PlanetKind& kind : kPlanetKinds) {
     SCOPED_TRACE(kind.name);
     BuildPlanet(kind, 77, 4);
@@ -889,7 +863,7 @@ TEST_F(WholePlanets, SameSeedsGiveTheSameBytes) {
 
 // Pinned planets: a change to any step of generation, initialisation or relief shows here. When
 // a change is meant, the new values are printed by the failure.
-TEST_F(WholePlanets, PinnedSeedsKeepTheirBytes) {
+TEST(WholePlanets, PinnedSeedsKeepTheirBytes) {
   struct Pinned {
     int kind;
     uint32_t seed;
@@ -913,8 +887,7 @@ TEST_F(WholePlanets, PinnedSeedsKeepTheirBytes) {
   }
 }
 
-TEST_F(WholePlanets, ReRollsLeaveTheAllocationRegistryAsTheyFoundIt) {
-  FreeWorldView();
+TEST(WholePlanets, ReRollsLeaveTheAllocationRegistryAsTheyFoundIt) {
   const int before = numAllocs;
   const long bytesBefore = RecordedAllocBytes();
   BuildPlanet(kPlanetKinds[0], 5, 3);
@@ -933,18 +906,16 @@ TEST_F(WholePlanets, ReRollsLeaveTheAllocationRegistryAsTheyFoundIt) {
   EXPECT_EQ(RecordedAllocBytes(), bytesBefore);
 }
 
-TEST_F(WholePlanets, ACancelStopsGenerationWithoutAPicture) {
-  FreeWorldView();
+TEST(WholePlanets, ACancelStopsGenerationWithoutAPicture) {
   const int before = numAllocs;
   plat::PostQuitMessage(0);
   BuildPlanet(kPlanetKinds[1], 9, 3);
   EXPECT_EQ(gameOver, 1);
   EXPECT_EQ(worldViewBuffer, nullptr);
   EXPECT_EQ(numAllocs, before);
-  sessionDone = 0;
 }
 
-TEST_F(WholePlanets, SettingsThatNeverGiveAUsablePlanetEndTheGame) {
+TEST(WholePlanets, SettingsThatNeverGiveAUsablePlanetEndTheGame) {
   // Four tiles a side leave no base site that keeps off the planet's edges.
   PlanetKind tiny = kPlanetKinds[0];
   tiny.side = 4;
@@ -958,7 +929,7 @@ TEST_F(WholePlanets, SettingsThatNeverGiveAUsablePlanetEndTheGame) {
   EXPECT_EQ(debugTexts.back().rfind("No usable world after 1000 attempts", 0), 0u);
 }
 
-TEST_F(WholePlanets, AnInstalledHookBuildsThePlanetInstead) {
+TEST(WholePlanets, AnInstalledHookBuildsThePlanetInstead) {
   int calls = 0;
   gameHooks.generateWorld = [&calls]() { ++calls; };
   MySrand(12);
@@ -971,7 +942,6 @@ TEST_F(WholePlanets, AnInstalledHookBuildsThePlanetInstead) {
 }
 
 TEST(WorldPalette, PlanetAndFixedColoursGoToTheirEntriesOnly) {
-  const WORLD saved = world;
   for (int color = 0; color < NUM_PLANET_COLORS; ++color) {
     SCOPED_TRACE(color);
     PLANET_RGBQUAD marker{1, 2, 3, 4};
@@ -999,7 +969,6 @@ TEST(WorldPalette, PlanetAndFixedColoursGoToTheirEntriesOnly) {
   RealizeWorldPalette();
   EXPECT_FALSE(water.rgbRed == pfinalPal[68].rgbRed && water.rgbGreen == pfinalPal[68].rgbGreen &&
                water.rgbBlue == pfinalPal[68].rgbBlue);
-  world = saved;
 }
 
 }  // namespace

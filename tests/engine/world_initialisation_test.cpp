@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/game_state_reset.h"
 #include "support/generator_state.h"
 
 #include <algorithm>
@@ -96,18 +97,14 @@ bool Connected(int a, int b) { return IsConnected(territory[a], b); }
 class WorldInitialisation : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
+  // The start state with an empty world, two seats, no shrines to win and resources that do
+  // not depend on the planet's colours.
   static void Reset() {
-    std::memset(territory, 0, sizeof territory);
+    ResetGameState();
     world = WORLD{};
-    worldGen = 0;
-    eventsOn = 0;
-    gameVictoryType = 0;
     numShrinesToWin = 0;
     numPlayers = 2;
     fUseWorldSpecificResources = 0;
-    gameHooks = GameHooks{};
-    shrine = 0;
     MySrand(12345);
   }
   // Two halves, both plains, validated, with an all-land picture.

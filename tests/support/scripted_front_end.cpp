@@ -16,8 +16,9 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
     if (action) action();
     return answer;
   };
-  gameHooks.userMessage = [this](const char* title, const char*, int style) {
+  gameHooks.userMessage = [this](const char* title, const char* text, int style) {
     messages.emplace_back(title ? title : "");
+    messageTexts.emplace_back(text ? text : "");
     if (answers_.empty()) return 1;
     const int a = answers_.front();
     answers_.pop_front();

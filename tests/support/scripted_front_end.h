@@ -33,7 +33,8 @@ class ScriptedFrontEnd {
 
   std::vector<LoggedEvent> events;
   std::vector<std::string> trace;
-  std::vector<std::string> messages;  // titles of the boxes shown
+  std::vector<std::string> messages;      // titles of the boxes shown
+  std::vector<std::string> messageTexts;  // their texts, in the same order
   int turnsPlayed = 0;
 
  private:

@@ -1,0 +1,111 @@
+#include "support/game_state_reset.h"
+
+#include <cstring>
+
+#include "ai/ai_services.h"
+#include "ai/continents.h"
+#include "commands/global_ids.h"
+#include "commands/network_services.h"
+#include "engine/economy/buildings.h"
+#include "engine/economy/materials.h"
+#include "engine/economy/production_queue.h"
+#include "engine/economy/research.h"
+#include "engine/game/allocation_registry.h"
+#include "engine/game/debug_aids.h"
+#include "engine/game/game_setup.h"
+#include "engine/game/headless_hooks.h"
+#include "engine/game/message_pump.h"
+#include "engine/game/profile.h"
+#include "engine/game/random.h"
+#include "engine/game/session_loop.h"
+#include "engine/game/turn_barriers.h"
+#include "engine/military/units.h"
+#include "engine/state/globals.h"
+#include "engine/world/planet_choice.h"
+#include "engine/world/terrain_relief.h"
+#include "engine/world/territory_names.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "presentation/presentation_services.h"
+#include "screens/event_log.h"
+#include "screens/message_box.h"
+#include "support/state_image.h"
+
+void ResetGameState() {
+  // Hooks first, so that nothing below calls back into a finished test.
+  gameHooks = GameHooks{};
+  SetDebugReceiver(nullptr);
+  plat::ClearMessageQueue();
+  plat::UseVirtualClock(false);
+  CloseMessage();
+
+  // Pools and registry blocks before the records that name them. The planet picture's owner
+  // frees it, so that its pointers clear with it.
+  FreeWorldView();
+  InitMemAlloc();
+  ReleaseAllUnitLists();
+  ReleaseAllTechQueues();
+  RestoreStartValues();
+  InitBuildingArray();
+  ClearShipmentLog();
+  InitArmyArray();
+  InitNameTable();
+  DoClearEventLog();
+
+  MySrand(0);
+  LocalSrand(0);
+  curGlobalID = 0;
+
+  // Computer players' tables.
+  std::memset(taskForce, 0, sizeof taskForce);
+  std::memset(jobQueue, 0, sizeof jobQueue);
+  std::memset(atWarWith, 0, sizeof atWarWith);
+  std::memset(feelingsTowards, 0, sizeof feelingsTowards);
+  std::memset(stableFeelings, 0, sizeof stableFeelings);
+  std::memset(continent, 0, sizeof continent);
+  std::memset(inBook, 0, sizeof inBook);
+  std::memset(lastProposal, 0, sizeof lastProposal);
+  numContinents = 0;
+  chosenAITeam = 0;
+  movingArmy = nullptr;
+
+  // Session, set-up and network state.
+  map_ok = 0;
+  showingBattles = 0;
+  displayBattleMap = 0;
+  activeTerritory = 0;
+  chMSGameType = 0;
+  optionWorldSize = WT_MEDIUM;
+  musicOn = 0;
+  soundOn = 0;
+  playersSynched = 0;
+  randSyncNeeded = 0;
+  randSyncValue = 0;
+  startTime = 0;
+  multiGameNumber = 0;
+  inDropOut = 0;
+  newMasterReady = 0;
+  newMasterFinished = 0;
+  modelessDialog = 0;
+  hMainWnd = 0;
+
+  // What the views and screens keep.
+  activeSettlement = nullptr;
+  isCombatReplay = 0;
+  fullScreenVideoMode = 0;
+  updateAnims = 0;
+  worldView = 0;
+  ProductionFocus = 0;
+  allowPatternFill = 0;
+  dontProcessMessages = 0;
+  balloonIsOn = 0;
+  startP = ScreenPoint{-1, -1};
+  scrollTop = 0;
+  scrollLeft = 0;
+  loopVideos = 0;
+}
+
+const StateImage& StartStateImage() {
+  static const StateImage image = TakeStateImage();
+  return image;
+}

@@ -1,0 +1,26 @@
+#include "support/headless_game.h"
+
+#include "commands/global_ids.h"
+#include "engine/game/random.h"
+#include "engine/game/session_loop.h"
+#include "engine/state/globals.h"
+#include "platform/messages.h"
+#include "support/scripted_front_end.h"
+
+void PlayGeneratedGame(const GeneratedGame& game, ScriptedFrontEnd& fe) {
+  sessionDone = 0;
+  gameOver = 0;
+  // Identifiers run on from one game to the next within a program; start where a fresh one does.
+  curGlobalID = 0;
+  MySrand(game.seed);
+  LocalSrand(game.seed);
+  fe.QueueGameOptions(1, [game] {
+    numPlayers = game.seats;
+    SetStandardPlanet(game.size);
+  });
+  const int last = game.turns;
+  fe.onTurn = [last] {
+    if (gameTurn == last) plat::PostQuitMessage(0);
+  };
+  RunSession();
+}

@@ -1,0 +1,179 @@
+#include "support/state_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "commands/global_ids.h"
+#include "engine/economy/production_queue.h"
+#include "engine/economy/research.h"
+#include "engine/game/random.h"
+#include "engine/state/globals.h"
+
+namespace {
+
+class ImageWriter {
+ public:
+  explicit ImageWriter(StateImage& image) : image_(image) {}
+
+  // Everything appended until the next Begin belongs to this section.
+  void Begin(const char* name, size_t recordSize = 0) {
+    image_.sections.push_back({name, image_.bytes.size(), 0, recordSize});
+  }
+  void Bytes(const void* data, size_t size) {
+    const auto* b = static_cast<const uint8_t*>(data);
+    image_.bytes.insert(image_.bytes.end(), b, b + size);
+    image_.sections.back().size += size;
+  }
+  template <typename T>
+  void Value(T v) {
+    Bytes(&v, sizeof v);
+  }
+
+ private:
+  StateImage& image_;
+};
+
+// Pool indices of the records in use, by ascending global identifier and then pool index: the
+// order every machine agrees on, whatever a load has done to the pool.
+template <typename Record>
+std::vector<size_t> InUseByGlobalId(std::span<const Record> pool) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < pool.size(); ++i) {
+    if (pool[i].type != 0) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [pool](size_t a, size_t b) {
+    const uint16_t ga = pool[a].globalID;
+    const uint16_t gb = pool[b].globalID;
+    return ga < gb;
+  });
+  return order;
+}
+
+template <typename Record>
+void RecordsInUse(ImageWriter& w, const char* name, std::span<const Record> pool) {
+  w.Begin(name, sizeof(Record));
+  for (size_t i : InUseByGlobalId(pool)) w.Bytes(&pool[i], sizeof(Record));
+}
+
+void Technologies(ImageWriter& w) {
+  w.Begin("technologies", sizeof(FILE_TECH));
+  for (const TECH& tech : technology) {
+    FILE_TECH saved{};
+    saved.whoKnows = tech.whoKnows;
+    saved.whoCanBuild = tech.whoCanBuild;
+    int16_t invested[NUM_SEATS];
+    std::memcpy(invested, tech.amountInvested, sizeof invested);
+    std::memcpy(saved.amountInvested, invested, sizeof invested);
+    w.Bytes(&saved, sizeof saved);
+  }
+}
+
+// Each seat's queued technologies in queue order, ended by -1.
+void ResearchQueues(ImageWriter& w) {
+  w.Begin("research queues");
+  for (const PLAYER& p : player) {
+    TechNodeRef r = p.headTech;
+    // A queue holds each technology once; the bound also stops a damaged chain.
+    for (int n = 0; n < TOTAL_TECHNOLOGIES; ++n) {
+      const tagTech* node = ResolveTechNode(r);
+      if (node == nullptr) break;
+      w.Value<int32_t>(node->techNum);
+      r = node->nextTech;
+    }
+    w.Value<int32_t>(-1);
+  }
+}
+
+// Each territory's five queues: the entry count (-1 without a queue) and the entries in order.
+void ProductionQueues(ImageWriter& w) {
+  w.Begin("production queues");
+  std::vector<UnitTaskStats> entries(MAX_QUEUE_ENTRIES);
+  for (tagTer& t : territory) {
+    for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
+      const UnitList* q = GetQueuePointer(&t, uq);
+      if (q == nullptr) {
+        w.Value<int32_t>(-1);
+        continue;
+      }
+      const int n = q->Entries(entries.data(), MAX_QUEUE_ENTRIES);
+      w.Value<int32_t>(n);
+      w.Bytes(entries.data(), sizeof(UnitTaskStats) * static_cast<size_t>(n));
+    }
+  }
+}
+
+void RuleVariables(ImageWriter& w) {
+  w.Begin("rule variables");
+  for (int32_t v : {gameTurn, gameSeed, numPlayers, citiesToWin, numShrinesToWin, numTurnsToWin,
+                    int32_t{gameVictoryType}, allowAlliances, eventsOn, fastProduction,
+                    computerSkill, abilityType, fUseWorldSpecificResources, randomEventFlags,
+                    CampaignGameNumber, fCampaignFeaturesFlags, int32_t{fOriginalPlayers}}) {
+    w.Value(v);
+  }
+  w.Bytes(chSkillLevel, sizeof chSkillLevel);
+  w.Bytes(ability, sizeof ability);
+}
+
+}  // namespace
+
+uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+StateImage TakeStateImage() {
+  StateImage image;
+  ImageWriter w(image);
+  w.Begin("seats", sizeof(PLAYER));
+  w.Bytes(player, sizeof player);
+  w.Begin("territories", sizeof(tagTer));
+  w.Bytes(territory, sizeof territory);
+  w.Begin("world");
+  w.Bytes(&world, sizeof world);
+  w.Begin("world tiles", sizeof(TILE));
+  w.Bytes(worldMap, sizeof worldMap);
+  RecordsInUse<tagBuilding>(w, "buildings", BuildingPool());
+  RecordsInUse<tagArmy>(w, "units", ArmyPool());
+  Technologies(w);
+  ResearchQueues(w);
+  ProductionQueues(w);
+  w.Begin("random events", sizeof(RND_EVENT));
+  w.Bytes(randomEvent, sizeof randomEvent);
+  RuleVariables(w);
+  w.Begin("generators");
+  w.Value(MyRandLow());
+  w.Value(MyRandHigh());
+  w.Value(LocalRandState());
+  w.Begin("next global identifier");
+  w.Value(curGlobalID);
+  image.hash = Fnv1a(image.bytes.data(), image.bytes.size());
+  return image;
+}
+
+std::string FirstDifference(const StateImage& a, const StateImage& b) {
+  const size_t common = std::min(a.sections.size(), b.sections.size());
+  for (size_t s = 0; s < common; ++s) {
+    const StateImage::Section& sa = a.sections[s];
+    const StateImage::Section& sb = b.sections[s];
+    if (sa.name != sb.name) return "section " + std::to_string(s) + ": " + sa.name + " / " + sb.name;
+    const size_t n = std::min(sa.size, sb.size);
+    const uint8_t* pa = a.bytes.data() + sa.offset;
+    const uint8_t* pb = b.bytes.data() + sb.offset;
+    const auto [ia, ib] = std::mismatch(pa, pa + n, pb);
+    if (ia == pa + n) {
+      if (sa.size != sb.size) {
+        return sa.name + ", " + std::to_string(sa.size) + " bytes against " +
+               std::to_string(sb.size);
+      }
+      continue;
+    }
+    const size_t at = static_cast<size_t>(ia - pa);
+    if (sa.recordSize == 0) return sa.name + ", byte " + std::to_string(at);
+    return sa.name + ", record " + std::to_string(at / sa.recordSize) + ", byte " +
+           std::to_string(at % sa.recordSize);
+  }
+  if (a.sections.size() != b.sections.size()) return "section count";
+  return "";
+}

@@ -1,0 +1,34 @@
+// A byte image of the synchronised game state, for tests that compare whole games: the records
+// every machine of a network game holds alike, in a fixed order, with a 64-bit hash of them.
+// Two images of the same game are equal byte for byte; when they are not, FirstDifference names
+// where they part.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct StateImage {
+  struct Section {
+    std::string name;
+    size_t offset;      // into bytes
+    size_t size;
+    size_t recordSize;  // for a table of records, else 0
+  };
+  std::vector<uint8_t> bytes;
+  std::vector<Section> sections;
+  uint64_t hash = 0;  // FNV-1a of bytes
+};
+
+// Sections, in order: seats, territories, world, world tiles, the buildings and units in use (by
+// ascending global identifier), the technologies in their saved form, the research queues and
+// production queues in queue order, random events, the game's rule variables, both generators'
+// states and the next global identifier.
+StateImage TakeStateImage();
+
+// Where two images first differ ("territories, record 12, byte 30"); empty when they are equal.
+std::string FirstDifference(const StateImage& a, const StateImage& b);
+
+// 64-bit FNV-1a, continuing from hash.
+inline constexpr uint64_t kFnvOffsetBasis = 1469598103934665603ull;
+uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = kFnvOffsetBasis);
