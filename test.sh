@@ -4,7 +4,7 @@
 # cross-compiler game hashes and the fuzz targets. Installs what is missing first. Exits non-zero
 # on any failure and prints how long each stage took.
 #   FUZZ_SECONDS    seconds per fuzz target after replaying every kept input (default 10;
-#                   0 skips fuzzing)
+#                   0 skips fuzzing; a longer run merges new coverage into fuzz/corpus/)
 #   SHUFFLE_SEEDS   the orders of the shuffled runs (default: three new ones each time)
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -100,6 +100,12 @@ fuzz_one() {  # fuzz_one BINARY
   "$bin" -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$corpus/" -print_final_stats=0 \
     "$work" "$corpus" >"$top/build-fuzz/$name.log" 2>&1 \
     || { echo "$name: crash kept in fuzz/corpus/$name/"; tail -30 "$top/build-fuzz/$name.log"; return 1; }
+  # A run longer than CI's keeps what it found: the inputs that add coverage join the kept ones,
+  # to be committed with the change.
+  if [ "$FUZZ_SECONDS" -gt 10 ]; then
+    "$bin" -merge=1 "$corpus" "$work" >"$top/build-fuzz/$name.merge.log" 2>&1 \
+      && echo "$name: new coverage merged into fuzz/corpus/$name/"
+  fi
   echo "$name: kept inputs replayed, then clean for ${FUZZ_SECONDS}s"
 }
 
