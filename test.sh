@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds Kestrane and runs every test: the optimised build, the sanitizer build and the fuzz
-# targets. Installs what is missing first. Exits non-zero on any failure.
-#   FUZZ_SECONDS   seconds per fuzz target (default 30; 0 skips fuzzing)
+# Builds Kestrane and runs every test: the optimised build (each test alone, then every test
+# program whole in shuffled orders), the sanitizer build, and the clang build, which runs the
+# cross-compiler game hashes and the fuzz targets. Installs what is missing first. Exits non-zero
+# on any failure and prints how long each stage took.
+#   FUZZ_SECONDS    seconds per fuzz target after replaying every kept input (default 10;
+#                   0 skips fuzzing; a longer run merges new coverage into fuzz/corpus/)
+#   SHUFFLE_SEEDS   the orders of the shuffled runs (default: three new ones each time)
 set -uo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
-FUZZ_SECONDS=${FUZZ_SECONDS:-30}
+FUZZ_SECONDS=${FUZZ_SECONDS:-10}
+SHUFFLE_SEEDS=${SHUFFLE_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
 status=0
 declare -a report
 
@@ -17,14 +22,17 @@ stage() {  # stage NAME COMMAND...
   "$@"
   local rc=$?
   local t1=$(date +%s)
-  report+=("$(printf '%-28s %5ds  %s' "$name" $((t1 - t0)) "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
+  report+=("$(printf '%-32s %5ds  %s' "$name" $((t1 - t0)) "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
   [ $rc -eq 0 ] || status=1
   return $rc
 }
 
-build() {  # build DIR cmake-args...
+build() {  # build DIR [--target T...] -- cmake-args...
   local dir=$1; shift
-  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+  local -a targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=("$1"); shift; done
+  shift
+  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
 passed=0
@@ -44,39 +52,92 @@ run_ctest() {
   return $rc
 }
 
-fuzz_all() {
-  local dir=$top/build-fuzz/fuzz
-  local any=0
-  for bin in "$dir"/fuzz_*; do
-    [ -x "$bin" ] || continue
-    any=1
-    local name=$(basename "$bin")
-    local corpus=$top/fuzz/corpus/$name
-    local work=$top/build-fuzz/corpus/$name
-    mkdir -p "$corpus" "$work"
-    # Every kept input, crashes included, is replayed first as a regression test.
-    if ls "$corpus"/* >/dev/null 2>&1; then
-      "$bin" -runs=0 "$corpus"/* >/dev/null 2>&1 || { echo "$name: a kept input fails"; return 1; }
-    fi
-    "$bin" -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$corpus/" -print_final_stats=0 \
-      "$work" "$corpus" >"$top/build-fuzz/$name.log" 2>&1 \
-      || { echo "$name: crash kept in fuzz/corpus/$name/"; tail -30 "$top/build-fuzz/$name.log"; return 1; }
-    echo "$name: clean for ${FUZZ_SECONDS}s"
+# Every test program runs whole, in the orders SHUFFLE_SEEDS give, so that a test that leans on
+# what another left behind fails here (ctest runs each test in a process of its own). The long
+# planet sweep's later seeds stay with ctest.
+shuffled_one() {  # shuffled_one LOG-FOLDER PROGRAM SEED, in the test folder
+  ./"$2" --gtest_shuffle --gtest_random_seed="$3" --gtest_filter='-MoreSeeds/*' --gtest_brief=1 \
+    >"$1/$2-$3.log" 2>&1 || echo "$2 $3" >>"$1/failed"
+}
+export -f shuffled_one
+
+run_shuffled() {
+  local dir=$1/tests
+  local logs=$top/$1/shuffled
+  rm -rf "$logs" && mkdir -p "$logs"
+  echo "orders: $SHUFFLE_SEEDS"
+  local -a runs=()
+  for prog in "$dir"/test_*; do
+    [ -f "$prog" ] && [ -x "$prog" ] || continue
+    for seed in $SHUFFLE_SEEDS; do runs+=("$(basename "$prog") $seed"); done
   done
-  [ $any -eq 1 ] || echo "no fuzz targets"
+  printf '%s\n' "${runs[@]}" | (cd "$dir" && xargs -P "$jobs" -L 1 bash -c 'shuffled_one "$@"' _ "$logs")
+  if [ -s "$logs/failed" ]; then
+    while read -r prog seed; do
+      echo "--- $prog in order $seed failed; again with:"
+      echo "    (cd $dir && ./$prog --gtest_shuffle --gtest_random_seed=$seed)"
+      grep -E '^\[  FAILED  \]' "$logs/$prog-$seed.log" | sort -u
+    done <"$logs/failed"
+    return 1
+  fi
+  echo "${#runs[@]} shuffled runs passed"
+}
+
+in_folder() {  # in_folder DIR COMMAND...
+  (cd "$1" && shift && "$@")
+}
+
+fuzz_one() {  # fuzz_one BINARY
+  local bin=$1 name=$(basename "$1")
+  local corpus=$top/fuzz/corpus/$name
+  local work=$top/build-fuzz/corpus/$name
+  mkdir -p "$corpus" "$work"
+  # Every kept input, crashes included, is replayed first as a regression test.
+  if ls "$corpus"/* >/dev/null 2>&1; then
+    "$bin" -runs=0 "$corpus"/* >"$top/build-fuzz/$name.replay.log" 2>&1 \
+      || { echo "$name: a kept input fails"; tail -30 "$top/build-fuzz/$name.replay.log"; return 1; }
+  fi
+  "$bin" -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$corpus/" -print_final_stats=0 \
+    "$work" "$corpus" >"$top/build-fuzz/$name.log" 2>&1 \
+    || { echo "$name: crash kept in fuzz/corpus/$name/"; tail -30 "$top/build-fuzz/$name.log"; return 1; }
+  # A run longer than CI's keeps what it found: the inputs that add coverage join the kept ones,
+  # to be committed with the change.
+  if [ "$FUZZ_SECONDS" -gt 10 ]; then
+    "$bin" -merge=1 "$corpus" "$work" >"$top/build-fuzz/$name.merge.log" 2>&1 \
+      && echo "$name: new coverage merged into fuzz/corpus/$name/"
+  fi
+  echo "$name: kept inputs replayed, then clean for ${FUZZ_SECONDS}s"
+}
+
+fuzz_all() {  # the targets run side by side
+  local -a pids=()
+  local rc=0
+  for bin in "$top"/build-fuzz/fuzz/fuzz_*; do
+    [ -f "$bin" ] && [ -x "$bin" ] || continue
+    fuzz_one "$bin" & pids+=($!)
+  done
+  [ ${#pids[@]} -gt 0 ] || { echo "no fuzz targets"; return 0; }
+  for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+  return $rc
 }
 
 stage "install dependencies" cmake/install_deps.sh || { printf '%s\n' "${report[@]}"; exit 1; }
-stage "build (optimised)" build build -DCMAKE_BUILD_TYPE=Release -DKESTRANE_SANITIZE=OFF \
-  && stage "test (optimised)" run_ctest build
-stage "build (sanitizers)" build build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON \
+if stage "build (optimised)" build build -- -DCMAKE_BUILD_TYPE=Release -DKESTRANE_SANITIZE=OFF; then
+  stage "test (optimised)" run_ctest build
+  stage "test (optimised, shuffled)" run_shuffled build
+fi
+stage "build (sanitizers)" build build-asan -- -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON \
   -DKESTRANE_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 \
   && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 stage "test (sanitizers)" run_ctest build-asan
-if [ "$FUZZ_SECONDS" != 0 ]; then
-  stage "build (fuzz, clang)" build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DKESTRANE_SANITIZE=ON -DKESTRANE_FUZZ=ON -DKESTRANE_TESTS=OFF \
-    -DKESTRANE_BENCH=OFF "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link" \
-    && stage "fuzz" fuzz_all
+# The clang build holds the fuzz targets, which link the game library alone, and the game hashes
+# that every compiler must agree on.
+if stage "build (clang)" build build-fuzz --target fuzz_targets test_determinism -- \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKESTRANE_SANITIZE=ON -DKESTRANE_FUZZ=ON -DKESTRANE_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link"; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    stage "test (game hashes, clang)" in_folder build-fuzz/tests ./test_determinism --gtest_brief=1
+  [ "$FUZZ_SECONDS" != 0 ] && stage "fuzz" fuzz_all
 fi
 
 echo

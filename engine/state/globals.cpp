@@ -24,12 +24,7 @@ constexpr TECH Tech(const char* name, int16_t level, int16_t cost, int16_t r0, i
   return t;
 }
 
-}  // namespace
-
-constinit PLAYER player[NUM_SEATS] = {};
-constinit tagTer territory[NUM_TERRITORY_RECORDS] = {};
-constinit TILE worldMap[MAX_WORLD_SIZE][MAX_WORLD_SIZE] = {};
-namespace {
+// The planet settings a program starts with.
 constexpr WORLD kStartWorld = {
     .randSeed1 = 0x12345678,
     .randSeed2 = 0x12345678,
@@ -40,7 +35,12 @@ constexpr WORLD kStartWorld = {
     .percentTerrain = {30, 25, 15, 10, 20, 0},
     .terSize = 12,
 };
+
 }  // namespace
+
+constinit PLAYER player[NUM_SEATS] = {};
+constinit tagTer territory[NUM_TERRITORY_RECORDS] = {};
+constinit TILE worldMap[MAX_WORLD_SIZE][MAX_WORLD_SIZE] = {};
 constinit WORLD world = kStartWorld;
 constinit tagBuilding building[BUILDING_POOL_SIZE] = {};
 constinit tagArmy armies[ARMY_POOL_SIZE] = {};

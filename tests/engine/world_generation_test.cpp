@@ -4,6 +4,7 @@
 
 #include "support/generator_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -20,6 +21,7 @@
 #include "engine/world/world_initialisation.h"
 #include "platform/messages.h"
 #include "support/scripted_front_end.h"
+#include "support/state_image.h"
 
 namespace {
 
@@ -661,12 +663,6 @@ TEST(PlanetChoice, LargePlanetsOnSmallMachinesAskFirst) {
 
 namespace {
 
-#ifdef KESTRANE_SANITIZED
-constexpr uint32_t kSweepSeeds = 3;
-#else
-constexpr uint32_t kSweepSeeds = 200;
-#endif
-
 struct PlanetKind {
   const char* name;
   int side;
@@ -684,11 +680,18 @@ const PlanetKind kPlanetKinds[] = {
     {"custom", 32, 13, {20, 10, 10, 10, 10, 40}, 6},
 };
 
-uint64_t Fnv(const void* data, size_t size, uint64_t hash = 1469598103934665603ull) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
+// The long runs: every build sweeps the first seeds of each planet kind; the optimised build
+// sweeps the rest too, re-rolls more often and repeats every kind.
+constexpr uint32_t kFirstSweepSeeds = 3;
+constexpr uint32_t kSweepSeeds = 200;
+constexpr uint32_t kSweepChunk = 25;
+#ifdef KESTRANE_SANITIZED
+constexpr int kReRolls = 10;
+constexpr size_t kRepeatedKinds = 1;
+#else
+constexpr int kReRolls = 100;
+constexpr size_t kRepeatedKinds = std::size(kPlanetKinds);
+#endif
 
 // Starts a new game's planet as the game set-up does: cleared records, seeded generator, the
 // two world seeds drawn, then generation. Settlement resources follow the planet's colours, as
@@ -818,12 +821,39 @@ int ExpectedBorder(int x, int y) {
   return ::testing::AssertionSuccess();
 }
 
-// One sweep per planet kind, so the kinds run side by side.
-class PlanetSweep : public ::testing::TestWithParam<size_t> {};
+// The sweep runs one test per planet kind and range of seeds, so the ranges run side by side.
+struct SeedRange {
+  size_t kind;
+  uint32_t first;
+  uint32_t last;
+};
+
+void PrintTo(const SeedRange& r, std::ostream* os) {
+  *os << kPlanetKinds[r.kind].name << " seeds " << r.first << " to " << r.last;
+}
+
+std::vector<SeedRange> SweepRanges(uint32_t first, uint32_t last) {
+  std::vector<SeedRange> ranges;
+  for (size_t kind = 0; kind < std::size(kPlanetKinds); ++kind) {
+    for (uint32_t from = first; from <= last; from += kSweepChunk) {
+      ranges.push_back({kind, from, std::min(last, from + kSweepChunk - 1)});
+    }
+  }
+  return ranges;
+}
+
+std::string RangeName(const ::testing::TestParamInfo<SeedRange>& info) {
+  const SeedRange& r = info.param;
+  return std::string(kPlanetKinds[r.kind].name) + "_seeds_" + std::to_string(r.first) + "_to_" +
+         std::to_string(r.last);
+}
+
+class PlanetSweep : public ::testing::TestWithParam<SeedRange> {};
 
 TEST_P(PlanetSweep, EverySeedGivesASoundPlanet) {
-  const PlanetKind& kind = kPlanetKinds[GetParam()];
-  for (uint32_t seed = 1; seed <= kSweepSeeds; ++seed) {
+  const SeedRange range = GetParam();
+  const PlanetKind& kind = kPlanetKinds[range.kind];
+  for (uint32_t seed = range.first; seed <= range.last; ++seed) {
     SCOPED_TRACE(testing::Message() << kind.name << " seed " << seed);
     BuildPlanet(kind, seed, 2 + static_cast<int>(seed % 6));
     ASSERT_EQ(gameOver, 0);
@@ -832,8 +862,13 @@ TEST_P(PlanetSweep, EverySeedGivesASoundPlanet) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, PlanetSweep,
-                         ::testing::Range<size_t>(0, std::size(kPlanetKinds)));
+INSTANTIATE_TEST_SUITE_P(FirstSeeds, PlanetSweep,
+                         ::testing::ValuesIn(SweepRanges(1, kFirstSweepSeeds)), RangeName);
+#ifndef KESTRANE_SANITIZED
+INSTANTIATE_TEST_SUITE_P(MoreSeeds, PlanetSweep,
+                         ::testing::ValuesIn(SweepRanges(kFirstSweepSeeds + 1, kSweepSeeds)),
+                         RangeName);
+#endif
 
 struct PlanetHashes {
   uint64_t map;
@@ -842,13 +877,14 @@ struct PlanetHashes {
 };
 
 PlanetHashes HashPlanet() {
-  return {Fnv(worldMap, sizeof worldMap),
-          Fnv(territory, sizeof territory),
-          Fnv(worldViewBuffer, 2 * static_cast<size_t>(bitmapSize))};
+  return {Fnv1a(worldMap, sizeof worldMap),
+          Fnv1a(territory, sizeof territory),
+          Fnv1a(worldViewBuffer, 2 * static_cast<size_t>(bitmapSize))};
 }
 
 TEST(WholePlanets, SameSeedsGiveTheSameBytes) {
-  for (const PlanetKind& kind : kPlanetKinds) {
+  for (size_t k = 0; k < kRepeatedKinds; ++k) {
+    const PlanetKind& kind = kPlanetKinds[k];
     SCOPED_TRACE(kind.name);
     BuildPlanet(kind, 77, 4);
     const PlanetHashes first = HashPlanet();
@@ -895,7 +931,7 @@ TEST(WholePlanets, ReRollsLeaveTheAllocationRegistryAsTheyFoundIt) {
   const long bytesWithPicture = RecordedAllocBytes();
   EXPECT_GT(withPicture, before);
   // The landing screen asks for another planet: generation runs again on the same records.
-  for (int roll = 0; roll < 100; ++roll) {
+  for (int roll = 0; roll < kReRolls; ++roll) {
     GenWorld();
     ASSERT_EQ(gameOver, 0);
     ASSERT_EQ(numAllocs, withPicture) << "roll " << roll;

@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,30 @@ namespace {
 
 // The log goes to a temporary program folder, which is also the current folder, with the mask
 // the game uses in a window.
+// Whether line is the log's first line: "Error log started, " and a date d/m/yyyy and a time
+// h:m:s, each field but the year of one or two digits, then the line end.
+bool IsStartLine(const std::string& line) {
+  const std::string prefix = "Error log started, ";
+  if (line.rfind(prefix, 0) != 0) return false;
+  const struct {
+    size_t fewest, most;
+    const char* after;
+  } fields[] = {{1, 2, "/"}, {1, 2, "/"}, {4, 4, ", "}, {1, 2, ":"}, {1, 2, ":"}, {1, 2, "\r\n"}};
+  size_t pos = prefix.size();
+  for (const auto& f : fields) {
+    size_t digits = 0;
+    while (pos + digits < line.size() &&
+           std::isdigit(static_cast<unsigned char>(line[pos + digits]))) {
+      ++digits;
+    }
+    if (digits < f.fewest || digits > f.most) return false;
+    pos += digits;
+    if (line.compare(pos, std::strlen(f.after), f.after) != 0) return false;
+    pos += std::strlen(f.after);
+  }
+  return pos == line.size();
+}
+
 class CoreErrorLog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,9 +97,7 @@ TEST_F(CoreErrorLog, LogInitialisationMovesThePreviousLogToBak) {
   ClearErrLog();
   EXPECT_EQ(ReadWholeFile(folder_ / "err.bak"), "previous run 1\r\n");
   const std::string log = Log();
-  EXPECT_TRUE(std::regex_match(log, std::regex(R"(Error log started, \d{1,2}/\d{1,2}/\d{4}, )"
-                                               R"(\d{1,2}:\d{1,2}:\d{1,2}\r\n)")))
-      << log;
+  EXPECT_TRUE(IsStartLine(log)) << log;
 }
 
 TEST_F(CoreErrorLog, NothingIsWrittenWhileTheLogIsOff) {
@@ -167,15 +191,19 @@ TEST_F(CoreErrorLog, LinesFromManyThreadsArriveWhole) {
   std::vector<int> nextLine(kThreads, 0);
   size_t pos = 0;
   int count = 0;
-  const std::regex line(R"(thread (\d) line (\d+) payload-payload)");
   while (pos < log.size()) {
     const size_t end = log.find("\r\n", pos);
     ASSERT_NE(end, std::string::npos);
-    std::smatch m;
     const std::string text = log.substr(pos, end - pos);
-    ASSERT_TRUE(std::regex_match(text, m, line)) << text;
-    const int t = std::stoi(m[1]);
-    EXPECT_EQ(std::stoi(m[2]), nextLine[t]++);  // each thread's lines in its own order
+    // A whole line reads back as the very text one thread wrote.
+    int t = -1;
+    int i = -1;
+    ASSERT_EQ(std::sscanf(text.c_str(), "thread %d line %d", &t, &i), 2) << text;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << text;
+    char written[64];
+    std::snprintf(written, sizeof written, "thread %d line %d payload-payload", t, i);
+    ASSERT_EQ(text, written);
+    EXPECT_EQ(i, nextLine[t]++);  // each thread's lines in its own order
     pos = end + 2;
     ++count;
   }

@@ -165,7 +165,7 @@ std::string FirstDifference(const StateImage& a, const StateImage& b) {
     if (ia == pa + n) {
       if (sa.size != sb.size) {
         return sa.name + ", " + std::to_string(sa.size) + " bytes against " +
-               std::to_string(sb.size);
+               std::to_string(sb.size) + " bytes";
       }
       continue;
     }
