@@ -7,6 +7,8 @@
 //     --table ID/NAME=TEXTFILE (a string table of type STRT, one string per line) or
 //     --palette ID/NAME=TEXTFILE (a palette of type PALT, one entry per line; palette_writer.h).
 //     ID is four characters, or a decimal number below 16777216 for an index.
+//     --fonts FONTLIST renders fonts of type FONT (font_writer.h) from the faces named with
+//     --face FACE=TTFFILE; --waves SOUNDLIST synthesises sounds of type WAVE (wave_writer.h).
 //   strings OUT TEXTFILE [--lang N] [--info N]
 //     writes one string table on its own.
 //   palette OUT TEXTFILE
