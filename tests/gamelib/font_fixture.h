@@ -80,7 +80,7 @@ inline BuiltFont BuildTestFont(const TestFont& f) {
   BuiltFont out;
   std::vector<uint8_t>& b = out.bytes;
   PutU8(b, static_cast<uint32_t>(f.name.size()));
-  b.insert(b.end(), f.name.begin(), f.name.end());
+  for (char c : f.name) b.push_back(static_cast<uint8_t>(c));
   PutU16(b, static_cast<uint32_t>(f.padWords));
   for (int i = 1; i < f.padWords; ++i) PutU16(b, 0xBEEF);
   out.record = b.size();

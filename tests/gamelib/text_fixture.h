@@ -22,6 +22,7 @@ class TextTest : public GfxDisplayTest {
     for (int i = 0; i < 256; ++i)
       KVPaletteEntries(p)[i] = KVRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 5), 0};
     LockMPHandle(palette, 0);
+    SetMPRefHandleCount(palette, 1);  // the fixture's own reference: ports come and go
   }
   void TearDown() override {
     FSetTranslationTable(nullptr);
