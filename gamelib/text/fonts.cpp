@@ -1,6 +1,8 @@
 #include "gamelib/text/fonts.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "gamelib/core/error_log.h"
@@ -61,6 +63,20 @@ enum : int32_t {
 };
 constexpr uint16_t kMissingEntry = 0xFFFF;
 constexpr int16_t kSpace = 32;
+
+// Each bit of a byte (first bit first) as a byte of 0xFF in memory order.
+constexpr uint64_t ExpandBits(uint32_t byte) {
+  uint64_t m = 0;
+  for (int b = 0; b < 8; ++b)
+    if (byte & (0x80u >> b)) m |= 0xFFull << (8 * b);
+  return m;
+}
+constexpr auto kExpandBits = [] {
+  std::array<uint64_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) t[i] = ExpandBits(i);
+  return t;
+}();
+static_assert(std::endian::native == std::endian::little, "glyph rows are stored eight bytes at a time");
 
 int32_t maxGlyphHeight = 0;
 int32_t maxGlyphWidth = 0;
@@ -176,8 +192,9 @@ int32_t InitGLFont(int32_t maxHeight, int32_t maxWidth) {
   ShutdownGLFont();
   maxGlyphHeight = maxHeight;
   maxGlyphWidth = maxWidth;
-  // A glyph shifted right writes its shift past its last row: room for one more row.
-  _FPixelBuffer = static_cast<uint8_t*>(AllocMPPtr(maxHeight * maxWidth + maxWidth));
+  // A glyph shifted right writes its shift past its last row, and rows are written eight bytes
+  // at a time: room for one more row and a word.
+  _FPixelBuffer = static_cast<uint8_t*>(AllocMPPtr(maxHeight * maxWidth + maxWidth + 8));
   _FForeColorRangeList = static_cast<uint32_t*>(AllocMPPtr(maxHeight * static_cast<int32_t>(sizeof(uint32_t))));
   _FPalette = static_cast<KVPalette*>(AllocMPPtr(kFontPaletteBytes));
   _FPaletteFull = static_cast<KVPalette*>(AllocMPPtr(kFontPaletteBytes));
@@ -449,23 +466,36 @@ void FDrawChar(int16_t ch) {
   const int32_t bits = g.space ? 0 : LocEntry(g.index + 1) - start;
   const bool transparent = _FFontBackColor == FONT_NO_BACKGROUND;
   const auto back = static_cast<uint8_t>(_FFontBackColor);
+  // Every byte of each row's box is written below (the shift, then the width), so a transparent
+  // glyph needs no fill of its own: its back colour is the transparent 0xFF.
   uint8_t* buffer = _FPixelBuffer;
-  if (transparent) std::memset(buffer, 0xFF, static_cast<size_t>(height) * static_cast<size_t>(width));
   const uint8_t* strikeRow = _FFontInfoBase + kStrike + start / 8;
+  const int32_t shift = start % 8;
+  const int32_t inked = std::min(bits, width);
+  const int32_t strikeBytes = (shift + inked + 7) / 8;
+  const uint64_t backs = 0x0101010101010101ull * back;
+  // The row's ink bits, first bit at the top of the word; columns past the ink are clear.
+  const uint64_t inkMask = inked == 0 ? 0 : ~0ull << (64 - inked);
   for (int32_t r = 0; r < height; ++r, strikeRow += _FFontStrikeWidth) {
     uint8_t* out = buffer + r * width;
-    if (lskip > 0) {
-      std::memset(out, back, static_cast<size_t>(lskip));
-      out += lskip;
-    }
+    for (int32_t k = 0; k < lskip; ++k) *out++ = back;
     const auto colour = static_cast<uint8_t>(_FForeColorRangeList[r]);
-    const uint8_t* strike = strikeRow;
-    uint8_t mask = static_cast<uint8_t>(0x80 >> (start % 8));
-    for (int32_t c = 0; c < width; ++c) {
-      out[c] = c < bits && (*strike & mask) ? colour : back;
-      if (c < bits && (mask >>= 1) == 0) {
-        mask = 0x80;
-        ++strike;
+    if (width <= 64 && shift + inked <= 64) {
+      // Eight columns at a time; a store may run up to 7 bytes into the next row (written
+      // after it) or the buffer's spare room.
+      uint64_t word = 0;
+      for (int32_t k = 0; k < strikeBytes; ++k) word |= static_cast<uint64_t>(strikeRow[k]) << (56 - 8 * k);
+      word = (word << shift) & inkMask;
+      const uint64_t colours = 0x0101010101010101ull * colour;
+      for (int32_t c = 0; c < width; c += 8, word <<= 8) {
+        const uint64_t m = kExpandBits[word >> 56];
+        const uint64_t eight = (m & colours) | (~m & backs);
+        std::memcpy(out + c, &eight, 8);
+      }
+    } else {
+      for (int32_t c = 0; c < width; ++c) {
+        const int32_t bit = shift + c;
+        out[c] = c < inked && ((strikeRow[bit / 8] >> (7 - bit % 8)) & 1) ? colour : back;
       }
     }
   }
