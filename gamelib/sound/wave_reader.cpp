@@ -31,7 +31,7 @@ plat::WAVEFORMATEX* NewFormat(const uint8_t* basic, uint16_t extra) {
   f->cbSize = extra;
   if (f->wFormatTag == plat::WAVE_FORMAT_PCM) {
     // Derived, so that a damaged header cannot size a buffer.
-    f->nBlockAlign = static_cast<uint16_t>(f->wBitsPerSample * f->nChannels / 8);
+    f->nBlockAlign = static_cast<uint16_t>(static_cast<uint32_t>(f->wBitsPerSample) * f->nChannels / 8);
     f->nAvgBytesPerSec = f->nSamplesPerSec * f->nBlockAlign;
   }
   return f;

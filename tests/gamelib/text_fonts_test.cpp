@@ -304,8 +304,8 @@ TEST_F(TextTest, FontsReachingOutsideTheirBytesOrTheBuffersAreRefused) {
       {"height not ascent + descent", TestFont{}, [&](BuiltFont& b) { word(b, b.record + 14, 13); }},
       {"taller than the buffer", tall, [](BuiltFont&) {}},
       {"wider than the buffer", wide, [](BuiltFont&) {}},
-      {"cut short", TestFont{}, [](BuiltFont& b) { b.bytes.resize(b.bytes.size() - 3); }},
-      {"a name past the end", TestFont{}, [](BuiltFont& b) { b.bytes.resize(5); }},
+      {"cut short", TestFont{}, [](BuiltFont& b) { b.bytes.erase(b.bytes.end() - 3, b.bytes.end()); }},
+      {"a name past the end", TestFont{}, [](BuiltFont& b) { b.bytes.erase(b.bytes.begin() + 5, b.bytes.end()); }},
   };
   plat::SetProgramFolder(logFolder.path());
   GLErrLogLevel = GL_LOG_ON | GL_LOG_FILE_ERRORS;
