@@ -285,6 +285,15 @@ bool ReadStringLines(const std::string& path, std::vector<std::string>* lines, s
   return true;
 }
 
+bool ReadListLines(const std::string& path, std::vector<ListLine>* lines, std::string* why) {
+  lines->clear();
+  std::vector<std::string> all;
+  if (!ReadStringLines(path, &all, why)) return false;
+  for (size_t n = 0; n < all.size(); ++n)
+    if (!all[n].empty() && all[n][0] != '#') lines->push_back(ListLine{n + 1, all[n]});
+  return true;
+}
+
 int RunAssetCommand(const std::vector<std::string>& args, std::string* message) {
   message->clear();
   if (args.empty()) return UsageError("", message);

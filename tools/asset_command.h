@@ -32,5 +32,12 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message);
 // Reads a whole input file; false for a folder, a file beyond the limit or one that cannot be
 // read, with the reason in *why.
 bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why);
+// Reads a list source: its lines that are neither blank nor start with '#', each with its
+// line number.
+struct ListLine {
+  size_t number;
+  std::string text;
+};
+bool ReadListLines(const std::string& path, std::vector<ListLine>* lines, std::string* why);
 // Reads a string-table source: one string per line, with the escapes above.
 bool ReadStringLines(const std::string& path, std::vector<std::string>* lines, std::string* why);

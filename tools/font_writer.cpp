@@ -178,16 +178,14 @@ bool RenderFont(const std::string& facePath, int pixelSize, const std::string& n
 
 bool ReadFontList(const std::string& path, std::vector<FontListEntry>* fonts, std::string* why) {
   fonts->clear();
-  std::vector<std::string> lines;
-  if (!ReadStringLines(path, &lines, why)) return false;
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
+  std::vector<ListLine> lines;
+  if (!ReadListLines(path, &lines, why)) return false;
+  for (const ListLine& line : lines) {
+    std::istringstream in(line.text);
     std::string id, extra;
     FontListEntry f;
     if (!(in >> id >> f.name >> f.face >> f.pixelSize) || (in >> extra) || id.size() != 4) {
-      *why = "line " + std::to_string(n + 1) + " is not ID NAME FACE SIZE";
+      *why = "line " + std::to_string(line.number) + " is not ID NAME FACE SIZE";
       return false;
     }
     f.id = FourCharCode(id);

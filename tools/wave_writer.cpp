@@ -65,18 +65,16 @@ bool SynthesizeWave(const WaveRecipe& r, std::vector<uint8_t>* out, std::string*
 
 bool ReadWaveList(const std::string& path, std::vector<WaveListEntry>* sounds, std::string* why) {
   sounds->clear();
-  std::vector<std::string> lines;
-  if (!ReadStringLines(path, &lines, why)) return false;
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
+  std::vector<ListLine> lines;
+  if (!ReadListLines(path, &lines, why)) return false;
+  for (const ListLine& line : lines) {
+    std::istringstream in(line.text);
     std::string id, extra;
     WaveListEntry s;
     WaveRecipe& r = s.recipe;
     if (!(in >> id >> s.name >> r.kind >> r.hz >> r.ms >> r.rate >> r.bits >> r.channels) || (in >> extra) ||
         id.size() != 4) {
-      *why = "line " + std::to_string(n + 1) + " is not ID NAME KIND HZ MS RATE BITS CHANNELS";
+      *why = "line " + std::to_string(line.number) + " is not ID NAME KIND HZ MS RATE BITS CHANNELS";
       return false;
     }
     s.id = FourCharCode(id);

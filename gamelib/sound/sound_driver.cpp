@@ -59,6 +59,13 @@ class BufferLock {
 
 void FreeRecord(GLSndBuffer* p) { DeallocMPPtr(p); }
 
+// One call on the mixer's buffer under the buffer's mutex: 1 when it succeeded.
+template <typename Call>
+int32_t OnBuffer(GLSndBuffer* p, Call call) {
+  BufferLock lock(p);
+  return lock && plat::SUCCEEDED(call(p->pDSB)) ? 1 : 0;
+}
+
 bool IsPlaying(GLSndBuffer* p) {
   uint32_t status = 0;
   return p->pDSB != nullptr && plat::SUCCEEDED(p->pDSB->GetStatus(&status)) && (status & plat::DSBSTATUS_PLAYING);
@@ -246,8 +253,7 @@ int32_t GLSnd_DSPlay(GLSndBuffer* pSnd, int32_t loop) {
 
 int32_t GLSnd_DSStop(GLSndBuffer* pSnd) {
   if (gpds == nullptr) return 0;
-  BufferLock lock(pSnd);
-  return lock && plat::SUCCEEDED(pSnd->pDSB->Stop()) ? 1 : 0;
+  return OnBuffer(pSnd, [](plat::IDirectSoundBuffer* b) { return b->Stop(); });
 }
 
 uint32_t GLSnd_DSGetStatus(GLSndBuffer* pSnd) {
@@ -258,33 +264,22 @@ uint32_t GLSnd_DSGetStatus(GLSndBuffer* pSnd) {
 }
 
 int32_t GLSnd_DSSetVolume(GLSndBuffer* pSnd, int32_t value) {
-  BufferLock lock(pSnd);
-  return lock && plat::SUCCEEDED(pSnd->pDSB->SetVolume(value)) ? 1 : 0;
+  return OnBuffer(pSnd, [&](plat::IDirectSoundBuffer* b) { return b->SetVolume(value); });
 }
-
 int32_t GLSnd_DSGetVolume(GLSndBuffer* pSnd, int32_t* value) {
-  BufferLock lock(pSnd);
-  return lock && plat::SUCCEEDED(pSnd->pDSB->GetVolume(value)) ? 1 : 0;
+  return OnBuffer(pSnd, [&](plat::IDirectSoundBuffer* b) { return b->GetVolume(value); });
 }
-
 int32_t GLSnd_DSSetPan(GLSndBuffer* pSnd, int32_t value) {
-  BufferLock lock(pSnd);
-  return lock && plat::SUCCEEDED(pSnd->pDSB->SetPan(value)) ? 1 : 0;
+  return OnBuffer(pSnd, [&](plat::IDirectSoundBuffer* b) { return b->SetPan(value); });
 }
-
 int32_t GLSnd_DSGetPan(GLSndBuffer* pSnd, int32_t* value) {
-  BufferLock lock(pSnd);
-  return lock && plat::SUCCEEDED(pSnd->pDSB->GetPan(value)) ? 1 : 0;
+  return OnBuffer(pSnd, [&](plat::IDirectSoundBuffer* b) { return b->GetPan(value); });
 }
-
 int32_t GLSnd_DSSetFrequency(GLSndBuffer* pSnd, uint32_t value) {
-  BufferLock lock(pSnd);
-  return lock && plat::SUCCEEDED(pSnd->pDSB->SetFrequency(value)) ? 1 : 0;
+  return OnBuffer(pSnd, [&](plat::IDirectSoundBuffer* b) { return b->SetFrequency(value); });
 }
-
 int32_t GLSnd_DSGetFrequency(GLSndBuffer* pSnd, uint32_t* pValue) {
-  BufferLock lock(pSnd);
-  return lock && plat::SUCCEEDED(pSnd->pDSB->GetFrequency(pValue)) ? 1 : 0;
+  return OnBuffer(pSnd, [&](plat::IDirectSoundBuffer* b) { return b->GetFrequency(pValue); });
 }
 
 int32_t GLSnd_DSGetPosition(GLSndBuffer* pSnd, uint32_t* position) {

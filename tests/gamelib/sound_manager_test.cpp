@@ -161,6 +161,29 @@ TEST_F(ManagerTest, ClosingTheLibraryFreesMastersAndDuplicatesPlayOn) {
   EXPECT_FALSE(GLSndBufferIsLive(dup));
 }
 
+// The build's library holds the sounds of assets/sounds.txt, each ready to play.
+TEST_F(ManagerTest, TheBuiltLibraryHoldsTheListedSounds) {
+  MPHandle lib = AddKvLibDesciptor(KESTRANE_BINARY_DIR "/game/kestkav.cam");
+  ASSERT_NE(lib, nullptr);
+  std::vector<WaveListEntry> list;
+  std::string why;
+  ASSERT_TRUE(ReadWaveList(KESTRANE_SOURCE_DIR "/assets/sounds.txt", &list, &why)) << why;
+  ASSERT_GE(list.size(), 2u);
+  for (const WaveListEntry& w : list) {
+    SCOPED_TRACE(w.name);
+    GLSndBuffer* p = GLSndGetKvLibWAVE(lib, w.id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->size, w.recipe.rate * w.recipe.ms / 1000 * w.recipe.bits / 8 * w.recipe.channels);
+    uint32_t hz = 0;
+    GLSnd_DSGetFrequency(p, &hz);
+    EXPECT_EQ(hz, w.recipe.rate);
+    const Bytes b = BufferBytes(p);
+    EXPECT_GT(std::count_if(b.begin(), b.end(), [&](uint8_t v) { return v != (w.recipe.bits == 8 ? 128 : 0); }),
+              static_cast<long>(b.size() / 4));
+    GLSndDeallocBuffer(p);
+  }
+}
+
 // --- the WAVE reader ------------------------------------------------------------------------------
 
 struct Opened {
