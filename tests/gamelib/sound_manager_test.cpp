@@ -92,6 +92,17 @@ TEST_F(ManagerTest, AStreamedSoundLoopsWithoutAGapAndEndsInSilenceWhenNotLooped)
   }
 }
 
+TEST_F(ManagerTest, ASecondUserOfAStreamedSoundEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  MPHandle lib = OpenWaves({Wave(22050, 16, 2, Pattern(8000))});
+  GLSndBuffer* p = GLSndGetKvLibWAVEStreamed(lib, 1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EXIT(GLSndGetKvLibWAVEStreamed(lib, 1), ::testing::ExitedWithCode(1), "debug_chk");
+  GLSndDeallocBuffer(p);
+  EXPECT_EQ(Entry(lib, 1)->handle, nullptr);
+  EXPECT_NE(GLSndGetKvLibWAVEStreamed(lib, 1), nullptr) << "one user at a time";
+}
+
 TEST_F(ManagerTest, AStreamedSoundIsPositionedOnlyInsideItsData) {
   const Bytes samples = Pattern(176400);
   MPHandle lib = OpenWaves({Riff({{"fmt ", FmtChunkData(22050, 16, 2)}, {"data", samples}, {"junk", Pattern(999)}})});
