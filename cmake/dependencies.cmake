@@ -18,7 +18,15 @@ if(NOT SDL2_FOUND)
 endif()
 # libpng writes framebuffer dumps (null backend, tests, display_check).
 find_package(PNG REQUIRED)
-find_package(Freetype QUIET)
+# FreeType renders the stand-in fonts from DejaVu (fonts-dejavu-core), located here.
+find_package(Freetype REQUIRED)
+find_file(KESTRANE_FONT_SANS DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF
+          NO_DEFAULT_PATH)
+find_file(KESTRANE_FONT_SANS_BOLD DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF
+          NO_DEFAULT_PATH)
+if(NOT KESTRANE_FONT_SANS OR NOT KESTRANE_FONT_SANS_BOLD)
+  message(FATAL_ERROR "DejaVu Sans is missing: run cmake/install_deps.sh (Debian package fonts-dejavu-core)")
+endif()
 # The game library's checksum falls back on zlib's where the processor has no folding instructions.
 find_package(ZLIB REQUIRED)
 if(KESTRANE_TESTS)

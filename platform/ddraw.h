@@ -216,7 +216,5 @@ class IDirectDraw {
 
 HRESULT DirectDrawCreate(void* guid, IDirectDraw** out, void* outer);
 
-inline bool FAILED(HRESULT hr) { return hr < 0; }
-inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 
 }  // namespace plat

@@ -295,6 +295,8 @@ void ClearMessageQueue() {
   Queue& q = Q();
   std::lock_guard<std::mutex> lock(q.mutex);
   q.items.clear();
+  q.quitPending = false;
+  q.quitCode = 0;
 }
 
 int QueuedMessageCount() {

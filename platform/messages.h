@@ -179,7 +179,7 @@ void PostQuitMessage(int exitCode);
 // a letter. WM_SYSKEYDOWN gives WM_SYSCHAR the same way. True when it posted something.
 bool TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
-// Empties the posted and input messages (paint and timers stay).
+// Empties the posted and input messages and drops a pending quit (paint and timers stay).
 void ClearMessageQueue();
 // Number of queued posted and input messages.
 int QueuedMessageCount();

@@ -36,6 +36,8 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
 inline constexpr HRESULT MakeHresult(uint32_t v) { return static_cast<HRESULT>(v); }
+inline bool FAILED(HRESULT hr) { return hr < 0; }
+inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 
 struct PALETTEENTRY {
   uint8_t peRed;

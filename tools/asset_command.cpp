@@ -8,13 +8,16 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <string_view>
 
 #include "tools/art_commands.h"
+#include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
 #include "tools/palette_writer.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
+#include "tools/wave_writer.h"
 
 namespace {
 
@@ -23,7 +26,8 @@ constexpr uint32_t kIndexLimit = 0x1000000;
 
 const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
-    "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)...\n"
+    "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
+    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST]\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset tile|image|group|picture ... (art resources; see each command's usage)\n"
@@ -117,6 +121,8 @@ int Library(const std::vector<std::string>& args, std::string* message) {
   int32_t version = kLibraryVersion1_1;
   LibraryContents contents;
   std::vector<uint32_t> indexed;
+  std::map<std::string, std::string> faces;
+  std::vector<std::string> fontLists, waveLists;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -145,6 +151,15 @@ int Library(const std::vector<std::string>& args, std::string* message) {
         return FileError("cannot make a string table from", path, "more than 65535 bytes", message);
       }
       TypeFor(contents, FourCharCode("STRT")).resources.push_back(std::move(r));
+    } else if (a == "--face" && hasValue) {
+      const std::string& spec = args[++i];
+      const size_t eq = spec.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) return UsageError("bad face " + spec, message);
+      faces[spec.substr(0, eq)] = spec.substr(eq + 1);
+    } else if (a == "--fonts" && hasValue) {
+      fontLists.push_back(args[++i]);
+    } else if (a == "--waves" && hasValue) {
+      waveLists.push_back(args[++i]);
     } else if (a == "--palette" && hasValue) {
       LibraryResource r;
       std::string path;
@@ -164,6 +179,11 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       TypeFor(contents, type).resources.push_back(std::move(r));
     }
   }
+  // Fonts and sounds are made once every face is known.
+  for (const std::string& list : fontLists)
+    if (!AddListedFonts(list, faces, &contents, message)) return 1;
+  for (const std::string& list : waveLists)
+    if (!AddListedWaves(list, &contents, message)) return 1;
   for (uint32_t type : indexed) TypeFor(contents, type).info |= 1;
   if (!WriteResourceLibrary(out, contents, version)) {
     return FileError("cannot write", out, "a name of 16 characters or more, or a write failure", message);
@@ -264,6 +284,15 @@ bool ReadStringLines(const std::string& path, std::vector<std::string>* lines, s
     }
     lines->push_back(std::move(s));
   }
+  return true;
+}
+
+bool ReadListLines(const std::string& path, std::vector<ListLine>* lines, std::string* why) {
+  lines->clear();
+  std::vector<std::string> all;
+  if (!ReadStringLines(path, &all, why)) return false;
+  for (size_t n = 0; n < all.size(); ++n)
+    if (!all[n].empty() && all[n][0] != '#') lines->push_back(ListLine{n + 1, all[n]});
   return true;
 }
 

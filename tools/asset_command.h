@@ -7,6 +7,8 @@
 //     --table ID/NAME=TEXTFILE (a string table of type STRT, one string per line) or
 //     --palette ID/NAME=TEXTFILE (a palette of type PALT, one entry per line; palette_writer.h).
 //     ID is four characters, or a decimal number below 16777216 for an index.
+//     --fonts FONTLIST renders fonts of type FONT (font_writer.h) from the faces named with
+//     --face FACE=TTFFILE; --waves SOUNDLIST synthesises sounds of type WAVE (wave_writer.h).
 //   strings OUT TEXTFILE [--lang N] [--info N]
 //     writes one string table on its own.
 //   palette OUT TEXTFILE
@@ -32,5 +34,12 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message);
 // Reads a whole input file; false for a folder, a file beyond the limit or one that cannot be
 // read, with the reason in *why.
 bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why);
+// Reads a list source: its lines that are neither blank nor start with '#', each with its
+// line number.
+struct ListLine {
+  size_t number;
+  std::string text;
+};
+bool ReadListLines(const std::string& path, std::vector<ListLine>* lines, std::string* why);
 // Reads a string-table source: one string per line, with the escapes above.
 bool ReadStringLines(const std::string& path, std::vector<std::string>* lines, std::string* why);

@@ -90,3 +90,13 @@ bool WriteResourceLibrary(const std::string& path, const LibraryContents& conten
   std::vector<uint8_t> bytes;
   return BuildResourceLibrary(contents, version, &bytes) && WriteBytesToFile(path, bytes);
 }
+
+void AddLibraryResource(LibraryContents* contents, uint32_t type, LibraryResource resource) {
+  for (LibraryType& t : contents->types) {
+    if (t.type == type) {
+      t.resources.push_back(std::move(resource));
+      return;
+    }
+  }
+  contents->types.push_back(LibraryType{type, 0, {std::move(resource)}});
+}

@@ -41,4 +41,7 @@ struct LibraryContents {
 // too wide for 1.0, a version below 1.0, or a file beyond 2 GB.
 bool BuildResourceLibrary(const LibraryContents& contents, int32_t version, std::vector<uint8_t>* out);
 
+// Appends a resource to the type's list, making the type when it is new.
+void AddLibraryResource(LibraryContents* contents, uint32_t type, LibraryResource resource);
+
 bool WriteResourceLibrary(const std::string& path, const LibraryContents& contents, int32_t version);

@@ -15,7 +15,6 @@ namespace {
 using Timers = NullBackendTest;
 
 std::atomic<int> calls{0};
-std::atomic<uint32_t> selfKillId{0};
 
 void CountingCallback(uint32_t, uint32_t, uintptr_t user, uintptr_t, uintptr_t) {
   ++calls;

@@ -1,0 +1,114 @@
+// Treats the input as the bytes of a 'WAVE' resource: reads it with the WAVE reader and the
+// RIFF palette reader from memory, then loads it through the translator from a library file,
+// whole and streamed, and plays both for a few ticks. Whatever the input, nothing is read
+// outside it and every buffer made is given back.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gamelib/core/buffered_reader.h"
+#include "gamelib/gfx/palettes.h"
+#include "gamelib/res/resource_library.h"
+#include "gamelib/sound/riff_palette.h"
+#include "gamelib/sound/sound_manager.h"
+#include "gamelib/sound/wave_reader.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A library of version 1.1 holding the input twice, as 'WAVE' ids 1 and 2.
+std::vector<uint8_t> Library(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> b;
+  for (const char* s : {"KVLB", "PC  "}) b.insert(b.end(), s, s + 4);
+  Put32(b, 0x10001);
+  Put32(b, 1);
+  Put32(b, 8 + 2 * 28);
+  Put32(b, KVLibCode('W', 'A', 'V', 'E'));
+  Put32(b, 28);
+  Put32(b, 2);
+  Put32(b, 0);
+  const uint32_t at = 28 + 8 + 2 * 28;
+  for (uint32_t id = 1; id <= 2; ++id) {
+    Put32(b, id);
+    for (int i = 0; i < 16; ++i) b.push_back(0);
+    Put32(b, at);
+    Put32(b, static_cast<uint32_t>(size));
+  }
+  b.insert(b.end(), data, data + size);
+  return b;
+}
+
+std::string LibraryPath() {
+  static const std::string path = "/tmp/fuzz_wave_" + std::to_string(getpid()) + ".cam";
+  return path;
+}
+
+void StartOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  // The null output on a clock that moves only when told.
+  plat::UseVirtualClock(true);
+  plat::SetSoundOutput("null");
+  InitKvLibProcessing(4, 1);
+  const plat::WAVEFORMATEX preferred{plat::WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
+  Check(InitGLSnd(1, &preferred) == 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  StartOnce();
+
+  const BReadStreamDesc desc{BREAD_MEMORY, data, static_cast<int32_t>(size)};
+  plat::WAVEFORMATEX* format = nullptr;
+  int32_t dataPos = -1, dataLength = -1;
+  if (BReadID bp = OpenWAVEFile(&desc, BREAD_DESCRIPTOR, &format, &dataPos, &dataLength)) {
+    Check(format != nullptr && dataPos >= 12 && dataLength >= 0 && dataPos + static_cast<int64_t>(dataLength) <= static_cast<int64_t>(size));
+    Check(BReadRemainingSize(bp) == dataLength);
+    std::vector<uint8_t> samples(static_cast<size_t>(dataLength) + 1);
+    Check(BRead(bp, samples.data(), dataLength + 1) == dataLength);
+    DeallocMPPtr(format);
+    BReadCloseEx(bp, 0);
+  } else {
+    Check(format == nullptr);
+  }
+  if (MPRefHandle pal = ReadRIFFPal(&desc, BREAD_DESCRIPTOR)) {
+    Check(KVPaletteUsableCount(pal) * 4 <= static_cast<int32_t>(size));
+    DeallocMPHandle(pal);
+  }
+
+  const std::vector<uint8_t> lib = Library(data, size);
+  if (std::FILE* f = std::fopen(LibraryPath().c_str(), "wb")) {
+    std::fwrite(lib.data(), 1, lib.size(), f);
+    std::fclose(f);
+  }
+  MPHandle h = AddKvLibDesciptor(LibraryPath().c_str());
+  Check(h != nullptr);
+  GLSndBuffer* whole = GLSndGetKvLibWAVE(h, 1);
+  GLSndBuffer* again = GLSndGetKvLibWAVE(h, 1);
+  GLSndBuffer* stream = GLSndGetKvLibWAVEStreamed(h, 2);
+  Check((whole == nullptr) == (again == nullptr));
+  for (GLSndBuffer* p : {whole, again, stream}) GLSnd_DSPlay(p, 1);
+  if (stream != nullptr) GLSnd_DSSetPosition(stream, size > 0 ? static_cast<int32_t>(data[0]) * 97 : 0);
+  for (int tick = 0; tick < 6; ++tick) plat::AdvanceVirtualClock(50);
+  GLSndDeallocBuffer(again);
+  GLSndDeallocBuffer(whole);
+  GLSndDeallocBuffer(stream);
+  Check(gpSndList->pHead == nullptr);
+  RemoveKvLibDesciptor(h);
+  return 0;
+}
