@@ -133,7 +133,7 @@ stage "build (sanitizers)" build build-asan -- -DCMAKE_BUILD_TYPE=Debug -DKESTRA
 # that every compiler must agree on.
 if stage "build (clang)" build build-fuzz --target fuzz_targets test_determinism -- \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKESTRANE_SANITIZE=ON -DKESTRANE_FUZZ=ON -DKESTRANE_BENCH=OFF \
+  -DKESTRANE_SANITIZE=ON -DKESTRANE_FUZZ=ON -DKESTRANE_TESTS=ON -DKESTRANE_BENCH=OFF \
   "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link"; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     stage "test (game hashes, clang)" in_folder build-fuzz/tests ./test_determinism --gtest_brief=1

@@ -63,6 +63,9 @@ class SoftwareCursor : public ArtTest {
   void Begin(int frames = 4) {
     port_ = StartWithPort(8, false, 64, 48);
     ASSERT_NE(port_, nullptr);
+    // The library clock well past its start, whatever earlier tests did with it.
+    InitGLClock();
+    Step(1000);
     URSetMax(0, 0, 64, 48);
     URSetOrigin(0, 0);
     URClear(0);
