@@ -522,7 +522,7 @@ void ProduceUnits(tagTer* t, int queue, int availLabor) {
   PLAYER* p = OwnerOf(t);
   if (q == nullptr || p == nullptr) return;
 
-  // An unpaid head (back from a circular queue) collects what it lacks before any work.
+  // An unpaid head (back from a circular queue) pays and collects what it lacks before any work.
   if (q->ResetIterance()) {
     const int type = q->Type();
     int32_t materials[TOTAL_MATERIALS];
@@ -538,9 +538,17 @@ void ProduceUnits(tagTer* t, int queue, int availLabor) {
       }
       COST cost;
       GetUnitCost(p, type, &cost);
+      // The credits of the price come first, as when an entry is queued, and only all at once:
+      // an entry that never paid them would make its units for nothing.
+      const int owed = cost.materials[CREDITS] - materials[CREDITS];
+      const int treasury = PACKED_GET(p->materials, CREDITS);
+      if (owed > 0 && treasury >= owed) {
+        PACKED_SET(p->materials, CREDITS, treasury - owed);
+        materials[CREDITS] += owed;
+      }
       const int missing = CollectRequiredResources(t, &cost, materials);
       q->SetMaterials(materials);
-      if (missing != 0) {
+      if (missing != 0 || !UnitEntryIsPaid(type, materials)) {
         LogEvent(t->owner, E_CANT_QUEUE, reinterpret_cast<intptr_t>(t), name);
         return;
       }

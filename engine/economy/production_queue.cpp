@@ -426,9 +426,10 @@ namespace {
 
 constexpr int kQueueRefused = -1;
 constexpr int kColonistsPerColonizer = 100;
-// Paid materials: everything a price can ask for but the metals that count toward iron.
-constexpr int kPricedMaterials[] = {FOOD, ENERGY, WOOD, IRON, ELECTRONICS, ANTI_MATTER_PODS,
-                                    ART_OBJECTS};
+// What a paid entry holds: the credits and everything a price can ask for but the metals that
+// count toward iron.
+constexpr int kPricedMaterials[] = {CREDITS, FOOD,        ENERGY,           WOOD,
+                                    IRON,    ELECTRONICS, ANTI_MATTER_PODS, ART_OBJECTS};
 
 bool IsColonizer(int type) { return type == COLONIZER || type == SEA_COLONIZER; }
 

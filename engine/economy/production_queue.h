@@ -118,7 +118,7 @@ int _QueueUnit(tagTer* t, int p, int unitType);
 // the credits and materials paid, and a colonizer's colonists once it had them. 1 when taken; 0
 // for no such entry, a queue kind outside 1..5, or a seat that is not t's owner.
 int _UnQueueUnit(tagTer* t, int p, int uqThis, int which);
-// Whether an entry of unitType holding materials has its price's materials 1 to 4 and 8 to 10
-// (iron as the metal value of all four metals). A colonizer entry that holds them has also had
-// its colonists.
+// Whether an entry of unitType holding materials has its price's credits and materials 1 to 4
+// and 8 to 10 (iron as the metal value of all four metals). A colonizer entry that holds them
+// has also had its colonists.
 int UnitEntryIsPaid(int unitType, const int32_t* materials);

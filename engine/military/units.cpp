@@ -116,11 +116,10 @@ void Pair(tagArmy* a, tagArmy* b) {
 void FormatName(tagArmy* army, int who, int type, int16_t gid) {
   const int race = player[who].race;
   const char* raceName = race >= 0 && race < NUM_PLAYABLE_RACES ? raceNames[race] : "Unknown";
-  char text[64];
-  std::snprintf(text, sizeof text, "%s %s #%d", raceName, SZ_SHORT_UNIT_NAMES[type],
-                static_cast<uint16_t>(gid) & kNameIdMask);
+  // Cut to 24 characters; the rest of the record's name stays zero, as every machine has it.
   char name[ARMY_NAME_SIZE] = {};
-  std::memcpy(name, text, ARMY_NAME_SIZE - 1);  // at most 24 characters
+  std::snprintf(name, sizeof name, "%s %s #%d", raceName, SZ_SHORT_UNIT_NAMES[type],
+                static_cast<uint16_t>(gid) & kNameIdMask);
   std::memcpy(army->name, name, sizeof name);
 }
 

@@ -628,10 +628,42 @@ TEST_F(ProductionTest, CircularQueuePaysAgainAtOnceOrWaitsUnpaidUntilCollected) 
   EXPECT_EQ(Count(E_CANT_QUEUE), 2) << "still no iron: no work";
   EXPECT_EQ(Queue(kLand, LAND_QUEUE), (Entries{{ARTILLERY1, 40}}));
   SetStock(kLand, IRON, 30);
+  SetCredits(0, 75);
   Turn();
   EXPECT_EQ(Stock(kLand, IRON), 5);
+  EXPECT_EQ(Credits(0), 0);
   EXPECT_EQ(HeadMaterials(kLand, LAND_QUEUE)[IRON], 25);
+  EXPECT_EQ(HeadMaterials(kLand, LAND_QUEUE)[CREDITS], 75);
   EXPECT_EQ(Queue(kLand, LAND_QUEUE), (Entries{{ARTILLERY1, 20}})) << "collected, then worked on";
+}
+
+TEST_F(ProductionTest, UnpaidRepeatWaitsForItsCreditsToo) {
+  // A Laser Squad costs credits alone: an owner who cannot pay them again gets no more squads
+  // until the treasury holds the price.
+  tagBuilding* factory = PlaceBuildingRecord(kLand, FACTORY1, kAnchor);
+  SetWorkers(factory, 4, 8);  // 20 a turn; a squad takes 30
+  territory[kLand].fCircularQueue = 1 << LAND_QUEUE;
+  SetCredits(0, 35);
+  ASSERT_EQ(_QueueUnit(T(kLand), 0, INFANTRY1), 0);
+  for (int i = 0; i < 6; ++i) Turn();
+  EXPECT_EQ(Units(kLand, INFANTRY1), 1);
+  EXPECT_EQ(Credits(0), 0);
+  EXPECT_EQ(Queue(kLand, LAND_QUEUE), (Entries{{INFANTRY1, 30}})) << "no work while unpaid";
+  EXPECT_EQ(HeadMaterials(kLand, LAND_QUEUE), std::vector<int32_t>(TOTAL_MATERIALS, 0));
+
+  // Short of the whole price it takes nothing; with the price it pays and the work goes on.
+  SetCredits(0, 34);
+  Turn();
+  EXPECT_EQ(Credits(0), 34);
+  EXPECT_EQ(Queue(kLand, LAND_QUEUE), (Entries{{INFANTRY1, 30}}));
+  SetCredits(0, 50);
+  Turn();
+  EXPECT_EQ(Credits(0), 15);
+  EXPECT_EQ(HeadMaterials(kLand, LAND_QUEUE)[CREDITS], 35);
+  EXPECT_EQ(Queue(kLand, LAND_QUEUE), (Entries{{INFANTRY1, 10}}));
+  // Taken out now, the entry gives back the credits it paid.
+  ASSERT_EQ(_UnQueueUnit(T(kLand), 0, LAND_QUEUE, 0), 1);
+  EXPECT_EQ(Credits(0), 50);
 }
 
 TEST_F(ProductionTest, ShipsAppearInThePortChosenAgainWhenItIsMissingOrNotASeaBeside) {
@@ -689,17 +721,21 @@ TEST_F(ProductionTest, CircularColonizerTakesItsColonistsOnlyOnceItIsPaidFor) {
   // Unpaid, it waits while the territory has no colonists to spare, taking nothing.
   SetPeople(kLand, 0, 100, 100);
   SetStock(kLand, WOOD, 10);
+  SetCredits(0, 50);
   Turn();
   EXPECT_EQ(ByValue(territory[kLand].population), 100);
   EXPECT_EQ(Stock(kLand, WOOD), 10);
+  EXPECT_EQ(Credits(0), 50);
   EXPECT_EQ(Units(kLand, COLONIZER), 2);
 
-  // With people to spare it collects, takes its colonists and is built.
+  // With people to spare it pays, collects, takes its colonists and is built.
   SetPeople(kLand, 0, 1000, 100);
   SetWorkers(city, 4, 8);
+  SetCredits(0, 50);
   Turn();
   EXPECT_EQ(Units(kLand, COLONIZER), 3);
   EXPECT_EQ(Stock(kLand, WOOD), 0);
+  EXPECT_EQ(Credits(0), 0);
   EXPECT_EQ(ByValue(territory[kLand].population), 900);
 }
 

@@ -194,6 +194,31 @@ TEST_F(UnitsTest, NewUnitIsFilledFromTheTablesAndNamedByRaceTypeAndIdentifier) {
   EXPECT_EQ(Ids(InvadersOf(T(kLand))), (std::vector<int>{0xFFFF}));
 }
 
+// Leaves a pattern on the stack where the next call's locals will lie.
+[[gnu::noinline]] void DirtyTheStack() {
+  char junk[8192];
+  std::memset(junk, 'x', sizeof junk);
+  asm volatile("" : : "r"(junk) : "memory");
+}
+
+TEST_F(UnitsTest, NameIsZeroPaddedWhateverTheMemoryHeld) {
+  // The name is part of the record every machine saves and compares: the bytes after its end
+  // must be zero, not whatever the stack held.
+  player[0].race = HUMAN;
+  for (const int type : {INFANTRY1, SCOUT, SHIP_TRANSPORT}) {
+    DirtyTheStack();
+    const tagArmy* a = Make(type == SHIP_TRANSPORT ? kSea : kLand, 0, type);
+    ASSERT_NE(a, nullptr) << unitStats[type].name;
+    char name[ARMY_NAME_SIZE];
+    std::memcpy(name, a->name, sizeof name);
+    const size_t length = strnlen(name, sizeof name);
+    ASSERT_LT(length, sizeof name);
+    for (size_t i = length; i < sizeof name; ++i) {
+      EXPECT_EQ(name[i], 0) << unitStats[type].name << ", byte " << i;
+    }
+  }
+}
+
 TEST_F(UnitsTest, SupportClassesTakeCombatSupportOrders) {
   struct Case {
     int type;
