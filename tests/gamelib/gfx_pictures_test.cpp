@@ -194,6 +194,25 @@ TEST_F(Pictures, SinkIgnoresRowsOutsideThePort) {
   isOffport = nullptr;
 }
 
+// Rows are stored by the size each message gives; whatever it says, a row stays inside the
+// port's own row.
+TEST_F(Pictures, SinkRowsStayInsideThePortsRow) {
+  StartInMemory(16);
+  const uint8_t wide[3 * 8] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  const struct {
+    int32_t type, pixelSize, planeBytes, planeCount;
+  } rows[] = {{PICT_TGA, 16, 8, 1}, {PICT_PCX, 24, 8, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.pixelSize);
+    ASSERT_NE(ImageScanToSurface(SCAN_CREATE, nullptr, 2, 4, r.type, 8), 0);  // 4 x 2, 8-bit
+    Offport* port = isOffport;
+    pictures_.push_back(port);
+    ImageScanToSurface(SCAN_LINE, wide, 0, r.planeBytes, r.planeCount, r.pixelSize);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(port, x, 1), 0u) << x;
+    isOffport = nullptr;
+  }
+}
+
 TEST_F(Pictures, RawAndFilePalettes) {
   Bytes raw(800);
   for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i);
