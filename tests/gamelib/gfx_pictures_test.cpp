@@ -226,7 +226,22 @@ TEST_F(Pictures, RawAndFilePalettes) {
   EXPECT_EQ(GetMPRefHandleCount(pal), 0);
   DeallocMPHandle(pal);
   EXPECT_EQ(LoadPalette(small.c_str(), BREAD_FILE_NAME, 0), nullptr);
-  EXPECT_EQ(LoadPalette(Save("p.PAL", raw).c_str(), BREAD_FILE_NAME, 0), nullptr) << "RIFF palettes: not yet";
+  EXPECT_EQ(LoadPalette(Save("p.PAL", raw).c_str(), BREAD_FILE_NAME, 0), nullptr) << "raw bytes are no RIFF palette";
+  // "PAL" is a RIFF palette: form "PAL ", a data chunk of version, count and {r, g, b, flags}.
+  Bytes riff;
+  Text(riff, "RIFF");
+  Le32(riff, 4 + 8 + 8);
+  Text(riff, "PAL data");
+  Le32(riff, 8);
+  Le16(riff, 0x300);
+  Le16(riff, 1);
+  riff.insert(riff.end(), {70, 80, 90, 0});
+  pal = LoadPalette(Save("q.PAL", riff).c_str(), BREAD_FILE_NAME, 0);
+  ASSERT_NE(pal, nullptr);
+  ReadKVPaletteEntries(pal, rgb);
+  EXPECT_EQ(rgb[0].green, 80);
+  EXPECT_EQ(GetMPRefHandleCount(pal), 0);
+  DeallocMPHandle(pal);
   const std::string lbm = Save("p.LBM", Iff("PBM ", 2, 1, 8, 0, 0, {1, 2}, {9, 8, 7}));
   pal = LoadPalette(lbm.c_str(), BREAD_FILE_NAME, 0);
   ASSERT_NE(pal, nullptr);
