@@ -129,6 +129,16 @@ TEST_F(Pictures, PcxPlanesPalettesAndRefusals) {
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->palette, nullptr);
 
+  // From a bare memory block nothing says where the picture ends: no palette is looked for.
+  tail[0] = 12;
+  const Bytes block = Pcx(5, 8, 1, 2, 1, 2, {5, 6}, {}, tail);
+  Offport* fromMemory = LoadPicture(block.data(), BREAD_MEMORY, PICT_PCX);
+  ASSERT_NE(fromMemory, nullptr);
+  pictures_.push_back(fromMemory);
+  EXPECT_EQ(Pixel(fromMemory, 1, 0), 6u);
+  EXPECT_EQ(fromMemory->palette, nullptr);
+  EXPECT_EQ(ReadPCXPalette(block.data(), BREAD_MEMORY), nullptr);
+
   // A run continues into the next row.
   Bytes runs(128, 0);
   {
