@@ -1,6 +1,8 @@
 // Puts the input into a resource library as a 'TILE', an 'IMAG' and a 'TILG' (the first bytes
 // choose how it is split), loads each through its translator and draws the image into a small
-// port: nothing a loaded resource holds may lead a lookup or a draw outside it.
+// port, then draws the tiles on 16-bit ports of both formats with their palettes collapsed in
+// place and mirrors them, and walks them again: nothing a loaded resource holds may lead a
+// lookup or a draw outside it, before or after drawing has rewritten it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +58,29 @@ std::vector<uint8_t> Library(const std::vector<std::vector<uint8_t>>& parts) {
   return b;
 }
 
+// Every way drawing rewrites a tile in place (pixel formats, palette 0 collapsed, mirroring),
+// each followed by walks over what was rewritten.
+void RewriteAndWalk(MPHandle h, Offport* wide) {
+  auto* tile = static_cast<TileHdr*>(LockMPHandle(h, 1));
+  if (tile == nullptr) return;
+  for (int32_t format : {PIXFORMAT_565, PIXFORMAT_555}) {
+    wide->pixFormat = format;
+    ActivateOffport(wide);
+    SetDClip(&wide->clipRect);
+    const int32_t previous = InitKVBlitter(16 << 16 | TileDepth(tile));
+    TileDrawEx(tile, 16, 12, 0, 0);
+    TileDrawEx(tile, 2, 3, 5, 0);
+    InitKVBlitter(previous);
+  }
+  FlipTileHoriz(tile, 1);
+  MirrorTile(tile);
+  for (int32_t i = 0; i < TilePaletteCount(tile) && i < 4; ++i) DeallocMPHandle(GetTILEPaletteHandle(tile, i));
+  int32_t value = 0;
+  for (int32_t y = 0; y < TileHeight(tile) && y < 8; ++y)
+    for (int32_t x = 0; x < TileWidth(tile) && x < 8; ++x) GetTilePixelValue(tile, x, y, &value);
+  LockMPHandle(h, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,11 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MPHandle h = AddKvLibDesciptor(path);
   SetOffscreenAllocation(8);
   Offport* port = AllocateOffport2(32, 24, 8);
-  if (h != nullptr && port != nullptr) {
+  Offport* wide = AllocateOffport2(32, 24, 16);
+  if (h != nullptr && port != nullptr && wide != nullptr) {
     InitKVBlitter(0x80008);
     ActivateOffport(port);
     SetDClip(&port->clipRect);
-    GetKvLibDataHandleEx(h, TILE_TYPE_CODE, 1, 0, 0);
+    MPHandle single = KvLibMemHandle(GetKvLibDataHandleEx(h, TILE_TYPE_CODE, 1, 0, 0));
     MPHandle group = KvLibMemHandle(GetKvLibDataHandleEx(h, TILG_TYPE_CODE, 1, 0, 0));
     if (TileGroupHeader* g = static_cast<TileGroupHeader*>(LockMPHandle(group, 1))) {
       const int32_t n = g->count;
@@ -108,8 +134,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       LockMPHandle(imgH, 0);
     }
+    RewriteAndWalk(single, wide);
+    for (int32_t i = 0; i < 8; ++i) {
+      TileGroupHeader* g = static_cast<TileGroupHeader*>(LockMPHandle(group, 1));
+      MPHandle t = g != nullptr && i < g->count ? TileGroupEntries(g)[i].handle : nullptr;
+      LockMPHandle(group, 0);
+      if (t != nullptr) RewriteAndWalk(t, wide);
+    }
     ActivateOffport(nullptr);
   }
+  DisposeOffport2(wide);
   DisposeOffport2(port);
   ShutdownKvLibProcessing();
   ShutDownKVBlitter();

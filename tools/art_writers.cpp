@@ -145,6 +145,9 @@ bool ParseInt(const std::string& s, int64_t* v) {
   return ec == std::errc() && end == b + s.size();
 }
 
+// Set types and the ids that frames name have 24 bits.
+constexpr uint32_t kMax24 = 0xFFFFFF;
+
 // Four characters make a code; otherwise a decimal number.
 bool ParseCodeOrNumber(const std::string& s, uint32_t* v) {
   int64_t n = 0;
@@ -194,7 +197,8 @@ bool ParseImageSource(const std::string& text, ImageSpec* spec, std::string* err
       ImageSetSpec s;
       uint32_t type = 0;
       if (w.size() < 2 || !ParseCodeOrNumber(w[1], &type)) return fail("set takes a type");
-      s.setType = type & 0xFFFFFF;
+      if (type > kMax24) return fail("a set type has 24 bits: " + w[1]);
+      s.setType = type;
       const bool ok = options(2, [&](const std::string& name, const std::vector<std::string>& ws, size_t i) {
         int64_t v = 0;
         if (!ParseInt(ws[i + 1], &v)) return false;
@@ -255,12 +259,12 @@ bool ParseImageSource(const std::string& text, ImageSpec* spec, std::string* err
       uint32_t id = 0;
       if (w[3] == "empty") {
         f.word = 0x40000000;
-      } else if (w[3].rfind("3d:", 0) == 0 && ParseCodeOrNumber(w[3].substr(3), &id)) {
-        f.word = 0x10000000 | (id & 0xFFFFFF);
-      } else if (ParseCodeOrNumber(w[3], &id)) {
-        f.word = id & 0xFFFFFF;
+      } else if (w[3].rfind("3d:", 0) == 0 && ParseCodeOrNumber(w[3].substr(3), &id) && id <= kMax24) {
+        f.word = 0x10000000 | id;
+      } else if (ParseCodeOrNumber(w[3], &id) && id <= kMax24) {
+        f.word = id;
       } else {
-        return fail("bad tile " + w[3]);
+        return fail("bad tile " + w[3] + " (frames name tiles by ids of 24 bits)");
       }
     } else {
       return fail("unknown item " + w[0]);

@@ -75,7 +75,8 @@ bool BuildImage(const ImageSpec& spec, int32_t version, std::vector<uint8_t>* ou
 //       [data1 N] [data2 N] [vertex N] [layering N]
 //   list PARTS FRAMES [dx N] [dy N] [rect WHICH L T R B]...
 //   frame PART FRAME TILE XOFF YOFF      TILE: a tile id, "empty", or "3d:ID"
-// IDs and TYPEs are four characters or decimal numbers.
+// IDs and TYPEs are four characters or decimal numbers; set TYPEs and the ids that frames name
+// must fit in 24 bits (so in practice they are numbers).
 bool ParseImageSource(const std::string& text, ImageSpec* spec, std::string* error);
 
 // --- tile groups and pictures -----------------------------------------------------------------------

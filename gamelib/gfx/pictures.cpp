@@ -47,8 +47,9 @@ void StoreRow(Offport* port, const uint8_t* data, int32_t y, int32_t planeBytes,
   const int64_t given = static_cast<int64_t>(std::max(planeBytes, 0)) * std::max(planeCount, 0);
   uint8_t* row = port->base + static_cast<size_t>(y) * port->rowBytes;
   const int32_t portBytes = w * ((port->depth + 7) / 8);
+  // Every branch stores at most portBytes: the port's row, whatever the message says.
   if (pixelSize == 16) {
-    const int32_t n = static_cast<int32_t>(std::min<int64_t>(w, given / 2));
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>({w, given / 2, portBytes / 2}));
     for (int32_t x = 0; x < n; ++x) {
       uint16_t v = ReadLE16(data + 2 * x);
       if (port->pixFormat == PIXFORMAT_565) v = static_cast<uint16_t>(((v & 0x7FE0) << 1) | (v & 0x1F));
@@ -56,7 +57,7 @@ void StoreRow(Offport* port, const uint8_t* data, int32_t y, int32_t planeBytes,
     }
   } else if (pixelSize == 24 && isPictType == PICT_PCX) {
     if (planeCount < 3) return;
-    const int32_t n = std::min(w, planeBytes);
+    const int32_t n = std::min({w, planeBytes, portBytes / 3});
     for (int32_t x = 0; x < n; ++x) {
       row[3 * x] = data[2 * planeBytes + x];
       row[3 * x + 1] = data[planeBytes + x];

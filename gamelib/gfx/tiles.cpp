@@ -1,6 +1,9 @@
 #include "gamelib/gfx/tiles.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "gamelib/core/byte_utils.h"
 #include "gamelib/gfx/blitters.h"
@@ -117,14 +120,21 @@ int32_t ValidateTile(const uint8_t* p, int64_t size) {
   if ((info & TILE_INFO_DEPTH_BITS) > 1) return 0;
   const int64_t bpp = (info & TILE_INFO_DEPTH_BITS) + 1;
   const int64_t dataSize = size - kTileHdrSize;
+  // Drawing rewrites pixels and palettes in place, and walks rows, runs and palettes by what
+  // their heads say: the parts must not share bytes, or a rewrite would change a later walk.
+  // Parts as [start, end) from the start of the tile.
+  std::vector<std::pair<int64_t, int64_t>> parts, runLists;
   if (type != TILE_PRLE) {
     // The row routines step by width pixels plus the skip: rows hold exactly width pixels.
     if (TileRowBytes(t) != width * bpp || static_cast<int64_t>(TileRowBytes(t)) * height > dataSize) return 0;
+    parts.emplace_back(kTileHdrSize, kTileHdrSize + static_cast<int64_t>(TileRowBytes(t)) * height);
   } else {
     if (4 * static_cast<int64_t>(height) > dataSize) return 0;
+    parts.emplace_back(kTileHdrSize, kTileHdrSize + 4 * static_cast<int64_t>(height));
     const uint8_t* data = p + kTileHdrSize;
     for (int32_t y = 0; y < height; ++y) {
-      int64_t at = ReadLE32(data + 4 * static_cast<size_t>(y));
+      const int64_t first = ReadLE32(data + 4 * static_cast<size_t>(y));
+      int64_t at = first;
       int32_t covered = 0;  // runs must start at or after the previous run's end
       for (;;) {
         if (at + 4 > dataSize) return 0;
@@ -137,12 +147,14 @@ int32_t ValidateTile(const uint8_t* p, int64_t size) {
         covered = end;
         if (word & kPRLELastRun) break;
       }
+      runLists.emplace_back(kTileHdrSize + first, kTileHdrSize + at);
     }
   }
   const int32_t count = TilePaletteCount(t);
   if (count < 0) return 0;
   if (count > 0) {
-    int64_t at = TilePaletteOffset(t);
+    const int64_t first = TilePaletteOffset(t);
+    int64_t at = first;
     // Palettes are read as records: at an even offset, past the head.
     if (at < kTileHdrSize || (at & 1) != 0) return 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -152,7 +164,15 @@ int32_t ValidateTile(const uint8_t* p, int64_t size) {
       at += KVPaletteBytes(colors);
       if (at > size) return 0;
     }
+    parts.emplace_back(first, at);
   }
+  // Rows may share one run list; any other overlap is refused.
+  std::sort(runLists.begin(), runLists.end());
+  runLists.erase(std::unique(runLists.begin(), runLists.end()), runLists.end());
+  parts.insert(parts.end(), runLists.begin(), runLists.end());
+  std::sort(parts.begin(), parts.end());
+  for (size_t i = 1; i < parts.size(); ++i)
+    if (parts[i].first < parts[i - 1].second) return 0;
   return 1;
 }
 
@@ -322,7 +342,8 @@ int32_t GetPRLETilePixelValue(const TileHdr* pTile, int32_t x, int32_t y, int32_
 // --- mirroring and pixel formats --------------------------------------------------------------------------
 
 void MirrorTile(TileHdr* pTile) {
-  if (pTile == nullptr || TileBytesPer(pTile) != 1) return;
+  // Packed tiles have no rows of rowBytes to reverse.
+  if (pTile == nullptr || TileBytesPer(pTile) != 1 || TileType(pTile) == TILE_PRLE) return;
   const int32_t width = TileWidth(pTile), height = TileHeight(pTile);
   uint8_t* row = TileData(pTile);
   for (int32_t y = 0; y < height; ++y, row += TileRowBytes(pTile)) ByteMirror(row, width);

@@ -129,6 +129,16 @@ TEST_F(Pictures, PcxPlanesPalettesAndRefusals) {
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->palette, nullptr);
 
+  // From a bare memory block nothing says where the picture ends: no palette is looked for.
+  tail[0] = 12;
+  const Bytes block = Pcx(5, 8, 1, 2, 1, 2, {5, 6}, {}, tail);
+  Offport* fromMemory = LoadPicture(block.data(), BREAD_MEMORY, PICT_PCX);
+  ASSERT_NE(fromMemory, nullptr);
+  pictures_.push_back(fromMemory);
+  EXPECT_EQ(Pixel(fromMemory, 1, 0), 6u);
+  EXPECT_EQ(fromMemory->palette, nullptr);
+  EXPECT_EQ(ReadPCXPalette(block.data(), BREAD_MEMORY), nullptr);
+
   // A run continues into the next row.
   Bytes runs(128, 0);
   {
@@ -194,6 +204,25 @@ TEST_F(Pictures, SinkIgnoresRowsOutsideThePort) {
   isOffport = nullptr;
 }
 
+// Rows are stored by the size each message gives; whatever it says, a row stays inside the
+// port's own row.
+TEST_F(Pictures, SinkRowsStayInsideThePortsRow) {
+  StartInMemory(16);
+  const uint8_t wide[3 * 8] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  const struct {
+    int32_t type, pixelSize, planeBytes, planeCount;
+  } rows[] = {{PICT_TGA, 16, 8, 1}, {PICT_PCX, 24, 8, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.pixelSize);
+    ASSERT_NE(ImageScanToSurface(SCAN_CREATE, nullptr, 2, 4, r.type, 8), 0);  // 4 x 2, 8-bit
+    Offport* port = isOffport;
+    pictures_.push_back(port);
+    ImageScanToSurface(SCAN_LINE, wide, 0, r.planeBytes, r.planeCount, r.pixelSize);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(port, x, 1), 0u) << x;
+    isOffport = nullptr;
+  }
+}
+
 TEST_F(Pictures, RawAndFilePalettes) {
   Bytes raw(800);
   for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i);
@@ -207,7 +236,22 @@ TEST_F(Pictures, RawAndFilePalettes) {
   EXPECT_EQ(GetMPRefHandleCount(pal), 0);
   DeallocMPHandle(pal);
   EXPECT_EQ(LoadPalette(small.c_str(), BREAD_FILE_NAME, 0), nullptr);
-  EXPECT_EQ(LoadPalette(Save("p.PAL", raw).c_str(), BREAD_FILE_NAME, 0), nullptr) << "RIFF palettes: not yet";
+  EXPECT_EQ(LoadPalette(Save("p.PAL", raw).c_str(), BREAD_FILE_NAME, 0), nullptr) << "raw bytes are no RIFF palette";
+  // "PAL" is a RIFF palette: form "PAL ", a data chunk of version, count and {r, g, b, flags}.
+  Bytes riff;
+  Text(riff, "RIFF");
+  Le32(riff, 4 + 8 + 8);
+  Text(riff, "PAL data");
+  Le32(riff, 8);
+  Le16(riff, 0x300);
+  Le16(riff, 1);
+  riff.insert(riff.end(), {70, 80, 90, 0});
+  pal = LoadPalette(Save("q.PAL", riff).c_str(), BREAD_FILE_NAME, 0);
+  ASSERT_NE(pal, nullptr);
+  ReadKVPaletteEntries(pal, rgb);
+  EXPECT_EQ(rgb[0].green, 80);
+  EXPECT_EQ(GetMPRefHandleCount(pal), 0);
+  DeallocMPHandle(pal);
   const std::string lbm = Save("p.LBM", Iff("PBM ", 2, 1, 8, 0, 0, {1, 2}, {9, 8, 7}));
   pal = LoadPalette(lbm.c_str(), BREAD_FILE_NAME, 0);
   ASSERT_NE(pal, nullptr);

@@ -255,4 +255,67 @@ TEST_F(Tiles, MalformedTilesStayUnloaded) {
   }
 }
 
+
+// A tile image from its head fields and the bytes after the head.
+Bytes RawTile(int16_t type, int16_t height, int16_t width, int16_t rowBytes, int16_t info, int16_t paletteCount,
+              uint32_t paletteOffset, const Bytes& data) {
+  Bytes b(26, 0);
+  WriteLE16(b.data() + TILE_OFF_TYPE, static_cast<uint16_t>(type));
+  WriteLE16(b.data() + TILE_OFF_HEIGHT, static_cast<uint16_t>(height));
+  WriteLE16(b.data() + TILE_OFF_WIDTH, static_cast<uint16_t>(width));
+  WriteLE16(b.data() + TILE_OFF_ROWBYTES, static_cast<uint16_t>(rowBytes));
+  WriteLE16(b.data() + TILE_OFF_INFO, static_cast<uint16_t>(info));
+  WriteLE16(b.data() + TILE_OFF_PALETTECOUNT, static_cast<uint16_t>(paletteCount));
+  WriteLE16(b.data() + TILE_OFF_PALETTEOFFSET, paletteOffset & 0xFFFF);
+  WriteLE16(b.data() + TILE_OFF_PALETTEOFFSET + 2, paletteOffset >> 16);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// Drawing changes a tile in place (pixel formats, palette collapse, mirroring). Tiles whose
+// pixels or palettes share bytes with the row offsets, run headers or palette heads would have
+// those rewritten, and later walks would leave the tile: such tiles are refused.
+TEST_F(Tiles, TilesWhosePartsShareBytesStayUnloaded) {
+  // Row 1's run header lies on row 0's pixels {1, 0x8001}: after a 5-5-5 to 5-6-5 conversion of
+  // row 0 its count word loses the last-run bit and the walk runs on past the tile.
+  const Bytes sharedRuns = {8, 0, 0, 0, 12, 0, 0, 0,                    // row offsets
+                            2, 0, 0x02, 0x80, 0x01, 0x00, 0x01, 0x80,    // row 0: end 2, 2 pixels
+                            0x34, 0x12};                                 // row 1's pixel
+  // A palette whose head lies on the row offsets: collapsing it sets bits of row 1's offset.
+  const Bytes offsetsUnderPalette = {8, 0, 0, 0, 13, 0, 0, 0, 1, 0, 0x01, 0x80, 7, 1, 0, 0x01, 0x80, 9};
+  // A 16-bit solid tile whose pixels hold palette 0's colour count (32, 0x0020): converted to
+  // 5-6-5 it reads 64, and palette 1 would be looked for past the tile.
+  Bytes pixelsUnderPalette = {0, 0, 0x20, 0, 0, 0, 0, 0};
+  pixelsUnderPalette.resize(8 + 4 * 32 + 8, 0);
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } bad[] = {
+      {"run header on another row's pixels", RawTile(TILE_PRLE, 2, 4, 0, 1, 0, 0, sharedRuns)},
+      {"palette on the row offsets", RawTile(TILE_PRLE, 2, 4, 0, 0, 1, 26, offsetsUnderPalette)},
+      {"palette on the pixels", RawTile(TILE_SOLID, 2, 2, 4, 1, 2, 26, pixelsUnderPalette)},
+      {"runs on the row offsets", RawTile(TILE_PRLE, 2, 8, 0, 0, 0, 0, {4, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0x80})},
+  };
+  for (const auto& c : bad) EXPECT_EQ(ValidateTile(c.bytes.data(), static_cast<int64_t>(c.bytes.size())), 0) << c.what;
+
+  // Rows may share one run list, and what the writer lays out stays valid.
+  const Bytes sameRow = RawTile(TILE_PRLE, 2, 4, 0, 0, 0, 0, {8, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0x01, 0x80, 7, 0});
+  EXPECT_EQ(ValidateTile(sameRow.data(), static_cast<int64_t>(sameRow.size())), 1);
+  int32_t v = 0;
+  EXPECT_EQ(GetTilePixelValue(reinterpret_cast<const TileHdr*>(sameRow.data()), 0, 1, &v), 1);
+  EXPECT_EQ(v, 7);
+  for (int16_t type : {TILE_SOLID, TILE_TRANSPARENT, TILE_PRLE}) {
+    const Bytes t = IndexTile(5, 3, type, 250, {RampPalette(3), RampPalette(2)});
+    EXPECT_EQ(ValidateTile(t.data(), static_cast<int64_t>(t.size())), 1) << type;
+  }
+}
+
+// Mirroring walks rows of rowBytes: a packed tile (whose rowBytes means nothing) stays as it is.
+TEST_F(Tiles, MirroringLeavesPackedTilesAlone) {
+  Bytes packed = IndexTile(40, 2, TILE_PRLE, 3);
+  const Bytes before = packed;
+  MirrorTile(AsTile(packed));
+  EXPECT_EQ(packed, before);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gamelib/gfx/tile_groups.h"
 #include "gamelib/gfx/tiles.h"
 #include "gamelib/res/resource_library.h"
+#include "tools/art_writers.h"
 #include "run_program.h"
 #include "support/temp_folder.h"
 
@@ -111,6 +112,25 @@ TEST(ArtCommands, ResourcesMadeByTheToolLoadAndDraw) {
   EXPECT_EQ(pict->width, 4);
   EXPECT_EQ(pict->base[0], 10) << "the still was written as an IFF picture and read back";
   ShutdownKvLibProcessing();
+}
+
+// Frames name tiles and sets have types in 24 bits: an id that does not fit is refused rather
+// than cut to another id.
+TEST(ArtCommands, ImageTextRefusesIdsBeyondTwentyFourBits) {
+  ImageSpec spec;
+  std::string why;
+  ASSERT_TRUE(ParseImageSource("image 1\nset 16777215 child 2\nlist 1 2\nframe 0 0 16777215 0 0\nframe 0 1 3d:5 0 0\n",
+                               &spec, &why))
+      << why;
+  EXPECT_EQ(spec.sets[0].setType, 0x02FFFFFFu);
+  EXPECT_EQ(spec.sets[0].lists[0].frameList[0].word, 0xFFFFFFu);
+  EXPECT_EQ(spec.sets[0].lists[0].frameList[1].word, 0x10000005u);
+  for (const char* text : {"image 1\nset CURS\n", "image 1\nset 16777216\n",
+                           "image 1\nset 7\nlist 1 1\nframe 0 0 TL01 0 0\n",
+                           "image 1\nset 7\nlist 1 1\nframe 0 0 16777216 0 0\n",
+                           "image 1\nset 7\nlist 1 1\nframe 0 0 3d:OB01 0 0\n"}) {
+    EXPECT_FALSE(ParseImageSource(text, &spec, &why)) << text;
+  }
 }
 
 }  // namespace

@@ -72,10 +72,11 @@ int32_t PcxDecodeScanLine(uint8_t* out, int32_t size, PictureSource& src, PcxRun
   }
 }
 
-// The 256 triples after the marker that ends the picture's own bytes; false without it.
+// The 256 triples after the marker that ends the picture's own bytes; false without it, or
+// when the picture's end is not known.
 bool ReadTailPalette(PictureSource& src, uint8_t rgb[768]) {
   uint8_t marker = 0;
-  return src.Size() >= kPcxHeaderSize + kPaletteTail && src.Seek(src.Size() - kPaletteTail) &&
+  return src.EndKnown() && src.Size() >= kPcxHeaderSize + kPaletteTail && src.Seek(src.Size() - kPaletteTail) &&
          src.ReadAll(&marker, 1) && marker == kPaletteMarker && src.ReadAll(rgb, 768);
 }
 

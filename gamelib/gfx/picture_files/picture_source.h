@@ -27,6 +27,8 @@ class PictureSource {
   bool Skip(int64_t n) { return Seek(pos_ + n); }
   int64_t Pos() const { return pos_; }
   int64_t Size() const { return end_; }
+  // False for a bare memory block, whose end nothing says.
+  bool EndKnown() const { return end_ != BREAD_SIZE_UNKNOWN; }
   int64_t Left() const { return end_ - pos_; }
   bool Failed() const { return failed_; }
 
