@@ -14,6 +14,7 @@
 #include "tools/art_commands.h"
 #include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
+#include "tools/movie_writer.h"
 #include "tools/palette_writer.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
@@ -31,6 +32,7 @@ const char kUsage[] =
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset tile|image|group|picture ... (art resources; see each command's usage)\n"
+    "       kasset movie OUT RECIPE [--pict] (a stand-in movie; see movie_writer.h)\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
 
@@ -307,5 +309,7 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "image") return RunImageCommand(args, message);
   if (args[0] == "group") return RunGroupCommand(args, message);
   if (args[0] == "picture") return RunPictureCommand(args, message);
+  // Stand-in movies (movie_writer.h).
+  if (args[0] == "movie") return RunMovieCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }

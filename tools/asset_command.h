@@ -15,6 +15,8 @@
 //     writes one palette record on its own.
 //   tile, image, group, picture
 //     art resources: see art_commands.h.
+//   movie OUT RECIPE [--pict]
+//     a stand-in movie, or a 'PICT' of type 6 holding it: see movie_writer.h.
 //
 // In text files, "\n" stands for a line break and "\\" for a backslash; a trailing carriage
 // return is dropped.
