@@ -148,6 +148,7 @@ bool Encode(Writing& w, AVCodecContext* c, AVStream* stream, const AVFrame* fram
 
 struct VideoSetUp {
   int32_t width, height, rate, gop;
+  AVPixelFormat format;
 };
 struct AudioSetUp {
   uint32_t rate, channels;
@@ -157,8 +158,13 @@ struct AudioSetUp {
 
 bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<MovieFrame>& frames,
                 const std::vector<int16_t>& samples, uint32_t sampleRate, uint32_t channels,
-                std::vector<uint8_t>* out, std::string* why) {
+                std::vector<uint8_t>* out, std::string* why, int32_t videoBits) {
   out->clear();
+  if (videoBits != 8 && videoBits != 16) {
+    *why = "a movie's picture has 8 or 16 bits";
+    return false;
+  }
+  const AVPixelFormat pixelFormat = videoBits == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_RGB565LE;
   const auto pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (width < 1 || height < 1 || width > static_cast<int32_t>(kSmackMaxSide) || height > static_cast<int32_t>(kSmackMaxSide) ||
       rate < 1 || frames.empty() || std::any_of(frames.begin(), frames.end(), [&](const MovieFrame& f) { return f.pixels.size() != pixels; })) {
@@ -179,13 +185,13 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
   }
   // No program name or version in the file: the same frames make the same bytes.
   w.format->flags |= AVFMT_FLAG_BITEXACT;
-  const VideoSetUp v{width, height, rate, 12};
+  const VideoSetUp v{width, height, rate, 12, pixelFormat};
   w.video = OpenEncoder(AV_CODEC_ID_ZMBV, w, &w.videoStream,
                         [](AVCodecContext* c, const void* d) {
                           const auto* s = static_cast<const VideoSetUp*>(d);
                           c->width = s->width;
                           c->height = s->height;
-                          c->pix_fmt = AV_PIX_FMT_PAL8;
+                          c->pix_fmt = s->format;
                           c->time_base = AVRational{1, s->rate};
                           c->framerate = AVRational{s->rate, 1};
                           c->gop_size = s->gop;
@@ -228,18 +234,30 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
   const size_t totalSamples = sound ? samples.size() / channels : 0;
   for (size_t i = 0; i < frames.size(); ++i) {
     av_frame_unref(w.frame);
-    w.frame->format = AV_PIX_FMT_PAL8;
+    w.frame->format = pixelFormat;
     w.frame->width = width;
     w.frame->height = height;
     if (av_frame_get_buffer(w.frame, 0) < 0) {
       *why = "out of memory";
       return false;
     }
-    for (int32_t y = 0; y < height; ++y)
-      std::memcpy(w.frame->data[0] + static_cast<ptrdiff_t>(y) * w.frame->linesize[0],
-                  frames[i].pixels.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width));
-    for (size_t c = 0; c < 256; ++c) {
-      const uint32_t argb = 0xFF000000u | frames[i].palette[c];
+    const MovieFrame& f = frames[i];
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* row = w.frame->data[0] + static_cast<ptrdiff_t>(y) * w.frame->linesize[0];
+      const uint8_t* indices = f.pixels.data() + static_cast<size_t>(y) * width;
+      if (videoBits == 8) {
+        std::memcpy(row, indices, static_cast<size_t>(width));
+        continue;
+      }
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t rgb = f.palette[indices[x]];
+        const uint32_t v = ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
+        row[2 * x] = static_cast<uint8_t>(v);
+        row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+      }
+    }
+    for (size_t c = 0; videoBits == 8 && c < 256; ++c) {
+      const uint32_t argb = 0xFF000000u | f.palette[c];
       std::memcpy(w.frame->data[1] + 4 * c, &argb, 4);
     }
     w.frame->pts = static_cast<int64_t>(i);

@@ -59,10 +59,11 @@ MovieFrame RenderMovieFrame(const MovieRecipe& recipe, int32_t index);
 std::vector<int16_t> MovieToneSamples(const MovieRecipe& recipe);
 
 // The movie file of the frames (each width x height) and the sound (interleaved 16-bit samples,
-// none for a silent movie). False with the reason.
+// none for a silent movie). The picture is stored as palette indices, or with videoBits 16 as
+// 5-6-5 colours of the frames' palettes. False with the reason.
 bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<MovieFrame>& frames,
                 const std::vector<int16_t>& samples, uint32_t sampleRate, uint32_t channels,
-                std::vector<uint8_t>* out, std::string* why);
+                std::vector<uint8_t>* out, std::string* why, int32_t videoBits = 8);
 bool BuildMovie(const MovieRecipe& recipe, std::vector<uint8_t>* out, std::string* why);
 bool ReadMovieRecipe(const std::string& path, MovieRecipe* recipe, std::string* why);
 

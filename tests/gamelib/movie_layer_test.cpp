@@ -194,6 +194,43 @@ TEST_F(MovieTest, APaletteChangeReachesAnEightBitPortAndRedrawsEverything) {
   }
 }
 
+TEST_F(MovieTest, MoviesInColoursShowThroughTheScaler) {
+  const MovieRecipe r = StandInRecipe();
+  const std::vector<MovieFrame> frames = {RenderMovieFrame(r, 0), RenderMovieFrame(r, 1)};
+  Bytes bytes;
+  std::string why;
+  ASSERT_TRUE(WriteMovie(r.width, r.height, r.rate, frames, {}, 0, 0, &bytes, &why, 16)) << why;
+  for (int depth : {16, 8}) {
+    SCOPED_TRACE(depth);
+    StartMovies(depth);
+    GLMovie* m = OpenFile(SaveFile("rgb" + std::to_string(depth) + ".smk", bytes));
+    ASSERT_NE(m, nullptr);
+    Offport* port = AllocateOffport2(m->width, m->height, depth);
+    ports_.push_back(port);
+    m->pOffport = port;
+    NextSmackerFrame(m);
+    ASSERT_EQ(m->DrawFrame(m), 1);
+    if (depth == 16) {
+      EXPECT_EQ(PortMismatch(port, r, 1), "");
+    } else {
+      // An 8-bit port shows the nearest of 3-3-2 colours, its palette set on the port.
+      KVRGB rgb[256];
+      ASSERT_EQ(ReadKVPaletteEntries(port->palette, rgb), 256);
+      for (int y = 0; y < r.height; y += 3)
+        for (int x = 0; x < r.width; x += 3) {
+          const uint32_t want = frames[1].palette[frames[1].pixels[static_cast<size_t>(y) * r.width + x]];
+          const KVRGB got = rgb[PortPixel(port, x, y)];
+          ASSERT_LT(std::abs(got.red - static_cast<int>(want >> 16)), 40) << x << ", " << y;
+          ASSERT_LT(std::abs(got.green - static_cast<int>((want >> 8) & 0xFF)), 40) << x << ", " << y;
+          ASSERT_LT(std::abs(got.blue - static_cast<int>(want & 0xFF)), 90) << x << ", " << y;
+        }
+    }
+    Close(m);
+    ShutdownGLMovie();
+    ResetDrawingState();
+  }
+}
+
 TEST_F(MovieTest, PlaysToItsLastFrameThenLoopsShowingItOnceMore) {
   StartMovies(16);
   const MovieRecipe r = StandInRecipe();
