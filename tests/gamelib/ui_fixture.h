@@ -114,8 +114,8 @@ class UiTest : public NullBackendTest {
     ASSERT_NE(window, 0);
     ASSERT_EQ(InitGLDirectDraw(window, 0, 640, 480, depth), 1);
     InitKVBlitter(0);
-    ASSERT_EQ(InitGLFont(40, 40), 1);
     ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
+    ASSERT_EQ(InitGLFont(40, 40), 1);  // after the library manager: it registers the 'FONT' translator
     input = std::make_unique<ScriptedInput>();
     URSetMax(0, 0, 640, 480);
     URSetOrigin(0, 0);

@@ -149,6 +149,7 @@ TEST_F(SMenuModel, FaultyTemplatesAreRefusedWithoutReadingPastThem) {
     EXPECT_NE(CheckSMenuTemplate(t), SMT_OK);
     ShutdownKvLibProcessing();
     ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
+    ASSERT_EQ(InitGLFont(40, 40), 1);
     OpenRaw(c.words);
     EXPECT_EQ(GetSMenu(nullptr, kMenuId), nullptr);
   }
