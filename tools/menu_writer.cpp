@@ -43,6 +43,8 @@ bool Tokenise(std::string_view line, std::vector<Token>* out, std::string* why) 
         if (d == '\\' && i < line.size()) {
           const char e = line[i++];
           if (e == 'n') t.text.push_back('\n');
+          else if (e == 'r') t.text.push_back('\r');
+          else if (e == 't') t.text.push_back('\t');
           else if (e == '\\' || e == '"') t.text.push_back(e);
           else {
             *why = std::string("unknown escape \\") + e;

@@ -9,9 +9,9 @@
 // textbox, listbox, scrollbar) or a number. Then come codes, each a name or a number, with their
 // arguments: numbers (decimal or 0x hexadecimal, negative allowed), four-character resource ids
 // (HB10, or quoted 'HB10'), and for the text codes (text, choice, help, and text inside a list
-// entry) a double-quoted string ("\n", "\\" and "\"" inside it), which goes into the string table
-// of the same id; the template holds its index. A colour-list code takes its count, then that
-// many colours. Every record gets its closing -1 and the template its final -1.
+// entry) a double-quoted string ("\n", "\r", "\t", "\\" and "\"" inside it; "\r" breaks a label's
+// line), which goes into the string table of the same id; the template holds its index. A
+// colour-list code takes its count, then that many colours. Every record gets its closing -1 and the template its final -1.
 //
 // Refused: codes whose argument is an address (1, 9, and 1 in a list entry: a resource holds no
 // addresses), codes the format does not have (0, 16, 24, 25, 26, 41, above 42, negative), a string

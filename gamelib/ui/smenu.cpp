@@ -15,6 +15,7 @@
 #include "gamelib/sound/sound_driver.h"
 #include "gamelib/text/fonts.h"
 #include "gamelib/ui/list_box.h"
+#include "gamelib/ui/scroll_bar.h"
 #include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "gamelib/ui/smenu_movie_art.h"
@@ -257,6 +258,8 @@ void InitSMenuItem(SMenu* menu, SMenuItem* item) {
   if (dx == -1) dx = (menu->width - item->width) / 2;
   if (dy == -1) dy = (menu->height - item->height) / 2;
   MoveSMenuItem(item, dx, dy, 1);
+  // A bar built with a value shows its thumb there from the start.
+  if (item->type == SM_SCROLLBAR) SBValueToThumbRect(menu, item, 0);
   if (item->itemProc != nullptr) item->itemProc(item, SMM_INIT, 0, 0);
 }
 
