@@ -168,7 +168,7 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
   const auto pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (width < 1 || height < 1 || width > static_cast<int32_t>(kSmackMaxSide) || height > static_cast<int32_t>(kSmackMaxSide) ||
       rate < 1 || frames.empty() || std::any_of(frames.begin(), frames.end(), [&](const MovieFrame& f) { return f.pixels.size() != pixels; })) {
-    *why = "a movie needs frames of its size (1 to 4096 each way) and a rate of at least 1";
+    *why = "a movie needs frames of its size (1 to " + std::to_string(kSmackMaxSide) + " each way) and a rate of at least 1";
     return false;
   }
   const bool sound = !samples.empty();

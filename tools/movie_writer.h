@@ -4,7 +4,7 @@
 // bytes. The game's movie player reads them by content, whatever their names say.
 //
 // A recipe is text, one statement a line ('#' starts a comment line):
-//   size W H                 the picture, 1 to 4096 pixels each way (default 64 48)
+//   size W H                 the picture, 1 to 2048 pixels each way (default 64 48)
 //   rate FPS                 frames a second, 1 to 120 (default 15)
 //   frames N                 1 to 100000 (default 5)
 //   background I             the index every frame starts from (default 0)

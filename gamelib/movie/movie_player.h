@@ -54,8 +54,8 @@ enum : uint32_t {
   SMACK_BUFFER_TRUE32 = 0x10000000u,  // 0x00RRGGBB words
 };
 
-// Movies are refused beyond these sizes (the game shows 640 by 480).
-constexpr uint32_t kSmackMaxSide = 4096;
+// Movies are refused beyond this size either way (the game shows 640 by 480).
+constexpr uint32_t kSmackMaxSide = 2048;
 
 // The sound device movies play through; null: silent movies. Kept only while it is the sound
 // driver's device.
