@@ -449,10 +449,12 @@ bool TakeFrame(SmackPlayer& p, const AVFrame* f) {
   const auto h = static_cast<size_t>(p.height);
   if (f->width <= 0 || f->height <= 0) return false;
   if (f->format == AV_PIX_FMT_PAL8 && f->data[0] != nullptr && f->data[1] != nullptr) {
-    p.pictureBytes = 1;
-    p.picture.assign(w * h, 0);
     const size_t cols = std::min<size_t>(w, static_cast<size_t>(f->width));
     const size_t rows = std::min<size_t>(h, static_cast<size_t>(f->height));
+    // Whatever a smaller frame leaves uncovered is black (index 0).
+    if (p.pictureBytes != 1 || cols < w || rows < h) p.picture.assign(w * h, 0);
+    p.picture.resize(w * h);
+    p.pictureBytes = 1;
     for (size_t y = 0; y < rows; ++y)
       std::memcpy(p.picture.data() + y * w, f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], cols);
     std::memcpy(p.palette.data(), f->data[1], sizeof(Palette));
@@ -502,6 +504,29 @@ void AddRect(SmackPlayer& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (d.buf != nullptr && ClipGLRect(&r, &bounds)) p.rects.push_back(r);
 }
 
+// The first and last byte at which two rows of n bytes differ (they are known to differ).
+size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (uint64_t x, y; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (a[i] == b[i]) ++i;
+  return i;
+}
+
+size_t LastDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = n;
+  for (uint64_t x, y; i >= 8; i -= 8) {
+    std::memcpy(&x, a + i - 8, 8);
+    std::memcpy(&y, b + i - 8, 8);
+    if (x != y) break;
+  }
+  while (a[i - 1] == b[i - 1]) --i;
+  return i - 1;
+}
+
 void FindChangedRects(SmackPlayer& p, bool all) {
   p.rects.clear();
   p.nextRect = 0;
@@ -519,10 +544,8 @@ void FindChangedRects(SmackPlayer& p, bool all) {
       const uint8_t* a = p.picture.data() + static_cast<size_t>(y) * rowBytes;
       const uint8_t* b = p.shown.data() + static_cast<size_t>(y) * rowBytes;
       if (std::memcmp(a, b, rowBytes) == 0) continue;
-      int32_t first = 0;
-      while (std::memcmp(a + first * bpp, b + first * bpp, bpp) == 0) ++first;
-      int32_t last = w - 1;
-      while (std::memcmp(a + last * bpp, b + last * bpp, bpp) == 0) --last;
+      const auto first = static_cast<int32_t>(FirstDifference(a, b, rowBytes) / bpp);
+      const auto last = static_cast<int32_t>(LastDifference(a, b, rowBytes) / bpp);
       minX = std::min(minX, first);
       maxX = std::max(maxX, last);
       if (minY < 0) minY = y;
