@@ -15,6 +15,11 @@ constexpr int32_t kPlainArrow = 20;
 constexpr int32_t kPlainThumb = 20;
 constexpr int32_t kSlop = 20;
 
+// The art set k after the item's first: set numbers wrap as the unsigned set types they are.
+int32_t ArtSet(const SMenuItem* item, int32_t k) {
+  return static_cast<int32_t>(static_cast<uint32_t>(item->part) + static_cast<uint32_t>(k));
+}
+
 bool Vertical(const SMenuItem* item) { return (item->style & SM_STYLE_HORIZONTAL) == 0; }
 int32_t ArtKind(const SMenuItem* item) { return item->style & SM_ART_MASK; }
 
@@ -48,7 +53,7 @@ Geometry Measure(SMenuItem* item) {
     if (kind == SM_ART_PLAIN) a1 = a2 = kPlainArrow;
     else if (kind == SM_ART_IMAG) {
       a1 = TileLength(item, item->part);
-      a2 = TileLength(item, item->part + 1);
+      a2 = TileLength(item, ArtSet(item, 1));
     }
   }
   const RECT& b = g.bar;
@@ -72,7 +77,7 @@ Geometry Measure(SMenuItem* item) {
     thumbAcross = across;
   } else if (kind == SM_ART_IMAG) {
     int32_t w = 0, h = 0;
-    GetSMenuItemArtSize(item, 0, item->part + 2, 0, &w, &h);
+    GetSMenuItemArtSize(item, 0, ArtSet(item, 2), 0, &w, &h);
     thumbAlong = vertical ? h : w;
     thumbAcross = vertical ? w : h;
   }
@@ -344,7 +349,7 @@ int32_t DefaultSMenuDrawScrollBar(SMenu* menu, SMenuItem* item) {
       DrawSMenuPlainButtonFace(menu, item, state, p.r);
       if (p.dir >= 0) DrawSMenuPlainArrow(menu, item, p.dir, state, p.r);
     } else {
-      DrawSMenuItemArtCentred(item, item->part + p.part - 1, state, 0, p.r, &g.bar);
+      DrawSMenuItemArtCentred(item, ArtSet(item, p.part - 1), state, 0, p.r, &g.bar);
     }
   }
   return 1;

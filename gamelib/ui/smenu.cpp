@@ -519,7 +519,8 @@ void SetSMenuItemString(char** dst, const char* src) {
 }
 
 void AddSMenuListItem(SMenuItem* item, const char* str) {
-  if (item == nullptr || str == nullptr) return;
+  // Only a pop-up keeps an entry table in its data word; other items keep a frame there.
+  if (item == nullptr || str == nullptr || item->type != SM_POPUP) return;
   if (item->data == 0) item->data = reinterpret_cast<intptr_t>(CreateKVStrTbl());
   AddKVStrTblStr(reinterpret_cast<MPHandle>(item->data), -1, str);
 }

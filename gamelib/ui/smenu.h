@@ -75,6 +75,7 @@ char* CreateSMenuItemTextBuffer(const char* src, int32_t size);
 void DisposeSMenuItemTextBuffer(char** p);
 // Replaces *dst by a copy of src (none for null).
 void SetSMenuItemString(char** dst, const char* src);
+// Appends str to a pop-up's entry table, made on first use; other items keep no table.
 void AddSMenuListItem(SMenuItem* item, const char* str);
 // Entries of a pop-up's table, and entry i (null when missing).
 int32_t GetSMenuListItemCount(const SMenuItem* item);

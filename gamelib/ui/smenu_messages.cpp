@@ -294,9 +294,11 @@ int32_t DefaultGetSMenuSubItemRect(SMenuItem* item, int32_t index, RECT* r) {
   RECT out{0, 0, 0, 0};
   int32_t answer = 0;
   if (item != nullptr && item->type == SM_POPUP) {
-    // Without a font of its own or of the menu there is no fallback font: no rectangle.
+    // Without a font of its own or of the menu there is no fallback font: no rectangle. Nor is
+    // there one for an entry the pop-up does not have.
     MPHandle font = GetSMenuItemFont(item);
-    if (font != nullptr && _FPalette != nullptr) {
+    const int32_t entries = std::max(item->acount, GetSMenuListItemCount(item));
+    if (font != nullptr && _FPalette != nullptr && index >= 0 && index < entries) {
       FPushFont(font);
       if (_FFontHandle == font) {
         const int32_t h = _FFontAscent + _FFontDescent + 6;

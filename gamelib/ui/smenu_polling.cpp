@@ -152,6 +152,7 @@ int32_t PollSMenu(SMenu* menu, int32_t* result) {
       poll.keyDownItem = GetSMenuKeyItem(menu, nullptr, key);
       if (poll.keyDownItem != 0) {
         SendSMenuKeyMessage(menu, nullptr, SM_KEY_REMOVE, 0, 0);
+        if (!newPress) poll.buttonPressed = kHotKeyButton;  // the hot key stands for a button
         newKey = true;
       } else {
         const int32_t used = ActiveSMenuItemKeyHandler(menu, key);

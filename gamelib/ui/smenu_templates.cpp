@@ -1,5 +1,6 @@
 #include "gamelib/ui/smenu_templates.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +50,9 @@ int32_t Fail(int32_t* why, int32_t fault) {
 }
 
 int32_t AsInt(intptr_t v) { return static_cast<int32_t>(v); }
+// Places and sizes from a template are held to 16 bits, as screen coordinates are: sums of a
+// menu's and an item's coordinates then never overflow.
+int32_t AsCoord(intptr_t v) { return static_cast<int32_t>(std::clamp<intptr_t>(v, -32768, 32767)); }
 uint32_t AsU32(intptr_t v) { return static_cast<uint32_t>(v); }
 
 // Reads up to three colours of a colour list at `at` (its count word) into colours, as the
@@ -70,10 +74,10 @@ void ApplyHeaderCode(SMenu* menu, const SMenuTemplate& t, int32_t at) {
   const intptr_t code = t.At(at);
   switch (code) {
     case 2:
-      menu->x = AsInt(t.At(at + 1));
-      menu->y = AsInt(t.At(at + 2));
-      menu->width = AsInt(t.At(at + 3));
-      menu->height = AsInt(t.At(at + 4));
+      menu->x = AsCoord(t.At(at + 1));
+      menu->y = AsCoord(t.At(at + 2));
+      menu->width = AsCoord(t.At(at + 3));
+      menu->height = AsCoord(t.At(at + 4));
       break;
     case 3: menu->info |= AsInt(t.At(at + 1)); break;
     case 10: menu->frameStyle = AsInt(t.At(at + 1)); break;
@@ -102,10 +106,10 @@ void ApplyItemCode(SMenu* menu, SMenuItem* item, const SMenuTemplate& t, int32_t
   switch (code) {
     case 1: SetSMenuItemString(&item->itemText, reinterpret_cast<const char*>(a)); break;
     case 2:
-      item->dx = AsInt(a);
-      item->dy = AsInt(t.At(at + 2));
-      item->width = AsInt(t.At(at + 3));
-      item->height = AsInt(t.At(at + 4));
+      item->dx = AsCoord(a);
+      item->dy = AsCoord(t.At(at + 2));
+      item->width = AsCoord(t.At(at + 3));
+      item->height = AsCoord(t.At(at + 4));
       break;
     case 3: item->flags |= AsInt(a); break;
     case 4: item->subType = AsInt(a); break;
@@ -141,10 +145,10 @@ void ApplyItemCode(SMenu* menu, SMenuItem* item, const SMenuTemplate& t, int32_t
     case 21: item->fontForeColor[0] = AsU32(a); break;
     case 22: item->fontBackColor[0] = AsU32(a); break;
     case 23: ApplyListEntry(menu, item, t, at + 1); break;
-    case 27: item->subItemWidth = AsInt(a); break;
-    case 28: item->subItemHeight = AsInt(a); break;
-    case 29: item->subItemIconAreaWidth = AsInt(a); break;
-    case 30: item->subItemIconAreaHeight = AsInt(a); break;
+    case 27: item->subItemWidth = AsCoord(a); break;
+    case 28: item->subItemHeight = AsCoord(a); break;
+    case 29: item->subItemIconAreaWidth = AsCoord(a); break;
+    case 30: item->subItemIconAreaHeight = AsCoord(a); break;
     case 31: item->rangeLow = AsInt(a); break;
     case 32: item->rangeHigh = AsInt(a); break;
     case 33:
@@ -158,7 +162,7 @@ void ApplyItemCode(SMenu* menu, SMenuItem* item, const SMenuTemplate& t, int32_t
     case 39: item->snd[0] = AsU32(a); break;
     case 40: item->snd[1] = AsU32(a); break;
     case 42:
-      item->textRect = WHRect{AsInt(a), AsInt(t.At(at + 2)), AsInt(t.At(at + 3)), AsInt(t.At(at + 4))};
+      item->textRect = WHRect{AsCoord(a), AsCoord(t.At(at + 2)), AsCoord(t.At(at + 3)), AsCoord(t.At(at + 4))};
       break;
     default: break;
   }

@@ -160,6 +160,34 @@ TEST_F(SMenuModel, FaultyTemplatesAreRefusedWithoutReadingPastThem) {
             SMT_UNTERMINATED);
 }
 
+TEST_F(SMenuModel, PlacesAndSizesFromATemplateAreHeldTo16Bits) {
+  OpenRaw(Words({1000, 2, 0x7FFFFFFF, INT32_MIN, 70000, -70000, -1,
+                 0, 2, 2147483000, 5, -1, 40000, 27, 99999, 42, INT32_MIN, 0, 1, 1, -1, -1}));
+  MPHandle h = GetSMenu(nullptr, kMenuId);
+  ASSERT_NE(h, nullptr);
+  menus_.push_back(h);
+  auto* menu = static_cast<SMenu*>(LockMPHandle(h, 1));
+  EXPECT_EQ(menu->x, 32767);
+  EXPECT_EQ(menu->y, -32768);
+  EXPECT_EQ(menu->width, 32767);
+  EXPECT_EQ(menu->height, -32768);
+  const SMenuItem& item = menu->menuItems[0];
+  EXPECT_EQ(item.dx, 32767);
+  EXPECT_EQ(item.width, -1);  // still "from the art"
+  EXPECT_EQ(item.height, 32767);
+  EXPECT_EQ(item.subItemWidth, 32767);
+  EXPECT_EQ(item.textRect.left, -32768);
+}
+
+TEST_F(SMenuModel, ChoicesOfAnItemThatIsNoPopUpAreCountedButNotKept) {
+  // Its data word holds an animation frame, never an entry table.
+  SMenu* menu = Load("menu rect 0 0 100 100\nbutton choice \"x\" choice \"y\" id 1\n");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Item(menu, 1)->acount, 2);
+  EXPECT_EQ(Item(menu, 1)->data, 0);
+  EXPECT_EQ(GetSMenuListItemCount(Item(menu, 1)), 0);
+}
+
 TEST_F(SMenuModel, AddressCodesAreTakenOnlyFromTemplatesInMemory) {
   static const char kText[] = "in memory";
   const intptr_t words[] = {1000, 2, 0, 0, 100, 50, -1, 4, 1, reinterpret_cast<intptr_t>(kText),
