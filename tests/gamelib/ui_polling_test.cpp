@@ -324,5 +324,23 @@ TEST_F(SMenuSounds, APressPlaysTheItemsSoundOrElseTheMenus) {
   EXPECT_EQ(Item(menu, 2)->pSnd, held);
 }
 
+TEST_F(SMenuSounds, APurgeLetsGoOfStoppedSoundsWhenTheMenuAsksForIt) {
+  Send(menu, 1, SMM_SET_SOUND, 0, 5);
+  Send(menu, 1, SMM_SOUND, 0);
+  GLSndBuffer* sound = Item(menu, 1)->pSnd;
+  ASSERT_TRUE(Playing(sound));
+  SMenuSoundPurge(menu);
+  EXPECT_EQ(Item(menu, 1)->pSnd, sound);  // still playing
+  EXPECT_EQ(Send(menu, 1, SMM_SOUND, SM_SOUND_STOP), 1);
+  SMenuSoundPurge(menu);
+  EXPECT_EQ(Item(menu, 1)->pSnd, sound);  // the menu has not asked
+  menu->info |= SM_INFO_SOUND_PURGE;
+  SMenuSoundPurge(menu);
+  EXPECT_EQ(Item(menu, 1)->pSnd, nullptr);
+  EXPECT_TRUE(sound->info & GLSND_INFO_FREE_WHEN_STOPPED);
+  Poll(menu);  // the poll frees it
+  EXPECT_FALSE(GLSndBufferIsLive(sound));
+}
+
 }  // namespace
 }  // namespace ui_test

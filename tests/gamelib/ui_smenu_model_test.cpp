@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gamelib/res/string_tables.h"
+#include "platform/path_translation.h"
+#include "support/temp_folder.h"
 #include "tools/little_endian_writer.h"
 #include "ui_fixture.h"
 
@@ -231,6 +233,44 @@ TEST_F(SMenuModel, RemovingByIdRemovesEveryOneAndKeepsLinks) {
   // By index: the bar goes and its partner is no longer linked.
   EXPECT_EQ(RemoveSMenuItem(menus_.back(), 1, SM_BY_INDEX), 1);
   EXPECT_EQ(Item(menu, 1)->pLink, nullptr);
+}
+
+TEST_F(SMenuModel, ItemsOfAnotherTemplateGoInFrontAndTheMenuFitsThemAll) {
+  SMenu* menu = Load("menu rect 100 100 300 200\nbutton rect 50 40 20 10 id 1\n");
+  ASSERT_NE(menu, nullptr);
+  OpenLibrary("button rect 20 30 10 10 id 2\nbutton rect -1 70 100 10 id 3\n", FourCharCode("D200"), true);
+  LockMPHandle(menus_.back(), 0);  // growing: no lock may pin the handle
+  ASSERT_EQ(AddSMenuItemListToMenu(nullptr, menus_.back(), FourCharCode("D200")), 1);
+  menu = static_cast<SMenu*>(LockMPHandle(menus_.back(), 1));
+  ASSERT_EQ(menu->itemCount, 3);
+  EXPECT_EQ(menu->menuItems[0].id, 2);
+  EXPECT_EQ(menu->menuItems[1].id, 3);
+  EXPECT_EQ(menu->menuItems[2].id, 1);
+  // The menu moved by the smallest offsets (20, 30); every item keeps its place in the port.
+  EXPECT_EQ(menu->x, 120);
+  EXPECT_EQ(menu->y, 130);
+  EXPECT_EQ(Item(menu, 1)->dx, 30);
+  EXPECT_EQ(Item(menu, 1)->dy, 10);
+  EXPECT_EQ(Item(menu, 3)->dx, 80);  // centred at 100 in the menu of 300, then moved back by 20
+  EXPECT_EQ(menu->width, 180);
+  EXPECT_EQ(menu->height, 50);
+  EXPECT_EQ(AddSMenuItemListToMenu(nullptr, menus_.back(), FourCharCode("NONE")), 0);
+}
+
+TEST_F(SMenuModel, AMissingItemFontIsLoggedByItsName) {
+  TempFolder logs;
+  plat::SetProgramFolder(logs.path());
+  GLErrLogLevel = GL_LOG_ON | GL_LOG_DEFAULT_DEBUG;
+  SMenu* menu = Load("menu rect 0 0 100 100\nbutton font NOPE id 1 text \"x\"\nbutton font TFNT id 2\n");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Item(menu, 1)->itemFont, nullptr);
+  EXPECT_NE(Item(menu, 2)->itemFont, nullptr);
+  EXPECT_EQ(SetupSMenuItemFont(Item(menu, 1), nullptr), 0);  // neither its own nor the menu's
+  const std::string log = ReadWholeFile(logs / "err.log");
+  EXPECT_NE(log.find("Unable to SMenu item font, NOPE\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Could not set font for item, 0\r\n"), std::string::npos) << log;
+  GLErrLogLevel = 0;
+  plat::SetProgramFolder("");
 }
 
 TEST_F(SMenuModel, DisposalFreesTheTooltipProvidersSlot) {
