@@ -134,12 +134,8 @@ int32_t DefaultSMenuListGetSelected(SMenu* menu, SMenuItem* item, int32_t start)
 
 int32_t DefaultSMenuListHeight(SMenu* menu, SMenuItem* item) {
   if (item->subItemHeight != 0) return item->subItemHeight;
-  MPHandle font = GetSMenuItemFont(item);
-  if (font == nullptr || _FPalette == nullptr) return 0;
-  FPushFont(font);
-  const int32_t h = _FFontHandle == font ? _FFontAscent + _FFontDescent + 4 : 0;
-  FPopFont();
-  return h;
+  const int32_t h = SMenuItemFontHeight(item);
+  return h != 0 ? h + 4 : 0;
 }
 
 int32_t DefaultSMenuListWidth(SMenu* menu, SMenuItem* item) {

@@ -616,12 +616,26 @@ int32_t SetSMenuItemRect(SMenu* menu, SMenuItem* item, const RECT* rect) {
   return 1;
 }
 
+namespace {
+
+MPHandle FontResource(uint32_t id) {
+  return KvLibMemHandle(
+      GetKvLibDataHandleEx(nullptr, FONT_RESOURCE_TYPE, static_cast<intptr_t>(id), KVLIB_ID_VALUE, KVLIB_ADD_REF));
+}
+
+void ReleaseFont(MPHandle& font) {
+  if (font == nullptr) return;
+  FDisposeFontRef(font);
+  font = nullptr;
+}
+
+}  // namespace
+
 int32_t LoadSMenuItemFont(SMenuItem* item, uint32_t id) {
   if (item == nullptr) return 0;
   DisposeSMenuItemFont(item);
   if (NoResource(id)) return 1;
-  item->itemFont = KvLibMemHandle(
-      GetKvLibDataHandleEx(nullptr, FONT_RESOURCE_TYPE, static_cast<intptr_t>(id), KVLIB_ID_VALUE, KVLIB_ADD_REF));
+  item->itemFont = FontResource(id);
   if (item->itemFont != nullptr) return 1;
   WriteErrLog("Unable to SMenu item font, %c%c%c%c\r\n", static_cast<char>(id), static_cast<char>(id >> 8),
               static_cast<char>(id >> 16), static_cast<char>(id >> 24));
@@ -629,24 +643,28 @@ int32_t LoadSMenuItemFont(SMenuItem* item, uint32_t id) {
 }
 
 void DisposeSMenuItemFont(SMenuItem* item) {
-  if (item == nullptr || item->itemFont == nullptr) return;
-  FDisposeFontRef(item->itemFont);
-  item->itemFont = nullptr;
+  if (item != nullptr) ReleaseFont(item->itemFont);
 }
 
 int32_t LoadSMenuFont(SMenu* menu, uint32_t id) {
   if (menu == nullptr) return 0;
   DisposeSMenuFont(menu);
   if (NoResource(id)) return 1;
-  menu->menuFont = KvLibMemHandle(
-      GetKvLibDataHandleEx(nullptr, FONT_RESOURCE_TYPE, static_cast<intptr_t>(id), KVLIB_ID_VALUE, KVLIB_ADD_REF));
+  menu->menuFont = FontResource(id);
   return menu->menuFont != nullptr ? 1 : 0;
 }
 
 void DisposeSMenuFont(SMenu* menu) {
-  if (menu == nullptr || menu->menuFont == nullptr) return;
-  FDisposeFontRef(menu->menuFont);
-  menu->menuFont = nullptr;
+  if (menu != nullptr) ReleaseFont(menu->menuFont);
+}
+
+int32_t SMenuItemFontHeight(SMenuItem* item) {
+  MPHandle font = GetSMenuItemFont(item);
+  if (font == nullptr || _FPalette == nullptr) return 0;
+  FPushFont(font);
+  const int32_t h = _FFontHandle == font ? _FFontAscent + _FFontDescent : 0;
+  FPopFont();
+  return h;
 }
 
 MPHandle GetSMenuItemFont(SMenuItem* item) {

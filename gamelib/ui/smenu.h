@@ -94,6 +94,8 @@ void DisposeSMenuFont(SMenu* menu);
 int32_t SetupSMenuItemFont(SMenuItem* item, MPHandle hFont);
 // The font SetupSMenuItemFont would select, without selecting it.
 MPHandle GetSMenuItemFont(SMenuItem* item);
+// Ascent + descent of that font, found without disturbing the current font; 0 without one.
+int32_t SMenuItemFontHeight(SMenuItem* item);
 int32_t LoadSMenuItemPalette(SMenu* menu, SMenuItem* item, uint32_t id);
 void DisposeSMenuItemPalette(SMenu* menu, SMenuItem* item);
 void SetSMenuColorsFromPalette(SMenu* menu, MPRefHandle hPalette);

@@ -282,12 +282,8 @@ int32_t DefaultSMenuSubItemSelect(SMenuItem* item, int32_t message, int32_t iPar
 }
 
 int32_t SMenuPopUpEntryHeight(SMenuItem* item) {
-  MPHandle font = GetSMenuItemFont(item);
-  if (font == nullptr || _FPalette == nullptr) return 0;
-  FPushFont(font);
-  const int32_t h = _FFontHandle == font ? _FFontAscent + _FFontDescent + 6 : 0;
-  FPopFont();
-  return h;
+  const int32_t h = SMenuItemFontHeight(item);
+  return h != 0 ? h + 6 : 0;
 }
 
 int32_t DefaultGetSMenuSubItemRect(SMenuItem* item, int32_t index, RECT* r) {
@@ -296,23 +292,20 @@ int32_t DefaultGetSMenuSubItemRect(SMenuItem* item, int32_t index, RECT* r) {
   if (item != nullptr && item->type == SM_POPUP) {
     // Without a font of its own or of the menu there is no fallback font: no rectangle. Nor is
     // there one for an entry the pop-up does not have.
-    MPHandle font = GetSMenuItemFont(item);
+    const int32_t h = SMenuPopUpEntryHeight(item);
     const int32_t entries = std::max(item->acount, GetSMenuListItemCount(item));
-    if (font != nullptr && _FPalette != nullptr && index >= 0 && index < entries) {
-      FPushFont(font);
-      if (_FFontHandle == font) {
-        const int32_t h = _FFontAscent + _FFontDescent + 6;
-        if (item->awidth < 1) {
-          int32_t widest = 0;
-          const int32_t n = GetSMenuListItemCount(item);
-          for (int32_t i = 0; i < n; ++i)
-            if (const char* s = GetSMenuListItem(item, i)) widest = std::max<int32_t>(widest, FCStringWidth(s));
-          item->awidth = widest + 8;
-        }
-        out = RECT{0, index * h, item->awidth, (index + 1) * h};
-        answer = 1;
+    if (h != 0 && index >= 0 && index < entries) {
+      if (item->awidth < 1) {
+        FPushFont(GetSMenuItemFont(item));
+        int32_t widest = 0;
+        const int32_t n = GetSMenuListItemCount(item);
+        for (int32_t i = 0; i < n; ++i)
+          if (const char* s = GetSMenuListItem(item, i)) widest = std::max<int32_t>(widest, FCStringWidth(s));
+        item->awidth = widest + 8;
+        FPopFont();
       }
-      FPopFont();
+      out = RECT{0, index * h, item->awidth, (index + 1) * h};
+      answer = 1;
     }
   } else if (item != nullptr && item->type == SM_LISTBOX) {
     const int32_t count = SendItemMessage(item, SMM_SUB_COUNT, 0, 0);
