@@ -29,6 +29,15 @@ if(NOT KESTRANE_FONT_SANS OR NOT KESTRANE_FONT_SANS_BOLD)
 endif()
 # The game library's checksum falls back on zlib's where the processor has no folding instructions.
 find_package(ZLIB REQUIRED)
+# FFmpeg's libraries play the movies (the asset tool writes the stand-in movies through them).
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(FFMPEG QUIET IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+endif()
+if(NOT FFMPEG_FOUND)
+  message(FATAL_ERROR "FFmpeg's libraries are missing: run cmake/install_deps.sh (Debian packages "
+                      "libavformat-dev libavcodec-dev libswscale-dev libswresample-dev)")
+endif()
 if(KESTRANE_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev libfreetype-dev zlib1g-dev fonts-dejavu-core clang libclang-rt-14-dev
+          libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
           xvfb xauth xdotool imagemagick netpbm ffmpeg sox "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -14,6 +14,8 @@
 #include "tools/art_commands.h"
 #include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
+#include "tools/menu_writer.h"
+#include "tools/movie_writer.h"
 #include "tools/palette_writer.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
@@ -27,10 +29,12 @@ constexpr uint32_t kIndexLimit = 0x1000000;
 const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
-    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST]\n"
+    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
+    "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
     "       kasset tile|image|group|picture ... (art resources; see each command's usage)\n"
+    "       kasset movie OUT RECIPE [--pict] (a stand-in movie; see movie_writer.h)\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
 
@@ -151,6 +155,23 @@ int Library(const std::vector<std::string>& args, std::string* message) {
         return FileError("cannot make a string table from", path, "more than 65535 bytes", message);
       }
       TypeFor(contents, FourCharCode("STRT")).resources.push_back(std::move(r));
+    } else if (a == "--menu" && hasValue) {
+      // A menu template and its string table, both under the one id (menu_writer.h).
+      LibraryResource r;
+      std::string path, error;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad menu " + args[i], message);
+      CompiledMenu menu;
+      if (!ReadMenuSource(path, &menu, &error)) {
+        *message = error + "\n";
+        return 1;
+      }
+      LibraryResource table = r;
+      if (!MenuStringTableBytes(menu, &table.bytes)) {
+        return FileError("cannot make a string table from", path, "more than 65535 bytes", message);
+      }
+      r.bytes = MenuTemplateBytes(menu);
+      TypeFor(contents, FourCharCode("SMNU")).resources.push_back(std::move(r));
+      TypeFor(contents, FourCharCode("STRT")).resources.push_back(std::move(table));
     } else if (a == "--face" && hasValue) {
       const std::string& spec = args[++i];
       const size_t eq = spec.find('=');
@@ -302,10 +323,13 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "library") return Library(args, message);
   if (args[0] == "strings") return Strings(args, message);
   if (args[0] == "palette") return Palette(args, message);
+  if (args[0] == "menu") return RunMenuCommand(args, message);
   // Art resources (art_commands.h).
   if (args[0] == "tile") return RunTileCommand(args, message);
   if (args[0] == "image") return RunImageCommand(args, message);
   if (args[0] == "group") return RunGroupCommand(args, message);
   if (args[0] == "picture") return RunPictureCommand(args, message);
+  // Stand-in movies (movie_writer.h).
+  if (args[0] == "movie") return RunMovieCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }

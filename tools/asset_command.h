@@ -9,12 +9,18 @@
 //     ID is four characters, or a decimal number below 16777216 for an index.
 //     --fonts FONTLIST renders fonts of type FONT (font_writer.h) from the faces named with
 //     --face FACE=TTFFILE; --waves SOUNDLIST synthesises sounds of type WAVE (wave_writer.h).
+//     --menu ID/NAME=TEXTFILE compiles a menu template of type SMNU and its string table of
+//     type STRT, both with that id (menu_writer.h).
 //   strings OUT TEXTFILE [--lang N] [--info N]
 //     writes one string table on its own.
 //   palette OUT TEXTFILE
 //     writes one palette record on its own.
+//   menu SMNU-OUT STRT-OUT TEXTFILE
+//     writes a menu template and its string table as two files.
 //   tile, image, group, picture
 //     art resources: see art_commands.h.
+//   movie OUT RECIPE [--pict]
+//     a stand-in movie, or a 'PICT' of type 6 holding it: see movie_writer.h.
 //
 // In text files, "\n" stands for a line break and "\\" for a backslash; a trailing carriage
 // return is dropped.

@@ -5,11 +5,14 @@
 
 #include "gamelib/core/buffered_reader.h"
 #include "gamelib/core/file_layer.h"
+#include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/palettes.h"
 #include "gamelib/gfx/picture_files/picture_files.h"
-#include "gamelib/gfx/picture_links.h"
+#include "gamelib/movie/movies.h"
+#include "gamelib/movie/smacker_movies.h"
 #include "gamelib/res/file_type_tables.h"
 #include "gamelib/res/little_endian_fields.h"
+#include "gamelib/sound/riff_palette.h"
 
 Offport* isOffport = nullptr;
 int32_t isPictType = 0;
@@ -20,7 +23,10 @@ namespace {
 void ClosePicture(Offport* head) {
   auto* pict = reinterpret_cast<KVPict*>(head);
   if (pict->type == PICT_FLIC) CloseFLIC(static_cast<FlicFile*>(pict->fileData));
-  if (pict->type == PICT_MOVIE) CloseKVPictMovie(pict);
+  if (pict->type == PICT_MOVIE && pict->fileData != nullptr) {
+    auto* movie = static_cast<GLMovie*>(pict->fileData);
+    movie->Close(movie);
+  }
   pict->fileData = nullptr;
   pict->type = 0;
 }
@@ -188,6 +194,24 @@ KVPict* AllocateKVPict(int32_t width, int32_t height, int32_t depth) {
   pict->offport.info = static_cast<int16_t>(pict->offport.info | OFFPORT_INFO_PICTURE);
   pict->fileData = nullptr;
   pict->userData = 0;
+  return pict;
+}
+
+KVPict* ReadKVPictMovie(const void* name, int32_t pType, int32_t type, int32_t options) {
+  GLMovie* movie = GLMovie_Open(name, pType, 3, 0, 0);
+  if (movie == nullptr) return nullptr;
+  KVPict* pict = AllocateKVPict(movie->width, movie->height, (options & 1) ? -1 : glUsePixDepth);
+  if (pict == nullptr) {
+    // The handle the movie was opened from stays the caller's, who still holds it on failure.
+    if (auto* media = static_cast<tagSMKMovieMedia*>(movie->pData); media != nullptr && movie->type == SMK_MOVIE_TYPE)
+      media->fd = -1;
+    movie->Close(movie);
+    return nullptr;
+  }
+  pict->fileData = movie;
+  pict->info = 1;
+  pict->type = type;
+  movie->pOffport = &pict->offport;
   return pict;
 }
 
