@@ -172,6 +172,11 @@ TEST_F(ManagerTest, LettingGoOfAMasterLeavesItsDuplicatesWithTheirUsers) {
   GLSndDeallocFreeStopped();
   ASSERT_TRUE(GLSndBufferIsLive(held));
   EXPECT_EQ(Entry(lib, 1)->refCount, 1) << "the first user's reference is back";
+  // The master stays loaded for the duplicate; later walks give nothing more back for it.
+  GLSndDeallocFreeStopped();
+  GLSndDeallocFreeStopped();
+  EXPECT_EQ(Entry(lib, 1)->refCount, 1);
+  EXPECT_TRUE(GLSndBufferIsLive(effect));
   plat::null::StartSoundCapture();
   ASSERT_EQ(GLSnd_DSPlay(held, 0), 1);
   const std::vector<int16_t> out = Run(60);
