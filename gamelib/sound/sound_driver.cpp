@@ -228,6 +228,8 @@ GLSndBuffer* GLSnd_DSDuplicate(GLSndBuffer* pSrc) {
   p->streamInfo = GLSndStreamInfo{nullptr, 0, 0, 0};
   p->pfStoppedCallback = nullptr;
   p->timeFade = 0;
+  // Whoever let the source go did not let go of this one: its new user still holds it.
+  p->info &= ~GLSND_INFO_FREE_WHEN_STOPPED;
   if (gpSndList != nullptr) GLList_Attach(gpSndList, &p->link, nullptr);
   AddLive(p);
   return p;

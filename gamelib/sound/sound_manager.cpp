@@ -17,6 +17,18 @@ MPHandle HandleOf(GLSndBuffer* pSnd) { return reinterpret_cast<MPHandle>(pSnd); 
 
 bool Playing(GLSndBuffer* p) { return (GLSnd_DSGetStatus(p) & plat::DSBSTATUS_PLAYING) != 0; }
 
+// True when a stopped buffer carried the free-when-stopped mark, which it now no longer does.
+// The mark stands for one user's reference: a master that stays loaded for its duplicates is
+// given back for that user once, not at every walk. The timer thread sets the mark under the
+// buffer's mutex, so it is read and cleared under it too.
+bool TakeFreeMark(GLSndBuffer* p) {
+  if (plat::WaitForSingleObject(p->hMutex, plat::INFINITE) != plat::WAIT_OBJECT_0) return false;
+  const bool marked = (p->info & GLSND_INFO_FREE_WHEN_STOPPED) && !Playing(p);
+  if (marked) p->info &= ~GLSND_INFO_FREE_WHEN_STOPPED;
+  plat::ReleaseMutex(p->hMutex);
+  return marked;
+}
+
 // Visits every listed buffer; act may give the buffer back. The successor is taken first; when
 // acting gave back the successor too (a duplicate's master), the walk starts again from the
 // head, where every buffer already given back is gone.
@@ -115,7 +127,7 @@ void GLSndDeallocOld(uint32_t when, int32_t onlyStopped) {
 
 void GLSndDeallocFreeStopped() {
   WalkBuffers([](GLSndBuffer* p) {
-    if ((p->info & GLSND_INFO_FREE_WHEN_STOPPED) && !Playing(p)) GLSndDeallocBuffer(p);
+    if (TakeFreeMark(p)) GLSndDeallocBuffer(p);
   });
 }
 

@@ -188,7 +188,7 @@ void Bounds(Next next, RECT* r) {
 // --- set-up ---------------------------------------------------------------------------------------
 
 int32_t InitGLFont(int32_t maxHeight, int32_t maxWidth) {
-  if (maxHeight <= 0 || maxWidth <= 0 || maxHeight > 1024 || maxWidth > 1024) return 0;
+  if (maxHeight <= 0 || maxWidth <= 0 || maxHeight > kFontMaxGlyphSize || maxWidth > kFontMaxGlyphSize) return 0;
   ShutdownGLFont();
   maxGlyphHeight = maxHeight;
   maxGlyphWidth = maxWidth;

@@ -43,6 +43,8 @@ constexpr uint32_t FONT_RESOURCE_TYPE = 0x544E4F46;  // 'FONT'
 constexpr int32_t kFontStackDepth = 20;
 constexpr uint32_t FONT_NO_BACKGROUND = 0xFF;
 constexpr int32_t kFontPaletteBytes = 8 + 4 * 256;
+// The largest glyph buffer InitGLFont sets up, in rows and in columns.
+constexpr int32_t kFontMaxGlyphSize = 1024;
 
 // --- the global font state ----------------------------------------------------------------------
 

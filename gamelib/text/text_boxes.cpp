@@ -1,6 +1,7 @@
 #include "gamelib/text/text_boxes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "gamelib/gfx/blitters.h"
@@ -166,6 +167,15 @@ char* GLDrawTextBox(GLTextBox* pTextBox) {
   const int32_t depth = gpActiveOffport != nullptr ? gpActiveOffport->depth : glPixDepth;
   const int32_t previousBlitter = InitKVBlitter(depth << 16 | 8);
 
+  // Highlighted characters are drawn in the selection colour; the row colours go back as they
+  // were afterwards. A gradient is put back from this copy: the list it was set from belongs to
+  // the caller, who may have reused or freed it since.
+  const uint32_t* gradient = _fLastColorRangeList;
+  const int32_t gradientRows = std::min<int32_t>(_FFontAscent + _FFontDescent, kFontMaxGlyphSize);
+  std::array<uint32_t, kFontMaxGlyphSize> rowColours;
+  if (gradient != nullptr && hiStart < hiEnd && _FForeColorRangeList != nullptr)
+    std::copy_n(_FForeColorRangeList, gradientRows, rowColours.begin());
+
   char* const text = pTextBox->pText;
   char* p = text;
   int32_t nextIndent = 0;
@@ -203,12 +213,14 @@ char* GLDrawTextBox(GLTextBox* pTextBox) {
         continue;
       }
       const uint32_t fore = _FFontForeColor, back = _FFontBackColor;
-      const uint32_t* gradient = _fLastColorRangeList;
       FSetForeColor(_FFontSelectionForeColor);
       FSetBackColor(_FFontSelectionBackColor);
       FDrawChar(c);
       FSetForeColor(fore);
-      if (gradient != nullptr) FSetForeColorRangeList(gradient);
+      if (gradient != nullptr && _FForeColorRangeList != nullptr) {
+        std::copy_n(rowColours.begin(), gradientRows, _FForeColorRangeList);
+        _fLastColorRangeList = gradient;
+      }
       FSetBackColor(back);
     }
     p = const_cast<char*>(SkipWS(p + count));

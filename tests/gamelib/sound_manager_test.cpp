@@ -156,6 +156,37 @@ TEST_F(ManagerTest, ListWalksGiveBackEveryBufferOnce) {
   EXPECT_EQ(Entry(lib, 2)->handle, nullptr);
 }
 
+// A sound the game let go of (marked to be freed once it ends) is wanted again while it still
+// plays, and the new user keeps its buffer, as a menu item keeps its press sound.
+TEST_F(ManagerTest, LettingGoOfAMasterLeavesItsDuplicatesWithTheirUsers) {
+  MPHandle lib = OpenWaves({Wave(22050, 8, 1, Pattern(2205))});  // 100 ms
+  GLSndBuffer* effect = GLSndGetKvLibWAVE(lib, 1);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(GLSnd_DSPlay(effect, 0), 1);
+  effect->info |= GLSND_INFO_FREE_WHEN_STOPPED;
+  GLSndBuffer* held = GLSndGetKvLibWAVE(lib, 1);
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held, effect);
+  EXPECT_FALSE(held->info & GLSND_INFO_FREE_WHEN_STOPPED) << "nobody has let the duplicate go";
+  Step(200);
+  GLSndDeallocFreeStopped();
+  ASSERT_TRUE(GLSndBufferIsLive(held));
+  EXPECT_EQ(Entry(lib, 1)->refCount, 1) << "the first user's reference is back";
+  // The master stays loaded for the duplicate; later walks give nothing more back for it.
+  GLSndDeallocFreeStopped();
+  GLSndDeallocFreeStopped();
+  EXPECT_EQ(Entry(lib, 1)->refCount, 1);
+  EXPECT_TRUE(GLSndBufferIsLive(effect));
+  plat::null::StartSoundCapture();
+  ASSERT_EQ(GLSnd_DSPlay(held, 0), 1);
+  const std::vector<int16_t> out = Run(60);
+  ASSERT_GE(out.size(), 2 * 1000u);
+  for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(out[2 * i], (Pattern(2205)[i] - 128) * 256) << "frame " << i;
+  GLSndDeallocBuffer(held);
+  EXPECT_EQ(Entry(lib, 1)->handle, nullptr);
+  EXPECT_EQ(GLList_NodeCount(gpSndList), 0);
+}
+
 TEST_F(ManagerTest, ClosingTheLibraryFreesMastersAndDuplicatesPlayOn) {
   MPHandle lib = OpenWaves({Wave(22050, 16, 2, Pattern(8000))});
   GLSndBuffer* master = GLSndGetKvLibWAVE(lib, 1);

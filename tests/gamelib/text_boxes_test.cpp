@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "gamelib/core/crc32.h"
@@ -213,6 +214,25 @@ TEST_F(TextBoxTest, DrawingKeepsTheBackColourAndTheBlitterMode) {
   EXPECT_EQ(_kvBlitDepth, KV_BLIT_16_16);
   EXPECT_EQ(Pixel(99, 29), Word(5)) << "the fill takes the back colour as the port draws it";
   InitKVBlitter(mode);
+}
+
+// Row colours set from a list stay what they were set to when a selection is drawn: the list
+// is the caller's, reused or freed once the colours are set.
+TEST_F(TextBoxTest, ASelectionPutsBackTheRowColoursAsTheyWereSet) {
+  UsePort(8);
+  auto list = std::make_unique<uint32_t[]>(12);
+  for (uint32_t r = 0; r < 12; ++r) list[r] = 100 + r;
+  FSetForeColor(9);
+  FSetForeColorRangeList(list.get());
+  for (uint32_t r = 0; r < 12; ++r) list[r] = 5;
+  list.reset();
+  FSetSelectionForeColor(200);
+  FSetSelectionBackColor(40);
+  char text[] = "abc";
+  GLTextBox box{text, RECT{0, 0, 100, 30}, GLTB_SHOW_SELECTION, 0, 2};
+  GLDrawTextBox(&box);
+  for (uint32_t r = 0; r < 12; ++r) EXPECT_EQ(_FForeColorRangeList[r], 100 + r) << "row " << r;
+  EXPECT_EQ(FGetForeColor(), 9u);
 }
 
 // A scene: centred, filled, tabbed and selected text, a gradient and two fonts.
