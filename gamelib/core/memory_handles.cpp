@@ -194,7 +194,7 @@ bool ResizeSlot(HandleSlot& s, int32_t newSize) {
 int32_t InitGLMMgr(int32_t wantMemSize, int32_t minMem) {
   const uint32_t available = ExGetMaxMem(2);
   if (minMem > 0 && available < static_cast<uint32_t>(minMem)) return 0;
-  if (GLErrLogLevel & GL_LOG_SERVICES) WriteErrLog("Memory Manager inited, max memory: %ul\r\n", available);
+  if (GLErrLogLevel & GL_LOG_SERVICES) WriteErrLog("Memory Manager inited, max memory: %u\r\n", available);
   return 1;
 }
 
