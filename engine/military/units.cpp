@@ -407,25 +407,6 @@ int ListOfUnit(tagArmy* army, ArmyList* list) {
   return 0;
 }
 
-tagArmy* UnitWalk::At(int i) const {
-  if (i < 0 || i >= count) return nullptr;
-  tagArmy* a = &armies[index[i]];
-  return !IsFree(a) && a->globalID == id[i] ? a : nullptr;
-}
-
-void TakeUnitWalk(UnitWalk* walk) {
-  walk->count = 0;
-  for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
-    if (IsFree(&armies[i])) continue;
-    walk->index[walk->count] = static_cast<int16_t>(i);
-    walk->id[walk->count] = armies[i].globalID;
-    ++walk->count;
-  }
-  // Insertion into pool order keeps equal identifiers in pool order.
-  std::stable_sort(walk->index, walk->index + walk->count,
-                   [](int16_t a, int16_t b) { return armies[a].globalID < armies[b].globalID; });
-  for (int i = 0; i < walk->count; ++i) walk->id[i] = armies[walk->index[i]].globalID;
-}
 
 // --- transports -------------------------------------------------------------------------------
 

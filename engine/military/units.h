@@ -7,8 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/state/game_limits.h"
-
 struct tagTer;
 struct tagArmy;
 
@@ -80,18 +78,6 @@ int DangerForUnit(tagTer* t, int type);
 tagArmy* LiveUnit(tagArmy* army);
 // Which list of its current territory holds army: 1 with *list set, 0 when neither does.
 int ListOfUnit(tagArmy* army, ArmyList* list);
-
-// The units in use by ascending global identifier (ties by pool index), taken once before a walk
-// whose order changes the result: every machine then visits them alike, however its pool is
-// laid out. A unit deleted during the walk, or its record reused, is skipped.
-struct UnitWalk {
-  int count = 0;
-  int16_t index[ARMY_POOL_SIZE];
-  uint16_t id[ARMY_POOL_SIZE];
-  // The i-th unit, or null when it is gone since the walk began.
-  tagArmy* At(int i) const;
-};
-void TakeUnitWalk(UnitWalk* walk);
 
 // --- transports -------------------------------------------------------------------------------
 
