@@ -1,12 +1,16 @@
-// Runs the economy's command executors on a small fixture world with arguments taken from the
-// input, as command capsules bring them: 16-bit words, territories by number. Between the calls
-// the production passes run. Whatever the arguments, no fatal assertion may be reached, and the
-// pools, lists and stocks stay sound.
+// Runs the command executors of the economy and of the units on a small fixture world with
+// arguments taken from the input, as command capsules bring them: 16-bit words, territories by
+// number, units by global identifier (or, for the unit steps, any record of the pool). Between
+// the calls the production passes run. Whatever the arguments, no fatal assertion may be
+// reached, and the pools, lists, cargo links and stocks stay sound.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
+#include "commands/global_ids.h"
 #include "engine/economy/production_queue.h"
+#include "engine/military/movement.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
@@ -39,6 +43,26 @@ void CheckUnits() {
   Check(free == ARMY_POOL_SIZE - used);
 }
 
+bool CarriesCargo(const tagArmy& a) { return a.type == SHIP_TRANSPORT || a.type == SIEGE_CRUISER; }
+
+// Cargo links go both ways: a carrier's slots name live units that name it back, and a unit
+// aboard something is listed by it.
+void CheckCargo() {
+  for (const tagArmy& a : armies) {
+    if (a.type == NO_UNIT) continue;
+    for (int slot = 0; slot < 3; ++slot) {
+      const tagArmy* c = ResolveArmy(PACKED_GET(a.cargo, slot));
+      if (c == nullptr) continue;
+      Check(c->type != NO_UNIT);
+      if (CarriesCargo(a)) {
+        Check(ResolveArmy(PACKED_GET(c->cargo, 0)) == &a);
+      } else {
+        Check(slot == 0 && FindArmyOnboard(c, &a));
+      }
+    }
+  }
+}
+
 void CheckStocks() {
   for (int p = 0; p < NUM_SEATS; ++p) Check(PACKED_GET(player[p].materials, CREDITS) >= 0);
   for (int t = 1; t <= world.numTerritories; ++t) {
@@ -48,6 +72,53 @@ void CheckStocks() {
       const UnitList* q = GetQueuePointer(&territory[t], uq);
       Check(q == nullptr || q->Length() <= MAX_QUEUE_ENTRIES);
     }
+  }
+}
+
+// The unit steps: a command byte from 0xE0 on picks one of them.
+constexpr int kFirstUnitStep = 0xE0;
+enum UnitStep { kMove, kDisband, kUnitSteps };
+
+// A unit as the input names it: a non-negative word is a global identifier, as a command
+// brings it; a negative one picks any record of the pool, free ones and one past the end
+// included, as a damaged or stale reference might.
+tagArmy* UnitArg(int w) {
+  if (w >= 0) return FindArmyByGlobalID(w);
+  const int index = (-w) % (ARMY_POOL_SIZE + 1);
+  return armies + index;
+}
+
+tagTer* TerritoryArg(int w) {
+  return w >= 0 && w < NUM_TERRITORY_RECORDS ? &territory[w] : nullptr;
+}
+
+// A few units to start from: troopers, a colonizer, a transport with a passenger, planes and a
+// siege cruiser with its missile.
+void PlaceStartingUnits() {
+  CreateUnit(&territory[1], 0, INFANTRY1, 1);
+  CreateUnit(&territory[1], 0, COLONIZER, 2);
+  CreateUnit(&territory[2], 1, INFANTRY2, 3);
+  CreateUnit(&territory[2], 1, PLANE1, 4);
+  CreateUnit(&territory[6], 1, SHIP_TRANSPORT, 5);
+  CreateUnit(&territory[6], 1, INFANTRY1, 6);
+  CreateUnit(&territory[6], 1, SIEGE_CRUISER, 7);
+  CreateUnit(&territory[3], 0, PLANE2, 8);
+}
+
+void RunUnitStep(int step, const std::function<int()>& word) {
+  switch (step % kUnitSteps) {
+    case kMove: {
+      tagArmy* a = UnitArg(word());
+      tagTer* dst = TerritoryArg(word());
+      const int home = word();
+      _MoveUnit(a, dst, home == 0 ? nullptr : TerritoryArg(home));
+      break;
+    }
+    case kDisband:
+      _DisbandUnit(UnitArg(word()));
+      break;
+    default:
+      break;
   }
 }
 
@@ -65,9 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int hi = byte();
     return static_cast<int>(static_cast<int16_t>(lo | (hi << 8)));
   };
+  PlaceStartingUnits();
   for (int steps = 0; pos < size && steps < 64; ++steps) {
-    RunEconomyStep(byte(), word);
+    const int cmd = byte();
+    if (cmd >= kFirstUnitStep) {
+      RunUnitStep(cmd - kFirstUnitStep, [&] { return word(EconomyArg::kId); });
+    } else {
+      RunEconomyStep(cmd, word);
+    }
     CheckUnits();
+    CheckCargo();
     CheckStocks();
   }
   return 0;
