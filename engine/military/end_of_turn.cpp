@@ -82,7 +82,7 @@ void ArmCruiser(tagArmy* cruiser) {
   }
 }
 
-void RenewUnit(tagArmy* a) {
+void RenewUnit(tagArmy* a, const TrainingCenterMap& centers) {
   KASSERT(a->damage < kMaxDamage);
   const bool covert = UnitSpying(a) != 0;
   a->flags = static_cast<int16_t>((a->flags & ~ARMY_FLAG_COVERT) | (covert ? ARMY_FLAG_COVERT : 0));
@@ -91,7 +91,9 @@ void RenewUnit(tagArmy* a) {
   a->homeTerritory = a->curTerritory;
   if (a->type == SIEGE_CRUISER) ArmCruiser(a);
   if (a->damage != 0 && !covert) a->mission = MISSION_REPAIR;
-  if (a->mission == MISSION_NONE) AssignDefaultMission(a);
+  // AssignDefaultMission, with the centers looked up once for the whole walk: with its moves
+  // renewed the unit has not moved, so Train is legal exactly when it can train.
+  if (a->mission == MISSION_NONE && CanTrainWith(a, centers)) a->mission = MISSION_TRAIN;
 }
 
 // Every unit in use, by ascending identifier; units created on the way wait for the next call.
@@ -100,9 +102,11 @@ void RenewAllUnits() {
   uint16_t ids[ARMY_POOL_SIZE];
   const int n = UsedUnitsByGlobalID(order);
   for (int i = 0; i < n; ++i) ids[i] = armies[order[i]].globalID;
+  TrainingCenterMap centers;
+  MapTrainingCenters(&centers);
   for (int i = 0; i < n; ++i) {
     tagArmy* a = &armies[order[i]];
-    if (UnitSnap{a, ids[i]}.Alive()) RenewUnit(a);
+    if (UnitSnap{a, ids[i]}.Alive()) RenewUnit(a, centers);
   }
 }
 
@@ -385,14 +389,33 @@ int GetLevel(int experience) {
 }
 
 int UsedUnitsByGlobalID(int* order) {
+  // The last order handed out still holds when every unit in use is in it: units deleted since
+  // only drop out. The turn reset asks once per territory, mostly with nothing created between.
+  static int lastCount = 0;
+  static int lastIndex[ARMY_POOL_SIZE];
+  static uint16_t lastId[ARMY_POOL_SIZE];
+  int used = 0;
+  for (const tagArmy& a : armies) used += a.type != NO_UNIT ? 1 : 0;
   int n = 0;
-  for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
-    if (armies[i].type != NO_UNIT) order[n++] = i;
+  for (int i = 0; i < lastCount; ++i) {
+    const tagArmy& a = armies[lastIndex[i]];
+    if (a.type != NO_UNIT && a.globalID == lastId[i]) order[n++] = lastIndex[i];
   }
-  std::sort(order, order + n, [](int a, int b) {
-    const uint16_t ia = armies[a].globalID;
-    const uint16_t ib = armies[b].globalID;
-    return ia != ib ? ia < ib : a < b;
-  });
+  if (n != used) {
+    n = 0;
+    for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
+      if (armies[i].type != NO_UNIT) order[n++] = i;
+    }
+    std::sort(order, order + n, [](int a, int b) {
+      const uint16_t ia = armies[a].globalID;
+      const uint16_t ib = armies[b].globalID;
+      return ia != ib ? ia < ib : a < b;
+    });
+  }
+  lastCount = n;
+  for (int i = 0; i < n; ++i) {
+    lastIndex[i] = order[i];
+    lastId[i] = armies[order[i]].globalID;
+  }
   return n;
 }

@@ -1,6 +1,7 @@
 #include "engine/military/missions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 
@@ -119,6 +120,18 @@ bool IsTrainingCenter(const tagBuilding* b) {
 }
 
 bool IsFinished(const tagBuilding* b) { return b->laborToComplete <= 0; }
+
+// Training centers of t, counted up to most.
+int TrainingCenters(const tagTer* t, int most) {
+  int n = 0;
+  for (int i = 0; i < SETTLEMENT_TILES && n < most; ++i) {
+    // Most tiles hold nothing; only a reference is worth resolving.
+    if (t->settlement[i].building.IsNull()) continue;
+    const tagBuilding* b = BuildingAt(t, i);
+    if (b != nullptr && IsTrainingCenter(b)) ++n;
+  }
+  return n;
+}
 
 // --- pass 1 ---------------------------------------------------------------------------------
 
@@ -431,35 +444,49 @@ int CanSpyByType(int pNum, int unitType) {
 
 int CanSpy(const tagArmy* army) { return CanSpyByType(army->owner, army->type); }
 
-int CntTrainCtr(const tagTer* t) {
-  int n = 0;
-  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
-    // Most tiles hold nothing; only a reference is worth resolving.
-    if (t->settlement[i].building.IsNull()) continue;
-    const tagBuilding* b = BuildingAt(t, i);
-    if (b != nullptr && IsTrainingCenter(b)) ++n;
-  }
-  return n;
-}
+int CntTrainCtr(const tagTer* t) { return TrainingCenters(t, SETTLEMENT_TILES); }
 
-int CanTrain(const tagArmy* army) {
+namespace {
+
+template <typename HasCenter>
+int CanTrainBy(const tagArmy* army, HasCenter hasCenter) {
   const int unitClass = ClassOf(army);
   if (unitClass == UC_MISSILE || unitClass == UC_FORT) return 0;
   if (army->experience >= kMaxTrainableExperience) return 0;
   const tagTer* t = TerritoryOf(army);
   if (t == nullptr) return 0;
-  if (!IsSeaTerritory(*t) && t->owner == army->owner) return CntTrainCtr(t) > 0;
+  if (!IsSeaTerritory(*t) && t->owner == army->owner) return hasCenter(t);
   if (StyleOf(army) != FLOATS) return 0;
   // A ship trains from an own land territory on its coast.
-  for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
-    if (!IsConnected(*t, n)) continue;
-    const tagTer& land = territory[n];
-    if (IsRealTerritory(land) && !IsSeaTerritory(land) && land.owner == army->owner &&
-        CntTrainCtr(&land) > 0) {
-      return 1;
+  for (int w = 0; w < 7; ++w) {
+    for (uint32_t bits = static_cast<uint16_t>(PACKED_GET(t->connections, w)); bits != 0;
+         bits &= bits - 1) {
+      const int n = w * 16 + std::countr_zero(bits);
+      if (n >= NUM_TERRITORY_RECORDS) continue;
+      const tagTer& land = territory[n];
+      if (land.owner == army->owner && IsRealTerritory(land) && !IsSeaTerritory(land) &&
+          hasCenter(&land)) {
+        return 1;
+      }
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int CanTrain(const tagArmy* army) {
+  return CanTrainBy(army, [](const tagTer* t) { return TrainingCenters(t, 1) > 0; });
+}
+
+void MapTrainingCenters(TrainingCenterMap* map) {
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    map->has[n] = n > 0 && TrainingCenters(&territory[n], 1) > 0;
+  }
+}
+
+int CanTrainWith(const tagArmy* army, const TrainingCenterMap& map) {
+  return CanTrainBy(army, [&map](const tagTer* t) { return map.has[t - territory]; });
 }
 
 int CanBuildPlatform(const tagArmy* army) {

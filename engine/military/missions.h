@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/state/game_limits.h"
+
 struct tagArmy;
 struct tagBuilding;
 struct tagTer;
@@ -86,6 +88,14 @@ int CanSpy(const tagArmy* army);
 // Anchors of t holding a finished, paid, switched-on military training center.
 int CntTrainCtr(const tagTer* t);
 int CanTrain(const tagArmy* army);
+// Which territories hold a training center, looked up once for a walk over many units while no
+// building changes.
+struct TrainingCenterMap {
+  bool has[NUM_TERRITORY_RECORDS];
+};
+void MapTrainingCenters(TrainingCenterMap* map);
+// CanTrain with the centers taken from map.
+int CanTrainWith(const tagArmy* army, const TrainingCenterMap& map);
 int CanBuildPlatform(const tagArmy* army);
 int CanLayMines(const tagArmy* army);
 // race picks the ability column; callers pass the owner's race.

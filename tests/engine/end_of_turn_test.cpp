@@ -307,6 +307,10 @@ TEST_F(EndOfTurnTest, EveryUnitIsRenewedRepairedOrSetToTrain) {
   hurtSpy->mission = MISSION_SPY;
   tagArmy* elsewhere = PlaceUnitRecord(3, 0, INFANTRY1, true);  // no training center there
   tagArmy* missile = PlaceUnitRecord(1, 0, MISSILEUNIT1);
+  ReadyTerritory(7, 0, 100);
+  PlaceBuildingRecord(7, MILITARY_CENTER, 3);
+  tagArmy* ship = PlaceUnitRecord(kSea, 0, DESTROYER, true);  // off seat 0's coast at 7
+  tagArmy* farShip = PlaceUnitRecord(kSea, 1, DESTROYER, true);
 
   ResetUnits(T(5));  // any territory renews every unit
   EXPECT_EQ(moved->movesLeft, 3);
@@ -319,6 +323,15 @@ TEST_F(EndOfTurnTest, EveryUnitIsRenewedRepairedOrSetToTrain) {
   EXPECT_EQ(ByValue(moved->flags) & ARMY_FLAG_COVERT, 0);
   EXPECT_EQ(elsewhere->mission, MISSION_NONE);
   EXPECT_EQ(missile->mission, MISSION_NONE);
+  EXPECT_EQ(ship->mission, MISSION_TRAIN);
+  EXPECT_EQ(farShip->mission, MISSION_NONE);
+  // What the renewal gave is what the default mission rule gives.
+  for (tagArmy* a : {moved, elsewhere, missile, ship, farShip}) {
+    const int given = a->mission;
+    a->mission = MISSION_NONE;
+    EXPECT_EQ(AssignDefaultMission(a), given == MISSION_TRAIN ? 1 : 0);
+    EXPECT_EQ(a->mission, given);
+  }
 
   // Free records are not written: every byte but the free list's links stays zero.
   for (const tagArmy& a : armies) {
