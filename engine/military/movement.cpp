@@ -1,162 +1,15 @@
 #include "engine/military/movement.h"
 
-#include "engine/economy/buildings.h"
 #include "engine/game/pacts.h"
 #include "engine/military/missions.h"
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
-#include "screens/message_box.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
+#include "engine/world/map.h"
 #include "presentation/presentation_services.h"
-
-tagTer* searchStart = nullptr;
-tagTer* dstT = nullptr;
-int32_t bestCostToGoal = 10000;
-
-namespace {
-
-// Costs of a search run for no seat; indexed by territory number.
-int16_t scratchCost[NUM_TERRITORY_RECORDS];
-
-// Costs are stored in 16 bits; a larger budget could not be told apart from overflow.
-constexpr int kMaxMoves = 30000;
-
-int TerritoryIndex(const tagTer* t) { return static_cast<int>(t - territory); }
-
-int GetCost(const tagTer* t, int pNum) {
-  if (!IsSeat(pNum)) return scratchCost[TerritoryIndex(t)];
-  return PACKED_GET(t->costToReach, pNum);
-}
-
-void PutCost(tagTer* t, int pNum, int cost) {
-  if (!IsSeat(pNum)) {
-    scratchCost[TerritoryIndex(t)] = static_cast<int16_t>(cost);
-    return;
-  }
-  PACKED_SET(t->costToReach, pNum, cost);
-}
-
-bool IsMilitaryAlly(int pNum, int owner) {
-  return IsSeat(pNum) && IsSeat(owner) && owner != pNum &&
-         HasPactType(pNum, owner, ALLIANCE_MILITARY) != 0;
-}
-
-// Owned by the searching seat (for no seat: unowned, as the owner byte compares) or an ally.
-bool IsFriendly(int pNum, int owner) { return owner == pNum || IsMilitaryAlly(pNum, owner); }
-
-bool IsSea(const tagTer* t) { return IsSeaTerritory(*t); }
-
-bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum) {
-  if (IsSea(t1)) {
-    switch (style) {
-      case FLOATS:
-      case FLYS:
-      case AMPHIB:
-        break;
-      case GROUND_BOARD_SHIP:
-        // Boarding: from land into an own sea territory whose defenders hold a transport with
-        // a free slot.
-        if (IsSea(t) || t1->owner != pNum || !RoomForUnit(t1, MILITIA)) return false;
-        break;
-      default:
-        return false;
-    }
-  } else if (style == FLOATS) {
-    return false;
-  }
-  const int owner = t1->owner;
-  if (IsSeat(pNum) && IsSeat(owner) && owner != pNum) {
-    if (HasPactType(pNum, owner, ALLIANCE_NON_AGGRESSION)) return false;
-    if (HasPactType(pNum, owner, ALLIANCE_MILITARY) && !HasPactType(pNum, owner, ALLIANCE_VICTORY) &&
-        FindCompletedBuilding(t1, CLASS_CITY_CENTER, 0) >= 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum) {
-  if (worldGen) return cost;
-  int next = cost;
-  const bool bothLand = !IsSea(t) && !IsSea(t1);
-  if (style == FLYS) {
-    next += 1;
-  } else if (IsFriendly(pNum, t->owner) && IsFriendly(pNum, t1->owner) &&
-             (style == FLOATS || style == AMPHIB || bothLand)) {
-    next += 1;
-  } else if (t->owner == pNum || t == searchStart || IsMilitaryAlly(pNum, t->owner)) {
-    next += 2;
-  } else if (IsNoOwner(t->owner)) {
-    next += 5;
-  } else {
-    next += 1000;  // whoever enters foreign land stops there
-  }
-  if (t1->owner == pNum && (style == AMPHIB || style == GROUND) &&
-      FindCompletedBuilding(t1, CLASS_DEPOT, 0) >= 0) {
-    next = next > 0 ? next - 1 : 0;
-  }
-  return next;
-}
-
-void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
-  UnFlagAllTerritories(flag);
-  SetMoveCost(UNREACHED_COST, pNum);
-  searchStart = s;
-  dstT = d;
-  bestCostToGoal = 10000;
-  if (s == nullptr || moves == 0) return;
-  if (moves > kMaxMoves) moves = kMaxMoves;
-  RecursiveFlagNext(s, 0, moves, moveStyle, pNum, flag);
-}
-
-}  // namespace
-
-void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int pNum, int flag) {
-  StartSearch(t, nullptr, moves, moveStyle, pNum, flag);
-}
-
-void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
-  StartSearch(s, d, moves, moveStyle, pNum, flag);
-}
-
-void SetMoveCost(int howMuch, int pNum) {
-  const int last = LastTerritoryNumber();
-  for (int t = 0; t <= last; ++t) PutCost(&territory[t], pNum, howMuch);
-}
-
-void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag) {
-  if (enterCost <= moves) {
-    t->flags = t->flags | flag;
-    PutCost(t, pNum, enterCost);
-  }
-  if (t == dstT) {
-    if (enterCost < bestCostToGoal) bestCostToGoal = enterCost;
-    return;
-  }
-  // A territory reached with every point spent still leads on through steps that cost nothing
-  // (into an own territory with a fuel depot).
-  if (enterCost >= bestCostToGoal || enterCost > moves) return;
-  // Neighbours in ascending territory number.
-  for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
-    if (!IsConnected(*t, u)) continue;
-    tagTer* t1 = &territory[u];
-    if (t1->flags & TER_FLAG_NOT_REAL) continue;
-    if (!StepIsLegal(t, t1, style, pNum)) continue;
-    const int next = StepCost(t, t1, enterCost, style, pNum);
-    if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
-      RecursiveFlagNext(t1, next, moves, style, pNum, flag);
-    }
-  }
-}
-
-int ReachCost(const tagTer* t, int pNum) {
-  if (t == nullptr || t < territory || t >= territory + NUM_TERRITORY_RECORDS) return UNREACHED_COST;
-  return GetCost(t, pNum);
-}
-
-// --- moving units -----------------------------------------------------------------------------
+#include "screens/message_box.h"
 
 namespace {
 
@@ -207,8 +60,8 @@ int _MoveUnit(tagArmy* army, tagTer* dst, tagTer* homeT) {
     if (!RoomForUnit(dst, army->type)) return 0;
     dstList = DefendersOf(dst);
   } else {
-    if (style == GROUND_BOARD_SHIP && IsSea(dst)) return 0;
-    if (style == FLOATS && !IsSea(dst)) return 0;
+    if (style == GROUND_BOARD_SHIP && IsSeaTerritory(*dst)) return 0;
+    if (style == FLOATS && !IsSeaTerritory(*dst)) return 0;
     dstList = InvadersOf(dst);
   }
 
@@ -230,7 +83,7 @@ int _MoveUnit(tagArmy* army, tagTer* dst, tagTer* homeT) {
   if (style == GROUND_BOARD_SHIP) {
     // Off whatever carried it, and aboard a transport of the destination when that is sea.
     if (!PACKED_GET(army->cargo, 0).IsNull()) Debark(army);
-    if (IsSea(dst)) Embark(army);
+    if (IsSeaTerritory(*dst)) Embark(army);
   }
   army->movesLeft = static_cast<int8_t>(movePts - cost);
   army->homeTerritory = TerRefOf(homeT != nullptr ? homeT : dst);
@@ -246,7 +99,7 @@ int SearchPathBack(tagTer* s, tagTer* d, int who, int movePts, int forceMove, in
   }
   const int flag = ReachFlag(who);
   UnFlagAllTerritories(flag);
-  const bool reached = forceMove == 0 && GetCost(s, who) <= movePts;
+  const bool reached = forceMove == 0 && ReachCost(s, who) <= movePts;
   const bool flies = unitStats[type].moveStyle == FLYS;
   const bool spies = CanSpyByType(who, type) != 0;
   const bool human = IsHumanController(player[who].controller);
@@ -257,7 +110,7 @@ int SearchPathBack(tagTer* s, tagTer* d, int who, int movePts, int forceMove, in
   for (bool first = true;; first = false) {
     cur->flags = cur->flags | flag;
     best = nullptr;
-    int bestCost = GetCost(cur, who);
+    int bestCost = ReachCost(cur, who);
     int bestWeight = 0;
     for (int u = 1; u < NUM_TERRITORY_RECORDS; ++u) {
       if (!IsConnected(*cur, u)) continue;
@@ -267,12 +120,12 @@ int SearchPathBack(tagTer* s, tagTer* d, int who, int movePts, int forceMove, in
         if (reached) sawD = true;
         continue;
       }
-      if (t1 == s || (t1->flags & flag) != 0 || GetCost(t1, who) >= GetCost(cur, who)) continue;
-      const int c = GetCost(t1, who);
+      if (t1 == s || (t1->flags & flag) != 0 || ReachCost(t1, who) >= ReachCost(cur, who)) continue;
+      const int c = ReachCost(t1, who);
       int weight = c == bestCost ? 1 : (c < bestCost ? 2 : 0);
       if (RoomForUnit(t1, type)) weight += 4;
       if (IsNoOwner(t1->owner) && (human || t1->ai.eTotalStr == 0)) weight += 8;
-      if (t1->owner == who || IsMilitaryAlly(who, t1->owner)) weight += 16;
+      if (IsFriendlyOwner(who, t1->owner)) weight += 16;
       if (!flies && !spies && weight < 8) weight = 0;
       if (weight > bestWeight) {
         best = t1;
@@ -284,7 +137,7 @@ int SearchPathBack(tagTer* s, tagTer* d, int who, int movePts, int forceMove, in
     }
     if (best == nullptr || (first && reached)) break;
     cur = best;
-    if (GetCost(best, who) <= movePts && RoomForUnit(best, type)) break;
+    if (ReachCost(best, who) <= movePts && RoomForUnit(best, type)) break;
   }
   if (reached) {
     tagTer* path[3] = {s, sawD ? d : best, nullptr};
@@ -308,7 +161,7 @@ int FindClosestTerritory(int who, tagTer* from) {
   for (int t = 1; t <= last; ++t) {
     const tagTer& ter = territory[t];
     if (ter.owner != who || !IsRealTerritory(ter)) continue;
-    const int c = GetCost(&ter, who);
+    const int c = ReachCost(&ter, who);
     if (c <= kSearchAllMoves && c < closestCost) {
       closest = t;
       closestCost = c;

@@ -24,7 +24,6 @@ tagArmy* freeArmies = nullptr;
 
 namespace {
 
-constexpr int kCargoSlots = 3;
 constexpr int8_t kOrdersCombatSupport = 26;
 constexpr int kNameIdMask = 0x3ff;
 constexpr int kColonistsPerColonizer = 100;
@@ -125,7 +124,7 @@ void Pair(tagArmy* a, tagArmy* b) {
 // unit's cargo[0].
 void TakeOff(tagArmy* carrier, tagArmy* unit) {
   const ArmyRef r = ArmyRefOf(unit);
-  for (int slot = 0; slot < kCargoSlots; ++slot) {
+  for (int slot = 0; slot < CARGO_SLOTS; ++slot) {
     if (Cargo(carrier, slot) == r) SetCargo(carrier, slot, NO_ARMY_REF);
   }
   SetCargo(unit, 0, NO_ARMY_REF);
@@ -144,7 +143,7 @@ bool CarriesCargo(const tagArmy* a) { return a->type == SHIP_TRANSPORT || a->typ
 void DeleteUnitAndCargo(tagArmy* army, int depth) {
   if (army == nullptr || IsFree(army)) return;
   if (CarriesCargo(army)) {
-    for (int slot = 0; slot < kCargoSlots; ++slot) {
+    for (int slot = 0; slot < CARGO_SLOTS; ++slot) {
       tagArmy* c = ResolveArmy(Cargo(army, slot));
       SetCargo(army, slot, NO_ARMY_REF);
       if (c == nullptr || c == army || IsFree(c)) continue;
@@ -410,19 +409,10 @@ int ListOfUnit(tagArmy* army, ArmyList* list) {
 
 // --- transports -------------------------------------------------------------------------------
 
-tagArmy* FindTransport(tagArmy* army) {
-  tagArmy* a = army;
-  for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
-    if (a->type == SHIP_TRANSPORT && FindCargoSlot(a) >= 0) return a;
-    a = ResolveArmy(a->nextArmy);
-  }
-  return nullptr;
-}
-
 tagArmy* FindTaskForceTransport(tagArmy* army, int aiAssignment) {
   tagArmy* a = army;
   for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
-    if (a->type == SHIP_TRANSPORT && a->aiAssignment == aiAssignment && FindCargoSlot(a) >= 0) {
+    if (a->type == SHIP_TRANSPORT && a->aiAssignment == aiAssignment && FreeCargoSlot(a) >= 0) {
       return a;
     }
     a = ResolveArmy(a->nextArmy);
@@ -432,16 +422,13 @@ tagArmy* FindTaskForceTransport(tagArmy* army, int aiAssignment) {
 
 int FindCargoSlot(const tagArmy* ship) {
   KASSERT(ship != nullptr && ship->type == SHIP_TRANSPORT);
-  for (int i = 0; i < kCargoSlots; ++i) {
-    if (Cargo(ship, i).IsNull()) return i;
-  }
-  return -1;
+  return FreeCargoSlot(ship);
 }
 
 int FindArmyOnboard(const tagArmy* ship, const tagArmy* a) {
   if (ship == nullptr || a == nullptr) return 0;
   const ArmyRef r = ArmyRefOf(a);
-  for (int i = 0; i < kCargoSlots; ++i) {
+  for (int i = 0; i < CARGO_SLOTS; ++i) {
     if (Cargo(ship, i) == r) return 1;
   }
   return 0;
@@ -473,7 +460,7 @@ int Debark(tagArmy* army) {
 
 void MoveShipCargo(tagArmy* ship, tagTer* dst, ArmyList srcList, ArmyList dstList) {
   if (ship == nullptr) return;
-  for (int slot = 0; slot < kCargoSlots; ++slot) {
+  for (int slot = 0; slot < CARGO_SLOTS; ++slot) {
     tagArmy* c = LiveUnit(ResolveArmy(Cargo(ship, slot)));
     if (c == nullptr) continue;
     // Cargo travels in its carrier's list; one left behind in the other list by a change of

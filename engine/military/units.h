@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/military/cargo.h"  // FindTransport
+
 struct tagTer;
 struct tagArmy;
 
@@ -81,8 +83,6 @@ int ListOfUnit(tagArmy* army, ArmyList* list);
 
 // --- transports -------------------------------------------------------------------------------
 
-// The first sea transport with a free cargo slot, starting at army and following nextArmy.
-tagArmy* FindTransport(tagArmy* army);
 // The same among the transports of one computer-player task force (aiAssignment): the query the
 // computer players use to keep a task force's cargo together. Rules never call it.
 tagArmy* FindTaskForceTransport(tagArmy* army, int aiAssignment);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/military/movement.h"
+#include "engine/military/reachability.h"
 #include "engine/military/units.h"
 #include "engine/economy/buildings.h"
 #include "engine/state/globals.h"
