@@ -21,20 +21,12 @@
 #include "engine/world/planet_choice.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
+#include "planet_setup.h"
 
 namespace {
 
 void GenerateLargePlanet(uint32_t seed) {
-  std::memset(territory, 0, sizeof territory);
-  std::memset(worldMap, 0, sizeof worldMap);
-  LocalSrand(seed);
-  SetStandardPlanet(WT_LARGE);
-  numPlayers = 4;
-  gameOver = 0;
-  worldGen = 0;
-  MySrand(seed);
-  world.randSeed1 = MyRand();
-  world.randSeed2 = MyRand();
+  SetUpPlanet(WT_LARGE, seed);
   GenWorld();
   FreeWorldView();
 }
