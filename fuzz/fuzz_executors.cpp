@@ -1,8 +1,10 @@
 // Runs the command executors of the economy and of the units on a small fixture world with
 // arguments taken from the input, as command capsules bring them: 16-bit words, territories by
 // number, units by global identifier (or, for the unit steps, any record of the pool). Between
-// the calls the production passes run. Whatever the arguments, no fatal assertion may be
-// reached, and the pools, lists, cargo links and stocks stay sound.
+// the calls the production passes run, and the unit orders' passes and the turn reset's unit
+// steps, after the orders, missions and retreat thresholds of units were set to any byte, as the
+// army-stats command sets them. Whatever the arguments, no fatal assertion may be reached, and
+// the pools, lists, cargo links and stocks stay sound.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,8 @@
 
 #include "commands/global_ids.h"
 #include "engine/economy/production_queue.h"
+#include "engine/military/end_of_turn.h"
+#include "engine/military/missions.h"
 #include "engine/military/movement.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
@@ -63,6 +67,26 @@ void CheckCargo() {
   }
 }
 
+// Free records are all zero but for the free list's links: allocation hands them out as they are.
+void CheckFreeRecords() {
+  for (const tagArmy& a : armies) {
+    if (a.type != NO_UNIT) continue;
+    tagArmy copy = a;
+    copy.nextArmy = NO_ARMY_REF;
+    copy.prevArmy = NO_ARMY_REF;
+    const tagArmy zero{};
+    Check(std::memcmp(&copy, &zero, sizeof copy) == 0);
+  }
+}
+
+// At most one seat's minefield lies in a territory.
+void CheckMines() {
+  for (int t = 1; t <= world.numTerritories; ++t) {
+    const uint32_t mined = static_cast<uint32_t>(territory[t].isMined);
+    Check((mined & (mined - 1)) == 0 && mined < (1u << NUM_SEATS));
+  }
+}
+
 void CheckStocks() {
   for (int p = 0; p < NUM_SEATS; ++p) Check(PACKED_GET(player[p].materials, CREDITS) >= 0);
   for (int t = 1; t <= world.numTerritories; ++t) {
@@ -77,7 +101,7 @@ void CheckStocks() {
 
 // The unit steps: a command byte from 0xE0 on picks one of them.
 constexpr int kFirstUnitStep = 0xE0;
-enum UnitStep { kMove, kDisband, kUnitSteps };
+enum UnitStep { kMove, kDisband, kSetStats, kOrdersPass1, kOrdersPass2, kTurnReset, kUnitSteps };
 
 // A unit as the input names it: a non-negative word is a global identifier, as a command
 // brings it; a negative one picks any record of the pool, free ones and one past the end
@@ -92,9 +116,13 @@ tagTer* TerritoryArg(int w) {
   return w >= 0 && w < NUM_TERRITORY_RECORDS ? &territory[w] : nullptr;
 }
 
-// A few units to start from: troopers, a colonizer, a transport with a passenger, planes and a
-// siege cruiser with its missile.
+// A few units to start from: troopers, a colonizer, a transport with a passenger, planes, a
+// siege cruiser with its missile, a scout in another seat's land, a missile, and ships that hunt
+// and hide. The seats know what the missions ask for.
 void PlaceStartingUnits() {
+  for (const int tech : {PROXIMITY_DETECTORS, UNCLOAKING, ADVANCED_CLOAKING, TARGETTING_COMPUTERS}) {
+    technology[tech].whoKnows = 0x7;
+  }
   CreateUnit(&territory[1], 0, INFANTRY1, 1);
   CreateUnit(&territory[1], 0, COLONIZER, 2);
   CreateUnit(&territory[2], 1, INFANTRY2, 3);
@@ -103,6 +131,22 @@ void PlaceStartingUnits() {
   CreateUnit(&territory[6], 1, INFANTRY1, 6);
   CreateUnit(&territory[6], 1, SIEGE_CRUISER, 7);
   CreateUnit(&territory[3], 0, PLANE2, 8);
+  CreateUnit(&territory[2], 0, SCOUT, 9);
+  CreateUnit(&territory[1], 0, MISSILEUNIT1, 10);
+  CreateUnit(&territory[6], 0, SUBMARINE, 11);
+  CreateUnit(&territory[6], 1, DESTROYER, 12);
+  CreateUnit(&territory[4], 1, SEA_COLONIZER, 13);
+  CreateUnit(&territory[5], 0, COLONIZER, 14);
+  territory[4].isSeaShelf = 1;
+}
+
+// The turn reset's unit steps, as the turn loop runs them.
+void ResetTurnUnits() {
+  MarkPlaneRanges();
+  for (int t = 1; t <= world.numTerritories; ++t) {
+    ResetUnits(&territory[t]);
+    FixOverstacking(&territory[t]);
+  }
 }
 
 void RunUnitStep(int step, const std::function<int()>& word) {
@@ -116,6 +160,25 @@ void RunUnitStep(int step, const std::function<int()>& word) {
     }
     case kDisband:
       _DisbandUnit(UnitArg(word()));
+      break;
+    case kSetStats: {
+      tagArmy* a = LiveUnit(UnitArg(word()));
+      const int stats = word();
+      const int retreat = word();
+      if (a == nullptr) break;
+      a->orders = static_cast<int8_t>(stats);
+      a->mission = static_cast<int8_t>(stats >> 8);
+      a->retreat = static_cast<int8_t>(retreat);
+      break;
+    }
+    case kOrdersPass1:
+      ProcessUnitOrders(1);
+      break;
+    case kOrdersPass2:
+      ProcessUnitOrders(2);
+      break;
+    case kTurnReset:
+      ResetTurnUnits();
       break;
     default:
       break;
@@ -146,6 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckUnits();
     CheckCargo();
+    CheckFreeRecords();
+    CheckMines();
     CheckStocks();
   }
   return 0;
