@@ -19,7 +19,7 @@
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
-#include "engine/world/world_initialisation.h"
+#include "engine/world/bonuses.h"
 #include "screens/event_log.h"
 
 const char* const armyMissions[NUM_MISSIONS] = {
