@@ -20,6 +20,7 @@
 #include "engine/state/packed_arrays.h"
 #include "support/game_state_reset.h"
 #include "support/production_fixture.h"
+#include "support/unit_checks.h"
 
 namespace {
 
@@ -64,18 +65,6 @@ void CheckCargo() {
         Check(slot == 0 && FindArmyOnboard(c, &a));
       }
     }
-  }
-}
-
-// Free records are all zero but for the free list's links: allocation hands them out as they are.
-void CheckFreeRecords() {
-  for (const tagArmy& a : armies) {
-    if (a.type != NO_UNIT) continue;
-    tagArmy copy = a;
-    copy.nextArmy = NO_ARMY_REF;
-    copy.prevArmy = NO_ARMY_REF;
-    const tagArmy zero{};
-    Check(std::memcmp(&copy, &zero, sizeof copy) == 0);
   }
 }
 
@@ -209,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckUnits();
     CheckCargo();
-    CheckFreeRecords();
+    Check(FirstUncleanFreeRecord() < 0);
     CheckMines();
     CheckStocks();
   }

@@ -20,6 +20,7 @@
 #include "support/labour_fixture.h"
 #include "support/pool_compaction.h"
 #include "support/production_fixture.h"
+#include "support/unit_checks.h"
 #include "support/unit_fixture.h"
 
 namespace {
@@ -333,15 +334,7 @@ TEST_F(EndOfTurnTest, EveryUnitIsRenewedRepairedOrSetToTrain) {
     EXPECT_EQ(a->mission, given);
   }
 
-  // Free records are not written: every byte but the free list's links stays zero.
-  for (const tagArmy& a : armies) {
-    if (a.type != NO_UNIT) continue;
-    tagArmy copy = a;
-    copy.nextArmy = NO_ARMY_REF;
-    copy.prevArmy = NO_ARMY_REF;
-    const tagArmy zero{};
-    ASSERT_EQ(std::memcmp(&copy, &zero, sizeof copy), 0) << "record " << (&a - armies);
-  }
+  EXPECT_EQ(FirstUncleanFreeRecord(), -1) << "free records are not written";
 }
 
 TEST_F(EndOfTurnTest, CruisersWithoutMissilesAreArmedByIdentifierWhateverThePoolOrder) {
