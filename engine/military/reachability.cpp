@@ -1,5 +1,7 @@
 #include "engine/military/reachability.h"
 
+#include <bit>
+
 #include "engine/game/pacts.h"
 #include "engine/military/cargo.h"
 #include "engine/state/building_types.h"
@@ -99,6 +101,55 @@ int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum) {
   return next;
 }
 
+// Calls fn(t1) for every neighbour of t that is a territory record, in ascending number.
+template <typename Fn>
+void ForEachNeighbour(const tagTer* t, Fn fn) {
+  for (int w = 0; w < 7; ++w) {
+    unsigned bits = static_cast<uint16_t>(PACKED_GET(t->connections, w));
+    while (bits != 0) {
+      const int b = std::countr_zero(bits);
+      bits &= bits - 1;
+      const int u = w * 16 + b;
+      if (u >= NUM_TERRITORY_RECORDS) return;
+      tagTer* t1 = &territory[u];
+      if ((t1->flags & TER_FLAG_NOT_REAL) == 0) fn(t1);
+    }
+  }
+}
+
+// The search without a destination, in order of cost: each territory is settled once, at its
+// least cost, so no branch is walked again when a cheaper way turns up later. Its result is the
+// depth-first search's (least costs are unique; the property test holds the two equal).
+void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
+  bool settled[NUM_TERRITORY_RECORDS] = {};
+  tagTer* reached[NUM_TERRITORY_RECORDS];
+  int count = 0;
+  s->flags = s->flags | flag;
+  PutCost(s, pNum, 0);
+  reached[count++] = s;
+  for (;;) {
+    tagTer* t = nullptr;
+    int cost = 0;
+    for (int i = 0; i < count; ++i) {
+      const int c = GetCost(reached[i], pNum);
+      if (!settled[TerritoryIndex(reached[i])] && (t == nullptr || c < cost)) {
+        t = reached[i];
+        cost = c;
+      }
+    }
+    if (t == nullptr) return;
+    settled[TerritoryIndex(t)] = true;
+    ForEachNeighbour(t, [&](tagTer* t1) {
+      if (!StepIsLegal(t, t1, style, pNum)) return;
+      const int next = StepCost(t, t1, cost, style, pNum);
+      if (next > moves || next >= GetCost(t1, pNum)) return;
+      if ((t1->flags & flag) == 0) reached[count++] = t1;
+      t1->flags = t1->flags | flag;
+      PutCost(t1, pNum, next);
+    });
+  }
+}
+
 void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
   UnFlagAllTerritories(flag);
   SetMoveCost(UNREACHED_COST, pNum);
@@ -107,7 +158,11 @@ void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int f
   bestCostToGoal = 10000;
   if (s == nullptr || moves == 0) return;
   if (moves > kMaxMoves) moves = kMaxMoves;
-  RecursiveFlagNext(s, 0, moves, moveStyle, pNum, flag);
+  if (d == nullptr) {
+    LeastCostSearch(s, moves, moveStyle, pNum, flag);
+  } else {
+    RecursiveFlagNext(s, 0, moves, moveStyle, pNum, flag);
+  }
 }
 
 }  // namespace
@@ -138,16 +193,13 @@ void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum,
   // (into an own territory with a fuel depot).
   if (enterCost >= bestCostToGoal || enterCost > moves) return;
   // Neighbours in ascending territory number.
-  for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
-    if (!IsConnected(*t, u)) continue;
-    tagTer* t1 = &territory[u];
-    if (t1->flags & TER_FLAG_NOT_REAL) continue;
-    if (!StepIsLegal(t, t1, style, pNum)) continue;
+  ForEachNeighbour(t, [&](tagTer* t1) {
+    if (!StepIsLegal(t, t1, style, pNum)) return;
     const int next = StepCost(t, t1, enterCost, style, pNum);
     if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
       RecursiveFlagNext(t1, next, moves, style, pNum, flag);
     }
-  }
+  });
 }
 
 int ReachCost(const tagTer* t, int pNum) {

@@ -1,8 +1,9 @@
-// The reachability search walks the territory adjacency sets depth first and leaves its results
-// in the territory records: each reached territory carries the caller's flag and its least cost
-// in costToReach of the searching seat. A search for no seat (pNum outside 0..6, as the
-// continent numbering does) keeps its costs in a scratch table instead, so no record slot is
-// written out of range.
+// The reachability search over the territory adjacency sets. It leaves its results in the
+// territory records: each reached territory carries the caller's flag and its least cost in
+// costToReach of the searching seat. A search for no seat (pNum outside 0..6, as the continent
+// numbering does) keeps its costs in a scratch table instead, so no record slot is written out
+// of range. Without a destination the territories are settled in order of cost; toward a
+// destination the search goes depth first and cuts the branches that cannot reach it cheaper.
 #pragma once
 #include <cstdint>
 

@@ -474,6 +474,12 @@ TEST(ReachabilityProperty, TheSearchFindsTheLeastCostOfEveryTerritoryWithinReach
     }
     EXPECT_EQ(Costs(w.n, p), std::vector<int>(want.begin() + 1, want.end()));
     EXPECT_EQ(Flagged(w.n, 0x2000 << p), reached);
+
+    // The search toward one destination finds its least cost too (the others it may leave
+    // higher, as it cuts branches).
+    const int d = pick(1, w.n);
+    FindPathToDst(&territory[start], &territory[d], moves, style, p, 0x2000 << p);
+    EXPECT_EQ(Cost(d, p), want[d]) << "destination " << d;
     if (HasFailure()) break;
   }
   worldGen = 0;
