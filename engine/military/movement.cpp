@@ -82,7 +82,12 @@ int _MoveUnit(tagArmy* army, tagTer* dst, tagTer* homeT) {
   }
   if (style == GROUND_BOARD_SHIP) {
     // Off whatever carried it, and aboard a transport of the destination when that is sea.
-    if (!PACKED_GET(army->cargo, 0).IsNull()) Debark(army);
+    const tagArmy* carrier = ResolveArmy(PACKED_GET(army->cargo, 0));
+    if (carrier != nullptr && FindArmyOnboard(carrier, army)) {
+      Debark(army);
+    } else {
+      PACKED_SET(army->cargo, 0, NO_ARMY_REF);  // a link its carrier does not share
+    }
     if (IsSeaTerritory(*dst)) Embark(army);
   }
   army->movesLeft = static_cast<int8_t>(movePts - cost);
