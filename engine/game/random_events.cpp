@@ -17,8 +17,8 @@ constexpr int kDamagedWorkers = 4;  // what a building under repair still takes
 
 bool IsEventType(int type) { return type >= RND_PLAGUE && type <= RND_NATIVE_JOIN; }
 
-// Cuts a building that has just become unfinished to the workers it may keep, sending them
-// home one at a time from the last slot down. Stops when no housing has room.
+}  // namespace
+
 void CutToRepairCrew(tagTer* t, tagBuilding* b) {
   for (int slot = BUILDING_TASK_SLOTS - 1; slot >= 0; --slot) {
     while (TotalLabor(b) > kDamagedWorkers && PACKED_GET(b->laborEachTask, slot) > 0) {
@@ -28,8 +28,6 @@ void CutToRepairCrew(tagTer* t, tagBuilding* b) {
     }
   }
 }
-
-}  // namespace
 
 // Placeholder until the events are written: the turn step serves no slot yet.
 void CreateRandomEvents() {}

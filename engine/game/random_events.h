@@ -30,6 +30,9 @@ int StartEvent(int type);
 int StartCustomEvent(int type, tagTer* t, int timer);
 // Frees the slot.
 void EndEvent(RND_EVENT* ev);
+// Cuts a building of t that has just become unfinished to the workers it may keep, sending them
+// home one at a time from the last slot down. Stops when no housing has room.
+void CutToRepairCrew(tagTer* t, tagBuilding* b);
 // Undoes building work of an owned territory: each building takes hits of 50 labour while a
 // draw stays below iDamagePercent. Returns the damage level 0..6; an unowned territory gives 0
 // and is left as it is.

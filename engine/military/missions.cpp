@@ -8,6 +8,7 @@
 #include "ai/ai_services.h"
 #include "commands/command_layer.h"
 #include "engine/economy/buildings.h"
+#include "engine/economy/labour.h"
 #include "engine/economy/materials.h"
 #include "engine/economy/research.h"
 #include "engine/game/race_abilities.h"
@@ -171,11 +172,19 @@ void SabotageBuilding(tagArmy* a, tagTer* t, tagBuilding* b) {
   COST cost{};
   GetBuildingCost(&player[t->owner], b->type, t->baseTerrain, &cost);
   const int full = std::clamp<int>(cost.labor, 0, INT16_MAX);
+  const bool wasFinished = b->laborToComplete == 0;
   int labor = b->laborToComplete;
   do {
     labor = std::min(labor + kSabotageLabour, full);
   } while (labor < full && MyRandom(100) < 25);
   b->laborToComplete = static_cast<int16_t>(labor);
+  // Unfinished again, it keeps a repair crew and works at nothing but its rebuilding, as a
+  // building damaged by a quake does.
+  if (wasFinished && labor != 0) {
+    CutToRepairCrew(t, b);
+    GetBuildingTasks(&player[t->owner], b);
+    VerifyLaborUnits(t);
+  }
 }
 
 void Sabotage(tagArmy* a, tagTer* t) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/economy/buildings.h"
+#include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/production.h"
 #include "engine/game/random.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
@@ -422,6 +424,25 @@ TEST_F(MissionsTest, SabotagedBuildingNeedsFiftyLabourMoreOnEachLowDrawUpToItsPr
   ProcessUnitOrders(1);
   EXPECT_EQ(ByValue(plant->laborToComplete), 50);
   EXPECT_EQ(GeneratorState(), afterOne);
+}
+
+TEST_F(MissionsTest, SabotagedFactoryKeepsARepairCrewAndProductionGoesOn) {
+  PlaceBuildingRecord(kEnemy, HOUSING, 0);
+  tagBuilding* factory = PlaceBuildingRecord(kEnemy, FACTORY1, 3);
+  SetWorkers(factory, 1, 4);
+  SetWorkers(factory, 4, 4);
+  FixupBuildingArray();
+  Agent(kEnemy, SCOUT, MISSION_SABOTAGE);
+  ProcessUnitOrders(1);
+  ASSERT_GT(ByValue(factory->laborToComplete), 0);
+  const SlotWorkers crew = WorkersOf(factory);
+  int workers = 0;
+  for (const int n : crew.labor) workers += n;
+  EXPECT_EQ(workers, 4);
+  EXPECT_EQ(crew.task[0], CONSTRUCTION) << "it works at its rebuilding";
+  // The production passes take it as the unfinished building it is.
+  ProcessBuildings(1, 1);
+  ProcessBuildings(2, 1);
 }
 
 TEST_F(MissionsTest, RepairHuntAndTrainOfPassOne) {
