@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/military/movement.h"
+#include "engine/military/reachability.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"

@@ -10,21 +10,9 @@
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
 #include "engine/world/world_initialisation.h"
+#include "planet_setup.h"
 
 namespace {
-
-void SetUpPlanet(int size, uint32_t seed) {
-  std::memset(territory, 0, sizeof territory);
-  std::memset(worldMap, 0, sizeof worldMap);
-  LocalSrand(seed);
-  SetStandardPlanet(size);
-  numPlayers = 4;
-  gameOver = 0;
-  worldGen = 0;
-  MySrand(seed);
-  world.randSeed1 = MyRand();
-  world.randSeed2 = MyRand();
-}
 
 void BM_GenWorld(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));

@@ -1,17 +1,26 @@
-// Runs the economy's command executors on a small fixture world with arguments taken from the
-// input, as command capsules bring them: 16-bit words, territories by number. Between the calls
-// the production passes run. Whatever the arguments, no fatal assertion may be reached, and the
-// pools, lists and stocks stay sound.
+// Runs the command executors of the economy and of the units on a small fixture world with
+// arguments taken from the input, as command capsules bring them: 16-bit words, territories by
+// number, units by global identifier (or, for the unit steps, any record of the pool). Between
+// the calls the production passes run, and the unit orders' passes and the turn reset's unit
+// steps, after the orders, missions and retreat thresholds of units were set to any byte, as the
+// army-stats command sets them. Whatever the arguments, no fatal assertion may be reached, and
+// the pools, lists, cargo links and stocks stay sound.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
+#include "commands/global_ids.h"
 #include "engine/economy/production_queue.h"
+#include "engine/military/end_of_turn.h"
+#include "engine/military/missions.h"
+#include "engine/military/movement.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "support/game_state_reset.h"
 #include "support/production_fixture.h"
+#include "support/unit_checks.h"
 
 namespace {
 
@@ -39,6 +48,34 @@ void CheckUnits() {
   Check(free == ARMY_POOL_SIZE - used);
 }
 
+bool CarriesCargo(const tagArmy& a) { return a.type == SHIP_TRANSPORT || a.type == SIEGE_CRUISER; }
+
+// Cargo links go both ways: a carrier's slots name live units that name it back, and a unit
+// aboard something is listed by it.
+void CheckCargo() {
+  for (const tagArmy& a : armies) {
+    if (a.type == NO_UNIT) continue;
+    for (int slot = 0; slot < 3; ++slot) {
+      const tagArmy* c = ResolveArmy(PACKED_GET(a.cargo, slot));
+      if (c == nullptr) continue;
+      Check(c->type != NO_UNIT);
+      if (CarriesCargo(a)) {
+        Check(ResolveArmy(PACKED_GET(c->cargo, 0)) == &a);
+      } else {
+        Check(slot == 0 && FindArmyOnboard(c, &a));
+      }
+    }
+  }
+}
+
+// At most one seat's minefield lies in a territory.
+void CheckMines() {
+  for (int t = 1; t <= world.numTerritories; ++t) {
+    const uint32_t mined = static_cast<uint32_t>(territory[t].isMined);
+    Check((mined & (mined - 1)) == 0 && mined < (1u << NUM_SEATS));
+  }
+}
+
 void CheckStocks() {
   for (int p = 0; p < NUM_SEATS; ++p) Check(PACKED_GET(player[p].materials, CREDITS) >= 0);
   for (int t = 1; t <= world.numTerritories; ++t) {
@@ -48,6 +85,92 @@ void CheckStocks() {
       const UnitList* q = GetQueuePointer(&territory[t], uq);
       Check(q == nullptr || q->Length() <= MAX_QUEUE_ENTRIES);
     }
+  }
+}
+
+// The unit steps: a command byte from 0xE0 on picks one of them.
+constexpr int kFirstUnitStep = 0xE0;
+enum UnitStep { kMove, kDisband, kSetStats, kOrdersPass1, kOrdersPass2, kTurnReset, kUnitSteps };
+
+// A unit as the input names it: a non-negative word is a global identifier, as a command
+// brings it; a negative one picks any record of the pool, free ones and one past the end
+// included, as a damaged or stale reference might.
+tagArmy* UnitArg(int w) {
+  if (w >= 0) return FindArmyByGlobalID(w);
+  const int index = (-w) % (ARMY_POOL_SIZE + 1);
+  return armies + index;
+}
+
+tagTer* TerritoryArg(int w) {
+  return w >= 0 && w < NUM_TERRITORY_RECORDS ? &territory[w] : nullptr;
+}
+
+// A few units to start from: troopers, a colonizer, a transport with a passenger, planes, a
+// siege cruiser with its missile, a scout in another seat's land, a missile, and ships that hunt
+// and hide. The seats know what the missions ask for.
+void PlaceStartingUnits() {
+  for (const int tech : {PROXIMITY_DETECTORS, UNCLOAKING, ADVANCED_CLOAKING, TARGETTING_COMPUTERS}) {
+    technology[tech].whoKnows = 0x7;
+  }
+  CreateUnit(&territory[1], 0, INFANTRY1, 1);
+  CreateUnit(&territory[1], 0, COLONIZER, 2);
+  CreateUnit(&territory[2], 1, INFANTRY2, 3);
+  CreateUnit(&territory[2], 1, PLANE1, 4);
+  CreateUnit(&territory[6], 1, SHIP_TRANSPORT, 5);
+  CreateUnit(&territory[6], 1, INFANTRY1, 6);
+  CreateUnit(&territory[6], 1, SIEGE_CRUISER, 7);
+  CreateUnit(&territory[3], 0, PLANE2, 8);
+  CreateUnit(&territory[2], 0, SCOUT, 9);
+  CreateUnit(&territory[1], 0, MISSILEUNIT1, 10);
+  CreateUnit(&territory[6], 0, SUBMARINE, 11);
+  CreateUnit(&territory[6], 1, DESTROYER, 12);
+  CreateUnit(&territory[4], 1, SEA_COLONIZER, 13);
+  CreateUnit(&territory[5], 0, COLONIZER, 14);
+  territory[4].isSeaShelf = 1;
+}
+
+// The turn reset's unit steps, as the turn loop runs them.
+void ResetTurnUnits() {
+  MarkPlaneRanges();
+  for (int t = 1; t <= world.numTerritories; ++t) {
+    ResetUnits(&territory[t]);
+    FixOverstacking(&territory[t]);
+  }
+}
+
+void RunUnitStep(int step, const std::function<int()>& word) {
+  switch (step % kUnitSteps) {
+    case kMove: {
+      tagArmy* a = UnitArg(word());
+      tagTer* dst = TerritoryArg(word());
+      const int home = word();
+      _MoveUnit(a, dst, home == 0 ? nullptr : TerritoryArg(home));
+      break;
+    }
+    case kDisband:
+      _DisbandUnit(UnitArg(word()));
+      break;
+    case kSetStats: {
+      tagArmy* a = LiveUnit(UnitArg(word()));
+      const int stats = word();
+      const int retreat = word();
+      if (a == nullptr) break;
+      a->orders = static_cast<int8_t>(stats);
+      a->mission = static_cast<int8_t>(stats >> 8);
+      a->retreat = static_cast<int8_t>(retreat);
+      break;
+    }
+    case kOrdersPass1:
+      ProcessUnitOrders(1);
+      break;
+    case kOrdersPass2:
+      ProcessUnitOrders(2);
+      break;
+    case kTurnReset:
+      ResetTurnUnits();
+      break;
+    default:
+      break;
   }
 }
 
@@ -65,9 +188,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int hi = byte();
     return static_cast<int>(static_cast<int16_t>(lo | (hi << 8)));
   };
+  PlaceStartingUnits();
   for (int steps = 0; pos < size && steps < 64; ++steps) {
-    RunEconomyStep(byte(), word);
+    const int cmd = byte();
+    if (cmd >= kFirstUnitStep) {
+      RunUnitStep(cmd - kFirstUnitStep, [&] { return word(EconomyArg::kId); });
+    } else {
+      RunEconomyStep(cmd, word);
+    }
     CheckUnits();
+    CheckCargo();
+    Check(FirstUncleanFreeRecord() < 0);
+    CheckMines();
     CheckStocks();
   }
   return 0;

@@ -7,10 +7,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "ai/ai_services.h"
-#include "engine/world/visibility.h"
-#include "presentation/presentation_services.h"
-
 namespace {
 
 // Atomic so a receiver can be swapped while another thread reports.
@@ -89,29 +85,5 @@ long EndProfile() {
 }
 
 void ShowProfile() { DebugMessageF("Milliseconds: %ld", EndProfile()); }
-
-void ToggleDebugOption(int n) {
-  switch (n) {
-    case 0:
-      ShowAITaskForces();
-      debugVar1 = !debugVar1;
-      break;
-    case 1:
-      debugVar2 = !debugVar2;
-      CalcWhoSeesWhat();
-      RedrawWorldMap();
-      break;
-    case 2:
-      ShowMinisterStats("Debug Message");
-      debugVar3 = !debugVar3;
-      break;
-    case 3:
-      ShowAIJobs();
-      debugVar4 = !debugVar4;
-      break;
-    default:
-      break;
-  }
-}
 
 void MyDeleteObject(void* object) {}

@@ -51,8 +51,7 @@ extern int debugVar1;
 extern int debugVar2;
 extern int debugVar3;
 extern int debugVar4;
-// 0 task forces, 1 reveal all, 2 minister statistics, 3 computer-player jobs.
-void ToggleDebugOption(int n);
+// ToggleDebugOption, which switches them, is in debug_switches.h.
 
 // Drawing objects are released by their owners on this platform.
 void MyDeleteObject(void* object);

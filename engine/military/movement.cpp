@@ -1,150 +1,176 @@
 #include "engine/military/movement.h"
 
-#include "engine/economy/buildings.h"
 #include "engine/game/pacts.h"
+#include "engine/military/missions.h"
+#include "engine/military/unit_tables.h"
+#include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
+#include "engine/world/map.h"
 #include "presentation/presentation_services.h"
-
-tagTer* searchStart = nullptr;
-tagTer* dstT = nullptr;
-int32_t bestCostToGoal = 10000;
+#include "screens/message_box.h"
 
 namespace {
 
-// Costs of a search run for no seat; indexed by territory number.
-int16_t scratchCost[NUM_TERRITORY_RECORDS];
+constexpr int kSearchAllMoves = 100;
+constexpr int kMessagePicture = 9;
 
-// Costs are stored in 16 bits; a larger budget could not be told apart from overflow.
-constexpr int kMaxMoves = 30000;
+int ReachFlag(int pNum) { return 0x2000 << pNum; }
 
-int TerritoryIndex(const tagTer* t) { return static_cast<int>(t - territory); }
-
-int GetCost(const tagTer* t, int pNum) {
-  if (!IsSeat(pNum)) return scratchCost[TerritoryIndex(t)];
-  return PACKED_GET(t->costToReach, pNum);
+bool IsRealTerritoryRecord(const tagTer* t) {
+  return IsTerritoryRecord(t) && IsRealTerritory(*t);
 }
 
-void PutCost(tagTer* t, int pNum, int cost) {
-  if (!IsSeat(pNum)) {
-    scratchCost[TerritoryIndex(t)] = static_cast<int16_t>(cost);
-    return;
-  }
-  PACKED_SET(t->costToReach, pNum, cost);
-}
-
-bool IsMilitaryAlly(int pNum, int owner) {
-  return IsSeat(pNum) && IsSeat(owner) && owner != pNum &&
-         HasPactType(pNum, owner, ALLIANCE_MILITARY) != 0;
-}
-
-// Owned by the searching seat (for no seat: unowned, as the owner byte compares) or an ally.
-bool IsFriendly(int pNum, int owner) { return owner == pNum || IsMilitaryAlly(pNum, owner); }
-
-bool IsSea(const tagTer* t) { return IsSeaTerritory(*t); }
-
-bool StepIsLegal(const tagTer* t, const tagTer* t1, int style, int pNum) {
-  if (IsSea(t1)) {
-    switch (style) {
-      case FLOATS:
-      case FLYS:
-      case AMPHIB:
-        break;
-      case GROUND_BOARD_SHIP:
-        // Boarding needs a transport with a free slot in an own sea territory. The unit rules
-        // do not yet say whether one is there, so boarding is refused until they do.
-        return false;
-      default:
-        return false;
-    }
-  } else if (style == FLOATS) {
-    return false;
-  }
-  const int owner = t1->owner;
-  if (IsSeat(pNum) && IsSeat(owner) && owner != pNum) {
-    if (HasPactType(pNum, owner, ALLIANCE_NON_AGGRESSION)) return false;
-    if (HasPactType(pNum, owner, ALLIANCE_MILITARY) && !HasPactType(pNum, owner, ALLIANCE_VICTORY) &&
-        FindCompletedBuilding(t1, CLASS_CITY_CENTER, 0) >= 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum) {
-  if (worldGen) return cost;
-  int next = cost;
-  const bool bothLand = !IsSea(t) && !IsSea(t1);
-  if (style == FLYS) {
-    next += 1;
-  } else if (IsFriendly(pNum, t->owner) && IsFriendly(pNum, t1->owner) &&
-             (style == FLOATS || style == AMPHIB || bothLand)) {
-    next += 1;
-  } else if (t->owner == pNum || t == searchStart || IsMilitaryAlly(pNum, t->owner)) {
-    next += 2;
-  } else if (IsNoOwner(t->owner)) {
-    next += 5;
-  } else {
-    next += 1000;  // whoever enters foreign land stops there
-  }
-  if (t1->owner == pNum && (style == AMPHIB || style == GROUND) &&
-      FindCompletedBuilding(t1, CLASS_DEPOT, 0) >= 0) {
-    next = next > 0 ? next - 1 : 0;
-  }
-  return next;
-}
-
-void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
-  UnFlagAllTerritories(flag);
-  SetMoveCost(UNREACHED_COST, pNum);
-  searchStart = s;
-  dstT = d;
-  bestCostToGoal = 10000;
-  if (s == nullptr || moves == 0) return;
-  if (moves > kMaxMoves) moves = kMaxMoves;
-  RecursiveFlagNext(s, 0, moves, moveStyle, pNum, flag);
+// A siege missile may not leave once its cruiser has moved this turn, nor a cruiser once its
+// missile has left it.
+bool SiegeRuleRefuses(const tagArmy* army) {
+  const tagArmy* partner = LiveUnit(ResolveArmy(PACKED_GET(army->cargo, 0)));
+  if (partner == nullptr) return false;
+  if (army->type == SIEGE_MISSILE) return !(partner->startTerritory == partner->curTerritory);
+  if (army->type == SIEGE_CRUISER) return !(partner->curTerritory == army->curTerritory);
+  return false;
 }
 
 }  // namespace
 
-void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int pNum, int flag) {
-  StartSearch(t, nullptr, moves, moveStyle, pNum, flag);
+int _MoveUnit(tagArmy* army, tagTer* dst, tagTer* homeT) {
+  army = LiveUnit(army);
+  if (army == nullptr || !IsRealTerritoryRecord(dst) || !IsUnitType(army->type) ||
+      !IsSeat(army->owner)) {
+    return 0;
+  }
+  if (homeT != nullptr && !IsRealTerritoryRecord(homeT)) return 0;
+  tagTer* start = ResolveTerritory(army->startTerritory);
+  ArmyList curList{};
+  // A unit's list follows its territory's owner at the end of the turn only; after a change of
+  // owner it may be in either.
+  if (start == nullptr || !ListOfUnit(army, &curList)) return 0;
+
+  const int owner = army->owner;
+  const UNIT_STATS& stats = unitStats[army->type];
+  const int style = stats.moveStyle == GROUND ? int{GROUND_BOARD_SHIP} : int{stats.moveStyle};
+  const int movePts = stats.movePts;
+  FindPathToDst(start, dst, movePts, style, owner, ReachFlag(owner));
+  const int cost = ReachCost(dst, owner);
+  if (movePts < cost) return 0;
+
+  ArmyList dstList{};
+  if (dst->owner == owner) {
+    if (!RoomForUnit(dst, army->type)) return 0;
+    dstList = DefendersOf(dst);
+  } else {
+    if (style == GROUND_BOARD_SHIP && IsSeaTerritory(*dst)) return 0;
+    if (style == FLOATS && !IsSeaTerritory(*dst)) return 0;
+    dstList = InvadersOf(dst);
+  }
+
+  if (SiegeRuleRefuses(army)) {
+    // Every machine refuses; only the player who tried is told why.
+    if (owner == localHumanPlayer && player[owner].controller < CONTROLLER_FIRST_COMPUTER) {
+      UserMessage(SZ_ADVICE, SZ_ARMIES, MB_STYLE_OK_ONLY, nullptr, kMessagePicture);
+    }
+    return 0;
+  }
+
+  ReLinkArmy(army, dst, curList, dstList);
+  if (army->mission == MISSION_REPAIR || (army->mission == MISSION_SUPPRESS && dst->owner != owner)) {
+    army->mission = MISSION_NONE;
+  }
+  if (army->type == SHIP_TRANSPORT || army->type == SIEGE_CRUISER) {
+    MoveShipCargo(army, dst, curList, dstList);
+  }
+  if (style == GROUND_BOARD_SHIP) {
+    // Off whatever carried it, and aboard a transport of the destination when that is sea.
+    const tagArmy* carrier = ResolveArmy(PACKED_GET(army->cargo, 0));
+    if (carrier != nullptr && FindArmyOnboard(carrier, army)) {
+      Debark(army);
+    } else {
+      PACKED_SET(army->cargo, 0, NO_ARMY_REF);  // a link its carrier does not share
+    }
+    if (IsSeaTerritory(*dst)) Embark(army);
+  }
+  army->movesLeft = static_cast<int8_t>(movePts - cost);
+  army->homeTerritory = TerRefOf(homeT != nullptr ? homeT : dst);
+  return 1;
 }
 
-void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
-  StartSearch(s, d, moves, moveStyle, pNum, flag);
+int SearchPathBack(tagTer* s, tagTer* d, int who, int movePts, int forceMove, int type,
+                   tagTer** pathTaken, int pathSize) {
+  if (pathTaken == nullptr) pathSize = 0;
+  if (!IsRealTerritoryRecord(s) || !IsSeat(who) || !IsUnitType(type)) {
+    if (pathSize > 0) pathTaken[0] = nullptr;
+    return -1;
+  }
+  const int flag = ReachFlag(who);
+  UnFlagAllTerritories(flag);
+  const bool reached = forceMove == 0 && ReachCost(s, who) <= movePts;
+  const bool flies = unitStats[type].moveStyle == FLYS;
+  const bool spies = CanSpyByType(who, type) != 0;
+  const bool human = IsHumanController(player[who].controller);
+  int appended = 0;
+  bool sawD = false;
+  tagTer* cur = s;
+  tagTer* best = nullptr;
+  for (bool first = true;; first = false) {
+    cur->flags = cur->flags | flag;
+    best = nullptr;
+    int bestCost = ReachCost(cur, who);
+    int bestWeight = 0;
+    for (int u = 1; u < NUM_TERRITORY_RECORDS; ++u) {
+      if (!IsConnected(*cur, u)) continue;
+      tagTer* t1 = &territory[u];
+      if (!IsRealTerritory(*t1)) continue;
+      if (t1 == d) {
+        if (reached) sawD = true;
+        continue;
+      }
+      if (t1 == s || (t1->flags & flag) != 0 || ReachCost(t1, who) >= ReachCost(cur, who)) continue;
+      const int c = ReachCost(t1, who);
+      int weight = c == bestCost ? 1 : (c < bestCost ? 2 : 0);
+      if (RoomForUnit(t1, type)) weight += 4;
+      if (IsNoOwner(t1->owner) && (human || t1->ai.eTotalStr == 0)) weight += 8;
+      if (IsFriendlyOwner(who, t1->owner)) weight += 16;
+      if (!flies && !spies && weight < 8) weight = 0;
+      if (weight > bestWeight) {
+        best = t1;
+        bestCost = c;
+        bestWeight = weight;
+        // The last entry is kept for the end of the list.
+        if (appended < pathSize - 1) pathTaken[appended++] = t1;
+      }
+    }
+    if (best == nullptr || (first && reached)) break;
+    cur = best;
+    if (ReachCost(best, who) <= movePts && RoomForUnit(best, type)) break;
+  }
+  if (reached) {
+    tagTer* path[3] = {s, sawD ? d : best, nullptr};
+    for (int i = 0; i < 3 && i < pathSize; ++i) pathTaken[i] = path[i];
+    return static_cast<int>(s - territory);
+  }
+  if (best == nullptr) {
+    if (pathSize > 0) pathTaken[0] = nullptr;
+    return -1;
+  }
+  if (pathSize > 0) pathTaken[appended] = nullptr;
+  return static_cast<int>(best - territory);
 }
 
-void SetMoveCost(int howMuch, int pNum) {
+int FindClosestTerritory(int who, tagTer* from) {
+  if (!IsSeat(who) || !IsRealTerritoryRecord(from)) return -1;
+  FlagReachableTerritories(from, kSearchAllMoves, FLYS, who, ReachFlag(who));
+  int closest = -1;
+  int closestCost = UNREACHED_COST;
   const int last = LastTerritoryNumber();
-  for (int t = 0; t <= last; ++t) PutCost(&territory[t], pNum, howMuch);
-}
-
-void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag) {
-  if (enterCost <= moves) {
-    t->flags = t->flags | flag;
-    PutCost(t, pNum, enterCost);
-  }
-  if (t == dstT) {
-    if (enterCost < bestCostToGoal) bestCostToGoal = enterCost;
-    return;
-  }
-  if (enterCost >= bestCostToGoal || enterCost >= moves) return;
-  // Neighbours in ascending territory number.
-  for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
-    if (!IsConnected(*t, u)) continue;
-    tagTer* t1 = &territory[u];
-    if (t1->flags & TER_FLAG_NOT_REAL) continue;
-    if (!StepIsLegal(t, t1, style, pNum)) continue;
-    const int next = StepCost(t, t1, enterCost, style, pNum);
-    if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
-      RecursiveFlagNext(t1, next, moves, style, pNum, flag);
+  for (int t = 1; t <= last; ++t) {
+    const tagTer& ter = territory[t];
+    if (ter.owner != who || !IsRealTerritory(ter)) continue;
+    const int c = ReachCost(&ter, who);
+    if (c <= kSearchAllMoves && c < closestCost) {
+      closest = t;
+      closestCost = c;
     }
   }
-}
-
-int ReachCost(const tagTer* t, int pNum) {
-  if (t == nullptr || t < territory || t >= territory + NUM_TERRITORY_RECORDS) return UNREACHED_COST;
-  return GetCost(t, pNum);
+  return closest;
 }

@@ -1,5 +1,7 @@
 #include "engine/military/units.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +11,11 @@
 #include "engine/game/debug_aids.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/unit_tables.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/labour.h"
+#include "engine/economy/materials.h"
+#include "engine/economy/production.h"
+#include "ai/ai_services.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "presentation/presentation_services.h"
@@ -17,9 +24,9 @@ tagArmy* freeArmies = nullptr;
 
 namespace {
 
-constexpr int kCargoSlots = 3;
 constexpr int8_t kOrdersCombatSupport = 26;
 constexpr int kNameIdMask = 0x3ff;
+constexpr int kColonistsPerColonizer = 100;
 
 
 bool IsFree(const tagArmy* a) { return a->type == NO_UNIT; }
@@ -111,6 +118,49 @@ tagArmy* UnpairedPartner(tagTer* t, int owner, int partnerType) {
 void Pair(tagArmy* a, tagArmy* b) {
   SetCargo(a, 0, ArmyRefOf(b));
   SetCargo(b, 0, ArmyRefOf(a));
+}
+
+// Clears every link between carrier and unit: the carrier's slots naming the unit and the
+// unit's cargo[0].
+void TakeOff(tagArmy* carrier, tagArmy* unit) {
+  const ArmyRef r = ArmyRefOf(unit);
+  for (int slot = 0; slot < CARGO_SLOTS; ++slot) {
+    if (Cargo(carrier, slot) == r) SetCargo(carrier, slot, NO_ARMY_REF);
+  }
+  SetCargo(unit, 0, NO_ARMY_REF);
+}
+
+// have + add, but never above limit; a value already above it is kept.
+int32_t AddUpTo(int32_t have, int32_t add, int32_t limit) {
+  const int64_t sum = int64_t{have} + add;
+  return static_cast<int32_t>(std::min<int64_t>(sum, std::max(have, limit)));
+}
+
+bool CarriesCargo(const tagArmy* a) { return a->type == SHIP_TRANSPORT || a->type == SIEGE_CRUISER; }
+
+// Cargo never carries anything itself, so a carrier's cargo is followed one level deep only;
+// the bound keeps a damaged record that names a carrier as cargo from recursing.
+void DeleteUnitAndCargo(tagArmy* army, int depth) {
+  if (army == nullptr || IsFree(army)) return;
+  if (CarriesCargo(army)) {
+    for (int slot = 0; slot < CARGO_SLOTS; ++slot) {
+      tagArmy* c = ResolveArmy(Cargo(army, slot));
+      SetCargo(army, slot, NO_ARMY_REF);
+      if (c == nullptr || c == army || IsFree(c)) continue;
+      if (depth == 0) {
+        // Its link back to army is cleared first, so it leaves nothing to take it off.
+        if (ResolveArmy(Cargo(c, 0)) == army) SetCargo(c, 0, NO_ARMY_REF);
+        DeleteUnitAndCargo(c, depth + 1);
+      }
+    }
+  } else if (tagArmy* carrier = ResolveArmy(Cargo(army, 0)); carrier != nullptr) {
+    // A siege missile leaves its cruiser's cargo[0] so; a link its carrier does not share is
+    // simply dropped.
+    TakeOff(carrier, army);
+  }
+  ArmyList list{};
+  KASSERT(ListOfUnit(army, &list));
+  DeleteArmy(army, list);
 }
 
 void FormatName(tagArmy* army, int who, int type, int16_t gid) {
@@ -284,23 +334,84 @@ tagArmy* CreateUnit(tagTer* t, int who, int type, int16_t gid) {
   return army;
 }
 
-void _DisbandUnit(tagArmy* army) { (void)army; }
+void DeleteUnit(tagArmy* army) { DeleteUnitAndCargo(army, 0); }
 
-// --- transports -------------------------------------------------------------------------------
+void _DisbandUnit(tagArmy* army) {
+  army = LiveUnit(army);
+  ArmyList list{};
+  if (army == nullptr || !ListOfUnit(army, &list) || !IsSeat(army->owner)) return;
+  tagTer* t = list.t;
+  const int type = army->type;
+  if (type == COLONIZER || type == SEA_COLONIZER) {
+    const bool platformless = IsSeaTerritory(*t) && FindBuilding(t, CLASS_SEA_PLATFORM, 0) < 0;
+    if (!platformless) {
+      // People come back up to what housing holds, but a colony above that keeps its people.
+      const int population = t->population;
+      const int grown = std::min(population + kColonistsPerColonizer, MaxPop(t));
+      t->population = static_cast<int16_t>(std::max(population, grown));
+      _AutoAssignLabor(t, 1, nullptr, 0, 0);
+    }
+  }
+  // Half the price comes back: credits to the owner, materials to the territory.
+  PLAYER* owner = &player[army->owner];
+  COST cost;
+  GetUnitCost(owner, type, &cost);
+  PACKED_SET(owner->materials, CREDITS,
+             AddUpTo(PACKED_GET(owner->materials, CREDITS), cost.materials[CREDITS] / 2, INT32_MAX));
+  for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
+    PACKED_SET(t->materials, m,
+               AddUpTo(PACKED_GET(t->materials, m), cost.materials[m] / 2, MAX_MATERIAL_STOCK));
+  }
+  DeleteUnit(army);
+}
 
-tagArmy* FindTransport(tagArmy* army) {
-  tagArmy* a = army;
+void MakeRoomForUnit(tagTer* t, int type) {
+  if (!IsRealTerritoryRecord(t) || !IsUnitType(type) || RoomForUnit(t, type)) return;
+  tagArmy probe{};
+  probe.unitClass = unitStats[type].unitClass;
+  const int category = StackCategory(t, &probe);
+  tagArmy* a = ListHead(DefendersOf(t));
   for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
-    if (a->type == SHIP_TRANSPORT && FindCargoSlot(a) >= 0) return a;
+    if (StackCategory(t, a) == category) {
+      RemoveArmyFromTaskForce(a);
+      DeleteUnit(a);
+      return;
+    }
     a = ResolveArmy(a->nextArmy);
   }
-  return nullptr;
 }
+
+int DangerForUnit(tagTer* t, int type) {
+  if (!IsTerritoryRecord(t) || !IsUnitType(type)) return 0;
+  const SEA_MANIPULATION sm = t->seaManipulation;
+  if (unitStats[type].moveStyle == FLYS) return sm.chPlaneDownPercent != 0 ? 1 : 0;
+  return type != SUBMARINE && sm.chShipSinkPercent != 0 ? 1 : 0;
+}
+
+tagArmy* LiveUnit(tagArmy* army) {
+  return !ArmyRefOf(army).IsNull() && !IsFree(army) ? army : nullptr;
+}
+
+int ListOfUnit(tagArmy* army, ArmyList* list) {
+  if (LiveUnit(army) == nullptr) return 0;
+  tagTer* t = ResolveTerritory(army->curTerritory);
+  if (t == nullptr) return 0;
+  for (const ArmyList candidate : {DefendersOf(t), InvadersOf(t)}) {
+    if (IsArmyInList(army, candidate)) {
+      if (list != nullptr) *list = candidate;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+
+// --- transports -------------------------------------------------------------------------------
 
 tagArmy* FindTaskForceTransport(tagArmy* army, int aiAssignment) {
   tagArmy* a = army;
   for (int n = 0; a != nullptr && n < ARMY_POOL_SIZE; ++n) {
-    if (a->type == SHIP_TRANSPORT && a->aiAssignment == aiAssignment && FindCargoSlot(a) >= 0) {
+    if (a->type == SHIP_TRANSPORT && a->aiAssignment == aiAssignment && FreeCargoSlot(a) >= 0) {
       return a;
     }
     a = ResolveArmy(a->nextArmy);
@@ -310,16 +421,13 @@ tagArmy* FindTaskForceTransport(tagArmy* army, int aiAssignment) {
 
 int FindCargoSlot(const tagArmy* ship) {
   KASSERT(ship != nullptr && ship->type == SHIP_TRANSPORT);
-  for (int i = 0; i < kCargoSlots; ++i) {
-    if (Cargo(ship, i).IsNull()) return i;
-  }
-  return -1;
+  return FreeCargoSlot(ship);
 }
 
 int FindArmyOnboard(const tagArmy* ship, const tagArmy* a) {
   if (ship == nullptr || a == nullptr) return 0;
   const ArmyRef r = ArmyRefOf(a);
-  for (int i = 0; i < kCargoSlots; ++i) {
+  for (int i = 0; i < CARGO_SLOTS; ++i) {
     if (Cargo(ship, i) == r) return 1;
   }
   return 0;
@@ -339,4 +447,25 @@ int Embark(tagArmy* army) {
   SetCargo(army, 0, ArmyRefOf(ship));
   SetCargo(ship, slot, ArmyRefOf(army));
   return 1;
+}
+
+int Debark(tagArmy* army) {
+  KASSERT(army != nullptr);
+  tagArmy* carrier = ResolveArmy(Cargo(army, 0));
+  KASSERT(carrier != nullptr && FindArmyOnboard(carrier, army));
+  TakeOff(carrier, army);
+  return 1;
+}
+
+void MoveShipCargo(tagArmy* ship, tagTer* dst, ArmyList srcList, ArmyList dstList) {
+  if (ship == nullptr) return;
+  for (int slot = 0; slot < CARGO_SLOTS; ++slot) {
+    tagArmy* c = LiveUnit(ResolveArmy(Cargo(ship, slot)));
+    if (c == nullptr) continue;
+    // Cargo travels in its carrier's list; one left behind in the other list by a change of
+    // owner this turn moves from there.
+    ArmyList from = srcList;
+    if (!IsArmyInList(c, from) && !ListOfUnit(c, &from)) continue;
+    ReLinkArmy(c, dst, from, dstList);
+  }
 }

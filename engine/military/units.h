@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/military/cargo.h"  // FindTransport
+
 struct tagTer;
 struct tagArmy;
 
@@ -55,17 +57,32 @@ int ArmiesLeftToAllocate();
 // a cruiser that finds none has its missile created by the master's command. Callers never
 // pair them again.
 tagArmy* CreateUnit(tagTer* t, int who, int type, int16_t gid);
-// Disbands the unit: half its price comes back, a colonizer's people rejoin its territory.
-// (Written with the unit rules of movement and combat; does nothing yet.)
+// Removes a unit and everything it carries: a transport's or siege cruiser's cargo goes with it,
+// a unit aboard something leaves it first. A free record is left alone.
+void DeleteUnit(tagArmy* army);
+// Executor of the disband command: a colonizer's people rejoin its territory (not at sea without
+// a platform), half the price comes back (credits to the owner, materials to the territory), and
+// the unit is deleted. Anything but a used record of the pool is ignored.
 void _DisbandUnit(tagArmy* army);
 // 1 when a unit of type may be added to t's defenders: a missile base for missiles, a transport
 // with a free slot for a ground unit at sea, no ships on land, and the stacking limits.
 int RoomForUnit(tagTer* t, int type);
 
+// When t has no room for a unit of type, deletes t's first defender of the same stacking
+// category (after taking it out of its task force).
+void MakeRoomForUnit(tagTer* t, int type);
+// 1 when t's sea manipulation threatens the type: sinking for all but flying types and
+// submarines, downing for flying types.
+int DangerForUnit(tagTer* t, int type);
+
+// army itself when it is a used record of the pool (on a record boundary, type set), else null.
+// Executors check the units a command names with it.
+tagArmy* LiveUnit(tagArmy* army);
+// Which list of its current territory holds army: 1 with *list set, 0 when neither does.
+int ListOfUnit(tagArmy* army, ArmyList* list);
+
 // --- transports -------------------------------------------------------------------------------
 
-// The first sea transport with a free cargo slot, starting at army and following nextArmy.
-tagArmy* FindTransport(tagArmy* army);
 // The same among the transports of one computer-player task force (aiAssignment): the query the
 // computer players use to keep a task force's cargo together. Rules never call it.
 tagArmy* FindTaskForceTransport(tagArmy* army, int aiAssignment);
@@ -76,3 +93,7 @@ int FindArmyOnboard(const tagArmy* ship, const tagArmy* a);
 // Puts a ground unit aboard the first transport of its list with room; 1 when it is aboard.
 // A transport must exist (RoomForUnit).
 int Embark(tagArmy* army);
+// Takes the unit off the transport in its cargo[0] and clears the link; 1. It must be aboard.
+int Debark(tagArmy* army);
+// ReLinkArmy for every unit in the ship's cargo slots.
+void MoveShipCargo(tagArmy* ship, tagTer* dst, ArmyList srcList, ArmyList dstList);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/state/records.h"
+#include "engine/world/bonuses.h"
 #include "engine/world/map.h"
 
 // Ground codes of a settlement tile (low byte of S_TILE::groundType); 255 is water.
@@ -14,19 +15,6 @@ inline constexpr int NUM_GROUND_CODES = 7;
 inline constexpr const char* SZ_TILE_TYPES[NUM_GROUND_CODES] = {
     "Clear", "Rough", "Lightly Wooded", "Densely Wooded", "Rocky", "Worthless", "Wet",
 };
-
-// Bonus codes: 1 fertile plot, 2 energy deposit, 3 hardwood grove, 4 iron deposit, 6 endurium
-// deposit; 0 none, 5 never used.
-inline constexpr int NUM_BONUS_CODES = 7;
-inline constexpr const char* SZ_RESOURCE_BONUS[5] = {
-    "iron deposit", "endurium deposit", "energy deposit", "fertile plot", "hardwood grove",
-};
-// Bonus code of each text of SZ_RESOURCE_BONUS.
-inline constexpr int whichBonus[5] = {4, 6, 2, 1, 3};
-// Bonus code found on ground codes 0..4.
-inline constexpr int bonuses[5] = {1, 2, 6, 3, 4};
-// Ground code on which each bonus code lies.
-inline constexpr int bonusToLand[NUM_BONUS_CODES] = {0, 0, 1, 3, 4, 0, 2};
 
 // Ground code by base terrain and a draw of 10.
 inline constexpr uint8_t groundTypeTable[NUM_BASE_TERRAINS][10] = {
@@ -90,9 +78,6 @@ void CountTiles(const tagTer* t, int x, int y, int count[NUM_TILE_COUNTERS]);
 
 // Places the shrines and artifacts of a new game; 1 (the planet is kept).
 int PlaceGoodies();
-// 1 when a tile got (or lost) a bonus of that code, else 0.
-int AddBonus(tagTer* t, int type);
-int RemoveBonus(tagTer* t, int type);
 
 // 1 when an orthogonal neighbour on the planet is a sea tile.
 int TileTouchesOcean(const TILE* tile);

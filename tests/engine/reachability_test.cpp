@@ -2,16 +2,21 @@
 
 #include "engine/state/packed_arrays.h"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
-#include "engine/military/movement.h"
+#include "engine/military/reachability.h"
+#include "engine/military/units.h"
 #include "engine/economy/buildings.h"
 #include "engine/state/globals.h"
 #include "engine/state/building_types.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
+#include "support/labour_fixture.h"
+#include "support/unit_fixture.h"
 
 namespace {
 
@@ -274,6 +279,210 @@ TEST(ReachabilityWithBuildings, AnAllysCityIsClosedWithoutAVictoryPact) {
     FlagReachableTerritories(&territory[1], 5, GROUND, 0, 0x2000);
     EXPECT_EQ(Cost(2, 0), c.expected);
   }
+}
+
+
+TEST(Reachability, BoardingNeedsAnOwnSeaWithATransportThatHasRoom) {
+  // Own land 1, sea 2 (owner varies), land 3 beyond it.
+  struct BoardCase {
+    const char* what;
+    int seaOwner;
+    bool transport;
+    int carried;  // units already aboard
+    std::vector<int> expected;
+  };
+  const std::vector<BoardCase> cases = {
+      // Boarding and landing each leave a territory of the seat's by a step that is not
+      // land to land: 2 points each.
+      {"own sea, transport with room", 0, true, 0, {0, 2, 4}},
+      {"own sea, no transport", 0, false, 0, {0, kNoCost, kNoCost}},
+      {"own sea, full transport", 0, true, 3, {0, kNoCost, kNoCost}},
+      {"someone else's sea", 1, true, 0, {0, kNoCost, kNoCost}},
+  };
+  for (const BoardCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitArmyArray();
+    BuildGraph({{kLand, 0}, {kSea, c.seaOwner}, {kLand, kNobody}}, Chain(3));
+    if (c.transport) {
+      tagArmy* ship = PlaceUnitRecord(2, c.seaOwner, SHIP_TRANSPORT);
+      for (int i = 0; i < c.carried; ++i) PutAboard(PlaceUnitRecord(2, c.seaOwner, INFANTRY1), ship);
+    }
+    FlagReachableTerritories(&territory[1], 4, GROUND_BOARD_SHIP, 0, 0x2000);
+    EXPECT_EQ(Costs(3, 0), c.expected);
+  }
+}
+
+// --- the search against a least-cost oracle ---------------------------------------------------
+
+// The movement rules written out once more, plainly: which steps a style may take and what each
+// costs. The oracle finds least costs with them by Dijkstra's method.
+struct OracleWorld {
+  int n;
+  std::vector<int> terrain, owner;
+  std::vector<bool> city, depot, transportRoom;
+  std::vector<std::vector<int>> next;  // neighbours
+  int pact[NUM_SEATS][NUM_SEATS];      // symmetric masks
+  bool editor;
+};
+
+bool OracleHas(const OracleWorld& w, int p, int q, int32_t bit) {
+  const int32_t m = w.pact[p][q];
+  if (m & ALLIANCE_VICTORY) return bit != ALLIANCE_NON_AGGRESSION;
+  return (m & bit) != 0;
+}
+
+bool OracleFriendly(const OracleWorld& w, int p, int owner) {
+  return owner == p || (owner >= 0 && OracleHas(w, p, owner, ALLIANCE_MILITARY));
+}
+
+bool OracleLegal(const OracleWorld& w, int t, int t1, int style, int p) {
+  const bool sea1 = w.terrain[t1] == kSea;
+  if (sea1) {
+    if (style == GROUND || style == GROUND_NO_DEPOTS) return false;
+    if (style == GROUND_BOARD_SHIP &&
+        (w.terrain[t] == kSea || w.owner[t1] != p || !w.transportRoom[t1])) {
+      return false;
+    }
+  } else if (style == FLOATS) {
+    return false;
+  }
+  const int o = w.owner[t1];
+  if (o >= 0 && o != p) {
+    if (OracleHas(w, p, o, ALLIANCE_NON_AGGRESSION)) return false;
+    if (OracleHas(w, p, o, ALLIANCE_MILITARY) && !OracleHas(w, p, o, ALLIANCE_VICTORY) &&
+        w.city[t1]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int OracleStep(const OracleWorld& w, int t, int t1, int style, int p, int start) {
+  if (w.editor) return 0;
+  int c;
+  const bool bothLand = w.terrain[t] != kSea && w.terrain[t1] != kSea;
+  if (style == FLYS) {
+    c = 1;
+  } else if (OracleFriendly(w, p, w.owner[t]) && OracleFriendly(w, p, w.owner[t1]) &&
+             (style == FLOATS || style == AMPHIB || bothLand)) {
+    c = 1;
+  } else if (w.owner[t] == p || t == start || OracleFriendly(w, p, w.owner[t])) {
+    c = 2;
+  } else if (w.owner[t] < 0) {
+    c = 5;
+  } else {
+    c = 1000;
+  }
+  if (w.owner[t1] == p && (style == AMPHIB || style == GROUND) && w.depot[t1]) c -= 1;
+  return c;
+}
+
+std::vector<int> OracleCosts(const OracleWorld& w, int start, int moves, int style, int p) {
+  std::vector<int> dist(static_cast<size_t>(w.n + 1), kNoCost);
+  if (moves == 0) return dist;
+  std::vector<bool> done(static_cast<size_t>(w.n + 1), false);
+  dist[static_cast<size_t>(start)] = 0;
+  for (;;) {
+    int u = -1;
+    for (int t = 1; t <= w.n; ++t) {
+      if (!done[t] && dist[t] != kNoCost && (u < 0 || dist[t] < dist[u])) u = t;
+    }
+    if (u < 0) break;
+    done[u] = true;
+    for (int v : w.next[u]) {
+      if (!OracleLegal(w, u, v, style, p)) continue;
+      const int c = dist[u] + OracleStep(w, u, v, style, p, start);
+      if (c <= moves && c < dist[v]) dist[v] = c;
+    }
+  }
+  return dist;
+}
+
+TEST(ReachabilityProperty, TheSearchFindsTheLeastCostOfEveryTerritoryWithinReach) {
+  std::mt19937 gen(20240607);
+  auto pick = [&gen](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  const int styles[] = {GROUND, GROUND_NO_DEPOTS, GROUND_BOARD_SHIP, FLOATS, FLYS, AMPHIB};
+  const int32_t pacts[] = {ALLIANCE_NONE, ALLIANCE_NON_AGGRESSION, ALLIANCE_MILITARY,
+                           ALLIANCE_VICTORY | ALLIANCE_MILITARY, ALLIANCE_INTELLIGENCE};
+  numPlayers = 4;
+  for (int round = 0; round < 400; ++round) {
+    OracleWorld w{};
+    w.n = pick(2, 12);
+    w.editor = pick(0, 19) == 0;
+    w.terrain.assign(static_cast<size_t>(w.n + 1), kLand);
+    w.owner.assign(static_cast<size_t>(w.n + 1), kNobody);
+    w.city.assign(static_cast<size_t>(w.n + 1), false);
+    w.depot.assign(static_cast<size_t>(w.n + 1), false);
+    w.transportRoom.assign(static_cast<size_t>(w.n + 1), false);
+    w.next.assign(static_cast<size_t>(w.n + 1), {});
+    std::vector<TerSpec> specs;
+    for (int t = 1; t <= w.n; ++t) {
+      w.terrain[t] = pick(0, 2) == 0 ? kSea : kLand;
+      w.owner[t] = pick(-1, 3);
+      specs.push_back({w.terrain[t], w.owner[t]});
+    }
+    std::vector<std::pair<int, int>> edges;
+    for (int a = 1; a <= w.n; ++a) {
+      for (int b = a + 1; b <= w.n; ++b) {
+        if (b == a + 1 ? pick(0, 4) != 0 : pick(0, 5) == 0) {
+          edges.emplace_back(a, b);
+          w.next[a].push_back(b);
+          w.next[b].push_back(a);
+        }
+      }
+    }
+    for (int t = 1; t <= w.n; ++t) std::sort(w.next[t].begin(), w.next[t].end());
+    BuildGraph(specs, edges);
+    worldGen = w.editor ? 1 : 0;
+    for (int p = 0; p < 4; ++p) {
+      for (int q = p + 1; q < 4; ++q) {
+        w.pact[p][q] = w.pact[q][p] = pacts[pick(0, 4)];
+        Agree(p, q, w.pact[p][q]);
+      }
+    }
+    InitArmyArray();
+    ClearBuildingRecords();
+    for (int t = 1; t <= w.n; ++t) {
+      if (w.terrain[t] == kLand && pick(0, 3) == 0) {
+        w.city[t] = true;
+        PlaceBuildingRecord(t, GOVERNMENT, 0);
+      }
+      if (w.terrain[t] == kLand && pick(0, 3) == 0) {
+        w.depot[t] = true;
+        PlaceBuildingRecord(t, DEPOTBLDG, 1);
+      }
+      if (w.terrain[t] == kSea && w.owner[t] >= 0 && pick(0, 1) == 0) {
+        const bool full = pick(0, 2) == 0;
+        tagArmy* ship = PlaceUnitRecord(t, w.owner[t], SHIP_TRANSPORT);
+        for (int i = 0; full && i < 3; ++i) PutAboard(PlaceUnitRecord(t, w.owner[t], INFANTRY1), ship);
+        w.transportRoom[t] = !full;
+      }
+    }
+    const int start = pick(1, w.n);
+    const int moves = pick(0, 7);
+    const int style = styles[pick(0, 5)];
+    const int p = pick(0, 3);
+    SCOPED_TRACE(testing::Message() << "round " << round << " start " << start << " moves "
+                                    << moves << " style " << style << " seat " << p);
+
+    FlagReachableTerritories(&territory[start], moves, style, p, 0x2000 << p);
+
+    const std::vector<int> want = OracleCosts(w, start, moves, style, p);
+    std::vector<int> reached;
+    for (int t = 1; t <= w.n; ++t) {
+      if (want[t] != kNoCost) reached.push_back(t);
+    }
+    EXPECT_EQ(Costs(w.n, p), std::vector<int>(want.begin() + 1, want.end()));
+    EXPECT_EQ(Flagged(w.n, 0x2000 << p), reached);
+
+    // The search toward one destination finds its least cost too (the others it may leave
+    // higher, as it cuts branches).
+    const int d = pick(1, w.n);
+    FindPathToDst(&territory[start], &territory[d], moves, style, p, 0x2000 << p);
+    EXPECT_EQ(Cost(d, p), want[d]) << "destination " << d;
+    if (HasFailure()) break;
+  }
+  worldGen = 0;
 }
 
 }  // namespace

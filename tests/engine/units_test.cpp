@@ -7,6 +7,7 @@
 #include "ai/ai_services.h"
 #include "commands/global_ids.h"
 #include "engine/economy/buildings.h"
+#include "engine/economy/logistics.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
@@ -16,6 +17,7 @@
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
 #include "support/state_image.h"
+#include "support/unit_fixture.h"
 
 namespace {
 
@@ -402,6 +404,143 @@ TEST_F(UnitsTest, CruiserWithoutRoomForItsMissileStaysUnpaired) {
   ASSERT_NE(cruiser, nullptr);
   EXPECT_EQ(CargoOf(cruiser, 0), nullptr);
   EXPECT_EQ(Ids(DefendersOf(T(kSea))).size(), 5u);
+}
+
+// --- deletion and disbanding ------------------------------------------------------------------
+
+TEST_F(UnitsTest, DeletingACarrierTakesItsCargoAndDeletingCargoFreesItsSlot) {
+  tagArmy* ship = Make(kSea, 0, SHIP_TRANSPORT);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(Make(kSea, 0, INFANTRY1), nullptr);
+  tagArmy* other = Make(kSea, 0, SHIP_BATTLESHIP);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(Ids(DefendersOf(T(kSea))).size(), 5u);
+  DeleteUnit(ship);
+  EXPECT_EQ(Ids(DefendersOf(T(kSea))), (std::vector<int>{ByValue(other->globalID)}));
+  EXPECT_EQ(FreeCount(), ARMY_POOL_SIZE - 1);
+
+  // A siege cruiser and its missile: deleting the missile clears the cruiser's slot; deleting
+  // the cruiser takes its missile along.
+  tagArmy* cruiser = PlaceUnitRecord(kSea, 0, SIEGE_CRUISER);
+  tagArmy* missile = PlaceUnitRecord(kSea, 0, SIEGE_MISSILE);
+  PutAboard(missile, cruiser);
+  DeleteUnit(missile);
+  EXPECT_EQ(CargoOf(cruiser, 0), nullptr);
+  EXPECT_EQ(UnitById(ByValue(cruiser->globalID)), cruiser);
+
+  tagArmy* second = PlaceUnitRecord(kLand, 0, SIEGE_MISSILE);  // launched to land
+  PutAboard(second, cruiser);
+  const int cruiserId = cruiser->globalID;
+  const int missileId = second->globalID;
+  DeleteUnit(cruiser);
+  EXPECT_EQ(UnitById(cruiserId), nullptr);
+  EXPECT_EQ(UnitById(missileId), nullptr) << "in another territory, still the cruiser's";
+  EXPECT_TRUE(Ids(DefendersOf(T(kLand))).empty());
+
+  // A unit aboard leaves only its own slot: the others stay aboard.
+  tagArmy* ship2 = Make(kSea, 0, SHIP_TRANSPORT);
+  tagArmy* a = Make(kSea, 0, INFANTRY1);
+  tagArmy* b = Make(kSea, 0, INFANTRY1);
+  ASSERT_NE(b, nullptr);
+  DeleteUnit(a);
+  EXPECT_EQ(CargoOf(ship2, 0), nullptr);
+  EXPECT_EQ(CargoOf(ship2, 1), b);
+  EXPECT_EQ(Debark(b), 1);
+  EXPECT_EQ(CargoOf(ship2, 1), nullptr);
+  EXPECT_EQ(CargoOf(b, 0), nullptr);
+
+  // A free record is left alone.
+  const StateImage before = TakeStateImage();
+  DeleteUnit(&armies[ARMY_POOL_SIZE - 1]);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
+}
+
+TEST_F(UnitsTest, DisbandingGivesBackHalfThePriceAndAColonizersPeople) {
+  // Housing for some hundreds of colonists on the land; the sea gets a platform in one case.
+  PlaceBuildingRecord(kLand, HOUSING, 0);
+  const int room = MaxPop(T(kLand));
+  ASSERT_GT(room, 100);
+  struct Case {
+    const char* what;
+    int territory;
+    int type;
+    int population;
+    bool platform;
+    int expectedPopulation;
+    int credits;  // back to the seat
+    int wood;     // back to the territory
+  };
+  const Case cases[] = {
+      {"colonizer on land", kLand, COLONIZER, 0, false, 100, 25, 5},
+      {"no further than housing holds", kLand, COLONIZER, room - 30, false, room, 25, 5},
+      {"a colony above its housing keeps its people", kLand, COLONIZER, room + 50, false,
+       room + 50, 25, 5},
+      {"at sea without a platform", kSea, SEA_COLONIZER, 0, false, 0, 50, 10},
+      {"at sea with a platform", kSea, SEA_COLONIZER, 0, true, 0, 50, 10},
+      {"a soldier brings no people", kLand, INFANTRY1, 300, false, 300, 17, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitArmyArray();
+    if (c.platform) PlaceBuildingRecord(kSea, SEA_PLATFORM, 14, 40);
+    T(c.territory)->population = static_cast<int16_t>(c.population);
+    SetCredits(0, 1000);
+    SetStock(c.territory, WOOD, 7);
+    tagArmy* a = c.territory == kSea ? PlaceUnitRecord(kSea, 0, c.type) : Make(kLand, 0, c.type);
+    ASSERT_NE(a, nullptr);
+    _DisbandUnit(a);
+    EXPECT_EQ(ByValue(T(c.territory)->population),
+              c.platform ? std::min(100, MaxPop(T(kSea))) : c.expectedPopulation);
+    EXPECT_EQ(Credits(0), 1000 + c.credits);
+    EXPECT_EQ(Stock(c.territory, WOOD), 7 + c.wood);
+    EXPECT_EQ(FreeCount(), ARMY_POOL_SIZE);
+  }
+}
+
+TEST_F(UnitsTest, DisbandingWhatIsNoUnitChangesNothing) {
+  tagArmy* a = Make(kLand, 0, INFANTRY1);
+  ASSERT_NE(a, nullptr);
+  tagArmy* const inside = reinterpret_cast<tagArmy*>(reinterpret_cast<char*>(a) + 4);
+  const StateImage before = TakeStateImage();
+  for (tagArmy* bad : {&armies[ARMY_POOL_SIZE - 1], inside, armies + ARMY_POOL_SIZE,
+                       static_cast<tagArmy*>(nullptr)}) {
+    _DisbandUnit(bad);
+  }
+  // A unit whose territory's lists do not hold it (a damaged record) is not disbanded either.
+  a->curTerritory = TerRefFromNumber(kLand2);
+  _DisbandUnit(a);
+  a->curTerritory = TerRefFromNumber(kLand);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
+}
+
+TEST_F(UnitsTest, MakingRoomDeletesTheFirstDefenderOfTheFullCategory) {
+  PlaceBuildingRecord(kLand, MISSILEBLDG1, 14);
+  std::vector<int> missiles;
+  for (int i = 0; i < 4; ++i) missiles.push_back(ByValue(Make(kLand, 0, MISSILEUNIT1)->globalID));
+  const int trooper = ByValue(Make(kLand, 0, INFANTRY1)->globalID);
+  MakeRoomForUnit(T(kLand), INFANTRY1);  // there is room: nothing goes
+  EXPECT_EQ(Ids(DefendersOf(T(kLand))).size(), 5u);
+  MakeRoomForUnit(T(kLand), MISSILEUNIT2);
+  EXPECT_EQ(UnitById(missiles[3]), nullptr) << "the newest missile heads the list";
+  EXPECT_NE(UnitById(trooper), nullptr);
+  EXPECT_EQ(RoomForUnit(T(kLand), MISSILEUNIT2), 1);
+}
+
+TEST_F(UnitsTest, DangerComesFromSinkingForShipsAndGroundAndDowningForFliers) {
+  struct Case {
+    int sink, down, type, danger;
+  };
+  const Case cases[] = {
+      {25, 0, SHIP_BATTLESHIP, 1}, {25, 0, INFANTRY1, 1}, {25, 0, SUBMARINE, 0},
+      {25, 0, PLANE1, 0},          {0, 50, PLANE1, 1},    {0, 50, SHIP_TRANSPORT, 0},
+      {0, 0, AAV, 0},              {25, 25, AIR_COMMAND, 1},
+  };
+  for (const Case& c : cases) {
+    SEA_MANIPULATION sm{};
+    sm.chShipSinkPercent = static_cast<int8_t>(c.sink);
+    sm.chPlaneDownPercent = static_cast<int8_t>(c.down);
+    T(kSea)->seaManipulation = sm;
+    EXPECT_EQ(DangerForUnit(T(kSea), c.type), c.danger) << unitStats[c.type].name;
+  }
 }
 
 TEST(UnitLevels, ExperienceLevelsChangeAbove99AndAbove400) {

@@ -18,7 +18,7 @@ void Connect(int a, int b) {
 
 // The chain the default options describe: landCount plains territories and a sea after them.
 std::vector<FixtureTerritory> DefaultChain(int landCount) {
-  const int land = std::clamp(landCount, 1, 3);
+  const int land = std::clamp(landCount, 1, kMaxFixtureTerritories - 1);
   std::vector<FixtureTerritory> chain(static_cast<size_t>(land + 1));
   chain.back().terrain = 0;
   return chain;

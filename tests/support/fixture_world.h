@@ -1,10 +1,10 @@
 // A small hand-made planet for rule tests: a row of territories of 5 by 5 tiles across the top
 // of the map, each adjacent to the next, with plain settlement grids.
 //
-// By default: land territories 1 to landCount and one sea territory after them, nobody's, all on
-// continent 0, with no yields. With `territories` given, the chain is exactly those territories
-// in that order (territory 1 first), each with its own terrain, owner, continent, people, yields
-// and bonuses.
+// By default: land territories 1 to landCount (up to 7) and one sea territory after them,
+// nobody's, all on continent 0, with no yields. With `territories` given, the chain is exactly
+// those territories in that order (territory 1 first), each with its own terrain, owner,
+// continent, people, yields and bonuses.
 #pragma once
 #include <vector>
 
@@ -29,7 +29,7 @@ struct FixtureTerritory {
 inline constexpr int kMaxFixtureTerritories = 8;
 
 struct FixtureWorldOptions {
-  int landCount = 3;  // 1..3, when territories is empty
+  int landCount = 3;  // 1..7, when territories is empty (7: a chain long enough for plane ranges)
   std::vector<FixtureTerritory> territories;  // 1..8; more are left out
 };
 

@@ -1,0 +1,210 @@
+#include "engine/military/reachability.h"
+
+#include <bit>
+
+#include "engine/game/pacts.h"
+#include "engine/military/cargo.h"
+#include "engine/state/building_types.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/state/unit_types.h"
+#include "engine/world/map.h"
+#include "presentation/presentation_services.h"
+
+tagTer* searchStart = nullptr;
+tagTer* dstT = nullptr;
+int32_t bestCostToGoal = 10000;
+
+namespace {
+
+// Costs of a search run for no seat; indexed by territory number.
+int16_t scratchCost[NUM_TERRITORY_RECORDS];
+
+// Costs are stored in 16 bits; a larger budget could not be told apart from overflow.
+constexpr int kMaxMoves = 30000;
+
+int TerritoryIndex(const tagTer* t) { return static_cast<int>(t - territory); }
+
+int GetCost(const tagTer* t, int pNum) {
+  if (!IsSeat(pNum)) return scratchCost[TerritoryIndex(t)];
+  return PACKED_GET(t->costToReach, pNum);
+}
+
+void PutCost(tagTer* t, int pNum, int cost) {
+  if (!IsSeat(pNum)) {
+    scratchCost[TerritoryIndex(t)] = static_cast<int16_t>(cost);
+    return;
+  }
+  PACKED_SET(t->costToReach, pNum, cost);
+}
+
+bool IsMilitaryAlly(int pNum, int owner) {
+  return IsSeat(pNum) && IsSeat(owner) && owner != pNum &&
+         HasPactType(pNum, owner, ALLIANCE_MILITARY) != 0;
+}
+
+
+bool IsSea(const tagTer* t) { return IsSeaTerritory(*t); }
+
+bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum) {
+  if (IsSea(t1)) {
+    switch (style) {
+      case FLOATS:
+      case FLYS:
+      case AMPHIB:
+        break;
+      case GROUND_BOARD_SHIP:
+        // Boarding: from land into an own sea territory whose defenders hold a transport with
+        // a free slot.
+        if (IsSea(t) || t1->owner != pNum ||
+            FindTransport(ResolveArmy(t1->defenders)) == nullptr) {
+          return false;
+        }
+        break;
+      default:
+        return false;
+    }
+  } else if (style == FLOATS) {
+    return false;
+  }
+  const int owner = t1->owner;
+  if (IsSeat(pNum) && IsSeat(owner) && owner != pNum) {
+    if (HasPactType(pNum, owner, ALLIANCE_NON_AGGRESSION)) return false;
+    if (HasPactType(pNum, owner, ALLIANCE_MILITARY) && !HasPactType(pNum, owner, ALLIANCE_VICTORY) &&
+        FindCompletedBuilding(t1, CLASS_CITY_CENTER, 0) >= 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum) {
+  if (worldGen) return cost;
+  int next = cost;
+  const bool bothLand = !IsSea(t) && !IsSea(t1);
+  if (style == FLYS) {
+    next += 1;
+  } else if (IsFriendlyOwner(pNum, t->owner) && IsFriendlyOwner(pNum, t1->owner) &&
+             (style == FLOATS || style == AMPHIB || bothLand)) {
+    next += 1;
+  } else if (t->owner == pNum || t == searchStart || IsMilitaryAlly(pNum, t->owner)) {
+    next += 2;
+  } else if (IsNoOwner(t->owner)) {
+    next += 5;
+  } else {
+    next += 1000;  // whoever enters foreign land stops there
+  }
+  if (t1->owner == pNum && (style == AMPHIB || style == GROUND) &&
+      FindCompletedBuilding(t1, CLASS_DEPOT, 0) >= 0) {
+    next = next > 0 ? next - 1 : 0;
+  }
+  return next;
+}
+
+// Calls fn(t1) for every neighbour of t that is a territory record, in ascending number.
+template <typename Fn>
+void ForEachNeighbour(const tagTer* t, Fn fn) {
+  for (int w = 0; w < 7; ++w) {
+    unsigned bits = static_cast<uint16_t>(PACKED_GET(t->connections, w));
+    while (bits != 0) {
+      const int b = std::countr_zero(bits);
+      bits &= bits - 1;
+      const int u = w * 16 + b;
+      if (u >= NUM_TERRITORY_RECORDS) return;
+      tagTer* t1 = &territory[u];
+      if ((t1->flags & TER_FLAG_NOT_REAL) == 0) fn(t1);
+    }
+  }
+}
+
+// The search without a destination, in order of cost: each territory is settled once, at its
+// least cost, so no branch is walked again when a cheaper way turns up later. Its result is the
+// depth-first search's (least costs are unique; the property test holds the two equal).
+void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
+  bool settled[NUM_TERRITORY_RECORDS] = {};
+  tagTer* reached[NUM_TERRITORY_RECORDS];
+  int count = 0;
+  s->flags = s->flags | flag;
+  PutCost(s, pNum, 0);
+  reached[count++] = s;
+  for (;;) {
+    tagTer* t = nullptr;
+    int cost = 0;
+    for (int i = 0; i < count; ++i) {
+      const int c = GetCost(reached[i], pNum);
+      if (!settled[TerritoryIndex(reached[i])] && (t == nullptr || c < cost)) {
+        t = reached[i];
+        cost = c;
+      }
+    }
+    if (t == nullptr) return;
+    settled[TerritoryIndex(t)] = true;
+    ForEachNeighbour(t, [&](tagTer* t1) {
+      if (!StepIsLegal(t, t1, style, pNum)) return;
+      const int next = StepCost(t, t1, cost, style, pNum);
+      if (next > moves || next >= GetCost(t1, pNum)) return;
+      if ((t1->flags & flag) == 0) reached[count++] = t1;
+      t1->flags = t1->flags | flag;
+      PutCost(t1, pNum, next);
+    });
+  }
+}
+
+void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
+  UnFlagAllTerritories(flag);
+  SetMoveCost(UNREACHED_COST, pNum);
+  searchStart = s;
+  dstT = d;
+  bestCostToGoal = 10000;
+  if (s == nullptr || moves == 0) return;
+  if (moves > kMaxMoves) moves = kMaxMoves;
+  if (d == nullptr) {
+    LeastCostSearch(s, moves, moveStyle, pNum, flag);
+  } else {
+    RecursiveFlagNext(s, 0, moves, moveStyle, pNum, flag);
+  }
+}
+
+}  // namespace
+
+void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int pNum, int flag) {
+  StartSearch(t, nullptr, moves, moveStyle, pNum, flag);
+}
+
+void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
+  StartSearch(s, d, moves, moveStyle, pNum, flag);
+}
+
+void SetMoveCost(int howMuch, int pNum) {
+  const int last = LastTerritoryNumber();
+  for (int t = 0; t <= last; ++t) PutCost(&territory[t], pNum, howMuch);
+}
+
+void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag) {
+  if (enterCost <= moves) {
+    t->flags = t->flags | flag;
+    PutCost(t, pNum, enterCost);
+  }
+  if (t == dstT) {
+    if (enterCost < bestCostToGoal) bestCostToGoal = enterCost;
+    return;
+  }
+  // A territory reached with every point spent still leads on through steps that cost nothing
+  // (into an own territory with a fuel depot).
+  if (enterCost >= bestCostToGoal || enterCost > moves) return;
+  // Neighbours in ascending territory number.
+  ForEachNeighbour(t, [&](tagTer* t1) {
+    if (!StepIsLegal(t, t1, style, pNum)) return;
+    const int next = StepCost(t, t1, enterCost, style, pNum);
+    if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
+      RecursiveFlagNext(t1, next, moves, style, pNum, flag);
+    }
+  });
+}
+
+int ReachCost(const tagTer* t, int pNum) {
+  if (t == nullptr || t < territory || t >= territory + NUM_TERRITORY_RECORDS) return UNREACHED_COST;
+  return GetCost(t, pNum);
+}
+
+int IsFriendlyOwner(int pNum, int owner) { return owner == pNum || IsMilitaryAlly(pNum, owner); }

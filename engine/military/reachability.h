@@ -1,0 +1,31 @@
+// The reachability search over the territory adjacency sets. It leaves its results in the
+// territory records: each reached territory carries the caller's flag and its least cost in
+// costToReach of the searching seat. A search for no seat (pNum outside 0..6, as the continent
+// numbering does) keeps its costs in a scratch table instead, so no record slot is written out
+// of range. Without a destination the territories are settled in order of cost; toward a
+// destination the search goes depth first and cuts the branches that cannot reach it cheaper.
+#pragma once
+#include <cstdint>
+
+#include "engine/state/records.h"
+
+// Cost of a territory the last search did not reach.
+inline constexpr int16_t UNREACHED_COST = 1000;
+
+// State of the search in progress.
+extern tagTer* searchStart;
+extern tagTer* dstT;
+extern int32_t bestCostToGoal;
+
+// Flags every territory that t reaches with at most moves points and stores its least cost.
+void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int pNum, int flag);
+// The same search cut at the best cost found to d; afterwards d's cost is exact (or 1000).
+void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag);
+// Sets the cost slot of pNum of records 0..numTerritories to howMuch.
+void SetMoveCost(int howMuch, int pNum);
+// One step of the search: enters t at enterCost and tries every neighbour.
+void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag);
+// The cost the last search of pNum found for t (the scratch table when pNum is no seat).
+int ReachCost(const tagTer* t, int pNum);
+// 1 when owner is pNum or a military ally of pNum: territory a step out of costs friendly rates.
+int IsFriendlyOwner(int pNum, int owner);
