@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_set>
 
@@ -58,6 +59,26 @@ class BufferLock {
 };
 
 void FreeRecord(GLSndBuffer* p) { DeallocMPPtr(p); }
+
+// Records of freed buffers wait here, cleared, before their memory goes back: a buffer made
+// soon after must not take the address of one just freed, which a menu item or a caller may
+// still hold and ask about. Only the main thread makes and frees buffers.
+constexpr size_t kRetiredRecords = 256;
+std::deque<GLSndBuffer*> retiredRecords;
+
+void RetireRecord(GLSndBuffer* p) {
+  std::memset(static_cast<void*>(p), 0, sizeof(*p));
+  retiredRecords.push_back(p);
+  if (retiredRecords.size() > kRetiredRecords) {
+    FreeRecord(retiredRecords.front());
+    retiredRecords.pop_front();
+  }
+}
+
+void FreeRetiredRecords() {
+  for (GLSndBuffer* p : retiredRecords) FreeRecord(p);
+  retiredRecords.clear();
+}
 
 // One call on the mixer's buffer under the buffer's mutex: 1 when it succeeded.
 template <typename Call>
@@ -130,6 +151,7 @@ int32_t GLSnd_DSInit(int32_t exclusive, const plat::WAVEFORMATEX* pPreferredForm
 }
 
 void GLSnd_DSShutdown() {
+  FreeRetiredRecords();
   if (pPrimaryDSB != nullptr) {
     pPrimaryDSB->Stop();
     pPrimaryDSB->Release();
@@ -200,7 +222,7 @@ int32_t GLSnd_DSDeallocBuffer(GLSndBuffer* pSnd) {
   if (gpSndList != nullptr && (pSnd->link.pPrev != nullptr || pSnd->link.pNext != nullptr ||
                                gpSndList->pHead == &pSnd->link))
     GLList_Remove(gpSndList, &pSnd->link);
-  FreeRecord(pSnd);
+  RetireRecord(pSnd);
   return 1;
 }
 

@@ -149,8 +149,7 @@ TEST_F(DriverTest, FreeingADuplicateLeavesItsSourcePlayable) {
   GLSndDeallocBuffer(master);
 }
 
-// The registry answers for freed buffers: nothing of the record is read (AddressSanitizer
-// would stop the test at the first read).
+// The registry answers for freed buffers: nothing of the record is read.
 TEST_F(DriverTest, EveryCallOnAFreedBufferAnswersZero) {
   const plat::WAVEFORMATEX f = PcmFormat(22050, 16, 2);
   GLSndBuffer* p = Filled(4000, GLSND_ALLOC_TIMER, Pattern(4000), f);
@@ -175,6 +174,31 @@ TEST_F(DriverTest, EveryCallOnAFreedBufferAnswersZero) {
   EXPECT_EQ(GLSnd_DSDeallocBuffer(p), 0);
   GLSndDeallocBuffer(p);
   Step(200);  // its timer is gone too
+}
+
+// A buffer made after one is freed never takes its address, so a stale pointer keeps answering
+// 0 instead of reaching the new buffer.
+TEST_F(DriverTest, AFreedBuffersAddressIsNotHandedOutAgainAtOnce) {
+  const plat::WAVEFORMATEX f = PcmFormat(22050, 16, 2);
+  GLSndBuffer* stale = Filled(4000, 0, Pattern(4000), f);
+  ASSERT_EQ(GLSnd_DSDeallocBuffer(stale), 1);
+  std::vector<GLSndBuffer*> made;
+  for (int i = 0; i < 100; ++i) {
+    GLSndBuffer* p = Filled(4000, 0, Pattern(4000), f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p, stale);
+    made.push_back(p);
+    if (i % 2 == 0) {  // freeing others in between moves nothing onto the stale address either
+      ASSERT_EQ(GLSnd_DSDeallocBuffer(p), 1);
+      made.pop_back();
+    }
+  }
+  EXPECT_EQ(GLSnd_DSPlay(stale, 0), 0);
+  EXPECT_EQ(GLSnd_DSGetStatus(stale), 0u);
+  for (GLSndBuffer* p : made) {
+    EXPECT_EQ(GLSnd_DSGetStatus(p), 0u) << "a live buffer is untouched by calls on the stale one";
+    EXPECT_EQ(GLSnd_DSDeallocBuffer(p), 1);
+  }
 }
 
 TEST_F(DriverTest, StartUpLogsItsStepsAndABufferRefusedIsLoggedWithItsNumbers) {
