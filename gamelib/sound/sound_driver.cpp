@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <unordered_set>
 
@@ -64,20 +63,25 @@ void FreeRecord(GLSndBuffer* p) { DeallocMPPtr(p); }
 // soon after must not take the address of one just freed, which a menu item or a caller may
 // still hold and ask about. Only the main thread makes and frees buffers.
 constexpr size_t kRetiredRecords = 256;
-std::deque<GLSndBuffer*> retiredRecords;
+// A plain ring, not a container: it outlives static destruction, so records still waiting at
+// exit stay reachable rather than looking leaked.
+GLSndBuffer* retiredRecords[kRetiredRecords];
+size_t nextRetired = 0;
 
 void RetireRecord(GLSndBuffer* p) {
   std::memset(static_cast<void*>(p), 0, sizeof(*p));
-  retiredRecords.push_back(p);
-  if (retiredRecords.size() > kRetiredRecords) {
-    FreeRecord(retiredRecords.front());
-    retiredRecords.pop_front();
-  }
+  GLSndBuffer*& slot = retiredRecords[nextRetired];
+  if (slot != nullptr) FreeRecord(slot);
+  slot = p;
+  nextRetired = (nextRetired + 1) % kRetiredRecords;
 }
 
 void FreeRetiredRecords() {
-  for (GLSndBuffer* p : retiredRecords) FreeRecord(p);
-  retiredRecords.clear();
+  for (GLSndBuffer*& p : retiredRecords) {
+    if (p != nullptr) FreeRecord(p);
+    p = nullptr;
+  }
+  nextRetired = 0;
 }
 
 // One call on the mixer's buffer under the buffer's mutex: 1 when it succeeded.
