@@ -162,8 +162,10 @@ int32_t PollSMenu(SMenu* menu, int32_t* result) {
   }
 
   if (newPress || newKey) {
-    const int32_t next = newPress ? poll.mouseDownItem : poll.keyDownItem;
-    if (newKey && !newPress) poll.partCode = 0;
+    // The pressed item, else the hot key's: a press on no item does not swallow a hot key read
+    // in the same poll.
+    const int32_t next = poll.mouseDownItem != 0 ? poll.mouseDownItem : poll.keyDownItem;
+    if (poll.mouseDownItem == 0) poll.partCode = 0;
     if (next != poll.activeItem) {
       if (SMenuItem* old = ItemNumber(menu, poll.activeItem)) {
         SendItemMessage(old, SMM_HIGHLIGHT, 0, poll.partCode);

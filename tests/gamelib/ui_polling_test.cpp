@@ -154,6 +154,23 @@ TEST_F(SMenuPolling, AHotKeyPressesForOnePollAndReportsInTheNext) {
   EXPECT_FALSE(Lit(5));
 }
 
+TEST_F(SMenuPolling, AHotKeyInThePollOfAPressOnNoItemStillPressesItsItem) {
+  input->MoveTo(kEmptyX, kEmptyY);
+  input->Press();
+  input->Type("x");
+  PollStep s = Poll(menu);
+  EXPECT_EQ(s.answer, 0);  // the press hit no item: nothing is tracked
+  EXPECT_TRUE(Lit(2));
+  s = Poll(menu);
+  EXPECT_TRUE(s.Reported());
+  EXPECT_EQ(s.result, 2);
+  input->Release();
+  MSFlush();
+  // Nothing of that key is left over: a click on the text box (which reports nothing) stays silent.
+  input->Click(150, 190);
+  EXPECT_EQ(PollUntilReported(menu), 0);
+}
+
 TEST_F(SMenuPolling, KeysNobodyUsesStayOnlyWhenTheMenuAsks) {
   input->Type("q");
   Poll(menu);
