@@ -136,11 +136,11 @@ int32_t DefaultSMenuItemMessageHandler(SMenuItem* item, int32_t message, int32_t
     case SMM_UPDATE_LINK: return SMenuUpdateLinks(item, iParam);
     case SMM_VIEW_SIZE: return list ? SMenuListGetViewSize(menu, item, iParam) : 0;
     case SMM_ACTIVATE:
-      InvalidateSMenuItemDisplayRect(item);
+      SendItemMessage(item, SMM_INVALIDATE, 0, 0);
       if (iParam) item->flags |= SM_FLAG_ACTIVATED;
       else item->flags &= ~SM_FLAG_ACTIVATED;
       if (item->type == SM_TEXTBOX) SMenuSetTextCursor(item, iParam ? 1 : 0);
-      InvalidateSMenuItemDisplayRect(item);
+      SendItemMessage(item, SMM_INVALIDATE, 0, 0);
       return 0;
     case SMM_SUB_GET_TEXT:
     case SMM_SUB_GET_ICON:

@@ -3,6 +3,8 @@
 // links, completed clicks, and the placement of an open pop-up list.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -111,6 +113,22 @@ TEST_F(SMenuMessages, HighlightingTwiceKeepsThePartCodeAndDisablingClearsTheHigh
   EXPECT_EQ(b->flags & SM_FLAG_HIGHLIGHTED, 0);
   Send(menu, 1, SMM_DISABLE, 0);
   EXPECT_EQ(GetSMenuItemState(b), 0);
+}
+
+TEST_F(SMenuMessages, TheFocusChangeAsksTheItemsProcedureToRedrawBeforeAndAfter) {
+  // An item procedure that redraws more than the item (a label beside it) sees every redraw.
+  static std::vector<int32_t> seen;
+  seen.clear();
+  SMenuItemProc proc = [](SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) -> int32_t {
+    if (message == SMM_INVALIDATE) seen.push_back((item->flags & SM_FLAG_ACTIVATED) != 0 ? 1 : 0);
+    return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
+  };
+  Send(menu, 1, SMM_SET_PROC, 0, reinterpret_cast<intptr_t>(proc));
+  EXPECT_EQ(Send(menu, 1, SMM_ACTIVATE, 1), 0);
+  EXPECT_EQ(seen, (std::vector<int32_t>{0, 1}));
+  seen.clear();
+  EXPECT_EQ(Send(menu, 1, SMM_ACTIVATE, 0), 0);
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, 0}));
 }
 
 TEST_F(SMenuMessages, AnArtKindIsReplacedOnlyWhenItDiffers) {
