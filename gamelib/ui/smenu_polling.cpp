@@ -203,6 +203,11 @@ int32_t PollSMenu(SMenu* menu, int32_t* result) {
           }
         }
         poll.mouseReleaseItem = poll.keyReleaseItem = 0;
+      } else if (item->flags & SM_FLAG_HIGHLIGHTED) {
+        // Let go off the item in the very poll the pointer left it: no click, but the press is
+        // over, so the item (a pop-up: its list) is not left drawn pressed.
+        SendItemMessage(item, SMM_HIGHLIGHT, 0, poll.partCode);
+        SendItemMessage(item, SMM_SOUND, SM_SOUND_RELEASE, poll.partCode);
       }
       poll.activeItem = 0;
     }

@@ -96,6 +96,23 @@ TEST_F(SMenuPolling, AClickCountsOnlyWhenReleasedOverThePressedItem) {
   EXPECT_FALSE(Lit(1));
 }
 
+TEST_F(SMenuPolling, ReleasedOffTheItemInThePollThePointerLeavesItThePressStillEnds) {
+  input->MoveTo(kOneX, kOneY);
+  input->Press();
+  Poll(menu);
+  Poll(menu);
+  EXPECT_TRUE(Lit(1));
+  // Off and released between two polls: no click, and the button is no longer drawn pressed.
+  input->MoveTo(kEmptyX, kEmptyY);
+  input->Release();
+  PollStep s = Poll(menu);
+  EXPECT_FALSE(s.Reported());
+  EXPECT_EQ(s.answer, 0);
+  EXPECT_FALSE(Lit(1));
+  EXPECT_EQ(menu->poll.activeItem, 0);
+  EXPECT_EQ(PollUntilReported(menu), 0);
+}
+
 TEST_F(SMenuPolling, ButtonMasksDecideWhichPressesAnItemTakes) {
   input->Click(kOneX, kOneY, plat::MouseButton::Right);
   PollStep s = Poll(menu);
