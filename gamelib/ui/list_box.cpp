@@ -260,7 +260,7 @@ int32_t DefaultSMenuDrawList(SMenu* menu, SMenuItem* item, int32_t index, const 
       if (tile != nullptr && (word & IMG_FRAME_EMPTY) == 0) {
         if (auto* t = static_cast<TileHdr*>(LockMPHandle(tile, 1))) {
           RECT column{r->left, r->top, r->left + iconWidth, r->bottom};
-          if (ClipGLRect(&column, r)) DrawSMenuTileCentred(t, &column, &column);
+          if (ClipGLRect(&column, r)) DrawSMenuTileCentred(t, &column, &column, false);
           LockMPHandle(tile, 0);
         }
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "gamelib/gfx/blitters.h"
@@ -410,10 +411,11 @@ void DrawSMenuItemArt(SMenuItem* item, const RECT* itemRect, int32_t x, int32_t 
   ReleaseTile(t);
 }
 
-void DrawSMenuTileCentred(TileHdr* tile, const RECT* within, const RECT* clip) {
+void DrawSMenuTileCentred(TileHdr* tile, const RECT* within, const RECT* clip, bool keepInside) {
   if (tile == nullptr) return;
-  const int32_t x = within->left + std::max(0, (within->right - within->left - TileWidth(tile)) / 2);
-  const int32_t y = within->top + std::max(0, (within->bottom - within->top - TileHeight(tile)) / 2);
+  const int32_t floor = keepInside ? 0 : INT32_MIN;
+  const int32_t x = within->left + std::max(floor, (within->right - within->left - TileWidth(tile)) / 2);
+  const int32_t y = within->top + std::max(floor, (within->bottom - within->top - TileHeight(tile)) / 2);
   PushDClip();
   if (SetSubDClip(clip)) DrawTile(tile, x + TileXOrigin(tile), y + TileYOrigin(tile));
   PopDClip();

@@ -48,9 +48,10 @@ int32_t GetSMenuItemArtSize(SMenuItem* item, int32_t state, int32_t part, int32_
 // (never left of or above it), clipped to `clip`.
 void DrawSMenuItemArtCentred(SMenuItem* item, int32_t set, int32_t state, int32_t frame, const RECT* within,
                              const RECT* clip);
-// A tile's bitmap centred in `within` (never left of or above it), clipped to `clip`, with the
-// tile's own blit effect.
-void DrawSMenuTileCentred(TileHdr* tile, const RECT* within, const RECT* clip);
+// A tile's bitmap centred in `within`, clipped to `clip`, with the tile's own blit effect. With
+// keepInside a bitmap larger than `within` starts at its left or top edge; without it the bitmap's
+// middle lies in the middle of `within`.
+void DrawSMenuTileCentred(TileHdr* tile, const RECT* within, const RECT* clip, bool keepInside = true);
 void DefaultSMenuItemDrawIMAG(SMenuItem* item, const RECT* r);
 void DefaultSMenuItemDrawIMAGText(SMenuItem* item, const RECT* r);
 

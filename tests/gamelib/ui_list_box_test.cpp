@@ -247,5 +247,62 @@ TEST_F(ListBox, EntriesOfNoSizeNeverDivideByZero) {
   EXPECT_EQ(Send(menu, 2, SMM_VIEW_SIZE, 0), 50);
 }
 
+// An entry's icon is centred in its column both ways, also when it is larger than the column and
+// the entry: its middle shows, not its top-left corner.
+class ListIcons : public UiTest {
+ protected:
+  static constexpr uint32_t kIconId = FourCharCode("ICON");
+  static constexpr uint32_t kIconTile = 900;
+  // 12 x 10: a 2-pixel border of 50 at the top and left, 70 at the bottom and right, 60 inside.
+  static Bytes IconTile() {
+    TileImage image;
+    image.width = 12;
+    image.height = 10;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x)
+        image.pixels.push_back(static_cast<uint16_t>(y < 2 || x < 2 ? 50 : y >= 8 || x >= 10 ? 70 : 60));
+    TileSpec spec;
+    spec.palettes = {MenuPaletteColors()};
+    Bytes out;
+    EXPECT_TRUE(BuildTile(image, spec, &out));
+    return out;
+  }
+  void SetUp() override {
+    UiTest::SetUp();
+    Start(8);
+    LibraryContents icons;
+    ImageSpec image;
+    image.id = kIconId;
+    ImageSetSpec set;
+    set.setType = 1;
+    ImageFrameListSpec fl;
+    fl.parts = 1;
+    fl.frames = 1;
+    fl.frameList.push_back(ImageFrameSpec{0, 0, kIconTile});
+    set.lists.push_back(fl);
+    image.sets.push_back(set);
+    Bytes imageBytes;
+    ASSERT_TRUE(BuildImage(image, 2, &imageBytes));
+    AddLibraryResource(&icons, IMAG_TYPE_CODE, LibraryResource{kIconId, "icon", imageBytes});
+    AddLibraryResource(&icons, TILE_TYPE_CODE, LibraryResource{kIconTile, "icon tile", IconTile()});
+    OpenContents(icons);
+    // Entries 6 high with an icon column 8 wide, at (110, 110).
+    menu = Load("menu rect 100 100 300 200 font TFNT palette MPAL\n"
+                "listbox rect 10 10 100 80 entryheight 6 iconwidth 8 id 1\n");
+    ASSERT_NE(menu, nullptr);
+  }
+  SMenu* menu = nullptr;
+};
+
+TEST_F(ListIcons, ALargerIconShowsItsMiddle) {
+  ASSERT_EQ(Send(menu, 1, SMM_SUB_INSERT, -1, reinterpret_cast<intptr_t>("")), 1);
+  GLArtDef icon{0, kIconId, 1, 0, 0, nullptr};
+  ASSERT_EQ(Send(menu, 1, SMM_SUB_SET_ICON, 0, reinterpret_cast<intptr_t>(&icon)), 1);
+  DrawAll(menu);
+  for (int y = 110; y < 116; ++y)
+    for (int x = 110; x < 118; ++x) EXPECT_EQ(Pixel(x, y), 60u) << x << "," << y;
+  EXPECT_NE(Pixel(118, 112), 60u);  // the column ends at 8 pixels
+}
+
 }  // namespace
 }  // namespace ui_test
