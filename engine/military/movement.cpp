@@ -81,14 +81,20 @@ int _MoveUnit(tagArmy* army, tagTer* dst, tagTer* homeT) {
     MoveShipCargo(army, dst, curList, dstList);
   }
   if (style == GROUND_BOARD_SHIP) {
-    // Off whatever carried it, and aboard a transport of the destination when that is sea.
     const tagArmy* carrier = ResolveArmy(PACKED_GET(army->cargo, 0));
-    if (carrier != nullptr && FindArmyOnboard(carrier, army)) {
-      Debark(army);
-    } else {
-      PACKED_SET(army->cargo, 0, NO_ARMY_REF);  // a link its carrier does not share
+    const bool aboard = carrier != nullptr && FindArmyOnboard(carrier, army);
+    // Moved to the sea it stands in, it keeps its place aboard: the transport may head the list
+    // before it, where a search for a transport from the unit on would not find it.
+    const bool staysAboard = aboard && IsSeaTerritory(*dst) && IsArmyInList(carrier, dstList);
+    if (!staysAboard) {
+      // Off whatever carried it, and aboard a transport of the destination when that is sea.
+      if (aboard) {
+        Debark(army);
+      } else {
+        PACKED_SET(army->cargo, 0, NO_ARMY_REF);  // a link its carrier does not share
+      }
+      if (IsSeaTerritory(*dst)) Embark(army);
     }
-    if (IsSeaTerritory(*dst)) Embark(army);
   }
   army->movesLeft = static_cast<int8_t>(movePts - cost);
   army->homeTerritory = TerRefOf(homeT != nullptr ? homeT : dst);

@@ -122,10 +122,13 @@ void ForEachNeighbour(const tagTer* t, Fn fn) {
 // depth-first search's (least costs are unique; the property test holds the two equal).
 void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
   bool settled[NUM_TERRITORY_RECORDS] = {};
+  // Whether a territory is in reached already: the caller's flag cannot tell, it may be 0.
+  bool listed[NUM_TERRITORY_RECORDS] = {};
   tagTer* reached[NUM_TERRITORY_RECORDS];
   int count = 0;
   s->flags = s->flags | flag;
   PutCost(s, pNum, 0);
+  listed[TerritoryIndex(s)] = true;
   reached[count++] = s;
   for (;;) {
     tagTer* t = nullptr;
@@ -143,7 +146,10 @@ void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
       if (!StepIsLegal(t, t1, style, pNum)) return;
       const int next = StepCost(t, t1, cost, style, pNum);
       if (next > moves || next >= GetCost(t1, pNum)) return;
-      if ((t1->flags & flag) == 0) reached[count++] = t1;
+      if (!listed[TerritoryIndex(t1)]) {
+        listed[TerritoryIndex(t1)] = true;
+        reached[count++] = t1;
+      }
       t1->flags = t1->flags | flag;
       PutCost(t1, pNum, next);
     });

@@ -134,6 +134,23 @@ TEST(MoveUnit, AGroundUnitBoardsAnOwnTransportWithRoomAndLandsBesideIt) {
   EXPECT_EQ(_MoveUnit(other, T(2), nullptr), 0);
 }
 
+TEST(MoveUnit, AGroundUnitMovedToTheSeaItIsInStaysAboard) {
+  // The end of a turn that gives an unowned sea to the transport's seat relinks the cargo first
+  // and the transport after it, so the transport heads the list, before its cargo.
+  Chain({Land(0), Sea(0)});
+  tagArmy* trooper = PlaceUnitRecord(2, 0, INFANTRY1);
+  tagArmy* ship = PlaceUnitRecord(2, 0, SHIP_TRANSPORT);
+  PutAboard(trooper, ship);
+  ASSERT_EQ(ListHead(DefendersOf(T(2))), ship);
+
+  ASSERT_EQ(_MoveUnit(trooper, T(2), nullptr), 1);
+  EXPECT_EQ(WhereIsUnit(trooper->globalID), 2);
+  EXPECT_EQ(CargoSlot(trooper, 0), ship);
+  EXPECT_EQ(CargoSlot(ship, 0), trooper);
+  EXPECT_EQ(CargoSlot(ship, 1), nullptr) << "aboard once";
+  EXPECT_EQ(trooper->movesLeft, unitStats[INFANTRY1].movePts);
+}
+
 TEST(MoveUnit, ATransportTakesItsCargoAlong) {
   Chain({Land(0), Sea(0), Sea(-1), Land(-1)});
   tagArmy* ship = PlaceUnitRecord(2, 0, SHIP_TRANSPORT);

@@ -160,6 +160,28 @@ TEST(Reachability, ACheaperWayReopensATerritoryAlreadyReached) {
   EXPECT_EQ(Cost(2, 0), 2);
 }
 
+TEST(Reachability, ASearchWithoutAFlagBitFindsTheLeastCostsOfTerritoriesLoweredTwice) {
+  // Own 1 - 2 - 3 - 4 and unowned 5 beside 1; every other territory borders both 4 and 5. All
+  // of them are reached first out of 5 (2 + 5) and then again, cheaper, out of 4 (3 + 1): with
+  // no flag bit to tell a territory already met, each of them is met twice.
+  std::vector<TerSpec> specs = {{kLand, 0}, {kLand, 0}, {kLand, 0}, {kLand, 0}, {kLand, kNobody}};
+  std::vector<std::pair<int, int>> edges = {{1, 2}, {2, 3}, {3, 4}, {1, 5}};
+  const int last = NUM_TERRITORY_RECORDS - 1;
+  for (int t = 6; t <= last; ++t) {
+    specs.push_back({kLand, 0});
+    edges.emplace_back(4, t);
+    edges.emplace_back(5, t);
+  }
+  BuildGraph(specs, edges);
+  for (const int flag : {0, 0x2000}) {
+    SCOPED_TRACE(flag);
+    FlagReachableTerritories(&territory[1], 7, GROUND, 0, flag);
+    std::vector<int> want = {0, 1, 2, 3, 2};
+    want.resize(static_cast<size_t>(last), 4);
+    EXPECT_EQ(Costs(last, 0), want);
+  }
+}
+
 TEST(Reachability, SearchesSkipRecordsThatAreNotTerritories) {
   BuildGraph({{kLand, 0}, {kLand, 0, true}, {kLand, 0}}, Chain(3));
   FlagReachableTerritories(&territory[1], 5, FLYS, 0, 0x2000);
