@@ -17,6 +17,7 @@
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
+#include "engine/game/random_events.h"
 #include "engine/game/session_loop.h"
 #include "engine/game/turn_barriers.h"
 #include "engine/military/units.h"
@@ -48,6 +49,7 @@ void ResetGameState() {
   RestoreStartValues();
   InitBuildingArray();
   ClearShipmentLog();
+  ClearSkirLog();
   InitArmyArray();
   InitNameTable();
   DoClearEventLog();
