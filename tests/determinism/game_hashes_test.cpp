@@ -18,7 +18,7 @@ std::string SectionHashes(const StateImage& image) {
   for (const StateImage::Section& s : image.sections) {
     char line[96];
     std::snprintf(line, sizeof line, "\n  %-24s %016llx", s.name.c_str(),
-                  static_cast<unsigned long long>(Fnv1a(image.bytes.data() + s.offset, s.size)));
+                  static_cast<unsigned long long>(SectionHash(image, s)));
     out += line;
   }
   return out;
