@@ -277,6 +277,14 @@ bool FeedUnit(tagArmy* a) {
   return false;
 }
 
+// t uses what it has of material, up to upkeep; what it used.
+int UseUp(tagTer& t, int material, int upkeep) {
+  const int stock = StockOf(t, material);
+  const int used = std::max(0, std::min(stock, upkeep));
+  SetStockOf(t, material, int64_t{stock} - used);
+  return used;
+}
+
 }  // namespace
 
 void ConsumeFood() {
@@ -284,10 +292,7 @@ void ConsumeFood() {
   for (int n = 1; n <= last; ++n) {
     tagTer& t = territory[n];
     const int upkeep = CalcFoodUpkeep(&t);
-    const int food = StockOf(t, FOOD);
-    const int eaten = std::max(0, std::min(food, upkeep));
-    SetStockOf(t, FOOD, int64_t{food} - eaten);
-    if (eaten < upkeep) {
+    if (UseUp(t, FOOD, upkeep) < upkeep) {
       t.peopleStarved = static_cast<int8_t>(std::min(t.peopleStarved + 1, MAX_PEOPLE_STARVED));
       if (t.peopleStarved == 1 && Owned(t)) LogEvent(t.owner, E_NEED_FOOD, TerArg(&t), n);
     } else {
@@ -324,9 +329,7 @@ void ConsumeEnergy() {
   for (int n = 1; n <= last; ++n) {
     tagTer& t = territory[n];
     const int upkeep = CalcEnergyUpkeep(&t);
-    const int energy = StockOf(t, ENERGY);
-    const int used = std::max(0, std::min(energy, upkeep));
-    SetStockOf(t, ENERGY, int64_t{energy} - used);
+    const int used = UseUp(t, ENERGY, upkeep);
     if (used < upkeep) {
       t.energySupply = static_cast<int8_t>(std::max(used * 100 / upkeep, 50));
       if (Owned(t)) LogEvent(t.owner, E_NEED_ENERGY, TerArg(&t), 100 - t.energySupply, n);
