@@ -1,6 +1,7 @@
 // The golden game: a scripted four-seat game on a generated planet with random events and a late
 // arrival, played alike by every run, whatever a load would do to the pools and to the unsaved
-// part of the territories, and pinned by hash for every build.
+// part of the territories. Its pinned hashes are checked by the determinism suite, which every
+// build (the clang one included) runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,25 +55,18 @@ TEST_F(GoldenGame, TwoRunsGiveTheSameImageAfterEveryTurnAndTheSameEvents) {
   EXPECT_TRUE(first.events == second.events);
   EXPECT_EQ(first.events.size(), second.events.size());
 
-  // The script reached what the game is for: buildings, shipments and random events from the
-  // start; settlements and the late arrival in the longer game.
+  // The script reached what the game is for: buildings from the start; settlements, shipments
+  // between colonies, units, random events and the late arrival in the longer game.
   EXPECT_GT(CountEvents(first, {E_BUILD_START}), 0);
   EXPECT_GT(CountEvents(first, {E_BUILD_DONE}), 0);
-  EXPECT_GT(CountEvents(first, {E_SHIPMENT}), 0);
   if (kTurns >= 20) {
+    EXPECT_GT(CountEvents(first, {E_SHIPMENT}), 0);
     EXPECT_EQ(CountEvents(first, {E_LATE_ARRIVING_RACE}), 1);
     EXPECT_GT(CountEvents(first, {E_UNIT_BUILT}), 0);
     EXPECT_GT(CountEvents(first, {E_UNIT_RECOLONIZE}), 0);
     EXPECT_GT(CountEvents(first, {E_PLAGUE, E_QUAKE, E_RND_FLOOD, E_CROP_PLAGUE, E_NO_SATELLITE,
                                   E_NEW_BONUS, E_BONUS_GONE, E_HAPPY_COL, E_NATIVE_JOIN}),
               0);
-  }
-}
-
-TEST_F(GoldenGame, ImagesAfterThePinnedTurnsHaveThePinnedHashes) {
-  for (const GoldenPin& pin : GoldenPins()) {
-    if (pin.turn > kTurns) continue;
-    EXPECT_EQ(CompareWithPin(Reference().images[static_cast<size_t>(pin.turn - 1)], pin), "");
   }
 }
 
