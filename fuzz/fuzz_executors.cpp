@@ -6,7 +6,9 @@
 // army-stats command sets them. Whatever the arguments, no fatal assertion may be reached, and
 // the pools, lists, cargo links and stocks stay sound. Colonists move between territories as the
 // population command moves them, and the whole logistics phase may run between commands: moves
-// keep every colonist, and morale stays within 0..100.
+// keep every colonist, and morale stays within 0..100. Event slots may hold anything a damaged
+// saved game could (type, territory, timer), black-market deals any arguments, and the
+// random-event step runs at any turn: slots of unknown types are freed and the logs emptied.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "commands/global_ids.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/random_events.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
 #include "engine/military/movement.h"
@@ -112,6 +115,32 @@ tagTer* TerritoryArg(int w) {
 // A population move (0xD0) and the logistics phase (0xD1).
 constexpr int kMovePopulationStep = 0xD0;
 constexpr int kLogisticsStep = 0xD1;
+// An event slot written as a saved game may bring it (0xD2), the random-event step at any turn
+// (0xD3), a black-market deal with any arguments (0xD4).
+constexpr int kEventSlotStep = 0xD2;
+constexpr int kRandomEventsStep = 0xD3;
+constexpr int kDealStep = 0xD4;
+
+void WriteEventSlot(const std::function<int()>& word) {
+  const int slot = (word() & 0x7FFF) % RANDOM_EVENT_SLOTS;
+  RND_EVENT& ev = randomEvent[slot];
+  ev.type = word();
+  ev.t = TerRef{static_cast<uint32_t>(static_cast<uint16_t>(word()))};
+  ev.timer = word();
+}
+
+void RunRandomEvents(const std::function<int()>& word) {
+  gameTurn = word();
+  eventsOn = word() & 1;
+  CreateRandomEvents();
+  // Every slot left is one a handler knows, naming nothing or a territory of the planet.
+  for (const RND_EVENT& ev : randomEvent) {
+    Check(ev.type >= 0 && ev.type < RANDOM_EVENT_TYPES);
+  }
+  for (const auto& log : skirLog) {
+    for (const SKIR_LOG& e : log) Check(e.whoDid == -1);
+  }
+}
 
 int TotalPopulation() {
   int total = 0;
@@ -231,6 +260,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RunPopulationMove([&] { return word(EconomyArg::kAmount); });
     } else if (cmd == kLogisticsStep) {
       LogisticsPhase();
+    } else if (cmd == kEventSlotStep) {
+      WriteEventSlot([&] { return word(EconomyArg::kAmount); });
+    } else if (cmd == kRandomEventsStep) {
+      RunRandomEvents([&] { return word(EconomyArg::kAmount); });
+    } else if (cmd == kDealStep) {
+      const int who = word(EconomyArg::kAmount);
+      const int where = word(EconomyArg::kAmount);
+      const int what = word(EconomyArg::kAmount);
+      AddSkirLog(who, where, what, word(EconomyArg::kAmount));
     } else if (cmd >= kFirstUnitStep) {
       RunUnitStep(cmd - kFirstUnitStep, [&] { return word(EconomyArg::kId); });
     } else {
