@@ -205,6 +205,10 @@ StateImage TakeCanonicalImage() {
   Technologies(w);
   ResearchQueues(w);
   CanonicalTerritories(w);
+  w.Begin("world");
+  w.Bytes(&world, sizeof world);
+  w.Begin("world tiles", sizeof(TILE));
+  w.Bytes(worldMap, sizeof worldMap);
   CanonicalBuildings(w);
   CanonicalUnits(w);
   ProductionQueues(w);

@@ -29,11 +29,11 @@ StateImage TakeStateImage();
 // The canonical image: the state a saved game keeps, written so that it does not depend on where
 // records sit in their pools. Sections, in order: the turn, the next global identifier and both
 // generators; the rule variables; the seats (research queue heads cleared, the queues follow);
-// technology knowledge; research queues; the saved part of every territory; the buildings and
-// units in use by ascending global identifier; production queue entries; random events. Unit and
-// building references are written as global identifiers (0 for none) and the queue links of a
-// territory as 0; the links of the used-building list, which every machine rebuilds in its own
-// pool order, are left out as 0.
+// technology knowledge; research queues; the saved part of every territory; the world record and
+// its tile map; the buildings and units in use by ascending global identifier; production queue
+// entries; random events. Unit and building references are written as global identifiers (0 for
+// none) and the queue links of a territory as 0; the links of the used-building list, which every
+// machine rebuilds in its own pool order, are left out as 0.
 StateImage TakeCanonicalImage();
 
 // Where two images first differ ("territories, record 12, byte 30"); empty when they are equal.
