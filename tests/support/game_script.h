@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/command_layer.h"
+#include "commands/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
@@ -49,6 +50,10 @@ class GameScript {
  private:
   int Pick(int n) { return n <= 0 ? 0 : static_cast<int>(gen_() % static_cast<uint32_t>(n)); }
   bool Chance(int percent) { return Pick(100) < percent; }
+  template <typename T>
+  T PickFrom(const std::vector<T>& v) {
+    return v[static_cast<size_t>(Pick(static_cast<int>(v.size())))];
+  }
 
   static std::vector<int> TerritoriesOf(int p) {
     std::vector<int> out;
@@ -89,7 +94,7 @@ class GameScript {
     for (int tech = 1; tech < TOTAL_TECHNOLOGIES; ++tech) {
       if ((technology[tech].whoCanBuild >> p) & 1) open.push_back(tech);
     }
-    if (!open.empty()) SendSetResearch(p, open[static_cast<size_t>(Pick(static_cast<int>(open.size())))]);
+    if (!open.empty()) SendSetResearch(p, PickFrom(open));
   }
 
   void StartBuilding(int p) {
@@ -97,7 +102,7 @@ class GameScript {
                                      RESEARCH1, HOSPITAL,  CULTURE1,  HOUSING2, PORTBLDG1};
     const std::vector<int> mine = TerritoriesOf(p);
     if (mine.empty() || !Chance(60)) return;
-    tagTer* t = &territory[mine[static_cast<size_t>(Pick(static_cast<int>(mine.size())))]];
+    tagTer* t = &territory[PickFrom(mine)];
     int type = kTypes[Pick(static_cast<int>(std::size(kTypes)))];
     if (t->population <= 0) return;
     // A hungry colony gets a farm first, a colony without a factory a factory.
@@ -122,7 +127,7 @@ class GameScript {
         if (b != nullptr && b->buildingClass != CLASS_HOUSING) sites.push_back(b);
       }
       if (sites.empty()) continue;
-      tagBuilding* b = sites[static_cast<size_t>(Pick(static_cast<int>(sites.size())))];
+      tagBuilding* b = PickFrom(sites);
       // Hunger sends the workers to a farm.
       const int farm = FindBuilding(t, CLASS_FARM, 0);
       if (farm >= 0 && PACKED_GET(t->materials, FOOD) < 60) b = BuildingAt(t, farm);
@@ -144,15 +149,15 @@ class GameScript {
     static constexpr int kTypes[] = {COLONIZER, COLONIZER, INFANTRY1, SCOUT, MEDIC, ARTILLERY1};
     const std::vector<int> mine = TerritoriesOf(p);
     if (mine.empty() || !Chance(50)) return;
-    tagTer* t = &territory[mine[static_cast<size_t>(Pick(static_cast<int>(mine.size())))]];
+    tagTer* t = &territory[PickFrom(mine)];
     _QueueUnit(t, p, kTypes[Pick(static_cast<int>(std::size(kTypes)))]);
   }
 
   void MoveColonists(int p) {
     const std::vector<int> mine = TerritoriesOf(p);
     if (mine.size() < 2 || !Chance(40)) return;
-    const int s = mine[static_cast<size_t>(Pick(static_cast<int>(mine.size())))];
-    const int d = mine[static_cast<size_t>(Pick(static_cast<int>(mine.size())))];
+    const int s = PickFrom(mine);
+    const int d = PickFrom(mine);
     const int num = 10 + Pick(60);
     if (s != d && territory[s].population > num + 100) {
       _MovePopulation(&territory[s], &territory[d], num, 0, -1, -1);
@@ -162,8 +167,8 @@ class GameScript {
   void ShipMaterials(int p) {
     const std::vector<int> mine = TerritoriesOf(p);
     if (mine.size() < 2 || !Chance(40)) return;
-    const int s = mine[static_cast<size_t>(Pick(static_cast<int>(mine.size())))];
-    const int d = mine[static_cast<size_t>(Pick(static_cast<int>(mine.size())))];
+    const int s = PickFrom(mine);
+    const int d = PickFrom(mine);
     const int material = 1 + Pick(TOTAL_MATERIALS - 1);
     const int stock = PACKED_GET(territory[s].materials, material);
     if (s == d || stock <= 0) return;
@@ -180,11 +185,8 @@ class GameScript {
     std::vector<uint16_t> ids;
     for (int i = 0; i < count; ++i) ids.push_back(armies[order[i]].globalID);
     for (const uint16_t gid : ids) {
-      tagArmy* a = nullptr;
-      for (tagArmy& candidate : armies) {
-        if (candidate.type != NO_UNIT && candidate.globalID == gid) a = &candidate;
-      }
-      if (a == nullptr) continue;
+      tagArmy* a = FindArmyByGlobalID(gid);  // an earlier order may have ended it
+      if (a == nullptr || a->type == NO_UNIT) continue;
       const int p = a->owner;
       if (!IsSeat(p) || p >= numPlayers || !IsPlayedSeat(player[p].controller)) continue;
       const int race = player[p].race;
@@ -200,7 +202,7 @@ class GameScript {
         if (OpenTo(u, p)) open.push_back(u);
       }
       if (open.empty()) continue;
-      _MoveUnit(a, &territory[open[static_cast<size_t>(Pick(static_cast<int>(open.size())))]],
+      _MoveUnit(a, &territory[PickFrom(open)],
                 nullptr);
     }
   }
