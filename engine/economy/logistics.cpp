@@ -670,9 +670,12 @@ void CalcBuildingNeeds(tagTer* t) {
     }
     int32_t collected[TOTAL_MATERIALS];
     std::memcpy(collected, b->materials, sizeof collected);
+    // Steel, endurium and triidium collected toward the metal of the price count in the iron
+    // line; beyond what a line asks, a building needs nothing, and owes nothing back.
     for (int i = 1; i < TOTAL_MATERIALS; ++i) {
-      const int64_t lack = i == IRON ? int64_t{CalcCollectedMetals(price.materials)} - CalcCollectedMetals(collected)
-                                     : int64_t{price.materials[i]} - collected[i];
+      const int64_t lack = std::max<int64_t>(
+          0, i == IRON ? int64_t{CalcCollectedMetals(price.materials)} - CalcCollectedMetals(collected)
+                       : int64_t{price.materials[i]} - collected[i]);
       const int64_t need = PACKED_GET(t->need, i) + lack;
       PACKED_SET(t->need, i, static_cast<int32_t>(std::clamp<int64_t>(need, INT32_MIN, INT32_MAX)));
     }

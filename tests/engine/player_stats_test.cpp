@@ -8,6 +8,7 @@
 
 #include "engine/economy/buildings.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
 #include "engine/economy/research.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
@@ -129,11 +130,15 @@ TEST(PlayerStats, ForecastOfASeat) {
   tagBuilding* lab = PlaceBuildingRecord(1, RESEARCH1, 14);
   SetWorkers(lab, 1, 3);
   // An unpaid building still owes part of its price.
-  tagBuilding* site = PlaceBuildingRecord(2, FACTORY1, 14, 50);
+  tagBuilding* site = PlaceBuildingRecord(2, FACTORY2, 14, 50);
   site->flags = static_cast<int16_t>(site->flags & ~BLDG_FLAG_PAID);
   COST price{};
-  GetBuildingCost(&player[0], FACTORY1, 1, &price);
-  PACKED_SET(site->materials, WOOD, 4);
+  GetBuildingCost(&player[0], FACTORY2, 1, &price);
+  ASSERT_GT(price.materials[ELECTRONICS], 4);
+  ASSERT_EQ(price.materials[WOOD], 0);
+  PACKED_SET(site->materials, ELECTRONICS, 4);
+  PACKED_SET(site->materials, WOOD, 4);  // more than the price asks
+  PACKED_SET(site->materials, STEEL, 2);  // worth 10 of the metal the price asks
   for (int i = 0; i < 3; ++i) PlaceUnitRecord(1, 0, INFANTRY1);  // upkeep 12, eat 3
   player[0].curTechProject = 5;
   player[0].techBonus = 1;  // stale: the forecast must not use it
@@ -147,7 +152,12 @@ TEST(PlayerStats, ForecastOfASeat) {
   EXPECT_EQ(stats.materials[WOOD], 60);
   EXPECT_GT(stats.researchAmount, 0);
   EXPECT_EQ(stats.newMaterials[CREDITS], stats.taxes + stats.trade - 12);
-  EXPECT_EQ(stats.newMaterials[WOOD], -(price.materials[WOOD] - 4));
+  EXPECT_EQ(stats.newMaterials[ELECTRONICS], -(price.materials[ELECTRONICS] - 4));
+  EXPECT_EQ(stats.newMaterials[WOOD], 0);
+  EXPECT_EQ(stats.newMaterials[IRON], -(CalcCollectedMetals(price.materials) - 10));
+  // The steel paid toward the metal is not counted a second time as a surplus of steel.
+  ASSERT_EQ(price.materials[STEEL], 0);
+  EXPECT_EQ(stats.newMaterials[STEEL], 0);
   EXPECT_EQ(stats.researchProject, 5);
   EXPECT_EQ(stats.techBonus, 0);
   EXPECT_EQ(eta, ResearchETAAtRate(&player[0], 5, stats.researchAmount));

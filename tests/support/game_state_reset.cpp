@@ -7,6 +7,7 @@
 #include "commands/global_ids.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
+#include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
@@ -35,6 +36,7 @@
 void ResetGameState() {
   // Hooks first, so that nothing below calls back into a finished test.
   gameHooks = GameHooks{};
+  logisticsStepHook = nullptr;
   SetDebugReceiver(nullptr);
   plat::ClearMessageQueue();
   plat::UseVirtualClock(false);
