@@ -128,7 +128,11 @@ void Bonus(RND_EVENT* ev, bool found) {
 
 }  // namespace
 
-SKIR_LOG skirLog[NUM_SEATS][SKIR_LOG_ENTRIES];
+constinit SkirLogTable skirLog = [] {
+  SkirLogTable table{};
+  for (auto& log : table) log.fill(SKIR_LOG{-1, 0, 0, 0});
+  return table;
+}();
 
 const EVENT_BACKLASH backlash[SKIR_DEAL_KINDS] = {{15, 1}, {30, 1}, {40, 2}, {50, 2}};
 const PENALTY badEffect[SCANDAL_LEVELS] = {
@@ -318,9 +322,7 @@ int cntHospitals(const tagTer* t) {
 }
 
 void ClearSkirLog() {
-  for (auto& log : skirLog) {
-    for (SKIR_LOG& e : log) e = SKIR_LOG{-1, 0, 0, 0};
-  }
+  for (auto& log : skirLog) log.fill(SKIR_LOG{-1, 0, 0, 0});
 }
 
 void AddSkirLog(int who, int where, int what, int amount) {

@@ -1,5 +1,6 @@
 // Random events and the black-market log.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "engine/state/records.h"
@@ -37,8 +38,9 @@ inline constexpr int SCANDAL_LEVELS = 5;
 // The ability row that scales a race's chance of being caught dealing.
 inline constexpr int SCANDAL_ABILITY_ROW = 51;
 
-// The deals of each seat since the last scandal step; not saved.
-extern SKIR_LOG skirLog[NUM_SEATS][SKIR_LOG_ENTRIES];
+// The deals of each seat since the last scandal step; not saved. Every entry starts free.
+using SkirLogTable = std::array<std::array<SKIR_LOG, SKIR_LOG_ENTRIES>, NUM_SEATS>;
+extern SkirLogTable skirLog;
 
 struct EVENT_BACKLASH {
   int16_t chanceCaught;  // percent
