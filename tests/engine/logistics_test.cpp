@@ -18,6 +18,7 @@
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 #include "screens/event_log.h"
 #include "support/event_recorder.h"
 #include "support/fixture_world.h"
@@ -488,6 +489,24 @@ TEST(LogisticsMorale, SuppressionHospitalsCultureAndCloning) {
   hospital->flags = static_cast<int16_t>(hospital->flags & ~BLDG_FLAG_ON);
   CalcTerritoryMorale(T(kHome));
   EXPECT_EQ(mMods[MM_HOSPITALS], 0) << "a switched-off hospital heals nobody";
+
+  // Culture counts up to 25, from paid buildings only.
+  EXPECT_EQ(mMods[MM_CULTURE], 0);
+  tagBuilding* theatre = PlaceBuildingRecord(kHome, CULTURE1, 22);
+  SetWorkers(theatre, 1, 4);
+  CalcTerritoryMorale(T(kHome));
+  const int culture = mMods[MM_CULTURE];
+  EXPECT_GT(culture, 0);
+  for (const int tile : {4, 24, 26}) SetWorkers(PlaceBuildingRecord(kHome, CULTURE1, tile), 1, 4);
+  CalcTerritoryMorale(T(kHome));
+  ASSERT_GT(4 * culture, 25);
+  EXPECT_EQ(mMods[MM_CULTURE], 25);
+  for (const int tile : {4, 22, 24, 26}) {
+    tagBuilding* b = BuildingAt(T(kHome), tile);
+    b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_PAID);
+  }
+  CalcTerritoryMorale(T(kHome));
+  EXPECT_EQ(mMods[MM_CULTURE], 0);
 }
 
 // --- attack strength -----------------------------------------------------------------------------
