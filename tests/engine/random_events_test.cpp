@@ -183,7 +183,7 @@ TEST_F(RandomEventsTest, ANewEventIsDrawnOnlyFromTurnNineWithEventsOnAndSlotZero
     bool slotZeroTaken;
     bool starts;
   } cases[] = {
-      {8, 1, false, false}, {9, 1, false, true}, {30 - 5, 1, false, true},
+      {8, 1, false, false}, {9, 1, false, true}, {25, 1, false, true},
       {9, 0, false, false}, {9, 1, true, false},
   };
   for (const auto& c : cases) {
