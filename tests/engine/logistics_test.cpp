@@ -660,6 +660,21 @@ TEST(LogisticsCleanUp, StocksAreHeldToTenThousand) {
   EXPECT_EQ(Credits(0), 50000) << "the treasury has no such limit";
 }
 
+TEST(LogisticsCleanUp, OwnedBuildingsTakeTheTasksTheirOwnerKnows) {
+  BuildWorld();
+  tagBuilding* owned = PlaceBuildingRecord(kHome, RESEARCH1, 14);
+  tagBuilding* wild = PlaceBuildingRecord(kWild, RESEARCH1, 14);
+  ASSERT_EQ(WorkersOf(owned).task[2], BUILD_ELEC);
+  technology[ELECTRONIC_TECH].whoKnows = 0;
+  UpdateBuildingTasks();
+  EXPECT_EQ(WorkersOf(owned).task[2], NO_TASK) << "not without electronics";
+  EXPECT_EQ(WorkersOf(owned).task[1], RESEARCH_TECH);
+  EXPECT_EQ(WorkersOf(wild).task[2], BUILD_ELEC) << "nobody's buildings are left alone";
+  technology[ELECTRONIC_TECH].whoKnows = 1;
+  CleanUpBuildings();
+  EXPECT_EQ(WorkersOf(owned).task[2], BUILD_ELEC);
+}
+
 // --- population moves ----------------------------------------------------------------------------
 
 TEST(LogisticsMovePopulation, PaysAQuarterMixesMoraleAndRefusesBadArguments) {
