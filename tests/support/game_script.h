@@ -97,42 +97,52 @@ class GameScript {
     if (!open.empty()) SendSetResearch(p, PickFrom(open));
   }
 
+  // A colony builds what it lacks first: a farm, room for its people, a factory; then anything
+  // of the list, and another farm when it goes hungry.
   void StartBuilding(int p) {
     static constexpr int kTypes[] = {HOUSING,   FARMBLDG1, MINEBLDG1, POWER1,   FACTORY1,
                                      RESEARCH1, HOSPITAL,  CULTURE1,  HOUSING2, PORTBLDG1};
     const std::vector<int> mine = TerritoriesOf(p);
     if (mine.empty() || !Chance(60)) return;
     tagTer* t = &territory[PickFrom(mine)];
-    int type = kTypes[Pick(static_cast<int>(std::size(kTypes)))];
     if (t->population <= 0) return;
-    // A hungry colony gets a farm first, a colony without a factory a factory.
-    if (PACKED_GET(t->materials, FOOD) < 60 && FindBuilding(t, CLASS_FARM, 0) < 0) {
+    int type = kTypes[Pick(static_cast<int>(std::size(kTypes)))];
+    if (FindBuilding(t, CLASS_FARM, 0) < 0) {
       type = FARMBLDG1;
-    } else if (FindBuilding(t, CLASS_FACTORY, 0) < 0 && Chance(50)) {
+    } else if (t->population + 100 >= MaxPop(t)) {
+      type = HOUSING;
+    } else if (FindBuilding(t, CLASS_FACTORY, 0) < 0) {
       type = FACTORY1;
+    } else if (PACKED_GET(t->materials, FOOD) < 60 && Chance(50)) {
+      type = FARMBLDG1;
     }
     const int where = FindConstructionSite(t, type);
     if (where >= 0) SendStartConstruction(t, type, where);
   }
 
-  // Housed colonists go to work in a building of one of p's territories, by tile order.
+  // Housed colonists go to work in one building of each of p's colonies: hunger sends them to a
+  // farm, else they finish a building under way or pick one; a factory's hands go to its unit
+  // line, so that queued units are built.
   void AssignWorkers(int p) {
-    const std::vector<int> mine = TerritoriesOf(p);
-    for (const int number : mine) {
+    for (const int number : TerritoriesOf(p)) {
       if (!Chance(70)) continue;
       tagTer* t = &territory[number];
-      std::vector<tagBuilding*> sites;
+      std::vector<tagBuilding*> sites, underWay, farms;
       for (int where = 0; where < SETTLEMENT_TILES; ++where) {
         tagBuilding* b = BuildingAt(t, where);
-        if (b != nullptr && b->buildingClass != CLASS_HOUSING) sites.push_back(b);
+        if (b == nullptr || b->buildingClass == CLASS_HOUSING) continue;
+        sites.push_back(b);
+        if (b->laborToComplete > 0) underWay.push_back(b);
+        if (b->buildingClass == CLASS_FARM && b->laborToComplete == 0) farms.push_back(b);
       }
       if (sites.empty()) continue;
       tagBuilding* b = PickFrom(sites);
-      // Hunger sends the workers to a farm.
-      const int farm = FindBuilding(t, CLASS_FARM, 0);
-      if (farm >= 0 && PACKED_GET(t->materials, FOOD) < 60) b = BuildingAt(t, farm);
+      if (!farms.empty() && PACKED_GET(t->materials, FOOD) < 60 + t->population / 20) {
+        b = PickFrom(farms);
+      } else if (!underWay.empty() && Chance(60)) {
+        b = PickFrom(underWay);
+      }
       const int workers = 1 + Pick(4);
-      // A factory's hands go to its unit line, so that queued units are built.
       int unitSlot = -1;
       for (int slot = 0; slot < BUILDING_TASK_SLOTS && unitSlot < 0; ++slot) {
         if (PACKED_GET(b->availableTasks, slot) == BUILD_UNITS) unitSlot = slot;
