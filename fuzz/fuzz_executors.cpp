@@ -4,20 +4,27 @@
 // the calls the production passes run, and the unit orders' passes and the turn reset's unit
 // steps, after the orders, missions and retreat thresholds of units were set to any byte, as the
 // army-stats command sets them. Whatever the arguments, no fatal assertion may be reached, and
-// the pools, lists, cargo links and stocks stay sound.
+// the pools, lists, cargo links and stocks stay sound. Colonists move between territories as the
+// population command moves them, and the whole logistics phase may run between commands: moves
+// keep every colonist, and morale stays within 0..100. Event slots may hold anything a damaged
+// saved game could (type, territory, timer), black-market deals any arguments, and the
+// random-event step runs at any turn: slots of unknown types are freed and the logs emptied.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 
 #include "commands/global_ids.h"
+#include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/random_events.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
 #include "engine/military/movement.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 #include "support/game_state_reset.h"
 #include "support/production_fixture.h"
 #include "support/unit_checks.h"
@@ -103,6 +110,64 @@ tagArmy* UnitArg(int w) {
 
 tagTer* TerritoryArg(int w) {
   return w >= 0 && w < NUM_TERRITORY_RECORDS ? &territory[w] : nullptr;
+}
+
+// A population move (0xD0) and the logistics phase (0xD1).
+constexpr int kMovePopulationStep = 0xD0;
+constexpr int kLogisticsStep = 0xD1;
+// An event slot written as a saved game may bring it (0xD2), the random-event step at any turn
+// (0xD3), a black-market deal with any arguments (0xD4).
+constexpr int kEventSlotStep = 0xD2;
+constexpr int kRandomEventsStep = 0xD3;
+constexpr int kDealStep = 0xD4;
+
+void WriteEventSlot(const std::function<int()>& word) {
+  const int slot = (word() & 0x7FFF) % RANDOM_EVENT_SLOTS;
+  RND_EVENT& ev = randomEvent[slot];
+  ev.type = word();
+  ev.t = TerRef{static_cast<uint32_t>(static_cast<uint16_t>(word()))};
+  ev.timer = word();
+}
+
+void RunRandomEvents(const std::function<int()>& word) {
+  gameTurn = word();
+  eventsOn = word() & 1;
+  CreateRandomEvents();
+  // Every slot left is one a handler knows, naming nothing or a territory of the planet.
+  for (const RND_EVENT& ev : randomEvent) {
+    Check(ev.type >= 0 && ev.type < RANDOM_EVENT_TYPES);
+  }
+  for (const auto& log : skirLog) {
+    for (const SKIR_LOG& e : log) Check(e.whoDid == -1);
+  }
+}
+
+int TotalPopulation() {
+  int total = 0;
+  for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) total += territory[t].population;
+  return total;
+}
+
+void CheckMorale() {
+  for (int t = 1; t <= world.numTerritories; ++t) {
+    Check(territory[t].morale >= 0 && territory[t].morale <= 100);
+  }
+}
+
+void RunPopulationMove(const std::function<int()>& word) {
+  tagTer* s = TerritoryArg(word());
+  tagTer* d = TerritoryArg(word());
+  const int num = word();
+  const int redistribute = word();
+  const int shBuilding = word();
+  const int shTask = word();
+  const int before = TotalPopulation();
+  const int credits = s != nullptr && IsSeat(s->owner) ? PACKED_GET(player[s->owner].materials, CREDITS) : 0;
+  const int moved = _MovePopulation(s, d, num, redistribute, shBuilding, shTask);
+  Check(TotalPopulation() == before);
+  if (moved) {
+    Check(PACKED_GET(player[s->owner].materials, CREDITS) == credits - (num + 3) / 4);
+  }
 }
 
 // A few units to start from: troopers, a colonizer, a transport with a passenger, planes, a
@@ -191,7 +256,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlaceStartingUnits();
   for (int steps = 0; pos < size && steps < 64; ++steps) {
     const int cmd = byte();
-    if (cmd >= kFirstUnitStep) {
+    if (cmd == kMovePopulationStep) {
+      RunPopulationMove([&] { return word(EconomyArg::kAmount); });
+    } else if (cmd == kLogisticsStep) {
+      LogisticsPhase();
+    } else if (cmd == kEventSlotStep) {
+      WriteEventSlot([&] { return word(EconomyArg::kAmount); });
+    } else if (cmd == kRandomEventsStep) {
+      RunRandomEvents([&] { return word(EconomyArg::kAmount); });
+    } else if (cmd == kDealStep) {
+      const int who = word(EconomyArg::kAmount);
+      const int where = word(EconomyArg::kAmount);
+      const int what = word(EconomyArg::kAmount);
+      AddSkirLog(who, where, what, word(EconomyArg::kAmount));
+    } else if (cmd >= kFirstUnitStep) {
       RunUnitStep(cmd - kFirstUnitStep, [&] { return word(EconomyArg::kId); });
     } else {
       RunEconomyStep(cmd, word);
@@ -201,6 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(FirstUncleanFreeRecord() < 0);
     CheckMines();
     CheckStocks();
+    CheckMorale();
   }
   return 0;
 }

@@ -411,12 +411,15 @@ int GetTechCost(const PLAYER* p, const TECH* tech) {
 }
 
 int GetResearchETA(const PLAYER* p, int which) {
+  return p == nullptr ? -1 : ResearchETAAtRate(p, which, p->techBonus);
+}
+
+int ResearchETAAtRate(const PLAYER* p, int which, int rate) {
   const int who = SeatIndex(p);
   if (who < 0 || which < 0 || which >= TOTAL_TECHNOLOGIES) return -1;
   const TECH& t = technology[which];
   const int needed = GetTechCost(p, &t) - PACKED_GET(t.amountInvested, who);
   if (needed == 0) return -1;
-  const int rate = p->techBonus;
   if (rate <= 0) return 0;
   const int turns = (needed + rate - 1) / rate;
   return turns < 1 ? 1 : turns;

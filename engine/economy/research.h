@@ -64,6 +64,8 @@ int GetTechCost(const PLAYER* p, const TECH* tech);
 // Turns until p finishes technology which at its present rate: -1 when nothing is left to invest,
 // 0 when p researches nothing per turn.
 int GetResearchETA(const PLAYER* p, int which);
+// The same for research of rate points a turn (a forecast that is not stored anywhere).
+int ResearchETAAtRate(const PLAYER* p, int which, int rate);
 // Invests a turn's research of p in its project and discovers it when paid for.
 void BookKeepTech(PLAYER* p, int funding);
 // Shares amount of material type over pNum's territories that have tiles and population.

@@ -18,7 +18,7 @@ std::string SectionHashes(const StateImage& image) {
   for (const StateImage::Section& s : image.sections) {
     char line[96];
     std::snprintf(line, sizeof line, "\n  %-24s %016llx", s.name.c_str(),
-                  static_cast<unsigned long long>(Fnv1a(image.bytes.data() + s.offset, s.size)));
+                  static_cast<unsigned long long>(SectionHash(image, s)));
     out += line;
   }
   return out;
@@ -31,9 +31,9 @@ struct PinnedGame {
 
 TEST(GameHashes, FiveTurnsOnGeneratedPlanetsGiveThePinnedState) {
   const PinnedGame pinned[] = {
-      {{.seed = 1, .seats = 3, .size = WT_SMALL, .turns = 5}, 0x771456DC2D55C9ECull},
-      {{.seed = 77, .seats = 5, .size = WT_MEDIUM, .turns = 5}, 0x0116E65E8E26B075ull},
-      {{.seed = 2024, .seats = 7, .size = WT_LARGE, .turns = 5}, 0x5862BD3259145009ull},
+      {{.seed = 1, .seats = 3, .size = WT_SMALL, .turns = 5}, 0x8AD011728B86A4CDull},
+      {{.seed = 77, .seats = 5, .size = WT_MEDIUM, .turns = 5}, 0xBFF7D75965E8DC4Full},
+      {{.seed = 2024, .seats = 7, .size = WT_LARGE, .turns = 5}, 0x2C01F72D334BE8C5ull},
   };
   for (const PinnedGame& p : pinned) {
     SCOPED_TRACE(testing::Message() << "seed " << p.game.seed);

@@ -1,14 +1,20 @@
 // The event slots and the damage that quakes and floods do to a settlement.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ai/ai_services.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
 #include "engine/game/random_events.h"
+#include "screens/event_log.h"
 #include "engine/state/globals.h"
+#include "support/event_recorder.h"
 #include "support/fixture_world.h"
 #include "support/generator_state.h"
 #include "support/labour_fixture.h"
@@ -130,6 +136,374 @@ TEST_F(DamageSettlementTest, AnUnownedTerritoryIsLeftAsItIs) {
   EXPECT_EQ(DamageSettlement(&territory[2], 100), 0);
   EXPECT_EQ(DamageSettlement(nullptr, 100), 0);
   EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
+}
+
+// The first seed from which the draws the predicate makes come out as it wants; the generator
+// is left seeded with it.
+void SeedWhere(const std::function<bool()>& draws) {
+  for (uint32_t seed = 1; seed < 1000000; ++seed) {
+    MySrand(seed);
+    if (draws()) {
+      MySrand(seed);
+      return;
+    }
+  }
+  FAIL() << "no seed gives those draws";
+}
+
+// Three land territories (1-2-3 in a row) and a sea, seats 0 and 1 seated.
+class RandomEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildFixtureWorld();
+    SeatPlayers(2);
+    eventsOn = 1;
+  }
+  // Plague slot for territory t with that timer in slot i.
+  static void PutPlague(int i, int t, int timer) {
+    RND_EVENT& ev = randomEvent[i];
+    ev.type = RND_PLAGUE;
+    ev.t = TerRefFromNumber(t);
+    ev.timer = timer;
+  }
+  EventRecorder log_;
+};
+
+TEST_F(RandomEventsTest, ANewEventIsDrawnOnlyFromTurnNineWithEventsOnAndSlotZeroFree) {
+  // A seed whose new event is a plague, which waits in its slot until turn 26.
+  const auto plagueSeed = [] {
+    SeedWhere([] {
+      MyRandom(100);
+      return MyRandom(9) + 1 == RND_PLAGUE;
+    });
+  };
+  const struct {
+    int turn;
+    int eventsOn;
+    bool slotZeroTaken;
+    bool starts;
+  } cases[] = {
+      {8, 1, false, false}, {9, 1, false, true}, {25, 1, false, true},
+      {9, 0, false, false}, {9, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    std::memset(randomEvent, 0, sizeof randomEvent);
+    gameTurn = c.turn;
+    eventsOn = c.eventsOn;
+    if (c.slotZeroTaken) PutPlague(0, 1, 0);  // waiting: draws nothing
+    plagueSeed();
+    const GeneratorState before = SaveGenerator();
+    CreateRandomEvents();
+    const int draws = DrawsBetween(before, SaveGenerator());
+    EXPECT_EQ(draws, c.starts ? 2 : 0) << c.turn << " " << c.eventsOn;
+    EXPECT_EQ(ByValue(randomEvent[0].type), c.starts || c.slotZeroTaken ? RND_PLAGUE : 0) << c.turn;
+    EXPECT_EQ(ByValue(randomEvent[1].type), 0) << "one event at most, in slot 0";
+  }
+}
+
+TEST_F(RandomEventsTest, SlotsFromADamagedSavedGameAreFreedOrPickTheirOwnTerritory) {
+  gameTurn = 3;  // no new event
+  ReadyTerritory(1, 0, 400);
+  ReadyTerritory(2, 0, 400);
+  SetStock(1, FOOD, 301);
+  SetStock(2, FOOD, 100);
+  for (const int type : {10, -1, 1000}) {
+    randomEvent[3].type = type;
+    randomEvent[3].timer = 7;
+    CreateRandomEvents();
+    EXPECT_EQ(ByValue(randomEvent[3].type), 0) << type;
+  }
+  // A crop plague naming territories that are not on this planet strikes a random one.
+  for (const int named : {world.numTerritories + 1, 111, 5000, 0}) {
+    SetStock(1, FOOD, 301);
+    SetStock(2, FOOD, 100);
+    SeedWhere([] { return MyRandom(world.numTerritories) + 1 == 1; });
+    RND_EVENT& ev = randomEvent[5];
+    ev.type = RND_CROP_PLAGUE;
+    ev.t = TerRef{static_cast<uint32_t>(named)};
+    CreateRandomEvents();
+    EXPECT_EQ(Stock(1, FOOD), 151) << named;
+    EXPECT_EQ(Stock(2, FOOD), 100) << named;
+    EXPECT_EQ(ByValue(ev.type), 0);
+  }
+  // A running plague that names no territory ends without striking.
+  PutPlague(0, 0, 4);
+  const GeneratorState before = SaveGenerator();
+  CreateRandomEvents();
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+  EXPECT_EQ(DrawsBetween(before, SaveGenerator()), 0);
+}
+
+TEST_F(RandomEventsTest, APlagueKillsAQuarterEachTurnUntilItsTimerEnds) {
+  gameTurn = 40;
+  ReadyTerritory(1, 0, 200);
+  ReadyTerritory(2, 1, 300);  // another seat's: never infected from 1
+  PutPlague(0, 1, 4);
+  const int expected[] = {150, 113, 85};
+  for (const int population : expected) {
+    Plague(&randomEvent[0]);
+    EXPECT_EQ(ByValue(territory[1].population), population);
+    EXPECT_NE(territory[1].flags & TER_FLAG_PLAGUE, 0);
+  }
+  EXPECT_EQ(log_.Count(E_PLAGUE, 0), 3);
+  EXPECT_EQ(log_.Of(E_PLAGUE, 0)[0].b, "50");
+  EXPECT_EQ(log_.Of(E_PLAGUE, 0)[0].c, "3") << "turns left";
+  EXPECT_EQ(log_.Of(E_PLAGUE, 0)[0].x1, 1) << "the territory";
+  Plague(&randomEvent[0]);  // the timer runs out: nobody dies
+  EXPECT_EQ(ByValue(territory[1].population), 85);
+  EXPECT_EQ(territory[1].flags & TER_FLAG_PLAGUE, 0);
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+  EXPECT_EQ(log_.Count(E_PLAGUE_DONE, 0), 1);
+  EXPECT_EQ(territory[2].flags & TER_FLAG_PLAGUE, 0);
+}
+
+TEST_F(RandomEventsTest, AFinishedHospitalOrASmallColonyEndsThePlague) {
+  gameTurn = 40;
+  ReadyTerritory(1, 0, 200);
+  PutPlague(0, 1, 6);
+  tagBuilding* hospital = PlaceBuildingRecord(1, HOSPITAL, 0);
+  hospital->flags = static_cast<int16_t>(BLDG_FLAG_PAID | BLDG_FLAG_ON);
+  ASSERT_EQ(cntHospitals(&territory[1]), 1);
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(ByValue(territory[1].population), 200);
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+
+  hospital->laborToComplete = 10;  // unfinished: no cure
+  EXPECT_EQ(cntHospitals(&territory[1]), 0);
+  ReadyTerritory(1, 0, 49);
+  PutPlague(0, 1, 6);
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(ByValue(territory[1].population), 49);
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+}
+
+TEST_F(RandomEventsTest, ANewPlagueWaitsForTurnTwentySixThenStrikesARandomColony) {
+  ReadyTerritory(1, 0, 200);
+  StartEvent(RND_PLAGUE);
+  gameTurn = 25;
+  const GeneratorState before = SaveGenerator();
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(DrawsBetween(before, SaveGenerator()), 0);
+  EXPECT_EQ(ByValue(randomEvent[0].type), RND_PLAGUE);
+  EXPECT_EQ(ByValue(randomEvent[0].timer), 0);
+  EXPECT_EQ(ByValue(territory[1].population), 200);
+
+  gameTurn = 26;
+  SeedWhere([] { return MyRandom(world.numTerritories) + 1 == 1; });
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(TerRefNumber(ByValue(randomEvent[0].t)), 1);
+  EXPECT_GE(ByValue(randomEvent[0].timer), 4);
+  EXPECT_LE(ByValue(randomEvent[0].timer), 8);
+  EXPECT_EQ(ByValue(territory[1].population), 150);
+
+  // A new plague that draws an unowned, a sea or a small territory ends at once.
+  for (const int target : {2, 4}) {
+    StartEvent(RND_PLAGUE);
+    RND_EVENT& ev = randomEvent[1];
+    SeedWhere([target] { return MyRandom(world.numTerritories) + 1 == target; });
+    Plague(&ev);
+    EXPECT_EQ(ByValue(ev.type), 0) << target;
+  }
+}
+
+TEST_F(RandomEventsTest, ACarriedPlagueKeepsTheSourceTimerPlusOneAndDoesNotSpreadThatTurn) {
+  gameTurn = 40;
+  ReadyTerritory(1, 0, 200);
+  ReadyTerritory(2, 0, 100);
+  ReadyTerritory(3, 0, 100);
+  PutPlague(0, 1, 6);
+  SeedWhere([] { return MyRandom(100) <= 75; });
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(ByValue(randomEvent[0].timer), 5);
+  const RND_EVENT& carried = randomEvent[1];
+  ASSERT_EQ(ByValue(carried.type), RND_PLAGUE);
+  EXPECT_EQ(TerRefNumber(ByValue(carried.t)), 2) << "the first neighbour that qualifies";
+  EXPECT_EQ(ByValue(carried.timer), -6);
+  EXPECT_NE(territory[2].flags & TER_FLAG_PLAGUE, 0);
+  ASSERT_EQ(log_.Count(E_PLAGUE_MORE, 0), 1);
+  EXPECT_EQ(log_.Of(E_PLAGUE_MORE, 0)[0].a, "T1");
+  EXPECT_EQ(log_.Of(E_PLAGUE_MORE, 0)[0].b, "T2");
+
+  const GeneratorState before = SaveGenerator();
+  Plague(&randomEvent[1]);
+  EXPECT_EQ(DrawsBetween(before, SaveGenerator()), 0) << "no spreading draw";
+  EXPECT_EQ(ByValue(randomEvent[1].timer), 5);
+  EXPECT_EQ(ByValue(territory[2].population), 75);
+  EXPECT_EQ(ByValue(randomEvent[2].type), 0);
+
+  // Territory 2 is named by a plague slot, so the next spread from 1 passes it by: 3 is not
+  // 1's neighbour, and nothing else qualifies.
+  SeedWhere([] { return MyRandom(100) <= 75; });
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(ByValue(randomEvent[2].type), 0);
+}
+
+TEST_F(RandomEventsTest, ASatelliteOutageLastsOneTurnAndASecondOneIsDropped) {
+  gameTurn = 3;
+  StartEvent(RND_NO_SATELLITE);
+  StartEvent(RND_NO_SATELLITE);
+  CreateRandomEvents();
+  EXPECT_EQ(randomEventFlags & 1, 1);
+  EXPECT_EQ(ByValue(randomEvent[0].type), RND_NO_SATELLITE);
+  EXPECT_EQ(ByValue(randomEvent[0].timer), 1);
+  EXPECT_EQ(ByValue(randomEvent[1].type), 0) << "dropped";
+  EXPECT_EQ(log_.Count(E_NO_SATELLITE), NUM_SEATS);
+
+  CreateRandomEvents();
+  EXPECT_EQ(randomEventFlags & 1, 0) << "over after one turn";
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+  EXPECT_EQ(log_.Count(E_NO_SATELLITE), NUM_SEATS);
+
+  // An outage from elsewhere is running: a new one is dropped and leaves the bit set.
+  randomEventFlags = 1;
+  StartEvent(RND_NO_SATELLITE);
+  NoSatellite(&randomEvent[0]);
+  EXPECT_EQ(randomEventFlags & 1, 1);
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+  EXPECT_EQ(log_.Count(E_NO_SATELLITE), NUM_SEATS);
+}
+
+TEST_F(RandomEventsTest, TerritoryEventsStrikeTheirTerritoryAndFreeTheSlot) {
+  ReadyTerritory(1, 0, 1200, 95);
+  SetStock(1, FOOD, 101);
+  SetCredits(0, 1000);
+  gameVictoryType = ALTAR_STRIFE;
+  PlaceBuildingRecord(1, HOUSING3, 0)->flags = BLDG_FLAG_PAID;
+  ASSERT_GT(MaxPop(&territory[1]), 1200);
+
+  StartCustomEvent(RND_CROP_PLAGUE, &territory[1], 0);
+  CropPlague(&randomEvent[0]);
+  EXPECT_EQ(Stock(1, FOOD), 51);
+  EXPECT_NE(territory[1].flags & TER_FLAG_CROP_PLAGUE, 0);
+  EXPECT_EQ(log_.Of(E_CROP_PLAGUE, 0).at(0).b, "50");
+
+  StartCustomEvent(RND_HAPPY_COL, &territory[1], 0);
+  HappyCol(&randomEvent[0]);
+  EXPECT_EQ(Credits(0), 1000 + 120) << "a tenth of 1200";
+  EXPECT_EQ(ByValue(territory[1].morale), 100);
+
+  const int room = MaxPop(&territory[1]) - 1200;
+  StartCustomEvent(RND_NATIVE_JOIN, &territory[1], 0);
+  SeedWhere([] { return MyRandom(10) + 1 == 1; });
+  NativeJoin(&randomEvent[0]);
+  EXPECT_EQ(ByValue(territory[1].population), 1200 + std::min(100, room));
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+
+  // Under other victories natives never join; a colony below 90 morale pays nothing.
+  gameVictoryType = CONQUEST;
+  const int population = territory[1].population;
+  StartCustomEvent(RND_NATIVE_JOIN, &territory[1], 0);
+  NativeJoin(&randomEvent[0]);
+  EXPECT_EQ(ByValue(territory[1].population), population);
+  territory[1].morale = 89;
+  StartCustomEvent(RND_HAPPY_COL, &territory[1], 0);
+  HappyCol(&randomEvent[0]);
+  EXPECT_EQ(Credits(0), 1120);
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+
+  // A small colony's happiness pays at least 50.
+  ReadyTerritory(2, 0, 100, 90);
+  StartCustomEvent(RND_HAPPY_COL, &territory[2], 0);
+  HappyCol(&randomEvent[0]);
+  EXPECT_EQ(Credits(0), 1170);
+}
+
+// Black-market deals of seat 0 (ChCh't, scandal ability 100) in territory 1.
+class ScandalTest : public RandomEventsTest {
+ protected:
+  void SetUp() override {
+    RandomEventsTest::SetUp();
+    ReadyTerritory(1, 1, 400, 60);
+    ReadyTerritory(2, 0, 300, 5);
+    ReadyTerritory(3, 0, 300, 70);
+  }
+};
+
+TEST_F(ScandalTest, ThePriceOfADealRaisesItsChanceOfBeingCaught) {
+  // Technology (kind 2, 40 % at ability 100); 400 credits add 20.
+  const struct {
+    int amount;
+    int draw;
+    bool caught;
+  } cases[] = {{0, 39, true}, {0, 40, false}, {400, 59, true}, {400, 60, false}};
+  for (const auto& c : cases) {
+    territory[1].morale = 60;
+    AddSkirLog(0, 1, 2, c.amount);
+    SeedWhere([&c] { return MyRandom(100) == c.draw; });
+    const int before = log_.Count(E_SKIRINEEN_PLOT, 0);
+    CreateScandals();
+    EXPECT_EQ(log_.Count(E_SKIRINEEN_PLOT, 0) - before, c.caught ? 1 : 0) << c.amount << " " << c.draw;
+    EXPECT_EQ(ByValue(territory[1].morale) < 60, c.caught);
+    EXPECT_EQ(skirLog[0][0].whoDid, -1) << "the log is emptied";
+  }
+}
+
+TEST_F(ScandalTest, MoraleLossesStopAtZeroInTheTerritoryAndTheDealersOthers) {
+  player[0].scandalLevel = 3;  // with a mercenary deal: level 4, losses 80 here, 50 elsewhere
+  territory[1].morale = 30;
+  AddSkirLog(0, 1, 3, 100);
+  SeedWhere([] {
+    if (MyRandom(100) >= 55) return false;  // caught (50 + 5)
+    MyRandom(80);
+    return MyRandom(100) >= 50;             // no riot
+  });
+  CreateScandals();
+  EXPECT_EQ(ByValue(territory[1].morale), 0);
+  EXPECT_EQ(ByValue(territory[2].morale), 0) << "5 less at least 50, not below 0";
+  EXPECT_LE(ByValue(territory[3].morale), 20);
+  EXPECT_GE(ByValue(territory[3].morale), 0);
+  EXPECT_EQ(log_.Count(E_RIOT), 0);
+}
+
+TEST_F(ScandalTest, ARiotIsLoggedToTheOwnerAndPlayedOut) {
+  AddSkirLog(0, 1, 3, 0);
+  player[0].scandalLevel = 2;  // level 4: riot chance 50
+  SeedWhere([] {
+    if (MyRandom(100) >= 50) return false;
+    MyRandom(80);
+    if (MyRandom(100) >= 50) return false;
+    return MyRandom(403) / 4 == 100;
+  });
+  CreateScandals();
+  ASSERT_EQ(log_.Count(E_RIOT, 1), 1);
+  EXPECT_EQ(log_.Of(E_RIOT, 1)[0].b, "100");
+  EXPECT_EQ(ByValue(territory[1].population), 300);
+}
+
+TEST_F(ScandalTest, DealsOutsideThePlanetAreNeverCaught) {
+  for (const int where : {0, world.numTerritories + 1, 200}) AddSkirLog(0, where, 3, 5000);
+  const GeneratorState before = SaveGenerator();
+  CreateScandals();
+  EXPECT_EQ(DrawsBetween(before, SaveGenerator()), 0);
+  EXPECT_EQ(log_.Count(E_SKIRINEEN_PLOT), 0);
+}
+
+std::vector<std::string> debugTexts;
+void CollectDebug(const char* text) { debugTexts.emplace_back(text); }
+
+TEST_F(ScandalTest, TheLogKeepsOneDealPerTerritoryAndKindAndDropsDealsWhenFull) {
+  AddSkirLog(4, 2, 2, 100);
+  AddSkirLog(4, 2, 2, 900);
+  AddSkirLog(4, 2, 3, 100);
+  EXPECT_EQ(skirLog[4][0].amount, 100) << "the first deal stands";
+  EXPECT_EQ(skirLog[4][1].whatDid, 3);
+  EXPECT_EQ(skirLog[4][2].whoDid, -1);
+  for (const int bad : {-1, 7}) AddSkirLog(bad, 1, 0, 0);  // no such seat: nothing, no crash
+  AddSkirLog(4, 1, 1 + SKIR_DEAL_KINDS, 0);
+  EXPECT_EQ(skirLog[4][2].whoDid, -1);
+
+  debugTexts.clear();
+  const DebugReceiver previous = SetDebugReceiver(&CollectDebug);
+  for (int where = 10; where < 10 + SKIR_LOG_ENTRIES; ++where) AddSkirLog(4, where, 0, 0);
+  SetDebugReceiver(previous);
+  EXPECT_EQ(skirLog[4][SKIR_LOG_ENTRIES - 1].whereDid, 10 + SKIR_LOG_ENTRIES - 3);
+  ASSERT_EQ(debugTexts.size(), 2u);
+  EXPECT_EQ(debugTexts[0], "Not enough room to Log skirineen event.");
+
+  ClearSkirLog();
+  for (const auto& log : skirLog) {
+    for (const SKIR_LOG& e : log) EXPECT_EQ(e.whoDid, -1);
+  }
 }
 
 }  // namespace

@@ -67,9 +67,19 @@ void Equip() {
   for (int p = 0; p < 3; ++p) {
     const int home = kHomes[p];
     CreateBuilding(&territory[home], AIRPORT1, static_cast<int16_t>(GetGlobalID()), -1);
+    // Rich and fed, so that the logistics phase disbands no unit for want of pay or food.
+    PACKED_SET(player[p].materials, CREDITS, 1000000);
+    PACKED_SET(territory[home].materials, FOOD, 10000);
     for (const int type : {SCOUT, SCOUT, INFANTRY1, GENERAL, COLONIZER, PLANE1, PLANE3}) {
       Make(home, p, type);
     }
+  }
+  // The ships are fed from a colony on the coast beside them (the food of home lies beyond
+  // other seats' land).
+  for (const auto& [seat, coast] : {std::pair{0, 3}, std::pair{1, 6}}) {
+    territory[coast].owner = static_cast<int8_t>(seat);
+    territory[coast].population = 100;
+    PACKED_SET(territory[coast].materials, FOOD, 10000);
   }
   for (const auto& [seat, type] : std::vector<std::pair<int, int>>{{0, SIEGE_CRUISER},
                                                                    {0, SHIP_CARRIER},

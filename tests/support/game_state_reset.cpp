@@ -7,6 +7,7 @@
 #include "commands/global_ids.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
+#include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
@@ -17,6 +18,7 @@
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
+#include "engine/game/random_events.h"
 #include "engine/game/session_loop.h"
 #include "engine/game/turn_barriers.h"
 #include "engine/military/units.h"
@@ -34,6 +36,7 @@
 void ResetGameState() {
   // Hooks first, so that nothing below calls back into a finished test.
   gameHooks = GameHooks{};
+  logisticsStepHook = nullptr;
   SetDebugReceiver(nullptr);
   plat::ClearMessageQueue();
   plat::UseVirtualClock(false);
@@ -48,6 +51,7 @@ void ResetGameState() {
   RestoreStartValues();
   InitBuildingArray();
   ClearShipmentLog();
+  ClearSkirLog();
   InitArmyArray();
   InitNameTable();
   DoClearEventLog();

@@ -17,9 +17,11 @@ void PlayGeneratedGame(const GeneratedGame& game, ScriptedFrontEnd& fe) {
   fe.QueueGameOptions(1, [game] {
     numPlayers = game.seats;
     SetStandardPlanet(game.size);
+    if (game.rules) game.rules();
   });
   const int last = game.turns;
-  fe.onTurn = [last] {
+  fe.onTurn = [last, each = game.onTurn] {
+    if (each) each();
     if (gameTurn == last) plat::PostQuitMessage(0);
   };
   RunSession();

@@ -3,6 +3,7 @@
 // game is quit in its last turn.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "engine/world/planet_choice.h"
 
@@ -13,6 +14,8 @@ struct GeneratedGame {
   int seats = 4;
   int size = WT_MEDIUM;   // a standard planet size (WORLD_TYPES)
   int turns = 5;
+  std::function<void()> rules;   // sets the game's rules with the setup answer, when given
+  std::function<void()> onTurn;  // at every empire phase, before the last one quits
 };
 
 // Plays the game through fe (whose onTurn it takes over). The records stay as the last turn

@@ -9,6 +9,7 @@
 #include "engine/economy/research.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 
 namespace {
 
@@ -115,7 +116,107 @@ void RuleVariables(ImageWriter& w) {
   w.Bytes(ability, sizeof ability);
 }
 
+void Generators(ImageWriter& w) {
+  w.Begin("generators");
+  w.Value(MyRandLow());
+  w.Value(MyRandHigh());
+  w.Value(LocalRandState());
+}
+
+// The global identifier of the record a reference names, 0 for none.
+uint16_t UnitId(ArmyRef r) {
+  const tagArmy* a = ResolveArmy(r);
+  return a != nullptr && a->type != 0 ? a->globalID : 0;
+}
+uint16_t BuildingId(BuildingRef r) {
+  const tagBuilding* b = ResolveBuilding(r);
+  return b != nullptr && b->type != 0 ? b->globalID : 0;
+}
+template <typename T>
+Ref<T> AsId(uint16_t id) {
+  return Ref<T>{id};
+}
+
+void CanonicalSeats(ImageWriter& w) {
+  w.Begin("seats", sizeof(PLAYER));
+  for (const PLAYER& p : player) {
+    PLAYER copy = p;
+    copy.headTech = TechNodeRef{0};
+    w.Bytes(&copy, sizeof copy);
+  }
+}
+
+void CanonicalTerritories(ImageWriter& w) {
+  w.Begin("territories", TERRITORY_SAVED_SIZE);
+  for (const tagTer& t : territory) {
+    tagTer copy = t;
+    copy.defenders = AsId<tagArmy>(UnitId(t.defenders));
+    copy.invaders = AsId<tagArmy>(UnitId(t.invaders));
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      S_TILE tile = t.settlement[k];
+      tile.building = AsId<tagBuilding>(BuildingId(tile.building));
+      copy.settlement[k] = tile;
+    }
+    copy.pQLandQueue = UnitListRef{0};
+    copy.pQSeaQueue = UnitListRef{0};
+    copy.pQAirQueue = UnitListRef{0};
+    copy.pQMissileQueue = UnitListRef{0};
+    copy.pQSpecialQueue = UnitListRef{0};
+    w.Bytes(&copy, TERRITORY_SAVED_SIZE);
+  }
+}
+
+void CanonicalBuildings(ImageWriter& w) {
+  w.Begin("buildings", sizeof(tagBuilding));
+  for (size_t i : InUseByGlobalId(std::span<const tagBuilding>(building))) {
+    tagBuilding copy = building[i];
+    copy.nextBuilding = BuildingRef{0};
+    copy.prevBuilding = BuildingRef{0};
+    w.Bytes(&copy, sizeof copy);
+  }
+}
+
+void CanonicalUnits(ImageWriter& w) {
+  w.Begin("units", sizeof(tagArmy));
+  for (size_t i : InUseByGlobalId(std::span<const tagArmy>(armies))) {
+    const tagArmy& a = armies[i];
+    tagArmy copy = a;
+    copy.homeBuilding = AsId<tagBuilding>(BuildingId(a.homeBuilding));
+    for (int slot = 0; slot < 3; ++slot) {
+      PACKED_SET(copy.cargo, slot, AsId<tagArmy>(UnitId(PACKED_GET(a.cargo, slot))));
+    }
+    copy.nextArmy = AsId<tagArmy>(UnitId(a.nextArmy));
+    copy.prevArmy = AsId<tagArmy>(UnitId(a.prevArmy));
+    w.Bytes(&copy, sizeof copy);
+  }
+}
+
 }  // namespace
+
+StateImage TakeCanonicalImage() {
+  StateImage image;
+  ImageWriter w(image);
+  w.Begin("turn and next global identifier");
+  w.Value(gameTurn);
+  w.Value(curGlobalID);
+  Generators(w);
+  RuleVariables(w);
+  CanonicalSeats(w);
+  Technologies(w);
+  ResearchQueues(w);
+  CanonicalTerritories(w);
+  w.Begin("world");
+  w.Bytes(&world, sizeof world);
+  w.Begin("world tiles", sizeof(TILE));
+  w.Bytes(worldMap, sizeof worldMap);
+  CanonicalBuildings(w);
+  CanonicalUnits(w);
+  ProductionQueues(w);
+  w.Begin("random events", sizeof(RND_EVENT));
+  w.Bytes(randomEvent, sizeof randomEvent);
+  image.hash = Fnv1a(image.bytes.data(), image.bytes.size());
+  return image;
+}
 
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -142,10 +243,7 @@ StateImage TakeStateImage() {
   w.Begin("random events", sizeof(RND_EVENT));
   w.Bytes(randomEvent, sizeof randomEvent);
   RuleVariables(w);
-  w.Begin("generators");
-  w.Value(MyRandLow());
-  w.Value(MyRandHigh());
-  w.Value(LocalRandState());
+  Generators(w);
   w.Begin("next global identifier");
   w.Value(curGlobalID);
   image.hash = Fnv1a(image.bytes.data(), image.bytes.size());

@@ -26,9 +26,23 @@ struct StateImage {
 // states and the next global identifier.
 StateImage TakeStateImage();
 
+// The canonical image: the state a saved game keeps, written so that it does not depend on where
+// records sit in their pools. Sections, in order: the turn, the next global identifier and both
+// generators; the rule variables; the seats (research queue heads cleared, the queues follow);
+// technology knowledge; research queues; the saved part of every territory; the world record and
+// its tile map; the buildings and units in use by ascending global identifier; production queue
+// entries; random events. Unit and building references are written as global identifiers (0 for
+// none) and the queue links of a territory as 0; the links of the used-building list, which every
+// machine rebuilds in its own pool order, are left out as 0.
+StateImage TakeCanonicalImage();
+
 // Where two images first differ ("territories, record 12, byte 30"); empty when they are equal.
 std::string FirstDifference(const StateImage& a, const StateImage& b);
 
 // 64-bit FNV-1a, continuing from hash.
 inline constexpr uint64_t kFnvOffsetBasis = 1469598103934665603ull;
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = kFnvOffsetBasis);
+// The hash of one section of image.
+inline uint64_t SectionHash(const StateImage& image, const StateImage::Section& s) {
+  return Fnv1a(image.bytes.data() + s.offset, s.size);
+}
