@@ -683,7 +683,7 @@ const PlanetKind kPlanetKinds[] = {
 // The long runs: every build sweeps the first seeds of each planet kind; the optimised build
 // sweeps the rest too, re-rolls more often and repeats every kind.
 constexpr uint32_t kFirstSweepSeeds = 3;
-constexpr uint32_t kSweepSeeds = 200;
+[[maybe_unused]] constexpr uint32_t kSweepSeeds = 200;  // the optimised build only
 constexpr uint32_t kSweepChunk = 25;
 #ifdef KESTRANE_SANITIZED
 constexpr int kReRolls = 10;
