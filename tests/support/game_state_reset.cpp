@@ -26,6 +26,7 @@
 #include "engine/world/territory_names.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "presentation/combat_view_hooks.h"
 #include "presentation/presentation_services.h"
 #include "screens/event_log.h"
 #include "screens/message_box.h"
@@ -34,6 +35,7 @@
 void ResetGameState() {
   // Hooks first, so that nothing below calls back into a finished test.
   gameHooks = GameHooks{};
+  combatViewHooks = CombatViewHooks{};
   SetDebugReceiver(nullptr);
   plat::ClearMessageQueue();
   plat::UseVirtualClock(false);
