@@ -4,6 +4,7 @@
 
 #include "engine/economy/buildings.h"
 #include "engine/military/unit_tables.h"
+#include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
@@ -54,6 +55,10 @@ void BuildBattleWorld(std::vector<FixtureTerritory> chain, int seats) {
              {.terrain = 1, .owner = 0, .population = 1000},
              {.terrain = 1}};
   }
+  // A world built again starts from empty pools.
+  InitArmyArray();
+  ClearBuildingRecords();
+  InitBuildingArray();
   FixtureWorldOptions options;
   options.territories = chain;
   BuildFixtureWorld(options);

@@ -13,7 +13,8 @@ struct tagArmy;
 struct tagBuilding;
 
 // The planet: territories 1..n of chain (each beside the next), seats 0..seats-1 playing races
-// 0..seats-1 with neutral abilities, skill level 2, every territory's queues ready. An empty chain
+// 0..seats-1 with neutral abilities, skill level 2, every territory's queues ready. The unit
+// and building pools are emptied first, so a test may build the world again. An empty chain
 // gives three plains territories: 1 owned by seat 1 (the attackers' home), 2 owned by seat 0
 // with 1000 people (the battle ground) and 3 nobody's.
 void BuildBattleWorld(std::vector<FixtureTerritory> chain = {}, int seats = 2);
