@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/economy/buildings.h"
+#include "engine/game/pacts.h"
+#include "engine/game/race_abilities.h"
+#include "engine/military/battle_map.h"
+#include "engine/military/battle_simulation.h"
+#include "engine/military/combat_phase.h"
+#include "engine/military/missions.h"
+#include "engine/military/units.h"
+#include "engine/state/globals.h"
+#include "engine/state/technology_list.h"
+#include "engine/world/map.h"
+#include "presentation/presentation_services.h"
+#include "screens/event_log.h"
+#include "support/battle_builder.h"
+#include "support/combat_view_recorder.h"
+#include "support/event_recorder.h"
+#include "support/state_image.h"
+#include "support/unit_fixture.h"
+
+namespace {
+
+// The default battle world: seat 1's land, seat 0's settlement of 1000 people, nobody's land.
+constexpr int kAttackersHome = 1;
+constexpr int kSettlement = 2;
+constexpr int kWild = 3;
+
+int Population(int t) { return territory[t].population; }
+int KeptBattles() {
+  int n = 0;
+  for (const uint8_t kept : g_battleKept) n += kept;
+  return n;
+}
+
+// The round digests of every battle record as the fight gives them (a record reused by a later
+// battle keeps the later one's).
+class FightLog {
+ public:
+  FightLog() {
+    g_battleRoundHook = [this](const BattleRoundDigest& d) {
+      const int index = static_cast<int>(g_pBattle - g_aBattles);
+      if (d.round == 1) byRecord[index].clear();
+      byRecord[index].push_back(d);
+    };
+  }
+  ~FightLog() { g_battleRoundHook = nullptr; }
+  FightLog(const FightLog&) = delete;
+  FightLog& operator=(const FightLog&) = delete;
+  std::map<int, std::vector<BattleRoundDigest>> byRecord;
+};
+
+// The round digests of a replay of record index.
+std::vector<BattleRoundDigest> ReplayDigests(int index) {
+  std::vector<BattleRoundDigest> rounds;
+  auto previous = g_battleRoundHook;
+  g_battleRoundHook = [&](const BattleRoundDigest& d) { rounds.push_back(d); };
+  ReplayBattle(&g_aBattles[index]);
+  g_battleRoundHook = previous;
+  return rounds;
+}
+
+// The first round where two runs part, or -1 when they agree throughout.
+int FirstDifferentRound(const std::vector<BattleRoundDigest>& a,
+                        const std::vector<BattleRoundDigest>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (!(a[i] == b[i])) return static_cast<int>(i);
+  }
+  return a.size() == b.size() ? -1 : static_cast<int>(n);
+}
+
+class CombatPhaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { BuildBattleWorld(); }
+};
+
+// --- which battles take place ----------------------------------------------------------------
+
+TEST(CombatBounce, SeatsUnderNonAggressionGoHomeAndAreToldOnce) {
+  // Seat 0's land, nobody's land between, seat 1's land; seat 2 has a unit in the middle too.
+  BuildBattleWorld({{.terrain = 1, .owner = 0, .population = 100},
+                    {.terrain = 1},
+                    {.terrain = 1, .owner = 1, .population = 100}},
+                   3);
+  ASSERT_EQ(MakePact(0, 1, ALLIANCE_NON_AGGRESSION), 1);
+  PlaceInvader(2, {.type = INFANTRY1, .owner = 0, .gid = 20, .from = 1});
+  PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 21, .from = 3});
+  PlaceInvader(2, {.type = INFANTRY1, .owner = 0, .gid = 22, .from = 1});
+  PlaceInvader(2, {.type = INFANTRY2, .owner = 1, .gid = 23, .from = 3});
+  EventRecorder events;
+  CombatResolutionPhase();
+  EXPECT_EQ(events.Count(E_ARMIES_BOUNCE, 0), 1);
+  EXPECT_EQ(events.Count(E_ARMIES_BOUNCE, 1), 1);
+  EXPECT_EQ(events.Count(E_ARMIES_BOUNCE), 2);
+  EXPECT_EQ(WhereIsUnit(20), 1);
+  EXPECT_EQ(WhereIsUnit(22), 1);
+  EXPECT_EQ(WhereIsUnit(21), 3);
+  EXPECT_EQ(WhereIsUnit(23), 3);
+  EXPECT_EQ(KeptBattles(), 0);
+}
+
+TEST(CombatBounce, WithoutAPactTheArmiesFight) {
+  BuildBattleWorld({{.terrain = 1, .owner = 0, .population = 100},
+                    {.terrain = 1},
+                    {.terrain = 1, .owner = 1, .population = 100}},
+                   3);
+  PlaceInvader(2, {.type = INFANTRY1, .owner = 0, .gid = 20, .from = 1});
+  PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 21, .from = 3});
+  EventRecorder events;
+  CombatResolutionPhase();
+  EXPECT_EQ(events.Count(E_ARMIES_BOUNCE), 0);
+  EXPECT_EQ(KeptBattles(), 1);
+  EXPECT_NE(IsBattleHere(2, 0), nullptr);
+  EXPECT_NE(IsBattleHere(2, 1), nullptr);
+}
+
+struct NoOneHomeCase {
+  const char* name;
+  int type;
+  bool mined;
+  bool battle;
+};
+
+TEST_F(CombatPhaseTest, OnlyGroundInvadersSetOffAnEmptyTerritorysMines) {
+  const NoOneHomeCase cases[] = {
+      {"planes, no mines", PLANE1, false, false},
+      {"planes over mines", PLANE1, true, false},
+      {"infantry over mines", INFANTRY1, true, true},
+  };
+  for (const NoOneHomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildBattleWorld();
+    ResetCombat();
+    if (c.mined) PlaceMinefield(kWild, 0);
+    PlaceInvader(kWild, {.type = c.type, .owner = 1, .gid = 30, .from = kSettlement});
+    PlaceInvader(kWild, {.type = c.type, .owner = 1, .gid = 31, .from = kSettlement});
+    EventRecorder events;
+    CombatResolutionPhase();
+    EXPECT_EQ(IsBattleHere(kWild, 1) != nullptr, c.battle);
+    if (!c.battle) {
+      EXPECT_TRUE(events.events.empty());
+      EXPECT_EQ(WhereIsUnit(30), -kWild);
+      EXPECT_EQ(WhereIsUnit(31), -kWild);
+    }
+  }
+}
+
+TEST_F(CombatPhaseTest, AnUndefendedSettlementIsLostWithoutARound) {
+  PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = 30});
+  EventRecorder events;
+  CombatResolutionPhase();
+  const std::vector<RecordedEvent> loss = events.Of(E_UNDEFENDED_LOSS, 0);
+  ASSERT_EQ(loss.size(), 1u);
+  EXPECT_EQ(loss[0].x1, 1);  // the invader
+  EXPECT_EQ(loss[0].x2, kSettlement);
+  EXPECT_EQ(g_currRound, 0u);
+  EXPECT_EQ(numBattles, 0u);  // the record is dropped
+  EXPECT_EQ(IsBattleHere(kSettlement, 1), nullptr);
+  EXPECT_EQ(Population(kSettlement), 0);
+  EXPECT_EQ(WhereIsUnit(30), -kSettlement);
+}
+
+// --- results ---------------------------------------------------------------------------------
+
+TEST_F(CombatPhaseTest, ALostSettlementHasNoPeopleAndNoCityCenter) {
+  PlaceBattleBuilding(kSettlement, GOVERNMENT, 27);
+  PlaceBattleBuilding(kSettlement, HOUSING, 14);
+  PlaceDefender(kSettlement, {.type = INFANTRY1, .owner = 0, .gid = 40});
+  for (int gid = 41; gid <= 48; ++gid) {
+    PlaceInvader(kSettlement, {.type = INFANTRY3, .owner = 1, .gid = gid});
+  }
+  EventRecorder events;
+  CombatResolutionPhase();
+  ASSERT_EQ(UnitById(40), nullptr) << "the defender should have fallen";
+  EXPECT_EQ(Population(kSettlement), 0);
+  EXPECT_LT(FindBuilding(&territory[kSettlement], CLASS_CITY_CENTER, 0), 0);
+  EXPECT_GE(FindBuilding(&territory[kSettlement], CLASS_HOUSING, 0), 0);
+  EXPECT_EQ(events.Count(E_LOST_TER, 0), 1);
+  EXPECT_EQ(events.Count(E_WON_INVASION, 1), 1);
+  EXPECT_NE(IsBattleHere(kSettlement, 0), nullptr);
+}
+
+TEST_F(CombatPhaseTest, ASurvivingBerserkerIsDeletedAndItsComradeIsNot) {
+  BuildBattleWorld({{.terrain = 1, .owner = 1, .population = 500},
+                    {.terrain = 1, .owner = 0, .population = 1000},
+                    {.terrain = 1}},
+                   3);
+  constexpr int kBerserkRace = 2;
+  abilityType = STANDARD_ABILITY;
+  InitAbilities();
+  ASSERT_NE(RaceAbility(kBerserkRace, 33), 0) << "race 2 should fight berserk";
+  PlaceDefender(kSettlement, {.type = INFANTRY1, .owner = 0, .gid = 50});
+  PlaceInvader(kSettlement,
+               {.type = INFANTRY3, .owner = kBerserkRace, .gid = 51, .orders = ORDERS_BERSERK});
+  for (int gid = 52; gid <= 57; ++gid) {
+    PlaceInvader(kSettlement, {.type = INFANTRY3, .owner = kBerserkRace, .gid = gid});
+  }
+  CombatResolutionPhase();
+  const BATTLE* b = IsBattleHere(kSettlement, kBerserkRace);
+  ASSERT_NE(b, nullptr);
+  const WARRIOR* berserker = nullptr;
+  for (const WARRIOR* w = b->pHeadWarrior; w != nullptr; w = w->pNext) {
+    if (w->orders == ORDERS_BERSERK) berserker = w;
+  }
+  ASSERT_NE(berserker, nullptr);
+  ASSERT_EQ(berserker->isAlive, 1) << "the berserker should have come through";
+  EXPECT_EQ(UnitById(51), nullptr);
+  int comrades = 0;
+  for (int gid = 52; gid <= 57; ++gid) comrades += UnitById(gid) != nullptr ? 1 : 0;
+  EXPECT_GT(comrades, 0);
+  for (const WARRIOR* w = b->pHeadWarrior; w != nullptr; w = w->pNext) {
+    EXPECT_EQ(w->pParent, nullptr) << "every piece lets go of its unit once it is settled";
+  }
+}
+
+// --- the turn's records ----------------------------------------------------------------------
+
+// A fresh small battle in the settlement: one weak defender against three troopers.
+void StageSmallBattle(int round) {
+  tagTer* t = &territory[kSettlement];
+  for (tagArmy* a = ListHead(DefendersOf(t)); a != nullptr; a = ListHead(DefendersOf(t))) {
+    DeleteUnit(a);
+  }
+  for (tagArmy* a = ListHead(InvadersOf(t)); a != nullptr; a = ListHead(InvadersOf(t))) {
+    DeleteUnit(a);
+  }
+  t->population = 1000;
+  const int base = 100 + 4 * round;
+  PlaceDefender(kSettlement, {.type = INFANTRY1, .owner = 0, .gid = base});
+  for (int i = 1; i <= 3; ++i) {
+    PlaceInvader(kSettlement, {.type = INFANTRY2, .owner = 1, .gid = base + i});
+  }
+}
+
+TEST_F(CombatPhaseTest, ThirtyTwoBattlesStayReplayableAndTheThirtyThirdOverwritesTheFirst) {
+  ResetCombat();
+  for (BATTLE& b : g_aBattles) b.randSeed = 1;
+  FightLog fights;
+  std::vector<std::vector<BattleRoundDigest>> byBattle;
+  for (int i = 0; i < 33; ++i) {
+    StageSmallBattle(i);
+    DoCombat(&territory[kSettlement]);
+    byBattle.push_back(fights.byRecord[i % MAX_BATTLES]);
+    ASSERT_FALSE(byBattle.back().empty()) << "battle " << i << " should have been fought";
+    if (i == 31) {
+      EXPECT_EQ(numBattles, 0u);
+      EXPECT_EQ(KeptBattles(), 32);
+      EXPECT_EQ(IsBattleHere(kSettlement, 1), &g_aBattles[0]);
+    }
+  }
+  EXPECT_EQ(numBattles, 1u);
+  EXPECT_EQ(KeptBattles(), 32);
+  // Record 0 now holds the 33rd battle; the others their own.
+  EXPECT_EQ(FirstDifferentRound(ReplayDigests(0), byBattle[32]), -1);
+  for (int i = 1; i < MAX_BATTLES; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(FirstDifferentRound(ReplayDigests(i), byBattle[static_cast<size_t>(i)]), -1);
+  }
+}
+
+TEST_F(CombatPhaseTest, BattleLookupsRefuseWhatIsOutOfRange) {
+  PlaceDefender(kSettlement, {.type = INFANTRY1, .owner = 0, .gid = 40});
+  PlaceInvader(kSettlement, {.type = INFANTRY2, .owner = 1, .gid = 41});
+  CombatResolutionPhase();
+  ASSERT_NE(IsBattleHere(kSettlement, 0), nullptr);
+  const struct {
+    int terr, seat;
+  } bad[] = {{0, 0}, {-1, 0}, {world.numTerritories + 1, 0}, {NUM_TERRITORY_RECORDS, 0},
+             {kSettlement, -1}, {kSettlement, NUM_SEATS}, {kSettlement, 255}};
+  for (const auto& c : bad) EXPECT_EQ(IsBattleHere(c.terr, c.seat), nullptr) << c.terr << "," << c.seat;
+  EXPECT_EQ(IsBattleHere(kSettlement, 2), nullptr);  // took no part
+  EXPECT_EQ(GetBldgStatus(nullptr), -2);
+  S_TILE odd = territory[kSettlement].settlement[0];
+  odd.prevBldgType = 99;
+  EXPECT_EQ(GetBldgStatus(&odd), -2);
+  odd.prevBldgType = HOUSING;
+  odd.x = 6;
+  EXPECT_EQ(GetBldgStatus(&odd), -2);
+  odd.x = -1;
+  EXPECT_EQ(GetBldgStatus(&odd), -2);
+}
+
+TEST_F(CombatPhaseTest, BuildingStatesFollowTheMarksWithinTheGrid) {
+  tagTer* t = &territory[kSettlement];
+  PlaceBattleBuilding(kSettlement, GOVERNMENT, 13);  // covers 13, 14, 7, 8
+  PlaceBattleBuilding(kSettlement, HOSPITAL, 20);
+  // Marks a saved game may hold with their anchors past the grid's end.
+  S_TILE stray = t->settlement[33];
+  stray.groundType = static_cast<int16_t>((stray.groundType & 0xFF) | 0x4000);
+  t->settlement[33] = stray;
+  stray = t->settlement[32];  // an anchor 24 tiles on would be tile 56
+  stray.groundType = static_cast<int16_t>((stray.groundType & 0xFF) | 0x6000);
+  t->settlement[32] = stray;
+  S_TILE kept = t->settlement[13];
+  kept.prevBldgType = 5;
+  kept.prevWhoBuilt = 3;
+  t->settlement[13] = kept;
+  SaveBuildingState(t);
+  const auto type = [&](int i) { return int{t->settlement[i].prevBldgType}; };
+  EXPECT_EQ(type(8), GOVERNMENT);  // top-right tile: mark 4, anchor five tiles on
+  EXPECT_EQ(type(20), HOSPITAL);   // a one-tile building
+  EXPECT_EQ(type(13), 5);          // the anchor of a larger one keeps what it had
+  EXPECT_EQ(int{t->settlement[13].prevWhoBuilt}, 3);
+  EXPECT_EQ(type(7), 0);
+  EXPECT_EQ(type(33), 0);
+  EXPECT_EQ(type(32), 0);
+}
+
+TEST_F(CombatPhaseTest, ParticipantListsNameTheOthersByAlliance) {
+  BuildBattleWorld({{.terrain = 1, .owner = 1, .population = 500},
+                    {.terrain = 1, .owner = 0, .population = 1000},
+                    {.terrain = 1}},
+                   4);
+  ASSERT_EQ(MakePact(1, 2, ALLIANCE_MILITARY), 1);
+  PlaceDefender(kSettlement, {.type = INFANTRY1, .owner = 0, .gid = 60});
+  PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = 61});
+  PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 2, .gid = 62});
+  PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 3, .gid = 63});
+  CombatResolutionPhase();
+  ASSERT_NE(IsBattleHere(kSettlement, 0), nullptr);
+  g_pBattle = IsBattleHere(kSettlement, 0);
+  const std::string r0 = raceNames[0], r1 = raceNames[1], r2 = raceNames[2], r3 = raceNames[3];
+  EXPECT_EQ(MakeParticipantString(0, 0), r1 + ", " + r2 + " and " + r3);
+  EXPECT_EQ(MakeParticipantString(0, 1), "");
+  EXPECT_EQ(MakeParticipantString(1, 0), r0 + " and " + r3);
+  EXPECT_EQ(MakeParticipantString(1, 1), r2);
+}
+
+}  // namespace
