@@ -333,3 +333,97 @@ TEST_F(CombatPhaseTest, ParticipantListsNameTheOthersByAlliance) {
 }
 
 }  // namespace
+
+// --- sheltered people ------------------------------------------------------------------------
+
+namespace {
+
+struct ShelterOutcome {
+  int population;
+  bool bunkerStands;
+  uint32_t defendersLeft;
+  int militia;
+};
+
+enum class Attack { kOneTrooper, kEightTroopers, kCannonsOnTheBunker };
+
+constexpr int kNoHospital = -1;
+constexpr int kFinished = 0;
+constexpr int kUnfinished = 50;
+
+// Seat 0's 1000 people (800 at the turn's start) may shelter in the bunker by the western
+// front; a factory holds five workers; hospitalLabor -1 builds no hospital, else one with that
+// much labour still to do.
+ShelterOutcome Shelter(bool bunker, int hospitalLabor, Attack attack) {
+  BuildBattleWorld();
+  territory[kSettlement].orgPopulation = 800;
+  if (bunker) PlaceBattleBuilding(kSettlement, BUNKER, 6);
+  if (hospitalLabor >= 0) PlaceBattleBuilding(kSettlement, HOSPITAL, 30, 0, hospitalLabor);
+  PlaceBattleBuilding(kSettlement, FACTORY1, 16, 5);
+  int gid = 300;
+  if (attack == Attack::kEightTroopers) {
+    PlaceDefender(kSettlement, {.type = INFANTRY1, .owner = 0, .gid = gid++});
+  } else if (attack == Attack::kCannonsOnTheBunker) {
+    // Out of the cannons' way, out-ranging them.
+    PlaceBattleBuilding(kSettlement, FORTBLDG3, 35);
+    PlaceBattleBuilding(kSettlement, FORTBLDG3, 33);
+  } else {
+    for (int i = 0; i < 4; ++i) PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = gid++});
+  }
+  switch (attack) {
+    case Attack::kOneTrooper:
+      PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = gid++});
+      break;
+    case Attack::kEightTroopers:
+      for (int i = 0; i < 8; ++i) PlaceInvader(kSettlement, {.type = INFANTRY4, .owner = 1, .gid = gid++});
+      break;
+    case Attack::kCannonsOnTheBunker:
+      for (int i = 0; i < 3; ++i) {
+        PlaceInvader(kSettlement, {.type = ARTILLERY4, .owner = 1, .gid = gid++,
+                                   .orders = ORDERS_ATTACK_BUNKERS, .retreat = 1});
+      }
+      break;
+  }
+  CombatResolutionPhase();
+  ShelterOutcome out{Population(kSettlement),
+                     FindBuilding(&territory[kSettlement], CLASS_BUNKER, 0) >= 0, g_numDefenders, 0};
+  if (const BATTLE* b = IsBattleHere(kSettlement, 0); b != nullptr) {
+    for (const WARRIOR* w = b->pHeadWarrior; w != nullptr; w = w->pNext) {
+      out.militia += w->type == MILITIA ? 1 : 0;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(CombatShelter, PeopleInTheBunkerLiveOrDieWithItAndTheDefenders) {
+  // Held, bunker standing: everyone lives and nobody fought as militia.
+  ShelterOutcome o = Shelter(true, kNoHospital, Attack::kOneTrooper);
+  ASSERT_GT(o.defendersLeft, 0u);
+  ASSERT_TRUE(o.bunkerStands);
+  EXPECT_EQ(o.population, 1000);
+  EXPECT_EQ(o.militia, 0);
+  // Without a bunker the factory's workers fight.
+  o = Shelter(false, kNoHospital, Attack::kOneTrooper);
+  EXPECT_EQ(o.militia, 5);
+  // Lost, bunker standing: nobody is left.
+  o = Shelter(true, kFinished, Attack::kEightTroopers);
+  ASSERT_EQ(o.defendersLeft, 0u);
+  ASSERT_TRUE(o.bunkerStands);
+  EXPECT_EQ(o.population, 0);
+  // Held, bunker destroyed: a finished hospital saves a random part of the turn's starting
+  // people; one still being built saves nobody.
+  o = Shelter(true, kFinished, Attack::kCannonsOnTheBunker);
+  ASSERT_GT(o.defendersLeft, 0u);
+  ASSERT_FALSE(o.bunkerStands);
+  EXPECT_GE(o.population, 0);
+  EXPECT_LT(o.population, 800);
+  const int withHospital = o.population;
+  o = Shelter(true, kUnfinished, Attack::kCannonsOnTheBunker);
+  ASSERT_GT(o.defendersLeft, 0u);
+  ASSERT_FALSE(o.bunkerStands);
+  EXPECT_EQ(o.population, 0);
+  // The same battle gives the same survivors.
+  EXPECT_EQ(Shelter(true, kFinished, Attack::kCannonsOnTheBunker).population, withHospital);
+}
