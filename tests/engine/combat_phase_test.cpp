@@ -21,6 +21,7 @@
 #include "support/battle_builder.h"
 #include "support/combat_view_recorder.h"
 #include "support/event_recorder.h"
+#include "support/game_state_reset.h"
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
@@ -426,4 +427,179 @@ TEST(CombatShelter, PeopleInTheBunkerLiveOrDieWithItAndTheDefenders) {
   EXPECT_EQ(o.population, 0);
   // The same battle gives the same survivors.
   EXPECT_EQ(Shelter(true, kFinished, Attack::kCannonsOnTheBunker).population, withHospital);
+}
+
+// --- replay ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kHomeSea = 3;
+constexpr int kCounter = 5;  // seat 1's land beyond the seas
+
+// A turn of three battles. Seat 1 storms seat 0's fortified settlement (forts, flak, a power
+// plant, a shrine, a hospital, housing and a factory with workers, roads, a minefield, squads
+// that retreat, warheads, a plane, troopers that avoid mines or go for the power plant or the
+// shrine); seat 0 strikes at seat 1's other land and its fort; seat 1's warships attack seat 0's
+// battleship at sea.
+void BuildFixtureTurn() {
+  BuildBattleWorld({{.terrain = 1, .owner = 1, .population = 600},
+                    {.terrain = 1, .owner = 0, .population = 1500},
+                    {.terrain = 0, .owner = 0},
+                    {.terrain = 0, .owner = 1},
+                    {.terrain = 1, .owner = 1, .population = 400}},
+                   2);
+  tagTer* t = &territory[kSettlement];
+  static constexpr int8_t kRoads[] = {0, 1, 2, 4, 8, 0x14, 0x1F, 0x0A};
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    S_TILE tile = t->settlement[i];
+    tile.roads = kRoads[i % 8];
+    t->settlement[i] = tile;
+  }
+  PlaceBattleBuilding(kSettlement, GOVERNMENT, 27);
+  PlaceBattleBuilding(kSettlement, FORTBLDG1, 8);
+  PlaceBattleBuilding(kSettlement, FORTBLDG4, 11);
+  PlaceBattleBuilding(kSettlement, POWER1, 15, 2);
+  PlaceBattleBuilding(kSettlement, SHRINE, 30);
+  PlaceBattleBuilding(kSettlement, HOSPITAL, 3, 1);
+  PlaceBattleBuilding(kSettlement, HOUSING, 20, 3);
+  PlaceBattleBuilding(kSettlement, FACTORY1, 34, 2);
+  PlaceMinefield(kSettlement, 0);
+  t->healing = 2;
+  int gid = 200;
+  PlaceDefender(kSettlement, {.type = INFANTRY1, .owner = 0, .gid = gid++, .retreat = 50});
+  PlaceDefender(kSettlement, {.type = INFANTRY2, .owner = 0, .gid = gid++});
+  PlaceDefender(kSettlement, {.type = ARTILLERY1, .owner = 0, .gid = gid++});
+  PlaceDefender(kSettlement, {.type = GENERAL, .owner = 0, .gid = gid++});
+  PlaceDefender(kSettlement, {.type = MEDIC, .owner = 0, .gid = gid++});
+  PlaceDefender(kSettlement, {.type = AAV, .owner = 0, .gid = gid++, .damage = 4});
+  gid = 210;
+  for (int i = 0; i < 4; ++i) {
+    PlaceInvader(kSettlement, {.type = INFANTRY3, .owner = 1, .gid = gid++,
+                               .orders = i == 3 ? ORDERS_AVOID_MINES : ORDERS_ATTACK_UNITS,
+                               .retreat = i % 2 == 0 ? 50 : 100, .experience = 150 * i});
+  }
+  PlaceInvader(kSettlement, {.type = ARTILLERY2, .owner = 1, .gid = gid++, .orders = ORDERS_ATTACK_POWER});
+  PlaceInvader(kSettlement, {.type = INFANTRY2, .owner = 1, .gid = gid++, .orders = ORDERS_ATTACK_SHRINES});
+  PlaceInvader(kSettlement, {.type = PLANE1, .owner = 1, .gid = gid++});
+  PlaceInvader(kSettlement, {.type = MISSILEUNIT1, .owner = 1, .gid = gid++, .orders = ORDERS_ATTACK_FORTS});
+  PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = gid++, .retreat = 50});
+  PlaceInvader(kSettlement, {.type = GENERAL, .owner = 1, .gid = gid++});
+  // Seat 0 strikes elsewhere (seat 1's home stays free for its squads to fall back to).
+  PlaceBattleBuilding(kCounter, FORTBLDG2, 14);
+  PlaceBattleBuilding(kCounter, HOUSING, 20, 2);
+  PlaceDefender(kCounter, {.type = INFANTRY1, .owner = 1, .gid = 230});
+  for (int g = 231; g <= 233; ++g) {
+    PlaceInvader(kCounter, {.type = g == 233 ? ARTILLERY1 : INFANTRY2, .owner = 0, .gid = g,
+                            .from = kSettlement});
+  }
+  // At sea.
+  PlaceDefender(kHomeSea, {.type = SHIP_BATTLESHIP, .owner = 0, .gid = 240});
+  PlaceInvader(kHomeSea, {.type = DESTROYER, .owner = 1, .gid = 241, .from = 4});
+  PlaceInvader(kHomeSea, {.type = DESTROYER, .owner = 1, .gid = 242, .from = 4});
+  PlaceInvader(kHomeSea, {.type = SUBMARINE, .owner = 1, .gid = 243, .from = 4});
+}
+
+// Everything the snapshot stands in for, and the battles' own ground, changed after the fight.
+void ChangeTheWorldAfterTheFight() {
+  ASSERT_EQ(MakePact(0, 1, ALLIANCE_MILITARY), 1);
+  ASSERT_EQ(BreakPact(0, 1, ALLIANCE_MILITARY), 1);
+  ASSERT_EQ(MakePact(0, 1, ALLIANCE_MILITARY), 1);
+  for (const int tech : {POWER_CELLS, PSI_HELMET, TARGETTING_COMPUTERS, ADVANCED_STRUCTURES}) {
+    technology[tech].whoKnows = 0x7F;
+  }
+  chSkillLevel[0] = 4;
+  chSkillLevel[1] = 0;
+  player[0].race = 5;
+  player[1].race = 6;
+  territory[kSettlement].owner = 1;
+  territory[kCounter].owner = 0;
+  territory[kHomeSea].baseTerrain = 1;
+  for (const int tn : {kAttackersHome, kSettlement, kHomeSea, kCounter}) {
+    tagTer* t = &territory[tn];
+    for (tagArmy* a = ListHead(DefendersOf(t)); a != nullptr; a = ListHead(DefendersOf(t))) DeleteUnit(a);
+    for (tagArmy* a = ListHead(InvadersOf(t)); a != nullptr; a = ListHead(InvadersOf(t))) DeleteUnit(a);
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      if (BuildingAt(t, i) != nullptr) _DeleteBuilding(t, i);
+      S_TILE tile = t->settlement[i];
+      tile.roads = static_cast<int8_t>(0x1F - (i % 3));
+      tile.groundType = static_cast<int16_t>((tile.groundType & 0xFF00) | ((i + 2) % 6));
+      t->settlement[i] = tile;
+    }
+  }
+  territory[kHomeSea].baseTerrain = 0;
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    S_TILE tile = territory[kHomeSea].settlement[i];
+    tile.groundType = GROUND_WATER;
+    territory[kHomeSea].settlement[i] = tile;
+  }
+  ASSERT_NE(PlaceBattleBuilding(kHomeSea, SEA_PLATFORM, 30), nullptr);
+}
+
+}  // namespace
+
+TEST(CombatReplay, EveryBattleReplaysRoundForRoundWhateverChangedSince) {
+  BuildFixtureTurn();
+  FightLog fights;
+  CombatViewRecorder view;
+  CombatResolutionPhase();
+  EXPECT_TRUE(view.calls.empty()) << "the phase showed " << view.calls.front();
+  ASSERT_EQ(KeptBattles(), 3);
+  for (const int tn : {kSettlement, kHomeSea, kCounter}) {
+    ASSERT_NE(IsBattleHere(tn, 0), nullptr) << "no battle in territory " << tn;
+  }
+  // The settlement's battle has the pieces this test is about.
+  const BATTLE* storm = IsBattleHere(kSettlement, 1);
+  int retreated = 0;
+  for (const WARRIOR* w = storm->pHeadWarrior; w != nullptr; w = w->pNext) {
+    retreated += w->xPos == POS_OFF_MAP ? 1 : 0;
+  }
+  int destroyed = 0;
+  for (const BLDG* b = storm->pHeadBldg; b != nullptr; b = b->pNext) {
+    destroyed += b->damage >= b->maxDmg ? 1 : 0;
+  }
+  EXPECT_GT(retreated, 0);
+  EXPECT_GT(destroyed, 0);
+
+  ChangeTheWorldAfterTheFight();
+  const StateImage before = TakeStateImage();
+  for (int i = 0; i < MAX_BATTLES; ++i) {
+    if (!g_battleKept[i]) continue;
+    SCOPED_TRACE(i);
+    const std::vector<BattleRoundDigest> replay = ReplayDigests(i);
+    ASSERT_FALSE(replay.empty());
+    EXPECT_EQ(FirstDifferentRound(fights.byRecord[i], replay), -1);
+    // Twice in a row as well: a replay leaves its record ready for the next one.
+    EXPECT_EQ(FirstDifferentRound(replay, ReplayDigests(i)), -1);
+  }
+  const StateImage after = TakeStateImage();
+  EXPECT_EQ(before.hash, after.hash) << FirstDifference(before, after);
+  EXPECT_GT(view.Count("CreateShot"), 0);
+  EXPECT_GT(view.Count("CreateHit"), 0);
+  EXPECT_GT(view.Count("DestroyAnim"), 0);
+  EXPECT_GT(view.Count("CreateBoom"), 0);
+}
+
+TEST(CombatReplay, TheSameTurnTwiceFightsTheSameBattles) {
+  std::map<int, std::vector<BattleRoundDigest>> first;
+  for (int run = 0; run < 2; ++run) {
+    ResetGameState();
+    BuildFixtureTurn();
+    FightLog fights;
+    CombatResolutionPhase();
+    if (run == 0) {
+      first = fights.byRecord;
+      continue;
+    }
+    ASSERT_EQ(fights.byRecord.size(), first.size());
+    for (const auto& [index, rounds] : first) {
+      SCOPED_TRACE(index);
+      EXPECT_EQ(FirstDifferentRound(rounds, fights.byRecord[index]), -1);
+    }
+  }
+  // The storm of the settlement, pinned: a change of any rule it touches shows here.
+  const int storm = static_cast<int>(IsBattleHere(kSettlement, 1) - g_aBattles);
+  const BattleRoundDigest& last = first[storm].back();
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(last.hash));
+  EXPECT_EQ(last.hash, 0x49E4E9980F8FDEA1ull) << hex << " after round " << last.round;
 }
