@@ -803,6 +803,8 @@ void WarriorOrBuildingTarget(WARRIOR* w, int isShootTarget) {
 }  // namespace
 
 void GetJuggernautTarget(WARRIOR* w, int isShootTarget) {
+  // A building in its sights is all it aims at: a warrior it took while there was none is let go.
+  if (w->pTargetBldg != nullptr) w->pTarget = nullptr;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (w->pTargetBldg == nullptr) {
       BLDG* best = nullptr;
@@ -825,6 +827,7 @@ void GetJuggernautTarget(WARRIOR* w, int isShootTarget) {
         return;
       }
       w->pTargetBldg = best;
+      w->pTarget = nullptr;
       g_dist = static_cast<uint32_t>(bestDist);
     }
     BLDG* b = w->pTargetBldg;
@@ -1054,9 +1057,6 @@ void ShootTarget(WARRIOR* w) {
       CreateHit(t, w, 188);
     }
     DamageWarrior(t, dmg);
-  }
-  if (WarriorJuggernaut(w) != 0 && w->pTargetBldg != nullptr && w->isAlive != 0) {
-    DamageBldg(w->pTargetBldg, WarriorAttStr(w), w);
   }
 }
 
