@@ -156,6 +156,7 @@ const BATTLE_SNAPSHOT* Snap() {
 }  // namespace
 
 void TakeBattleSnapshot(BATTLE* b) {
+  ForgetBattleStats();
   BATTLE_SNAPSHOT& s = b->snap;
   s = BATTLE_SNAPSHOT{};
   for (int p = 0; p < NUM_SEATS; ++p) {
@@ -232,13 +233,6 @@ void InitMap() {
   std::memset(s_holders, 0, sizeof s_holders);
 }
 
-int IsInBounds(int x, int y) { return OnGrid(x, y) ? IN_BOUNDS[x + 9][y + 9] : 0; }
-int IsOccupied(int x, int y) { return OnGrid(x, y) ? Cell(x, y) & CELL_OCCUPIED : 0; }
-int IsRoad(int x, int y) { return OnGrid(x, y) && (Cell(x, y) & CELL_ROAD) != 0 ? 1 : 0; }
-int IsBuilding(int x, int y) { return OnGrid(x, y) && (Cell(x, y) & CELL_BUILDING) != 0 ? 1 : 0; }
-int CellTerrType(int x, int y) { return OnGrid(x, y) ? Cell(x, y) >> 4 : 0; }
-int IsOcean(int x, int y) { return CellTerrType(x, y) == TERRAIN_WATER ? 1 : 0; }
-int FortWeight(int x, int y) { return OnGrid(x, y) ? g_aFortMap[x + 9][y + 9] : 0; }
 
 void SetOccupied(int x, int y) {
   if (!OnGrid(x, y)) return;
@@ -357,36 +351,11 @@ int WStyle(const WARRIOR* w) { return Stats(w->type).moveStyle; }
 
 }  // namespace
 
-int IsFort(const WARRIOR* w) { return WClass(w) == UC_FORT ? 1 : 0; }
-int IsAttacker(const WARRIOR* w) {
-  return g_pBattle != nullptr && w->owner != static_cast<uint8_t>(g_pBattle->idDef) ? 1 : 0;
-}
-int IsDefender(const WARRIOR* w) { return IsAttacker(w) == 0 ? 1 : 0; }
-int IsGroundUnit(const WARRIOR* w) {
-  const int s = WStyle(w);
-  return (s == GROUND || s == AMPHIB) && !IsFort(w) ? 1 : 0;
-}
-int IsSeaUnit(const WARRIOR* w) {
-  const int s = WStyle(w);
-  return (s == FLOATS || s == AMPHIB) && !IsFort(w) ? 1 : 0;
-}
-int IsMine(const WARRIOR* w) { return WClass(w) == UC_MINE ? 1 : 0; }
-int IsMissile(const WARRIOR* w) { return WClass(w) == UC_MISSILE ? 1 : 0; }
 int IsMissile(const tagArmy* army) { return ClassOf(army) == UC_MISSILE ? 1 : 0; }
-int IsAirUnit(const WARRIOR* w) { return WStyle(w) == FLYS && !IsMissile(w) ? 1 : 0; }
-int IsFlakLauncher(const WARRIOR* w) { return w->type == FORTUNIT4 || w->type == FLAK_SHIP ? 1 : 0; }
 int HasTargetComputer(const WARRIOR* w) {
   return IsFort(w) && BattleSeatKnows(w->owner, TARGETTING_COMPUTERS) ? 1 : 0;
 }
 int HasPsiHelmet(const WARRIOR* w) { return BattleSeatKnows(w->owner, PSI_HELMET); }
-int IsWarriorSafe(const WARRIOR* w) {
-  return w->xPos >= 0 && w->xPos < SETT_CELLS && w->yPos >= 0 && w->yPos < SETT_CELLS ? 1 : 0;
-}
-int DistSq(const WARRIOR* w, int x, int y) {
-  const int dx = w->xPos - x;
-  const int dy = w->yPos - y;
-  return dx * dx + dy * dy;
-}
 
 tagArmy* WarriorUnit(const WARRIOR* w) {
   if (w->pParent == nullptr || IsFort(w) || IsMine(w) || w->type == MILITIA) return nullptr;
@@ -448,8 +417,65 @@ int WarriorBerserk(const WARRIOR* w) {
 int WarriorJuggernaut(const WARRIOR* w) {
   return WClass(w) == UC_TROOPER && w->orders == 2 ? Ability(w, 34) : 0;
 }
-int WarriorAttStr(const WARRIOR* w) { return Strength(w, Stats(w->type).attStr, AttackRow(WClass(w))); }
-int WarriorDefStr(const WARRIOR* w) { return Strength(w, Stats(w->type).defStr, DefenceRow(WClass(w))); }
+// The battle asks for the same few statistics of every warrior many times a round. Within one
+// battle they depend only on the warrior's owner, orders and target (everything else it reads
+// is fixed at set-up or in the battle's copy of the world), so they are kept per pool slot and
+// worked out again when one of those changes or another battle begins.
+namespace {
+
+struct StatMemo {
+  uint32_t generation = 0;
+  uint8_t owner = 0;
+  uint8_t orders = 0;
+  const WARRIOR* target = nullptr;
+  int32_t att = 0;
+  int32_t def = 0;
+  int32_t rof = 0;
+  bool hasAtt = false;
+  bool hasDef = false;
+  bool hasRof = false;
+};
+StatMemo s_memo[WARRIOR_POOL_SIZE];
+uint32_t s_memoGeneration = 1;
+
+StatMemo* MemoOf(const WARRIOR* w) {
+  if (s_liveStats != 0 || g_pBattle == nullptr) return nullptr;
+  if (w < g_aFreeList || w >= g_aFreeList + WARRIOR_POOL_SIZE) return nullptr;
+  StatMemo& m = s_memo[w - g_aFreeList];
+  if (m.generation != s_memoGeneration || m.owner != w->owner || m.orders != w->orders ||
+      m.target != w->pTarget) {
+    m = StatMemo{};
+    m.generation = s_memoGeneration;
+    m.owner = w->owner;
+    m.orders = w->orders;
+    m.target = w->pTarget;
+  }
+  return &m;
+}
+
+template <typename Fn>
+int Memoized(const WARRIOR* w, int32_t StatMemo::*value, bool StatMemo::*has, Fn compute) {
+  StatMemo* m = MemoOf(w);
+  if (m == nullptr) return compute();
+  if (!(m->*has)) {
+    m->*value = compute();
+    m->*has = true;
+  }
+  return m->*value;
+}
+
+}  // namespace
+
+void ForgetBattleStats() { ++s_memoGeneration; }
+
+int WarriorAttStr(const WARRIOR* w) {
+  return Memoized(w, &StatMemo::att, &StatMemo::hasAtt,
+                  [w] { return Strength(w, Stats(w->type).attStr, AttackRow(WClass(w))); });
+}
+int WarriorDefStr(const WARRIOR* w) {
+  return Memoized(w, &StatMemo::def, &StatMemo::hasDef,
+                  [w] { return Strength(w, Stats(w->type).defStr, DefenceRow(WClass(w))); });
+}
 int HasPowerCells(const WARRIOR* w) { return BattleSeatKnows(w->owner, POWER_CELLS); }
 
 int WarriorMindBlastStr(const WARRIOR* w) { return MindTarget(w) ? Ability(w, 31) : 0; }
@@ -466,11 +492,13 @@ int WarriorSpeed(const WARRIOR* w) {
 }
 
 int WarriorROF(const WARRIOR* w) {
-  int v = Stats(w->type).rof;
-  if (WarriorMindControlStr(w) != 0 || WarriorMindBlastStr(w) != 0) v *= 2;
-  if (HasPowerCells(w) != 0) v -= std::max(v * 10 / 100, 1);
-  if (w->orders == ORDERS_AVOID_MINES) v += 1;
-  return std::max(v, -1);
+  return Memoized(w, &StatMemo::rof, &StatMemo::hasRof, [w] {
+    int v = Stats(w->type).rof;
+    if (WarriorMindControlStr(w) != 0 || WarriorMindBlastStr(w) != 0) v *= 2;
+    if (HasPowerCells(w) != 0) v -= std::max(v * 10 / 100, 1);
+    if (w->orders == ORDERS_AVOID_MINES) v += 1;
+    return std::max(v, -1);
+  });
 }
 
 int WarriorRange(const WARRIOR* w) {

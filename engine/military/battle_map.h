@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/military/battle_records.h"
+#include "engine/military/unit_tables.h"
 
 struct tagArmy;
 struct tagBuilding;
@@ -58,13 +59,21 @@ inline constexpr int TERRAIN_WATER = 6;
 inline constexpr int TERRAIN_PLATFORM_WATER = 15;
 
 void InitMap();
-int IsInBounds(int x, int y);
-int IsOccupied(int x, int y);
-int IsRoad(int x, int y);
-int IsBuilding(int x, int y);
-int IsOcean(int x, int y);
-int CellTerrType(int x, int y);
-int FortWeight(int x, int y);
+// Cell reads; cells off the grid read as nothing.
+inline bool OnBattleGrid(int x, int y) { return x >= -9 && x <= 26 && y >= -9 && y <= 26; }
+inline int IsInBounds(int x, int y) { return OnBattleGrid(x, y) ? IN_BOUNDS[x + 9][y + 9] : 0; }
+inline int IsOccupied(int x, int y) {
+  return OnBattleGrid(x, y) ? g_aSettMap[x + 9][y + 9] & CELL_OCCUPIED : 0;
+}
+inline int IsRoad(int x, int y) {
+  return OnBattleGrid(x, y) && (g_aSettMap[x + 9][y + 9] & CELL_ROAD) != 0 ? 1 : 0;
+}
+inline int IsBuilding(int x, int y) {
+  return OnBattleGrid(x, y) && (g_aSettMap[x + 9][y + 9] & CELL_BUILDING) != 0 ? 1 : 0;
+}
+inline int CellTerrType(int x, int y) { return OnBattleGrid(x, y) ? g_aSettMap[x + 9][y + 9] >> 4 : 0; }
+inline int IsOcean(int x, int y) { return CellTerrType(x, y) == TERRAIN_WATER ? 1 : 0; }
+inline int FortWeight(int x, int y) { return OnBattleGrid(x, y) ? g_aFortMap[x + 9][y + 9] : 0; }
 void SetOccupied(int x, int y);
 void SetVacant(int x, int y);
 void SetRoad(int x, int y, int isSet);
@@ -103,6 +112,9 @@ tagBuilding* WarriorFortBuilding(const WARRIOR* w);
 // --- statistics ---------------------------------------------------------------------------------
 
 void ArmyToWarrior(const tagArmy* army, WARRIOR* warrior);
+// Drops the statistics kept for the warriors of the pool: a new battle or a replay begins.
+// (ResetBattleCounters and TakeBattleSnapshot call it.)
+void ForgetBattleStats();
 int WarriorAttStr(const WARRIOR* w);
 int WarriorDefStr(const WARRIOR* w);
 int WarriorSpeed(const WARRIOR* w);
@@ -125,20 +137,46 @@ int ArmyJuggernaut(const tagArmy* army);
 
 // --- classification -----------------------------------------------------------------------------
 
-int IsAttacker(const WARRIOR* w);
-int IsDefender(const WARRIOR* w);
-int IsGroundUnit(const WARRIOR* w);
-int IsSeaUnit(const WARRIOR* w);
-int IsAirUnit(const WARRIOR* w);
-int IsMine(const WARRIOR* w);
-int IsMissile(const WARRIOR* w);
+// The battle being fought or replayed (battle_simulation.cpp).
+extern BATTLE* g_pBattle;
+
+inline const UNIT_STATS& WarriorStats(const WARRIOR* w) {
+  return unitStats[IsUnitType(w->type) ? w->type : NO_UNIT];
+}
+inline int IsFort(const WARRIOR* w) { return WarriorStats(w).unitClass == UC_FORT ? 1 : 0; }
+inline int IsMine(const WARRIOR* w) { return WarriorStats(w).unitClass == UC_MINE ? 1 : 0; }
+inline int IsMissile(const WARRIOR* w) { return WarriorStats(w).unitClass == UC_MISSILE ? 1 : 0; }
 int IsMissile(const tagArmy* army);
-int IsFlakLauncher(const WARRIOR* w);
+// Owner is not the defending seat.
+inline int IsAttacker(const WARRIOR* w) {
+  return g_pBattle != nullptr && w->owner != static_cast<uint8_t>(g_pBattle->idDef) ? 1 : 0;
+}
+inline int IsDefender(const WARRIOR* w) { return IsAttacker(w) == 0 ? 1 : 0; }
+inline int IsGroundUnit(const WARRIOR* w) {
+  const int s = WarriorStats(w).moveStyle;
+  return (s == GROUND || s == AMPHIB) && !IsFort(w) ? 1 : 0;
+}
+inline int IsSeaUnit(const WARRIOR* w) {
+  const int s = WarriorStats(w).moveStyle;
+  return (s == FLOATS || s == AMPHIB) && !IsFort(w) ? 1 : 0;
+}
+inline int IsAirUnit(const WARRIOR* w) {
+  return WarriorStats(w).moveStyle == FLYS && !IsMissile(w) ? 1 : 0;
+}
+inline int IsFlakLauncher(const WARRIOR* w) {
+  return w->type == FORTUNIT4 || w->type == FLAK_SHIP ? 1 : 0;
+}
 int HasTargetComputer(const WARRIOR* w);
 int HasPsiHelmet(const WARRIOR* w);
-int IsWarriorSafe(const WARRIOR* w);
-int DistSq(const WARRIOR* w, int x, int y);
-int IsFort(const WARRIOR* w);
+// Inside the settlement, cells 0..17.
+inline int IsWarriorSafe(const WARRIOR* w) {
+  return w->xPos >= 0 && w->xPos < SETT_CELLS && w->yPos >= 0 && w->yPos < SETT_CELLS ? 1 : 0;
+}
+inline int DistSq(const WARRIOR* w, int x, int y) {
+  const int dx = w->xPos - x;
+  const int dy = w->yPos - y;
+  return dx * dx + dy * dy;
+}
 
 // What the current battle knows of the world (its snapshot); outside a battle, the game itself.
 int BattleSeatKnows(int seat, int tech);

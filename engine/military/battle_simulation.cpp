@@ -115,6 +115,7 @@ void ResetBattleCounters() {
   g_pTmpHead = nullptr;
   g_missileVolley = 0;
   g_dist = 9999;
+  ForgetBattleStats();
 }
 
 // --- small helpers ------------------------------------------------------------------------------
@@ -137,6 +138,21 @@ uint8_t DelayByte(int v) { return v < 0 ? 255 : static_cast<uint8_t>(std::min(v,
 
 // Hostile: another seat without a military pact (the battle's copy of the pacts).
 bool Hostile(int a, int b) { return a != b && BattleMilitaryPact(a, b) == 0; }
+
+// The seats (bits 0..6) a warrior of owner fights; bit 7 stands for an owner that is no seat.
+uint8_t FoesOf(int owner) {
+  uint8_t foes = 0;
+  for (int s = 0; s < NUM_SEATS; ++s) {
+    if (Hostile(owner, s)) foes |= static_cast<uint8_t>(1 << s);
+  }
+  if (IsSeat(owner)) foes |= 0x80;
+  return foes;
+}
+bool IsFoe(uint8_t foes, int owner) { return ((foes >> (IsSeat(owner) ? owner : 7)) & 1) != 0; }
+
+// Counts the changes that can end the fighting (a warrior gone, changing sides or coming onto
+// the map), so the shooting need not ask again after every shot that changed none of them.
+uint32_t s_fightSerial = 0;
 
 int BldgSide(const BLDG* b) {
   if (b->type == SEA_PLATFORM) return 15;
@@ -223,6 +239,7 @@ void DamageWarrior(WARRIOR* w, int dmg, int isMindBlast) {
   }
   w->damage = static_cast<int16_t>(std::clamp(w->damage + dmg, -32768, 32767));
   if (w->damage < WarriorDefStr(w)) return;
+  ++s_fightSerial;
   LowerSideCount(w);
   w->isAlive = 0;
   RemoveSpecialsBonus(w);
@@ -289,6 +306,7 @@ void DamageBldg(BLDG* b, int dmg, WARRIOR* attacker) {
 
 void WarriorRetreated(WARRIOR* w) {
   if (w == nullptr || w->isAlive == 0) return;
+  ++s_fightSerial;
   w->isAlive = 0;
   LowerSideCount(w);
   ReleaseCells(w);
@@ -625,8 +643,9 @@ void ScanWarriors(WARRIOR* w, int isShootTarget) {
   int highestExp = 0;
   WARRIOR* best = nullptr;
   int bestDist = 0;
+  const uint8_t foes = FoesOf(w->owner);
   for (WARRIOR* v = g_pBattle->pHeadWarrior; v != nullptr; v = v->pNext) {
-    if (v->isAlive == 0 || IsMine(v) || !Hostile(w->owner, v->owner)) continue;
+    if (v->isAlive == 0 || IsMine(v) || !IsFoe(foes, v->owner)) continue;
     if (w->type == SEA_FORT_UNIT && Flies(v)) continue;
     if (flak && IsArtilleryOrAAV(v)) continue;
     const int d = DistSq(w, v->xPos, v->yPos);
@@ -715,6 +734,7 @@ void MissileTarget(WARRIOR* w, int from) {
     }
     w->xOldPos = w->xPos;
     w->yOldPos = w->yPos;
+    ++s_fightSerial;
   }
   bool arrived = false;
   switch (from) {
@@ -1031,6 +1051,7 @@ void ShootTarget(WARRIOR* w) {
     }
     const bool wasAttacker = IsAttacker(t) != 0;
     t->owner = w->owner;
+    ++s_fightSerial;
     const bool nowAttacker = IsAttacker(t) != 0;
     if (!IsMine(t) && wasAttacker != nowAttacker) {
       uint32_t& from = wasAttacker ? g_numAttackers : g_numDefenders;
@@ -1152,6 +1173,14 @@ void MoveWarrior(WARRIOR* w) {
 int IsFightingDone() {
   if (g_pBattle == nullptr) return 1;
   uint8_t seen = 0;  // seats with a living warrior; bit 7 for an owner that is no seat
+  // hostileTo[o]: the seats a warrior of o fights (an owner that is no seat fights everyone).
+  uint8_t hostileTo[8];
+  for (int o = 0; o < 8; ++o) {
+    hostileTo[o] = 0;
+    for (int s = 0; s < 8; ++s) {
+      if (s != o && (o == 7 || s == 7 || Hostile(o, s))) hostileTo[o] |= static_cast<uint8_t>(1 << s);
+    }
+  }
   bool missiles = false;
   bool mines = false;
   bool allInside = true;
@@ -1163,11 +1192,7 @@ int IsFightingDone() {
       continue;
     }
     const int owner = IsSeat(w->owner) ? w->owner : 7;
-    for (int s = 0; s < 8; ++s) {
-      if ((seen & (1 << s)) != 0 && s != owner && (owner == 7 || s == 7 || Hostile(owner, s))) {
-        return 0;
-      }
-    }
+    if ((seen & hostileTo[owner]) != 0) return 0;
     seen |= static_cast<uint8_t>(1 << owner);
     if (IsMissile(w)) missiles = true;
     if (IsWarriorSafe(w) == 0) allInside = false;
@@ -1284,7 +1309,16 @@ int FightRound() {
   CollectReady([](WARRIOR* w) -> uint8_t& { return w->nextMove; });
   while (g_pTmpHead != nullptr) MoveWarrior(GetFirstWarrior());
   CollectReady([](WARRIOR* w) -> uint8_t& { return w->nextShoot; });
-  while (g_pTmpHead != nullptr && IsFightingDone() == 0) ShootTarget(GetFirstWarrior());
+  uint32_t checked = s_fightSerial - 1;
+  int done = 0;
+  while (g_pTmpHead != nullptr) {
+    if (checked != s_fightSerial) {
+      done = IsFightingDone();
+      checked = s_fightSerial;
+    }
+    if (done != 0) break;
+    ShootTarget(GetFirstWarrior());
+  }
   g_pTmpHead = nullptr;
   ++g_currRound;
   if (g_battleRoundHook) g_battleRoundHook(MakeBattleRoundDigest());
