@@ -617,7 +617,7 @@ void ResetBattle(BATTLE* pBattle) {
     isCombatReplay = wasReplay;
   } else {
     InitMap();
-    if (pBattle->snap.baseTerrain == 0) {
+    if (pBattle->snap.baseTerrain == TERRAIN_SEA) {
       for (int x = -9; x <= 26; ++x) {
         for (int y = -9; y <= 26; ++y) SetTerrType(x, y, TERRAIN_WATER);
       }
