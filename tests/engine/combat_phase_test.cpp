@@ -603,3 +603,37 @@ TEST(CombatReplay, TheSameTurnTwiceFightsTheSameBattles) {
   std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(last.hash));
   EXPECT_EQ(last.hash, 0x49E4E9980F8FDEA1ull) << hex << " after round " << last.round;
 }
+
+TEST(CombatReplay, TheViewReadsEachTilesBuildingFromTheReplayedBattle) {
+  BuildFixtureTurn();
+  CombatResolutionPhase();
+  BATTLE* storm = IsBattleHere(kSettlement, 1);
+  ASSERT_NE(storm, nullptr);
+  const tagTer& t = territory[kSettlement];
+  const auto status = [&](int tile) {
+    const S_TILE s = t.settlement[tile];
+    return GetBldgStatus(&s);
+  };
+  isCombatReplay = 1;
+  ResetBattle(storm);
+  EXPECT_EQ(status(3), 1);    // the finished hospital, standing
+  EXPECT_EQ(status(8), 1);    // a fort, standing
+  EXPECT_EQ(status(22), 1);   // the city center's top-right tile
+  EXPECT_EQ(status(0), -2);   // nothing there
+  while (FightRound()) {
+  }
+  isCombatReplay = 0;
+  // After the replay each standing piece still shows bit 0 and each fallen one does not.
+  for (int tile = 0; tile < SETTLEMENT_TILES; ++tile) {
+    const S_TILE s = t.settlement[tile];
+    if (s.prevBldgType == 0) continue;
+    const int size = BuildingSize(s.prevBldgType);
+    const int x = size == 5 ? 3 * s.x + 1 : 3 * (s.x - (size - 1)) + 1;
+    const int y = 3 * s.y + 1;
+    for (const BLDG* b = storm->pHeadBldg; b != nullptr; b = b->pNext) {
+      if (b->xPos == x && b->yPos == y) {
+        EXPECT_EQ(status(tile) & 1, b->damage < b->maxDmg ? 1 : 0) << "tile " << tile;
+      }
+    }
+  }
+}
