@@ -555,32 +555,33 @@ namespace {
 
 uint8_t DelayByte(int v) { return v < 0 ? 255 : static_cast<uint8_t>(std::min(v, 255)); }
 
-WARRIOR* TakeWarrior() {
-  if (g_pBattle == nullptr || g_iFreeHead == g_iFreeTail) return nullptr;
-  WARRIOR* w = &g_aFreeList[g_iFreeHead];
-  g_iFreeHead = (g_iFreeHead + 1) % WARRIOR_POOL_SIZE;
-  *w = WARRIOR{};
-  if (g_pBattle->pTailWarrior != nullptr) {
-    g_pBattle->pTailWarrior->pNext = w;
+// Takes the piece at the ring's head (none when the head has reached the tail) and appends it,
+// zeroed, to the battle's list.
+template <typename Piece, size_t N>
+Piece* TakePiece(Piece (&pool)[N], int32_t& head, int32_t tail, Piece*& first, Piece*& last) {
+  if (g_pBattle == nullptr || head == tail) return nullptr;
+  Piece* p = &pool[head];
+  head = (head + 1) % static_cast<int32_t>(N);
+  *p = Piece{};
+  if (last != nullptr) {
+    last->pNext = p;
   } else {
-    g_pBattle->pHeadWarrior = w;
+    first = p;
   }
-  g_pBattle->pTailWarrior = w;
-  return w;
+  last = p;
+  return p;
+}
+
+WARRIOR* TakeWarrior() {
+  if (g_pBattle == nullptr) return nullptr;
+  return TakePiece(g_aFreeList, g_iFreeHead, g_iFreeTail, g_pBattle->pHeadWarrior,
+                   g_pBattle->pTailWarrior);
 }
 
 BLDG* TakeBldg() {
-  if (g_pBattle == nullptr || g_iFreeBldgHead == g_iFreeBldgTail) return nullptr;
-  BLDG* b = &g_aFreeBldgList[g_iFreeBldgHead];
-  g_iFreeBldgHead = (g_iFreeBldgHead + 1) % BLDG_POOL_SIZE;
-  *b = BLDG{};
-  if (g_pBattle->pTailBldg != nullptr) {
-    g_pBattle->pTailBldg->pNext = b;
-  } else {
-    g_pBattle->pHeadBldg = b;
-  }
-  g_pBattle->pTailBldg = b;
-  return b;
+  if (g_pBattle == nullptr) return nullptr;
+  return TakePiece(g_aFreeBldgList, g_iFreeBldgHead, g_iFreeBldgTail, g_pBattle->pHeadBldg,
+                   g_pBattle->pTailBldg);
 }
 
 // What a new warrior is made from.

@@ -531,6 +531,25 @@ bool IsArtilleryOrAAV(const WARRIOR* w) {
 
 enum { FOUND_NONE = 0, FOUND_FORT = 1, FOUND_BLDG = 2 };
 
+// The closest of the candidates offered; on equal distance the one with less strength left than
+// every earlier one at that distance.
+template <typename Piece>
+struct ClosestWeakest {
+  Piece* best = nullptr;
+  int dist = 0;
+  int left = 1000;
+  void Offer(Piece* p, int d, int strengthLeft) {
+    if (best == nullptr || d < dist) {
+      best = p;
+      dist = d;
+      left = strengthLeft;
+    } else if (d == dist && strengthLeft < left) {
+      best = p;
+      left = strengthLeft;
+    }
+  }
+};
+
 }  // namespace
 
 int IsTargettedByMissile(const WARRIOR* target) {
@@ -557,29 +576,19 @@ int IsBldgTargettedByJug(const WARRIOR* w, const BLDG* b) {
 }
 
 int GetFortTarget(WARRIOR* w, int isShootTarget) {
-  const WARRIOR* best = nullptr;
-  int bestDist = 0;
-  int lowest = 1000;
+  ClosestWeakest<WARRIOR> pick;
   const int range = WarriorRange(w);
   for (WARRIOR* v = g_pBattle->pHeadWarrior; v != nullptr; v = v->pNext) {
     if (v->isAlive == 0 || !IsFort(v) || !Hostile(w->owner, v->owner)) continue;
     if (IsMissile(w) && IsTargettedByMissile(v) != 0) continue;
     const int d = DistSq(w, v->xPos, v->yPos);
     if (isShootTarget != 0 && d > range) continue;
-    const int left = WarriorDefStr(v) - v->damage;
-    if (best == nullptr || d < bestDist) {
-      best = v;
-      bestDist = d;
-      lowest = left;
-    } else if (d == bestDist && left < lowest) {
-      best = v;
-      lowest = left;
-    }
+    pick.Offer(v, d, WarriorDefStr(v) - v->damage);
   }
-  if (best == nullptr) return 0;
-  w->pTarget = const_cast<WARRIOR*>(best);
+  if (pick.best == nullptr) return 0;
+  w->pTarget = pick.best;
   w->pTargetBldg = nullptr;
-  g_dist = static_cast<uint32_t>(bestDist);
+  g_dist = static_cast<uint32_t>(pick.dist);
   return 1;
 }
 
@@ -591,9 +600,10 @@ int GetBuildingTarget(WARRIOR* w, int isShootTarget) {
   } else if (orders >= 6 && orders <= 26) {
     wanted = orders - 5;
   }
-  BLDG* best = nullptr;
-  int bestDist = 0;
-  int bestLeft = 0;
+  // A missile takes the strongest building; anyone else the closest, weakest on a tie.
+  BLDG* strongest = nullptr;
+  int strongestLeft = 0;
+  ClosestWeakest<BLDG> pick;
   const int range = WarriorRange(w);
   const bool missile = IsMissile(w);
   for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) {
@@ -606,27 +616,20 @@ int GetBuildingTarget(WARRIOR* w, int isShootTarget) {
     if (missile) {
       if (IsTargettedByMissile(b) != 0) continue;
       const int strength = left + (cls == CLASS_MISSILE ? 50 : 0);
-      if (strength > bestLeft) {
-        best = b;
-        bestLeft = strength;
-        bestDist = BldgDistSq(w, b);
+      if (strength > strongestLeft) {
+        strongest = b;
+        strongestLeft = strength;
       }
       continue;
     }
     const int d = BldgDistSq(w, b);
     if (isShootTarget != 0 && d > range) continue;
-    if (best == nullptr || d < bestDist) {
-      best = b;
-      bestDist = d;
-      bestLeft = left;
-    } else if (d == bestDist && left < bestLeft) {
-      best = b;
-      bestLeft = left;
-    }
+    pick.Offer(b, d, left);
   }
+  BLDG* best = missile ? strongest : pick.best;
   w->pTargetBldg = best;
   if (best == nullptr) return FOUND_NONE;
-  g_dist = static_cast<uint32_t>(bestDist);
+  g_dist = static_cast<uint32_t>(missile ? BldgDistSq(w, best) : pick.dist);
   return FOUND_BLDG;
 }
 

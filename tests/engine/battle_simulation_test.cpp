@@ -564,10 +564,13 @@ std::vector<BattleRoundDigest> FightToTheEnd() {
 }
 
 TEST_F(SimulationTest, TheSameSeedFightsTheSameBattle) {
-  PlaceBattleBuilding(2, FORTBLDG1, 20);
-  PlaceBattleBuilding(2, FORTBLDG2, 23);
-  PlaceBattleBuilding(2, POWER1, 14, 2);
-  PlaceBattleBuilding(2, FARMBLDG1, 30, 3);
+  auto build = [] {
+    PlaceBattleBuilding(2, FORTBLDG1, 20);
+    PlaceBattleBuilding(2, FORTBLDG2, 23);
+    PlaceBattleBuilding(2, POWER1, 14, 2);
+    PlaceBattleBuilding(2, FARMBLDG1, 30, 3);
+  };
+  build();
   SetUpSkirmish(4242);
   const std::vector<BattleRoundDigest> first = FightToTheEnd();
   ASSERT_GT(first.size(), 20u);
@@ -576,10 +579,7 @@ TEST_F(SimulationTest, TheSameSeedFightsTheSameBattle) {
   // from the same world built again.
   ResetGameState();
   BuildBattleWorld();
-  PlaceBattleBuilding(2, FORTBLDG1, 20);
-  PlaceBattleBuilding(2, FORTBLDG2, 23);
-  PlaceBattleBuilding(2, POWER1, 14, 2);
-  PlaceBattleBuilding(2, FARMBLDG1, 30, 3);
+  build();
   SetUpSkirmish(4242);
   const std::vector<BattleRoundDigest> second = FightToTheEnd();
   ASSERT_EQ(first.size(), second.size());
