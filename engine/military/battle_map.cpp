@@ -705,6 +705,7 @@ BLDG* AddBuilding(tagBuilding* pParent) {
   const int type = pParent->type;
   const int size = BuildingSize(type);
   const int pos = pParent->position;
+  if (pos < 0 || pos >= SETTLEMENT_TILES) return nullptr;  // a damaged record anchors nowhere
   const int x = 3 * (pos % 6) + 1;
   const int y = 3 * (pos / 6) + 1 - 3 * (size - 1);
   if (type == SEA_PLATFORM) {

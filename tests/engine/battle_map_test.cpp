@@ -235,6 +235,13 @@ TEST_F(BattleMapTest, BuildingsBecomePiecesOrFortsByStateAndOwner) {
   EXPECT_EQ(w->maxDmg, WarriorDefStr(w));
   EXPECT_EQ(w->retreatTerr, -1);
   EXPECT_EQ(w->pNext, nullptr);
+  // A record anchored on no tile of the grid (a damaged save) takes no part.
+  tagBuilding stray = *factory;
+  stray.position = 40;
+  EXPECT_EQ(AddBuilding(&stray), nullptr);
+  stray.position = -3;
+  EXPECT_EQ(AddBuilding(&stray), nullptr);
+  EXPECT_EQ(g_pBattle->pTailBldg, f);
 }
 
 TEST_F(BattleMapTest, AnUnownedTerritorysFortIsAPlainPieceAndAPartBuiltOneIsWeaker) {
