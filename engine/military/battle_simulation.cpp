@@ -297,7 +297,8 @@ void DamageBldg(BLDG* b, int dmg, WARRIOR* attacker) {
     }
   }
   if (!Replay()) {
-    if (cls != CLASS_HOUSING) DeleteSettlementBuilding(deleted);
+    // Housing stays, damaged; a SeaHab's fall takes its platform (and what stands on it).
+    if (cls != CLASS_HOUSING || deleted != b) DeleteSettlementBuilding(deleted);
   } else {
     int extra = cls == CLASS_POWER ? 2 : 0;
     BoomOver(deleted->xPos - extra, deleted->yPos - extra, BldgSide(deleted) + 2 * extra);

@@ -363,6 +363,91 @@ TEST_F(SimulationTest, AdvancedStructuresHalveDamageAndAReplayDeletesNothing) {
   EXPECT_EQ(events.Count(E_WE_KILL_SHRINE, 1), 1);
 }
 
+TEST_F(SimulationTest, AFallingSeaHabTakesTheSeaSettlementWithIt) {
+  BuildBattleWorld({{.terrain = 1, .owner = 1}, {.terrain = 0, .owner = 0}, {.terrain = 1}});
+  // A platform anchored on tile 30 with its sites 18, 20 and 32 built on.
+  tagBuilding* platform = PlaceBattleBuilding(2, SEA_PLATFORM, 30);
+  PlaceBattleBuilding(2, SEA_FORT_BLDG, 18);
+  tagBuilding* hab = PlaceBattleBuilding(2, SEA_HOUSING, 20);
+  PlaceBattleBuilding(2, SEA_FARM, 32);
+  ASSERT_NE(platform, nullptr);
+  ASSERT_NE(hab, nullptr);
+  StartTestBattle(2);
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    if (tagBuilding* b = BuildingAt(&territory[2], i)) AddBuilding(b);
+  }
+  WARRIOR* fort = g_pBattle->pHeadWarrior;
+  ASSERT_NE(fort, nullptr);
+  ASSERT_EQ(fort->type, SEA_FORT_UNIT);
+  BLDG* habPiece = nullptr;
+  for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) {
+    if (b->type == SEA_HOUSING) habPiece = b;
+  }
+  ASSERT_NE(habPiece, nullptr);
+  EXPECT_EQ(IsBuilding(1 + 7, 4), 1);  // the platform's cross
+  EXPECT_EQ(IsBuilding(1, 4), 0);
+  DamageBldg(habPiece, habPiece->maxDmg, nullptr);
+  for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) {
+    EXPECT_GE(b->damage, b->maxDmg) << b->type;
+  }
+  EXPECT_EQ(fort->isAlive, 0);
+  EXPECT_EQ(g_numDefenders, 0u);
+  EXPECT_EQ(BuildingAt(&territory[2], 30), nullptr);
+  EXPECT_EQ(BuildingAt(&territory[2], 32), nullptr);
+}
+
+TEST_F(SimulationTest, AJuggernautRamsTheBuildingBesideIt) {
+  tagBuilding* factory = PlaceBattleBuilding(2, FACTORY1, 33);  // cells 10..14, 13..17
+  ability[34][player[1].race] = 1;
+  StartTestBattle(2);
+  BLDG* b = AddBuilding(factory);
+  WARRIOR* jug = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1, .orders = ORDERS_JUGGERNAUT}, 9, 12);
+  ASSERT_EQ(WarriorAttStr(jug), 4);
+  jug->nextShoot = 0;
+  ShootTarget(jug);
+  EXPECT_EQ(jug->pTargetBldg, b);
+  EXPECT_EQ(b->damage, 8);  // the ram and the shot, which never misses
+  EXPECT_EQ(jug->damage, 2);
+  // Farther off it only heads for the building.
+  PutWarrior(jug, 5, 15);
+  jug->nextShoot = 0;
+  ShootTarget(jug);
+  EXPECT_EQ(b->damage, 8);
+  EXPECT_EQ(jug->nextShoot, 0);
+}
+
+TEST_F(SimulationTest, CombatSupportHoldsItsPlaceForFiftyRounds) {
+  StartTestBattle(2);
+  WARRIOR* w = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1, .orders = ORDERS_COMBAT_SUPPORT}, 20, 9);
+  Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 2}, 5, 9);
+  g_currRound = 49;
+  MoveWarrior(w);
+  EXPECT_EQ(w->xPos, 20);
+  EXPECT_EQ(w->dir, DIR_WEST);
+  EXPECT_EQ(w->nextMove, WarriorSpeed(w));
+  g_currRound = 50;
+  MoveWarrior(w);
+  EXPECT_LT(w->xPos, 20);
+}
+
+TEST_F(SimulationTest, AShipTurnsBeforeItSails) {
+  BuildBattleWorld({{.terrain = 1, .owner = 1}, {.terrain = 0, .owner = 0}, {.terrain = 1}});
+  StartTestBattle(2);
+  WARRIOR* ship = Warrior(true, {.type = DESTROYER, .owner = 1, .gid = 1}, 2, 9);
+  Warrior(false, {.type = DESTROYER, .owner = 0, .gid = 2}, 15, 9);
+  ship->dir = DIR_WEST;  // facing away from its target
+  MoveWarrior(ship);
+  EXPECT_EQ(ship->xPos, 2);
+  EXPECT_EQ(ship->dir, DIR_NORTH_WEST);  // turning about goes clockwise
+  EXPECT_EQ(ship->numIter, 1);
+  for (int i = 0; i < 3; ++i) MoveWarrior(ship);
+  EXPECT_EQ(ship->dir, DIR_EAST);
+  EXPECT_EQ(ship->xPos, 2);
+  MoveWarrior(ship);
+  EXPECT_EQ(ship->xPos, 3);
+  EXPECT_EQ(ship->numIter, 0);
+}
+
 TEST_F(SimulationTest, AMineSparesAvoidMinesExceptOnADrawOfZero) {
   // Seeds whose first draw of 80 is and is not 0.
   int32_t zero = 0;
