@@ -649,6 +649,7 @@ void ScanWarriors(WARRIOR* w, int isShootTarget) {
   int bestDist = 0;
   const uint8_t foes = FoesOf(w->owner);
   for (WARRIOR* v = g_pBattle->pHeadWarrior; v != nullptr; v = v->pNext) {
+    // Mines lie hidden: nobody takes aim at them; they are found by walking onto them.
     if (v->isAlive == 0 || IsMine(v) || !IsFoe(foes, v->owner)) continue;
     if (w->type == SEA_FORT_UNIT && Flies(v)) continue;
     if (flak && IsArtilleryOrAAV(v)) continue;
@@ -704,6 +705,7 @@ void MissileTarget(WARRIOR* w, int from) {
       WARRIOR* best = nullptr;
       int bestLeft = 0;
       for (WARRIOR* t = g_pBattle->pHeadWarrior; t != nullptr; t = t->pNext) {
+        // Hidden mines and other missiles (waiting off the map) are no missile's target.
         if (t->isAlive == 0 || IsMine(t) || IsMissile(t) || !Hostile(w->owner, t->owner)) continue;
         if (IsTargettedByMissile(t) != 0) continue;
         const int left = WarriorDefStr(t) - t->damage;
