@@ -567,6 +567,58 @@ TEST_F(SimulationTest, AWarriorStuckForOverAHundredRoundsLeaves) {
   EXPECT_EQ(w->numIter, 0);
 }
 
+TEST_F(SimulationTest, TheReadyListPutsExperienceAndHealthFirst) {
+  StartTestBattle(2);
+  WARRIOR* a = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1}, 20, 5);
+  WARRIOR* d = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 2}, 9, 9);
+  WARRIOR* v = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 3, .experience = 150}, 9, 10);
+  auto order = [&](std::vector<WARRIOR*> list) {
+    g_pTmpHead = nullptr;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      (*it)->pNext2 = g_pTmpHead;
+      g_pTmpHead = *it;
+    }
+    std::vector<WARRIOR*> picked;
+    while (g_pTmpHead != nullptr) picked.push_back(GetFirstWarrior());
+    return picked;
+  };
+  // Equal but for the side: the first keeps its place (a later one must score strictly more).
+  EXPECT_EQ(order({a, d}), (std::vector<WARRIOR*>{a, d}));
+  // Experience beats everything else; a damaged warrior waits for a healthy one.
+  EXPECT_EQ(order({a, d, v}), (std::vector<WARRIOR*>{v, a, d}));
+  a->damage = 1;
+  EXPECT_EQ(order({a, d}), (std::vector<WARRIOR*>{d, a}));
+}
+
+TEST_F(SimulationTest, FightingIsOverWhenNoHostileWarriorsFaceEachOther) {
+  struct Case {
+    const char* what;
+    bool missile, mine, attackerInside, defender;
+    int expected;
+  };
+  const Case cases[] = {
+      {"both sides", false, false, false, true, 0},
+      {"attackers alone", false, false, false, false, 1},
+      {"a missile still to come, nobody to defend", true, false, false, false, 0},
+      {"a minefield between attackers and the settlement", false, true, false, false, 0},
+      {"a minefield behind attackers already inside", false, true, true, false, 1},
+  };
+  for (const Case& c : cases) {
+    ResetGameState();
+    BuildBattleWorld();
+    Learn(1, TARGETTING_COMPUTERS);
+    StartTestBattle(2);
+    if (c.missile) AddWarrior(PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 1}));
+    Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 2}, c.attackerInside ? 9 : 20, 9);
+    if (c.defender) Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 3}, 5, 5);
+    if (c.mine) AddMines(0, &territory[2]);
+    EXPECT_EQ(IsFightingDone(), c.expected) << c.what;
+    if (c.expected == 1) {
+      EXPECT_EQ(g_pBattle->idInv, 1) << c.what;
+    }
+  }
+}
+
 TEST_F(SimulationTest, FightingOverLeavesTwentyRoundsToFinish) {
   StartTestBattle(2);
   Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 1}, 9, 9);
