@@ -554,26 +554,29 @@ void DoBattle() {
   if (numBattles > MAX_BATTLES - 1) numBattles = 0;
 }
 
-int MineDef(int p) {
+namespace {
+
+// 1 when seat p has warriors in the current battle and every one of them is such a piece.
+template <typename Pred>
+int AllWarriorsOfSeat(int p, Pred isSuch) {
   bool any = false;
   bool all = true;
   ForEachWarrior([&](const WARRIOR* w) {
     if (w->origOwner != p) return;
     any = true;
-    if (!IsMine(w)) all = false;
+    if (!isSuch(w)) all = false;
   });
   return any && all ? 1 : 0;
 }
 
+}  // namespace
+
+int MineDef(int p) {
+  return AllWarriorsOfSeat(p, [](const WARRIOR* w) { return IsMine(w) != 0; });
+}
+
 int MissileInv(int p) {
-  bool any = false;
-  bool all = true;
-  ForEachWarrior([&](const WARRIOR* w) {
-    if (w->origOwner != p) return;
-    any = true;
-    if (!IsMissile(w)) all = false;
-  });
-  return any && all ? 1 : 0;
+  return AllWarriorsOfSeat(p, [](const WARRIOR* w) { return IsMissile(w) != 0; });
 }
 
 int MissileAttack() {

@@ -637,3 +637,28 @@ TEST(CombatReplay, TheViewReadsEachTilesBuildingFromTheReplayedBattle) {
     }
   }
 }
+
+TEST_F(CombatPhaseTest, MissilesAndMinefieldsAreReportedAsSuch) {
+  // Warheads against a settlement that keeps its defender.
+  PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = 70});
+  PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = 71});
+  PlaceInvader(kSettlement, {.type = MISSILEUNIT1, .owner = 1, .gid = 72});
+  {
+    EventRecorder events;
+    CombatResolutionPhase();
+    ASSERT_GT(g_numDefenders, 0u);
+    EXPECT_EQ(events.Count(E_INV_MISSILE, 1), 1);
+    EXPECT_EQ(events.Count(E_DEF_MISSILE, 0), 1);
+    EXPECT_EQ(events.Count(E_DEFENDED_TER, 0), 0);
+    EXPECT_EQ(UnitById(72), nullptr) << "a warhead is spent";
+  }
+  // Troopers walking into nobody's minefield.
+  BuildBattleWorld();
+  PlaceMinefield(kWild, 0);
+  PlaceInvader(kWild, {.type = INFANTRY1, .owner = 1, .gid = 80, .from = kSettlement});
+  EventRecorder events;
+  CombatResolutionPhase();
+  ASSERT_NE(IsBattleHere(kWild, 0), nullptr);
+  EXPECT_EQ(events.Count(E_DEF_MINE, 0), 1);
+  EXPECT_EQ(events.Count(E_INV_MINE, 1), 1);
+}
