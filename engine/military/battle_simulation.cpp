@@ -1264,7 +1264,10 @@ WARRIOR* GetFirstWarrior() {
       bestPrev = prev;
     }
   }
-  if (best == nullptr) best = g_pTmpHead, bestPrev = nullptr;  // never left without a choice
+  if (best == nullptr) {  // the first always scores (its attack beats -1); the list still shrinks
+    best = g_pTmpHead;
+    bestPrev = nullptr;
+  }
   if (best == nullptr) return nullptr;
   if (bestPrev != nullptr) {
     bestPrev->pNext2 = best->pNext2;
