@@ -384,9 +384,17 @@ int GetWeight(int x, int y) {
   }
 }
 
+namespace {
+// The weight of entering every cell for the current mover, worked out once per search.
+uint16_t s_enterCost[BATTLE_MAP_SIZE][BATTLE_MAP_SIZE];
+}  // namespace
+
 void FindPath(int xFrom, int yFrom, int xEnd, int yEnd) {
   for (auto& col : g_aWeights) {
     for (auto& v : col) v = WEIGHT_NONE;
+  }
+  for (int x = -9; x <= 26; ++x) {
+    for (int y = -9; y <= 26; ++y) s_enterCost[x + 9][y + 9] = static_cast<uint16_t>(GetWeight(x, y));
   }
   s_ring.head = s_ring.tail = s_ring.count = 0;
   std::memset(s_ring.queued, 0, sizeof s_ring.queued);
@@ -403,7 +411,7 @@ void FindPath(int xFrom, int yFrom, int xEnd, int yEnd) {
       const int ny = y + Y_MOVE[d];
       if (IsInBounds(nx, ny) == 0) continue;
       // Summed wide: a blocked cell or a long detour never wraps to a cheap weight.
-      const uint32_t weight = static_cast<uint32_t>(GetWeight(nx, ny)) + here;
+      const uint32_t weight = uint32_t{s_enterCost[nx + 9][ny + 9]} + here;
       if (weight >= best) continue;
       if (nx == xEnd && ny == yEnd) {
         best = weight;
@@ -667,7 +675,6 @@ void ScanWarriors(WARRIOR* w, int isShootTarget) {
       if (closest >= 0 && d < closest) bestScore &= ~0x40;
       closest = d;
     }
-    if (WarriorDefStr(v) - v->damage <= killable) score += 0x20;
     if (v->pTargetBldg != nullptr) score += 0x10;
     if (v->damage > 0) score += 8;
     if (v->type == ARTILLERY2 || v->type == SHIP_BATTLESHIP) score += 4;
@@ -676,6 +683,9 @@ void ScanWarriors(WARRIOR* w, int isShootTarget) {
       if (v->exp > highestExp) bestScore &= ~2;
       highestExp = v->exp;
     }
+    // Whether one shot could finish it (+0x20) is worked out only where it can matter: for a
+    // warrior that may become the choice.
+    if (score + 0x20 > bestScore && WarriorDefStr(v) - v->damage <= killable) score += 0x20;
     if (score > bestScore) {
       bestScore = score;
       best = v;
