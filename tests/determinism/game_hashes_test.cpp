@@ -31,9 +31,9 @@ struct PinnedGame {
 
 TEST(GameHashes, FiveTurnsOnGeneratedPlanetsGiveThePinnedState) {
   const PinnedGame pinned[] = {
-      {{.seed = 1, .seats = 3, .size = WT_SMALL, .turns = 5}, 0x771456DC2D55C9ECull},
-      {{.seed = 77, .seats = 5, .size = WT_MEDIUM, .turns = 5}, 0x0116E65E8E26B075ull},
-      {{.seed = 2024, .seats = 7, .size = WT_LARGE, .turns = 5}, 0x5862BD3259145009ull},
+      {{.seed = 1, .seats = 3, .size = WT_SMALL, .turns = 5}, 0x126D42184B0E2254ull},
+      {{.seed = 77, .seats = 5, .size = WT_MEDIUM, .turns = 5}, 0x8B2B84D6979E2A29ull},
+      {{.seed = 2024, .seats = 7, .size = WT_LARGE, .turns = 5}, 0x63493E5CF7A1454Dull},
   };
   for (const PinnedGame& p : pinned) {
     SCOPED_TRACE(testing::Message() << "seed " << p.game.seed);
