@@ -194,13 +194,12 @@ TEST_F(BattleMapTest, ManyFortsCoveringACellSaturateTheFortMap) {
   EXPECT_EQ(FortWeight(9, 9), 255);
   // No fort reaches this cell of the border band; elsewhere the count is not cut.
   EXPECT_EQ(FortWeight(-9, 8), 0);
-  int forts00 = 0;
+  // (-3, 0) lies within reach of the forts at (1, 1), (1, 4), (1, 7), (4, 1) and (4, 4).
+  EXPECT_EQ(FortWeight(-3, 0), 50);
   for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
     ASSERT_EQ(w->type, FORTUNIT3);
     EXPECT_EQ(w->orders, ORDERS_COMBAT_SUPPORT);
-    forts00 += DistSq(w, -3, 0) < 81 ? 1 : 0;
   }
-  EXPECT_EQ(FortWeight(-3, 0), 10 * forts00);
   EXPECT_EQ(g_numDefenders, 36u);
 }
 
