@@ -662,3 +662,20 @@ TEST_F(CombatPhaseTest, MissilesAndMinefieldsAreReportedAsSuch) {
   EXPECT_EQ(events.Count(E_DEF_MINE, 0), 1);
   EXPECT_EQ(events.Count(E_INV_MINE, 1), 1);
 }
+
+TEST_F(CombatPhaseTest, FallenMilitiaNeverLeaveFewerThanNoPeople) {
+  territory[kSettlement].population = 100;
+  PlaceBattleBuilding(kSettlement, FACTORY1, 13, 8);  // eight workers by the western front
+  for (int gid = 90; gid < 94; ++gid) PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = gid});
+  for (int gid = 94; gid < 100; ++gid) PlaceInvader(kSettlement, {.type = INFANTRY3, .owner = 1, .gid = gid});
+  CombatResolutionPhase();
+  const BATTLE* b = IsBattleHere(kSettlement, 0);
+  ASSERT_NE(b, nullptr);
+  int fallen = 0;
+  for (const WARRIOR* w = b->pHeadWarrior; w != nullptr; w = w->pNext) {
+    fallen += w->type == MILITIA && !w->isAlive ? 1 : 0;
+  }
+  ASSERT_GT(g_numDefenders, 0u) << "the settlement should have held";
+  ASSERT_GE(fallen, 2) << "at least 200 people's worth of militia should have fallen";
+  EXPECT_EQ(Population(kSettlement), 0);
+}
