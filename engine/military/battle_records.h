@@ -99,6 +99,9 @@ struct WARRIOR {
   uint8_t nextMove;        // rounds until it moves, 255 never
   uint8_t nextShoot;       // rounds until it shoots, 255 never
   uint8_t numIter;         // move turns in a row without progress
+  // Set when the fight found no way home for it; the replay marks its retreat as failed too, so
+  // both see the same position.
+  uint8_t retreatRefused;
   tagAnim* pAnim;          // the view's sprite
   WARRIOR* pTarget;
   BLDG* pTargetBldg;

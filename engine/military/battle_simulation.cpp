@@ -320,12 +320,13 @@ void WarriorRetreated(WARRIOR* w) {
     if (unit != nullptr && dst != nullptr && unit->type != NO_UNIT) {
       unit->movesLeft = 127;
       unit->dst = TerRef{};
-      if (_MoveUnit(unit, dst, nullptr) == 0) w->xPos = POS_RETREAT_FAILED;
+      if (_MoveUnit(unit, dst, nullptr) == 0) w->retreatRefused = 1;
     }
   } else {
     KillCritter(w->pAnim);
     if (WarriorJuggernaut(w) != 0) StopJuggernautYell(w);
   }
+  if (w->retreatRefused != 0) w->xPos = POS_RETREAT_FAILED;  // its unit will be lost
 }
 
 // --- paths --------------------------------------------------------------------------------------

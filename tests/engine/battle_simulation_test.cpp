@@ -547,6 +547,24 @@ TEST_F(SimulationTest, AUnitRetreatsAtHalfItsDefenceAndGoesHome) {
   EXPECT_EQ(g_numAttackers, 0u);
 }
 
+TEST_F(SimulationTest, ARefusedRetreatIsMarkedAlikeInTheFightAndTheReplay) {
+  StartTestBattle(2);
+  tagArmy* unit = PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 1});
+  WARRIOR* w = AddWarrior(unit);
+  ASSERT_EQ(w->retreatTerr, 1);
+  territory[1].flags |= TER_FLAG_NOT_REAL;  // nowhere to go any more
+  WarriorRetreated(w);
+  EXPECT_EQ(w->xPos, POS_RETREAT_FAILED);
+  EXPECT_EQ(TerRefNumber(unit->curTerritory), 2);
+  // The replay cannot ask the world again; it knows from the fight.
+  isCombatReplay = 1;
+  ResetBattleCounters();
+  RestoreWarrior(w);
+  EXPECT_EQ(w->isAlive, 1);
+  WarriorRetreated(w);
+  EXPECT_EQ(w->xPos, POS_RETREAT_FAILED);
+}
+
 TEST_F(SimulationTest, AWarriorStuckForOverAHundredRoundsLeaves) {
   StartTestBattle(2);
   WARRIOR* w = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1}, 5, 5);
