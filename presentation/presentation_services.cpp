@@ -1,10 +1,12 @@
 #include "presentation/presentation_services.h"
 
 #include "engine/game/headless_hooks.h"
+#include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
 
 // Apart from the seat count, the territory marks and the stacking categories, the operations
-// below are placeholders until the presentation is built: nothing is shown or heard.
+// below are placeholders until the presentation is built: nothing is shown or heard. The combat
+// replay's sprite effects go to their hooks when a test or tool installed them.
 
 tagTer* activeSettlement = nullptr;
 int32_t isCombatReplay = 0;
@@ -19,6 +21,8 @@ ScreenPoint startP = {-1, -1};
 int32_t scrollTop = 0;
 int32_t scrollLeft = 0;
 int32_t loopVideos = 0;
+
+CombatViewHooks combatViewHooks;
 
 int CountHumanPlayers() {
   int humans = 0;
@@ -108,37 +112,69 @@ void UpdateGlobalStats(PLAYER* p) {}
 
 int GetConstructionType(tagBuilding* b) { return 0; }
 
-void SetWarriorMotion(WARRIOR* w, int speed) {}
+void SetWarriorMotion(WARRIOR* w, int speed) {
+  if (combatViewHooks.setWarriorMotion) combatViewHooks.setWarriorMotion(w, speed);
+}
 
-void CreateShot(WARRIOR* w) {}
+void CreateShot(WARRIOR* w) {
+  if (combatViewHooks.createShot) combatViewHooks.createShot(w);
+}
 
-void CreateHit(WARRIOR* target, WARRIOR* shooter, int critter) {}
+void CreateHit(WARRIOR* target, WARRIOR* shooter, int critter) {
+  if (combatViewHooks.createHit) combatViewHooks.createHit(target, shooter, critter);
+}
 
-void CreateBldgHit(BLDG* b, int shooterType) {}
+void CreateBldgHit(BLDG* b, int shooterType) {
+  if (combatViewHooks.createBldgHit) combatViewHooks.createBldgHit(b, shooterType);
+}
 
-void CreateMindBlastShot(WARRIOR* w) {}
+void CreateMindBlastShot(WARRIOR* w) {
+  if (combatViewHooks.createMindBlastShot) combatViewHooks.createMindBlastShot(w);
+}
 
-void CreateMindBlastHit(WARRIOR* target, WARRIOR* shooter) {}
+void CreateMindBlastHit(WARRIOR* target, WARRIOR* shooter) {
+  if (combatViewHooks.createMindBlastHit) combatViewHooks.createMindBlastHit(target, shooter);
+}
 
-void CreateMindControlShot(WARRIOR* w) {}
+void CreateMindControlShot(WARRIOR* w) {
+  if (combatViewHooks.createMindControlShot) combatViewHooks.createMindControlShot(w);
+}
 
-void CreateMindControlHit(WARRIOR* target, WARRIOR* shooter) {}
+void CreateMindControlHit(WARRIOR* target, WARRIOR* shooter) {
+  if (combatViewHooks.createMindControlHit) combatViewHooks.createMindControlHit(target, shooter);
+}
 
-void CreateJuggernautHit(WARRIOR* w) {}
+void CreateJuggernautHit(WARRIOR* w) {
+  if (combatViewHooks.createJuggernautHit) combatViewHooks.createJuggernautHit(w);
+}
 
-void CreateJuggernautYell(WARRIOR* w) {}
+void CreateJuggernautYell(WARRIOR* w) {
+  if (combatViewHooks.createJuggernautYell) combatViewHooks.createJuggernautYell(w);
+}
 
-void StopJuggernautYell(WARRIOR* w) {}
+void StopJuggernautYell(WARRIOR* w) {
+  if (combatViewHooks.stopJuggernautYell) combatViewHooks.stopJuggernautYell(w);
+}
 
-void CreateMineBlast(WARRIOR* w) {}
+void CreateMineBlast(WARRIOR* w) {
+  if (combatViewHooks.createMineBlast) combatViewHooks.createMineBlast(w);
+}
 
-void CreateBoom(int x, int y, int size) {}
+void CreateBoom(int x, int y, int size) {
+  if (combatViewHooks.createBoom) combatViewHooks.createBoom(x, y, size);
+}
 
-void DestroyAnim(WARRIOR* w, int isMindBlast) {}
+void DestroyAnim(WARRIOR* w, int isMindBlast) {
+  if (combatViewHooks.destroyAnim) combatViewHooks.destroyAnim(w, isMindBlast);
+}
 
-void KillCritter(tagAnim* anim) {}
+void KillCritter(tagAnim* anim) {
+  if (combatViewHooks.killCritter) combatViewHooks.killCritter(anim);
+}
 
-void StartManeuver(tagAnim* anim, int maneuver, int interrupt) {}
+void StartManeuver(tagAnim* anim, int maneuver, int interrupt) {
+  if (combatViewHooks.startManeuver) combatViewHooks.startManeuver(anim, maneuver, interrupt);
+}
 
 int SoundFx_Init(int isSoundOn) { return isSoundOn ? -1 : 0; }
 

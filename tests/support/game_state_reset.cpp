@@ -28,6 +28,7 @@
 #include "engine/world/territory_names.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "presentation/combat_view_hooks.h"
 #include "presentation/presentation_services.h"
 #include "screens/event_log.h"
 #include "screens/message_box.h"
@@ -37,6 +38,7 @@ void ResetGameState() {
   // Hooks first, so that nothing below calls back into a finished test.
   gameHooks = GameHooks{};
   logisticsStepHook = nullptr;
+  combatViewHooks = CombatViewHooks{};
   SetDebugReceiver(nullptr);
   plat::ClearMessageQueue();
   plat::UseVirtualClock(false);

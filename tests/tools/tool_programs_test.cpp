@@ -77,4 +77,27 @@ TEST(PlanetPictureProgram, NumbersOutOfRangeOrNotNumbersGiveTheUsage) {
   EXPECT_TRUE(std::filesystem::exists(png));
 }
 
+TEST(BattleTraceProgram, ReplaysEveryBattleOfAPhaseAndRefusesBadOptions) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"-z", "4"}, {"-p", "1"}, {"-p", "8"}, {"-s", "-1"}, {"-s", "x"}, {"-x", "1"}, {"-s"},
+  };
+  for (const auto& options : bad) {
+    std::vector<std::string> args = {KESTRANE_BATTLE_TRACE_PROGRAM};
+    args.insert(args.end(), options.begin(), options.end());
+    SCOPED_TRACE(options[0]);
+    const ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output.rfind("usage: battle_trace", 0), 0u) << run.output;
+  }
+  const ProgramRun good =
+      RunProgram({KESTRANE_BATTLE_TRACE_PROGRAM, "-s", "2", "-z", "1", "-p", "3"},
+                 std::chrono::seconds(120));
+  ASSERT_EQ(good.exitCode, 0) << good.output;
+  EXPECT_NE(good.output.find("every replay equal"), std::string::npos) << good.output;
+  EXPECT_EQ(good.output.find(" 0 battles kept"), std::string::npos) << good.output;
+  // Each round is printed for the fight and for the replay, with the same digest.
+  EXPECT_NE(good.output.find("round   1 fight "), std::string::npos);
+  EXPECT_NE(good.output.find("round   1 replay "), std::string::npos);
+}
+
 }  // namespace

@@ -1,0 +1,747 @@
+// The battle simulation: its generator, turning tables, paths, targeting, hits, damage, retreats
+// and the end of a battle.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "battle_test_helpers.h"
+#include "engine/economy/building_tables.h"
+#include "engine/economy/buildings.h"
+#include "engine/game/pacts.h"
+#include "engine/military/missions.h"
+#include "engine/military/unit_tables.h"
+#include "engine/world/map.h"
+#include "screens/event_log.h"
+#include "support/event_recorder.h"
+#include "support/game_state_reset.h"
+
+namespace {
+
+void Learn(int seat, int tech) { technology[tech].whoKnows |= 1 << seat; }
+
+// Pinned by TheSameSeedFightsTheSameBattle.
+constexpr size_t kSkirmishRounds = 97;
+constexpr uint64_t kSkirmishHash = 729251829071096119ull;
+
+// --- generator and tables -----------------------------------------------------------------------
+
+TEST(BattleGenerator, GivesTheKnownSequence) {
+  CombatSRand(1);
+  const int wide[] = {16838, 38526, 10113, 50283, 63819};
+  for (int v : wide) EXPECT_EQ(CombatRandom(65536), v);
+  CombatSRand(1);
+  const int percent[] = {38, 26, 13, 83, 19};
+  for (int v : percent) EXPECT_EQ(CombatRandom(100), v);
+}
+
+TEST(BattleGenerator, AnEmptyRangeGivesZeroAndStillAdvances) {
+  CombatSRand(12345);
+  CombatRandom(7);
+  const int32_t afterOne = g_combatSeed;
+  for (int max : {0, -1, -65536}) {
+    CombatSRand(12345);
+    EXPECT_EQ(CombatRandom(max), 0);
+    EXPECT_EQ(g_combatSeed, afterOne);
+  }
+  // A seed with the top bit set wraps as an unsigned number would.
+  CombatSRand(-1);
+  EXPECT_EQ(CombatRandom(65536), static_cast<int>(((0xFFFFFFFFu * 1103515245u + 12345u) >> 16)));
+}
+
+// Angle of a facing in eighths of a turn clockwise from north, -1 for codes that are none.
+int Eighths(int code) {
+  const int order[8] = {DIR_NORTH, DIR_NORTH_EAST, DIR_EAST, DIR_SOUTH_EAST,
+                        DIR_SOUTH, DIR_SOUTH_WEST, DIR_WEST, DIR_NORTH_WEST};
+  for (int i = 0; i < 8; ++i) {
+    if (order[i] == code) return i;
+  }
+  return -1;
+}
+int Apart(int a, int b) {
+  const int d = std::abs(a - b) % 8;
+  return d > 4 ? 8 - d : d;
+}
+
+TEST(BattleTables, TurningStepsFollowTheShorterWay) {
+  for (int d = 0; d < NUM_DIR_CODES; ++d) {
+    for (int w = 0; w < NUM_DIR_CODES; ++w) {
+      const int r = RESULT[d][w];
+      if (Eighths(d) < 0 || Eighths(w) < 0) {
+        EXPECT_EQ(r, 0) << d << " " << w;
+        continue;
+      }
+      if (d == w) {
+        EXPECT_EQ(r, d);
+        continue;
+      }
+      // One eighth of a turn, and closer to the wanted facing.
+      ASSERT_GE(Eighths(r), 0) << d << " " << w;
+      EXPECT_EQ(Apart(Eighths(r), Eighths(d)), 1) << d << " " << w;
+      EXPECT_LT(Apart(Eighths(r), Eighths(w)), Apart(Eighths(d), Eighths(w))) << d << " " << w;
+      // Facing away: clockwise.
+      if (Apart(Eighths(d), Eighths(w)) == 4) {
+        EXPECT_EQ(Eighths(r), (Eighths(d) + 1) % 8);
+      }
+    }
+  }
+  EXPECT_EQ(RESULT[DIR_NORTH][DIR_SOUTH_WEST], DIR_NORTH_WEST);
+  EXPECT_EQ(RESULT[DIR_EAST][DIR_NORTH], DIR_NORTH_EAST);
+  EXPECT_EQ(RESULT[DIR_WEST][DIR_EAST], DIR_NORTH_WEST);
+}
+
+TEST(BattleTables, TrafficSidestepsAsListed) {
+  const int expected[NUM_DIR_CODES] = {0, DIR_NORTH_EAST, DIR_SOUTH_EAST, DIR_EAST, DIR_SOUTH_EAST, 0,
+                                       DIR_EAST, 0, DIR_NORTH_WEST, DIR_NORTH, 0, 0, DIR_SOUTH};
+  for (int d = 0; d < NUM_DIR_CODES; ++d) {
+    EXPECT_EQ(TRAFFIC[d], expected[d]) << d;
+    // A sidestep is always one eighth of a turn.
+    if (TRAFFIC[d] != 0) {
+      EXPECT_EQ(Apart(Eighths(TRAFFIC[d]), Eighths(d)), 1) << d;
+    }
+  }
+}
+
+// --- a battle ground ----------------------------------------------------------------------------
+
+class SimulationTest : public BattleTest {
+ protected:
+  void SetUp() override { BuildBattleWorld(); }
+
+  // A unit of the battle, as a warrior on a cell of its own choosing.
+  WARRIOR* Warrior(bool invader, BattleUnit unit, int x, int y) {
+    tagArmy* a = invader ? PlaceInvader(2, unit) : PlaceDefender(2, unit);
+    WARRIOR* w = AddWarrior(a);
+    if (w == nullptr) return nullptr;
+    if (Stats(w).moveStyle == FLYS) {
+      w->xPos = w->xOldPos = w->xPosOrig = x;
+      w->yPos = w->yOldPos = w->yPosOrig = y;
+    } else {
+      PutWarrior(w, x, y);
+    }
+    return w;
+  }
+  static const UNIT_STATS& Stats(const WARRIOR* w) { return unitStats[w->type]; }
+};
+
+// --- hits ---------------------------------------------------------------------------------------
+
+TEST_F(SimulationTest, ALaserSquadRarelyHitsAPlane) {
+  StartTestBattle(2, 99);
+  WARRIOR* squad = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 1}, 9, 9);
+  WARRIOR* plane = Warrior(true, {.type = PLANE1, .owner = 1, .gid = 2}, 9, 12);
+  ASSERT_EQ(WarriorAccuracy(squad), 50);
+  squad->pTarget = plane;
+  // 50 - 30 - 20 = 0 from squared distance 6 to 9 (the range): never a hit, never a draw.
+  for (uint32_t d : {6u, 7u, 9u, 10u}) {
+    g_dist = d;
+    const int32_t seed = g_combatSeed;
+    EXPECT_EQ(CanHit(squad), 0) << d;
+    EXPECT_EQ(g_combatSeed, seed) << d;
+  }
+  // Closer than 6 it is 10: a hit when the draw of 100 is below 10.
+  int hits = 0;
+  for (int i = 0; i < 200; ++i) {
+    g_dist = 4;
+    const int32_t seed = g_combatSeed;
+    const int hit = CanHit(squad);
+    const int32_t after = g_combatSeed;
+    CombatSRand(seed);
+    EXPECT_EQ(hit, CombatRandom(100) < 10 ? 1 : 0);
+    EXPECT_EQ(g_combatSeed, after);
+    hits += hit;
+  }
+  EXPECT_GT(hits, 0);
+  EXPECT_LT(hits, 60);
+  // With a base of 40 (skill level 0) it is -10 at 6 to 9, and 0 even closer.
+  chSkillLevel[0] = 0;
+  StartTestBattle(2, 99);
+  squad = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 11}, 9, 9);
+  plane = Warrior(true, {.type = PLANE1, .owner = 1, .gid = 12}, 9, 12);
+  squad->pTarget = plane;
+  for (uint32_t d : {4u, 6u, 9u}) {
+    g_dist = d;
+    const int32_t seed = g_combatSeed;
+    EXPECT_EQ(CanHit(squad), 0);
+    EXPECT_EQ(g_combatSeed, seed);
+  }
+}
+
+TEST_F(SimulationTest, FlakNeverHitsArtilleryAndDealsFixedDamageToFlyers) {
+  StartTestBattle(2, 5);
+  WARRIOR* flak = Warrior(false, {.type = FLAK_SHIP, .owner = 0, .gid = 1}, 9, 9);
+  WARRIOR* gun = Warrior(true, {.type = ARTILLERY1, .owner = 1, .gid = 2}, 9, 11);
+  flak->pTarget = gun;
+  g_dist = 4;
+  const int32_t seed = g_combatSeed;
+  EXPECT_EQ(CanHit(flak), 0);
+  EXPECT_EQ(g_combatSeed, seed);
+  // Flak never takes artillery as a target either; a bomber in range it hits for 8.
+  WARRIOR* bomber = Warrior(true, {.type = PLANE3, .owner = 1, .gid = 3}, 10, 10);
+  GetTarget(flak, 1);
+  EXPECT_EQ(flak->pTarget, bomber);
+  int dealt = 0;
+  for (int i = 0; i < 50 && dealt == 0; ++i) {
+    flak->nextShoot = 0;
+    ShootTarget(flak);
+    dealt = bomber->damage;
+  }
+  EXPECT_EQ(dealt, 8);
+}
+
+// --- paths --------------------------------------------------------------------------------------
+
+TEST_F(SimulationTest, TheFloodReachesEveryCellOfTheMapAtItsTrueCost) {
+  StartTestBattle(2);
+  InitMap();  // every cell plain ground of weight 2, nothing occupied
+  g_moveStyle = GROUND;
+  g_isAttacker = 0;
+  FindPath(9, 9, -9, -9);  // an end that does not exist: nothing cuts the flood short
+  for (int x = -9; x <= 26; ++x) {
+    for (int y = -9; y <= 26; ++y) {
+      const int expected = IsInBounds(x, y) ? 2 * (std::abs(x - 9) + std::abs(y - 9)) : WEIGHT_NONE;
+      ASSERT_EQ(g_aWeights[x + 9][y + 9], expected) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(SimulationTest, GroundPathsPreferRoadsAndGoAroundBuildings) {
+  StartTestBattle(2);
+  InitMap();
+  for (int x = -9; x <= 26; ++x) {
+    for (int y = -9; y <= 26; ++y) SetTerrType(x, y, 3);  // weight 8 everywhere
+  }
+  WARRIOR* w = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1}, 0, 2);
+  g_moveStyle = GROUND;
+  g_isAttacker = 0;
+  FindPath(12, 2, 0, 2);
+  FindNextPos(w);
+  EXPECT_EQ(w->yPos, 2);  // straight on without a road
+  PutWarrior(w, 0, 2);
+  for (int x = 0; x <= 12; ++x) SetRoad(x, 1, 1);
+  FindPath(12, 2, 0, 2);
+  FindNextPos(w);
+  EXPECT_EQ(w->yPos, 1);  // up to the road
+  // A wall of buildings with one gap: the walk goes through the gap and never into a building.
+  InitMap();
+  SetBuilding(6, -9, 2);  // cells 6..10, -9..-5
+  SetBuilding(6, -5, 2);  // cells 6..10, -5..-1
+  SetBuilding(6, 0, 2);   // cells 6..10, 0..4
+  SetBuilding(6, 7, 2);   // cells 6..10, 7..11; the gap is y 5..6
+  PutWarrior(w, 2, 2);
+  bool throughGap = false;
+  for (int step = 0; step < 40 && !(w->xPos == 14 && w->yPos == 2); ++step) {
+    FindPath(14, 2, w->xPos, w->yPos);
+    ASSERT_EQ(FindNextPos(w), 1);
+    ASSERT_EQ(IsBuilding(w->xPos, w->yPos), 0);
+    if (w->xPos >= 6 && w->xPos <= 10) throughGap = throughGap || (w->yPos == 5 || w->yPos == 6);
+  }
+  EXPECT_EQ(w->xPos, 14);
+  EXPECT_TRUE(throughGap);
+  EXPECT_EQ(g_aWeights[8 + 9][2 + 9], WEIGHT_NONE);
+}
+
+TEST_F(SimulationTest, AttackersSkirtFortFireAndDefendersDoNot) {
+  tagBuilding* fort = PlaceBattleBuilding(2, FORTBLDG1, 21);  // top-left cell (10, 10)
+  StartTestBattle(2);
+  AddBuilding(fort);
+  SetFortMap();
+  ASSERT_GT(FortWeight(10, 6), 0);
+  // Walk from (4, 8) to (16, 8) across the fort's range, once as each side, and add up the fire.
+  auto walk = [](int isAttacker) {
+    WARRIOR probe{};
+    probe.type = INFANTRY1;
+    probe.xPos = 4;
+    probe.yPos = 8;
+    int fire = 0;
+    for (int step = 0; step < 40 && probe.xPos != 16; ++step) {
+      g_moveStyle = GROUND;
+      g_isAttacker = isAttacker;
+      FindPath(16, 8, probe.xPos, probe.yPos);
+      if (FindNextPos(&probe) == 0) break;
+      fire += FortWeight(probe.xPos, probe.yPos);
+    }
+    EXPECT_EQ(probe.xPos, 16);
+    return fire;
+  };
+  const int attackerFire = walk(1);
+  const int defenderFire = walk(0);
+  EXPECT_LT(attackerFire, defenderFire);
+}
+
+// --- targeting and damage -----------------------------------------------------------------------
+
+TEST_F(SimulationTest, AMissileVolleySpreadsOverTheTargets) {
+  Learn(1, TARGETTING_COMPUTERS);
+  StartTestBattle(2);
+  tagArmy* m1 = PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 1});
+  tagArmy* m2 = PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 2});
+  tagArmy* m3 = PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 3});
+  WARRIOR* a = AddWarrior(m1);
+  WARRIOR* b = AddWarrior(m2);
+  WARRIOR* c = AddWarrior(m3);
+  ASSERT_EQ(a->orders, 0);
+  WARRIOR* strong = Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 5}, 9, 9);
+  WARRIOR* weak = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 6}, 12, 4);
+  GetTarget(a, 0);
+  GetTarget(b, 0);
+  EXPECT_EQ(a->pTarget, strong);
+  EXPECT_EQ(b->pTarget, weak);
+  // Each enters on its target's row.
+  EXPECT_EQ(a->xPos, -14);
+  EXPECT_EQ(a->yPos, 9);
+  EXPECT_EQ(b->yPos, 4);
+  // With every target taken once, the next volley starts again from the strongest.
+  GetTarget(c, 0);
+  EXPECT_EQ(c->pTarget, strong);
+}
+
+TEST_F(SimulationTest, AMissileStrikesItsTargetAndSplashesTheCellsAround) {
+  Learn(1, TARGETTING_COMPUTERS);
+  StartTestBattle(2);
+  WARRIOR* m = AddWarrior(PlaceInvader(2, {.type = MISSILEUNIT3, .owner = 1, .gid = 1}));
+  WARRIOR* target = Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 5}, 9, 9);
+  WARRIOR* near = Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 6}, 10, 10);
+  WARRIOR* far = Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 7}, 11, 9);
+  const int attack = WarriorAttStr(m);
+  for (int round = 0; round < 60 && m->isAlive != 0; ++round) MoveWarrior(m);
+  EXPECT_EQ(m->isAlive, 0);
+  EXPECT_EQ(target->damage, attack);
+  EXPECT_EQ(near->damage, attack / 2);
+  EXPECT_EQ(far->damage, 0);
+}
+
+TEST_F(SimulationTest, AFallingPowerPlantHurtsEveryoneNextToIt) {
+  tagBuilding* plant = PlaceBattleBuilding(2, POWER1, 14);  // top-left cell (7, 7)
+  StartTestBattle(2);
+  BLDG* b = AddBuilding(plant);
+  ASSERT_NE(b, nullptr);
+  struct Spot {
+    int x, y, hurt;
+  };
+  const Spot spots[] = {{6, 6, 3}, {10, 10, 3}, {10, 6, 3}, {6, 10, 3}, {5, 7, 0}, {11, 8, 0}, {8, 11, 0}};
+  std::vector<WARRIOR*> ws;
+  int gid = 10;
+  for (const Spot& s : spots) ws.push_back(Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = gid++}, s.x, s.y));
+  // A plane overhead inside the blast is hurt as well.
+  WARRIOR* plane = Warrior(true, {.type = PLANE2, .owner = 1, .gid = 30}, 8, 8);
+  WARRIOR* shooter = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 31}, 3, 3);
+  DamageBldg(b, b->maxDmg - 1, shooter);
+  for (WARRIOR* w : ws) EXPECT_EQ(w->damage, 0);
+  EXPECT_NE(BuildingAt(&territory[2], 14), nullptr);
+  DamageBldg(b, 1, shooter);
+  for (size_t i = 0; i < ws.size(); ++i) EXPECT_EQ(ws[i]->damage, spots[i].hurt) << i;
+  EXPECT_EQ(plane->damage, 3);
+  // Destroyed while first fought: the settlement loses it at once. Hitting the ruin does nothing.
+  EXPECT_EQ(BuildingAt(&territory[2], 14), nullptr);
+  DamageBldg(b, 5, shooter);
+  EXPECT_EQ(ws[0]->damage, 3);
+}
+
+TEST_F(SimulationTest, AdvancedStructuresHalveDamageAndAReplayDeletesNothing) {
+  tagBuilding* shrine = PlaceBattleBuilding(2, SHRINE, 26);
+  Learn(0, ADVANCED_STRUCTURES);
+  StartTestBattle(2);
+  BLDG* b = AddBuilding(shrine);
+  WARRIOR* shooter = AddWarrior(PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 1}));
+  DamageBldg(b, 3, shooter);
+  EXPECT_EQ(b->damage, 1);
+  // Replayed: the shrine falls on screen only; nobody is told and the settlement keeps it.
+  EventRecorder events;
+  isCombatReplay = 1;
+  DamageBldg(b, 2 * b->maxDmg, shooter);
+  EXPECT_GE(b->damage, b->maxDmg);
+  EXPECT_EQ(BuildingAt(&territory[2], 26), shrine);
+  EXPECT_EQ(events.Count(E_WE_KILL_SHRINE), 0);
+  // Fought: the destroyer is told once and the shrine is gone.
+  isCombatReplay = 0;
+  b->damage = 0;
+  DamageBldg(b, 2 * b->maxDmg, shooter);
+  EXPECT_EQ(events.Count(E_WE_KILL_SHRINE, 1), 1);
+  EXPECT_EQ(BuildingAt(&territory[2], 26), nullptr);
+  DamageBldg(b, 2 * b->maxDmg, shooter);
+  EXPECT_EQ(events.Count(E_WE_KILL_SHRINE, 1), 1);
+}
+
+TEST_F(SimulationTest, AFallingSeaHabTakesTheSeaSettlementWithIt) {
+  BuildBattleWorld({{.terrain = 1, .owner = 1}, {.terrain = 0, .owner = 0}, {.terrain = 1}});
+  // A platform anchored on tile 30 with its sites 18, 20 and 32 built on.
+  tagBuilding* platform = PlaceBattleBuilding(2, SEA_PLATFORM, 30);
+  PlaceBattleBuilding(2, SEA_FORT_BLDG, 18);
+  tagBuilding* hab = PlaceBattleBuilding(2, SEA_HOUSING, 20);
+  PlaceBattleBuilding(2, SEA_FARM, 32);
+  ASSERT_NE(platform, nullptr);
+  ASSERT_NE(hab, nullptr);
+  StartTestBattle(2);
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    if (tagBuilding* b = BuildingAt(&territory[2], i)) AddBuilding(b);
+  }
+  WARRIOR* fort = g_pBattle->pHeadWarrior;
+  ASSERT_NE(fort, nullptr);
+  ASSERT_EQ(fort->type, SEA_FORT_UNIT);
+  BLDG* habPiece = nullptr;
+  for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) {
+    if (b->type == SEA_HOUSING) habPiece = b;
+  }
+  ASSERT_NE(habPiece, nullptr);
+  EXPECT_EQ(IsBuilding(1 + 7, 4), 1);  // the platform's cross
+  EXPECT_EQ(IsBuilding(1, 4), 0);
+  DamageBldg(habPiece, habPiece->maxDmg, nullptr);
+  for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) {
+    EXPECT_GE(b->damage, b->maxDmg) << b->type;
+  }
+  EXPECT_EQ(fort->isAlive, 0);
+  EXPECT_EQ(g_numDefenders, 0u);
+  EXPECT_EQ(BuildingAt(&territory[2], 30), nullptr);
+  EXPECT_EQ(BuildingAt(&territory[2], 32), nullptr);
+}
+
+TEST_F(SimulationTest, AJuggernautRamsTheBuildingBesideIt) {
+  tagBuilding* factory = PlaceBattleBuilding(2, FACTORY1, 33);  // cells 10..14, 13..17
+  ability[34][player[1].race] = 1;
+  StartTestBattle(2);
+  BLDG* b = AddBuilding(factory);
+  WARRIOR* jug = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1, .orders = ORDERS_JUGGERNAUT}, 9, 12);
+  ASSERT_EQ(WarriorAttStr(jug), 4);
+  jug->nextShoot = 0;
+  ShootTarget(jug);
+  EXPECT_EQ(jug->pTargetBldg, b);
+  EXPECT_EQ(b->damage, 8);  // the ram and the shot, which never misses
+  EXPECT_EQ(jug->damage, 2);
+  // Farther off it only heads for the building.
+  PutWarrior(jug, 5, 15);
+  jug->nextShoot = 0;
+  ShootTarget(jug);
+  EXPECT_EQ(b->damage, 8);
+  EXPECT_EQ(jug->nextShoot, 0);
+}
+
+TEST_F(SimulationTest, CombatSupportHoldsItsPlaceForFiftyRounds) {
+  StartTestBattle(2);
+  WARRIOR* w = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1, .orders = ORDERS_COMBAT_SUPPORT}, 20, 9);
+  Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 2}, 5, 9);
+  g_currRound = 49;
+  MoveWarrior(w);
+  EXPECT_EQ(w->xPos, 20);
+  EXPECT_EQ(w->dir, DIR_WEST);
+  EXPECT_EQ(w->nextMove, WarriorSpeed(w));
+  g_currRound = 50;
+  MoveWarrior(w);
+  EXPECT_LT(w->xPos, 20);
+}
+
+TEST_F(SimulationTest, AShipTurnsBeforeItSails) {
+  BuildBattleWorld({{.terrain = 1, .owner = 1}, {.terrain = 0, .owner = 0}, {.terrain = 1}});
+  StartTestBattle(2);
+  WARRIOR* ship = Warrior(true, {.type = DESTROYER, .owner = 1, .gid = 1}, 2, 9);
+  Warrior(false, {.type = DESTROYER, .owner = 0, .gid = 2}, 15, 9);
+  ship->dir = DIR_WEST;  // facing away from its target
+  MoveWarrior(ship);
+  EXPECT_EQ(ship->xPos, 2);
+  EXPECT_EQ(ship->dir, DIR_NORTH_WEST);  // turning about goes clockwise
+  EXPECT_EQ(ship->numIter, 1);
+  for (int i = 0; i < 3; ++i) MoveWarrior(ship);
+  EXPECT_EQ(ship->dir, DIR_EAST);
+  EXPECT_EQ(ship->xPos, 2);
+  MoveWarrior(ship);
+  EXPECT_EQ(ship->xPos, 3);
+  EXPECT_EQ(ship->numIter, 0);
+}
+
+TEST_F(SimulationTest, AMineSparesAvoidMinesExceptOnADrawOfZero) {
+  // Seeds whose first draw of 80 is and is not 0.
+  int32_t zero = 0;
+  int32_t other = 0;
+  for (int32_t s = 1; zero == 0 || other == 0; ++s) {
+    CombatSRand(s);
+    (CombatRandom(80) == 0 ? zero : other) = s;
+  }
+  struct Case {
+    int orders;
+    int32_t seed;
+    bool blast;
+    int draws;
+  };
+  const Case cases[] = {{ORDERS_AVOID_MINES, other, false, 1},
+                        {ORDERS_AVOID_MINES, zero, true, 1},
+                        {ORDERS_ATTACK_UNITS, other, true, 0}};
+  for (const Case& c : cases) {
+    StartTestBattle(2);
+    AddMines(1, &territory[2]);
+    WARRIOR* mine = g_pBattle->pHeadWarrior;
+    mine->xPos = 20;
+    mine->yPos = 9;
+    mine->nextShoot = 0;
+    for (WARRIOR* w = mine->pNext; w != nullptr; w = w->pNext) w->xPos = w->yPos = -5;
+    // Both one cell from the mine; the later one in the battle is its target.
+    WARRIOR* bystander = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 4}, 19, 9);
+    WARRIOR* walker = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 3, .orders = c.orders}, 20, 10);
+    WARRIOR* outside = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 5}, 22, 9);
+    CombatSRand(c.seed);
+    int32_t expectedSeed = c.seed;
+    if (c.draws == 1) {
+      CombatSRand(c.seed);
+      CombatRandom(80);
+      expectedSeed = g_combatSeed;
+      CombatSRand(c.seed);
+    }
+    ShootTarget(mine);
+    EXPECT_EQ(g_combatSeed, expectedSeed);
+    EXPECT_EQ(mine->isAlive, c.blast ? 0 : 1);
+    EXPECT_EQ(walker->isAlive, c.blast ? 0 : 1);
+    EXPECT_EQ(bystander->isAlive, c.blast ? 0 : 1);  // as close as the walker
+    EXPECT_EQ(outside->isAlive, 1);
+  }
+}
+
+TEST_F(SimulationTest, AVolleyOfShotsGoesToTheBestScoredTarget) {
+  StartTestBattle(2);
+  WARRIOR* gun = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 1}, 9, 9);
+  WARRIOR* far = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 2}, 9, 12);
+  WARRIOR* close = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 3}, 11, 11);
+  GetTarget(gun, 1);
+  EXPECT_EQ(gun->pTarget, close);
+  EXPECT_EQ(g_dist, 8u);
+  // One that aims at the gun and is hurt outranks a closer one.
+  far->pTarget = gun;
+  far->damage = 1;
+  GetTarget(gun, 1);
+  EXPECT_EQ(gun->pTarget, far);
+  // Out of range nothing counts for a shot, though the move still heads for it.
+  PutWarrior(far, 9, 20);
+  PutWarrior(close, 20, 9);
+  GetTarget(gun, 1);
+  EXPECT_EQ(gun->pTarget, nullptr);
+  GetTarget(gun, 0);
+  EXPECT_NE(gun->pTarget, nullptr);
+  // Allies are nobody's target.
+  allowAlliances = 1;
+  ASSERT_EQ(MakePact(0, 1, ALLIANCE_MILITARY), 1);
+  StartTestBattle(2);
+  gun = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 1}, 9, 9);
+  Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 2}, 9, 10);
+  GetTarget(gun, 0);
+  EXPECT_EQ(gun->pTarget, nullptr);
+  EXPECT_EQ(IsFightingDone(), 1);
+}
+
+// --- retreat and the end of a battle ------------------------------------------------------------
+
+TEST_F(SimulationTest, AUnitRetreatsAtHalfItsDefenceAndGoesHome) {
+  StartTestBattle(2);
+  tagArmy* unit = PlaceInvader(2, {.type = COLONIZER, .owner = 1, .gid = 1, .retreat = 50});
+  WARRIOR* w = AddWarrior(unit);
+  Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 2}, 9, 9);
+  ASSERT_EQ(w->maxDmg, 2);
+  ASSERT_EQ(w->retreatTerr, 1);
+  DamageWarrior(w, 1);
+  const int x0 = w->xPos;
+  MoveWarrior(w);
+  EXPECT_GT(w->xPos, x0);  // still heading into the fight
+  DamageWarrior(w, 1);
+  ASSERT_EQ(w->isAlive, 1);
+  for (int i = 0; i < 40 && w->isAlive != 0; ++i) MoveWarrior(w);
+  EXPECT_EQ(w->isAlive, 0);
+  EXPECT_EQ(w->xPos, POS_OFF_MAP);
+  EXPECT_EQ(TerRefNumber(unit->curTerritory), 1);
+  EXPECT_EQ(g_numAttackers, 0u);
+}
+
+TEST_F(SimulationTest, ARefusedRetreatIsMarkedAlikeInTheFightAndTheReplay) {
+  StartTestBattle(2);
+  tagArmy* unit = PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 1});
+  WARRIOR* w = AddWarrior(unit);
+  ASSERT_EQ(w->retreatTerr, 1);
+  territory[1].flags |= TER_FLAG_NOT_REAL;  // nowhere to go any more
+  WarriorRetreated(w);
+  EXPECT_EQ(w->xPos, POS_RETREAT_FAILED);
+  EXPECT_EQ(TerRefNumber(unit->curTerritory), 2);
+  // The replay cannot ask the world again; it knows from the fight.
+  isCombatReplay = 1;
+  ResetBattleCounters();
+  RestoreWarrior(w);
+  EXPECT_EQ(w->isAlive, 1);
+  WarriorRetreated(w);
+  EXPECT_EQ(w->xPos, POS_RETREAT_FAILED);
+}
+
+TEST_F(SimulationTest, AWarriorStuckForOverAHundredRoundsLeaves) {
+  StartTestBattle(2);
+  WARRIOR* w = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1}, 5, 5);
+  Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 2}, 15, 15);
+  // Buildings on all eight cells around it.
+  SetBuilding(4, 3, 1);
+  SetBuilding(6, 3, 1);
+  SetBuilding(3, 5, 1);
+  SetBuilding(6, 5, 1);
+  SetBuilding(5, 6, 1);
+  for (int i = 0; i < 100; ++i) MoveWarrior(w);
+  EXPECT_EQ(w->isAlive, 1);
+  EXPECT_EQ(w->numIter, 100);
+  EXPECT_EQ(w->nextMove, 0);
+  MoveWarrior(w);
+  EXPECT_EQ(w->isAlive, 0);
+  EXPECT_EQ(w->xPos, POS_OFF_MAP);
+  EXPECT_EQ(w->numIter, 0);
+}
+
+TEST_F(SimulationTest, TheReadyListPutsExperienceAndHealthFirst) {
+  StartTestBattle(2);
+  WARRIOR* a = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1}, 20, 5);
+  WARRIOR* d = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 2}, 9, 9);
+  WARRIOR* v = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 3, .experience = 150}, 9, 10);
+  auto order = [&](std::vector<WARRIOR*> list) {
+    g_pTmpHead = nullptr;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      (*it)->pNext2 = g_pTmpHead;
+      g_pTmpHead = *it;
+    }
+    std::vector<WARRIOR*> picked;
+    while (g_pTmpHead != nullptr) picked.push_back(GetFirstWarrior());
+    return picked;
+  };
+  // Equal but for the side: the first keeps its place (a later one must score strictly more).
+  EXPECT_EQ(order({a, d}), (std::vector<WARRIOR*>{a, d}));
+  // Experience beats everything else; a damaged warrior waits for a healthy one.
+  EXPECT_EQ(order({a, d, v}), (std::vector<WARRIOR*>{v, a, d}));
+  a->damage = 1;
+  EXPECT_EQ(order({a, d}), (std::vector<WARRIOR*>{d, a}));
+}
+
+TEST_F(SimulationTest, FightingIsOverWhenNoHostileWarriorsFaceEachOther) {
+  struct Case {
+    const char* what;
+    bool missile, mine, attackerInside, defender;
+    int expected;
+  };
+  const Case cases[] = {
+      {"both sides", false, false, false, true, 0},
+      {"attackers alone", false, false, false, false, 1},
+      {"a missile still to come, nobody to defend", true, false, false, false, 0},
+      {"a minefield between attackers and the settlement", false, true, false, false, 0},
+      {"a minefield behind attackers already inside", false, true, true, false, 1},
+  };
+  for (const Case& c : cases) {
+    ResetGameState();
+    BuildBattleWorld();
+    Learn(1, TARGETTING_COMPUTERS);
+    StartTestBattle(2);
+    if (c.missile) AddWarrior(PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 1}));
+    Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 2}, c.attackerInside ? 9 : 20, 9);
+    if (c.defender) Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 3}, 5, 5);
+    if (c.mine) AddMines(0, &territory[2]);
+    EXPECT_EQ(IsFightingDone(), c.expected) << c.what;
+    if (c.expected == 1) {
+      EXPECT_EQ(g_pBattle->idInv, 1) << c.what;
+    }
+  }
+}
+
+TEST_F(SimulationTest, FightingOverLeavesTwentyRoundsToFinish) {
+  StartTestBattle(2);
+  Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 1}, 9, 9);
+  int rounds = 0;
+  while (FightRound() != 0 && rounds < 1000) ++rounds;
+  EXPECT_EQ(g_currRound, 21u);  // over from the first round on, then twenty more
+  EXPECT_EQ(IsBattleDone(), 1);
+}
+
+TEST_F(SimulationTest, RoundSevenHundredFiftySendsEveryAttackerHome) {
+  StartTestBattle(2);
+  tagArmy* unit = PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 1});
+  WARRIOR* a = AddWarrior(unit);
+  WARRIOR* d = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 2}, 9, 9);
+  ASSERT_EQ(a->retreatTerr, 1);
+  g_currRound = 749;
+  EXPECT_EQ(IsBattleDone(), 0);
+  g_currRound = 750;
+  EXPECT_EQ(IsBattleDone(), 1);
+  EXPECT_EQ(g_currRound, 751u);
+  EXPECT_EQ(a->isAlive, 0);
+  EXPECT_EQ(d->isAlive, 1);
+  EXPECT_EQ(g_numAttackers, 0u);
+  EXPECT_EQ(TerRefNumber(unit->curTerritory), 1);
+  EXPECT_EQ(IsOccupied(a->xPosOrig, a->yPosOrig), 0);
+}
+
+TEST_F(SimulationTest, MindControlMovesAWarriorToTheOtherSide) {
+  StartTestBattle(2);
+  ability[32][player[1].race] = 9;
+  WARRIOR* general = Warrior(true, {.type = GENERAL, .owner = 1, .gid = 1}, 9, 10);
+  WARRIOR* victim = Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 2}, 9, 9);
+  ASSERT_EQ(g_numAttackers, 1u);
+  ASSERT_EQ(g_numDefenders, 1u);
+  for (int i = 0; i < 200 && victim->owner == 0; ++i) {
+    general->nextShoot = 0;
+    ShootTarget(general);
+  }
+  EXPECT_EQ(victim->owner, 1);
+  EXPECT_EQ(victim->damage, 2);
+  EXPECT_EQ(g_numAttackers, 2u);
+  EXPECT_EQ(g_numDefenders, 0u);
+  EXPECT_EQ(IsFightingDone(), 1);
+}
+
+// --- the whole battle ---------------------------------------------------------------------------
+
+// A small fixed battle: two forts, a power plant, workers, a minefield, troopers, guns, planes, a
+// ship-less land fight and a missile.
+void SetUpSkirmish(int32_t seed) {
+  StartTestBattle(2, seed);
+  std::vector<tagArmy*> invaders;
+  int gid = 100;
+  for (int type : {INFANTRY1, INFANTRY3, ARTILLERY2, PLANE2, MISSILEUNIT1, INFANTRY2, GENERAL}) {
+    invaders.push_back(PlaceInvader(2, {.type = type, .owner = 1, .gid = gid++, .retreat = 50}));
+  }
+  std::vector<tagArmy*> defenders;
+  for (int type : {INFANTRY1, INFANTRY2, ARTILLERY1, PLANE1}) {
+    defenders.push_back(PlaceDefender(2, {.type = type, .owner = 0, .gid = gid++}));
+  }
+  for (tagArmy* a : invaders) AddWarrior(a);
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    tagBuilding* b = BuildingAt(&territory[2], i);
+    if (b != nullptr) AddBuilding(b);
+  }
+  for (tagArmy* a : defenders) AddWarrior(a);
+  for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) AddMilitia(b);
+  AddMines(1, &territory[2]);
+  g_pBattle->randSeed = g_combatSeed;
+  SetFortMap();
+}
+
+std::vector<BattleRoundDigest> FightToTheEnd() {
+  std::vector<BattleRoundDigest> digests;
+  g_battleRoundHook = [&](const BattleRoundDigest& d) { digests.push_back(d); };
+  for (int i = 0; i < 800 && FightRound() != 0; ++i) {
+  }
+  g_battleRoundHook = nullptr;
+  return digests;
+}
+
+TEST_F(SimulationTest, TheSameSeedFightsTheSameBattle) {
+  auto build = [] {
+    PlaceBattleBuilding(2, FORTBLDG1, 20);
+    PlaceBattleBuilding(2, FORTBLDG2, 23);
+    PlaceBattleBuilding(2, POWER1, 14, 2);
+    PlaceBattleBuilding(2, FARMBLDG1, 30, 3);
+  };
+  build();
+  SetUpSkirmish(4242);
+  const std::vector<BattleRoundDigest> first = FightToTheEnd();
+  ASSERT_GT(first.size(), 20u);
+  EXPECT_LE(first.back().round, 751u);
+  // The fight changed the settlement (it deletes what it destroys): the second time starts
+  // from the same world built again.
+  ResetGameState();
+  BuildBattleWorld();
+  build();
+  SetUpSkirmish(4242);
+  const std::vector<BattleRoundDigest> second = FightToTheEnd();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "round " << i + 1;
+  // Pinned: a change to any rule a battle runs on shows here.
+  EXPECT_EQ(first.size(), kSkirmishRounds);
+  EXPECT_EQ(first.back().hash, kSkirmishHash);
+}
+
+}  // namespace
