@@ -96,7 +96,8 @@ void SpreadPlague(tagTer* t, int timer) {
         n->owner != t->owner || n->population <= kPlagueSurvivors) {
       continue;
     }
-    StartCustomEvent(RND_PLAGUE, n, -(timer + 1));
+    // With every slot taken the plague goes no further: a flag without a slot would never clear.
+    if (StartCustomEvent(RND_PLAGUE, n, -(timer + 1)) == 0) return;
     if (cntHospitals(n) == 0) {
       SetFlag(n, TER_FLAG_PLAGUE, true);
       Report(n, E_PLAGUE_MORE, Arg(t), Arg(n));

@@ -338,6 +338,26 @@ TEST_F(RandomEventsTest, ACarriedPlagueKeepsTheSourceTimerPlusOneAndDoesNotSprea
   EXPECT_EQ(ByValue(randomEvent[2].type), 0);
 }
 
+TEST_F(RandomEventsTest, APlagueThatFindsEverySlotTakenSpreadsNowhere) {
+  gameTurn = 40;
+  ReadyTerritory(1, 0, 200);
+  ReadyTerritory(2, 0, 100);
+  PutPlague(0, 1, 6);
+  for (int i = 1; i < RANDOM_EVENT_SLOTS; ++i) randomEvent[i].type = RND_QUAKE;
+  SeedWhere([] { return MyRandom(100) <= 75; });
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(territory[2].flags & TER_FLAG_PLAGUE, 0) << "no slot, no plague there";
+  EXPECT_EQ(log_.Count(E_PLAGUE_MORE), 0);
+  for (int i = 1; i < RANDOM_EVENT_SLOTS; ++i) EXPECT_EQ(ByValue(randomEvent[i].type), RND_QUAKE);
+
+  randomEvent[13].type = 0;  // room again: the next spread takes it
+  SeedWhere([] { return MyRandom(100) <= 75; });
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(TerRefNumber(ByValue(randomEvent[13].t)), 2);
+  EXPECT_NE(territory[2].flags & TER_FLAG_PLAGUE, 0);
+  EXPECT_EQ(log_.Count(E_PLAGUE_MORE, 0), 1);
+}
+
 TEST_F(RandomEventsTest, ASatelliteOutageLastsOneTurnAndASecondOneIsDropped) {
   gameTurn = 3;
   StartEvent(RND_NO_SATELLITE);
