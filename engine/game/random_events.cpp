@@ -1,7 +1,9 @@
 #include "engine/game/random_events.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
@@ -184,7 +186,9 @@ void Plague(RND_EVENT* ev) {
   bool spreads = true;
   tagTer* t = SlotTerritory(*ev);
   if (ev->timer < 0) {
-    ev->timer = -ev->timer;
+    // A saved game may hold any timer; the most negative one has no positive counterpart.
+    ev->timer = static_cast<int32_t>(
+        std::min<int64_t>(-static_cast<int64_t>(ev->timer), std::numeric_limits<int32_t>::max()));
     spreads = false;
   } else if (ev->timer == 0) {
     if (gameTurn < kFirstPlagueTurn) return;  // waits in its slot
@@ -264,8 +268,9 @@ void NoSatellite(RND_EVENT* ev) {
     }
     ev->timer = 2;
   }
-  ev->timer = ev->timer - 1;
-  if (ev->timer > 0) {
+  // A timer below 0 (only a damaged saved game holds one) ends the outage like a spent one.
+  if (ev->timer > 1) {
+    ev->timer = ev->timer - 1;
     randomEventFlags = randomEventFlags | kSatelliteOutage;
     CalcWhoSeesWhat();
     for (int seat = 0; seat < NUM_SEATS; ++seat) LogEvent(seat, E_NO_SATELLITE);

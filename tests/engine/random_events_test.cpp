@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,35 @@ TEST_F(RandomEventsTest, APlagueThatFindsEverySlotTakenSpreadsNowhere) {
   EXPECT_EQ(TerRefNumber(ByValue(randomEvent[13].t)), 2);
   EXPECT_NE(territory[2].flags & TER_FLAG_PLAGUE, 0);
   EXPECT_EQ(log_.Count(E_PLAGUE_MORE, 0), 1);
+}
+
+// Timers come from saved games as any 32-bit value.
+TEST_F(RandomEventsTest, TimersAtTheEndsOfTheirRangeAreServedLikeOthers) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  gameTurn = 40;
+  ReadyTerritory(1, -1, 200);  // nobody's: nobody is told how many turns are left
+  PutPlague(0, 1, kMin);        // carried in: strikes with the largest timer there is
+  Plague(&randomEvent[0]);
+  EXPECT_EQ(ByValue(territory[1].population), 150);
+  EXPECT_EQ(ByValue(randomEvent[0].timer), kMax - 1);
+
+  const struct {
+    int32_t timer;
+    bool outage;
+  } cases[] = {{kMin, false}, {-1, false}, {1, false}, {kMax, true}};
+  for (const auto& c : cases) {
+    randomEventFlags = 1;
+    RND_EVENT& ev = randomEvent[1];
+    ev.type = RND_NO_SATELLITE;
+    ev.timer = c.timer;
+    NoSatellite(&ev);
+    EXPECT_EQ(randomEventFlags & 1, c.outage ? 1 : 0) << c.timer;
+    EXPECT_EQ(ByValue(ev.type), c.outage ? RND_NO_SATELLITE : 0) << c.timer;
+    if (c.outage) {
+      EXPECT_EQ(ByValue(ev.timer), c.timer - 1);
+    }
+  }
 }
 
 TEST_F(RandomEventsTest, ASatelliteOutageLastsOneTurnAndASecondOneIsDropped) {
