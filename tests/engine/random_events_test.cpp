@@ -15,6 +15,7 @@
 #include "engine/game/random_events.h"
 #include "screens/event_log.h"
 #include "engine/state/globals.h"
+#include "engine/world/bonuses.h"
 #include "support/event_recorder.h"
 #include "support/fixture_world.h"
 #include "support/generator_state.h"
@@ -411,6 +412,87 @@ TEST_F(RandomEventsTest, ASatelliteOutageLastsOneTurnAndASecondOneIsDropped) {
   EXPECT_EQ(randomEventFlags & 1, 1);
   EXPECT_EQ(ByValue(randomEvent[0].type), 0);
   EXPECT_EQ(log_.Count(E_NO_SATELLITE), NUM_SEATS);
+}
+
+// Territory 3 is the only one that borders the sea (4).
+TEST_F(RandomEventsTest, AFloodStrikesItsOwnTerritoryOrTheFirstCoastUpwardsFromItsDraw) {
+  ReadyTerritory(1, 0, 300);
+  ReadyTerritory(3, 0, 300);
+  const struct {
+    int named;  // 0: none
+    int start;  // the drawn territory
+    int struck;
+  } cases[] = {{0, 1, 3}, {0, 3, 3}, {1, 3, 1}, {2, 1, 0}};
+  for (const auto& c : cases) {
+    log_.events.clear();
+    std::memset(randomEvent, 0, sizeof randomEvent);
+    ASSERT_EQ(StartCustomEvent(RND_FLOOD, c.named ? &territory[c.named] : nullptr, 0), 1);
+    SeedWhere([&c] { return MyRandom(world.numTerritories) + 1 == c.start; });
+    const GeneratorState before = SaveGenerator();
+    Flood(&randomEvent[0]);
+    EXPECT_EQ(DrawsBetween(before, SaveGenerator()), 1) << "the start is drawn in every case";
+    EXPECT_EQ(ByValue(randomEvent[0].type), 0) << c.named << " " << c.start;
+    const std::vector<RecordedEvent> floods = log_.Of(E_RND_FLOOD, 0);
+    ASSERT_EQ(floods.size(), c.struck != 0 ? 1u : 0u) << c.named << " " << c.start;
+    if (c.struck != 0) {
+      EXPECT_EQ(floods[0].a, "T" + std::to_string(c.struck));
+      EXPECT_EQ(floods[0].b, "no") << "nothing built there to damage";
+    }
+  }
+
+  // A planet without a coast: the flood waits in its slot for the next turn.
+  FixtureWorldOptions inland;
+  inland.territories = {{.owner = 0, .population = 300}, {.owner = 0, .population = 300}};
+  BuildFixtureWorld(inland);
+  std::memset(randomEvent, 0, sizeof randomEvent);
+  StartEvent(RND_FLOOD);
+  Flood(&randomEvent[0]);
+  EXPECT_EQ(ByValue(randomEvent[0].type), RND_FLOOD);
+  EXPECT_EQ(log_.Count(E_RND_FLOOD), 0);
+}
+
+int TilesWithBonus(int t, int code) {
+  int n = 0;
+  for (const S_TILE& tile : territory[t].settlement) n += tile.bonus == code;
+  return n;
+}
+
+TEST_F(RandomEventsTest, BonusesComeAndGoByTheDrawnEntryOfTheBonusList) {
+  ReadyTerritory(1, 0, 300);
+  const struct {
+    int type;
+    int k;         // the entry drawn
+    int change;    // of the tiles with that bonus
+  } cases[] = {
+      {RND_NEW_BONUS, 2, +1},  // an energy deposit on the first plain tile without a bonus
+      {RND_NEW_BONUS, 2, +1},
+      {RND_NO_BONUS, 2, -1},
+      {RND_NEW_BONUS, 3, 0},  // a fertile plot needs ground this settlement lacks
+      {RND_NO_BONUS, 0, 0},   // no iron deposit to lose
+  };
+  for (const auto& c : cases) {
+    log_.events.clear();
+    const int code = whichBonus[c.k];
+    const int before = TilesWithBonus(1, code);
+    StartCustomEvent(c.type, &territory[1], 0);
+    SeedWhere([&c] { return MyRandom(5) == c.k; });
+    handlers[c.type](&randomEvent[0]);
+    EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+    EXPECT_EQ(TilesWithBonus(1, code) - before, c.change) << c.type << " " << c.k;
+    const int event = c.type == RND_NEW_BONUS ? E_NEW_BONUS : E_BONUS_GONE;
+    ASSERT_EQ(log_.Count(event, 0), c.change != 0 ? 1 : 0) << c.type << " " << c.k;
+    if (c.change != 0) {
+      EXPECT_EQ(log_.Of(event, 0)[0].a, SZ_RESOURCE_BONUS[c.k]);
+      EXPECT_EQ(log_.Of(event, 0)[0].b, "T1");
+    }
+  }
+  // Where nobody lives nothing is found or lost, and nothing is drawn for it.
+  StartCustomEvent(RND_NEW_BONUS, &territory[2], 0);
+  const GeneratorState before = SaveGenerator();
+  NewBonus(&randomEvent[0]);
+  EXPECT_EQ(DrawsBetween(before, SaveGenerator()), 0);
+  EXPECT_EQ(TilesWithBonus(2, whichBonus[2]), 0);
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
 }
 
 TEST_F(RandomEventsTest, TerritoryEventsStrikeTheirTerritoryAndFreeTheSlot) {
