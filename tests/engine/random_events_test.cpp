@@ -451,6 +451,26 @@ TEST_F(RandomEventsTest, AFloodStrikesItsOwnTerritoryOrTheFirstCoastUpwardsFromI
   EXPECT_EQ(log_.Count(E_RND_FLOOD), 0);
 }
 
+TEST_F(RandomEventsTest, AnEarthquakeDamagesAPeopledTerritoryAndNamesTheDamage) {
+  ReadyTerritory(1, 0, 300);
+  PlaceBuildingRecord(1, HundredLabourType(), 0);
+  StartCustomEvent(RND_QUAKE, &territory[1], 0);
+  SeedHits({true, false}, 40);  // one hit of 50 on 100 labour: level 3
+  Earthquake(&randomEvent[0]);
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+  ASSERT_EQ(log_.Count(E_QUAKE, 0), 1);
+  EXPECT_EQ(log_.Of(E_QUAKE, 0)[0].a, "T1");
+  EXPECT_EQ(log_.Of(E_QUAKE, 0)[0].b, SZ_QUAKE_DAMAGE[3]);
+
+  // Nobody lives in territory 2: the slot is freed without a draw or a report.
+  StartCustomEvent(RND_QUAKE, &territory[2], 0);
+  const GeneratorState before = SaveGenerator();
+  Earthquake(&randomEvent[0]);
+  EXPECT_EQ(DrawsBetween(before, SaveGenerator()), 0);
+  EXPECT_EQ(ByValue(randomEvent[0].type), 0);
+  EXPECT_EQ(log_.Count(E_QUAKE), 1);
+}
+
 int TilesWithBonus(int t, int code) {
   int n = 0;
   for (const S_TILE& tile : territory[t].settlement) n += tile.bonus == code;
