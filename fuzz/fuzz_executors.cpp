@@ -126,7 +126,10 @@ void WriteEventSlot(const std::function<int()>& word) {
   RND_EVENT& ev = randomEvent[slot];
   ev.type = word();
   ev.t = TerRef{static_cast<uint32_t>(static_cast<uint16_t>(word()))};
-  ev.timer = word();
+  // A saved game holds a 32-bit timer: two words give every value, the extremes included.
+  const int high = word();
+  const int low = word();
+  ev.timer = static_cast<int32_t>(static_cast<uint32_t>(high) << 16 | static_cast<uint16_t>(low));
 }
 
 void RunRandomEvents(const std::function<int()>& word) {
