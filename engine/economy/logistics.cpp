@@ -691,9 +691,11 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
     return 0;
   }
   if (!Owned(*s) || s == d || s->owner != d->owner) return 0;
+  // A count beyond s's people is refused before the price and the room are summed from it.
+  if (num > s->population) return 0;
   PLAYER& owner = player[s->owner];
   const int price = (num + 3) / 4;
-  if (CreditsOf(owner) < price || num > s->population) return 0;
+  if (CreditsOf(owner) < price) return 0;
   if (d->population + num > MaxPop(d)) return 0;
   const bool building = shBuilding != -1 && shTask != -1;
   tagBuilding* b = nullptr;

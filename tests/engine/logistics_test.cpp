@@ -709,6 +709,7 @@ TEST(LogisticsMovePopulation, PaysAQuarterMixesMoraleAndRefusesBadArguments) {
       {"no territory", T(kHome), nullptr, 10, 1000, -1, -1},
       {"record 0, which is no territory", T(kHome), &territory[0], 10, 1000, -1, -1},
       {"more than live there", T(kHome), T(kFarm), 601, 1000, -1, -1},
+      {"more than any territory holds", T(kHome), T(kFarm), INT32_MAX, 1000, -1, -1},
       {"more than the room", T(kHome), T(kFarm), 401, 1000, -1, -1},
       {"too few credits", T(kHome), T(kFarm), 100, 24, -1, -1},
       {"no room where they go", T(kFarm), T(kHome), 10, 1000, -1, -1},
