@@ -137,7 +137,8 @@ void BounceArmies(tagTer* t) {
   if (told == 0) return;
   std::vector<UnitSnap> going;
   for (tagArmy* a : movers) {
-    if ((told >> a->owner) & 1) going.push_back(UnitSnap{a, a->globalID});
+    if (!IsSeat(a->owner) || ((told >> a->owner) & 1) == 0) continue;
+    going.push_back(UnitSnap{a, a->globalID});
   }
   for (const UnitSnap& u : going) {
     if (!u.Alive()) continue;

@@ -106,6 +106,28 @@ TEST(CombatBounce, SeatsUnderNonAggressionGoHomeAndAreToldOnce) {
   EXPECT_EQ(KeptBattles(), 0);
 }
 
+TEST(CombatBounce, AnInvaderOfNoSeatNeitherGoesHomeNorStopsTheOthers) {
+  // An owner byte that names no seat (a damaged record) among armies that bounce.
+  for (const int stray : {-1, 100}) {
+    SCOPED_TRACE(stray);
+    BuildBattleWorld({{.terrain = 1, .owner = 0, .population = 100},
+                      {.terrain = 1},
+                      {.terrain = 1, .owner = 1, .population = 100}},
+                     3);
+    ASSERT_EQ(MakePact(0, 1, ALLIANCE_NON_AGGRESSION), 1);
+    PlaceInvader(2, {.type = INFANTRY1, .owner = stray, .gid = 19, .from = 1});
+    PlaceInvader(2, {.type = INFANTRY1, .owner = 0, .gid = 20, .from = 1});
+    PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 21, .from = 3});
+    EventRecorder events;
+    CombatResolutionPhase();
+    EXPECT_EQ(events.Count(E_ARMIES_BOUNCE), 2);
+    EXPECT_EQ(WhereIsUnit(20), 1);
+    EXPECT_EQ(WhereIsUnit(21), 3);
+    EXPECT_EQ(WhereIsUnit(19), -2);
+    EXPECT_EQ(KeptBattles(), 0);
+  }
+}
+
 TEST(CombatBounce, WithoutAPactTheArmiesFight) {
   BuildBattleWorld({{.terrain = 1, .owner = 0, .population = 100},
                     {.terrain = 1},
