@@ -496,11 +496,12 @@ void SaveBuildingState(tagTer* pTerr) {
       int anchor = -1;
       if (mark == 4 && !platformSite) anchor = i + 5;
       if (mark == 6) anchor = i + 24;
-      // A mark whose anchor would lie off the grid names nothing.
+      // A mark whose anchor would lie off the grid names nothing. A tile that names no
+      // building loses its type only; its builder stays as the turn's snapshot left it.
       const tagBuilding* owner =
           anchor >= 0 && anchor < SETTLEMENT_TILES ? BuildingAt(pTerr, anchor) : nullptr;
       tile.prevBldgType = owner != nullptr ? owner->type : 0;
-      tile.prevWhoBuilt = owner != nullptr ? owner->whoBuilt : 0;
+      if (owner != nullptr) tile.prevWhoBuilt = owner->whoBuilt;
     } else if (BuildingSize(b->type) == 1) {
       tile.prevBldgType = b->type;
       tile.prevWhoBuilt = b->whoBuilt;

@@ -324,6 +324,11 @@ TEST_F(CombatPhaseTest, BuildingStatesFollowTheMarksWithinTheGrid) {
   kept.prevBldgType = 5;
   kept.prevWhoBuilt = 3;
   t->settlement[13] = kept;
+  // A tile that names no building loses only its type: the builder is the turn's snapshot.
+  S_TILE bare = t->settlement[7];
+  bare.prevBldgType = HOSPITAL;
+  bare.prevWhoBuilt = 4;
+  t->settlement[7] = bare;
   SaveBuildingState(t);
   const auto type = [&](int i) { return int{t->settlement[i].prevBldgType}; };
   EXPECT_EQ(type(8), GOVERNMENT);  // top-right tile: mark 4, anchor five tiles on
@@ -331,6 +336,7 @@ TEST_F(CombatPhaseTest, BuildingStatesFollowTheMarksWithinTheGrid) {
   EXPECT_EQ(type(13), 5);          // the anchor of a larger one keeps what it had
   EXPECT_EQ(int{t->settlement[13].prevWhoBuilt}, 3);
   EXPECT_EQ(type(7), 0);
+  EXPECT_EQ(int{t->settlement[7].prevWhoBuilt}, 4);
   EXPECT_EQ(type(33), 0);
   EXPECT_EQ(type(32), 0);
 }
