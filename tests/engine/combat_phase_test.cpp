@@ -632,6 +632,112 @@ TEST(CombatReplay, TheSameTurnTwiceFightsTheSameBattles) {
   EXPECT_EQ(last.hash, 0x49E4E9980F8FDEA1ull) << hex << " after round " << last.round;
 }
 
+// --- what the fixture turn's battles leave behind ----------------------------------------------
+
+namespace {
+
+// The unit identifier each warrior of the turn stood for, read while its battle is fought.
+std::map<const WARRIOR*, int> FightFixtureTurnNotingUnits() {
+  BuildFixtureTurn();
+  std::map<const WARRIOR*, int> unitOf;
+  g_battleRoundHook = [&](const BattleRoundDigest& d) {
+    if (d.round != 1) return;
+    for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+      if (const tagArmy* a = WarriorUnit(w); a != nullptr) unitOf[w] = a->globalID;
+    }
+  };
+  CombatResolutionPhase();
+  g_battleRoundHook = nullptr;
+  return unitOf;
+}
+
+}  // namespace
+
+TEST(CombatResults, EachUnitEndsAsItsWarriorDid) {
+  const std::map<const WARRIOR*, int> unitOf = FightFixtureTurnNotingUnits();
+  ASSERT_FALSE(unitOf.empty());
+  int survived = 0, retreated = 0, lost = 0;
+  for (const auto& [w, gid] : unitOf) {
+    SCOPED_TRACE(gid);
+    const tagArmy* unit = UnitById(gid);
+    const bool wentHome = w->xPos == POS_OFF_MAP && w->yPos == POS_OFF_MAP;
+    if (IsMissile(w) || (!wentHome && w->isAlive == 0)) {
+      EXPECT_EQ(unit, nullptr) << "a spent, fallen or stranded unit is deleted";
+      ++lost;
+      continue;
+    }
+    ASSERT_NE(unit, nullptr);
+    const int16_t damage = unit->damage;
+    EXPECT_EQ(damage, w->damage);
+    if (wentHome) {
+      EXPECT_EQ(std::abs(WhereIsUnit(gid)), int{w->retreatTerr}) << "it stays where it fled";
+      ++retreated;
+    } else {
+      ++survived;
+    }
+  }
+  EXPECT_GT(survived, 0);
+  EXPECT_GT(retreated, 0);
+  EXPECT_GT(lost, 0);
+}
+
+TEST(CombatResults, DamagedFortsAndBuildingsOweRepairLabourPricedByTheirOwnType) {
+  BuildBattleWorld();
+  tagTer* t = &territory[kSettlement];
+  PlaceBattleBuilding(kSettlement, HOUSING, 14, 2);
+  PlaceBattleBuilding(kSettlement, FACTORY1, 16);
+  PlaceBattleBuilding(kSettlement, FACTORY2, 33);
+  PlaceBattleBuilding(kSettlement, FORTBLDG2, 20);
+  PlaceBattleBuilding(kSettlement, FORTBLDG4, 23);
+  PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = 400});
+  PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = 401});
+  PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = 402});
+  // After the first round: every fort takes 3, the housing more than it can take, the first
+  // factory 5 and the second all it can take.
+  g_battleRoundHook = [](const BattleRoundDigest& d) {
+    if (d.round != 1) return;
+    for (WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+      if (IsFort(w)) DamageWarrior(w, 3);
+    }
+    for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) {
+      if (b->type == HOUSING) DamageBldg(b, b->maxDmg + 7, nullptr);
+      if (b->type == FACTORY1) DamageBldg(b, 5, nullptr);
+      if (b->type == FACTORY2) DamageBldg(b, b->maxDmg, nullptr);
+    }
+  };
+  CombatResolutionPhase();
+  g_battleRoundHook = nullptr;
+  ASSERT_NE(IsBattleHere(kSettlement, 0), nullptr);
+  ASSERT_GT(g_numDefenders, 0u);
+  const auto labour = [&](int type) {
+    COST cost{};
+    GetBuildingCost(&player[0], type, t->baseTerrain, &cost);
+    return int64_t{cost.labor};
+  };
+  const auto owed = [&](int where) { return int64_t{BuildingAt(t, where)->laborToComplete}; };
+  // Housing is repaired for what it could take, an ordinary building for what it took; both
+  // are switched on again.
+  const int16_t housingFlags = BuildingAt(t, 14)->flags;
+  EXPECT_EQ(owed(14), labour(HOUSING)) << "its whole toughness' worth";
+  EXPECT_NE(housingFlags & BLDG_FLAG_ON, 0);
+  EXPECT_EQ(owed(16), 5 * labour(FACTORY1) / buildingStats[FACTORY1].toughness);
+  EXPECT_EQ(BuildingAt(t, 33), nullptr) << "a destroyed building is gone, not repaired";
+  // A fort's repair is the share of its defence lost, of its own building's labour.
+  int forts = 0;
+  for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+    if (!IsFort(w)) continue;
+    ASSERT_EQ(w->isAlive, 1);
+    ASSERT_EQ(w->damage, 3);
+    const int building = w->type + (int{FORTBLDG1} - int{FORTUNIT1});
+    const int where = w->type == FORTUNIT2 ? 20 : 23;
+    ASSERT_EQ(int{BuildingAt(t, where)->type}, building);
+    ASSERT_NE(labour(building), labour(w->type)) << "the fixture should tell the two prices apart";
+    EXPECT_EQ(owed(where), 3 * labour(building) / WarriorDefStr(w)) << "fort unit " << w->type;
+    ++forts;
+  }
+  EXPECT_EQ(forts, 2);
+}
+
 TEST(CombatReplay, TheViewReadsEachTilesBuildingFromTheReplayedBattle) {
   BuildFixtureTurn();
   CombatResolutionPhase();
