@@ -813,3 +813,57 @@ TEST_F(CombatPhaseTest, FallenMilitiaNeverLeaveFewerThanNoPeople) {
   ASSERT_GE(fallen, 2) << "at least 200 people's worth of militia should have fallen";
   EXPECT_EQ(Population(kSettlement), 0);
 }
+
+TEST(CombatResults, MindControlledUnitsChangeOwnerAndListAndAreReported) {
+  // Seat 2's generals bend minds; seat 0's general and seat 1's troopers storm seat 2's land.
+  BuildBattleWorld({{.terrain = 1, .owner = 1, .population = 500},
+                    {.terrain = 1, .owner = 2, .population = 1000},
+                    {.terrain = 1, .owner = 0, .population = 500}},
+                   3);
+  ability[32][player[2].race] = 9;
+  ability[32][player[0].race] = 9;
+  int gid = 500;
+  for (int i = 0; i < 3; ++i) PlaceDefender(kSettlement, {.type = GENERAL, .owner = 2, .gid = gid++});
+  PlaceInvader(kSettlement, {.type = GENERAL, .owner = 0, .gid = gid++, .from = 3});
+  for (int i = 0; i < 3; ++i) PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = gid++, .from = 1});
+  std::map<const WARRIOR*, int> unitOf;
+  g_battleRoundHook = [&](const BattleRoundDigest& d) {
+    if (d.round != 1) return;
+    for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+      if (const tagArmy* a = WarriorUnit(w); a != nullptr) unitOf[w] = a->globalID;
+    }
+  };
+  EventRecorder events;
+  CombatResolutionPhase();
+  g_battleRoundHook = nullptr;
+  int taken[NUM_SEATS] = {};
+  int total = 0;
+  for (const auto& [w, id] : unitOf) {
+    if (w->isAlive == 0 || w->owner == w->origOwner) continue;
+    SCOPED_TRACE(id);
+    ASSERT_EQ(int{w->owner}, 2) << "only the defender's generals should have won minds here";
+    const tagArmy* unit = UnitById(id);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(int{unit->owner}, 2);
+    EXPECT_EQ(WhereIsUnit(id), kSettlement) << "it now defends the land it stormed";
+    ++taken[w->origOwner];
+    ++total;
+  }
+  ASSERT_GE(total, 2);
+  for (int seat : {0, 1}) {
+    const std::vector<RecordedEvent> lost = events.Of(E_MIND_CTRL_LOST, seat);
+    if (taken[seat] == 0) {
+      EXPECT_TRUE(lost.empty());
+      continue;
+    }
+    ASSERT_EQ(lost.size(), 1u) << "seat " << seat;
+    EXPECT_EQ(lost[0].a, raceNames[2]);
+    EXPECT_EQ(lost[0].b, std::to_string(taken[seat]));
+    EXPECT_EQ(lost[0].c, taken[seat] == 1 ? "unit is" : "units are");
+  }
+  const std::vector<RecordedEvent> won = events.Of(E_MIND_CTRL_WON, 2);
+  ASSERT_EQ(won.size(), 1u);
+  EXPECT_EQ(won[0].a, std::to_string(total));
+  EXPECT_EQ(won[0].b, "units");
+  EXPECT_EQ(events.Count(E_MIND_CTRL_WON), 1);
+}
