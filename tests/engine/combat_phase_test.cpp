@@ -823,9 +823,13 @@ TEST(CombatResults, MindControlledUnitsChangeOwnerAndListAndAreReported) {
   ability[32][player[2].race] = 9;
   ability[32][player[0].race] = 9;
   int gid = 500;
-  for (int i = 0; i < 3; ++i) PlaceDefender(kSettlement, {.type = GENERAL, .owner = 2, .gid = gid++});
+  for (int i = 0; i < 3; ++i) {
+    PlaceDefender(kSettlement, {.type = GENERAL, .owner = 2, .gid = gid++});
+  }
   PlaceInvader(kSettlement, {.type = GENERAL, .owner = 0, .gid = gid++, .from = 3});
-  for (int i = 0; i < 3; ++i) PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = gid++, .from = 1});
+  for (int i = 0; i < 3; ++i) {
+    PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = gid++, .from = 1});
+  }
   std::map<const WARRIOR*, int> unitOf;
   g_battleRoundHook = [&](const BattleRoundDigest& d) {
     if (d.round != 1) return;
@@ -866,4 +870,56 @@ TEST(CombatResults, MindControlledUnitsChangeOwnerAndListAndAreReported) {
   EXPECT_EQ(won[0].a, std::to_string(total));
   EXPECT_EQ(won[0].b, "units");
   EXPECT_EQ(events.Count(E_MIND_CTRL_WON), 1);
+}
+
+TEST(CombatReports, EachSideIsToldWhoWonWithTheOtherSideAndTheTerritory) {
+  const std::string t2 = "T" + std::to_string(kSettlement);
+  {
+    SCOPED_TRACE("a settlement holds");
+    ResetGameState();
+    BuildBattleWorld();
+    for (int gid = 40; gid < 44; ++gid) {
+      PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = gid});
+    }
+    PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = 44});
+    EventRecorder events;
+    CombatResolutionPhase();
+    ASSERT_GT(g_numDefenders, 0u);
+    const std::vector<RecordedEvent> held = events.Of(E_DEFENDED_TER, 0);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].a, t2);
+    EXPECT_EQ(held[0].b, raceNames[1]);
+    EXPECT_EQ(held[0].x1, 1);
+    EXPECT_EQ(held[0].x2, kSettlement);
+    const std::vector<RecordedEvent> beaten = events.Of(E_LOST_INVASION, 1);
+    ASSERT_EQ(beaten.size(), 1u);
+    EXPECT_EQ(beaten[0].a, t2);
+    EXPECT_EQ(beaten[0].b, raceNames[0]);
+    EXPECT_EQ(beaten[0].x1, 0);
+    EXPECT_EQ(events.Count(E_WON_INVASION) + events.Count(E_LOST_TER), 0);
+  }
+  {
+    SCOPED_TRACE("two invaders meet on nobody's empty land");
+    ResetGameState();
+    BuildBattleWorld({{.terrain = 1, .owner = 0, .population = 100},
+                      {.terrain = 1},
+                      {.terrain = 1, .owner = 1, .population = 100}},
+                     2);
+    for (int gid = 50; gid < 54; ++gid) {
+      PlaceInvader(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = gid, .from = 1});
+    }
+    PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = 54, .from = 3});
+    EventRecorder events;
+    CombatResolutionPhase();
+    const BATTLE* b = IsBattleHere(kSettlement, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->idInv, 0) << "the side left standing is the main invader";
+    const std::vector<RecordedEvent> won = events.Of(E_WON_INVASION, 0);
+    ASSERT_EQ(won.size(), 1u);
+    EXPECT_EQ(won[0].a, raceNames[1]);
+    EXPECT_EQ(won[0].b, t2);
+    EXPECT_EQ(won[0].x1, 1) << "without a defender the other invader is named";
+    EXPECT_EQ(events.Count(E_LOST_INV2INV, 1), 1);
+    EXPECT_EQ(events.Count(E_LOST_TER) + events.Count(E_DEFENDED_TER), 0);
+  }
 }
