@@ -154,8 +154,9 @@ void Report(int seat, EVENT_LIST event, intptr_t a, intptr_t b, int culprit, int
   LogEventEx(seat, event, a, b, 0, 0, culprit, other);
 }
 
-// The defender named in the invaders' reports: the defending seat, or without one the first
-// non-covert, non-missile invader of a seat other than the main invader.
+// The defender named in a winning invader's report: the defending seat, or without one the first
+// non-covert, non-missile invader of a seat other than the main invader. (A losing invader's
+// report names the defending seat alone: that search could name the loser itself.)
 int NamedDefender(tagTer* t) {
   const int idDef = g_pBattle->idDef;
   if (IsSeat(idDef)) return idDef;
@@ -188,9 +189,9 @@ void ReportBattle(tagTer* t) {
     } else if (!defendersLeft && (g_numAttackers == 0 || p == idInv)) {
       Report(p, E_WON_INVASION, e, TerArg(t), defender, tNum);
     } else if (!defendersLeft) {
-      Report(p, E_LOST_INV2INV, e, TerArg(t), defender, tNum);
+      Report(p, E_LOST_INV2INV, e, TerArg(t), idDef, tNum);
     } else {
-      Report(p, E_LOST_INVASION, TerArg(t), e, defender, tNum);
+      Report(p, E_LOST_INVASION, TerArg(t), e, idDef, tNum);
     }
   }
 }

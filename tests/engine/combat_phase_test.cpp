@@ -919,7 +919,10 @@ TEST(CombatReports, EachSideIsToldWhoWonWithTheOtherSideAndTheTerritory) {
     EXPECT_EQ(won[0].a, raceNames[1]);
     EXPECT_EQ(won[0].b, t2);
     EXPECT_EQ(won[0].x1, 1) << "without a defender the other invader is named";
-    EXPECT_EQ(events.Count(E_LOST_INV2INV, 1), 1);
+    const std::vector<RecordedEvent> lost = events.Of(E_LOST_INV2INV, 1);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].a, raceNames[0]);
+    EXPECT_EQ(lost[0].x1, -1) << "the land has no defender, and the loser is not its own foe";
     EXPECT_EQ(events.Count(E_LOST_TER) + events.Count(E_DEFENDED_TER), 0);
   }
 }
