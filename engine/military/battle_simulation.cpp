@@ -639,6 +639,9 @@ int GetBuildingTarget(WARRIOR* w, int isShootTarget) {
   BLDG* best = missile ? strongest : pick.best;
   w->pTargetBldg = best;
   if (best == nullptr) return FOUND_NONE;
+  // The building is the target now: a warrior held from an earlier search is let go (one that
+  // also fights warriors takes its warrior again in the scan that follows).
+  w->pTarget = nullptr;
   g_dist = static_cast<uint32_t>(missile ? BldgDistSq(w, best) : pick.dist);
   return FOUND_BLDG;
 }

@@ -525,6 +525,36 @@ TEST_F(SimulationTest, AVolleyOfShotsGoesToTheBestScoredTarget) {
   EXPECT_EQ(IsFightingDone(), 1);
 }
 
+TEST_F(SimulationTest, AWarriorSentAgainstBuildingsLetsGoOfTheWarriorItShotAtBefore) {
+  tagBuilding* factory = PlaceBattleBuilding(2, FACTORY1, 33);  // cells 10..14, 13..17
+  StartTestBattle(2);
+  BLDG* b = AddBuilding(factory);
+  WARRIOR* w = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1, .orders = ORDERS_ATTACK_BUILDINGS}, 2, 9);
+  WARRIOR* guard = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 2}, 2, 11);
+  // No building in range to shoot at: it takes the guard beside it.
+  GetTarget(w, 1);
+  ASSERT_EQ(w->pTarget, guard);
+  // Moving, it finds the factory and heads for it alone.
+  GetTarget(w, 0);
+  EXPECT_EQ(w->pTargetBldg, b);
+  EXPECT_EQ(w->pTarget, nullptr);
+  int x = 0;
+  int y = 0;
+  GetTargetPos(w, &x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 13);
+  // Beside the factory its shots go to the factory, never to the guard far out of its range.
+  GetTarget(w, 1);
+  ASSERT_EQ(w->pTarget, guard);
+  PutWarrior(w, 9, 13);
+  for (int i = 0; i < 40; ++i) {
+    w->nextShoot = 0;
+    ShootTarget(w);
+  }
+  EXPECT_EQ(guard->damage, 0);
+  EXPECT_GT(b->damage, 0);
+}
+
 // --- retreat and the end of a battle ------------------------------------------------------------
 
 TEST_F(SimulationTest, AUnitRetreatsAtHalfItsDefenceAndGoesHome) {

@@ -504,7 +504,7 @@ void BuildFixtureTurn() {
   for (int i = 0; i < 4; ++i) {
     PlaceInvader(kSettlement, {.type = INFANTRY3, .owner = 1, .gid = gid++,
                                .orders = i == 3 ? ORDERS_AVOID_MINES : ORDERS_ATTACK_UNITS,
-                               .retreat = i % 2 == 0 ? 50 : 100, .experience = 150 * i});
+                               .retreat = i % 2 == 0 ? 30 : 100, .experience = 150 * i});
   }
   PlaceInvader(kSettlement, {.type = ARTILLERY2, .owner = 1, .gid = gid++, .orders = ORDERS_ATTACK_POWER});
   PlaceInvader(kSettlement, {.type = INFANTRY2, .owner = 1, .gid = gid++, .orders = ORDERS_ATTACK_SHRINES});
@@ -629,7 +629,7 @@ TEST(CombatReplay, TheSameTurnTwiceFightsTheSameBattles) {
   const BattleRoundDigest& last = first[storm].back();
   char hex[24];
   std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(last.hash));
-  EXPECT_EQ(last.hash, 0x49E4E9980F8FDEA1ull) << hex << " after round " << last.round;
+  EXPECT_EQ(last.hash, 0x6CA54E689F1C3498ull) << hex << " after round " << last.round;
 }
 
 // --- what the fixture turn's battles leave behind ----------------------------------------------
