@@ -310,10 +310,12 @@ void WarriorRetreated(WARRIOR* w) {
   ++s_fightSerial;
   w->isAlive = 0;
   LowerSideCount(w);
+  // Still on its cell here: a command corps or medic going home leaves its owner's bonus to
+  // another of its kind that stays.
+  RemoveSpecialsBonus(w);
   ReleaseCells(w);
   w->xPos = POS_OFF_MAP;
   w->yPos = POS_OFF_MAP;
-  RemoveSpecialsBonus(w);
   if (!Replay()) {
     tagArmy* unit = WarriorUnit(w);
     tagTer* dst = w->retreatTerr > 0 ? ResolveTerritory(TerRefFromNumber(w->retreatTerr)) : nullptr;

@@ -577,6 +577,36 @@ TEST_F(SimulationTest, AUnitRetreatsAtHalfItsDefenceAndGoesHome) {
   EXPECT_EQ(g_numAttackers, 0u);
 }
 
+TEST_F(SimulationTest, ASpecialsBonusLastsWhileOneOfItsKindStays) {
+  struct Case {
+    int type;
+    uint8_t (BATTLE::*flags)[NUM_SEATS];
+  };
+  const Case cases[] = {{GENERAL, &BATTLE::isCommanderPresent},
+                        {SEA_COMMAND, &BATTLE::isSCPresent},
+                        {AIR_COMMAND, &BATTLE::isACPresent},
+                        {MEDIC, &BATTLE::isMedicPresent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    BATTLE* b = StartTestBattle(2);
+    const auto flag = [&] { return (b->*c.flags)[1]; };
+    WARRIOR* first = Warrior(true, {.type = c.type, .owner = 1, .gid = 1}, 20, 8);
+    WARRIOR* second = Warrior(true, {.type = c.type, .owner = 1, .gid = 2}, 20, 10);
+    EXPECT_EQ(flag(), 1);
+    WarriorRetreated(first);  // one goes home, the other stays
+    EXPECT_EQ(flag(), 1);
+    DamageWarrior(second, 1000);
+    EXPECT_EQ(second->isAlive, 0);
+    EXPECT_EQ(flag(), 0);
+    // Alone, going home takes the bonus along.
+    b = StartTestBattle(2);
+    WARRIOR* lone = Warrior(true, {.type = c.type, .owner = 1, .gid = 3}, 20, 8);
+    EXPECT_EQ(flag(), 1);
+    WarriorRetreated(lone);
+    EXPECT_EQ(flag(), 0);
+  }
+}
+
 TEST_F(SimulationTest, ARefusedRetreatIsMarkedAlikeInTheFightAndTheReplay) {
   StartTestBattle(2);
   tagArmy* unit = PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 1});
