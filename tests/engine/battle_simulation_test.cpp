@@ -12,7 +12,9 @@
 #include "engine/military/missions.h"
 #include "engine/military/unit_tables.h"
 #include "engine/world/map.h"
+#include "presentation/combat_view_hooks.h"
 #include "screens/event_log.h"
+#include "support/combat_view_recorder.h"
 #include "support/event_recorder.h"
 #include "support/game_state_reset.h"
 
@@ -309,6 +311,32 @@ TEST_F(SimulationTest, AMissileStrikesItsTargetAndSplashesTheCellsAround) {
   EXPECT_EQ(target->damage, attack);
   EXPECT_EQ(near->damage, attack / 2);
   EXPECT_EQ(far->damage, 0);
+}
+
+TEST_F(SimulationTest, TheReplayShowsAWarheadShotDownAsAFighterAndAMineAsABlast) {
+  Learn(1, TARGETTING_COMPUTERS);
+  StartTestBattle(2);
+  WARRIOR* shotDown = AddWarrior(PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 1}));
+  WARRIOR* striking = AddWarrior(PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 2}));
+  Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 5}, 9, 9);
+  AddMines(0, &territory[2]);
+  WARRIOR* mine = g_pBattle->pTailWarrior;
+  ASSERT_TRUE(mine != nullptr && IsMine(mine));
+  CombatViewRecorder view;
+  std::vector<std::pair<int, int>> shown;  // type the view read, mind-blast flag
+  combatViewHooks.destroyAnim = [&](WARRIOR* w, int isMindBlast) {
+    shown.emplace_back(w->type, isMindBlast);
+  };
+  isCombatReplay = 1;
+  DamageWarrior(shotDown, 100);
+  ASSERT_EQ(shotDown->isAlive, 0);
+  EXPECT_EQ(shotDown->type, MISSILEUNIT1);  // only the view saw a fighter
+  for (int round = 0; round < 60 && striking->isAlive != 0; ++round) MoveWarrior(striking);
+  ASSERT_EQ(striking->isAlive, 0);
+  DamageWarrior(mine, 100);
+  const std::vector<std::pair<int, int>> expected = {
+      {PLANE1, 0}, {MISSILEUNIT1, 0}, {LAND_MINE, 1}};
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(SimulationTest, AFallingPowerPlantHurtsEveryoneNextToIt) {
