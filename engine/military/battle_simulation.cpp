@@ -150,6 +150,9 @@ uint8_t FoesOf(int owner) {
 }
 bool IsFoe(uint8_t foes, int owner) { return ((foes >> (IsSeat(owner) ? owner : 7)) & 1) != 0; }
 
+// The missile destroying itself on its strike, while it does.
+const WARRIOR* s_striking = nullptr;
+
 // Counts the changes that can end the fighting (a warrior gone, changing sides or coming onto
 // the map), so the shooting need not ask again after every shot that changed none of them.
 uint32_t s_fightSerial = 0;
@@ -255,7 +258,13 @@ void DamageWarrior(WARRIOR* w, int dmg, int isMindBlast) {
     }
   }
   if (Replay()) {
-    DestroyAnim(w, IsMine(w) ? 1 : isMindBlast);
+    // A warhead brought down before it struck falls like a fighter (its strike has a death
+    // picture of its own); the type is the view's to read for this call only.
+    const int type = w->type;
+    const int shownAsBlast = IsMine(w) ? 1 : isMindBlast;
+    if (IsMissile(w) && w != s_striking) w->type = PLANE1;
+    DestroyAnim(w, shownAsBlast);
+    w->type = type;
     if (Flies(w) || IsSeaUnit(w)) KillCritter(w->pAnim);
     if (IsFort(w)) BoomOver(w->xPos, w->yPos, 3 * BuildingSize(w->type == SEA_FORT_UNIT ? SEA_FORT_BLDG : w->type + 10) - 1);
   }
@@ -310,10 +319,12 @@ void WarriorRetreated(WARRIOR* w) {
   ++s_fightSerial;
   w->isAlive = 0;
   LowerSideCount(w);
+  // Still on its cell here: a command corps or medic going home leaves its owner's bonus to
+  // another of its kind that stays.
+  RemoveSpecialsBonus(w);
   ReleaseCells(w);
   w->xPos = POS_OFF_MAP;
   w->yPos = POS_OFF_MAP;
-  RemoveSpecialsBonus(w);
   if (!Replay()) {
     tagArmy* unit = WarriorUnit(w);
     tagTer* dst = w->retreatTerr > 0 ? ResolveTerritory(TerRefFromNumber(w->retreatTerr)) : nullptr;
@@ -639,6 +650,9 @@ int GetBuildingTarget(WARRIOR* w, int isShootTarget) {
   BLDG* best = missile ? strongest : pick.best;
   w->pTargetBldg = best;
   if (best == nullptr) return FOUND_NONE;
+  // The building is the target now: a warrior held from an earlier search is let go (one that
+  // also fights warriors takes its warrior again in the scan that follows).
+  w->pTarget = nullptr;
   g_dist = static_cast<uint32_t>(missile ? BldgDistSq(w, best) : pick.dist);
   return FOUND_BLDG;
 }
@@ -766,7 +780,9 @@ void MissileTarget(WARRIOR* w, int from) {
     return;
   }
   const int attack = WarriorAttStr(w);
+  s_striking = w;
   DamageWarrior(w, 127);
+  s_striking = nullptr;
   if (w->pTarget != nullptr) {
     DamageWarrior(w->pTarget, attack);
   } else if (w->pTargetBldg != nullptr) {

@@ -137,7 +137,8 @@ void BounceArmies(tagTer* t) {
   if (told == 0) return;
   std::vector<UnitSnap> going;
   for (tagArmy* a : movers) {
-    if ((told >> a->owner) & 1) going.push_back(UnitSnap{a, a->globalID});
+    if (!IsSeat(a->owner) || ((told >> a->owner) & 1) == 0) continue;
+    going.push_back(UnitSnap{a, a->globalID});
   }
   for (const UnitSnap& u : going) {
     if (!u.Alive()) continue;
@@ -153,8 +154,9 @@ void Report(int seat, EVENT_LIST event, intptr_t a, intptr_t b, int culprit, int
   LogEventEx(seat, event, a, b, 0, 0, culprit, other);
 }
 
-// The defender named in the invaders' reports: the defending seat, or without one the first
-// non-covert, non-missile invader of a seat other than the main invader.
+// The defender named in a winning invader's report: the defending seat, or without one the first
+// non-covert, non-missile invader of a seat other than the main invader. (A losing invader's
+// report names the defending seat alone: that search could name the loser itself.)
 int NamedDefender(tagTer* t) {
   const int idDef = g_pBattle->idDef;
   if (IsSeat(idDef)) return idDef;
@@ -187,9 +189,9 @@ void ReportBattle(tagTer* t) {
     } else if (!defendersLeft && (g_numAttackers == 0 || p == idInv)) {
       Report(p, E_WON_INVASION, e, TerArg(t), defender, tNum);
     } else if (!defendersLeft) {
-      Report(p, E_LOST_INV2INV, e, TerArg(t), defender, tNum);
+      Report(p, E_LOST_INV2INV, e, TerArg(t), idDef, tNum);
     } else {
-      Report(p, E_LOST_INVASION, TerArg(t), e, defender, tNum);
+      Report(p, E_LOST_INVASION, TerArg(t), e, idDef, tNum);
     }
   }
 }
@@ -495,11 +497,12 @@ void SaveBuildingState(tagTer* pTerr) {
       int anchor = -1;
       if (mark == 4 && !platformSite) anchor = i + 5;
       if (mark == 6) anchor = i + 24;
-      // A mark whose anchor would lie off the grid names nothing.
+      // A mark whose anchor would lie off the grid names nothing. A tile that names no
+      // building loses its type only; its builder stays as the turn's snapshot left it.
       const tagBuilding* owner =
           anchor >= 0 && anchor < SETTLEMENT_TILES ? BuildingAt(pTerr, anchor) : nullptr;
       tile.prevBldgType = owner != nullptr ? owner->type : 0;
-      tile.prevWhoBuilt = owner != nullptr ? owner->whoBuilt : 0;
+      if (owner != nullptr) tile.prevWhoBuilt = owner->whoBuilt;
     } else if (BuildingSize(b->type) == 1) {
       tile.prevBldgType = b->type;
       tile.prevWhoBuilt = b->whoBuilt;

@@ -12,7 +12,9 @@
 #include "engine/military/missions.h"
 #include "engine/military/unit_tables.h"
 #include "engine/world/map.h"
+#include "presentation/combat_view_hooks.h"
 #include "screens/event_log.h"
+#include "support/combat_view_recorder.h"
 #include "support/event_recorder.h"
 #include "support/game_state_reset.h"
 
@@ -311,6 +313,32 @@ TEST_F(SimulationTest, AMissileStrikesItsTargetAndSplashesTheCellsAround) {
   EXPECT_EQ(far->damage, 0);
 }
 
+TEST_F(SimulationTest, TheReplayShowsAWarheadShotDownAsAFighterAndAMineAsABlast) {
+  Learn(1, TARGETTING_COMPUTERS);
+  StartTestBattle(2);
+  WARRIOR* shotDown = AddWarrior(PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 1}));
+  WARRIOR* striking = AddWarrior(PlaceInvader(2, {.type = MISSILEUNIT1, .owner = 1, .gid = 2}));
+  Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 5}, 9, 9);
+  AddMines(0, &territory[2]);
+  WARRIOR* mine = g_pBattle->pTailWarrior;
+  ASSERT_TRUE(mine != nullptr && IsMine(mine));
+  CombatViewRecorder view;
+  std::vector<std::pair<int, int>> shown;  // type the view read, mind-blast flag
+  combatViewHooks.destroyAnim = [&](WARRIOR* w, int isMindBlast) {
+    shown.emplace_back(w->type, isMindBlast);
+  };
+  isCombatReplay = 1;
+  DamageWarrior(shotDown, 100);
+  ASSERT_EQ(shotDown->isAlive, 0);
+  EXPECT_EQ(shotDown->type, MISSILEUNIT1);  // only the view saw a fighter
+  for (int round = 0; round < 60 && striking->isAlive != 0; ++round) MoveWarrior(striking);
+  ASSERT_EQ(striking->isAlive, 0);
+  DamageWarrior(mine, 100);
+  const std::vector<std::pair<int, int>> expected = {
+      {PLANE1, 0}, {MISSILEUNIT1, 0}, {LAND_MINE, 1}};
+  EXPECT_EQ(shown, expected);
+}
+
 TEST_F(SimulationTest, AFallingPowerPlantHurtsEveryoneNextToIt) {
   tagBuilding* plant = PlaceBattleBuilding(2, POWER1, 14);  // top-left cell (7, 7)
   StartTestBattle(2);
@@ -525,6 +553,36 @@ TEST_F(SimulationTest, AVolleyOfShotsGoesToTheBestScoredTarget) {
   EXPECT_EQ(IsFightingDone(), 1);
 }
 
+TEST_F(SimulationTest, AWarriorSentAgainstBuildingsLetsGoOfTheWarriorItShotAtBefore) {
+  tagBuilding* factory = PlaceBattleBuilding(2, FACTORY1, 33);  // cells 10..14, 13..17
+  StartTestBattle(2);
+  BLDG* b = AddBuilding(factory);
+  WARRIOR* w = Warrior(true, {.type = INFANTRY1, .owner = 1, .gid = 1, .orders = ORDERS_ATTACK_BUILDINGS}, 2, 9);
+  WARRIOR* guard = Warrior(false, {.type = INFANTRY1, .owner = 0, .gid = 2}, 2, 11);
+  // No building in range to shoot at: it takes the guard beside it.
+  GetTarget(w, 1);
+  ASSERT_EQ(w->pTarget, guard);
+  // Moving, it finds the factory and heads for it alone.
+  GetTarget(w, 0);
+  EXPECT_EQ(w->pTargetBldg, b);
+  EXPECT_EQ(w->pTarget, nullptr);
+  int x = 0;
+  int y = 0;
+  GetTargetPos(w, &x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 13);
+  // Beside the factory its shots go to the factory, never to the guard far out of its range.
+  GetTarget(w, 1);
+  ASSERT_EQ(w->pTarget, guard);
+  PutWarrior(w, 9, 13);
+  for (int i = 0; i < 40; ++i) {
+    w->nextShoot = 0;
+    ShootTarget(w);
+  }
+  EXPECT_EQ(guard->damage, 0);
+  EXPECT_GT(b->damage, 0);
+}
+
 // --- retreat and the end of a battle ------------------------------------------------------------
 
 TEST_F(SimulationTest, AUnitRetreatsAtHalfItsDefenceAndGoesHome) {
@@ -545,6 +603,36 @@ TEST_F(SimulationTest, AUnitRetreatsAtHalfItsDefenceAndGoesHome) {
   EXPECT_EQ(w->xPos, POS_OFF_MAP);
   EXPECT_EQ(TerRefNumber(unit->curTerritory), 1);
   EXPECT_EQ(g_numAttackers, 0u);
+}
+
+TEST_F(SimulationTest, ASpecialsBonusLastsWhileOneOfItsKindStays) {
+  struct Case {
+    int type;
+    uint8_t (BATTLE::*flags)[NUM_SEATS];
+  };
+  const Case cases[] = {{GENERAL, &BATTLE::isCommanderPresent},
+                        {SEA_COMMAND, &BATTLE::isSCPresent},
+                        {AIR_COMMAND, &BATTLE::isACPresent},
+                        {MEDIC, &BATTLE::isMedicPresent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    BATTLE* b = StartTestBattle(2);
+    const auto flag = [&] { return (b->*c.flags)[1]; };
+    WARRIOR* first = Warrior(true, {.type = c.type, .owner = 1, .gid = 1}, 20, 8);
+    WARRIOR* second = Warrior(true, {.type = c.type, .owner = 1, .gid = 2}, 20, 10);
+    EXPECT_EQ(flag(), 1);
+    WarriorRetreated(first);  // one goes home, the other stays
+    EXPECT_EQ(flag(), 1);
+    DamageWarrior(second, 1000);
+    EXPECT_EQ(second->isAlive, 0);
+    EXPECT_EQ(flag(), 0);
+    // Alone, going home takes the bonus along.
+    b = StartTestBattle(2);
+    WARRIOR* lone = Warrior(true, {.type = c.type, .owner = 1, .gid = 3}, 20, 8);
+    EXPECT_EQ(flag(), 1);
+    WarriorRetreated(lone);
+    EXPECT_EQ(flag(), 0);
+  }
 }
 
 TEST_F(SimulationTest, ARefusedRetreatIsMarkedAlikeInTheFightAndTheReplay) {

@@ -106,6 +106,28 @@ TEST(CombatBounce, SeatsUnderNonAggressionGoHomeAndAreToldOnce) {
   EXPECT_EQ(KeptBattles(), 0);
 }
 
+TEST(CombatBounce, AnInvaderOfNoSeatNeitherGoesHomeNorStopsTheOthers) {
+  // An owner byte that names no seat (a damaged record) among armies that bounce.
+  for (const int stray : {-1, 100}) {
+    SCOPED_TRACE(stray);
+    BuildBattleWorld({{.terrain = 1, .owner = 0, .population = 100},
+                      {.terrain = 1},
+                      {.terrain = 1, .owner = 1, .population = 100}},
+                     3);
+    ASSERT_EQ(MakePact(0, 1, ALLIANCE_NON_AGGRESSION), 1);
+    PlaceInvader(2, {.type = INFANTRY1, .owner = stray, .gid = 19, .from = 1});
+    PlaceInvader(2, {.type = INFANTRY1, .owner = 0, .gid = 20, .from = 1});
+    PlaceInvader(2, {.type = INFANTRY1, .owner = 1, .gid = 21, .from = 3});
+    EventRecorder events;
+    CombatResolutionPhase();
+    EXPECT_EQ(events.Count(E_ARMIES_BOUNCE), 2);
+    EXPECT_EQ(WhereIsUnit(20), 1);
+    EXPECT_EQ(WhereIsUnit(21), 3);
+    EXPECT_EQ(WhereIsUnit(19), -2);
+    EXPECT_EQ(KeptBattles(), 0);
+  }
+}
+
 TEST(CombatBounce, WithoutAPactTheArmiesFight) {
   BuildBattleWorld({{.terrain = 1, .owner = 0, .population = 100},
                     {.terrain = 1},
@@ -302,6 +324,11 @@ TEST_F(CombatPhaseTest, BuildingStatesFollowTheMarksWithinTheGrid) {
   kept.prevBldgType = 5;
   kept.prevWhoBuilt = 3;
   t->settlement[13] = kept;
+  // A tile that names no building loses only its type: the builder is the turn's snapshot.
+  S_TILE bare = t->settlement[7];
+  bare.prevBldgType = HOSPITAL;
+  bare.prevWhoBuilt = 4;
+  t->settlement[7] = bare;
   SaveBuildingState(t);
   const auto type = [&](int i) { return int{t->settlement[i].prevBldgType}; };
   EXPECT_EQ(type(8), GOVERNMENT);  // top-right tile: mark 4, anchor five tiles on
@@ -309,6 +336,7 @@ TEST_F(CombatPhaseTest, BuildingStatesFollowTheMarksWithinTheGrid) {
   EXPECT_EQ(type(13), 5);          // the anchor of a larger one keeps what it had
   EXPECT_EQ(int{t->settlement[13].prevWhoBuilt}, 3);
   EXPECT_EQ(type(7), 0);
+  EXPECT_EQ(int{t->settlement[7].prevWhoBuilt}, 4);
   EXPECT_EQ(type(33), 0);
   EXPECT_EQ(type(32), 0);
 }
@@ -476,7 +504,7 @@ void BuildFixtureTurn() {
   for (int i = 0; i < 4; ++i) {
     PlaceInvader(kSettlement, {.type = INFANTRY3, .owner = 1, .gid = gid++,
                                .orders = i == 3 ? ORDERS_AVOID_MINES : ORDERS_ATTACK_UNITS,
-                               .retreat = i % 2 == 0 ? 50 : 100, .experience = 150 * i});
+                               .retreat = i % 2 == 0 ? 30 : 100, .experience = 150 * i});
   }
   PlaceInvader(kSettlement, {.type = ARTILLERY2, .owner = 1, .gid = gid++, .orders = ORDERS_ATTACK_POWER});
   PlaceInvader(kSettlement, {.type = INFANTRY2, .owner = 1, .gid = gid++, .orders = ORDERS_ATTACK_SHRINES});
@@ -601,7 +629,113 @@ TEST(CombatReplay, TheSameTurnTwiceFightsTheSameBattles) {
   const BattleRoundDigest& last = first[storm].back();
   char hex[24];
   std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(last.hash));
-  EXPECT_EQ(last.hash, 0x49E4E9980F8FDEA1ull) << hex << " after round " << last.round;
+  EXPECT_EQ(last.hash, 0x6CA54E689F1C3498ull) << hex << " after round " << last.round;
+}
+
+// --- what the fixture turn's battles leave behind ----------------------------------------------
+
+namespace {
+
+// The unit identifier each warrior of the turn stood for, read while its battle is fought.
+std::map<const WARRIOR*, int> FightFixtureTurnNotingUnits() {
+  BuildFixtureTurn();
+  std::map<const WARRIOR*, int> unitOf;
+  g_battleRoundHook = [&](const BattleRoundDigest& d) {
+    if (d.round != 1) return;
+    for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+      if (const tagArmy* a = WarriorUnit(w); a != nullptr) unitOf[w] = a->globalID;
+    }
+  };
+  CombatResolutionPhase();
+  g_battleRoundHook = nullptr;
+  return unitOf;
+}
+
+}  // namespace
+
+TEST(CombatResults, EachUnitEndsAsItsWarriorDid) {
+  const std::map<const WARRIOR*, int> unitOf = FightFixtureTurnNotingUnits();
+  ASSERT_FALSE(unitOf.empty());
+  int survived = 0, retreated = 0, lost = 0;
+  for (const auto& [w, gid] : unitOf) {
+    SCOPED_TRACE(gid);
+    const tagArmy* unit = UnitById(gid);
+    const bool wentHome = w->xPos == POS_OFF_MAP && w->yPos == POS_OFF_MAP;
+    if (IsMissile(w) || (!wentHome && w->isAlive == 0)) {
+      EXPECT_EQ(unit, nullptr) << "a spent, fallen or stranded unit is deleted";
+      ++lost;
+      continue;
+    }
+    ASSERT_NE(unit, nullptr);
+    const int16_t damage = unit->damage;
+    EXPECT_EQ(damage, w->damage);
+    if (wentHome) {
+      EXPECT_EQ(std::abs(WhereIsUnit(gid)), int{w->retreatTerr}) << "it stays where it fled";
+      ++retreated;
+    } else {
+      ++survived;
+    }
+  }
+  EXPECT_GT(survived, 0);
+  EXPECT_GT(retreated, 0);
+  EXPECT_GT(lost, 0);
+}
+
+TEST(CombatResults, DamagedFortsAndBuildingsOweRepairLabourPricedByTheirOwnType) {
+  BuildBattleWorld();
+  tagTer* t = &territory[kSettlement];
+  PlaceBattleBuilding(kSettlement, HOUSING, 14, 2);
+  PlaceBattleBuilding(kSettlement, FACTORY1, 16);
+  PlaceBattleBuilding(kSettlement, FACTORY2, 33);
+  PlaceBattleBuilding(kSettlement, FORTBLDG2, 20);
+  PlaceBattleBuilding(kSettlement, FORTBLDG4, 23);
+  PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = 400});
+  PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = 401});
+  PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = 402});
+  // After the first round: every fort takes 3, the housing more than it can take, the first
+  // factory 5 and the second all it can take.
+  g_battleRoundHook = [](const BattleRoundDigest& d) {
+    if (d.round != 1) return;
+    for (WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+      if (IsFort(w)) DamageWarrior(w, 3);
+    }
+    for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) {
+      if (b->type == HOUSING) DamageBldg(b, b->maxDmg + 7, nullptr);
+      if (b->type == FACTORY1) DamageBldg(b, 5, nullptr);
+      if (b->type == FACTORY2) DamageBldg(b, b->maxDmg, nullptr);
+    }
+  };
+  CombatResolutionPhase();
+  g_battleRoundHook = nullptr;
+  ASSERT_NE(IsBattleHere(kSettlement, 0), nullptr);
+  ASSERT_GT(g_numDefenders, 0u);
+  const auto labour = [&](int type) {
+    COST cost{};
+    GetBuildingCost(&player[0], type, t->baseTerrain, &cost);
+    return int64_t{cost.labor};
+  };
+  const auto owed = [&](int where) { return int64_t{BuildingAt(t, where)->laborToComplete}; };
+  // Housing is repaired for what it could take, an ordinary building for what it took; both
+  // are switched on again.
+  const int16_t housingFlags = BuildingAt(t, 14)->flags;
+  EXPECT_EQ(owed(14), labour(HOUSING)) << "its whole toughness' worth";
+  EXPECT_NE(housingFlags & BLDG_FLAG_ON, 0);
+  EXPECT_EQ(owed(16), 5 * labour(FACTORY1) / buildingStats[FACTORY1].toughness);
+  EXPECT_EQ(BuildingAt(t, 33), nullptr) << "a destroyed building is gone, not repaired";
+  // A fort's repair is the share of its defence lost, of its own building's labour.
+  int forts = 0;
+  for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+    if (!IsFort(w)) continue;
+    ASSERT_EQ(w->isAlive, 1);
+    ASSERT_EQ(w->damage, 3);
+    const int building = w->type + (int{FORTBLDG1} - int{FORTUNIT1});
+    const int where = w->type == FORTUNIT2 ? 20 : 23;
+    ASSERT_EQ(int{BuildingAt(t, where)->type}, building);
+    ASSERT_NE(labour(building), labour(w->type)) << "the fixture should tell the two prices apart";
+    EXPECT_EQ(owed(where), 3 * labour(building) / WarriorDefStr(w)) << "fort unit " << w->type;
+    ++forts;
+  }
+  EXPECT_EQ(forts, 2);
 }
 
 TEST(CombatReplay, TheViewReadsEachTilesBuildingFromTheReplayedBattle) {
@@ -678,4 +812,117 @@ TEST_F(CombatPhaseTest, FallenMilitiaNeverLeaveFewerThanNoPeople) {
   ASSERT_GT(g_numDefenders, 0u) << "the settlement should have held";
   ASSERT_GE(fallen, 2) << "at least 200 people's worth of militia should have fallen";
   EXPECT_EQ(Population(kSettlement), 0);
+}
+
+TEST(CombatResults, MindControlledUnitsChangeOwnerAndListAndAreReported) {
+  // Seat 2's generals bend minds; seat 0's general and seat 1's troopers storm seat 2's land.
+  BuildBattleWorld({{.terrain = 1, .owner = 1, .population = 500},
+                    {.terrain = 1, .owner = 2, .population = 1000},
+                    {.terrain = 1, .owner = 0, .population = 500}},
+                   3);
+  ability[32][player[2].race] = 9;
+  ability[32][player[0].race] = 9;
+  int gid = 500;
+  for (int i = 0; i < 3; ++i) {
+    PlaceDefender(kSettlement, {.type = GENERAL, .owner = 2, .gid = gid++});
+  }
+  PlaceInvader(kSettlement, {.type = GENERAL, .owner = 0, .gid = gid++, .from = 3});
+  for (int i = 0; i < 3; ++i) {
+    PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = gid++, .from = 1});
+  }
+  std::map<const WARRIOR*, int> unitOf;
+  g_battleRoundHook = [&](const BattleRoundDigest& d) {
+    if (d.round != 1) return;
+    for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+      if (const tagArmy* a = WarriorUnit(w); a != nullptr) unitOf[w] = a->globalID;
+    }
+  };
+  EventRecorder events;
+  CombatResolutionPhase();
+  g_battleRoundHook = nullptr;
+  int taken[NUM_SEATS] = {};
+  int total = 0;
+  for (const auto& [w, id] : unitOf) {
+    if (w->isAlive == 0 || w->owner == w->origOwner) continue;
+    SCOPED_TRACE(id);
+    ASSERT_EQ(int{w->owner}, 2) << "only the defender's generals should have won minds here";
+    const tagArmy* unit = UnitById(id);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(int{unit->owner}, 2);
+    EXPECT_EQ(WhereIsUnit(id), kSettlement) << "it now defends the land it stormed";
+    ++taken[w->origOwner];
+    ++total;
+  }
+  ASSERT_GE(total, 2);
+  for (int seat : {0, 1}) {
+    const std::vector<RecordedEvent> lost = events.Of(E_MIND_CTRL_LOST, seat);
+    if (taken[seat] == 0) {
+      EXPECT_TRUE(lost.empty());
+      continue;
+    }
+    ASSERT_EQ(lost.size(), 1u) << "seat " << seat;
+    EXPECT_EQ(lost[0].a, raceNames[2]);
+    EXPECT_EQ(lost[0].b, std::to_string(taken[seat]));
+    EXPECT_EQ(lost[0].c, taken[seat] == 1 ? "unit is" : "units are");
+  }
+  const std::vector<RecordedEvent> won = events.Of(E_MIND_CTRL_WON, 2);
+  ASSERT_EQ(won.size(), 1u);
+  EXPECT_EQ(won[0].a, std::to_string(total));
+  EXPECT_EQ(won[0].b, "units");
+  EXPECT_EQ(events.Count(E_MIND_CTRL_WON), 1);
+}
+
+TEST(CombatReports, EachSideIsToldWhoWonWithTheOtherSideAndTheTerritory) {
+  const std::string t2 = "T" + std::to_string(kSettlement);
+  {
+    SCOPED_TRACE("a settlement holds");
+    ResetGameState();
+    BuildBattleWorld();
+    for (int gid = 40; gid < 44; ++gid) {
+      PlaceDefender(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = gid});
+    }
+    PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = 44});
+    EventRecorder events;
+    CombatResolutionPhase();
+    ASSERT_GT(g_numDefenders, 0u);
+    const std::vector<RecordedEvent> held = events.Of(E_DEFENDED_TER, 0);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].a, t2);
+    EXPECT_EQ(held[0].b, raceNames[1]);
+    EXPECT_EQ(held[0].x1, 1);
+    EXPECT_EQ(held[0].x2, kSettlement);
+    const std::vector<RecordedEvent> beaten = events.Of(E_LOST_INVASION, 1);
+    ASSERT_EQ(beaten.size(), 1u);
+    EXPECT_EQ(beaten[0].a, t2);
+    EXPECT_EQ(beaten[0].b, raceNames[0]);
+    EXPECT_EQ(beaten[0].x1, 0);
+    EXPECT_EQ(events.Count(E_WON_INVASION) + events.Count(E_LOST_TER), 0);
+  }
+  {
+    SCOPED_TRACE("two invaders meet on nobody's empty land");
+    ResetGameState();
+    BuildBattleWorld({{.terrain = 1, .owner = 0, .population = 100},
+                      {.terrain = 1},
+                      {.terrain = 1, .owner = 1, .population = 100}},
+                     2);
+    for (int gid = 50; gid < 54; ++gid) {
+      PlaceInvader(kSettlement, {.type = INFANTRY4, .owner = 0, .gid = gid, .from = 1});
+    }
+    PlaceInvader(kSettlement, {.type = INFANTRY1, .owner = 1, .gid = 54, .from = 3});
+    EventRecorder events;
+    CombatResolutionPhase();
+    const BATTLE* b = IsBattleHere(kSettlement, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->idInv, 0) << "the side left standing is the main invader";
+    const std::vector<RecordedEvent> won = events.Of(E_WON_INVASION, 0);
+    ASSERT_EQ(won.size(), 1u);
+    EXPECT_EQ(won[0].a, raceNames[1]);
+    EXPECT_EQ(won[0].b, t2);
+    EXPECT_EQ(won[0].x1, 1) << "without a defender the other invader is named";
+    const std::vector<RecordedEvent> lost = events.Of(E_LOST_INV2INV, 1);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].a, raceNames[0]);
+    EXPECT_EQ(lost[0].x1, -1) << "the land has no defender, and the loser is not its own foe";
+    EXPECT_EQ(events.Count(E_LOST_TER) + events.Count(E_DEFENDED_TER), 0);
+  }
 }
