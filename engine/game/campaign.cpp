@@ -167,6 +167,12 @@ std::span<const int32_t> RaceList(const CAMPAIGN_FEATURE& f) {
 
 }  // namespace
 
+void ClearCampaignMarks() {
+  for (SCENARIO_LIST& s : CampaignFeatures) {
+    for (CAMPAIGN_FEATURE& f : s.feature) f.fSatisfied = 0;
+  }
+}
+
 int IsFeatureMutable(int f) { return f == ESTABLISH_GOOD_PACT || f == MUST_ELIMINATE_RACE; }
 
 void SetFeatureSatisfied(int f) {

@@ -71,6 +71,8 @@ int ApplyCampaignFeatures(int fNewGame);
 
 // --- the features' marks ---------------------------------------------------------------------
 
+// Clears the satisfied marks of every scenario, as the program starts.
+void ClearCampaignMarks();
 // 1 for the goals that must be met before the campaign seat's victory counts.
 int IsFeatureMutable(int f);
 // The satisfied mark of feature f in the scenario being played; a feature that is off has no
