@@ -20,11 +20,17 @@ extern int32_t gameWon;                  // the game has been decided
 // Race names of this turn's winners, joined by ", ".
 const char* WinnersText();
 
+// Every value above back to zero, as the program starts.
+void ClearVictoryState();
 void InitVictory(int fNewGame);
 void CountCities();
 void VictoryDeterminationPhase();
 // Takes a seat out of the game with the announcement that fits it.
 void KillOffPlayer(int seat);
+// Clears seat off the planet: its units are deleted, and every territory it owns loses its
+// buildings (shrines too unless fKeepShrines, refunds to the seat) and then its people and
+// owner. Elimination keeps the shrines, a surrender does not.
+void RemoveSeatFromPlanet(int seat, int fKeepShrines);
 // Takes a seat out of the game: units deleted, territories emptied, buildings but shrines
 // demolished, controller 0.
 void KillPlayersStuff(int seat);

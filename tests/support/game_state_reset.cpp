@@ -21,6 +21,7 @@
 #include "engine/game/random_events.h"
 #include "engine/game/session_loop.h"
 #include "engine/game/turn_barriers.h"
+#include "engine/game/victory.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/world/planet_choice.h"
@@ -57,6 +58,7 @@ void ResetGameState() {
   InitArmyArray();
   InitNameTable();
   DoClearEventLog();
+  ClearVictoryState();
 
   MySrand(0);
   LocalSrand(0);

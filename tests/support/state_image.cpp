@@ -8,6 +8,7 @@
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/random.h"
+#include "engine/game/victory.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 
@@ -114,6 +115,12 @@ void RuleVariables(ImageWriter& w) {
   }
   w.Bytes(chSkillLevel, sizeof chSkillLevel);
   w.Bytes(ability, sizeof ability);
+  // What a saved game keeps of the race to victory.
+  w.Value(curCitiesToWin);
+  w.Value(gameWon);
+  w.Bytes(shrineTurns, sizeof shrineTurns);
+  w.Bytes(completedVictoryConditions, sizeof completedVictoryConditions);
+  w.Bytes(ScoreArray, sizeof ScoreArray);
 }
 
 void Generators(ImageWriter& w) {
