@@ -5,6 +5,7 @@
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"
 #include "engine/game/pacts.h"
+#include "engine/game/victory.h"
 #include "engine/state/enums.h"
 #include "engine/state/globals.h"
 #include "support/fixture_world.h"
@@ -526,6 +527,23 @@ TEST_F(CampaignGoals, TheChangedShrineGoalEndsOnceNoShrineAndNoRivalCityCenterIs
   _DemolishBuilding(&player[1], &territory[2], rivalCenter->position, 0);
   EXPECT_EQ(IsTarthSpecialGameOver(), 1) << "the campaign seat's own City Center does not count";
   EXPECT_EQ(IsCampaignSpecialSatisfied(), 1);
+}
+
+TEST_F(CampaignGoals, TheCampaignSeatStaysWithTheLastHumanWhenANetworkGameTurnsLocal) {
+  // This machine plays seat 0; the game master is the remote human on seat 1.
+  BuildFixtureWorld();
+  SeatPlayers(3);
+  player[2].controller = CONTROLLER_FIRST_COMPUTER;
+  ReadyTerritory(1, 0, 100);
+  ReadyTerritory(2, 1, 100);
+  ReadyTerritory(3, 2, 100);
+  netGameStarted = 1;
+  netType = 1;
+  gameMaster = 1;
+  EXPECT_EQ(CampaignSeat(), 1);
+  KillPlayersStuff(1);
+  EXPECT_EQ(netType, 0);
+  EXPECT_EQ(CampaignSeat(), 0) << "alone, the local human is the campaign's player";
 }
 
 }  // namespace
