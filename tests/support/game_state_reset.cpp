@@ -12,6 +12,7 @@
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/allocation_registry.h"
+#include "engine/game/campaign.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/game_setup.h"
 #include "engine/game/headless_hooks.h"
@@ -59,6 +60,7 @@ void ResetGameState() {
   InitNameTable();
   DoClearEventLog();
   ClearVictoryState();
+  ClearCampaignMarks();
 
   MySrand(0);
   LocalSrand(0);

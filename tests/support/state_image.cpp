@@ -7,6 +7,7 @@
 #include "commands/global_ids.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
+#include "engine/game/campaign.h"
 #include "engine/game/random.h"
 #include "engine/game/victory.h"
 #include "engine/state/globals.h"
@@ -121,6 +122,9 @@ void RuleVariables(ImageWriter& w) {
   w.Bytes(shrineTurns, sizeof shrineTurns);
   w.Bytes(completedVictoryConditions, sizeof completedVictoryConditions);
   w.Bytes(ScoreArray, sizeof ScoreArray);
+  int8_t campaignFlags[FEATURES_PER_SCENARIO];
+  GetCampaignFlags(campaignFlags);
+  w.Bytes(campaignFlags, sizeof campaignFlags);
 }
 
 void Generators(ImageWriter& w) {
