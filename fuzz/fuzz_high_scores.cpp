@@ -39,12 +39,20 @@ void CheckTable(const tagHi* t) {
   }
 }
 
+char folder[] = "/tmp/kestrane-fuzz-hiscore-XXXXXX";
+
+void RemoveFolder() {
+  std::remove(HIGH_SCORE_FILE);
+  std::remove("hiscore.tmp");
+  if (chdir("/") == 0) rmdir(folder);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The table lives in the current folder: give the run a folder of its own.
-  char pattern[] = "/tmp/kestrane-fuzz-hiscore-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  std::atexit(RemoveFolder);
   return 0;
 }
 
