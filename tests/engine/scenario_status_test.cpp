@@ -26,13 +26,18 @@ void Name(int seat, const char* name) {
   std::strncpy(player[seat].szPlayerName, name, sizeof player[seat].szPlayerName - 1);
 }
 
+// Seat 0 the local human, seat 1 a computer.
+void HumanAgainstComputer() {
+  SeatPlayers(2);
+  localHumanPlayer = 0;
+  player[1].controller = CONTROLLER_FIRST_COMPUTER;
+}
+
 class ScenarioStatus : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearCampaignMarks();
-    SeatPlayers(2);
-    localHumanPlayer = 0;
-    player[1].controller = CONTROLLER_FIRST_COMPUTER;
+    HumanAgainstComputer();
     fOriginalPlayers = 0x3;
     Name(0, "Ann");
     Name(1, "Bob");
@@ -216,9 +221,7 @@ class Surrender : public ::testing::Test {
  protected:
   void SetUp() override {
     BuildFixtureWorld();
-    SeatPlayers(2);
-    localHumanPlayer = 0;
-    player[1].controller = CONTROLLER_FIRST_COMPUTER;
+    HumanAgainstComputer();
     player[0].homeTerritory = 1;
     player[1].homeTerritory = 2;
     ReadyTerritory(1, 0, 300);
