@@ -210,6 +210,7 @@ TEST_F(ScenarioStatus, TheBoxShowsTheText) {
   ShowScenarioStatus();
   ASSERT_EQ(front.messages.size(), 1u);
   EXPECT_EQ(front.messages[0], "Scenario Status");
+  EXPECT_EQ(front.messagePictures[0], 9);
   EXPECT_EQ(front.messageTexts[0], ScenarioStatusText());
 }
 
@@ -252,6 +253,7 @@ TEST_F(Surrender, ASurrenderLeavesNothingBehindAnEliminationKeepsTheShrines) {
   EXPECT_EQ(CountBuildingType(&territory[2], HOUSING), 0);
   ASSERT_EQ(front.messages.size(), 1u);
   EXPECT_EQ(front.messages[0], "Opponent Surrenders");
+  EXPECT_EQ(front.messagePictures[0], 5);
   EXPECT_EQ(front.messageTexts[0],
             "The Cyth colony has given up all claims to the planet.  Their colonists have left.");
 
@@ -300,6 +302,7 @@ TEST_F(Surrender, AcceptingEndsTheGameForTheLocalHuman) {
   EXPECT_EQ(front.messages, (std::vector<std::string>{"Surrender", "Accepting Surrender",
                                                       "We have lost the planet!"}));
   EXPECT_EQ(front.messageTexts[0], "Are you quite sure you wish to surrender?");
+  EXPECT_EQ(front.messagePictures, (std::vector<int>{18, 18, 18}));
   EXPECT_EQ(gameOver, 1);
   EXPECT_EQ(player[0].controller, CONTROLLER_EMPTY);
   EXPECT_EQ(territory[2].owner, 1) << "the other seat plays on";
