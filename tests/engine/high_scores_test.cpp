@@ -14,6 +14,12 @@
 
 namespace {
 
+// Fields of the packed record are compared through copies.
+template <typename V>
+V Val(V v) {
+  return v;
+}
+
 tagHi Record(const char* name, uint32_t score, int race = 0, int victory = 0) {
   tagHi r{};
   std::strncpy(r.playerName, name, sizeof r.playerName - 1);
@@ -55,7 +61,7 @@ class HighScoreTest : public ::testing::Test {
     tagHi* t = GetHighScores();
     std::vector<uint32_t> out;
     if (t == nullptr) return out;
-    for (int i = 0; i < NUM_HIGH_SCORES; ++i) out.push_back(t[i].score);
+    for (int i = 0; i < NUM_HIGH_SCORES; ++i) out.push_back(Val(t[i].score));
     FreeMem(t);
     return out;
   }
@@ -83,7 +89,7 @@ TEST_F(HighScoreTest, AMissingFileIsMadeWithTenZeroRecords) {
   EXPECT_EQ(slot->size, 420);
   for (int i = 0; i < NUM_HIGH_SCORES; ++i) {
     EXPECT_EQ(t[i].playerName[0], '\0');
-    EXPECT_EQ(t[i].score, 0u);
+    EXPECT_EQ(Val(t[i].score), 0u);
   }
   EXPECT_EQ(FreeMem(t), 1);
   EXPECT_EQ(ReadWholeFile(Path()), std::string(420, '\0'));
@@ -96,7 +102,7 @@ TEST_F(HighScoreTest, AShortFileScoresNothingAndIsDeleted) {
   WriteWholeFile(Path(), bytes);
   tagHi* t = GetHighScores();
   ASSERT_NE(t, nullptr);
-  for (int i = 0; i < NUM_HIGH_SCORES; ++i) EXPECT_EQ(t[i].score, 0u) << i;
+  for (int i = 0; i < NUM_HIGH_SCORES; ++i) EXPECT_EQ(Val(t[i].score), 0u) << i;
   FreeMem(t);
   EXPECT_FALSE(std::filesystem::exists(Path()));
 }
@@ -113,9 +119,9 @@ TEST_F(HighScoreTest, RecordsComeBackFieldByFieldAndBounded) {
   tagHi* t = GetHighScores();
   ASSERT_NE(t, nullptr);
   EXPECT_STREQ(t[0].playerName, "Commander");
-  EXPECT_EQ(t[0].race, MAUG);
-  EXPECT_EQ(t[0].victory, 1);
-  EXPECT_EQ(t[0].score, 1234u);
+  EXPECT_EQ(Val(t[0].race), MAUG);
+  EXPECT_EQ(Val(t[0].victory), 1);
+  EXPECT_EQ(Val(t[0].score), 1234u);
   EXPECT_EQ(std::strlen(t[1].playerName), 31u) << "the name ends within its field";
   EXPECT_STREQ(HighScoreRaceName(t[1]), "");
   EXPECT_STREQ(HighScoreRaceName(t[0]), raceNames[MAUG]);
@@ -146,9 +152,9 @@ TEST_F(HighScoreTest, InsertionKeepsTheOrderBestFirst) {
   ASSERT_NE(t, nullptr);
   EXPECT_STREQ(t[1].playerName, "p1");
   EXPECT_STREQ(t[2].playerName, "new");
-  EXPECT_EQ(t[2].race, HUMAN);
-  EXPECT_EQ(t[2].victory, 1);
-  EXPECT_EQ(t[3].score, 100u);
+  EXPECT_EQ(Val(t[2].race), HUMAN);
+  EXPECT_EQ(Val(t[2].victory), 1);
+  EXPECT_EQ(Val(t[3].score), 100u);
   FreeMem(t);
 }
 
