@@ -52,16 +52,29 @@ class VictoryTest : public ::testing::Test {
   void Hold(int owner, int first, int last) {
     for (int t = first; t <= last; ++t) ReadyTerritory(t, owner, 100);
   }
+  // Two seats race for City Centers: seat 0 holds 1..seat0Last, seat 1 the rest up to
+  // seat1Last, each with a City Center.
+  void CityRace(int target, int seat0Last, int seat1Last) {
+    Start(2, MANIFEST_DESTINY);
+    citiesToWin = target;
+    InitVictory(1);
+    Hold(0, 1, seat0Last);
+    Hold(1, seat0Last + 1, seat1Last);
+    for (int t = 1; t <= seat1Last; ++t) GiveCity(t);
+  }
+  // Two seats under Altar Strife: seat 0 holds 1..seat0Last, seat 1 the next two.
+  void ShrineRace(int target, int turns, int seat0Last) {
+    Start(2, ALTAR_STRIFE);
+    numShrinesToWin = target;
+    numTurnsToWin = turns;
+    Hold(0, 1, seat0Last);
+    Hold(1, seat0Last + 1, seat0Last + 2);
+  }
   EventRecorder log_;
 };
 
 TEST_F(VictoryTest, CityCentersTieRaisesTheTarget) {
-  Start(2, MANIFEST_DESTINY);
-  citiesToWin = 3;
-  InitVictory(1);
-  Hold(0, 1, 3);
-  Hold(1, 4, 7);
-  for (int t = 1; t <= 7; ++t) GiveCity(t);
+  CityRace(3, 3, 7);
 
   VictoryDeterminationPhase();
   EXPECT_EQ(ByValue(completedVictoryConditions[0]), 1);
@@ -88,12 +101,7 @@ TEST_F(VictoryTest, CityCentersTieRaisesTheTarget) {
 }
 
 TEST_F(VictoryTest, ALowerCountAfterAHigherOneDoesNotComplete) {
-  Start(2, MANIFEST_DESTINY);
-  citiesToWin = 3;
-  InitVictory(1);
-  Hold(0, 1, 4);
-  Hold(1, 5, 7);
-  for (int t = 1; t <= 7; ++t) GiveCity(t);
+  CityRace(3, 4, 7);
   VictoryDeterminationPhase();
   EXPECT_EQ(ByValue(completedVictoryConditions[0]), 1);
   EXPECT_EQ(ByValue(completedVictoryConditions[1]), 0) << "3 is below seat 0's 4";
@@ -105,12 +113,7 @@ TEST_F(VictoryTest, ALowerCountAfterAHigherOneDoesNotComplete) {
 }
 
 TEST_F(VictoryTest, LocalPlayerHearsWhoWonTheCities) {
-  Start(2, MANIFEST_DESTINY);
-  citiesToWin = 2;
-  InitVictory(1);
-  Hold(0, 1, 1);
-  Hold(1, 2, 4);
-  for (int t = 1; t <= 4; ++t) GiveCity(t);
+  CityRace(2, 1, 4);
   VictoryDeterminationPhase();
   VictoryDeterminationPhase();
   EXPECT_EQ(gameWon, 1);
@@ -121,11 +124,7 @@ TEST_F(VictoryTest, LocalPlayerHearsWhoWonTheCities) {
 }
 
 TEST_F(VictoryTest, AltarStrifeAnnouncesCompletesAndWinsOverThreeChecks) {
-  Start(2, ALTAR_STRIFE);
-  numShrinesToWin = 2;
-  numTurnsToWin = 3;
-  Hold(0, 1, 2);
-  Hold(1, 3, 4);
+  ShrineRace(2, 3, 2);
   GiveShrine(1);
   GiveShrine(2);
 
@@ -152,11 +151,7 @@ TEST_F(VictoryTest, AltarStrifeAnnouncesCompletesAndWinsOverThreeChecks) {
 }
 
 TEST_F(VictoryTest, AnotherSeatsHoldingIsCountedDownToTheLocalPlayer) {
-  Start(2, ALTAR_STRIFE);
-  numShrinesToWin = 1;
-  numTurnsToWin = 4;
-  Hold(0, 1, 1);
-  Hold(1, 2, 3);
+  ShrineRace(1, 4, 1);
   GiveShrine(2);
   VictoryDeterminationPhase();
   ASSERT_EQ(log_.Count(E_OPP_ACHIEVE_SHRINES, 0), 1);
@@ -171,11 +166,7 @@ TEST_F(VictoryTest, AnotherSeatsHoldingIsCountedDownToTheLocalPlayer) {
 }
 
 TEST_F(VictoryTest, OwnHoldingNamesTurnsHeldAndStillNeeded) {
-  Start(2, ALTAR_STRIFE);
-  numShrinesToWin = 1;
-  numTurnsToWin = 5;
-  Hold(0, 1, 1);
-  Hold(1, 2, 3);
+  ShrineRace(1, 5, 1);
   GiveShrine(1);
   VictoryDeterminationPhase();
   VictoryDeterminationPhase();
