@@ -281,6 +281,34 @@ TEST_F(VictoryTest, EliminationKeepsShrinesAndEmptiesTheLand) {
   EXPECT_TRUE(log_.events.empty());
 }
 
+TEST_F(VictoryTest, TheLastHumanOfANetworkGamePlaysOnAlone) {
+  Start(3, CONQUEST);
+  Hold(0, 1, 1);
+  Hold(1, 2, 2);
+  Hold(2, 3, 3);
+  player[2].controller = CONTROLLER_FIRST_COMPUTER;
+  netGameStarted = 1;
+  netType = 1;
+  localHumanPlayer = 0;
+  gameMaster = 1;
+  KillPlayersStuff(1);
+  EXPECT_EQ(netGameStarted, 0);
+  EXPECT_EQ(netType, 0);
+  EXPECT_EQ(gameMaster, 0);
+  EXPECT_EQ(ByValue(player[2].turnFinished), 1) << "the computer's turn is ended";
+  EXPECT_EQ(ByValue(player[0].turnFinished), 0);
+
+  // With two humans left the network game goes on.
+  Start(4, CONQUEST);
+  for (int s = 0; s < 4; ++s) Hold(s, s + 1, s + 1);
+  netGameStarted = 1;
+  netType = 1;
+  gameMaster = 1;
+  KillPlayersStuff(3);
+  EXPECT_EQ(netGameStarted, 1);
+  EXPECT_EQ(gameMaster, 1);
+}
+
 TEST_F(VictoryTest, AllSeatsInVictoryPactsWithTheFirstWinTogether) {
   Start(3, CONQUEST);
   Hold(0, 1, 1);
