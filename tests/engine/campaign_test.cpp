@@ -470,10 +470,9 @@ TEST_F(CampaignGoals, TheResearchBanNamesOneTechnologyForItsRaces) {
   player[3].race = HUMAN;  // beyond numPlayers
   player[3].curTechProject = 2;
   FixBrokenResearch();
-  EXPECT_EQ(player[0].curTechProject, 0);
-  EXPECT_EQ(player[1].curTechProject, 2);
-  EXPECT_EQ(player[2].curTechProject, 2);
-  EXPECT_EQ(player[3].curTechProject, 2);
+  // Only the Human seat in the game loses its banned project.
+  const int projects[] = {0, 2, 2, 2};
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(player[p].curTechProject, projects[p]) << p;
 
   CampaignGameNumber = 0;
   ApplyCampaignFeatures(1);
