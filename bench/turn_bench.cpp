@@ -64,7 +64,7 @@ std::vector<double> PlayAndMeasure(GameSize* size) {
     eventsOn = 1;
     return 1;
   };
-  gameHooks.userMessage = [](const char*, const char*, int) { return 1; };
+  gameHooks.userMessage = [](const char*, const char*, int, int) { return 1; };
   gameHooks.checkMessage = [] { return 3; };
   gameHooks.selectRaces = [] {
     for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {

@@ -7,7 +7,7 @@
 // if cancelled.
 
 int UserMessage(const char* title, const char* text, int style, HELP_MENU* help, int art) {
-  if (gameHooks.userMessage) return gameHooks.userMessage(title, text, style);
+  if (gameHooks.userMessage) return gameHooks.userMessage(title, text, style, art);
   return 2;
 }
 

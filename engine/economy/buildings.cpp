@@ -6,6 +6,7 @@
 #include "engine/economy/labour.h"
 #include "engine/economy/materials.h"
 #include "engine/game/assertion.h"
+#include "engine/game/campaign.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
 #include "engine/military/units.h"
@@ -18,10 +19,6 @@ tagBuilding* freeBuildings = nullptr;
 tagBuilding* usedBuildings = nullptr;
 
 namespace {
-
-// Campaign rules are not in the game yet: no campaign feature is ever on.
-bool CampaignExcludesAirBuilding(int type) { return false; }
-bool CampaignShrineRuleActive() { return false; }
 
 constexpr int kShrineTreasureFlag = TER_FLAG_TREASURE;  // a shrine keeps its territory's secret
 constexpr int kMoraleLossForShrine = 20;
@@ -364,7 +361,7 @@ int IsLegalBuildSite(const tagTer* t, int type, int where) {
 
 int FindConstructionSite(const tagTer* t, int type) {
   if (!IsTerritoryRecord(t) || !IsBuildingType(type)) return -1;
-  if (CampaignExcludesAirBuilding(type)) return -1;
+  if (IsAirBuildingExcluded(type)) return -1;
   if (!IsSeaTerritory(*t)) {
     if (CanBuildOnlyOnSea(type)) return -1;
   } else if (type == SEA_SHRINE) {
@@ -624,7 +621,7 @@ void _DemolishBuilding(PLAYER* p, tagTer* t, int where, int upgrade) {
   p = CheckedSeat(p);
   if (b->buildingClass == CLASS_SHRINE) {
     t->flags &= ~kShrineTreasureFlag;
-    if (!worldGen && !CampaignShrineRuleActive()) FlagShrineDestruction(p, t);
+    if (!worldGen && !IsTarthSpecialActivated()) FlagShrineDestruction(p, t);
   }
   int32_t basis[TOTAL_MATERIALS];
   if ((b->flags & BLDG_FLAG_PAID) == 0) {

@@ -5,6 +5,7 @@
 #include "commands/command_layer.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
+#include "engine/game/campaign.h"
 #include "engine/game/pacts.h"
 #include "engine/game/race_abilities.h"
 #include "engine/state/globals.h"
@@ -292,14 +293,6 @@ void UpdateQueueTech(int tech) {
 }
 
 // --- rules ----------------------------------------------------------------------------------
-
-int CanResearchTech(int race, int tech) {
-  if (tech < 0 || tech >= TOTAL_TECHNOLOGIES) return 0;
-  // The campaign's research ban (feature 4) names races and technologies from the scenario
-  // table, which arrives with the campaign features; until then no race is banned anything.
-  (void)race;
-  return 1;
-}
 
 int WhoHasJumpResearch() {
   int mask = 0;

@@ -70,8 +70,6 @@ int ResearchETAAtRate(const PLAYER* p, int which, int rate);
 void BookKeepTech(PLAYER* p, int funding);
 // Shares amount of material type over pNum's territories that have tiles and population.
 void DistributeExcess(int pNum, int type, int amount);
-// 0 when the campaign bans tech for race, else 1; 0 for a value that is not a technology.
-int CanResearchTech(int race, int tech);
 
 // Makes choice the current research project of seat pNum (choices outside 0..47 are refused).
 void _SetResearch(int pNum, int choice);

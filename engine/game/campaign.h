@@ -61,3 +61,65 @@ const CAMPAIGN_FEATURE* CampaignFeature(int f);
 // The seat that campaign rules naming "the local human" mean: the local human without a
 // network game, the game master's seat in one, so every machine of a game agrees.
 int CampaignSeat();
+
+// --- applying a scenario ---------------------------------------------------------------------
+
+// Sets the victory rules and the feature bits of the scenario being played (none for 0) and,
+// with fNewGame, clears the goals it keeps marks for. 0 for a scenario number outside the
+// table (a damaged saved game or launch file): nothing is changed; else 1.
+int ApplyCampaignFeatures(int fNewGame);
+
+// --- the features' marks ---------------------------------------------------------------------
+
+// Clears the satisfied marks of every scenario, as the program starts.
+void ClearCampaignMarks();
+// 1 for the goals that must be met before the campaign seat's victory counts.
+int IsFeatureMutable(int f);
+// The satisfied mark of feature f in the scenario being played; a feature that is off has no
+// mark: reading gives 0, setting and clearing do nothing.
+void SetFeatureSatisfied(int f);
+void ClearFeatureSatisfied(int f);
+int IsFeatureSatisfied(int f);
+// 1 when race is in the race list of feature f (features 1, 3, 4, 11). A race outside 0..6
+// (255 for a seat nobody plays) is in no list.
+int IsRaceInFeature(int f, int race);
+
+// The saved game keeps the low byte of each of the scenario's three marks. For the holding
+// features (2, 13) the mark is the turn the holding began; it comes back as the latest turn
+// not after gameTurn with that low byte, which is exact for holdings shorter than 256 turns.
+void GetCampaignFlags(int8_t flags[FEATURES_PER_SCENARIO]);
+void SetCampaignFlags(const int8_t flags[FEATURES_PER_SCENARIO]);
+
+// --- goals and restrictions ------------------------------------------------------------------
+
+// 1 unless the pact goal is on, lists race and is not met yet.
+int HasPactBeenMade(int race);
+// 0 while a goal that must be met before victory (features 1 and 11) is not met; else 1.
+int AreFeaturesSatisfied();
+// 1 when the resource goal is off or the campaign seat's stocks reach every listed amount.
+// A query: reads the seat's statistics and leaves the game as it found it.
+int AreResourcesObtained();
+// 0 when the research ban is on, lists race and names tech; 0 for a value that is not a
+// technology; else 1.
+int CanResearchTech(int race, int tech);
+// With the research ban on, every seat below numPlayers whose current project is banned to its
+// race drops it. Run after a load.
+void FixBrokenResearch();
+// Holding goals (f 2 or 13, else 0): 1 when the feature is off, or when the campaign seat holds
+// the territories now and has held them for the required turns. A query: the mark moves only
+// in UpdateHeldTerritories.
+int HaveTerritories(int f);
+// The victory phase's update of the holding marks, once per check before any goal is read:
+// a holding that broke clears the mark, a holding that began is stamped with gameTurn.
+void UpdateHeldTerritories();
+// 1 when the time limit is on and its turn has come.
+int IsTimeLimitExceeded();
+// With aircraft banned: 1 for the air buildings and air unit types.
+int IsAirBuildingExcluded(int type);
+int IsAirUnitExcluded(int type);
+// The changed shrine goal: on once the first shrine victory was completed; over once no other
+// seat owns a City Center and no shrine is left on the planet.
+int IsTarthSpecialActivated();
+int IsTarthSpecialGameOver();
+// 1 when a goal that wins the campaign seat the scenario on its own is met.
+int IsCampaignSpecialSatisfied();

@@ -13,7 +13,7 @@ struct GameHooks {
   std::function<void()> selectHomeTerritories;  // landing screen (sets map_ok)
   std::function<void()> generateWorld;          // world generation
   std::function<int()> placeGoodies;            // treasures, artifacts and shrines
-  std::function<int(const char* title, const char* text, int style)> userMessage;
+  std::function<int(const char* title, const char* text, int style, int art)> userMessage;
   std::function<int()> checkMessage;            // polled box: 3 OK, 4 Cancel, 0 nothing yet
   std::function<void(int seat, int event, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                      intptr_t x1, intptr_t x2)>

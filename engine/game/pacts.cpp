@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/game/campaign.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "screens/event_log.h"
@@ -95,8 +96,15 @@ int MakePact(int p1, int p2, int pType) {
   // Non-aggression together with military (or victory, which implies it) has no meaning.
   if ((pType & ALLIANCE_NON_AGGRESSION) && (pType & kWarPactBits)) return 0;
 
-  // The campaign goal "establish a military or victory pact" is marked once the campaign
-  // features exist; until then there is nothing to mark.
+  // The campaign goal: a military or a victory pact between the campaign's player and one of
+  // the races it names.
+  if (IsFeatureOn(ESTABLISH_GOOD_PACT) && (pType == ALLIANCE_MILITARY || pType == ALLIANCE_VICTORY)) {
+    const int seat = CampaignSeat();
+    const int other = p1 == seat ? p2 : (p2 == seat ? p1 : -1);
+    if (other >= 0 && IsRaceInFeature(ESTABLISH_GOOD_PACT, static_cast<uint8_t>(player[other].race))) {
+      SetFeatureSatisfied(ESTABLISH_GOOD_PACT);
+    }
+  }
 
   if (pType & ALLIANCE_NON_AGGRESSION) {
     const int32_t war = HeldBetween(p1, p2, kWarPactBits);

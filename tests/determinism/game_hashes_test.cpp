@@ -31,9 +31,9 @@ struct PinnedGame {
 
 TEST(GameHashes, FiveTurnsOnGeneratedPlanetsGiveThePinnedState) {
   const PinnedGame pinned[] = {
-      {{.seed = 1, .seats = 3, .size = WT_SMALL, .turns = 5}, 0x680F22DA14FC9085ull},
-      {{.seed = 77, .seats = 5, .size = WT_MEDIUM, .turns = 5}, 0xFC07B2A268A050C3ull},
-      {{.seed = 2024, .seats = 7, .size = WT_LARGE, .turns = 5}, 0xC7C0ABF9447937C1ull},
+      {{.seed = 1, .seats = 3, .size = WT_SMALL, .turns = 5}, 0x73959D160069421Full},
+      {{.seed = 77, .seats = 5, .size = WT_MEDIUM, .turns = 5}, 0xB462F2DA32E48B8Cull},
+      {{.seed = 2024, .seats = 7, .size = WT_LARGE, .turns = 5}, 0x532A70BB310383A3ull},
   };
   for (const PinnedGame& p : pinned) {
     SCOPED_TRACE(testing::Message() << "seed " << p.game.seed);

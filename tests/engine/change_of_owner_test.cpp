@@ -52,14 +52,26 @@ TEST_F(ChangeOfOwnerTest, ANewOwnerGetsAnEmptyColonyAndMoraleByItsRace) {
 }
 
 TEST_F(ChangeOfOwnerTest, GivenToNobodyItKeepsItsMorale) {
-  for (const int nobody : {-1, 7, 100}) {
+  SetNewTerritoryOwner(&territory[1], -1);
+  EXPECT_EQ(territory[1].owner, OWNER_NONE);
+  EXPECT_EQ(territory[1].morale, 35);
+  EXPECT_EQ(ByValue(territory[1].population), 0);
+  EXPECT_EQ(GetQueuePointer(&territory[1], LAND_QUEUE)->Length(), 0);
+
+  // An owner that is neither a seat nor nobody (a peer's damaged value) changes nothing.
+  for (const int stray : {7, 100, -2}) {
     SetUp();
-    SetNewTerritoryOwner(&territory[1], nobody);
-    EXPECT_EQ(territory[1].owner, OWNER_NONE) << nobody;
-    EXPECT_EQ(territory[1].morale, 35) << nobody;
-    EXPECT_EQ(ByValue(territory[1].population), 0) << nobody;
-    EXPECT_EQ(GetQueuePointer(&territory[1], LAND_QUEUE)->Length(), 0) << nobody;
+    SetNewTerritoryOwner(&territory[1], stray);
+    EXPECT_EQ(territory[1].owner, 0) << stray;
+    EXPECT_EQ(ByValue(territory[1].population), 700) << stray;
+    EXPECT_EQ(territory[1].localTax, 9) << stray;
+    EXPECT_EQ(GetQueuePointer(&territory[1], LAND_QUEUE)->Length(), 1) << stray;
   }
+  // A seat playing no race gets the new owner's morale without reading the ability table.
+  SetUp();
+  player[1].race = static_cast<int8_t>(RACE_NONE);
+  SetNewTerritoryOwner(&territory[1], 1);
+  EXPECT_EQ(territory[1].morale, 80);
   SetNewTerritoryOwner(nullptr, 1);  // no territory: nothing to do
   SetNewTerritoryOwner(&territory[0], 1);
   EXPECT_EQ(territory[0].owner, 0);

@@ -12,6 +12,7 @@
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/allocation_registry.h"
+#include "engine/game/campaign.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/game_setup.h"
 #include "engine/game/headless_hooks.h"
@@ -21,6 +22,7 @@
 #include "engine/game/random_events.h"
 #include "engine/game/session_loop.h"
 #include "engine/game/turn_barriers.h"
+#include "engine/game/victory.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/world/planet_choice.h"
@@ -57,6 +59,8 @@ void ResetGameState() {
   InitArmyArray();
   InitNameTable();
   DoClearEventLog();
+  ClearVictoryState();
+  ClearCampaignMarks();
 
   MySrand(0);
   LocalSrand(0);

@@ -16,9 +16,10 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
     if (action) action();
     return answer;
   };
-  gameHooks.userMessage = [this](const char* title, const char* text, int style) {
+  gameHooks.userMessage = [this](const char* title, const char* text, int style, int art) {
     messages.emplace_back(title ? title : "");
     messageTexts.emplace_back(text ? text : "");
+    messagePictures.push_back(art);
     if (answers_.empty()) return 1;
     const int a = answers_.front();
     answers_.pop_front();

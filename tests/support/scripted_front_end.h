@@ -35,6 +35,7 @@ class ScriptedFrontEnd {
   std::vector<std::string> trace;
   std::vector<std::string> messages;      // titles of the boxes shown
   std::vector<std::string> messageTexts;  // their texts, in the same order
+  std::vector<int> messagePictures;       // and their picture numbers
   int turnsPlayed = 0;
 
  private:

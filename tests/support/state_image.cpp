@@ -7,7 +7,9 @@
 #include "commands/global_ids.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
+#include "engine/game/campaign.h"
 #include "engine/game/random.h"
+#include "engine/game/victory.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 
@@ -114,6 +116,15 @@ void RuleVariables(ImageWriter& w) {
   }
   w.Bytes(chSkillLevel, sizeof chSkillLevel);
   w.Bytes(ability, sizeof ability);
+  // What a saved game keeps of the race to victory.
+  w.Value(curCitiesToWin);
+  w.Value(gameWon);
+  w.Bytes(shrineTurns, sizeof shrineTurns);
+  w.Bytes(completedVictoryConditions, sizeof completedVictoryConditions);
+  w.Bytes(ScoreArray, sizeof ScoreArray);
+  int8_t campaignFlags[FEATURES_PER_SCENARIO];
+  GetCampaignFlags(campaignFlags);
+  w.Bytes(campaignFlags, sizeof campaignFlags);
 }
 
 void Generators(ImageWriter& w) {
