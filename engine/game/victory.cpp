@@ -327,9 +327,10 @@ void VictoryDeterminationPhase() {
     for (int s = 0; s < NUM_SEATS && first < 0; ++s) {
       if (HasController(s)) first = s;
     }
+    // Each seat's own pact toward the first counts: a seat that has just backstabbed it is out.
     bool allAllied = first >= 0;
     for (int s = first + 1; s < NUM_SEATS && allAllied; ++s) {
-      if (HasController(s) && !HasPactType(first, s, ALLIANCE_VICTORY)) allAllied = false;
+      if (HasController(s) && !HasPactType(s, first, ALLIANCE_VICTORY)) allAllied = false;
     }
     if (allAllied) {
       allianceWin = true;

@@ -325,6 +325,29 @@ TEST_F(VictoryTest, AllSeatsInVictoryPactsWithTheFirstWinTogether) {
   EXPECT_EQ(log_.Count(E_ALLIANCE_WON, 0), 1);
 }
 
+TEST_F(VictoryTest, TheAllianceWinAsksEachSeatsOwnPactWithTheFirst) {
+  // The pact each seat holds toward the first seat decides; the two sides differ only while a
+  // backstab is undiscovered.
+  const struct {
+    int backstabber;
+    int victim;
+    bool allWin;
+  } cases[] = {
+      {1, 0, false},  // seat 1 no longer holds its pact with the first seat
+      {0, 1, true},   // seat 1 still holds its pact with the first seat
+  };
+  for (const auto& c : cases) {
+    Start(2, CONQUEST);
+    Hold(0, 1, 1);
+    Hold(1, 2, 2);
+    ASSERT_EQ(MakePact(0, 1, ALLIANCE_VICTORY), 1);
+    ASSERT_EQ(Backstab(c.backstabber, c.victim, ALLIANCE_VICTORY), 1);
+    VictoryDeterminationPhase();
+    EXPECT_EQ(numWinners, c.allWin ? 1 : 0) << c.backstabber;
+    EXPECT_EQ(gameWon, c.allWin ? 1 : 0) << c.backstabber;
+  }
+}
+
 TEST_F(VictoryTest, AWinnersVictoryPartnerWinsWithIt) {
   Start(3, MANIFEST_DESTINY);
   citiesToWin = 1;
