@@ -150,6 +150,33 @@ TEST_F(VictoryTest, AltarStrifeAnnouncesCompletesAndWinsOverThreeChecks) {
   EXPECT_EQ(gameWon, 1);
 }
 
+TEST_F(VictoryTest, ShrineCountsFromAFileStayInRange) {
+  // A target of no turns at all (however far below zero a file puts it) completes at the first
+  // check; a damaged count far below zero is counted on, never wrapped.
+  const struct {
+    int32_t turnsToWin;
+    int32_t heldBefore;
+    int16_t completedAfterOne;
+  } cases[] = {
+      {INT32_MIN, 0, 1},
+      {-5, 0, 1},
+      {3, INT32_MIN, 0},
+  };
+  for (const auto& c : cases) {
+    ShrineRace(1, c.turnsToWin, 1);
+    GiveShrine(1);
+    shrineTurns[0] = c.heldBefore;
+    VictoryDeterminationPhase();
+    EXPECT_EQ(ByValue(completedVictoryConditions[0]), c.completedAfterOne) << c.turnsToWin;
+    if (c.completedAfterOne != 0) {
+      VictoryDeterminationPhase();
+      EXPECT_EQ(ByValue(winners[0]), 1) << c.turnsToWin;
+    } else {
+      EXPECT_EQ(shrineTurns[0], c.heldBefore + 1);
+    }
+  }
+}
+
 TEST_F(VictoryTest, AnotherSeatsHoldingIsCountedDownToTheLocalPlayer) {
   ShrineRace(1, 4, 1);
   GiveShrine(2);
