@@ -73,11 +73,11 @@ void AppendWinner(int seat) {
 }
 
 // "1 turn" or "n turns".
-void TurnsText(char* out, size_t size, int n) {
+void TurnsText(char* out, size_t size, int64_t n) {
   if (n == 1) {
     std::snprintf(out, size, "1 turn");
   } else {
-    std::snprintf(out, size, "%d turns", n);
+    std::snprintf(out, size, "%lld turns", static_cast<long long>(n));
   }
 }
 
@@ -98,7 +98,8 @@ void AnnounceShrineHolding(int s) {
   char heldText[24];
   char leftText[24];
   TurnsText(heldText, sizeof heldText, held);
-  TurnsText(leftText, sizeof leftText, numTurnsToWin - held);
+  // The target and the count come from files: worked out wide, so no value wraps.
+  TurnsText(leftText, sizeof leftText, int64_t{numTurnsToWin} - held);
   if (s == local) {
     LogEvent(local, E_SHRINE_VICTORY_IMMINENT, TextArg(heldText), TextArg(leftText));
   } else {
@@ -294,7 +295,7 @@ void VictoryDeterminationPhase() {
     } else {
       const bool altar = gameVictoryType == ALTAR_STRIFE;
       if (altar && shrineTurns[s] < numTurnsToWin) ++shrineTurns[s];
-      if (!altar || shrineTurns[s] >= numTurnsToWin - 1) {
+      if (!altar || shrineTurns[s] >= int64_t{numTurnsToWin} - 1) {
         if (IsFeatureOn(TARTH_SPECIAL_ALTAR_STRIFE)) {
           // The first completion changes the goal; after that only the changed goal wins.
           if (!IsFeatureSatisfied(TARTH_SPECIAL_ALTAR_STRIFE)) {
@@ -327,9 +328,10 @@ void VictoryDeterminationPhase() {
     for (int s = 0; s < NUM_SEATS && first < 0; ++s) {
       if (HasController(s)) first = s;
     }
+    // Each seat's own pact toward the first counts: a seat that has just backstabbed it is out.
     bool allAllied = first >= 0;
     for (int s = first + 1; s < NUM_SEATS && allAllied; ++s) {
-      if (HasController(s) && !HasPactType(first, s, ALLIANCE_VICTORY)) allAllied = false;
+      if (HasController(s) && !HasPactType(s, first, ALLIANCE_VICTORY)) allAllied = false;
     }
     if (allAllied) {
       allianceWin = true;

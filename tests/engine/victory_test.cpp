@@ -150,6 +150,33 @@ TEST_F(VictoryTest, AltarStrifeAnnouncesCompletesAndWinsOverThreeChecks) {
   EXPECT_EQ(gameWon, 1);
 }
 
+TEST_F(VictoryTest, ShrineCountsFromAFileStayInRange) {
+  // A target of no turns at all (however far below zero a file puts it) completes at the first
+  // check; a damaged count far below zero is counted on, never wrapped.
+  const struct {
+    int32_t turnsToWin;
+    int32_t heldBefore;
+    int16_t completedAfterOne;
+  } cases[] = {
+      {INT32_MIN, 0, 1},
+      {-5, 0, 1},
+      {3, INT32_MIN, 0},
+  };
+  for (const auto& c : cases) {
+    ShrineRace(1, c.turnsToWin, 1);
+    GiveShrine(1);
+    shrineTurns[0] = c.heldBefore;
+    VictoryDeterminationPhase();
+    EXPECT_EQ(ByValue(completedVictoryConditions[0]), c.completedAfterOne) << c.turnsToWin;
+    if (c.completedAfterOne != 0) {
+      VictoryDeterminationPhase();
+      EXPECT_EQ(ByValue(winners[0]), 1) << c.turnsToWin;
+    } else {
+      EXPECT_EQ(shrineTurns[0], c.heldBefore + 1);
+    }
+  }
+}
+
 TEST_F(VictoryTest, AnotherSeatsHoldingIsCountedDownToTheLocalPlayer) {
   ShrineRace(1, 4, 1);
   GiveShrine(2);
@@ -323,6 +350,29 @@ TEST_F(VictoryTest, AllSeatsInVictoryPactsWithTheFirstWinTogether) {
   for (int s = 0; s < 3; ++s) EXPECT_EQ(ByValue(winners[s]), 1) << s;
   EXPECT_EQ(gameWon, 1);
   EXPECT_EQ(log_.Count(E_ALLIANCE_WON, 0), 1);
+}
+
+TEST_F(VictoryTest, TheAllianceWinAsksEachSeatsOwnPactWithTheFirst) {
+  // The pact each seat holds toward the first seat decides; the two sides differ only while a
+  // backstab is undiscovered.
+  const struct {
+    int backstabber;
+    int victim;
+    bool allWin;
+  } cases[] = {
+      {1, 0, false},  // seat 1 no longer holds its pact with the first seat
+      {0, 1, true},   // seat 1 still holds its pact with the first seat
+  };
+  for (const auto& c : cases) {
+    Start(2, CONQUEST);
+    Hold(0, 1, 1);
+    Hold(1, 2, 2);
+    ASSERT_EQ(MakePact(0, 1, ALLIANCE_VICTORY), 1);
+    ASSERT_EQ(Backstab(c.backstabber, c.victim, ALLIANCE_VICTORY), 1);
+    VictoryDeterminationPhase();
+    EXPECT_EQ(numWinners, c.allWin ? 1 : 0) << c.backstabber;
+    EXPECT_EQ(gameWon, c.allWin ? 1 : 0) << c.backstabber;
+  }
 }
 
 TEST_F(VictoryTest, AWinnersVictoryPartnerWinsWithIt) {
