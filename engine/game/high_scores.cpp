@@ -1,5 +1,6 @@
 #include "engine/game/high_scores.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -66,7 +67,9 @@ int ClearHighScores() {
 tagHi* GetHighScores() {
   std::FILE* f = std::fopen(HIGH_SCORE_FILE, "rb");
   if (f == nullptr) {
-    if (!ClearHighScores()) return nullptr;
+    // Only a missing table is started anew; one that is there but cannot be read keeps its
+    // records for a later try.
+    if (errno != ENOENT || !ClearHighScores()) return nullptr;
     f = std::fopen(HIGH_SCORE_FILE, "rb");
     if (f == nullptr) return nullptr;
   }

@@ -188,4 +188,14 @@ TEST_F(HighScoreTest, NoTableWithoutAFile) {
   EXPECT_FALSE(std::filesystem::exists(Path()));
 }
 
+TEST_F(HighScoreTest, ATableThatCannotBeOpenedIsNotReplaced) {
+  // A link that leads back to itself cannot be opened, whoever runs the game.
+  std::filesystem::create_symlink(HIGH_SCORE_FILE, Path());
+  EXPECT_EQ(GetHighScores(), nullptr);
+  const tagHi added = Record("new", 250);
+  EXPECT_EQ(InsertHighScore(&added), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path())) << "the table is left for a later try";
+  EXPECT_EQ(numAllocs, 0);
+}
+
 }  // namespace
