@@ -331,6 +331,7 @@ TEST_F(MovieTest, UpdateListTakesOnlyTheMovingSquareAndTheScreenIsLeftAlone) {
   m->flags = GLMOVIE_FLAG_UPDATE_LIST;
   m->Position(m, 100, 50, -1, -1);
   URSetMax(0, 0, 640, 480);
+  URSetOrigin(0, 0);  // the list's clip follows the origin call, whatever an earlier test left
   const uint64_t screen = Hash();
   for (int k = 0; k < r.frames; ++k) {
     SCOPED_TRACE(k);

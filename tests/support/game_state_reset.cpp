@@ -28,6 +28,7 @@
 #include "engine/world/planet_choice.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/territory_names.h"
+#include "gamelib/gfx/update_rectangles.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "presentation/combat_view_hooks.h"
@@ -42,6 +43,10 @@ void ResetGameState() {
   logisticsStepHook = nullptr;
   combatViewHooks = CombatViewHooks{};
   SetDebugReceiver(nullptr);
+  // The update list's area, origin and pages as the library starts them.
+  URSetMax(0, 0, 640, 480);
+  URSetOrigin(0, 0);
+  for (int page = 0; page < kURPageCount; ++page) URClear(page);
   plat::ClearMessageQueue();
   plat::UseVirtualClock(false);
   CloseMessage();
