@@ -28,12 +28,9 @@
 #include "support/game_state_reset.h"
 #include "support/production_fixture.h"
 #include "support/unit_checks.h"
+#include "fuzz_common.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 // Every unit in use sits in one list of its own territory, and the free list holds the rest.
 void CheckUnits() {

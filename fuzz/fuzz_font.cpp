@@ -15,12 +15,9 @@
 #include "gamelib/gfx/palettes.h"
 #include "gamelib/text/fonts.h"
 #include "gamelib/text/text_boxes.h"
+#include "fuzz_common.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 constexpr int kWidth = 48;
 constexpr int kHeight = 32;

@@ -14,12 +14,9 @@
 #include "engine/game/high_scores.h"
 #include "engine/state/enums.h"
 #include "engine/state/none_values.h"
+#include "fuzz_common.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 long FileSize(const char* name) {
   std::FILE* f = std::fopen(name, "rb");

@@ -15,12 +15,9 @@
 #include "gamelib/sound/sound_manager.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "fuzz_common.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 constexpr int kPortW = 24;
 constexpr int kPortH = 16;
@@ -29,11 +26,7 @@ void StartOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  plat::UseVirtualClock(true);
-  plat::SetSoundOutput("null");
-  InitKvLibProcessing(4, 1);
-  const plat::WAVEFORMATEX preferred{plat::WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
-  Check(InitGLSnd(1, &preferred) == 1);
+  StartNullSound();
   SetOffscreenAllocation(8);
   InitGLMovie();
   SMK_InitGLMovie();

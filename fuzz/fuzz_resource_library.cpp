@@ -11,6 +11,7 @@
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/res/string_tables.h"
+#include "fuzz_common.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ bool WriteInput(const uint8_t* data, size_t size) {
   if (f == nullptr) return false;
   const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
   return std::fclose(f) == 0 && ok;
-}
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
 }
 
 void WalkEntry(MPHandle lib, uint32_t type, const KVExID& id) {

@@ -29,12 +29,9 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "fuzz_common.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "gamelib/res/string_tables.h"
+#include "fuzz_common.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 int32_t Count(MPHandle t) {
   const auto* p = static_cast<const uint8_t*>(LockMPHandle(t, 1));

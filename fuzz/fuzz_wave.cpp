@@ -17,12 +17,9 @@
 #include "gamelib/sound/wave_reader.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "fuzz_common.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 void Put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -59,12 +56,7 @@ void StartOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  // The null output on a clock that moves only when told.
-  plat::UseVirtualClock(true);
-  plat::SetSoundOutput("null");
-  InitKvLibProcessing(4, 1);
-  const plat::WAVEFORMATEX preferred{plat::WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
-  Check(InitGLSnd(1, &preferred) == 1);
+  StartNullSound();
 }
 
 }  // namespace
