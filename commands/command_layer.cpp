@@ -122,6 +122,12 @@ void SendTurnDone(int who) {
   DrawWhosDone();
 }
 
+void EndComputerTurns() {
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    if (IsComputerController(player[p].controller)) SendTurnDone(p);
+  }
+}
+
 void SendSurrender(int who) {
   if (InNetworkGame()) {
     // The sender pauses a second so that the capsule leaves before the local game is torn down.

@@ -45,6 +45,8 @@ void EmptySendQueue();
 void SendReseed(int32_t newSeed);
 // Marks seat who finished for this turn (once per turn) and tells every machine.
 void SendTurnDone(int who);
+// Marks every computer seat finished for this turn.
+void EndComputerTurns();
 // Surrenders seat who on every machine.
 void SendSurrender(int who);
 // Makes choice seat pNum's research project; 1 when it was done.

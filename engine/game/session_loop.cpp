@@ -172,12 +172,6 @@ void DropUndefendedOwner(int t) {
 
 }  // namespace
 
-void EndComputerTurns() {
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    if (IsComputerController(player[p].controller)) SendTurnDone(p);
-  }
-}
-
 void InitCurPhase() {
   InitPhase(curDialog == DLG_SETTLEMENT ? 2 : 1);
 }

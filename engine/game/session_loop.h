@@ -22,4 +22,3 @@ void SetupGameVariables();
 void ResetTurn(int loadingGame);
 void SaveAllBuildingStates();
 void InitCurPhase();
-void EndComputerTurns();

@@ -456,11 +456,7 @@ void KillPlayersStuff(int seat) {
       netGameStarted = 0;
       netType = 0;
       gameMaster = localHumanPlayer;
-      // The computer seats' turns end here as the session loop ends them (the loop sits above
-      // the world code, which must not reach back to this module).
-      for (int s = 0; s < NUM_SEATS; ++s) {
-        if (IsComputerController(player[s].controller)) SendTurnDone(s);
-      }
+      EndComputerTurns();
     }
   }
   RedrawBackWnd();
