@@ -11,6 +11,7 @@
 #include "engine/game/campaign.h"
 #include "engine/game/pacts.h"
 #include "engine/game/scenario_status.h"
+#include "engine/military/end_of_turn.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
@@ -133,16 +134,9 @@ void RemindResourceGoal() {
 // in the same order.
 void DeleteSeatUnits(int seat) {
   int order[ARMY_POOL_SIZE];
-  int n = 0;
-  for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
-    if (armies[i].type != 0 && armies[i].owner == seat) order[n++] = i;
-  }
-  std::sort(order, order + n, [](int a, int b) {
-    const uint16_t ga = armies[a].globalID;
-    const uint16_t gb = armies[b].globalID;
-    return ga != gb ? ga < gb : a < b;
-  });
+  const int n = UsedUnitsByGlobalID(order);
   for (int k = 0; k < n; ++k) {
+    if (armies[order[k]].owner != seat) continue;
     tagArmy* a = LiveUnit(&armies[order[k]]);
     // A transport deleted before may have taken this one with it.
     if (a != nullptr && a->owner == seat) DeleteUnit(a);
