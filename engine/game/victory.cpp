@@ -1,6 +1,5 @@
 #include "engine/game/victory.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
