@@ -121,7 +121,8 @@ uint32_t CopyList(const std::vector<std::string_view>& names, char* buffer, uint
   size_t pos = 0;
   for (const std::string_view name : names) {
     if (pos + name.size() + 1 > size - 1) {
-      const size_t fits = size - 2 - pos;
+      // A name that ended just before the last byte leaves no room even for a cut one.
+      const size_t fits = pos < size - 2 ? size - 2 - pos : 0;
       std::memcpy(buffer + pos, name.data(), fits);
       buffer[size - 2] = '\0';
       buffer[size - 1] = '\0';

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -322,6 +323,19 @@ TEST_F(LaunchFile, StartupSection) {
             0);
   EXPECT_EQ(role, 1);
   EXPECT_STREQ(save, "saves\\game1.sav");
+}
+
+TEST_F(LaunchFile, GameNameFindsTheFileInTheCurrentFolder) {
+  path_ = folder_ / "TEST.INI";
+  File();
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  SAVE_HEADER header{};
+  char name[32];
+  const int ok = ParseProfileHeader(".\\test.ini", &header, name, sizeof name);
+  std::filesystem::current_path(old);
+  EXPECT_EQ(ok, 1);
+  EXPECT_STREQ(name, "Evening match");
 }
 
 TEST_F(LaunchFile, MissingFileReadsAsEveryKeyMissing) {

@@ -152,6 +152,9 @@ TEST_F(ProfileStrings, ListsKeysAndSections) {
   got = list(nullptr, 9, &n);
   EXPECT_EQ(n, 7u);
   EXPECT_EQ(got, std::string("Meta\0Sc\0\0", 9));
+  got = list(nullptr, 6, &n);  // the first name fills the buffer to its last byte
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(got, std::string("Meta\0\0", 6));
 
   got = list("Absent", 8, &n);
   EXPECT_EQ(n, 0u);
