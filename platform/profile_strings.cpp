@@ -107,7 +107,7 @@ const Section* FindSection(const std::vector<Section>& sections, std::string_vie
 
 uint32_t CopyText(std::string_view text, char* buffer, uint32_t size) {
   const size_t n = std::min<size_t>(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), n);
+  if (n > 0) std::memcpy(buffer, text.data(), n);  // an empty view may hold no address
   buffer[n] = '\0';
   return static_cast<uint32_t>(n);
 }
@@ -123,7 +123,7 @@ uint32_t CopyList(const std::vector<std::string_view>& names, char* buffer, uint
     if (pos + name.size() + 1 > size - 1) {
       // A name that ended just before the last byte leaves no room even for a cut one.
       const size_t fits = pos < size - 2 ? size - 2 - pos : 0;
-      std::memcpy(buffer + pos, name.data(), fits);
+      if (fits > 0) std::memcpy(buffer + pos, name.data(), fits);
       buffer[size - 2] = '\0';
       buffer[size - 1] = '\0';
       return size - 2;
