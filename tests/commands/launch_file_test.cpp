@@ -249,7 +249,7 @@ TEST_F(LaunchFile, WorldSection) {
   };
   const Case refused[] = {{"Type", "Custom"},         {"Type", "giant"},
                           {"Size", "19"},             {"Size", "41"},
-                          {"Color", "purple"},        {"Percent Oceans", "76"},
+                          {"Color", "purple"},        {"Percent Oceans", "-0x"},
                           {"Percent Plains", "101"},  {"Percent Swamps", "-1"},
                           {"Percent Mountains", nullptr}};
   for (const Case& c : refused) {
@@ -257,6 +257,11 @@ TEST_F(LaunchFile, WorldSection) {
     Set(c.key, c.value);
     EXPECT_EQ(ParseProfileWorld(File(), &world, &type), 0) << c.key;
   }
+  // Oceans are held to 75 even when the mix adds up.
+  SetUp();
+  Set("Percent Oceans", "76");
+  Set("Percent Plains", "9");
+  EXPECT_EQ(ParseProfileWorld(File(), &world, &type), 0);
 }
 
 TEST_F(LaunchFile, MetaSection) {
