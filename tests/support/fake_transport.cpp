@@ -25,7 +25,7 @@ bool FakeTransport::Receive(std::vector<uint8_t>* message, NetPeer* sender) {
     script_.pop_front();
     return true;
   }
-  if (++idle_polls_ >= kIdlePollLimit) {
+  if (++idle_polls_ >= idle_poll_limit_) {
     idle_polls_ = 0;
     ADD_FAILURE() << "a wait outlasted its script: " << script_.size()
                   << " entries held back, " << sent_.size() << " messages sent";

@@ -26,8 +26,8 @@ class FakeTransport : public NetTransport {
     std::vector<uint8_t> bytes;
   };
 
-  // Polls of an empty (or held back) script in a row that count as a wait with nothing to wait
-  // for. A drain of the queue polls once; a wait polls on and on.
+  // Polls of an empty (or held back) script in a row, with nothing sent between them, that count
+  // as a wait with nothing to wait for. A drain of the queue polls once; a wait polls on and on.
   static constexpr int kIdlePollLimit = 1000;
 
   // Installs itself as the transport; host says whether this machine hosts the session.
@@ -48,6 +48,9 @@ class FakeTransport : public NetTransport {
   std::vector<int> SentCodes() const;
   // Makes the next sends fail (the transport refuses them), or succeed again.
   void RefuseSends(bool refuse) { refuse_sends_ = refuse; }
+  // A test whose machine drains an empty queue many times over (a long run of ticks) raises the
+  // number of idle polls taken for a stuck wait.
+  void SetIdlePollLimit(int polls) { idle_poll_limit_ = polls; }
 
   // --- the script ---
   // The game number written into scripted capsules (the session's `multiGameNumber`).
@@ -91,6 +94,7 @@ class FakeTransport : public NetTransport {
   uint8_t game_number_ = 1;
   std::size_t gate_ = 0;
   int idle_polls_ = 0;
+  int idle_poll_limit_ = kIdlePollLimit;
   std::deque<Entry> script_;
   std::vector<SentMessage> sent_;
 };
