@@ -204,6 +204,44 @@ TEST(FakeTransportScript, AnswersWaitForTheirCommand) {
   EXPECT_EQ(Drain(), (std::vector<std::pair<int, NetPeer>>{{67, kMaster}}));
 }
 
+// The master's reflection of what this machine sent, with the identifier the master wrote in.
+TEST(FakeTransportScript, ReflectsTheCommandThatWasSent) {
+  FakeTransport fake(false);
+  fake.AwaitSend();
+  fake.Acknowledge(kMaster, 0, 21);
+  fake.ReflectSent(kMaster, [](_capsule& cap) {
+    C_GENERIC words = ReadGeneric(cap);
+    words.dData1 = 0x0077;
+    WriteGeneric(cap, words);
+  });
+  fake.AwaitSend();
+  fake.ReflectSent(kMaster);
+
+  _capsule build = Command(21, C_GENERIC{1, 0x0305, 0, 14, 0, 0});
+  build.capDestination = CAP_DEST_MASTER;  // however it was addressed, every machine gets it
+  EXPECT_EQ(IsNetQueueEmpty(), 1);
+  ASSERT_EQ(NetSendCapsule(&build, kNoPeer), 0);
+  std::vector<_capsule> got;
+  while (std::optional<_capsule> cap = NetReceiveCapsule()) got.push_back(*cap);
+  ASSERT_EQ(got.size(), 2u);
+  const _capsule ack = got[0];
+  EXPECT_EQ(ack.capType, 66);
+  _capsule reflected = build;
+  reflected.capDestination = CAP_DEST_ALL;
+  reflected.capNetOrigin = kMaster;
+  WriteGeneric(reflected, C_GENERIC{1, 0x0305, 0x0077, 14, 0, 0});
+  EXPECT_EQ(Image(got[1]), Image(reflected));
+
+  // The next reflection is of the next command.
+  const _capsule move = Command(19, C_GENERIC{1, 9, 9, 0, 0, 0});
+  ASSERT_EQ(NetSendCapsule(&move, kNoPeer), 0);
+  const std::optional<_capsule> again = NetReceiveCapsule();
+  ASSERT_TRUE(again.has_value());
+  reflected = move;
+  reflected.capNetOrigin = kMaster;
+  EXPECT_EQ(Image(*again), Image(reflected));
+}
+
 // A loop that waits for a capsule of one code, as the command layer's waits do.
 void WaitFor(int code) {
   for (;;) {

@@ -20,9 +20,18 @@ bool FakeTransport::Send(NetPeer dest, std::span<const uint8_t> message) {
 bool FakeTransport::Receive(std::vector<uint8_t>* message, NetPeer* sender) {
   if (!script_.empty() && sent_.size() >= script_.front().afterSends) {
     idle_polls_ = 0;
-    *message = std::move(script_.front().bytes);
-    *sender = script_.front().from;
+    Entry entry = std::move(script_.front());
     script_.pop_front();
+    if (entry.reflectSent) {
+      _capsule cap = SentCapsule(entry.afterSends - 1);
+      entry.reflectSent(cap);
+      cap.capDestination = CAP_DEST_ALL;
+      cap.capNetOrigin = 0;
+      const CapsuleImage image = EncodeCapsule(cap);
+      entry.bytes.assign(image.begin(), image.end());
+    }
+    *message = std::move(entry.bytes);
+    *sender = entry.from;
     return true;
   }
   if (++idle_polls_ >= idle_poll_limit_) {
@@ -50,7 +59,7 @@ std::vector<int> FakeTransport::SentCodes() const {
 }
 
 void FakeTransport::QueueBytes(NetPeer from, std::vector<uint8_t> bytes) {
-  script_.push_back({from, std::move(bytes), gate_});
+  script_.push_back({from, std::move(bytes), gate_, {}});
 }
 
 void FakeTransport::QueueCapsule(NetPeer from, const _capsule& cap) {
@@ -91,6 +100,15 @@ void FakeTransport::Reflect(NetPeer master, const _capsule& cap) {
   reflected.capDestination = CAP_DEST_ALL;
   reflected.capNetOrigin = 0;
   QueueCapsule(master, reflected);
+}
+
+void FakeTransport::ReflectSent(NetPeer master, std::function<void(_capsule&)> edit) {
+  if (gate_ == 0) {
+    ADD_FAILURE() << "ReflectSent needs an AwaitSend before it: nothing has been sent to reflect";
+    return;
+  }
+  if (!edit) edit = [](_capsule&) {};
+  script_.push_back({master, {}, gate_, std::move(edit)});
 }
 
 void FakeTransport::BarrierArrival(NetPeer from, int seat, int turn, int32_t value) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -72,6 +73,10 @@ class FakeTransport : public NetTransport {
   // The master's reflection of an accepted capsule: the capsule as it was sent, addressed to
   // every machine.
   void Reflect(NetPeer master, const _capsule& cap);
+  // The master's reflection of the command this machine sent last before the entry comes due
+  // (so it follows an AwaitSend), after edit (the identifier the master writes into a
+  // creation, say).
+  void ReflectSent(NetPeer master, std::function<void(_capsule&)> edit = {});
   // A slave's arrival at a turn barrier (51): seat, turn and its random value.
   void BarrierArrival(NetPeer from, int seat, int turn, int32_t value);
   // The master's release of a turn barrier (52).
@@ -85,6 +90,8 @@ class FakeTransport : public NetTransport {
     NetPeer from;
     std::vector<uint8_t> bytes;
     std::size_t afterSends;  // delivered once this many messages have been sent
+    // When set, the bytes are made from sent message afterSends - 1 when the entry comes due.
+    std::function<void(_capsule&)> reflectSent;
   };
 
   _capsule Scripted(bool fromMaster, int code) const;
