@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/capsule.h"
+#include "support/production_fixture.h"
 
 namespace {
 
@@ -172,20 +173,20 @@ TEST(CapsuleImage, HeaderFieldsAndPadding) {
   _capsule cap{};
   ASSERT_TRUE(DecodeCapsule(image, &cap));
   const _capsule c = cap;
-  EXPECT_EQ(c.capGameNum, 0xA0);
-  EXPECT_EQ(c.capOrigin, 0xA1);
-  EXPECT_EQ(c.capDestination, 0xA2);
-  EXPECT_EQ(c.capPad3, 0);
-  EXPECT_EQ(c.capNetOrigin, 0xA7A6A5A4u);
-  EXPECT_EQ(c.capType, 0xA8);
-  EXPECT_EQ(c.capPad9, 0);
-  EXPECT_EQ(c.capSequenceNum, 0xADACABAAu);
-  EXPECT_EQ(c.capLength, 0xB1B0AFAEu);
-  EXPECT_EQ(c.capCheck, 0xB3B2);
-  EXPECT_EQ(c.capCompl, 0xB5B4);
+  EXPECT_EQ(ByValue(c.capGameNum), 0xA0);
+  EXPECT_EQ(ByValue(c.capOrigin), 0xA1);
+  EXPECT_EQ(ByValue(c.capDestination), 0xA2);
+  EXPECT_EQ(ByValue(c.capPad3), 0);
+  EXPECT_EQ(ByValue(c.capNetOrigin), 0xA7A6A5A4u);
+  EXPECT_EQ(ByValue(c.capType), 0xA8);
+  EXPECT_EQ(ByValue(c.capPad9), 0);
+  EXPECT_EQ(ByValue(c.capSequenceNum), 0xADACABAAu);
+  EXPECT_EQ(ByValue(c.capLength), 0xB1B0AFAEu);
+  EXPECT_EQ(ByValue(c.capCheck), 0xB3B2);
+  EXPECT_EQ(ByValue(c.capCompl), 0xB5B4);
   const C_GENERIC words = ReadGeneric(cap);
-  EXPECT_EQ(words.dPlayerNum, 0xB7B6);
-  EXPECT_EQ(words.dData4, 0xC1C0);
+  EXPECT_EQ(ByValue(words.dPlayerNum), 0xB7B6);
+  EXPECT_EQ(ByValue(words.dData4), 0xC1C0);
 
   std::vector<uint8_t> expected = image;
   expected[3] = 0;
@@ -263,12 +264,12 @@ TEST(CapsuleViews, GameStartReservedBytesAreZero) {
   _capsule back{};
   ASSERT_TRUE(DecodeCapsule(received, &back));
   const C_GAMESTART got = ReadGameStart(back);
-  EXPECT_EQ(got.reserved33, 0);
-  EXPECT_EQ(got.pad67, 0);
-  EXPECT_EQ(got.dLoadGame, 0);
+  EXPECT_EQ(ByValue(got.reserved33), 0);
+  EXPECT_EQ(ByValue(got.pad67), 0);
+  EXPECT_EQ(ByValue(got.dLoadGame), 0);
   const WORLD world = got.dWorld;
-  EXPECT_EQ(world.numTerritories, 60);
-  EXPECT_EQ(world.randSeed2, -2);
+  EXPECT_EQ(ByValue(world.numTerritories), 60);
+  EXPECT_EQ(ByValue(world.randSeed2), -2);
 }
 
 // The state check: the slave's seat and the turn where a generic command has them, its checksums
@@ -288,12 +289,12 @@ TEST(CapsuleViews, StateCheckListFollowsTheGenericWords) {
             Hex("0200 0900 11111111"));
   EXPECT_EQ(std::vector<uint8_t>(image.begin() + 50, image.begin() + 54), Hex("efbeadde"));
   const C_GENERIC words = ReadGeneric(cap);
-  EXPECT_EQ(words.dPlayerNum, 2);
-  EXPECT_EQ(words.dItem, 9);
+  EXPECT_EQ(ByValue(words.dPlayerNum), 2);
+  EXPECT_EQ(ByValue(words.dItem), 9);
   const C_STATECHECK got = ReadStateCheck(cap);
   const tagGameCRCList list = got.crcList;
-  EXPECT_EQ(list.PlayersCRC, 0x22222222u);
-  EXPECT_EQ(list.RandomCRC, 0xDEADBEEFu);
+  EXPECT_EQ(ByValue(list.PlayersCRC), 0x22222222u);
+  EXPECT_EQ(ByValue(list.RandomCRC), 0xDEADBEEFu);
 }
 
 TEST(CapsuleViews, TextIsCutAndAlwaysTerminated) {

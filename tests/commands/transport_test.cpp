@@ -12,6 +12,7 @@
 #include "engine/state/globals.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
+#include "support/production_fixture.h"
 
 extern int playersSynched;
 extern int randSyncNeeded;
@@ -43,7 +44,7 @@ std::vector<std::pair<int, NetPeer>> Drain() {
   std::vector<std::pair<int, NetPeer>> got;
   while (std::optional<_capsule> cap = NetReceiveCapsule()) {
     const _capsule c = *cap;
-    got.emplace_back(c.capType, c.capNetOrigin);
+    got.emplace_back(ByValue(c.capType), ByValue(c.capNetOrigin));
   }
   return got;
 }
@@ -84,7 +85,7 @@ TEST(Transport, ReceivedCapsuleNamesItsSender) {
   const std::optional<_capsule> got = NetReceiveCapsule();
   ASSERT_TRUE(got.has_value());
   const _capsule cap = *got;
-  EXPECT_EQ(cap.capNetOrigin, kSlave1);
+  EXPECT_EQ(ByValue(cap.capNetOrigin), kSlave1);
   std::vector<uint8_t> expected = Image(forged);
   expected[4] = 0x02;  // kSlave1, little-endian
   expected[5] = 0x20;
@@ -175,13 +176,13 @@ TEST(FakeTransportScript, PeersBuildTheirCapsules) {
     const std::optional<_capsule> got = NetReceiveCapsule();
     ASSERT_TRUE(got.has_value());
     const _capsule cap = *got;
-    EXPECT_EQ(cap.capType, e.code);
-    EXPECT_EQ(cap.capNetOrigin, e.from);
-    EXPECT_EQ(cap.capOrigin, e.origin);
-    EXPECT_EQ(cap.capDestination, CAP_DEST_ALL);
-    EXPECT_EQ(cap.capLength, kCapsuleSize);
+    EXPECT_EQ(ByValue(cap.capType), e.code);
+    EXPECT_EQ(ByValue(cap.capNetOrigin), e.from);
+    EXPECT_EQ(ByValue(cap.capOrigin), e.origin);
+    EXPECT_EQ(ByValue(cap.capDestination), CAP_DEST_ALL);
+    EXPECT_EQ(ByValue(cap.capLength), kCapsuleSize);
     const uint8_t game = e.code == 19 ? 1 : 4;  // the reflection is the slave's own capsule
-    EXPECT_EQ(cap.capGameNum, game);
+    EXPECT_EQ(ByValue(cap.capGameNum), game);
     const C_GENERIC words = ReadGeneric(cap);
     EXPECT_EQ(std::memcmp(&words, &e.words, sizeof(words)), 0);
   }
@@ -225,7 +226,7 @@ TEST(FakeTransportScript, ReflectsTheCommandThatWasSent) {
   while (std::optional<_capsule> cap = NetReceiveCapsule()) got.push_back(*cap);
   ASSERT_EQ(got.size(), 2u);
   const _capsule ack = got[0];
-  EXPECT_EQ(ack.capType, 66);
+  EXPECT_EQ(ByValue(ack.capType), 66);
   _capsule reflected = build;
   reflected.capDestination = CAP_DEST_ALL;
   reflected.capNetOrigin = kMaster;
