@@ -38,6 +38,11 @@ extern const char KESTRANE_ID_T[88];
 extern const char KESTRANE_ID_U[88];
 extern const char KESTRANE_ID_V[88];
 
+// Values of the general block that no other module keeps: the turn seed (drawn anew by each
+// save outside a network game) and the chat address setting.
+extern int32_t turnSeed;
+extern int32_t sendTo;
+
 // Family and file version of the file being read.
 extern KEST_VERSIONS dvKestraneFileVersion;
 extern int32_t iFileVersionNumber;
