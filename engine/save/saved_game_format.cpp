@@ -45,10 +45,7 @@ namespace {
 using save::FieldKind;
 using save::FieldList;
 using save::FieldRow;
-
-constexpr FieldKind V = FieldKind::Value;
-constexpr FieldKind R = FieldKind::Reference;
-constexpr FieldKind M = FieldKind::Meaningless;
+using namespace save::kinds;
 
 constexpr FieldRow Row(const char* name, size_t offset, uint8_t width, uint16_t count,
                        FieldKind kind) {

@@ -25,6 +25,7 @@
 #include "support/game_state_reset.h"
 #include "support/headless_game.h"
 #include "support/scripted_front_end.h"
+#include "support/section_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -68,33 +69,12 @@ int64_t At(const std::string& s, size_t at, int width) {
 
 class HeadSectionFiles : public ::testing::Test {
  protected:
-  // Runs the writers on a new file and returns what they wrote; every writer must succeed.
   std::string Write(const std::function<int(plat::HANDLE)>& writers) {
-    const std::string path = folder_ / "w.sav";
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_WRITE, 0, nullptr,
-                                       plat::CREATE_ALWAYS, 0, 0);
-    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
-    EXPECT_EQ(writers(h), 1);
-    plat::CloseHandle(h);
-    return ReadWholeFile(path);
+    return WriteSectionFile(folder_ / "w.sav", writers);
   }
-  // Runs reader over bytes; the bytes the reader left unread come back in *rest.
   int Read(const std::string& bytes, const std::function<int(plat::HANDLE)>& reader,
            std::string* rest = nullptr) {
-    const std::string path = folder_ / "r.sav";
-    WriteWholeFile(path, bytes);
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_READ, 0, nullptr,
-                                       plat::OPEN_EXISTING, 0, 0);
-    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
-    const int r = reader(h);
-    if (rest != nullptr) {
-      rest->clear();
-      char c[4096];
-      uint32_t got = 0;
-      while (plat::ReadFile(h, c, sizeof c, &got, nullptr) && got > 0) rest->append(c, got);
-    }
-    plat::CloseHandle(h);
-    return r;
+    return ReadSectionFile(folder_ / "r.sav", bytes, reader, rest);
   }
 
   TempFolder folder_;
