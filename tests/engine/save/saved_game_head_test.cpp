@@ -83,7 +83,7 @@ class HeadSectionFiles : public ::testing::Test {
 // --- header ------------------------------------------------------------------------------
 
 std::string HeaderImage(const char* id, int32_t version, int32_t fileType) {
-  return Bytes(156).Text(0, id, 88).Put(88, version, 4).Put(92, fileType, 4).str();
+  return Bytes(156).Text(0, id, std::strlen(id) + 1).Put(88, version, 4).Put(92, fileType, 4).str();
 }
 
 TEST_F(HeadSectionFiles, HeaderIsWrittenAsTheCurrentFamilyWithEmptyFields) {
@@ -183,7 +183,7 @@ TEST_F(HeadSectionFiles, GeneralBlockRoundTripsAtItsOffsets) {
   const std::string f = Write([](plat::HANDLE h) { return PutHeader(h) && PutGenData(h); });
   ASSERT_EQ(f.size(), 156u + 172u);
   EXPECT_EQ(At(f, 156 + 8, 4), 4321);  // turnSeed
-  EXPECT_EQ(At(f, 156 + 42, 16), 0);   // playerNextID is never written
+  EXPECT_EQ(f.substr(156 + 42, 16), std::string(16, '\0'));  // playerNextID is never written
   EXPECT_EQ(At(f, 156 + 98, 4), 0);    // aiCheatFlags
   EXPECT_EQ(At(f, 156 + 120, 4), 70000);
   EXPECT_EQ(At(f, 156 + 135, 1), 0x0F);
