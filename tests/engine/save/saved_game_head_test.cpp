@@ -412,7 +412,8 @@ TEST_F(HeadSectionFiles, PlanetRecordRoundTripsAndIsChecked) {
       {"41 wide", WorldImage(41, 20, 50)},  {"41 high", WorldImage(20, 41, 50)},
       {"no width", WorldImage(0, 20, 50)},  {"negative height", WorldImage(20, -3, 50)},
       {"112 territories", WorldImage(20, 20, 112)}, {"no territories", WorldImage(20, 20, 0)},
-      {"planet type 6", WorldImage(20, 20, 50).Put(12, 6, 1)},
+      {"planet type 7", WorldImage(20, 20, 50).Put(12, 7, 1)},
+      {"planet type -1", WorldImage(20, 20, 50).Put(12, -1, 1)},
   };
   for (const Case& c : bad) {
     SCOPED_TRACE(c.name);
@@ -421,6 +422,7 @@ TEST_F(HeadSectionFiles, PlanetRecordRoundTripsAndIsChecked) {
     EXPECT_EQ(ByValue(world.w), 40);
   }
   EXPECT_EQ(Read(WorldImage(40, 40, 111).str(), GetWorld), 1);
+  EXPECT_EQ(Read(WorldImage(1, 1, 1).Put(12, 6, 1).str(), GetWorld), 1);  // a custom planet
   EXPECT_EQ(Read(WorldImage(40, 40, 111).str().substr(0, 19), GetWorld), 0);
 }
 
