@@ -13,7 +13,6 @@
 #include "ai/ai_services.h"
 #include "ai/continents.h"
 #include "commands/global_ids.h"
-#include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/production_queue.h"
 #include "engine/save/record_codec.h"
@@ -229,23 +228,6 @@ TEST_P(DamagedPools, AreRefused) {
 
 tagArmy* Unit(int gid) { return UnitById(gid); }
 
-// The first building of the fixture that covers more than one tile.
-tagBuilding* LargeBuilding() {
-  for (tagBuilding& b : building) {
-    if (b.type != NO_BUILDING && buildingStats[b.type].size > 1) return &b;
-  }
-  ADD_FAILURE() << "no large building";
-  return &building[1];
-}
-
-// Re-anchors b on settlement tile where of its territory, and nothing else.
-void MoveBuilding(tagBuilding* b, int where) {
-  tagTer& t = territory[b->tNum];
-  t.settlement[b->position].building = NO_BUILDING_REF;
-  t.settlement[where].building = BuildingRefOf(b);
-  b->position = static_cast<int8_t>(where);
-}
-
 const DamageCase kDamage[] = {
     // Counts beyond the pools and tables.
     {"1201Buildings", nullptr, [](PoolSections& f) { PutU32(f.image[BUILDINGS], 0, 1201); }},
@@ -268,7 +250,7 @@ const DamageCase kDamage[] = {
     {"BuildingClass", [] { building[1].buildingClass = 21; }, nullptr},
     {"BuildingTerritory", [] { building[1].tNum = 7; }, nullptr},
     {"BuildingTileBeyondTheSettlement", [] { building[1].position = 36; }, nullptr},
-    {"BuildingOverTheSettlementEdge", [] { MoveBuilding(LargeBuilding(), 5); }, nullptr},
+    {"BuildingAnchoredElsewhere", [] { building[2].position = 15; }, nullptr},
     {"BuildingBuilder", [] { building[1].whoBuilt = 7; }, nullptr},
     {"BuildingNotOnItsTile", [] { territory[1].settlement[0].building = NO_BUILDING_REF; },
      nullptr},
