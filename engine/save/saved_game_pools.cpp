@@ -32,9 +32,7 @@ using save::FieldKind;
 using save::FieldList;
 using save::FieldRow;
 
-constexpr FieldKind V = FieldKind::Value;
-constexpr FieldKind R = FieldKind::Reference;
-constexpr FieldKind M = FieldKind::Meaningless;
+using namespace save::kinds;
 
 // --- field lists --------------------------------------------------------------------------------
 
