@@ -792,6 +792,13 @@ void RemoveDeadMembers() {
 bool TaskForceIsValid(const TASK_FORCE& tf) {
   if (tf.goal < 0 || tf.goal >= kTotalTaskForceGoals) return false;
   if (!IsTerritoryNumberOrNone(tf.dst.value)) return false;
+  // A member slot holds an identifier, or -c asking for a unit of class c; a transit value is a
+  // task-force slot + 1 that becomes a unit's assignment again.
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    if (PACKED_GET(tf.armyID, m) <= -TOTAL_UNIT_CLASSES) return false;
+    const int32_t transit = PACKED_GET(tf.transit, m);
+    if (transit < 0 || transit > TASK_FORCES_PER_SEAT) return false;
+  }
   if (tf.goal == 0) return true;
   const int32_t wanted = PACKED_GET(tf.data, 0);
   return tf.reason >= 0 && tf.reason < kTaskForceReasons && IsSeatNumber(tf.owner) &&

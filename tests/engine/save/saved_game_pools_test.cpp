@@ -287,6 +287,9 @@ const DamageCase kDamage[] = {
     // Computer players, random events.
     {"TaskForceGoal", [] { taskForce[0][3].goal = 21; }, nullptr},
     {"TaskForceEnemy", [] { taskForce[0][3].enemy = 7; }, nullptr},
+    {"TaskForceClassRequest", [] { PACKED_SET(taskForce[0][3].armyID, 5, -TOTAL_UNIT_CLASSES); },
+     nullptr},
+    {"TaskForceTransit", [] { PACKED_SET(taskForce[0][3].transit, 2, 51); }, nullptr},
     {"TaskForceDestination", nullptr,
      [](PoolSections& f) { PutU32(f.image[AI], sizeof(TASK_FORCE) * 3 + 16, 7); }},
     {"RandomEventType", [] { randomEvent[1].type = 10; }, nullptr},
