@@ -293,10 +293,9 @@ bool IsTerritoryNumberOrNone(uint32_t number) {
   return number <= static_cast<uint32_t>(LastTerritoryNumber());
 }
 bool IsStock(int32_t v) { return v >= -kMaxStock && v <= kMaxStock; }
-template <size_t N>
-bool EndsInNul(const char (&text)[N]) {
-  return std::memchr(text, 0, N) != nullptr;
-}
+// A text field of a record holds its terminating zero (read through memchr, so no reference to
+// the packed field is formed).
+bool EndsInNul(const void* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
 // --- identifiers ---------------------------------------------------------------------------------
 
@@ -382,7 +381,7 @@ bool ArmyIsValid(const tagArmy& a) {
   if (a.orders < 0 || a.orders >= NUM_ORDERS) return false;
   if (a.mission < 0 || a.mission >= NUM_MISSIONS) return false;
   if (a.damage < 0 || a.damage >= kMaxUnitDamage) return false;
-  if (!EndsInNul(a.name)) return false;
+  if (!EndsInNul(a.name, sizeof a.name)) return false;
   // Every unit stands somewhere; where it started and its home may be none.
   if (a.curTerritory.value == 0 || !IsTerritoryNumberOrNone(a.curTerritory.value)) return false;
   return IsTerritoryNumberOrNone(a.startTerritory.value) &&
@@ -400,7 +399,7 @@ bool QueueEntryIsValid(const UnitTaskStats& e) {
 
 // The fields of a territory record that need no other record (tiles and links come later).
 bool TerritoryIsValid(const tagTer& t, int number) {
-  if (!EndsInNul(t.name) || t.tNum != number) return false;
+  if (!EndsInNul(t.name, sizeof t.name) || t.tNum != number) return false;
   if (!IsOwnerOrNone(t.owner)) return false;
   if (t.baseTerrain < TERRAIN_SEA || t.baseTerrain > TERRAIN_WASTELAND) return false;
   if (!IsNoContinent(t.continent) && (t.continent < 0 || t.continent >= MAX_CONTINENTS)) {
