@@ -32,9 +32,7 @@ using save::FieldKind;
 using save::FieldList;
 using save::FieldRow;
 
-constexpr FieldKind V = FieldKind::Value;
-constexpr FieldKind R = FieldKind::Reference;
-constexpr FieldKind M = FieldKind::Meaningless;
+using namespace save::kinds;
 
 // --- field lists --------------------------------------------------------------------------------
 
@@ -295,10 +293,9 @@ bool IsTerritoryNumberOrNone(uint32_t number) {
   return number <= static_cast<uint32_t>(LastTerritoryNumber());
 }
 bool IsStock(int32_t v) { return v >= -kMaxStock && v <= kMaxStock; }
-template <size_t N>
-bool EndsInNul(const char (&text)[N]) {
-  return std::memchr(text, 0, N) != nullptr;
-}
+// A text field of a record holds its terminating zero (read through memchr, so no reference to
+// the packed field is formed).
+bool EndsInNul(const void* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
 // --- identifiers ---------------------------------------------------------------------------------
 
@@ -360,8 +357,8 @@ bool MapSizeIsValid() {
 
 bool TileIsValid(const TILE& tile, int column, int row) {
   return tile.x == column && tile.y == row && tile.tNum >= 0 &&
-         tile.tNum <= LastTerritoryNumber() && tile.terrainTile >= 0 &&
-         tile.terrainTile < NUM_TERRAIN_CLASSES;
+         tile.tNum <= LastTerritoryNumber() && tile.terrainTile >= CLASS_SEA &&
+         tile.terrainTile <= CLASS_WASTELAND;
 }
 
 bool BuildingIsValid(const tagBuilding& b) {
@@ -369,12 +366,8 @@ bool BuildingIsValid(const tagBuilding& b) {
   if (b.buildingClass < 0 || b.buildingClass >= NUM_BUILDING_CLASSES) return false;
   if (b.whoBuilt < 0 || b.whoBuilt >= NUM_PLAYABLE_RACES) return false;
   if (b.tNum < 1 || b.tNum > LastTerritoryNumber()) return false;
-  // The building covers a size by size square from its anchor inside the 6 by 6 settlement.
-  const int size = buildingStats[b.type].size;
-  const int column = b.position % SETTLEMENT_SIDE;
-  const int row = b.position / SETTLEMENT_SIDE;
+  // The anchor tile; the rules that walk the covered square skip tiles off the grid.
   if (b.position < 0 || b.position >= SETTLEMENT_TILES) return false;
-  if (column + size > SETTLEMENT_SIDE || row + size > SETTLEMENT_SIDE) return false;
   for (int m = 0; m < TOTAL_MATERIALS; ++m) {
     if (!IsStock(PACKED_GET(b.materials, m))) return false;
   }
@@ -388,7 +381,7 @@ bool ArmyIsValid(const tagArmy& a) {
   if (a.orders < 0 || a.orders >= NUM_ORDERS) return false;
   if (a.mission < 0 || a.mission >= NUM_MISSIONS) return false;
   if (a.damage < 0 || a.damage >= kMaxUnitDamage) return false;
-  if (!EndsInNul(a.name)) return false;
+  if (!EndsInNul(a.name, sizeof a.name)) return false;
   // Every unit stands somewhere; where it started and its home may be none.
   if (a.curTerritory.value == 0 || !IsTerritoryNumberOrNone(a.curTerritory.value)) return false;
   return IsTerritoryNumberOrNone(a.startTerritory.value) &&
@@ -406,9 +399,9 @@ bool QueueEntryIsValid(const UnitTaskStats& e) {
 
 // The fields of a territory record that need no other record (tiles and links come later).
 bool TerritoryIsValid(const tagTer& t, int number) {
-  if (!EndsInNul(t.name) || t.tNum != number) return false;
+  if (!EndsInNul(t.name, sizeof t.name) || t.tNum != number) return false;
   if (!IsOwnerOrNone(t.owner)) return false;
-  if (t.baseTerrain < 0 || t.baseTerrain >= NUM_BASE_TERRAINS) return false;
+  if (t.baseTerrain < TERRAIN_SEA || t.baseTerrain > TERRAIN_WASTELAND) return false;
   if (!IsNoContinent(t.continent) && (t.continent < 0 || t.continent >= MAX_CONTINENTS)) {
     return false;
   }
@@ -765,6 +758,17 @@ constexpr size_t kFeelingsBlock =
     sizeof(int32_t) * (NUM_SEATS + 2 * NUM_SEATS * NUM_SEATS);
 constexpr size_t kContinentBlock = sizeof(AI_CONTINENT) * MAX_CONTINENTS;
 
+// The war states and the two feeling tables, in file order.
+struct IntTable {
+  int32_t* table;
+  size_t count;
+};
+std::array<IntTable, 3> FeelingTables() {
+  return {{{atWarWith, NUM_SEATS},
+           {&feelingsTowards[0][0], NUM_SEATS * NUM_SEATS},
+           {&stableFeelings[0][0], NUM_SEATS * NUM_SEATS}}};
+}
+
 // A member slot whose unit is gone, renumbered or changed hands is emptied.
 void RemoveDeadMembers() {
   for (int p = 0; p < NUM_SEATS; ++p) {
@@ -787,6 +791,13 @@ void RemoveDeadMembers() {
 bool TaskForceIsValid(const TASK_FORCE& tf) {
   if (tf.goal < 0 || tf.goal >= kTotalTaskForceGoals) return false;
   if (!IsTerritoryNumberOrNone(tf.dst.value)) return false;
+  // A member slot holds an identifier, or -c asking for a unit of class c; a transit value is a
+  // task-force slot + 1 that becomes a unit's assignment again.
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    if (PACKED_GET(tf.armyID, m) <= -TOTAL_UNIT_CLASSES) return false;
+    const int32_t transit = PACKED_GET(tf.transit, m);
+    if (transit < 0 || transit > TASK_FORCES_PER_SEAT) return false;
+  }
   if (tf.goal == 0) return true;
   const int32_t wanted = PACKED_GET(tf.data, 0);
   return tf.reason >= 0 && tf.reason < kTaskForceReasons && IsSeatNumber(tf.owner) &&
@@ -835,12 +846,8 @@ int WriteAI(plat::HANDLE hSaveFile) {
   for (const auto& row : taskForce) {
     for (const TASK_FORCE& tf : row) out.Record(kTaskForceFields, &tf, sizeof tf);
   }
-  for (const int32_t v : atWarWith) out.I32(v);
-  for (const auto& row : feelingsTowards) {
-    for (const int32_t v : row) out.I32(v);
-  }
-  for (const auto& row : stableFeelings) {
-    for (const int32_t v : row) out.I32(v);
+  for (const auto& [table, count] : FeelingTables()) {
+    for (size_t i = 0; i < count; ++i) out.I32(table[i]);
   }
   for (const AI_CONTINENT& c : continent) out.Record(kContinentFields, &c, sizeof c);
   const bool ok = out.Flush(hSaveFile);
@@ -866,20 +873,9 @@ int ReadAI(plat::HANDLE hSaveFile, int resetNet) {
   }
   if (!ReadBlock(hSaveFile, bytes, kFeelingsBlock + kContinentBlock)) return 0;
   const uint8_t* in = bytes.data();
-  for (int32_t& v : atWarWith) {
-    v = static_cast<int32_t>(save::LoadLE(in, 4));
-    in += 4;
-  }
-  for (auto& row : feelingsTowards) {
-    for (int32_t& v : row) {
-      v = static_cast<int32_t>(save::LoadLE(in, 4));
-      in += 4;
-    }
-  }
-  for (auto& row : stableFeelings) {
-    for (int32_t& v : row) {
-      v = static_cast<int32_t>(save::LoadLE(in, 4));
-      in += 4;
+  for (const auto& [table, count] : FeelingTables()) {
+    for (size_t i = 0; i < count; ++i, in += 4) {
+      table[i] = static_cast<int32_t>(save::LoadLE(in, 4));
     }
   }
   for (AI_CONTINENT& c : continent) {
