@@ -9,22 +9,30 @@
 #include "engine/state/globals.h"
 #include "platform/files.h"
 
-int8_t bigCinematics = 0;
-int8_t isVideoDoubled = 1;
-int8_t forceSmallSprites = 0;
-int8_t videoOn = 1;
-int8_t musicOn = 0;
-int8_t soundOn = 0;
-int8_t graphicDetail = 4;
-int8_t advisorOn = 1;
-int8_t subTitlesOn = 0;
-int8_t balloonHelpEnabled = 1;
-int8_t screenLayout = 0;
-int8_t worldMapMode = 1;
-int32_t musicVolume = 100;
-int32_t sfxVolume = 127;
-char playerName[PLAYER_NAME_SIZE] = "New Player";
-int32_t fEventLogFilter = FILTER_ALWAYS;
+// Every option global with its start value, once for the definitions and once for the restore.
+#define KESTRANE_OPTION_VARIABLES(X)           \
+  X(int8_t, bigCinematics, 0)                  \
+  X(int8_t, isVideoDoubled, 1)                 \
+  X(int8_t, forceSmallSprites, 0)              \
+  X(int8_t, videoOn, 1)                        \
+  X(int8_t, musicOn, 0)                        \
+  X(int8_t, soundOn, 0)                        \
+  X(int8_t, graphicDetail, 4)                  \
+  X(int8_t, advisorOn, 1)                      \
+  X(int8_t, subTitlesOn, 0)                    \
+  X(int8_t, balloonHelpEnabled, 1)             \
+  X(int8_t, screenLayout, 0)                   \
+  X(int8_t, worldMapMode, 1)                   \
+  X(int32_t, musicVolume, 100)                 \
+  X(int32_t, sfxVolume, 127)                   \
+  X(int32_t, fEventLogFilter, FILTER_ALWAYS)
+
+#define KESTRANE_DEFINE_OPTION(type, name, start) type name = start;
+KESTRANE_OPTION_VARIABLES(KESTRANE_DEFINE_OPTION)
+#undef KESTRANE_DEFINE_OPTION
+
+#define KESTRANE_START_PLAYER_NAME "New Player"
+char playerName[PLAYER_NAME_SIZE] = KESTRANE_START_PLAYER_NAME;
 
 PLAYER_PROFILE playerProfile = {};
 
@@ -100,23 +108,11 @@ int8_t WorldSide(int v) {
 }  // namespace
 
 void RestoreProfileStartValues() {
-  bigCinematics = 0;
-  isVideoDoubled = 1;
-  forceSmallSprites = 0;
-  videoOn = 1;
-  musicOn = 0;
-  soundOn = 0;
-  graphicDetail = 4;
-  advisorOn = 1;
-  subTitlesOn = 0;
-  balloonHelpEnabled = 1;
-  screenLayout = 0;
-  worldMapMode = 1;
-  musicVolume = 100;
-  sfxVolume = 127;
+#define KESTRANE_RESTORE_OPTION(type, name, start) name = start;
+  KESTRANE_OPTION_VARIABLES(KESTRANE_RESTORE_OPTION)
+#undef KESTRANE_RESTORE_OPTION
   std::memset(playerName, 0, sizeof playerName);
-  std::strcpy(playerName, "New Player");
-  fEventLogFilter = FILTER_ALWAYS;
+  std::memcpy(playerName, KESTRANE_START_PLAYER_NAME, sizeof KESTRANE_START_PLAYER_NAME);
   playerProfile = PLAYER_PROFILE{};
 }
 

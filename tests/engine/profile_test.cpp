@@ -115,6 +115,35 @@ PLAYER_PROFILE Distinct() {
   return p;
 }
 
+TEST_F(ProfileTest, TheOptionsStartAsAFreshProgramHasThem) {
+  // Whatever a loaded profile set, the reset restores the start values.
+  const std::string bytes = Image(Distinct());
+  WriteBytes(bytes);
+  ASSERT_EQ(LoadProfile(), 1);
+  RestoreProfileStartValues();
+  struct Start {
+    const char* name;
+    int value;
+    int expected;
+  };
+  const Start starts[] = {
+      {"videoOn", videoOn, 1},           {"musicOn", musicOn, 0},
+      {"soundOn", soundOn, 0},           {"graphicDetail", graphicDetail, 4},
+      {"forceSmallSprites", forceSmallSprites, 0},
+      {"isVideoDoubled", isVideoDoubled, 1},
+      {"bigCinematics", bigCinematics, 0}, {"advisorOn", advisorOn, 1},
+      {"subTitlesOn", subTitlesOn, 0},   {"balloonHelpEnabled", balloonHelpEnabled, 1},
+      {"screenLayout", screenLayout, 0}, {"worldMapMode", worldMapMode, 1},
+      {"musicVolume", musicVolume, 100}, {"sfxVolume", sfxVolume, 127},
+      {"fEventLogFilter", fEventLogFilter, FILTER_ALWAYS},
+  };
+  for (const Start& s : starts) EXPECT_EQ(s.value, s.expected) << s.name;
+  const char expectedName[PLAYER_NAME_SIZE] = "New Player";
+  EXPECT_EQ(std::memcmp(playerName, expectedName, sizeof expectedName), 0);
+  const int32_t flags = playerProfile.flags;
+  EXPECT_EQ(flags, 0);
+}
+
 TEST_F(ProfileTest, AWholeProfileIsAppliedAndWrittenBackByteForByte) {
   const std::string original = Image(Distinct());
   ASSERT_EQ(original.size(), 134u);
