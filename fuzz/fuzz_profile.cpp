@@ -2,9 +2,6 @@
 // applied only when it is whole and of this version; whatever it holds, every setting it leaves
 // is in its range and the name ends within its field. Writing the settings back and reading them
 // again is a fixed point, and the bytes that belong to no setting go back as they came.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,19 +45,11 @@ void CheckSettings() {
   Check(In(screenLayout, 0, 1));
 }
 
-char folder[] = "/tmp/kestrane-fuzz-profile-XXXXXX";
-
-void RemoveFolder() {
-  std::remove(PROFILE_FILE_NAME);
-  if (chdir("/") == 0) rmdir(folder);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The profile lives in the current folder: give the run a folder of its own.
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
-  std::atexit(RemoveFolder);
+  // The profile lives in the current folder.
+  EnterOwnFolder("kestrane-fuzz-profile");
   return 0;
 }
 
