@@ -7,6 +7,7 @@
 #include "engine/save/replacing_write.h"
 #include "engine/save/saved_game_format.h"
 #include "engine/state/globals.h"
+#include "engine/world/planet_choice.h"
 #include "platform/files.h"
 
 // Every option global with its start value, once for the definitions and once for the restore.
@@ -92,7 +93,6 @@ constexpr int kMaxWorldSide = 40;
 constexpr int kDefaultWorldSide = 25;
 constexpr int kMaxVolume = 127;
 constexpr int kMaxComputerSkill = 4;
-constexpr int kMaxPlanetColour = 6;
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -206,7 +206,7 @@ int UseProfileSettings(PLAYER_PROFILE* profile) {
   TakeIfInRange(numShrinesToWin, p.numShrinesToWin, 1, 5);
   TakeIfInRange(numTurnsToWin, p.numTurnsToWin, 3, 8);
   TakeIfInRange(gameVictoryType, p.gameVictoryType, MANIFEST_DESTINY, ALTAR_STRIFE);
-  if (InRange(p.color, 0, kMaxPlanetColour)) world.color = p.color;
+  if (InRange(p.color, 0, NUM_PLANET_TYPES - 1)) world.color = p.color;
   // The planet's mix is one setting: a single share out of range keeps the whole current mix.
   int8_t mix[6];
   std::memcpy(mix, p.percentTerrain, sizeof mix);
