@@ -228,7 +228,7 @@ namespace {
 
 constexpr int kMaxEventText = 1023;
 constexpr int kQueueEnd = -1;
-// The last byte of the general block of each layout.
+// Bytes of the general block in the older layouts.
 constexpr size_t kGenDataOldFamilies = 116;
 constexpr size_t kGenDataBeforeV3 = 136;
 constexpr size_t kGenDataV3 = 166;
@@ -353,7 +353,7 @@ int WriteHeader(plat::HANDLE hSaveFile) {
   SAVE_HEADER h{};
   std::memcpy(h.szID, KESTRANE_ID, sizeof h.szID);
   h.version = SAVE_FILE_VERSION;
-  h.fileType = 0;
+  h.fileType = SAVE_GAME;
   h.isMapStored = 0;
   h.checksum = -1;
   save::SectionWriter w;
