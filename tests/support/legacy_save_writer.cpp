@@ -8,6 +8,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/continents.h"
+#include "ai/job_pool.h"
 #include "commands/global_ids.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
@@ -33,10 +34,8 @@ constexpr size_t kArmySize = 92;
 constexpr size_t kOldTaskForceBlock = 3136;
 constexpr int kEventTextMax = 1023;
 
-// Until the job pool and the event-text store land, no chain goes past its head and entries have
-// no text.
-const tagJob* LegacyNextJob(const tagJob&) { return nullptr; }
-std::string LegacyEventText(int) { return std::string(); }
+const tagJob* LegacyNextJob(const tagJob& j) { return ResolveJob(j.nextJob); }
+std::string LegacyEventText(int i) { return GetEventText(i); }
 
 class Bytes {
  public:
@@ -205,7 +204,7 @@ void WriteJobRecord(Bytes& out, tagJob job, bool more) {
 void WriteJobs(Bytes& out) {
   for (int p = 0; p < NUM_SEATS; ++p) {
     std::vector<const tagJob*> chain{&jobQueue[p]};
-    for (const tagJob* j = LegacyNextJob(jobQueue[p]); j != nullptr && chain.size() <= 100000;
+    for (const tagJob* j = LegacyNextJob(jobQueue[p]); j != nullptr && chain.size() <= JOB_POOL_SIZE;
          j = LegacyNextJob(*j)) {
       chain.push_back(j);
     }
