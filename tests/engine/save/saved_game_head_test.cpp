@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/continents.h"
+#include "ai/job_pool.h"
 #include "commands/global_ids.h"
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"
@@ -766,3 +767,209 @@ TEST_F(HeadSectionFiles, TechnologiesKeepTheirChangingFields) {
 }
 
 }  // namespace
+
+// --- jobs --------------------------------------------------------------------------------
+
+namespace jobs {
+
+tagJob* Append(int seat, int type, int minister, int tag) {
+  tagJob* last = &jobQueue[seat];
+  while (tagJob* next = ResolveJob(last->nextJob)) last = next;
+  tagJob* job = NewJob();
+  EXPECT_NE(job, nullptr);
+  job->jobType = type;
+  job->minister = minister;
+  job->priority = 100 + tag;
+  PACKED_SET(job->data, 9, tag);
+  job->prevJob = JobRefOf(last);
+  last->nextJob = JobRefOf(job);
+  return job;
+}
+
+std::vector<int> Tags(int seat) {
+  std::vector<int> tags;
+  const tagJob* prev = &jobQueue[seat];
+  for (const tagJob* j = ResolveJob(prev->nextJob); j != nullptr && tags.size() < 100;
+       j = ResolveJob(j->nextJob)) {
+    EXPECT_EQ(ResolveJob(j->prevJob), prev);
+    tags.push_back(PACKED_GET(j->data, 9));
+    prev = j;
+  }
+  return tags;
+}
+
+}  // namespace jobs
+
+TEST_F(HeadSectionFiles, JobChainsRoundTrip) {
+  CleanUpJobs();
+  jobs::Append(0, BUILD_UNIT, WAR_MIN, 1);
+  jobs::Append(0, LEARN_TECH, TECH_MIN, 2);
+  jobs::Append(0, STOCKPILE, ECONOMIC_MIN, 3);
+  jobs::Append(3, GROW_POPULATION, LABOR_MIN, 4);
+  jobQueue[5].priority = 77;
+  const std::string f = Write(WriteJobs);
+  ASSERT_EQ(f.size(), (7u + 4u) * 68u);
+  // Chain flags: head 0, its three jobs, heads 1 and 2, head 3, its job, heads 4 to 6.
+  const int flags[] = {1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0};
+  for (size_t r = 0; r < 11; ++r) {
+    EXPECT_EQ(At(f, 68 * r + 20, 4), flags[r]) << "record " << r;
+    EXPECT_EQ(At(f, 68 * r + 24, 4), 0) << "record " << r;  // prevJob is not kept
+  }
+
+  CleanUpJobs();
+  jobs::Append(6, BUILD_UNIT, WAR_MIN, 9);  // replaced by the file's lists
+  dvKestraneFileVersion = PRERELEASE_U;
+  std::string rest;
+  ASSERT_EQ(Read(f + "NEXT", ReadJobs, &rest), 1);
+  EXPECT_EQ(rest, "NEXT");
+  EXPECT_EQ(jobs::Tags(0), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(jobs::Tags(3), (std::vector<int>{4}));
+  EXPECT_TRUE(jobs::Tags(6).empty());
+  EXPECT_EQ(JobsInUse(), 4);
+  EXPECT_EQ(jobQueue[5].priority, 77);
+  const tagJob* second = ResolveJob(ResolveJob(jobQueue[0].nextJob)->nextJob);
+  EXPECT_EQ(second->jobType, LEARN_TECH);
+  EXPECT_EQ(second->minister, TECH_MIN);
+  EXPECT_EQ(second->priority, 102);
+  EXPECT_EQ(Write(WriteJobs), f);
+}
+
+TEST_F(HeadSectionFiles, OldestFamiliesHaveNoJobs) {
+  for (KEST_VERSIONS family : {PRERELEASE_S, PRERELEASE_T}) {
+    jobs::Append(2, BUILD_UNIT, WAR_MIN, 1);
+    dvKestraneFileVersion = family;
+    std::string rest;
+    ASSERT_EQ(Read("NEXT", ReadJobs, &rest), 1);
+    EXPECT_EQ(rest, "NEXT");
+    EXPECT_EQ(JobsInUse(), 0);
+    EXPECT_EQ(jobQueue[2].jobType, HEAD_JOB);
+  }
+}
+
+TEST_F(HeadSectionFiles, DamagedJobSectionsFail) {
+  const std::string empty = std::string(68 * 7, '\0');
+  auto withHeadFlag = [&](const std::string& records) {
+    Bytes b;
+    b.Append(empty).Put(20, 1, 4).Append(records);
+    return b.str();
+  };
+  const std::string job = Bytes(68).Put(0, BUILD_UNIT, 4).str();
+  const std::string flagged = Bytes(68).Put(0, BUILD_UNIT, 4).Put(20, 1, 4).str();
+  std::string tooMany;
+  for (int i = 0; i <= JOB_POOL_SIZE; ++i) tooMany += flagged;
+  struct Case {
+    const char* name;
+    std::string image;
+  };
+  const Case cases[] = {
+      {"chain longer than the pool", withHeadFlag(tooMany + job)},
+      {"job type 14", withHeadFlag(Bytes(68).Put(0, 14, 4).str())},
+      {"minister 6", withHeadFlag(Bytes(68).Put(4, 6, 4).str())},
+      {"negative minister", withHeadFlag(Bytes(68).Put(4, -1, 4).str())},
+      {"chain cut short", withHeadFlag(flagged)},
+      {"heads cut short", empty.substr(0, 68 * 7 - 1)},
+  };
+  dvKestraneFileVersion = PRERELEASE_X;
+  ASSERT_EQ(Read(withHeadFlag(job), ReadJobs), 1);
+  EXPECT_EQ(JobsInUse(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(c.image, ReadJobs), 0);
+    EXPECT_EQ(JobsInUse(), 0);
+  }
+}
+
+// --- events ------------------------------------------------------------------------------
+
+TEST_F(HeadSectionFiles, EventLogRoundTripsWithLongTextsCut) {
+  DoClearEventLog();
+  const std::string exact(1023, 'e');
+  const std::string longer(1500, 'l');
+  struct Logged {
+    int type;
+    std::string text;
+    int a, b;
+  };
+  const Logged logged[] = {
+      {E_NEW_TECH, "Cloning discovered.", 12, -3},
+      {E_BACKSTAB, exact, 1, 2},
+      {E_WE_WON, longer, 0, 0},
+      {E_RIOT, "", 7, 8},
+  };
+  for (const Logged& l : logged) {
+    const int i = SaveEventText(l.text.c_str(), l.type, static_cast<int>(l.text.size()));
+    ASSERT_GE(i, 0);
+    PACKED_SET(eventLog[i].exData, 0, l.a);
+    PACKED_SET(eventLog[i].exData, 1, l.b);
+  }
+  ASSERT_EQ(numEvents, 4);
+  const std::string f = Write(WriteEvents);
+  ASSERT_EQ(f.size(), 4 * 12 + 19 + 1023 + 1023 + 0u);
+  EXPECT_EQ(At(f, 0, 2), E_NEW_TECH);
+  EXPECT_EQ(At(f, 2, 2), 19);
+  EXPECT_EQ(At(f, 4, 4), 12);
+  EXPECT_EQ(At(f, 8, 4), -3);
+  EXPECT_EQ(At(f, 12 + 19 + 2, 2), 1023);
+  EXPECT_EQ(At(f, 2 * 12 + 19 + 1023 + 2, 2), 1023);
+
+  iFileVersionNumber = 34;
+  std::string rest;
+  ASSERT_EQ(Read(f + "NEXT", ReadEvents, &rest), 1);
+  EXPECT_EQ(rest, "NEXT");
+  ASSERT_EQ(numEvents, 4);
+  EXPECT_EQ(std::string(GetEventText(0)), "Cloning discovered.");
+  EXPECT_EQ(std::string(GetEventText(1)), exact);
+  EXPECT_EQ(std::string(GetEventText(2)), longer.substr(0, 1023));
+  EXPECT_EQ(std::string(GetEventText(3)), "");
+  EXPECT_EQ(eventLog[1].type, E_BACKSTAB);
+  EXPECT_EQ(PACKED_GET(eventLog[0].exData, 1), -3);
+  EXPECT_EQ(PACKED_GET(eventLog[3].exData, 0), 7);
+  EXPECT_EQ(Write(WriteEvents), f);
+}
+
+std::string EventImage(int type, const std::string& text) {
+  return Bytes(12).Put(0, type, 2).Put(2, static_cast<int64_t>(text.size()), 2).str() + text;
+}
+
+TEST_F(HeadSectionFiles, OlderEventLogsAreReadAndDropped) {
+  const std::string image = EventImage(E_RIOT, "riot") + EventImage(E_QUAKE, "quake");
+  iFileVersionNumber = 33;
+  SaveEventText("old", E_TIE, 3);
+  numEvents = 2;
+  std::string rest;
+  ASSERT_EQ(Read(image + "NEXT", ReadEvents, &rest), 1);
+  EXPECT_EQ(rest, "NEXT");
+  EXPECT_EQ(numEvents, 0);
+  EXPECT_EQ(std::string(GetEventText(0)), "");
+}
+
+TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
+  struct Case {
+    const char* name;
+    std::string image;
+    int count;
+    int version;
+  };
+  std::string full;
+  for (int i = 0; i < 51; ++i) full += EventImage(E_RIOT, "r");
+  const Case cases[] = {
+      {"text of 1024", EventImage(E_RIOT, std::string(1024, 'x')), 1, 34},
+      {"text of 1024, old file", EventImage(E_RIOT, std::string(1024, 'x')), 1, 20},
+      {"code 134", EventImage(134, "x"), 1, 34},
+      {"code 151", EventImage(151, "x"), 1, 20},
+      {"negative code", EventImage(-1, "x"), 1, 34},
+      {"text cut short", EventImage(E_RIOT, "riot").substr(0, 14), 1, 34},
+      {"fewer records than counted", EventImage(E_RIOT, "riot"), 2, 20},
+      {"more than the log holds", full, 51, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    numEvents = c.count;
+    iFileVersionNumber = c.version;
+    EXPECT_EQ(Read(c.image, ReadEvents), 0);
+  }
+  numEvents = 50;
+  iFileVersionNumber = 34;
+  EXPECT_EQ(Read(full.substr(0, 50 * 13), ReadEvents), 1);
+  EXPECT_EQ(numEvents, 50);
+}
