@@ -493,11 +493,7 @@ int ReadGenData(plat::HANDLE hSaveFile, SAVE_GEN_DATA* pgdData, int32_t fileVers
   return 1;
 }
 
-int GetGenData(plat::HANDLE hSaveFile, int resetNet) {
-  SAVE_GEN_DATA g{};
-  if (!ReadGenData(hSaveFile, &g, iFileVersionNumber, dvKestraneFileVersion)) return 0;
-
-  // Values that bound loops or index tables are checked before anything is taken over.
+int ValidGenData(const SAVE_GEN_DATA& g) {
   if (g.numPlayers < 1 || g.numPlayers > NUM_SEATS) return 0;
   if (g.localHumanPlayer < 0 || g.localHumanPlayer >= NUM_SEATS) return 0;
   if (g.gameVictoryType < MANIFEST_DESTINY || g.gameVictoryType > ALTAR_STRIFE) return 0;
@@ -505,6 +501,15 @@ int GetGenData(plat::HANDLE hSaveFile, int resetNet) {
   if (g.numEvents < 0) return 0;
   if (g.numContinents < 0 || g.numContinents > MAX_CONTINENTS) return 0;
   if (g.CampaignGameNumber < 0 || g.CampaignGameNumber > CAMPAIGN_SCENARIOS) return 0;
+  return 1;
+}
+
+int GetGenData(plat::HANDLE hSaveFile, int resetNet) {
+  SAVE_GEN_DATA g{};
+  if (!ReadGenData(hSaveFile, &g, iFileVersionNumber, dvKestraneFileVersion)) return 0;
+
+  // Values that bound loops or index tables are checked before anything is taken over.
+  if (!ValidGenData(g)) return 0;
 
   gameTurn = g.gameTurn;
   gameSeed = g.gameSeed;

@@ -360,8 +360,8 @@ bool MapSizeIsValid() {
 
 bool TileIsValid(const TILE& tile, int column, int row) {
   return tile.x == column && tile.y == row && tile.tNum >= 0 &&
-         tile.tNum <= LastTerritoryNumber() && tile.terrainTile >= 0 &&
-         tile.terrainTile < NUM_TERRAIN_CLASSES;
+         tile.tNum <= LastTerritoryNumber() && tile.terrainTile >= CLASS_SEA &&
+         tile.terrainTile <= CLASS_WASTELAND;
 }
 
 bool BuildingIsValid(const tagBuilding& b) {
@@ -408,7 +408,7 @@ bool QueueEntryIsValid(const UnitTaskStats& e) {
 bool TerritoryIsValid(const tagTer& t, int number) {
   if (!EndsInNul(t.name) || t.tNum != number) return false;
   if (!IsOwnerOrNone(t.owner)) return false;
-  if (t.baseTerrain < 0 || t.baseTerrain >= NUM_BASE_TERRAINS) return false;
+  if (t.baseTerrain < TERRAIN_SEA || t.baseTerrain > TERRAIN_WASTELAND) return false;
   if (!IsNoContinent(t.continent) && (t.continent < 0 || t.continent >= MAX_CONTINENTS)) {
     return false;
   }

@@ -21,7 +21,10 @@
 #include "engine/state/packed_arrays.h"
 #include "platform/files.h"
 #include "screens/event_log.h"
+#include "support/game_script.h"
 #include "support/game_state_reset.h"
+#include "support/headless_game.h"
+#include "support/scripted_front_end.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -972,4 +975,54 @@ TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
   iFileVersionNumber = 34;
   EXPECT_EQ(Read(full.substr(0, 50 * 13), ReadEvents), 1);
   EXPECT_EQ(numEvents, 50);
+}
+
+// --- the whole file ----------------------------------------------------------------------
+
+TEST_F(HeadSectionFiles, PlayedGameWritesReadsAndWritesTheSameFile) {
+  ScriptedFrontEnd fe;
+  GameScript script(31);
+  GeneratedGame game;
+  game.seed = 31;
+  game.seats = 4;
+  game.turns = 4;
+  game.onTurn = [&] { script.PlayTurn(); };
+  PlayGeneratedGame(game, fe);
+
+  // What the head sections hold beyond a plain game: a queue, jobs and logged texts.
+  Enqueue(localHumanPlayer, {TRANSPORTERS, CLONING});
+  jobs::Append(1, BUILD_UNIT, WAR_MIN, 5);
+  jobs::Append(1, LEARN_TECH, TECH_MIN, 6);
+  DoClearEventLog();
+  ASSERT_GE(SaveEventText("Riots in the capital.", E_RIOT, 21), 0);
+  ASSERT_GE(SaveEventText("A new turn.", E_NEW_TURN, 11), 0);
+
+  const std::string a = Write(WriteAllSections);
+  const std::string gen = Write(PutGenData);
+  const std::string planet = Write(PutWorld);
+  const std::string seats = Write(WritePlayers);
+  EXPECT_EQ(a.substr(156, 172), gen);
+  EXPECT_EQ(a.substr(328, 20), planet);
+  EXPECT_EQ(a.substr(348, seats.size()), seats);
+
+  const int seat = localHumanPlayer;
+  ResetGameState();
+  localHumanPlayer = seat;
+  ASSERT_EQ(Read(a, [](plat::HANDLE h) {
+              return GetHeader(h) == HEADER_SUCCESS && ReadAllSections(h, 0);
+            }),
+            1);
+  EXPECT_EQ(QueueOf(seat), (std::vector<int>{TRANSPORTERS, CLONING}));
+  EXPECT_EQ(jobs::Tags(1), (std::vector<int>{5, 6}));
+  EXPECT_EQ(numEvents, 2);
+  EXPECT_EQ(Write(WriteAllSections), a);
+
+  // A file cut anywhere in the head sections does not read.
+  for (size_t cut : {size_t{200}, size_t{340}, size_t{348 + 5096}, a.size() - 1}) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(Read(a.substr(0, cut), [](plat::HANDLE h) {
+                return GetHeader(h) == HEADER_SUCCESS && ReadAllSections(h, 0);
+              }),
+              0);
+  }
 }
