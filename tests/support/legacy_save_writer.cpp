@@ -260,7 +260,10 @@ void WriteArmies(Bytes& out, LegacySaveLayout& layout) {
   for (const tagArmy& a : armies) {
     if (a.type == 0) continue;
     tagArmy copy = a;
+    // Memory-only fields: the home building, the destination and the task-force slot.
     copy.homeBuilding = BuildingRef{0};
+    copy.dst = TerRef{0};
+    copy.aiAssignment = 0;
     for (int c = 0; c < 3; ++c) copy.cargo[c] = ArmyRef{ArmyId(a.cargo[c])};
     copy.nextArmy = ArmyRef{ArmyId(a.nextArmy)};
     copy.prevArmy = ArmyRef{ArmyId(a.prevArmy)};
