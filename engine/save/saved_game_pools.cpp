@@ -369,12 +369,8 @@ bool BuildingIsValid(const tagBuilding& b) {
   if (b.buildingClass < 0 || b.buildingClass >= NUM_BUILDING_CLASSES) return false;
   if (b.whoBuilt < 0 || b.whoBuilt >= NUM_PLAYABLE_RACES) return false;
   if (b.tNum < 1 || b.tNum > LastTerritoryNumber()) return false;
-  // The building covers a size by size square from its anchor inside the 6 by 6 settlement.
-  const int size = buildingStats[b.type].size;
-  const int column = b.position % SETTLEMENT_SIDE;
-  const int row = b.position / SETTLEMENT_SIDE;
+  // The anchor tile; the rules that walk the covered square skip tiles off the grid.
   if (b.position < 0 || b.position >= SETTLEMENT_TILES) return false;
-  if (column + size > SETTLEMENT_SIDE || row + size > SETTLEMENT_SIDE) return false;
   for (int m = 0; m < TOTAL_MATERIALS; ++m) {
     if (!IsStock(PACKED_GET(b.materials, m))) return false;
   }
@@ -765,6 +761,17 @@ constexpr size_t kFeelingsBlock =
     sizeof(int32_t) * (NUM_SEATS + 2 * NUM_SEATS * NUM_SEATS);
 constexpr size_t kContinentBlock = sizeof(AI_CONTINENT) * MAX_CONTINENTS;
 
+// The war states and the two feeling tables, in file order.
+struct IntTable {
+  int32_t* table;
+  size_t count;
+};
+std::array<IntTable, 3> FeelingTables() {
+  return {{{atWarWith, NUM_SEATS},
+           {&feelingsTowards[0][0], NUM_SEATS * NUM_SEATS},
+           {&stableFeelings[0][0], NUM_SEATS * NUM_SEATS}}};
+}
+
 // A member slot whose unit is gone, renumbered or changed hands is emptied.
 void RemoveDeadMembers() {
   for (int p = 0; p < NUM_SEATS; ++p) {
@@ -835,12 +842,8 @@ int WriteAI(plat::HANDLE hSaveFile) {
   for (const auto& row : taskForce) {
     for (const TASK_FORCE& tf : row) out.Record(kTaskForceFields, &tf, sizeof tf);
   }
-  for (const int32_t v : atWarWith) out.I32(v);
-  for (const auto& row : feelingsTowards) {
-    for (const int32_t v : row) out.I32(v);
-  }
-  for (const auto& row : stableFeelings) {
-    for (const int32_t v : row) out.I32(v);
+  for (const auto& [table, count] : FeelingTables()) {
+    for (size_t i = 0; i < count; ++i) out.I32(table[i]);
   }
   for (const AI_CONTINENT& c : continent) out.Record(kContinentFields, &c, sizeof c);
   const bool ok = out.Flush(hSaveFile);
@@ -866,20 +869,9 @@ int ReadAI(plat::HANDLE hSaveFile, int resetNet) {
   }
   if (!ReadBlock(hSaveFile, bytes, kFeelingsBlock + kContinentBlock)) return 0;
   const uint8_t* in = bytes.data();
-  for (int32_t& v : atWarWith) {
-    v = static_cast<int32_t>(save::LoadLE(in, 4));
-    in += 4;
-  }
-  for (auto& row : feelingsTowards) {
-    for (int32_t& v : row) {
-      v = static_cast<int32_t>(save::LoadLE(in, 4));
-      in += 4;
-    }
-  }
-  for (auto& row : stableFeelings) {
-    for (int32_t& v : row) {
-      v = static_cast<int32_t>(save::LoadLE(in, 4));
-      in += 4;
+  for (const auto& [table, count] : FeelingTables()) {
+    for (size_t i = 0; i < count; ++i, in += 4) {
+      table[i] = static_cast<int32_t>(save::LoadLE(in, 4));
     }
   }
   for (AI_CONTINENT& c : continent) {

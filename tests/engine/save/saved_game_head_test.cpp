@@ -25,6 +25,7 @@
 #include "support/game_state_reset.h"
 #include "support/headless_game.h"
 #include "support/scripted_front_end.h"
+#include "support/section_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -68,33 +69,12 @@ int64_t At(const std::string& s, size_t at, int width) {
 
 class HeadSectionFiles : public ::testing::Test {
  protected:
-  // Runs the writers on a new file and returns what they wrote; every writer must succeed.
   std::string Write(const std::function<int(plat::HANDLE)>& writers) {
-    const std::string path = folder_ / "w.sav";
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_WRITE, 0, nullptr,
-                                       plat::CREATE_ALWAYS, 0, 0);
-    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
-    EXPECT_EQ(writers(h), 1);
-    plat::CloseHandle(h);
-    return ReadWholeFile(path);
+    return WriteSectionFile(folder_ / "w.sav", writers);
   }
-  // Runs reader over bytes; the bytes the reader left unread come back in *rest.
   int Read(const std::string& bytes, const std::function<int(plat::HANDLE)>& reader,
            std::string* rest = nullptr) {
-    const std::string path = folder_ / "r.sav";
-    WriteWholeFile(path, bytes);
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_READ, 0, nullptr,
-                                       plat::OPEN_EXISTING, 0, 0);
-    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
-    const int r = reader(h);
-    if (rest != nullptr) {
-      rest->clear();
-      char c[4096];
-      uint32_t got = 0;
-      while (plat::ReadFile(h, c, sizeof c, &got, nullptr) && got > 0) rest->append(c, got);
-    }
-    plat::CloseHandle(h);
-    return r;
+    return ReadSectionFile(folder_ / "r.sav", bytes, reader, rest);
   }
 
   TempFolder folder_;
@@ -347,12 +327,15 @@ TEST_F(HeadSectionFiles, CampaignGameWithoutPactsGetsThem) {
   EXPECT_EQ(allowAlliances, 0);
 }
 
-TEST_F(HeadSectionFiles, SkillLevelsAreClampedLikeTheComputerSkill) {
+TEST_F(HeadSectionFiles, SkillLevelsAreClampedAndTheEventCountWaitsForItsSection) {
   Bytes b = FullBlock();
-  b.Put(38, 9, 4).Put(128, 7, 1).Put(129, -3, 1).Put(130, 4, 1);
+  b.Put(38, 9, 4).Put(128, 7, 1).Put(129, -3, 1).Put(130, 4, 1).Put(70, 40000, 4);
   dvKestraneFileVersion = PRERELEASE_X;
   iFileVersionNumber = 34;
   ASSERT_EQ(Read(b.str(), [](plat::HANDLE h) { return GetGenData(h, 1); }), 1);
+  // The announced event count waits for the events section; the log counts only what it holds.
+  EXPECT_EQ(fileNumEvents, 40000);
+  EXPECT_EQ(numEvents, 0);
   EXPECT_EQ(computerSkill, 4);
   EXPECT_EQ(chSkillLevel[0], 4);
   EXPECT_EQ(chSkillLevel[1], 0);
@@ -916,6 +899,7 @@ TEST_F(HeadSectionFiles, EventLogRoundTripsWithLongTextsCut) {
   EXPECT_EQ(At(f, 2 * 12 + 19 + 1023 + 2, 2), 1023);
 
   iFileVersionNumber = 34;
+  fileNumEvents = 4;
   std::string rest;
   ASSERT_EQ(Read(f + "NEXT", ReadEvents, &rest), 1);
   EXPECT_EQ(rest, "NEXT");
@@ -938,7 +922,7 @@ TEST_F(HeadSectionFiles, OlderEventLogsAreReadAndDropped) {
   const std::string image = EventImage(E_RIOT, "riot") + EventImage(E_QUAKE, "quake");
   iFileVersionNumber = 33;
   SaveEventText("old", E_TIE, 3);
-  numEvents = 2;
+  fileNumEvents = 2;
   std::string rest;
   ASSERT_EQ(Read(image + "NEXT", ReadEvents, &rest), 1);
   EXPECT_EQ(rest, "NEXT");
@@ -967,11 +951,11 @@ TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    numEvents = c.count;
+    fileNumEvents = c.count;
     iFileVersionNumber = c.version;
     EXPECT_EQ(Read(c.image, ReadEvents), 0);
   }
-  numEvents = 50;
+  fileNumEvents = 50;
   iFileVersionNumber = 34;
   EXPECT_EQ(Read(full.substr(0, 50 * 13), ReadEvents), 1);
   EXPECT_EQ(numEvents, 50);
