@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/state/player_record.h"
 #include "engine/state/save_records.h"
 #include "engine/state/world_records.h"
 #include "platform/files.h"
@@ -46,6 +47,9 @@ extern int32_t sendTo;
 // Family and file version of the file being read.
 extern KEST_VERSIONS dvKestraneFileVersion;
 extern int32_t iFileVersionNumber;
+// The local human the general block of the file being read names (set by GetGenData whether or
+// not the load takes that seat over): the research-queue list of the seats section is his.
+extern int32_t fileLocalHumanPlayer;
 
 // --- header, general block, planet record ------------------------------------------------------
 int WriteHeader(plat::HANDLE hSaveFile);
@@ -72,6 +76,11 @@ int ReadWorld(plat::HANDLE hSaveFile, WORLD* stWorld);
 int GetWorld(plat::HANDLE hSaveFile);
 
 // --- the other sections, in file order --------------------------------------------------------
+// Reads the seat array of section 4 into seats (for the oldest families, the first of its
+// seatsInPlay copies) and checks every record: race, controller, home territory (at most
+// numTerritories), research project; names come back terminated. Touches no global.
+int ReadSeatRecords(plat::HANDLE hSaveFile, int seatsInPlay, KEST_VERSIONS family,
+                    int numTerritories, PLAYER seats[NUM_SEATS]);
 int WritePlayers(plat::HANDLE hSaveFile);
 int ReadPlayers(plat::HANDLE hSaveFile);
 int WriteAbilities(plat::HANDLE hSaveFile);

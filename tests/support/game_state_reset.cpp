@@ -73,6 +73,7 @@ void ResetGameState() {
 
   // Computer players' tables.
   std::memset(taskForce, 0, sizeof taskForce);
+  CleanUpJobs();
   std::memset(jobQueue, 0, sizeof jobQueue);
   std::memset(atWarWith, 0, sizeof atWarWith);
   std::memset(feelingsTowards, 0, sizeof feelingsTowards);
