@@ -12,6 +12,7 @@
 #include "engine/game/campaign.h"
 #include "engine/game/race_abilities.h"
 #include "engine/game/victory.h"
+#include "ai/job_pool.h"
 #include "engine/save/record_codec.h"
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
@@ -44,10 +45,7 @@ namespace {
 using save::FieldKind;
 using save::FieldList;
 using save::FieldRow;
-
-constexpr FieldKind V = FieldKind::Value;
-constexpr FieldKind R = FieldKind::Reference;
-constexpr FieldKind M = FieldKind::Meaningless;
+using namespace save::kinds;
 
 constexpr FieldRow Row(const char* name, size_t offset, uint8_t width, uint16_t count,
                        FieldKind kind) {
@@ -274,7 +272,7 @@ bool ValidSeatRecord(const PLAYER& p, int numTerritories) {
   return project >= NO_TECH && project < TOTAL_TECHNOLOGIES;
 }
 
-[[maybe_unused]] bool ValidEventType(int type) {
+bool ValidEventType(int type) {
   // 134 was never given a meaning.
   return type >= E_NO_EVENT && type <= E_OPPONENT_DISARMED_MINES && type != 134;
 }
@@ -304,6 +302,47 @@ void BindComputerHandlers(PLAYER& p) {
   }
   p.ai = ai;
 }
+
+// Reads a section whose length shows only as it is read (job chains, event texts) in large
+// blocks instead of one call per record; Finish gives back what was read ahead.
+class ReadAhead {
+ public:
+  explicit ReadAhead(plat::HANDLE h) : h_(h) {}
+  // The next n bytes, or nullptr when the file ends first.
+  const uint8_t* Next(size_t n) {
+    if (len_ - pos_ < n) {
+      buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos_));
+      len_ -= pos_;
+      pos_ = 0;
+      const size_t want = n - len_ > kBlock ? n - len_ : kBlock;
+      buf_.resize(len_ + want);
+      uint32_t got = 0;
+      if (!plat::ReadFile(h_, buf_.data() + len_, static_cast<uint32_t>(want), &got, nullptr)) {
+        got = 0;
+      }
+      len_ += got;
+      if (len_ < n) return nullptr;
+    }
+    const uint8_t* p = buf_.data() + pos_;
+    pos_ += n;
+    return p;
+  }
+  // Moves the file back to the first byte not consumed; false when it cannot.
+  bool Finish() {
+    const size_t extra = len_ - pos_;
+    len_ = pos_ = 0;
+    if (extra == 0) return true;
+    return plat::SetFilePointer(h_, -static_cast<int32_t>(extra), nullptr, plat::FILE_CURRENT) !=
+           plat::INVALID_SET_FILE_POINTER;
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  plat::HANDLE h_;
+  std::vector<uint8_t> buf_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+};
 
 }  // namespace
 
@@ -451,11 +490,7 @@ int ReadGenData(plat::HANDLE hSaveFile, SAVE_GEN_DATA* pgdData, int32_t fileVers
   return 1;
 }
 
-int GetGenData(plat::HANDLE hSaveFile, int resetNet) {
-  SAVE_GEN_DATA g{};
-  if (!ReadGenData(hSaveFile, &g, iFileVersionNumber, dvKestraneFileVersion)) return 0;
-
-  // Values that bound loops or index tables are checked before anything is taken over.
+int ValidGenData(const SAVE_GEN_DATA& g) {
   if (g.numPlayers < 1 || g.numPlayers > NUM_SEATS) return 0;
   if (g.localHumanPlayer < 0 || g.localHumanPlayer >= NUM_SEATS) return 0;
   if (g.gameVictoryType < MANIFEST_DESTINY || g.gameVictoryType > ALTAR_STRIFE) return 0;
@@ -463,6 +498,15 @@ int GetGenData(plat::HANDLE hSaveFile, int resetNet) {
   if (g.numEvents < 0) return 0;
   if (g.numContinents < 0 || g.numContinents > MAX_CONTINENTS) return 0;
   if (g.CampaignGameNumber < 0 || g.CampaignGameNumber > CAMPAIGN_SCENARIOS) return 0;
+  return 1;
+}
+
+int GetGenData(plat::HANDLE hSaveFile, int resetNet) {
+  SAVE_GEN_DATA g{};
+  if (!ReadGenData(hSaveFile, &g, iFileVersionNumber, dvKestraneFileVersion)) return 0;
+
+  // Values that bound loops or index tables are checked before anything is taken over.
+  if (!ValidGenData(g)) return 0;
 
   gameTurn = g.gameTurn;
   gameSeed = g.gameSeed;
@@ -667,4 +711,137 @@ int ReadTech(plat::HANDLE hSaveFile) {
     for (int i = 0; i < NUM_SEATS; ++i) t.amountInvested[i] = PACKED_GET(f.amountInvested, i);
   }
   return 1;
+}
+
+// --- section 7: computer-player jobs -------------------------------------------------------
+
+namespace {
+
+bool ValidJob(const tagJob& j) {
+  const int32_t type = j.jobType;
+  const int32_t minister = j.minister;
+  return type >= NULL_JOB && type < TOTAL_JOB_TYPES && minister >= 0 &&
+         minister < TOTAL_MINISTERS;
+}
+
+// Appends a job's file image: nextJob says only whether another record of the chain follows.
+void PutJob(save::SectionWriter& w, const tagJob& job, bool more) {
+  tagJob copy = job;
+  copy.nextJob = JobRef{more ? 1u : 0u};
+  w.Record(kJobRows, &copy, sizeof copy);
+}
+
+// Fills job from a file image; true when another record of its chain follows.
+bool TakeJob(const uint8_t* image, tagJob* job) {
+  save::DecodeFields(kJobRows, image, job);
+  const bool more = job->nextJob.value != 0;
+  job->nextJob = JobRef{0};
+  return more;
+}
+
+}  // namespace
+
+int WriteJobs(plat::HANDLE hSaveFile) {
+  save::SectionWriter w;
+  std::vector<const tagJob*> chain;
+  for (const tagJob& head : jobQueue) {
+    chain.clear();
+    // A chain runs through pool records only and never holds more than the pool; the bound
+    // keeps a damaged one from looping.
+    for (const tagJob* j = ResolveJob(head.nextJob);
+         j != nullptr && JobRefOf(j).value > static_cast<uint32_t>(NUM_SEATS) &&
+         chain.size() < static_cast<size_t>(JOB_POOL_SIZE);
+         j = ResolveJob(j->nextJob)) {
+      chain.push_back(j);
+    }
+    PutJob(w, head, !chain.empty());
+    for (size_t i = 0; i < chain.size(); ++i) PutJob(w, *chain[i], i + 1 < chain.size());
+  }
+  return w.Flush(hSaveFile) ? 1 : 0;
+}
+
+int ReadJobs(plat::HANDLE hSaveFile) {
+  CleanUpJobs();
+  // The two oldest families kept no jobs.
+  if (dvKestraneFileVersion < PRERELEASE_U) return 1;
+  ReadAhead in(hSaveFile);
+  int ok = 1;
+  for (int seat = 0; seat < NUM_SEATS && ok; ++seat) {
+    const uint8_t* image = in.Next(sizeof(tagJob));
+    if (image == nullptr) { ok = 0; break; }
+    tagJob head{};
+    bool more = TakeJob(image, &head);
+    if (!ValidJob(head)) { ok = 0; break; }
+    jobQueue[seat] = head;
+    tagJob* prev = &jobQueue[seat];
+    while (more) {
+      image = in.Next(sizeof(tagJob));
+      tagJob* job = NewJob();
+      // A chain longer than the pool cannot come from this program.
+      if (image == nullptr || job == nullptr) { ok = 0; break; }
+      tagJob j{};
+      more = TakeJob(image, &j);
+      if (!ValidJob(j)) { FreeJob(job); ok = 0; break; }
+      j.prevJob = JobRefOf(prev);
+      *job = j;
+      prev->nextJob = JobRefOf(job);
+      prev = job;
+    }
+  }
+  if (!in.Finish()) ok = 0;
+  if (!ok) CleanUpJobs();
+  return ok;
+}
+
+// --- section 8: events ---------------------------------------------------------------------
+
+int WriteEvents(plat::HANDLE hSaveFile) {
+  save::SectionWriter w;
+  const int n = SavedEventCount();
+  for (int i = 0; i < n; ++i) {
+    const EVENT_LOG e = eventLog[i];
+    const char* text = GetEventText(i);
+    const size_t length = strnlen(text, kMaxEventText);
+    FILE_EVENT_HEAD head{};
+    head.type = static_cast<int16_t>(e.type);
+    head.length = static_cast<uint16_t>(length);
+    PACKED_SET(head.exData, 0, PACKED_GET(e.exData, 0));
+    PACKED_SET(head.exData, 1, PACKED_GET(e.exData, 1));
+    w.Record(kEventHeadRows, &head, sizeof head);
+    w.Bytes(text, length);
+  }
+  return w.Flush(hSaveFile) ? 1 : 0;
+}
+
+int ReadEvents(plat::HANDLE hSaveFile) {
+  const int32_t n = numEvents;
+  DoClearEventLog();
+  if (n < 0) return 0;
+  // Only a file of this program's own version gives its log back; older logs are dropped.
+  const bool keep = iFileVersionNumber == SAVE_FILE_VERSION;
+  ReadAhead in(hSaveFile);
+  int ok = 1;
+  for (int32_t i = 0; i < n && ok; ++i) {
+    const uint8_t* image = in.Next(sizeof(FILE_EVENT_HEAD));
+    if (image == nullptr) { ok = 0; break; }
+    FILE_EVENT_HEAD head{};
+    save::DecodeFields(kEventHeadRows, image, &head);
+    const int type = head.type;
+    const int length = head.length;
+    if (!ValidEventType(type) || length > kMaxEventText) { ok = 0; break; }
+    const uint8_t* text = in.Next(static_cast<size_t>(length));
+    if (text == nullptr) { ok = 0; break; }
+    if (!keep) continue;
+    char copy[kMaxEventText + 1];
+    std::memcpy(copy, text, static_cast<size_t>(length));
+    copy[length] = 0;
+    const int index = SaveEventText(copy, type, length);
+    if (index < 0) { ok = 0; break; }
+    EVENT_LOG e = eventLog[index];
+    PACKED_SET(e.exData, 0, PACKED_GET(head.exData, 0));
+    PACKED_SET(e.exData, 1, PACKED_GET(head.exData, 1));
+    eventLog[index] = e;
+  }
+  if (!in.Finish()) ok = 0;
+  return ok;
 }

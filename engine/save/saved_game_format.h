@@ -66,6 +66,10 @@ int PutGenData(plat::HANDLE hSaveFile);
 // fields an older block lacks.
 int ReadGenData(plat::HANDLE hSaveFile, SAVE_GEN_DATA* pgdData, int32_t fileVersion,
                 KEST_VERSIONS family);
+// 1 when the values of a general block that bound loops or index tables are in range: seats in
+// play 1..7, local human 0..6, victory type, ability rule, events >= 0, continents 0..32,
+// campaign game 0..42. ReadGenData does not check; GetGenData does.
+int ValidGenData(const SAVE_GEN_DATA& gdData);
 // ReadGenData, checks, copies to the globals (localHumanPlayer only with resetNet) and applies
 // the campaign features.
 int GetGenData(plat::HANDLE hSaveFile, int resetNet);

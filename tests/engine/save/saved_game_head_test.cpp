@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/continents.h"
+#include "ai/job_pool.h"
 #include "commands/global_ids.h"
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"
@@ -20,7 +21,11 @@
 #include "engine/state/packed_arrays.h"
 #include "platform/files.h"
 #include "screens/event_log.h"
+#include "support/game_script.h"
 #include "support/game_state_reset.h"
+#include "support/headless_game.h"
+#include "support/scripted_front_end.h"
+#include "support/section_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -64,33 +69,12 @@ int64_t At(const std::string& s, size_t at, int width) {
 
 class HeadSectionFiles : public ::testing::Test {
  protected:
-  // Runs the writers on a new file and returns what they wrote; every writer must succeed.
   std::string Write(const std::function<int(plat::HANDLE)>& writers) {
-    const std::string path = folder_ / "w.sav";
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_WRITE, 0, nullptr,
-                                       plat::CREATE_ALWAYS, 0, 0);
-    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
-    EXPECT_EQ(writers(h), 1);
-    plat::CloseHandle(h);
-    return ReadWholeFile(path);
+    return WriteSectionFile(folder_ / "w.sav", writers);
   }
-  // Runs reader over bytes; the bytes the reader left unread come back in *rest.
   int Read(const std::string& bytes, const std::function<int(plat::HANDLE)>& reader,
            std::string* rest = nullptr) {
-    const std::string path = folder_ / "r.sav";
-    WriteWholeFile(path, bytes);
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_READ, 0, nullptr,
-                                       plat::OPEN_EXISTING, 0, 0);
-    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
-    const int r = reader(h);
-    if (rest != nullptr) {
-      rest->clear();
-      char c[4096];
-      uint32_t got = 0;
-      while (plat::ReadFile(h, c, sizeof c, &got, nullptr) && got > 0) rest->append(c, got);
-    }
-    plat::CloseHandle(h);
-    return r;
+    return ReadSectionFile(folder_ / "r.sav", bytes, reader, rest);
   }
 
   TempFolder folder_;
@@ -766,3 +750,259 @@ TEST_F(HeadSectionFiles, TechnologiesKeepTheirChangingFields) {
 }
 
 }  // namespace
+
+// --- jobs --------------------------------------------------------------------------------
+
+namespace jobs {
+
+tagJob* Append(int seat, int type, int minister, int tag) {
+  tagJob* last = &jobQueue[seat];
+  while (tagJob* next = ResolveJob(last->nextJob)) last = next;
+  tagJob* job = NewJob();
+  EXPECT_NE(job, nullptr);
+  job->jobType = type;
+  job->minister = minister;
+  job->priority = 100 + tag;
+  PACKED_SET(job->data, 9, tag);
+  job->prevJob = JobRefOf(last);
+  last->nextJob = JobRefOf(job);
+  return job;
+}
+
+std::vector<int> Tags(int seat) {
+  std::vector<int> tags;
+  const tagJob* prev = &jobQueue[seat];
+  for (const tagJob* j = ResolveJob(prev->nextJob); j != nullptr && tags.size() < 100;
+       j = ResolveJob(j->nextJob)) {
+    EXPECT_EQ(ResolveJob(j->prevJob), prev);
+    tags.push_back(PACKED_GET(j->data, 9));
+    prev = j;
+  }
+  return tags;
+}
+
+}  // namespace jobs
+
+TEST_F(HeadSectionFiles, JobChainsRoundTrip) {
+  CleanUpJobs();
+  jobs::Append(0, BUILD_UNIT, WAR_MIN, 1);
+  jobs::Append(0, LEARN_TECH, TECH_MIN, 2);
+  jobs::Append(0, STOCKPILE, ECONOMIC_MIN, 3);
+  jobs::Append(3, GROW_POPULATION, LABOR_MIN, 4);
+  jobQueue[5].priority = 77;
+  const std::string f = Write(WriteJobs);
+  ASSERT_EQ(f.size(), (7u + 4u) * 68u);
+  // Chain flags: head 0, its three jobs, heads 1 and 2, head 3, its job, heads 4 to 6.
+  const int flags[] = {1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0};
+  for (size_t r = 0; r < 11; ++r) {
+    EXPECT_EQ(At(f, 68 * r + 20, 4), flags[r]) << "record " << r;
+    EXPECT_EQ(At(f, 68 * r + 24, 4), 0) << "record " << r;  // prevJob is not kept
+  }
+
+  CleanUpJobs();
+  jobs::Append(6, BUILD_UNIT, WAR_MIN, 9);  // replaced by the file's lists
+  dvKestraneFileVersion = PRERELEASE_U;
+  std::string rest;
+  ASSERT_EQ(Read(f + "NEXT", ReadJobs, &rest), 1);
+  EXPECT_EQ(rest, "NEXT");
+  EXPECT_EQ(jobs::Tags(0), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(jobs::Tags(3), (std::vector<int>{4}));
+  EXPECT_TRUE(jobs::Tags(6).empty());
+  EXPECT_EQ(JobsInUse(), 4);
+  EXPECT_EQ(jobQueue[5].priority, 77);
+  const tagJob* second = ResolveJob(ResolveJob(jobQueue[0].nextJob)->nextJob);
+  EXPECT_EQ(second->jobType, LEARN_TECH);
+  EXPECT_EQ(second->minister, TECH_MIN);
+  EXPECT_EQ(second->priority, 102);
+  EXPECT_EQ(Write(WriteJobs), f);
+}
+
+TEST_F(HeadSectionFiles, OldestFamiliesHaveNoJobs) {
+  for (KEST_VERSIONS family : {PRERELEASE_S, PRERELEASE_T}) {
+    jobs::Append(2, BUILD_UNIT, WAR_MIN, 1);
+    dvKestraneFileVersion = family;
+    std::string rest;
+    ASSERT_EQ(Read("NEXT", ReadJobs, &rest), 1);
+    EXPECT_EQ(rest, "NEXT");
+    EXPECT_EQ(JobsInUse(), 0);
+    EXPECT_EQ(jobQueue[2].jobType, HEAD_JOB);
+  }
+}
+
+TEST_F(HeadSectionFiles, DamagedJobSectionsFail) {
+  const std::string empty = std::string(68 * 7, '\0');
+  auto withHeadFlag = [&](const std::string& records) {
+    Bytes b;
+    b.Append(empty).Put(20, 1, 4).Append(records);
+    return b.str();
+  };
+  const std::string job = Bytes(68).Put(0, BUILD_UNIT, 4).str();
+  const std::string flagged = Bytes(68).Put(0, BUILD_UNIT, 4).Put(20, 1, 4).str();
+  std::string tooMany;
+  for (int i = 0; i <= JOB_POOL_SIZE; ++i) tooMany += flagged;
+  struct Case {
+    const char* name;
+    std::string image;
+  };
+  const Case cases[] = {
+      {"chain longer than the pool", withHeadFlag(tooMany + job)},
+      {"job type 14", withHeadFlag(Bytes(68).Put(0, 14, 4).str())},
+      {"minister 6", withHeadFlag(Bytes(68).Put(4, 6, 4).str())},
+      {"negative minister", withHeadFlag(Bytes(68).Put(4, -1, 4).str())},
+      {"chain cut short", withHeadFlag(flagged)},
+      {"heads cut short", empty.substr(0, 68 * 7 - 1)},
+  };
+  dvKestraneFileVersion = PRERELEASE_X;
+  ASSERT_EQ(Read(withHeadFlag(job), ReadJobs), 1);
+  EXPECT_EQ(JobsInUse(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(c.image, ReadJobs), 0);
+    EXPECT_EQ(JobsInUse(), 0);
+  }
+}
+
+// --- events ------------------------------------------------------------------------------
+
+TEST_F(HeadSectionFiles, EventLogRoundTripsWithLongTextsCut) {
+  DoClearEventLog();
+  const std::string exact(1023, 'e');
+  const std::string longer(1500, 'l');
+  struct Logged {
+    int type;
+    std::string text;
+    int a, b;
+  };
+  const Logged logged[] = {
+      {E_NEW_TECH, "Cloning discovered.", 12, -3},
+      {E_BACKSTAB, exact, 1, 2},
+      {E_WE_WON, longer, 0, 0},
+      {E_RIOT, "", 7, 8},
+  };
+  for (const Logged& l : logged) {
+    const int i = SaveEventText(l.text.c_str(), l.type, static_cast<int>(l.text.size()));
+    ASSERT_GE(i, 0);
+    PACKED_SET(eventLog[i].exData, 0, l.a);
+    PACKED_SET(eventLog[i].exData, 1, l.b);
+  }
+  ASSERT_EQ(numEvents, 4);
+  const std::string f = Write(WriteEvents);
+  ASSERT_EQ(f.size(), 4 * 12 + 19 + 1023 + 1023 + 0u);
+  EXPECT_EQ(At(f, 0, 2), E_NEW_TECH);
+  EXPECT_EQ(At(f, 2, 2), 19);
+  EXPECT_EQ(At(f, 4, 4), 12);
+  EXPECT_EQ(At(f, 8, 4), -3);
+  EXPECT_EQ(At(f, 12 + 19 + 2, 2), 1023);
+  EXPECT_EQ(At(f, 2 * 12 + 19 + 1023 + 2, 2), 1023);
+
+  iFileVersionNumber = 34;
+  std::string rest;
+  ASSERT_EQ(Read(f + "NEXT", ReadEvents, &rest), 1);
+  EXPECT_EQ(rest, "NEXT");
+  ASSERT_EQ(numEvents, 4);
+  EXPECT_EQ(std::string(GetEventText(0)), "Cloning discovered.");
+  EXPECT_EQ(std::string(GetEventText(1)), exact);
+  EXPECT_EQ(std::string(GetEventText(2)), longer.substr(0, 1023));
+  EXPECT_EQ(std::string(GetEventText(3)), "");
+  EXPECT_EQ(eventLog[1].type, E_BACKSTAB);
+  EXPECT_EQ(PACKED_GET(eventLog[0].exData, 1), -3);
+  EXPECT_EQ(PACKED_GET(eventLog[3].exData, 0), 7);
+  EXPECT_EQ(Write(WriteEvents), f);
+}
+
+std::string EventImage(int type, const std::string& text) {
+  return Bytes(12).Put(0, type, 2).Put(2, static_cast<int64_t>(text.size()), 2).str() + text;
+}
+
+TEST_F(HeadSectionFiles, OlderEventLogsAreReadAndDropped) {
+  const std::string image = EventImage(E_RIOT, "riot") + EventImage(E_QUAKE, "quake");
+  iFileVersionNumber = 33;
+  SaveEventText("old", E_TIE, 3);
+  numEvents = 2;
+  std::string rest;
+  ASSERT_EQ(Read(image + "NEXT", ReadEvents, &rest), 1);
+  EXPECT_EQ(rest, "NEXT");
+  EXPECT_EQ(numEvents, 0);
+  EXPECT_EQ(std::string(GetEventText(0)), "");
+}
+
+TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
+  struct Case {
+    const char* name;
+    std::string image;
+    int count;
+    int version;
+  };
+  std::string full;
+  for (int i = 0; i < 51; ++i) full += EventImage(E_RIOT, "r");
+  const Case cases[] = {
+      {"text of 1024", EventImage(E_RIOT, std::string(1024, 'x')), 1, 34},
+      {"text of 1024, old file", EventImage(E_RIOT, std::string(1024, 'x')), 1, 20},
+      {"code 134", EventImage(134, "x"), 1, 34},
+      {"code 151", EventImage(151, "x"), 1, 20},
+      {"negative code", EventImage(-1, "x"), 1, 34},
+      {"text cut short", EventImage(E_RIOT, "riot").substr(0, 14), 1, 34},
+      {"fewer records than counted", EventImage(E_RIOT, "riot"), 2, 20},
+      {"more than the log holds", full, 51, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    numEvents = c.count;
+    iFileVersionNumber = c.version;
+    EXPECT_EQ(Read(c.image, ReadEvents), 0);
+  }
+  numEvents = 50;
+  iFileVersionNumber = 34;
+  EXPECT_EQ(Read(full.substr(0, 50 * 13), ReadEvents), 1);
+  EXPECT_EQ(numEvents, 50);
+}
+
+// --- the whole file ----------------------------------------------------------------------
+
+TEST_F(HeadSectionFiles, PlayedGameWritesReadsAndWritesTheSameFile) {
+  ScriptedFrontEnd fe;
+  GameScript script(31);
+  GeneratedGame game;
+  game.seed = 31;
+  game.seats = 4;
+  game.turns = 4;
+  game.onTurn = [&] { script.PlayTurn(); };
+  PlayGeneratedGame(game, fe);
+
+  // What the head sections hold beyond a plain game: a queue, jobs and logged texts.
+  Enqueue(localHumanPlayer, {TRANSPORTERS, CLONING});
+  jobs::Append(1, BUILD_UNIT, WAR_MIN, 5);
+  jobs::Append(1, LEARN_TECH, TECH_MIN, 6);
+  DoClearEventLog();
+  ASSERT_GE(SaveEventText("Riots in the capital.", E_RIOT, 21), 0);
+  ASSERT_GE(SaveEventText("A new turn.", E_NEW_TURN, 11), 0);
+
+  const std::string a = Write(WriteAllSections);
+  const std::string gen = Write(PutGenData);
+  const std::string planet = Write(PutWorld);
+  const std::string seats = Write(WritePlayers);
+  EXPECT_EQ(a.substr(156, 172), gen);
+  EXPECT_EQ(a.substr(328, 20), planet);
+  EXPECT_EQ(a.substr(348, seats.size()), seats);
+
+  const int seat = localHumanPlayer;
+  ResetGameState();
+  localHumanPlayer = seat;
+  ASSERT_EQ(Read(a, [](plat::HANDLE h) {
+              return GetHeader(h) == HEADER_SUCCESS && ReadAllSections(h, 0);
+            }),
+            1);
+  EXPECT_EQ(QueueOf(seat), (std::vector<int>{TRANSPORTERS, CLONING}));
+  EXPECT_EQ(jobs::Tags(1), (std::vector<int>{5, 6}));
+  EXPECT_EQ(numEvents, 2);
+  EXPECT_EQ(Write(WriteAllSections), a);
+
+  // A file cut anywhere in the head sections does not read.
+  for (size_t cut : {size_t{200}, size_t{340}, size_t{348 + 5096}, a.size() - 1}) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(Read(a.substr(0, cut), [](plat::HANDLE h) {
+                return GetHeader(h) == HEADER_SUCCESS && ReadAllSections(h, 0);
+              }),
+              0);
+  }
+}
