@@ -360,8 +360,8 @@ bool MapSizeIsValid() {
 
 bool TileIsValid(const TILE& tile, int column, int row) {
   return tile.x == column && tile.y == row && tile.tNum >= 0 &&
-         tile.tNum <= LastTerritoryNumber() && tile.terrainTile >= 0 &&
-         tile.terrainTile < NUM_TERRAIN_CLASSES;
+         tile.tNum <= LastTerritoryNumber() && tile.terrainTile >= CLASS_SEA &&
+         tile.terrainTile <= CLASS_WASTELAND;
 }
 
 bool BuildingIsValid(const tagBuilding& b) {
@@ -408,7 +408,7 @@ bool QueueEntryIsValid(const UnitTaskStats& e) {
 bool TerritoryIsValid(const tagTer& t, int number) {
   if (!EndsInNul(t.name) || t.tNum != number) return false;
   if (!IsOwnerOrNone(t.owner)) return false;
-  if (t.baseTerrain < 0 || t.baseTerrain >= NUM_BASE_TERRAINS) return false;
+  if (t.baseTerrain < TERRAIN_SEA || t.baseTerrain > TERRAIN_WASTELAND) return false;
   if (!IsNoContinent(t.continent) && (t.continent < 0 || t.continent >= MAX_CONTINENTS)) {
     return false;
   }
@@ -765,6 +765,17 @@ constexpr size_t kFeelingsBlock =
     sizeof(int32_t) * (NUM_SEATS + 2 * NUM_SEATS * NUM_SEATS);
 constexpr size_t kContinentBlock = sizeof(AI_CONTINENT) * MAX_CONTINENTS;
 
+// The war states and the two feeling tables, in file order.
+struct IntTable {
+  int32_t* table;
+  size_t count;
+};
+std::array<IntTable, 3> FeelingTables() {
+  return {{{atWarWith, NUM_SEATS},
+           {&feelingsTowards[0][0], NUM_SEATS * NUM_SEATS},
+           {&stableFeelings[0][0], NUM_SEATS * NUM_SEATS}}};
+}
+
 // A member slot whose unit is gone, renumbered or changed hands is emptied.
 void RemoveDeadMembers() {
   for (int p = 0; p < NUM_SEATS; ++p) {
@@ -835,12 +846,8 @@ int WriteAI(plat::HANDLE hSaveFile) {
   for (const auto& row : taskForce) {
     for (const TASK_FORCE& tf : row) out.Record(kTaskForceFields, &tf, sizeof tf);
   }
-  for (const int32_t v : atWarWith) out.I32(v);
-  for (const auto& row : feelingsTowards) {
-    for (const int32_t v : row) out.I32(v);
-  }
-  for (const auto& row : stableFeelings) {
-    for (const int32_t v : row) out.I32(v);
+  for (const auto& [table, count] : FeelingTables()) {
+    for (size_t i = 0; i < count; ++i) out.I32(table[i]);
   }
   for (const AI_CONTINENT& c : continent) out.Record(kContinentFields, &c, sizeof c);
   const bool ok = out.Flush(hSaveFile);
@@ -866,20 +873,9 @@ int ReadAI(plat::HANDLE hSaveFile, int resetNet) {
   }
   if (!ReadBlock(hSaveFile, bytes, kFeelingsBlock + kContinentBlock)) return 0;
   const uint8_t* in = bytes.data();
-  for (int32_t& v : atWarWith) {
-    v = static_cast<int32_t>(save::LoadLE(in, 4));
-    in += 4;
-  }
-  for (auto& row : feelingsTowards) {
-    for (int32_t& v : row) {
-      v = static_cast<int32_t>(save::LoadLE(in, 4));
-      in += 4;
-    }
-  }
-  for (auto& row : stableFeelings) {
-    for (int32_t& v : row) {
-      v = static_cast<int32_t>(save::LoadLE(in, 4));
-      in += 4;
+  for (const auto& [table, count] : FeelingTables()) {
+    for (size_t i = 0; i < count; ++i, in += 4) {
+      table[i] = static_cast<int32_t>(save::LoadLE(in, 4));
     }
   }
   for (AI_CONTINENT& c : continent) {
