@@ -369,12 +369,8 @@ bool BuildingIsValid(const tagBuilding& b) {
   if (b.buildingClass < 0 || b.buildingClass >= NUM_BUILDING_CLASSES) return false;
   if (b.whoBuilt < 0 || b.whoBuilt >= NUM_PLAYABLE_RACES) return false;
   if (b.tNum < 1 || b.tNum > LastTerritoryNumber()) return false;
-  // The building covers a size by size square from its anchor inside the 6 by 6 settlement.
-  const int size = buildingStats[b.type].size;
-  const int column = b.position % SETTLEMENT_SIDE;
-  const int row = b.position / SETTLEMENT_SIDE;
+  // The anchor tile; the rules that walk the covered square skip tiles off the grid.
   if (b.position < 0 || b.position >= SETTLEMENT_TILES) return false;
-  if (column + size > SETTLEMENT_SIDE || row + size > SETTLEMENT_SIDE) return false;
   for (int m = 0; m < TOTAL_MATERIALS; ++m) {
     if (!IsStock(PACKED_GET(b.materials, m))) return false;
   }

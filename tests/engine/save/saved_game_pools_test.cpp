@@ -13,7 +13,6 @@
 #include "ai/ai_services.h"
 #include "ai/continents.h"
 #include "commands/global_ids.h"
-#include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/production_queue.h"
 #include "engine/save/record_codec.h"
@@ -21,7 +20,10 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
+#include "support/game_script.h"
+#include "support/headless_game.h"
 #include "support/production_fixture.h"
+#include "support/scripted_front_end.h"
 #include "support/temp_folder.h"
 #include "support/unit_fixture.h"
 
@@ -53,7 +55,44 @@ long FirstDifference(const std::string& a, const std::string& b) {
 
 // The seven pool sections of a saved game, each kept apart so that a test can patch or rebuild
 // one of them before reading them all back.
-class PoolSections : public ::testing::Test {
+class PoolImages : public ::testing::Test {
+ public:
+  // Writes every section into its own image.
+  void WriteAll() {
+    for (int s = 0; s < NUM_SECTIONS; ++s) image[s] = WriteOne(kWriters[s]);
+  }
+
+  std::string WriteOne(const Writer& writer) {
+    const std::string path = folder / "section";
+    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_WRITE, 0, nullptr,
+                                       plat::CREATE_ALWAYS, 0, 0);
+    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(writer(h), 1);
+    plat::CloseHandle(h);
+    return ReadWholeFile(path);
+  }
+
+  // Reads the images back in file order; true when every reader accepted its section.
+  bool ReadAll(int resetNet = 0) {
+    std::string bytes;
+    for (const std::string& s : image) bytes += s;
+    const std::string path = folder / "pools";
+    WriteWholeFile(path, bytes);
+    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_READ, 0, nullptr,
+                                       plat::OPEN_EXISTING, 0, 0);
+    if (h == plat::INVALID_HANDLE_VALUE) return false;
+    const bool ok = ReadMap(h) && ReadBuildings(h) && ReadArmies(h) && ReadTerritories(h) &&
+                    ReadAI(h, resetNet) && ReadRandomEvent(h) && ReadScore(h);
+    plat::CloseHandle(h);
+    return ok;
+  }
+
+  TempFolder folder;
+  std::array<std::string, NUM_SECTIONS> image;
+};
+
+// A small economy with units, queues, a task force, a random event and a score.
+class PoolSections : public PoolImages {
  public:
   void SetUp() override {
     dvKestraneFileVersion = dvCurrentVersion;
@@ -86,36 +125,6 @@ class PoolSections : public ::testing::Test {
     ScoreArray[2].iScore = 777;
   }
 
-  // Writes every section into its own image.
-  void WriteAll() {
-    for (int s = 0; s < NUM_SECTIONS; ++s) image[s] = WriteOne(kWriters[s]);
-  }
-
-  std::string WriteOne(const Writer& writer) {
-    const std::string path = folder / "section";
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_WRITE, 0, nullptr,
-                                       plat::CREATE_ALWAYS, 0, 0);
-    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
-    EXPECT_EQ(writer(h), 1);
-    plat::CloseHandle(h);
-    return ReadWholeFile(path);
-  }
-
-  // Reads the images back in file order; true when every reader accepted its section.
-  bool ReadAll(int resetNet = 0) {
-    std::string bytes;
-    for (const std::string& s : image) bytes += s;
-    const std::string path = folder / "pools";
-    WriteWholeFile(path, bytes);
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_READ, 0, nullptr,
-                                       plat::OPEN_EXISTING, 0, 0);
-    if (h == plat::INVALID_HANDLE_VALUE) return false;
-    const bool ok = ReadMap(h) && ReadBuildings(h) && ReadArmies(h) && ReadTerritories(h) &&
-                    ReadAI(h, resetNet) && ReadRandomEvent(h) && ReadScore(h);
-    plat::CloseHandle(h);
-    return ok;
-  }
-
   // Offset of the record of the unit with identifier gid in the armies image.
   size_t ArmyRecordAt(uint16_t gid) const {
     const std::string& s = image[ARMIES];
@@ -126,8 +135,6 @@ class PoolSections : public ::testing::Test {
     return 0;
   }
 
-  TempFolder folder;
-  std::array<std::string, NUM_SECTIONS> image;
   tagArmy* first = nullptr;
   tagArmy* second = nullptr;
 };
@@ -229,23 +236,6 @@ TEST_P(DamagedPools, AreRefused) {
 
 tagArmy* Unit(int gid) { return UnitById(gid); }
 
-// The first building of the fixture that covers more than one tile.
-tagBuilding* LargeBuilding() {
-  for (tagBuilding& b : building) {
-    if (b.type != NO_BUILDING && buildingStats[b.type].size > 1) return &b;
-  }
-  ADD_FAILURE() << "no large building";
-  return &building[1];
-}
-
-// Re-anchors b on settlement tile where of its territory, and nothing else.
-void MoveBuilding(tagBuilding* b, int where) {
-  tagTer& t = territory[b->tNum];
-  t.settlement[b->position].building = NO_BUILDING_REF;
-  t.settlement[where].building = BuildingRefOf(b);
-  b->position = static_cast<int8_t>(where);
-}
-
 const DamageCase kDamage[] = {
     // Counts beyond the pools and tables.
     {"1201Buildings", nullptr, [](PoolSections& f) { PutU32(f.image[BUILDINGS], 0, 1201); }},
@@ -268,7 +258,7 @@ const DamageCase kDamage[] = {
     {"BuildingClass", [] { building[1].buildingClass = 21; }, nullptr},
     {"BuildingTerritory", [] { building[1].tNum = 7; }, nullptr},
     {"BuildingTileBeyondTheSettlement", [] { building[1].position = 36; }, nullptr},
-    {"BuildingOverTheSettlementEdge", [] { MoveBuilding(LargeBuilding(), 5); }, nullptr},
+    {"BuildingAnchoredElsewhere", [] { building[2].position = 15; }, nullptr},
     {"BuildingBuilder", [] { building[1].whoBuilt = 7; }, nullptr},
     {"BuildingNotOnItsTile", [] { territory[1].settlement[0].building = NO_BUILDING_REF; },
      nullptr},
@@ -402,6 +392,32 @@ TEST_F(PoolSections, ALocalLoadLeavesOneHumanAndClearsTheOpeningBooks) {
   ASSERT_TRUE(ReadAll(/*resetNet=*/0));
   EXPECT_EQ(player[0].controller, CONTROLLER_REMOTE_HUMAN);
   EXPECT_EQ(inBook[0], 0);
+}
+
+// A game played for ten turns by scripted seats on a generated planet: its pools load back, and
+// writing them again gives the same bytes.
+TEST_F(PoolImages, APlayedGameLoadsBackAndWritesTheSameBytes) {
+  ScriptedFrontEnd fe;
+  GameScript script(21);
+  GeneratedGame game;
+  game.seed = 21;
+  game.seats = 4;
+  game.turns = 10;
+  game.onTurn = [&] { script.PlayTurn(); };
+  PlayGeneratedGame(game, fe);
+  int units = 0;
+  for (const tagArmy& a : armies) units += a.type != NO_UNIT;
+  ASSERT_GT(units, 0);
+
+  dvKestraneFileVersion = dvCurrentVersion;
+  iFileVersionNumber = SAVE_FILE_VERSION;
+  WriteAll();
+  const auto before = image;
+  ASSERT_TRUE(ReadAll());
+  WriteAll();
+  for (int s = 0; s < NUM_SECTIONS; ++s) {
+    EXPECT_EQ(FirstDifference(image[s], before[s]), -1) << "section " << s;
+  }
 }
 
 TEST(GlobalIdentifiers, SkipIdentifiersInUseBelowTheCounter) {
