@@ -39,6 +39,7 @@ int32_t iFileVersionNumber = SAVE_FILE_VERSION;
 int32_t turnSeed = 0;
 int32_t sendTo = 0;
 int32_t fileLocalHumanPlayer = 0;
+int32_t fileNumEvents = 0;
 
 namespace {
 
@@ -526,7 +527,8 @@ int GetGenData(plat::HANDLE hSaveFile, int resetNet) {
     human = &player[localHumanPlayer];
   }
   numContinents = g.numContinents;
-  numEvents = g.numEvents;
+  // The log's own count follows as section 8 gives the entries back.
+  fileNumEvents = g.numEvents;
   autoTimer = g.autoTimer;
   sendTo = g.sendTo;
   autoTimerClock = g.autoTimerClock;
@@ -814,7 +816,7 @@ int WriteEvents(plat::HANDLE hSaveFile) {
 }
 
 int ReadEvents(plat::HANDLE hSaveFile) {
-  const int32_t n = numEvents;
+  const int32_t n = fileNumEvents;
   DoClearEventLog();
   if (n < 0) return 0;
   // Only a file of this program's own version gives its log back; older logs are dropped.

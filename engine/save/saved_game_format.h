@@ -50,6 +50,9 @@ extern int32_t iFileVersionNumber;
 // The local human the general block of the file being read names (set by GetGenData whether or
 // not the load takes that seat over): the research-queue list of the seats section is his.
 extern int32_t fileLocalHumanPlayer;
+// The number of event records the general block announces (set by GetGenData); section 8 reads
+// that many. The log's own count, numEvents, only ever counts the entries it holds.
+extern int32_t fileNumEvents;
 
 // --- header, general block, planet record ------------------------------------------------------
 int WriteHeader(plat::HANDLE hSaveFile);

@@ -327,12 +327,15 @@ TEST_F(HeadSectionFiles, CampaignGameWithoutPactsGetsThem) {
   EXPECT_EQ(allowAlliances, 0);
 }
 
-TEST_F(HeadSectionFiles, SkillLevelsAreClampedLikeTheComputerSkill) {
+TEST_F(HeadSectionFiles, SkillLevelsAreClampedAndTheEventCountWaitsForItsSection) {
   Bytes b = FullBlock();
-  b.Put(38, 9, 4).Put(128, 7, 1).Put(129, -3, 1).Put(130, 4, 1);
+  b.Put(38, 9, 4).Put(128, 7, 1).Put(129, -3, 1).Put(130, 4, 1).Put(70, 40000, 4);
   dvKestraneFileVersion = PRERELEASE_X;
   iFileVersionNumber = 34;
   ASSERT_EQ(Read(b.str(), [](plat::HANDLE h) { return GetGenData(h, 1); }), 1);
+  // The announced event count waits for the events section; the log counts only what it holds.
+  EXPECT_EQ(fileNumEvents, 40000);
+  EXPECT_EQ(numEvents, 0);
   EXPECT_EQ(computerSkill, 4);
   EXPECT_EQ(chSkillLevel[0], 4);
   EXPECT_EQ(chSkillLevel[1], 0);
@@ -896,6 +899,7 @@ TEST_F(HeadSectionFiles, EventLogRoundTripsWithLongTextsCut) {
   EXPECT_EQ(At(f, 2 * 12 + 19 + 1023 + 2, 2), 1023);
 
   iFileVersionNumber = 34;
+  fileNumEvents = 4;
   std::string rest;
   ASSERT_EQ(Read(f + "NEXT", ReadEvents, &rest), 1);
   EXPECT_EQ(rest, "NEXT");
@@ -918,7 +922,7 @@ TEST_F(HeadSectionFiles, OlderEventLogsAreReadAndDropped) {
   const std::string image = EventImage(E_RIOT, "riot") + EventImage(E_QUAKE, "quake");
   iFileVersionNumber = 33;
   SaveEventText("old", E_TIE, 3);
-  numEvents = 2;
+  fileNumEvents = 2;
   std::string rest;
   ASSERT_EQ(Read(image + "NEXT", ReadEvents, &rest), 1);
   EXPECT_EQ(rest, "NEXT");
@@ -947,11 +951,11 @@ TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    numEvents = c.count;
+    fileNumEvents = c.count;
     iFileVersionNumber = c.version;
     EXPECT_EQ(Read(c.image, ReadEvents), 0);
   }
-  numEvents = 50;
+  fileNumEvents = 50;
   iFileVersionNumber = 34;
   EXPECT_EQ(Read(full.substr(0, 50 * 13), ReadEvents), 1);
   EXPECT_EQ(numEvents, 50);
