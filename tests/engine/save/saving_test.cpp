@@ -30,6 +30,7 @@
 #include "support/game_script.h"
 #include "support/game_state_reset.h"
 #include "support/headless_game.h"
+#include "support/legacy_save_writer.h"
 #include "support/scripted_front_end.h"
 #include "support/state_image.h"
 #include "support/temp_folder.h"
@@ -333,6 +334,92 @@ TEST_F(Saving, SavedSeatsGiveTheirRacesAndTheGameMaster) {
   ASSERT_EQ(fe.messageTexts.size(), 2u);
   EXPECT_EQ(fe.messageTexts[0], "Could not open file saves\\Absent.SAV.");
   EXPECT_EQ(fe.messages[0], "Load Game Error");
+}
+
+// Every family lays the seats out at its own offset (and the oldest write the seat array once per
+// seat in play); the seats come out the same from each.
+TEST_F(Saving, SavedSeatsAreFoundInEveryFamily) {
+  ScriptedFrontEnd fe;
+  PlayShortGame(fe, 19, 3, 4);
+  player[0].race = 3;
+  player[1].race = 0;
+  player[2].race = 5;
+  player[3].race = static_cast<int8_t>(RACE_NONE);  // a played seat without a race counts nowhere
+  localHumanPlayer = 1;
+  player[1].controller = CONTROLLER_LOCAL_HUMAN;
+  const struct {
+    int family, version;
+  } layouts[] = {{0, 0}, {1, 5}, {2, 6}, {3, 8}, {4, 0}, {4, 3}, {4, 8}, {4, 9}, {4, 34}};
+  ASSERT_TRUE(EnsureSaveFolders());
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(testing::Message() << "family " << l.family << " version " << l.version);
+    LegacySaveOptions options;
+    options.family = l.family;
+    options.version = l.version;
+    ASSERT_TRUE(WriteLegacySaveFile(Host("saves/Old.SAV"), options));
+    uint8_t races = 0;
+    EXPECT_EQ(GetNumSavedPlayers("saves\\Old.SAV", &races), 3);
+    EXPECT_EQ(races, (1u << 3) | (1u << 0) | (1u << 5));
+    EXPECT_EQ(CheckGameMaster("saves\\Old.SAV"), 0);
+  }
+}
+
+// In a network game the check file is written with every save, so saving must not move the
+// synchronised generator; outside one a save starts a new sequence from its turn seed.
+TEST_F(Saving, OnlyASaveOutsideANetworkGameDrawsATurnSeed) {
+  ScriptedFrontEnd fe;
+  PlayShortGame(fe, 23);
+  MySrand(4242);
+  netGameStarted = 1;
+  const int32_t seedBefore = turnSeed;
+  ASSERT_EQ(SaveGame("msaves\\Check.MSV", 0, 0), 1);
+  EXPECT_EQ(MyRandLow(), 4242u);
+  EXPECT_EQ(MyRandHigh(), 0u);
+  EXPECT_EQ(turnSeed, seedBefore);
+  netGameStarted = 0;
+
+  MySrand(4242);
+  const int32_t expected = MyRandom(10000);
+  MySrand(4242);
+  ASSERT_EQ(SaveGame("saves\\Single.SAV", 0, 0), 1);
+  EXPECT_EQ(turnSeed, expected);
+  EXPECT_EQ(WordAt(Bytes("saves/Single.SAV"), kTurnSeedOffset), expected);
+  // and reseeds the generator with it
+  EXPECT_EQ(MyRandLow(), static_cast<uint32_t>(expected));
+  EXPECT_EQ(MyRandHigh(), 0u);
+}
+
+// The scenario editor saves a starting position; a shrine victory short of shrines asks first.
+TEST_F(Saving, TheEditorSavesAStartingPositionAndAsksAboutTooFewShrines) {
+  ScriptedFrontEnd fe;
+  PlayShortGame(fe, 25);
+  worldGen = 1;
+  gameVictoryType = ALTAR_STRIFE;
+  numShrinesToWin = 1000;
+  SaveEventText("a logged line", 0, 13);
+  const int turn = gameTurn;
+  ASSERT_GT(turn, 1);
+
+  fe.QueueMessageAnswer(2);  // Cancel: nothing is written
+  EXPECT_EQ(SaveGame("custom\\Map.SCE", 0, 0), 0);
+  ASSERT_EQ(fe.messages.size(), 1u);
+  EXPECT_EQ(fe.messages[0], "Save Game Error");
+  EXPECT_EQ(fe.messageTexts[0], SZ_FILEIO[FIO_TOO_FEW_SHRINES]);
+  EXPECT_FALSE(std::filesystem::exists(Host("custom/Map.SCE")));
+  EXPECT_EQ(gameTurn, 1);
+  EXPECT_EQ(numEvents, 0);
+
+  fe.QueueMessageAnswer(1);
+  EXPECT_EQ(SaveGame("custom\\Map.SCE", 0, 0), 1);
+  EXPECT_TRUE(std::filesystem::exists(Host("custom/Map.SCE")));
+  EXPECT_EQ(WordAt(Bytes("custom/Map.SCE"), sizeof(SAVE_HEADER)), 1);  // gameTurn
+
+  // Enough shrines: no question.
+  numShrinesToWin = 0;
+  fe.messages.clear();
+  EXPECT_EQ(SaveGame("custom\\Map.SCE", 0, 0), 1);
+  EXPECT_TRUE(fe.messages.empty());
+  worldGen = 0;
 }
 
 // --- a played game, kept exactly --------------------------------------------------------------
