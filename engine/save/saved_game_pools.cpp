@@ -32,9 +32,7 @@ using save::FieldKind;
 using save::FieldList;
 using save::FieldRow;
 
-constexpr FieldKind V = FieldKind::Value;
-constexpr FieldKind R = FieldKind::Reference;
-constexpr FieldKind M = FieldKind::Meaningless;
+using namespace save::kinds;
 
 // --- field lists --------------------------------------------------------------------------------
 
@@ -295,10 +293,9 @@ bool IsTerritoryNumberOrNone(uint32_t number) {
   return number <= static_cast<uint32_t>(LastTerritoryNumber());
 }
 bool IsStock(int32_t v) { return v >= -kMaxStock && v <= kMaxStock; }
-template <size_t N>
-bool EndsInNul(const char (&text)[N]) {
-  return std::memchr(text, 0, N) != nullptr;
-}
+// A text field of a record holds its terminating zero (read through memchr, so no reference to
+// the packed field is formed).
+bool EndsInNul(const void* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
 // --- identifiers ---------------------------------------------------------------------------------
 
@@ -384,7 +381,7 @@ bool ArmyIsValid(const tagArmy& a) {
   if (a.orders < 0 || a.orders >= NUM_ORDERS) return false;
   if (a.mission < 0 || a.mission >= NUM_MISSIONS) return false;
   if (a.damage < 0 || a.damage >= kMaxUnitDamage) return false;
-  if (!EndsInNul(a.name)) return false;
+  if (!EndsInNul(a.name, sizeof a.name)) return false;
   // Every unit stands somewhere; where it started and its home may be none.
   if (a.curTerritory.value == 0 || !IsTerritoryNumberOrNone(a.curTerritory.value)) return false;
   return IsTerritoryNumberOrNone(a.startTerritory.value) &&
@@ -402,7 +399,7 @@ bool QueueEntryIsValid(const UnitTaskStats& e) {
 
 // The fields of a territory record that need no other record (tiles and links come later).
 bool TerritoryIsValid(const tagTer& t, int number) {
-  if (!EndsInNul(t.name) || t.tNum != number) return false;
+  if (!EndsInNul(t.name, sizeof t.name) || t.tNum != number) return false;
   if (!IsOwnerOrNone(t.owner)) return false;
   if (t.baseTerrain < TERRAIN_SEA || t.baseTerrain > TERRAIN_WASTELAND) return false;
   if (!IsNoContinent(t.continent) && (t.continent < 0 || t.continent >= MAX_CONTINENTS)) {
@@ -794,6 +791,13 @@ void RemoveDeadMembers() {
 bool TaskForceIsValid(const TASK_FORCE& tf) {
   if (tf.goal < 0 || tf.goal >= kTotalTaskForceGoals) return false;
   if (!IsTerritoryNumberOrNone(tf.dst.value)) return false;
+  // A member slot holds an identifier, or -c asking for a unit of class c; a transit value is a
+  // task-force slot + 1 that becomes a unit's assignment again.
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    if (PACKED_GET(tf.armyID, m) <= -TOTAL_UNIT_CLASSES) return false;
+    const int32_t transit = PACKED_GET(tf.transit, m);
+    if (transit < 0 || transit > TASK_FORCES_PER_SEAT) return false;
+  }
   if (tf.goal == 0) return true;
   const int32_t wanted = PACKED_GET(tf.data, 0);
   return tf.reason >= 0 && tf.reason < kTaskForceReasons && IsSeatNumber(tf.owner) &&

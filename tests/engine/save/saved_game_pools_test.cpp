@@ -24,6 +24,7 @@
 #include "support/headless_game.h"
 #include "support/production_fixture.h"
 #include "support/scripted_front_end.h"
+#include "support/section_file.h"
 #include "support/temp_folder.h"
 #include "support/unit_fixture.h"
 
@@ -62,29 +63,16 @@ class PoolImages : public ::testing::Test {
     for (int s = 0; s < NUM_SECTIONS; ++s) image[s] = WriteOne(kWriters[s]);
   }
 
-  std::string WriteOne(const Writer& writer) {
-    const std::string path = folder / "section";
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_WRITE, 0, nullptr,
-                                       plat::CREATE_ALWAYS, 0, 0);
-    EXPECT_NE(h, plat::INVALID_HANDLE_VALUE);
-    EXPECT_EQ(writer(h), 1);
-    plat::CloseHandle(h);
-    return ReadWholeFile(path);
-  }
+  std::string WriteOne(const Writer& writer) { return WriteSectionFile(folder / "section", writer); }
 
   // Reads the images back in file order; true when every reader accepted its section.
   bool ReadAll(int resetNet = 0) {
     std::string bytes;
     for (const std::string& s : image) bytes += s;
-    const std::string path = folder / "pools";
-    WriteWholeFile(path, bytes);
-    plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_READ, 0, nullptr,
-                                       plat::OPEN_EXISTING, 0, 0);
-    if (h == plat::INVALID_HANDLE_VALUE) return false;
-    const bool ok = ReadMap(h) && ReadBuildings(h) && ReadArmies(h) && ReadTerritories(h) &&
+    return ReadSectionFile(folder / "pools", bytes, [resetNet](plat::HANDLE h) {
+             return ReadMap(h) && ReadBuildings(h) && ReadArmies(h) && ReadTerritories(h) &&
                     ReadAI(h, resetNet) && ReadRandomEvent(h) && ReadScore(h);
-    plat::CloseHandle(h);
-    return ok;
+           }) != 0;
   }
 
   TempFolder folder;
@@ -299,6 +287,9 @@ const DamageCase kDamage[] = {
     // Computer players, random events.
     {"TaskForceGoal", [] { taskForce[0][3].goal = 21; }, nullptr},
     {"TaskForceEnemy", [] { taskForce[0][3].enemy = 7; }, nullptr},
+    {"TaskForceClassRequest", [] { PACKED_SET(taskForce[0][3].armyID, 5, -TOTAL_UNIT_CLASSES); },
+     nullptr},
+    {"TaskForceTransit", [] { PACKED_SET(taskForce[0][3].transit, 2, 51); }, nullptr},
     {"TaskForceDestination", nullptr,
      [](PoolSections& f) { PutU32(f.image[AI], sizeof(TASK_FORCE) * 3 + 16, 7); }},
     {"RandomEventType", [] { randomEvent[1].type = 10; }, nullptr},
