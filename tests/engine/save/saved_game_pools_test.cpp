@@ -383,6 +383,12 @@ TEST_F(PoolSections, ALocalLoadLeavesOneHumanAndClearsTheOpeningBooks) {
   ASSERT_TRUE(ReadAll(/*resetNet=*/0));
   EXPECT_EQ(player[0].controller, CONTROLLER_REMOTE_HUMAN);
   EXPECT_EQ(inBook[0], 0);
+
+  // In the scenario editor every human seat stays at this machine.
+  worldGen = 1;
+  ASSERT_TRUE(ReadAll(/*resetNet=*/1));
+  EXPECT_EQ(player[0].controller, CONTROLLER_LOCAL_HUMAN);
+  EXPECT_EQ(player[2].controller, CONTROLLER_FIRST_COMPUTER);  // a computer seat already
 }
 
 // A game played for ten turns by scripted seats on a generated planet: its pools load back, and
