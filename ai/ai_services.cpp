@@ -8,7 +8,6 @@
 // computer seats do nothing and keep no state.
 
 TASK_FORCE taskForce[NUM_SEATS][TASK_FORCES_PER_SEAT];
-tagJob jobQueue[NUM_SEATS];
 int32_t atWarWith[NUM_SEATS];
 int32_t feelingsTowards[NUM_SEATS][NUM_SEATS];
 int32_t stableFeelings[NUM_SEATS][NUM_SEATS];
@@ -43,13 +42,14 @@ int TerritoriesAreAdjacent(tagTer* t1, tagTer* t2) {
 
 void InitAIData(int p) {}
 
-void ResetAllAIs() {}
+void ResetAllAIs() {
+  // The rest of the reset comes with the computer players; the jobs already live in their pool.
+  CleanUpJobs();
+}
 
 void InitAIFeelings() {}
 
 void InitLateFeelings(int p) {}
-
-void InitAllJobs() {}
 
 void ClearChangedAttitude() {}
 

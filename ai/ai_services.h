@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ai/job_pool.h"
 #include "engine/state/ai_records.h"
 #include "engine/state/game_limits.h"
 
@@ -13,7 +14,6 @@ struct tagArmy;
 
 // --- tables saved or reset by the engine --------------------------------------------------------
 extern TASK_FORCE taskForce[NUM_SEATS][TASK_FORCES_PER_SEAT];
-extern tagJob jobQueue[NUM_SEATS];                        // head record of each seat's job list
 extern int32_t atWarWith[NUM_SEATS];
 extern int32_t feelingsTowards[NUM_SEATS][NUM_SEATS];
 extern int32_t stableFeelings[NUM_SEATS][NUM_SEATS];
@@ -33,8 +33,6 @@ void ResetAllAIs();
 void InitAIFeelings();
 // Sets the feelings between late-arriving seat p and every other seat, both ways.
 void InitLateFeelings(int p);
-// Makes the seven job lists empty, without freeing.
-void InitAllJobs();
 
 // --- per turn ----------------------------------------------------------------------------------
 // Clears the chat counters and moves each computer seat's feelings one step toward the stable

@@ -24,13 +24,13 @@ bool IdentifierInUse(uint16_t id) {
 
 uint16_t GetGlobalID() {
   for (;;) {
-    // Past 2^32 the counter stays in the range where identifiers are checked.
+    // Past 2^32 the counter stays in the 16-bit cycle.
     if (++curGlobalID == 0) curGlobalID = 0x10000;
     const auto id = static_cast<uint16_t>(curGlobalID & 0xFFFF);
     if (id == 0) continue;  // 0 names no record
-    // Until the counter first wraps, every identifier is new; only then can a live record
-    // still hold the number.
-    if (curGlobalID <= 0xFFFF || !IdentifierInUse(id)) return id;
+    // A loaded game may carry a counter below identifiers its records hold, so the pools are
+    // checked before the counter first wraps as well as after.
+    if (!IdentifierInUse(id)) return id;
   }
 }
 

@@ -11,8 +11,8 @@ struct tagArmy;
 extern uint32_t curGlobalID;
 
 // The next identifier: the counter is incremented first and its low 16 bits are the result.
-// Once the counter has passed 16 bits, 0 and identifiers still held by a live building or unit
-// are passed over, so a new record never shares a number with a live one.
+// 0 and identifiers still held by a live building or unit are passed over (a loaded counter can
+// lie below live identifiers), so a new record never shares a number with a live one.
 uint16_t GetGlobalID();
 
 // The first building record (pool index order, free records included) whose identifier equals

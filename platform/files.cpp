@@ -38,6 +38,20 @@ struct OpenFile {
 std::mutex filesMutex;
 std::unordered_map<HANDLE, OpenFile> openFiles;
 
+// Bytes left before the test seam fails writes; negative when it is off.
+std::mutex writeLimitMutex;
+int64_t writeBytesLeft = -1;
+
+// How many of `count` bytes the seam lets through (all of them when it is off), counted off.
+uint32_t TakeWriteAllowance(uint32_t count) {
+  std::lock_guard<std::mutex> lock(writeLimitMutex);
+  if (writeBytesLeft < 0) return count;
+  const uint32_t allowed =
+      static_cast<uint32_t>(std::min<int64_t>(writeBytesLeft, static_cast<int64_t>(count)));
+  writeBytesLeft -= allowed;
+  return allowed;
+}
+
 bool Fail(uint32_t code) {
   SetLastError(code);
   return false;
@@ -236,10 +250,11 @@ bool WriteFile(HANDLE file, const void* buffer, uint32_t count, uint32_t* bytesW
   if (overlapped != nullptr || (buffer == nullptr && count != 0)) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
+  const uint32_t allowed = TakeWriteAllowance(count);
   uint32_t done = 0;
   const auto* in = static_cast<const uint8_t*>(buffer);
-  while (done < count) {
-    const ssize_t n = write(file, in + done, count - done);
+  while (done < allowed) {
+    const ssize_t n = write(file, in + done, allowed - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (bytesWritten != nullptr) *bytesWritten = done;
@@ -248,6 +263,7 @@ bool WriteFile(HANDLE file, const void* buffer, uint32_t count, uint32_t* bytesW
     done += static_cast<uint32_t>(n);
   }
   if (bytesWritten != nullptr) *bytesWritten = done;
+  if (allowed < count) return Fail(ERROR_DISK_FULL);
   return true;
 }
 
@@ -341,7 +357,11 @@ bool DeleteFileA(const char* name) {
   return true;
 }
 
-bool MoveFileA(const char* from, const char* to) {
+namespace {
+
+// MoveFileA and MoveFileExA: with replace, a plain file at `to` that may be deleted is replaced
+// in the same step.
+bool MoveFile(const char* from, const char* to, bool replace) {
   std::string source;
   std::string target;
   if (!HostPath(from, &source) || !HostPath(to, &target)) return false;
@@ -350,15 +370,22 @@ bool MoveFileA(const char* from, const char* to) {
   if (lstat(source.c_str(), &src) != 0) return Fail(PathError(errno, source));
   struct stat dst;
   if (lstat(target.c_str(), &dst) == 0) {
-    if (dst.st_dev != src.st_dev || dst.st_ino != src.st_ino) return Fail(ERROR_ALREADY_EXISTS);
-    // The same file under another spelling: a change of letter case only. The new name is
-    // taken as given, less the trailing dots and blanks that Windows drops.
-    std::string_view given(to);
-    const size_t cut = given.find_last_of("/\\:");
-    if (cut != std::string_view::npos) given.remove_prefix(cut + 1);
-    given = WithoutTrailingDotsAndBlanks(given);
-    if (!given.empty() && given != "." && given != "..") {
-      target = ParentOf(target) + "/" + std::string(given);
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+      // The same file under another spelling: a change of letter case only. The new name is
+      // taken as given, less the trailing dots and blanks that Windows drops.
+      std::string_view given(to);
+      const size_t cut = given.find_last_of("/\\:");
+      if (cut != std::string_view::npos) given.remove_prefix(cut + 1);
+      given = WithoutTrailingDotsAndBlanks(given);
+      if (!given.empty() && given != "." && given != "..") {
+        target = ParentOf(target) + "/" + std::string(given);
+      }
+    } else if (!replace) {
+      return Fail(ERROR_ALREADY_EXISTS);
+    } else if (S_ISDIR(dst.st_mode) || ReadOnlyMode(dst.st_mode)) {
+      return Fail(ERROR_ACCESS_DENIED);
+    } else if (OpenWithoutDeleteSharing(dst.st_dev, dst.st_ino)) {
+      return Fail(ERROR_SHARING_VIOLATION);
     }
   }
   if (OpenWithoutDeleteSharing(src.st_dev, src.st_ino)) return Fail(ERROR_SHARING_VIOLATION);
@@ -367,6 +394,17 @@ bool MoveFileA(const char* from, const char* to) {
     return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
   }
   return true;
+}
+
+}  // namespace
+
+bool MoveFileA(const char* from, const char* to) { return MoveFile(from, to, false); }
+
+bool MoveFileExA(const char* from, const char* to, uint32_t flags) {
+  if ((flags & ~static_cast<uint32_t>(MOVEFILE_REPLACE_EXISTING)) != 0) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  return MoveFile(from, to, (flags & MOVEFILE_REPLACE_EXISTING) != 0);
 }
 
 bool CreateDirectoryA(const char* name, void* security) {
@@ -589,6 +627,11 @@ bool FindClose(FindHandle find) {
   if (find == nullptr) return Fail(ERROR_INVALID_HANDLE);
   delete find;
   return true;
+}
+
+void SetWriteFailureAfterForTesting(int64_t bytes) {
+  std::lock_guard<std::mutex> lock(writeLimitMutex);
+  writeBytesLeft = bytes < 0 ? -1 : bytes;
 }
 
 }  // namespace plat

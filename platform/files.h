@@ -36,6 +36,8 @@ enum : uint32_t {
   FILE_ATTRIBUTE_ARCHIVE = 0x20,
   FILE_ATTRIBUTE_NORMAL = 0x80,
 
+  MOVEFILE_REPLACE_EXISTING = 0x1,
+
   FILE_BEGIN = 0,
   FILE_CURRENT = 1,
   FILE_END = 2,
@@ -98,6 +100,11 @@ bool DeleteFileA(const char* name);
 // Renames or moves a file or folder; fails with ERROR_ALREADY_EXISTS when `to` exists, unless
 // `to` is the same file spelt in other letters (the new spelling is taken, as Windows stores it).
 bool MoveFileA(const char* from, const char* to);
+// MoveFileA; with MOVEFILE_REPLACE_EXISTING a file already at `to` is replaced in one step
+// (rename(2)), so `to` names either the old file or the new one at every moment. A folder at
+// `to`, or a file there that is open without FILE_SHARE_DELETE, is not replaced. Other flags
+// are refused with ERROR_INVALID_PARAMETER.
+bool MoveFileExA(const char* from, const char* to, uint32_t flags);
 bool CreateDirectoryA(const char* name, void* security);
 bool RemoveDirectoryA(const char* name);
 // Read-only comes from the owner's write permission; files also carry ARCHIVE.
@@ -126,5 +133,11 @@ bool GetDiskFreeSpaceA(const char* root, uint32_t* sectorsPerCluster, uint32_t* 
 FindHandle FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
 bool FindNextFileA(FindHandle find, WIN32_FIND_DATAA* data);
 bool FindClose(FindHandle find);
+
+// Test seam: after `bytes` more bytes have been written through WriteFile (by any handle), every
+// further write fails with ERROR_DISK_FULL, the byte that would cross the limit included (the
+// bytes before it are written and counted, as a full disk does). A negative value turns the
+// failure off, which is the start state.
+void SetWriteFailureAfterForTesting(int64_t bytes);
 
 }  // namespace plat

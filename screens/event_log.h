@@ -160,6 +160,7 @@ enum EVENT_LIST : int32_t {
 };
 
 inline constexpr int EVENT_LOG_SIZE = 50;
+inline constexpr int EVENT_BUFFER_SIZE = 3072;  // bytes of text, each entry's text with its NUL
 
 #pragma pack(push, 2)
 
@@ -194,11 +195,18 @@ int LogEvent(int player, EVENT_LIST event, intptr_t a = 0, intptr_t b = 0, intpt
 // The same, with two more values kept in the entry's exData (a territory, a seat, a technology).
 void LogEventEx(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                 int culprit, int other);
-// Empties the log.
+// Empties the log: no entries, an empty and zeroed text store.
 void DoClearEventLog();
-// Appends an entry with an already formatted text of len characters (the saved-game reader
-// uses it); its index, or -1 when there is no room.
+// Appends an entry of code event with an already formatted text: its first len characters, or
+// fewer when text ends earlier (the saved-game reader uses it). The new entry's index, or -1 when
+// there is no room: 50 entries, or a text that would not leave one byte of the store free. (Until
+// the entries can be weighed against each other, nothing is evicted to make room.)
 int SaveEventText(const char* text, int event, int len);
+// The text of entry index, NUL-terminated; "" for an entry out of range, not in use or without a
+// text.
+const char* GetEventText(int index);
+// Bytes of the text store in use, NULs included.
+int EventTextBytesUsed();
 // At the start of the turn phase: an end-of-game entry enters the local player into the
 // high-score table; the event log or the research tree may open.
 void TurnStartEventLog();

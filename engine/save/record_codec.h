@@ -24,6 +24,13 @@ namespace save {
 
 enum class FieldKind : uint8_t { Value, Reference, Meaningless };
 
+// Short names for the kinds, for the row tables: `using namespace save::kinds;`.
+namespace kinds {
+inline constexpr FieldKind V = FieldKind::Value;
+inline constexpr FieldKind R = FieldKind::Reference;
+inline constexpr FieldKind M = FieldKind::Meaningless;
+}  // namespace kinds
+
 struct FieldRow {
   const char* name;
   uint32_t offset;

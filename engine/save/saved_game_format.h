@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/state/player_record.h"
 #include "engine/state/save_records.h"
 #include "engine/state/world_records.h"
 #include "platform/files.h"
@@ -38,9 +39,20 @@ extern const char KESTRANE_ID_T[88];
 extern const char KESTRANE_ID_U[88];
 extern const char KESTRANE_ID_V[88];
 
+// Values of the general block that no other module keeps: the turn seed (drawn anew by each
+// save outside a network game) and the chat address setting.
+extern int32_t turnSeed;
+extern int32_t sendTo;
+
 // Family and file version of the file being read.
 extern KEST_VERSIONS dvKestraneFileVersion;
 extern int32_t iFileVersionNumber;
+// The local human the general block of the file being read names (set by GetGenData whether or
+// not the load takes that seat over): the research-queue list of the seats section is his.
+extern int32_t fileLocalHumanPlayer;
+// The number of event records the general block announces (set by GetGenData); section 8 reads
+// that many. The log's own count, numEvents, only ever counts the entries it holds.
+extern int32_t fileNumEvents;
 
 // --- header, general block, planet record ------------------------------------------------------
 int WriteHeader(plat::HANDLE hSaveFile);
@@ -57,16 +69,27 @@ int PutGenData(plat::HANDLE hSaveFile);
 // fields an older block lacks.
 int ReadGenData(plat::HANDLE hSaveFile, SAVE_GEN_DATA* pgdData, int32_t fileVersion,
                 KEST_VERSIONS family);
+// 1 when the values of a general block that bound loops or index tables are in range: seats in
+// play 1..7, local human 0..6, victory type, ability rule, events >= 0, continents 0..32,
+// campaign game 0..42. ReadGenData does not check; GetGenData does.
+int ValidGenData(const SAVE_GEN_DATA& gdData);
 // ReadGenData, checks, copies to the globals (localHumanPlayer only with resetNet) and applies
 // the campaign features.
 int GetGenData(plat::HANDLE hSaveFile, int resetNet);
 
 int WriteWorld(plat::HANDLE hSaveFile, const WORLD& stWorld);
 int PutWorld(plat::HANDLE hSaveFile);
+// Refuses a map outside 1..40 by 1..40 tiles, a territory count outside 1..111 and a planet
+// type outside the planet table.
 int ReadWorld(plat::HANDLE hSaveFile, WORLD* stWorld);
 int GetWorld(plat::HANDLE hSaveFile);
 
 // --- the other sections, in file order --------------------------------------------------------
+// Reads the seat array of section 4 into seats (for the oldest families, the first of its
+// seatsInPlay copies) and checks every record: race, controller, home territory (at most
+// numTerritories), research project; names come back terminated. Touches no global.
+int ReadSeatRecords(plat::HANDLE hSaveFile, int seatsInPlay, KEST_VERSIONS family,
+                    int numTerritories, PLAYER seats[NUM_SEATS]);
 int WritePlayers(plat::HANDLE hSaveFile);
 int ReadPlayers(plat::HANDLE hSaveFile);
 int WriteAbilities(plat::HANDLE hSaveFile);

@@ -160,6 +160,66 @@ TEST_F(PlatformFiles, DeleteMoveAndFolders) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// A replacing move swaps the file in whole; what must not be replaced is refused and left alone.
+TEST_F(PlatformFiles, ReplacingMove) {
+  WriteWholeFile(Path("new.bin"), "new");
+  WriteWholeFile(Path("old.bin"), "old-and-longer");
+  EXPECT_TRUE(MoveFileExA(Path("new.bin").c_str(), Path("OLD.BIN").c_str(),
+                          MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadWholeFile(Path("old.bin")), "new");
+  EXPECT_FALSE(std::filesystem::exists(Path("new.bin")));
+
+  // Without the flag it is MoveFileA; a missing source is reported as one.
+  WriteWholeFile(Path("a.bin"), "a");
+  EXPECT_FALSE(MoveFileExA(Path("a.bin").c_str(), Path("old.bin").c_str(), 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(MoveFileExA(Path("gone.bin").c_str(), Path("old.bin").c_str(),
+                           MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(MoveFileExA(Path("a.bin").c_str(), Path("old.bin").c_str(), 0x8));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  // A case-only change of the same file keeps it.
+  EXPECT_TRUE(MoveFileExA(Path("a.bin").c_str(), Path("A.bin").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadWholeFile(Path("A.bin")), "a");
+
+  // A folder, a read-only file and a file open without delete sharing are not replaced.
+  ASSERT_TRUE(CreateDirectoryA(Path("dir").c_str(), nullptr));
+  EXPECT_FALSE(MoveFileExA(Path("A.bin").c_str(), Path("dir").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  HANDLE open = Open("old.bin", GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(MoveFileExA(Path("A.bin").c_str(), Path("old.bin").c_str(),
+                           MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  CloseHandle(open);
+  ASSERT_TRUE(SetFileAttributesA(Path("old.bin").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(MoveFileExA(Path("A.bin").c_str(), Path("old.bin").c_str(),
+                           MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadWholeFile(Path("old.bin")), "new");
+  EXPECT_EQ(ReadWholeFile(Path("A.bin")), "a");
+}
+
+// The failing-write seam lets the allowance through, then fails every write with a full disk.
+TEST_F(PlatformFiles, WritesFailAfterTheSeamsAllowance) {
+  HANDLE h = Open("w.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  SetWriteFailureAfterForTesting(5);
+  uint32_t n = 99;
+  EXPECT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
+  EXPECT_EQ(n, 3u);
+  EXPECT_FALSE(WriteFile(h, "defg", 4, &n, nullptr));  // crosses the limit: 2 bytes go through
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(n, 2u);
+  EXPECT_FALSE(WriteFile(h, "h", 1, &n, nullptr));
+  EXPECT_EQ(n, 0u);
+  SetWriteFailureAfterForTesting(-1);
+  EXPECT_TRUE(WriteFile(h, "!", 1, &n, nullptr));
+  CloseHandle(h);
+  EXPECT_EQ(ReadWholeFile(Path("w.bin")), "abcde!");
+}
+
 // Only plain files open as files, in every access and disposition, and none of them waits.
 TEST_F(PlatformFiles, WhatIsNotAPlainFileIsRefusedAtOnce) {
   ASSERT_TRUE(MakeNamedPipe(Path("pipe")));

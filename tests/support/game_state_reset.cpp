@@ -73,6 +73,7 @@ void ResetGameState() {
 
   // Computer players' tables.
   std::memset(taskForce, 0, sizeof taskForce);
+  CleanUpJobs();
   std::memset(jobQueue, 0, sizeof jobQueue);
   std::memset(atWarWith, 0, sizeof atWarWith);
   std::memset(feelingsTowards, 0, sizeof feelingsTowards);
@@ -91,8 +92,7 @@ void ResetGameState() {
   activeTerritory = 0;
   chMSGameType = 0;
   optionWorldSize = WT_MEDIUM;
-  musicOn = 0;
-  soundOn = 0;
+  RestoreProfileStartValues();
   playersSynched = 0;
   randSyncNeeded = 0;
   randSyncValue = 0;

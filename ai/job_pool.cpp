@@ -1,0 +1,87 @@
+#include "ai/job_pool.h"
+
+#include <cstdint>
+#include <functional>
+
+tagJob jobQueue[NUM_SEATS];
+
+namespace {
+
+tagJob jobPool[JOB_POOL_SIZE];
+uint8_t jobTaken[JOB_POOL_SIZE];
+// No record below this index is free; NewJob always takes the lowest free record, so the pool's
+// layout depends only on the order of takes and frees.
+int firstMaybeFree = 0;
+int jobsTaken = 0;
+
+constexpr uint32_t FIRST_POOL_REF = NUM_SEATS + 1;
+
+// Index of p within [base, base + n), or -1. Compares through std::less, which orders unrelated
+// pointers too.
+int IndexIn(const tagJob* p, const tagJob* base, int n) {
+  std::less<const tagJob*> before;
+  if (p == nullptr || before(p, base) || !before(p, base + n)) return -1;
+  return static_cast<int>(p - base);
+}
+
+void Release(int i) {
+  jobPool[i] = tagJob{};
+  jobTaken[i] = 0;
+  --jobsTaken;
+  if (i < firstMaybeFree) firstMaybeFree = i;
+}
+
+}  // namespace
+
+tagJob* NewJob() {
+  for (int i = firstMaybeFree; i < JOB_POOL_SIZE; ++i) {
+    if (jobTaken[i]) continue;
+    jobTaken[i] = 1;
+    ++jobsTaken;
+    firstMaybeFree = i + 1;
+    jobPool[i] = tagJob{};
+    return &jobPool[i];
+  }
+  firstMaybeFree = JOB_POOL_SIZE;
+  return nullptr;
+}
+
+void FreeJob(tagJob* job) {
+  const int i = IndexIn(job, jobPool, JOB_POOL_SIZE);
+  if (i >= 0 && jobTaken[i]) Release(i);
+}
+
+tagJob* ResolveJob(JobRef r) {
+  if (r.value == 0) return nullptr;
+  if (r.value < FIRST_POOL_REF) return &jobQueue[r.value - 1];
+  const uint32_t i = r.value - FIRST_POOL_REF;
+  if (i >= static_cast<uint32_t>(JOB_POOL_SIZE) || !jobTaken[i]) return nullptr;
+  return &jobPool[i];
+}
+
+JobRef JobRefOf(const tagJob* job) {
+  const int head = IndexIn(job, jobQueue, NUM_SEATS);
+  if (head >= 0) return JobRef{static_cast<uint32_t>(head + 1)};
+  const int i = IndexIn(job, jobPool, JOB_POOL_SIZE);
+  if (i >= 0 && jobTaken[i]) return JobRef{FIRST_POOL_REF + static_cast<uint32_t>(i)};
+  return JobRef{0};
+}
+
+void InitAllJobs() {
+  for (tagJob& head : jobQueue) {
+    head = tagJob{};
+    head.jobType = HEAD_JOB;
+  }
+}
+
+void CleanUpJobs() {
+  // A reset ends every job. Walking the lists alone would keep any record a damaged or foreign
+  // head no longer reaches, so the whole pool is returned.
+  for (int i = 0; i < JOB_POOL_SIZE; ++i) {
+    if (jobTaken[i]) Release(i);
+  }
+  firstMaybeFree = 0;
+  InitAllJobs();
+}
+
+int JobsInUse() { return jobsTaken; }

@@ -1,0 +1,432 @@
+// The pool sections of the saved game (map, buildings, units, territories with their queues,
+// computer players, random events, score): their byte images, their round trip, the older
+// families' layouts and the checks that refuse a damaged file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ai/ai_services.h"
+#include "ai/continents.h"
+#include "commands/global_ids.h"
+#include "engine/economy/buildings.h"
+#include "engine/economy/production_queue.h"
+#include "engine/save/record_codec.h"
+#include "engine/save/saved_game_format.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/state/unit_types.h"
+#include "support/game_script.h"
+#include "support/headless_game.h"
+#include "support/production_fixture.h"
+#include "support/scripted_front_end.h"
+#include "support/section_file.h"
+#include "support/temp_folder.h"
+#include "support/unit_fixture.h"
+
+namespace {
+
+enum Section { MAP, BUILDINGS, ARMIES, TERRITORIES, AI, RANDOM_EVENTS, SCORE, NUM_SECTIONS };
+
+using Writer = std::function<int(plat::HANDLE)>;
+const std::array<Writer, NUM_SECTIONS> kWriters = {
+    WriteMap, WriteBuildings, WriteArmies, WriteTerritories, WriteAI, WriteRandomEvent, WriteScore,
+};
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+  return save::LoadLE(reinterpret_cast<const uint8_t*>(bytes.data()) + at, 4);
+}
+void PutU32(std::string& bytes, size_t at, uint32_t v) {
+  save::StoreLE(reinterpret_cast<uint8_t*>(bytes.data()) + at, v, 4);
+}
+
+// Offset of the first byte where a and b differ (the shorter one's size when one is a prefix of
+// the other), -1 when they are equal; keeps failure messages short.
+long FirstDifference(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<long>(i);
+  }
+  return a.size() == b.size() ? -1 : static_cast<long>(n);
+}
+
+// The seven pool sections of a saved game, each kept apart so that a test can patch or rebuild
+// one of them before reading them all back.
+class PoolImages : public ::testing::Test {
+ public:
+  // Writes every section into its own image.
+  void WriteAll() {
+    for (int s = 0; s < NUM_SECTIONS; ++s) image[s] = WriteOne(kWriters[s]);
+  }
+
+  std::string WriteOne(const Writer& writer) { return WriteSectionFile(folder / "section", writer); }
+
+  // Reads the images back in file order; true when every reader accepted its section.
+  bool ReadAll(int resetNet = 0) {
+    std::string bytes;
+    for (const std::string& s : image) bytes += s;
+    return ReadSectionFile(folder / "pools", bytes, [resetNet](plat::HANDLE h) {
+             return ReadMap(h) && ReadBuildings(h) && ReadArmies(h) && ReadTerritories(h) &&
+                    ReadAI(h, resetNet) && ReadRandomEvent(h) && ReadScore(h);
+           }) != 0;
+  }
+
+  TempFolder folder;
+  std::array<std::string, NUM_SECTIONS> image;
+};
+
+// A small economy with units, queues, a task force, a random event and a score.
+class PoolSections : public PoolImages {
+ public:
+  void SetUp() override {
+    dvKestraneFileVersion = dvCurrentVersion;
+    iFileVersionNumber = SAVE_FILE_VERSION;
+    BuildEconomyWorld();
+    InitContinents();  // as every landed game has them; a load rebuilds them
+    // Units: two in territory 1 (the second's next is the first), an invader in 2, a transport
+    // at sea in 4 carrying an infantry.
+    first = PlaceUnitRecord(1, 0, INFANTRY1, false, 300);
+    second = PlaceUnitRecord(1, 0, ARTILLERY1, false, 301);
+    PlaceUnitRecord(2, 0, INFANTRY2, true, 302);
+    tagArmy* ship = PlaceUnitRecord(4, 1, SHIP_TRANSPORT, false, 303);
+    tagArmy* rider = PlaceUnitRecord(4, 1, INFANTRY1, false, 304);
+    PutAboard(rider, ship);
+    UnitTaskStats entry{};
+    entry.chType = INFANTRY2;
+    entry.shTaskLaborToComplete = 40;
+    GetQueuePointer(&territory[1], LAND_QUEUE)->EnQueue(&entry);
+    entry.chType = PLANE1;
+    GetQueuePointer(&territory[1], AIR_QUEUE)->EnQueue(&entry);
+    TASK_FORCE& tf = taskForce[0][3];
+    tf.goal = 2;
+    tf.owner = 0;
+    tf.enemy = -1;
+    tf.dst = TerRefFromNumber(2);
+    PACKED_SET(tf.armyID, 0, 300);
+    PACKED_SET(tf.army, 0, ArmyRefOf(first));
+    randomEvent[0].type = 1;
+    randomEvent[0].t = TerRefFromNumber(3);
+    ScoreArray[2].iScore = 777;
+  }
+
+  // Offset of the record of the unit with identifier gid in the armies image.
+  size_t ArmyRecordAt(uint16_t gid) const {
+    const std::string& s = image[ARMIES];
+    for (size_t at = 4; at + sizeof(tagArmy) <= s.size(); at += sizeof(tagArmy)) {
+      if ((U32At(s, at) & 0xFFFF) == gid) return at;
+    }
+    ADD_FAILURE() << "no unit " << gid;
+    return 0;
+  }
+
+  tagArmy* first = nullptr;
+  tagArmy* second = nullptr;
+};
+
+TEST_F(PoolSections, ReferencesAreStoredAsIdentifiersNumbersAndPositions) {
+  // A territory's tile at column 3, row 7.
+  worldMap[7][3].tNum = 1;
+  PACKED_SET(territory[1].tileList, 0, TileRefAt(3, 7));
+  WriteAll();
+
+  EXPECT_EQ(U32At(image[TERRITORIES], 128), 458755u);
+  // Defenders of territory 1: the head is the unit placed last there.
+  EXPECT_EQ(U32At(image[TERRITORIES], 118), 301u);
+  // The unit without cargo stores zeros; the one whose next unit is 300 stores 300.
+  const size_t lone = ArmyRecordAt(300);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(U32At(image[ARMIES], lone + 72 + 4 * s), 0u);
+  EXPECT_EQ(U32At(image[ARMIES], ArmyRecordAt(301) + 84), 300u);
+  EXPECT_EQ(U32At(image[ARMIES], lone + 88), 301u);  // its previous unit
+  EXPECT_EQ(U32At(image[ARMIES], ArmyRecordAt(304) + 72), 303u);
+  EXPECT_EQ(U32At(image[ARMIES], lone + 60), 1u);  // curTerritory as its number
+  // The building on settlement tile 14 of territory 1 by identifier.
+  const tagBuilding* factory = ResolveBuilding(territory[1].settlement[14].building);
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(U32At(image[TERRITORIES], 320 + 52 * 14 + 20), factory->globalID);
+  // The task force's destination is a territory number.
+  EXPECT_EQ(U32At(image[AI], sizeof(TASK_FORCE) * 3 + 16), 2u);
+
+  ASSERT_TRUE(ReadAll());
+  EXPECT_EQ(PACKED_GET(territory[1].tileList, 0), TileRefAt(3, 7));
+}
+
+TEST_F(PoolSections, ReadingBackRestoresTheGameAndWritingAgainGivesTheSameBytes) {
+  WriteAll();
+  const auto before = image;
+  ASSERT_TRUE(ReadAll());
+
+  // Pools come back compacted: links are checked by identifier.
+  EXPECT_EQ(WhereIsUnit(300), 1);
+  EXPECT_EQ(WhereIsUnit(302), -2);
+  EXPECT_EQ(WhereIsUnit(304), 4);
+  EXPECT_EQ(CargoSlot(UnitById(304), 0), UnitById(303));
+  EXPECT_EQ(CargoSlot(UnitById(303), 0), UnitById(304));
+  const tagBuilding* factory = ResolveBuilding(territory[1].settlement[14].building);
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->type, FACTORY1);
+  EXPECT_EQ(factory->tNum, 1);
+  UnitList* land = GetQueuePointer(&territory[1], LAND_QUEUE);
+  ASSERT_NE(land, nullptr);
+  ASSERT_EQ(land->Length(), 1);
+  ASSERT_EQ(land->ResetIterance(), 1);
+  EXPECT_EQ(land->Type(), INFANTRY2);
+  EXPECT_EQ(land->Labor(), 40);
+  EXPECT_EQ(GetQueuePointer(&territory[1], AIR_QUEUE)->Length(), 1);
+  EXPECT_EQ(GetQueuePointer(&territory[2], LAND_QUEUE)->Length(), 0);
+  // The task force finds its member again, and the member its task force.
+  EXPECT_EQ(ResolveArmy(PACKED_GET(taskForce[0][3].army, 0)), UnitById(300));
+  EXPECT_EQ(UnitById(300)->aiAssignment, 4);
+  EXPECT_EQ(UnitById(301)->aiAssignment, 0);
+  EXPECT_EQ(TerRefNumber(taskForce[0][3].dst), 2);
+  EXPECT_EQ(randomEvent[0].type, 1);
+  EXPECT_EQ(TerRefNumber(randomEvent[0].t), 3);
+  EXPECT_EQ(ScoreArray[2].iScore, 777u);
+
+  WriteAll();
+  for (int s = 0; s < NUM_SECTIONS; ++s) {
+    EXPECT_EQ(FirstDifference(image[s], before[s]), -1) << "section " << s;
+  }
+}
+
+TEST_F(PoolSections, WritingDropsDeadTaskForceMembersAndKeepsEditorEnergyInTheFile) {
+  // A member that has since been renumbered no longer belongs to the task force.
+  PACKED_SET(taskForce[0][3].armyID, 1, 301);
+  PACKED_SET(taskForce[0][3].army, 1, ArmyRefOf(first));
+  worldGen = 1;
+  territory[1].energySupply = 40;
+  WriteAll();
+  EXPECT_EQ(PACKED_GET(taskForce[0][3].armyID, 1), 0);
+  EXPECT_EQ(PACKED_GET(taskForce[0][3].armyID, 0), 300);
+  EXPECT_EQ(territory[1].energySupply, 40);
+  EXPECT_EQ(static_cast<uint8_t>(image[TERRITORIES][53]), 100);
+}
+
+// Each case damages the game before it is written, or the written bytes, in one way that a
+// reader must refuse.
+struct DamageCase {
+  const char* name;
+  std::function<void()> beforeWriting;
+  std::function<void(PoolSections&)> afterWriting;
+};
+
+class DamagedPools : public PoolSections, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedPools, AreRefused) {
+  if (GetParam().beforeWriting) GetParam().beforeWriting();
+  WriteAll();
+  if (GetParam().afterWriting) GetParam().afterWriting(*this);
+  EXPECT_FALSE(ReadAll());
+}
+
+tagArmy* Unit(int gid) { return UnitById(gid); }
+
+const DamageCase kDamage[] = {
+    // Counts beyond the pools and tables.
+    {"1201Buildings", nullptr, [](PoolSections& f) { PutU32(f.image[BUILDINGS], 0, 1201); }},
+    {"561Armies", nullptr, [](PoolSections& f) { PutU32(f.image[ARMIES], 0, 561); }},
+    {"49Tiles", [] { territory[2].numTiles = 49; }, nullptr},
+    {"128QueueEntries", nullptr,
+     [](PoolSections& f) { f.image[TERRITORIES][TERRITORY_SAVED_SIZE] = static_cast<char>(128); }},
+    {"MapWiderThan40", nullptr, [](PoolSections&) { world.w = 41; }},
+    {"ShortSection", nullptr, [](PoolSections& f) { f.image[SCORE].resize(41); }},
+    // Map tiles.
+    {"TileOutsideTheMap", [] { PACKED_SET(territory[2].tileList, 0, TileRefAt(world.w, 0)); },
+     nullptr},
+    {"TileOfAnotherTerritory", [] { PACKED_SET(territory[2].tileList, 0, TileRefAt(0, 0)); },
+     nullptr},
+    {"TileTerritoryBeyondThePlanet", [] { worldMap[10][10].tNum = 9; }, nullptr},
+    {"TilePicture", [] { worldMap[10][10].terrainTile = 7; }, nullptr},
+    {"TilePosition", [] { worldMap[10][10].x = 11; }, nullptr},
+    // Buildings.
+    {"BuildingType", [] { building[1].type = TOTAL_BUILDINGS; }, nullptr},
+    {"BuildingClass", [] { building[1].buildingClass = 21; }, nullptr},
+    {"BuildingTerritory", [] { building[1].tNum = 7; }, nullptr},
+    {"BuildingTileBeyondTheSettlement", [] { building[1].position = 36; }, nullptr},
+    {"BuildingAnchoredElsewhere", [] { building[2].position = 15; }, nullptr},
+    {"BuildingBuilder", [] { building[1].whoBuilt = 7; }, nullptr},
+    {"BuildingNotOnItsTile", [] { territory[1].settlement[0].building = NO_BUILDING_REF; },
+     nullptr},
+    {"BuildingIdentifierZero", nullptr,
+     [](PoolSections& f) { f.image[BUILDINGS][4] = f.image[BUILDINGS][5] = 0; }},
+    {"RepeatedBuildingIdentifier", [] { building[2].globalID = building[1].globalID; }, nullptr},
+    // Units.
+    {"UnitType", [] { Unit(300)->type = TOTAL_UNIT_TYPES; }, nullptr},
+    {"UnitOwner", [] { Unit(300)->owner = 7; }, nullptr},
+    {"UnitOrders", [] { Unit(300)->orders = 27; }, nullptr},
+    {"UnitMission", [] { Unit(300)->mission = 27; }, nullptr},
+    {"UnitDamage", [] { Unit(300)->damage = 100; }, nullptr},
+    {"UnitHomeBeyondThePlanet", [] { Unit(300)->homeTerritory = TerRefFromNumber(7); }, nullptr},
+    {"UnitNameWithoutEnd", [] { std::memset(Unit(300)->name, 'x', ARMY_NAME_SIZE); }, nullptr},
+    {"RepeatedUnitIdentifier", [] { Unit(302)->globalID = 300; }, nullptr},
+    // Unit lists.
+    {"ListCycle", [] { Unit(300)->nextArmy = ArmyRefOf(Unit(301)); }, nullptr},
+    {"UnitInAnotherTerritorysList", [] { Unit(300)->curTerritory = TerRefFromNumber(2); },
+     nullptr},
+    {"UnitInNoList", [] { territory[2].invaders = NO_ARMY_REF; }, nullptr},
+    {"WrongPreviousUnit", [] { Unit(301)->prevArmy = ArmyRefOf(Unit(300)); }, nullptr},
+    {"RiderAtSeaWithoutItsShip", [] { PACKED_SET(Unit(304)->cargo, 0, NO_ARMY_REF); }, nullptr},
+    // Territories.
+    {"TerritoryNumber", [] { territory[2].tNum = 3; }, nullptr},
+    {"TerritoryOwner", [] { territory[2].owner = 7; }, nullptr},
+    {"TerritoryTerrain", [] { territory[2].baseTerrain = 6; }, nullptr},
+    {"TerritoryContinent", [] { territory[2].continent = 32; }, nullptr},
+    {"SettlementTile", [] { territory[2].settlementTile = 36; }, nullptr},
+    {"BaseTile", [] { territory[2].milBaseTile = 40; }, nullptr},
+    {"MinedBySeat7", [] { territory[2].isMined = 1 << 7; }, nullptr},
+    {"OldBuildingType", [] { territory[2].settlement[5].origBldgType = TOTAL_BUILDINGS; },
+     nullptr},
+    {"TerritoryNameWithoutEnd", [] { std::memset(territory[2].name, 'x', TERRITORY_NAME_SIZE); },
+     nullptr},
+    {"HugeArtStock", [] { PACKED_SET(territory[2].materials, ART_OBJECTS, 0x7FFFFFFF); }, nullptr},
+    {"QueuedUnitType", nullptr,
+     [](PoolSections& f) { f.image[TERRITORIES][TERRITORY_SAVED_SIZE + 1] = 39; }},
+    // Computer players, random events.
+    {"TaskForceGoal", [] { taskForce[0][3].goal = 21; }, nullptr},
+    {"TaskForceEnemy", [] { taskForce[0][3].enemy = 7; }, nullptr},
+    {"TaskForceClassRequest", [] { PACKED_SET(taskForce[0][3].armyID, 5, -TOTAL_UNIT_CLASSES); },
+     nullptr},
+    {"TaskForceTransit", [] { PACKED_SET(taskForce[0][3].transit, 2, 51); }, nullptr},
+    {"TaskForceDestination", nullptr,
+     [](PoolSections& f) { PutU32(f.image[AI], sizeof(TASK_FORCE) * 3 + 16, 7); }},
+    {"RandomEventType", [] { randomEvent[1].type = 10; }, nullptr},
+    {"RandomEventTerritory", [] { randomEvent[1].t = TerRefFromNumber(7); }, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachCheck, DamagedPools, ::testing::ValuesIn(kDamage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The identifier of the building linked after the one with identifier gid, 0 for none.
+uint32_t NextBuildingId(uint16_t gid) {
+  for (const tagBuilding& b : building) {
+    if (b.type == NO_BUILDING || b.globalID != gid) continue;
+    const tagBuilding* next = ResolveBuilding(b.nextBuilding);
+    return next != nullptr ? next->globalID : 0u;
+  }
+  return 0;
+}
+
+TEST_F(PoolSections, OldestFamiliesHoldLongerBuildingsShorterTerritoriesAndNoQueues) {
+  territory[3].port = 0;
+  feelingsTowards[1][2] = 55;
+  const uint16_t factoryId = ResolveBuilding(territory[1].settlement[14].building)->globalID;
+  const uint32_t nextId = NextBuildingId(factoryId);
+  ASSERT_NE(nextId, 0u);
+  WriteAll();
+  // Buildings: 20 more bytes (dropped) before the two links.
+  const std::string& now = image[BUILDINGS];
+  std::string old = now.substr(0, 4);
+  for (size_t at = 4; at < now.size(); at += sizeof(tagBuilding)) {
+    old += now.substr(at, 282) + std::string(20, '\x5A') + now.substr(at + 282, 8);
+  }
+  image[BUILDINGS] = old;
+  // Territories: everything before the queue references, and no queues.
+  std::string territories;
+  size_t at = 0;
+  for (int t = 1; t <= world.numTerritories; ++t) {
+    territories += image[TERRITORIES].substr(at, TERRITORY_OLD_SAVED_SIZE);
+    at += TERRITORY_SAVED_SIZE;
+    for (int q = 0; q < NUM_PRODUCTION_QUEUES; ++q) {
+      at += 1 + sizeof(UnitTaskStats) * static_cast<uint8_t>(image[TERRITORIES][at]);
+    }
+  }
+  ASSERT_EQ(at, image[TERRITORIES].size());
+  image[TERRITORIES] = territories;
+  // Computer players: an older task-force block of 3136 bytes in place of today's.
+  image[AI] = std::string(3136, '\x7F') + image[AI].substr(sizeof taskForce);
+  // No random events before family 3.
+  image[RANDOM_EVENTS].clear();
+
+  dvKestraneFileVersion = PRERELEASE_S;
+  iFileVersionNumber = 16;  // and no score before version 17
+  std::memset(randomEvent, 0, sizeof randomEvent);
+  std::memset(feelingsTowards, 0, sizeof feelingsTowards);
+  ASSERT_TRUE(ReadAll());
+
+  const tagBuilding* factory = ResolveBuilding(territory[1].settlement[14].building);
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->type, FACTORY1);
+  EXPECT_EQ(NextBuildingId(factoryId), nextId);
+  EXPECT_EQ(WhereIsUnit(300), 1);
+  for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
+    ASSERT_NE(GetQueuePointer(&territory[1], uq), nullptr);
+    EXPECT_EQ(GetQueuePointer(&territory[1], uq)->Length(), 0);
+  }
+  EXPECT_EQ(territory[1].fCircularQueue, 0);
+  EXPECT_EQ(territory[3].port, 4);  // found again: the sea next door
+  EXPECT_EQ(taskForce[0][3].goal, 0);
+  EXPECT_EQ(UnitById(300)->aiAssignment, 0);
+  EXPECT_EQ(feelingsTowards[1][2], 55);
+  EXPECT_EQ(randomEvent[0].type, 0);
+  EXPECT_EQ(ScoreArray[2].iScore, 0u);
+}
+
+TEST_F(PoolSections, ALocalLoadLeavesOneHumanAndClearsTheOpeningBooks) {
+  // Seats 0 (local) and 1 (remote) are human, seat 2 too; the file was saved by seat 1.
+  inBook[2] = 1;
+  WriteAll();
+  localHumanPlayer = 1;
+  ASSERT_TRUE(ReadAll(/*resetNet=*/1));
+  EXPECT_EQ(player[1].controller, CONTROLLER_LOCAL_HUMAN);
+  EXPECT_EQ(human, &player[1]);
+  EXPECT_EQ(gameMaster, 1);
+  EXPECT_EQ(player[0].controller, CONTROLLER_FIRST_COMPUTER);
+  EXPECT_EQ(player[2].controller, CONTROLLER_FIRST_COMPUTER);
+  EXPECT_EQ(inBook[2], 0);
+
+  // A network install keeps every controller.
+  player[0].controller = CONTROLLER_REMOTE_HUMAN;
+  inBook[0] = 1;
+  ASSERT_TRUE(ReadAll(/*resetNet=*/0));
+  EXPECT_EQ(player[0].controller, CONTROLLER_REMOTE_HUMAN);
+  EXPECT_EQ(inBook[0], 0);
+
+  // In the scenario editor every human seat stays at this machine.
+  worldGen = 1;
+  ASSERT_TRUE(ReadAll(/*resetNet=*/1));
+  EXPECT_EQ(player[0].controller, CONTROLLER_LOCAL_HUMAN);
+  EXPECT_EQ(player[2].controller, CONTROLLER_FIRST_COMPUTER);  // a computer seat already
+}
+
+// A game played for ten turns by scripted seats on a generated planet: its pools load back, and
+// writing them again gives the same bytes.
+TEST_F(PoolImages, APlayedGameLoadsBackAndWritesTheSameBytes) {
+  ScriptedFrontEnd fe;
+  GameScript script(21);
+  GeneratedGame game;
+  game.seed = 21;
+  game.seats = 4;
+  game.turns = 10;
+  game.onTurn = [&] { script.PlayTurn(); };
+  PlayGeneratedGame(game, fe);
+  int units = 0;
+  for (const tagArmy& a : armies) units += a.type != NO_UNIT;
+  ASSERT_GT(units, 0);
+
+  dvKestraneFileVersion = dvCurrentVersion;
+  iFileVersionNumber = SAVE_FILE_VERSION;
+  WriteAll();
+  const auto before = image;
+  ASSERT_TRUE(ReadAll());
+  WriteAll();
+  for (int s = 0; s < NUM_SECTIONS; ++s) {
+    EXPECT_EQ(FirstDifference(image[s], before[s]), -1) << "section " << s;
+  }
+}
+
+TEST(GlobalIdentifiers, SkipIdentifiersInUseBelowTheCounter) {
+  BuildEconomyWorld();
+  PlaceUnitRecord(1, 0, INFANTRY1, false, 301);
+  building[1].globalID = 302;  // a building of the fixture
+  curGlobalID = 300;
+  EXPECT_EQ(GetGlobalID(), 303);
+  EXPECT_EQ(curGlobalID, 303u);
+  // Identifier 0 is never handed out.
+  curGlobalID = 0xFFFF;
+  EXPECT_EQ(GetGlobalID(), 1);
+}
+
+}  // namespace
