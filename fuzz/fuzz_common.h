@@ -2,6 +2,13 @@
 // sound targets start the mixer on the null output under a clock that moves only when told.
 #pragma once
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "gamelib/res/resource_library.h"
 #include "gamelib/sound/sound_manager.h"
 #include "platform/clock.h"
@@ -17,4 +24,16 @@ inline void StartNullSound() {
   InitKvLibProcessing(4, 1);
   const plat::WAVEFORMATEX preferred{plat::WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
   Check(InitGLSnd(1, &preferred) == 1);
+}
+
+// Gives the run a new folder of its own as the current folder, for targets whose files live in
+// the current folder; the folder and all in it go at exit. prefix: the folder name's start.
+inline void EnterOwnFolder(const char* prefix) {
+  static std::string folder;
+  folder = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    if (chdir("/") == 0) std::filesystem::remove_all(folder, ignored);
+  });
 }

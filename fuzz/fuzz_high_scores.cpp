@@ -2,9 +2,6 @@
 // foreign file. Every record read ends its name within the field and names a race or none, and
 // after an insertion the file holds exactly ten records (or, when nothing ranked, what it held).
 // The first bytes of the input give the record inserted; the rest is the file.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,20 +33,11 @@ void CheckTable(const tagHi* t) {
   }
 }
 
-char folder[] = "/tmp/kestrane-fuzz-hiscore-XXXXXX";
-
-void RemoveFolder() {
-  std::remove(HIGH_SCORE_FILE);
-  std::remove("hiscore.tmp");
-  if (chdir("/") == 0) rmdir(folder);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The table lives in the current folder: give the run a folder of its own.
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
-  std::atexit(RemoveFolder);
+  // The table lives in the current folder.
+  EnterOwnFolder("kestrane-fuzz-hiscore");
   return 0;
 }
 

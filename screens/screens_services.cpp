@@ -1,5 +1,7 @@
 #include "screens/screens_services.h"
 
+#include <cstdio>
+
 #include "engine/game/headless_hooks.h"
 #include "engine/state/globals.h"
 
@@ -61,7 +63,16 @@ int RunExitSaveDialog() { return 7; }
 
 void InitHelp() {}
 
-char* RunSaveGameDialog(const char* name, int* isMap) { return nullptr; }
+// A headless driver may answer the save screen; its answer is kept here until the next call.
+char* RunSaveGameDialog(const char* name, int* isMap) {
+  if (isMap != nullptr) *isMap = 0;
+  if (!gameHooks.saveGameDialog) return nullptr;
+  const char* chosen = gameHooks.saveGameDialog(name, isMap);
+  if (chosen == nullptr) return nullptr;
+  static char path[280];
+  std::snprintf(path, sizeof(path), "%s", chosen);
+  return path;
+}
 
 int InitBuildWorld() { return 0; }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/game/dynamic_data.h"
+#include "engine/game/profile.h"
 #include "engine/game/random.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   LocalSrand(plat::GetTickCount());
   MySrand(static_cast<uint32_t>(std::time(nullptr)));
   InitDynamicData();
+  // The intro reads the profile before the first setup screen; until it exists, it is read here.
+  LoadProfile();
   RunSession();
   if (!inGame) {
     std::puts("Kestrane: the setup screens are not built yet, so no game can be started.");

@@ -17,6 +17,7 @@
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/planet_choice.h"
 #include "screens/event_log.h"
 
 // --- identification texts ------------------------------------------------------------------
@@ -227,14 +228,13 @@ namespace {
 
 constexpr int kMaxEventText = 1023;
 constexpr int kQueueEnd = -1;
-// The last byte of the general block of each layout.
+// Bytes of the general block in the older layouts.
 constexpr size_t kGenDataOldFamilies = 116;
 constexpr size_t kGenDataBeforeV3 = 136;
 constexpr size_t kGenDataV3 = 166;
 constexpr size_t kGenDataV7 = 170;
 constexpr int kDefaultSkill = 2;
 constexpr int kMaxSkill = 4;
-constexpr int kPlanetTypes = 6;
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -353,7 +353,7 @@ int WriteHeader(plat::HANDLE hSaveFile) {
   SAVE_HEADER h{};
   std::memcpy(h.szID, KESTRANE_ID, sizeof h.szID);
   h.version = SAVE_FILE_VERSION;
-  h.fileType = 0;
+  h.fileType = SAVE_GAME;
   h.isMapStored = 0;
   h.checksum = -1;
   save::SectionWriter w;
@@ -571,7 +571,7 @@ int ReadWorld(plat::HANDLE hSaveFile, WORLD* stWorld) {
   save::DecodeFields(kWorldRows, bytes, &wd);
   if (wd.w < 1 || wd.w > MAX_WORLD_SIZE || wd.h < 1 || wd.h > MAX_WORLD_SIZE) return 0;
   if (wd.numTerritories < 1 || wd.numTerritories > MAX_TERRITORY_NUMBER) return 0;
-  if (wd.color < 0 || wd.color >= kPlanetTypes) return 0;
+  if (wd.color < 0 || wd.color >= NUM_PLANET_TYPES) return 0;
   if (stWorld != nullptr) *stWorld = wd;
   return 1;
 }

@@ -92,8 +92,7 @@ void ResetGameState() {
   activeTerritory = 0;
   chMSGameType = 0;
   optionWorldSize = WT_MEDIUM;
-  musicOn = 0;
-  soundOn = 0;
+  RestoreProfileStartValues();
   playersSynched = 0;
   randSyncNeeded = 0;
   randSyncValue = 0;

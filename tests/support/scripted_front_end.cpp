@@ -1,5 +1,7 @@
 #include "support/scripted_front_end.h"
 
+#include <utility>
+
 #include "commands/command_layer.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
@@ -36,6 +38,14 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
     events.push_back(LoggedEvent{seat, event, a, b, c, d, x1, x2});
   };
   gameHooks.trace = [this](const char* step) { trace.emplace_back(step); };
+  gameHooks.saveGameDialog = [this](const char* offered, int* isMap) -> const char* {
+    offeredSaveNames.emplace_back(offered != nullptr ? offered : "");
+    if (isMap != nullptr) *isMap = 0;
+    if (saveNames_.empty()) return nullptr;
+    chosenSaveName_ = saveNames_.front();
+    saveNames_.pop_front();
+    return chosenSaveName_.empty() ? nullptr : chosenSaveName_.c_str();
+  };
   gameHooks.selectRaces = []() {
     for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
       if (IsNoRace(player[p].race)) player[p].race = static_cast<int8_t>(p);
@@ -75,6 +85,8 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
 }
 
 ScriptedFrontEnd::~ScriptedFrontEnd() { gameHooks = GameHooks{}; }
+
+void ScriptedFrontEnd::QueueSaveName(std::string path) { saveNames_.push_back(std::move(path)); }
 
 void ScriptedFrontEnd::UseFixtureWorld() {
   gameHooks.generateWorld = [] { BuildFixtureWorld(); };

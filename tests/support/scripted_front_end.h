@@ -24,6 +24,10 @@ class ScriptedFrontEnd {
   void QueueGameOptions(int answer, std::function<void()> action = {});
   // Message-box answers (1 OK, 2 Cancel for UserMessage; 3/4 for polled boxes). Empty: OK.
   void QueueMessageAnswer(int answer);
+  // Answers of the save screen, one per showing: a path, or "" to cancel. Empty: cancel.
+  void QueueSaveName(std::string path);
+  // The file names the save screen was offered ("" when none), in order.
+  std::vector<std::string> offeredSaveNames;
   // Called at the start of every empire-control phase before the seats end their turns.
   std::function<void()> onTurn;
   // Builds a hand-made world in place of world generation and lands the seats on it. Without
@@ -41,4 +45,6 @@ class ScriptedFrontEnd {
  private:
   std::deque<std::pair<int, std::function<void()>>> options_;
   std::deque<int> answers_;
+  std::deque<std::string> saveNames_;
+  std::string chosenSaveName_;
 };

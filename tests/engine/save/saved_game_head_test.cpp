@@ -21,10 +21,8 @@
 #include "engine/state/packed_arrays.h"
 #include "platform/files.h"
 #include "screens/event_log.h"
-#include "support/game_script.h"
 #include "support/game_state_reset.h"
 #include "support/headless_game.h"
-#include "support/scripted_front_end.h"
 #include "support/section_file.h"
 #include "support/temp_folder.h"
 
@@ -83,7 +81,7 @@ class HeadSectionFiles : public ::testing::Test {
 // --- header ------------------------------------------------------------------------------
 
 std::string HeaderImage(const char* id, int32_t version, int32_t fileType) {
-  return Bytes(156).Text(0, id, 88).Put(88, version, 4).Put(92, fileType, 4).str();
+  return Bytes(156).Text(0, id, std::strlen(id) + 1).Put(88, version, 4).Put(92, fileType, 4).str();
 }
 
 TEST_F(HeadSectionFiles, HeaderIsWrittenAsTheCurrentFamilyWithEmptyFields) {
@@ -183,7 +181,7 @@ TEST_F(HeadSectionFiles, GeneralBlockRoundTripsAtItsOffsets) {
   const std::string f = Write([](plat::HANDLE h) { return PutHeader(h) && PutGenData(h); });
   ASSERT_EQ(f.size(), 156u + 172u);
   EXPECT_EQ(At(f, 156 + 8, 4), 4321);  // turnSeed
-  EXPECT_EQ(At(f, 156 + 42, 16), 0);   // playerNextID is never written
+  EXPECT_EQ(f.substr(156 + 42, 16), std::string(16, '\0'));  // playerNextID is never written
   EXPECT_EQ(At(f, 156 + 98, 4), 0);    // aiCheatFlags
   EXPECT_EQ(At(f, 156 + 120, 4), 70000);
   EXPECT_EQ(At(f, 156 + 135, 1), 0x0F);
@@ -412,7 +410,8 @@ TEST_F(HeadSectionFiles, PlanetRecordRoundTripsAndIsChecked) {
       {"41 wide", WorldImage(41, 20, 50)},  {"41 high", WorldImage(20, 41, 50)},
       {"no width", WorldImage(0, 20, 50)},  {"negative height", WorldImage(20, -3, 50)},
       {"112 territories", WorldImage(20, 20, 112)}, {"no territories", WorldImage(20, 20, 0)},
-      {"planet type 6", WorldImage(20, 20, 50).Put(12, 6, 1)},
+      {"planet type 7", WorldImage(20, 20, 50).Put(12, 7, 1)},
+      {"planet type -1", WorldImage(20, 20, 50).Put(12, -1, 1)},
   };
   for (const Case& c : bad) {
     SCOPED_TRACE(c.name);
@@ -421,6 +420,7 @@ TEST_F(HeadSectionFiles, PlanetRecordRoundTripsAndIsChecked) {
     EXPECT_EQ(ByValue(world.w), 40);
   }
   EXPECT_EQ(Read(WorldImage(40, 40, 111).str(), GetWorld), 1);
+  EXPECT_EQ(Read(WorldImage(1, 1, 1).Put(12, 6, 1).str(), GetWorld), 1);  // a custom planet
   EXPECT_EQ(Read(WorldImage(40, 40, 111).str().substr(0, 19), GetWorld), 0);
 }
 
@@ -964,14 +964,7 @@ TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
 // --- the whole file ----------------------------------------------------------------------
 
 TEST_F(HeadSectionFiles, PlayedGameWritesReadsAndWritesTheSameFile) {
-  ScriptedFrontEnd fe;
-  GameScript script(31);
-  GeneratedGame game;
-  game.seed = 31;
-  game.seats = 4;
-  game.turns = 4;
-  game.onTurn = [&] { script.PlayTurn(); };
-  PlayGeneratedGame(game, fe);
+  PlayScriptedGame(31, 4, 4);
 
   // What the head sections hold beyond a plain game: a queue, jobs and logged texts.
   Enqueue(localHumanPlayer, {TRANSPORTERS, CLONING});

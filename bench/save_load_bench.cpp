@@ -1,0 +1,281 @@
+// Saving and loading the largest game the tables hold: a 40 by 40 planet of 111 territories, 1200
+// buildings, 560 units, every production queue full, 50 event-log entries, job lists and task
+// forces for every seat. A save or a load must fit well inside one tick of the play window
+// (66 ms). Measured: the whole operations (SaveGame, DoLoadGameData with every step after the
+// sections), and the sections alone through one open file.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ai/ai_services.h"
+#include "ai/job_pool.h"
+#include "commands/global_ids.h"
+#include "engine/economy/building_tables.h"
+#include "engine/economy/buildings.h"
+#include "engine/economy/production_queue.h"
+#include "engine/economy/research.h"
+#include "engine/game/headless_hooks.h"
+#include "engine/game/random_events.h"
+#include "engine/game/session_loop.h"
+#include "engine/military/unit_tables.h"
+#include "engine/military/units.h"
+#include "engine/save/loading.h"
+#include "engine/save/saved_game_format.h"
+#include "engine/save/saving.h"
+#include "engine/state/globals.h"
+#include "engine/world/map.h"
+#include "screens/event_log.h"
+
+namespace {
+
+constexpr int kSide = MAX_WORLD_SIZE;
+constexpr int kTerritories = MAX_TERRITORY_NUMBER;
+
+int FirstBuildingTypeOfSize(int size) {
+  for (int type = 1; type < TOTAL_BUILDINGS; ++type) {
+    if (buildingStats[type].size == size) return type;
+  }
+  return 1;
+}
+
+void BuildMap() {
+  world = WORLD{};
+  world.randSeed1 = 12345;
+  world.randSeed2 = 67890;
+  world.numTerritories = kTerritories;
+  world.w = kSide;
+  world.h = kSide;
+  world.percentTerrain[0] = 10;
+  world.percentTerrain[1] = 90;
+  world.terSize = 2;
+  for (int n = 1; n <= kTerritories; ++n) {
+    tagTer& t = territory[n];
+    t = tagTer{};
+    std::snprintf(t.name, sizeof t.name, "Territory %d", n);
+    t.tNum = static_cast<int16_t>(n);
+    t.owner = static_cast<int8_t>(n % 8 == 7 ? -1 : n % NUM_SEATS);
+    t.baseTerrain = static_cast<int8_t>(n % 10 == 0 ? 0 : 1 + n % 5);
+    t.continent = 0;
+    t.settlementTile = static_cast<int8_t>(SETTLEMENT_TILE_NONE);
+    t.milBaseTile = static_cast<int8_t>(SETTLEMENT_TILE_NONE);
+    t.population = 500;
+    t.morale = 80;
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) t.materials[m] = 100 + m;
+  }
+  // Runs of about 14 tiles, row by row.
+  for (int row = 0; row < kSide; ++row) {
+    for (int col = 0; col < kSide; ++col) {
+      const int i = row * kSide + col;
+      const int n = i * kTerritories / (kSide * kSide) + 1;
+      TILE& tile = worldMap[row][col];
+      tile = TILE{};
+      tile.x = static_cast<int8_t>(col);
+      tile.y = static_cast<int8_t>(row);
+      tile.tNum = static_cast<int16_t>(n);
+      tile.terrainTile = static_cast<int8_t>(1 + i % (NUM_TERRAIN_CLASSES - 1));
+      tagTer& t = territory[n];
+      t.tileList[t.numTiles] = TileRefAt(col, row);
+      t.numTiles = static_cast<int8_t>(t.numTiles + 1);
+    }
+  }
+}
+
+void FillQueues() {
+  UnitTaskStats entry{};
+  entry.shTaskLaborToComplete = 40;
+  for (int m = 0; m < TOTAL_MATERIALS; ++m) entry.iMaterials[m] = m;
+  for (int n = 1; n <= kTerritories; ++n) {
+    CreateTerritoryQueues(&territory[n]);
+    for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
+      UnitList* q = GetQueuePointer(&territory[n], uq);
+      for (int k = 0; q != nullptr && k < MAX_QUEUE_ENTRIES; ++k) {
+        entry.chType = static_cast<int8_t>(1 + (n + k) % (TOTAL_UNIT_TYPES - 1));
+        q->EnQueue(&entry);
+      }
+    }
+  }
+}
+
+void FillBuildings() {
+  const int type = FirstBuildingTypeOfSize(1);
+  for (int i = 0; i < BUILDING_POOL_SIZE; ++i) {
+    tagBuilding& b = building[i];
+    b = tagBuilding{};
+    b.globalID = static_cast<uint16_t>(i + 1);
+    b.type = static_cast<int8_t>(type);
+    b.buildingClass = buildingStats[type].buildingClass;
+    b.whoBuilt = static_cast<int8_t>(i % NUM_SEATS);
+    b.tNum = static_cast<int16_t>(i % kTerritories + 1);
+    b.position = static_cast<int8_t>(i / kTerritories % SETTLEMENT_TILES);
+    b.laborToComplete = 10;
+    territory[b.tNum].settlement[b.position].building = BuildingRefOf(&b);
+  }
+  FixupBuildingArray();
+}
+
+void FillArmies() {
+  for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
+    tagArmy& a = armies[i];
+    a = tagArmy{};
+    const int n = i % kTerritories + 1;
+    // Ground units on land, warships at sea: no unit needs a transport.
+    const int type = territory[n].baseTerrain == 0 ? DESTROYER : INFANTRY1 + i % 8;
+    a.globalID = static_cast<uint16_t>(BUILDING_POOL_SIZE + i + 1);
+    a.type = static_cast<int8_t>(type);
+    a.unitClass = unitStats[type].unitClass;
+    a.owner = static_cast<int8_t>(i % NUM_SEATS);
+    std::snprintf(a.name, sizeof a.name, "Unit %d", i);
+    a.startTerritory = TerRefFromNumber(n);
+    a.curTerritory = TerRefFromNumber(n);
+    a.homeTerritory = TerRefFromNumber(n);
+    // At the head of its territory's defenders.
+    tagTer& t = territory[n];
+    a.nextArmy = t.defenders;
+    if (tagArmy* next = ResolveArmy(t.defenders)) next->prevArmy = ArmyRefOf(&a);
+    t.defenders = ArmyRefOf(&a);
+  }
+  FixupArmyArray();
+}
+
+void FillSeats() {
+  numPlayers = NUM_SEATS;
+  localHumanPlayer = 0;
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    PLAYER& s = player[p];
+    s.pNum = static_cast<int8_t>(p);
+    s.controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER;
+    s.race = static_cast<int8_t>(p);
+    s.homeTerritory = static_cast<int16_t>(p + 1);
+    s.taxRate = 2;
+    s.materials[0] = 5000;
+    std::snprintf(s.szPlayerName, sizeof s.szPlayerName, "Seat %d", p);
+    chSkillLevel[p] = 2;
+  }
+  human = &player[0];
+  TechNodeRef head{0};
+  for (int tech = 1; tech <= 20; ++tech) AddQueueTech(&head, tech);
+  player[0].headTech = head;
+}
+
+void FillComputerPlayers() {
+  CleanUpJobs();
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    tagJob* last = &jobQueue[p];
+    for (int k = 0; k < 100; ++k) {
+      tagJob* job = NewJob();
+      if (job == nullptr) break;
+      job->jobType = CREATE_BLDG + k % (TOTAL_JOB_TYPES - CREATE_BLDG);
+      job->priority = k;
+      job->prevJob = JobRefOf(last);
+      last->nextJob = JobRefOf(job);
+      last = job;
+    }
+    for (int i = 0; i < TASK_FORCES_PER_SEAT; ++i) {
+      TASK_FORCE& tf = taskForce[p][i];
+      tf = TASK_FORCE{};
+      tf.goal = 1;
+      tf.reason = 1;
+      tf.enemy = -1;
+      tf.owner = static_cast<int16_t>(p);
+      tf.dst = TerRefFromNumber(i % kTerritories + 1);
+    }
+  }
+  for (int i = 0; i < RANDOM_EVENT_SLOTS; ++i) {
+    randomEvent[i].type = 1 + i % 9;
+    randomEvent[i].t = TerRefFromNumber(i + 1);
+    randomEvent[i].timer = 3;
+  }
+}
+
+void FillEventLog() {
+  DoClearEventLog();
+  const std::string text(55, 'e');
+  for (int i = 0; i < EVENT_LOG_SIZE; ++i) {
+    SaveEventText(text.c_str(), E_UNIT_VETERAN, static_cast<int>(text.size()));
+  }
+}
+
+char folder[] = "/tmp/kestrane-bench-save-XXXXXX";
+
+// The sections of the game in memory, written to name through one open file.
+int WriteHugeGame(const char* name) {
+  const plat::HANDLE h =
+      plat::CreateFileA(name, plat::GENERIC_WRITE, 0, nullptr, plat::CREATE_ALWAYS, 0, 0);
+  if (h == plat::INVALID_HANDLE_VALUE) return 0;
+  const int ok = WriteAllSections(h);
+  plat::CloseHandle(h);
+  return ok;
+}
+
+// The huge game, saved once to "huge.SAV" in a folder of the run's own.
+void SetUpHugeGame() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  std::atexit([] {
+    std::remove("huge.SAV");
+    if (chdir("/") == 0) rmdir(folder);
+  });
+  gameHooks.userMessage = [](const char*, const char*, int, int) { return 1; };
+  ClearGameRecords();
+  gameTurn = 40;
+  eventsOn = 1;
+  allowAlliances = 1;
+  BuildMap();
+  FillSeats();
+  FillQueues();
+  FillBuildings();
+  FillArmies();
+  FillComputerPlayers();
+  FillEventLog();
+  curGlobalID = BUILDING_POOL_SIZE + ARMY_POOL_SIZE;
+  WriteHugeGame("huge.SAV");
+}
+
+void BM_SaveGame(benchmark::State& state) {
+  SetUpHugeGame();
+  for (auto _ : state) {
+    if (SaveGame("huge.SAV", 0, 0) != 1) state.SkipWithError("the save failed");
+  }
+}
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGame(benchmark::State& state) {
+  SetUpHugeGame();
+  for (auto _ : state) {
+    if (DoLoadGameData("huge.SAV", 1) != 1) state.SkipWithError("the load failed");
+  }
+}
+BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
+
+// The fifteen sections alone, written to and read from an open file.
+void BM_WriteSections(benchmark::State& state) {
+  SetUpHugeGame();
+  for (auto _ : state) {
+    if (WriteHugeGame("sections.SAV") != 1) state.SkipWithError("a section was not written");
+  }
+  std::remove("sections.SAV");
+}
+BENCHMARK(BM_WriteSections)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSections(benchmark::State& state) {
+  SetUpHugeGame();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetVariables(1);
+    state.ResumeTiming();
+    plat::HANDLE h = plat::CreateFileA("huge.SAV", plat::GENERIC_READ, 0, nullptr,
+                                       plat::OPEN_EXISTING, 0, 0);
+    const bool ok = GetHeader(h) == HEADER_SUCCESS && ReadAllSections(h, 1) == 1;
+    plat::CloseHandle(h);
+    if (!ok) state.SkipWithError("a section was not read");
+  }
+}
+BENCHMARK(BM_ReadSections)->Unit(benchmark::kMillisecond);
+
+}  // namespace
