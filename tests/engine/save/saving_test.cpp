@@ -289,6 +289,26 @@ TEST_F(Saving, OnlyAnotherPlanetRebuildsThePictureFromItsSeed) {
   EXPECT_TRUE(loaded == fresh);
 }
 
+// A campaign game always allows alliances (a save would stop the program otherwise), also when
+// its file says they are off.
+TEST_F(Saving, ACampaignGameLoadedWithoutAlliancesCanBeSavedAgain) {
+  ScriptedFrontEnd fe;
+  PlayShortGame(fe, 27);
+  allowAlliances = 0;
+  ASSERT_EQ(SaveGame("saves\\Plain.SAV", 0, 0), 1);
+  std::string bytes = Bytes("saves/Plain.SAV");
+  const size_t campaignAt = sizeof(SAVE_HEADER) + offsetof(SAVE_GEN_DATA, CampaignGameNumber);
+  bytes[campaignAt] = 3;
+  ASSERT_TRUE(EnsureSaveFolders());
+  WriteWholeFile(Host("campaign/Third.SCE"), bytes);
+
+  ASSERT_EQ(DoLoadGameData("campaign\\Third.SCE", 1), 1);
+  EXPECT_EQ(CampaignGameNumber, 3);
+  EXPECT_EQ(allowAlliances, 1);
+  EXPECT_EQ(SaveGame("campaign\\Third.SCE", 0, 1), 1);
+  EXPECT_TRUE(std::filesystem::exists(Host("campaign/Backup!.SCE")));
+}
+
 // --- seats ------------------------------------------------------------------------------------------
 
 TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
