@@ -190,7 +190,8 @@ TEST_F(Saving, AFailedWriteChangesNothingAndARetrySavesWithoutBackup) {
   EXPECT_EQ(Bytes("saves/Mine.SAV"), "the game saved before");
   EXPECT_EQ(FilesIn("saves"), 2u);
 
-  // With retry, OK once the disk has room again: the game is written, the backup untouched.
+  // With retry, OK once the disk has room again: the whole save runs again under the name chosen
+  // the first time (a new turn seed, no second save screen), and the backup is left alone.
   plat::SetWriteFailureAfterForTesting(1000);
   int asked = 0;
   gameHooks.userMessage = [&](const char*, const char*, int style, int) {
@@ -199,10 +200,19 @@ TEST_F(Saving, AFailedWriteChangesNothingAndARetrySavesWithoutBackup) {
     plat::SetWriteFailureAfterForTesting(-1);
     return 1;
   };
-  EXPECT_EQ(SaveGame("saves\\Mine.SAV", 1, 1), 1);
+  fe.QueueSaveName("saves\\Mine.SAV");
+  MySrand(77);
+  const int32_t firstSeed = MyRandom(10000);
+  MySrand(static_cast<uint32_t>(firstSeed));
+  const int32_t secondSeed = MyRandom(10000);
+  MySrand(77);
+  EXPECT_EQ(SaveGame(nullptr, 1, 1), 1);
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(fe.offeredSaveNames.size(), 1u);
   EXPECT_EQ(Bytes("saves/Backup!.SAV"), "an earlier backup");
-  EXPECT_EQ(Bytes("saves/Mine.SAV").substr(0, 11), std::string(KESTRANE_ID, 11));
+  const std::string saved = Bytes("saves/Mine.SAV");
+  EXPECT_EQ(saved.substr(0, 11), std::string(KESTRANE_ID, 11));
+  EXPECT_EQ(WordAt(saved, kTurnSeedOffset), secondSeed);
   EXPECT_EQ(FilesIn("saves"), 2u);
 }
 
