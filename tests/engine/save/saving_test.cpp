@@ -360,10 +360,27 @@ TEST_F(Saving, SavedSeatsGiveTheirRacesAndTheGameMaster) {
   EXPECT_EQ(races, (1u << 4) | (1u << 1) | (1u << 6));
   EXPECT_EQ(CheckGameMaster("saves\\Seats.SAV"), 6);
 
-  // A file that is no saved game has no seats to give; a missing one says so.
-  WriteWholeFile(Host("saves/Junk.SAV"), std::string(600, 'x'));
-  EXPECT_EQ(GetNumSavedPlayers("saves\\Junk.SAV", &races), 0);
-  EXPECT_EQ(CheckGameMaster("saves\\Junk.SAV"), -1);
+  // A file that is no saved game, or whose general block or seats are out of range, has no seats
+  // to give; a missing one says so.
+  const std::string good = Bytes("saves/Seats.SAV");
+  const size_t genData = sizeof(SAVE_HEADER);
+  const size_t seats = genData + sizeof(SAVE_GEN_DATA) + sizeof(WORLD);
+  const struct {
+    size_t offset;
+    char value;
+  } damage[] = {
+      {0, 'x'},                                                     // identification
+      {genData + offsetof(SAVE_GEN_DATA, localHumanPlayer), 7},     // no such seat
+      {genData + offsetof(SAVE_GEN_DATA, numContinents), 33},       // beyond the table
+      {seats + 2 * sizeof(PLAYER) + offsetof(PLAYER, race), 9},     // no such race
+  };
+  for (const auto& d : damage) {
+    std::string bad = good;
+    bad[d.offset] = d.value;
+    WriteWholeFile(Host("saves/Junk.SAV"), bad);
+    EXPECT_EQ(GetNumSavedPlayers("saves\\Junk.SAV", &races), 0) << d.offset;
+    EXPECT_EQ(CheckGameMaster("saves\\Junk.SAV"), -1) << d.offset;
+  }
   fe.messageTexts.clear();
   EXPECT_EQ(GetNumSavedPlayers("saves\\Absent.SAV", &races), -1);
   EXPECT_EQ(CheckGameMaster("saves\\Absent.SAV"), -1);
