@@ -23,6 +23,7 @@
 #include "engine/game/session_loop.h"
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
+#include "engine/save/loading.h"
 #include "engine/save/saved_game_format.h"
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
