@@ -45,7 +45,8 @@ enum JOB_TYPE : int32_t {
 // - per seat: one job per task-force slot (50), per technology (47), two per material (demand
 //   and stockpile, 2 * 11), and 256 building and unit requests from the ministers;
 // - one record for a spawn's probe, taken before the merge check frees it again.
-// A full pool refuses the new job: the spawn does not happen, as if the request had merged.
+// A full pool refuses the new job (NewJob gives nullptr), and a saved game holding more jobs than
+// the pool cannot be loaded.
 inline constexpr int JOB_MINISTER_ALLOWANCE = 256;
 inline constexpr int JOB_POOL_SIZE =
     2 * ARMY_POOL_SIZE + 2 * BUILDING_POOL_SIZE +

@@ -357,7 +357,11 @@ bool DeleteFileA(const char* name) {
   return true;
 }
 
-bool MoveFileA(const char* from, const char* to) {
+namespace {
+
+// MoveFileA and MoveFileExA: with replace, a plain file at `to` that may be deleted is replaced
+// in the same step.
+bool MoveFile(const char* from, const char* to, bool replace) {
   std::string source;
   std::string target;
   if (!HostPath(from, &source) || !HostPath(to, &target)) return false;
@@ -366,15 +370,22 @@ bool MoveFileA(const char* from, const char* to) {
   if (lstat(source.c_str(), &src) != 0) return Fail(PathError(errno, source));
   struct stat dst;
   if (lstat(target.c_str(), &dst) == 0) {
-    if (dst.st_dev != src.st_dev || dst.st_ino != src.st_ino) return Fail(ERROR_ALREADY_EXISTS);
-    // The same file under another spelling: a change of letter case only. The new name is
-    // taken as given, less the trailing dots and blanks that Windows drops.
-    std::string_view given(to);
-    const size_t cut = given.find_last_of("/\\:");
-    if (cut != std::string_view::npos) given.remove_prefix(cut + 1);
-    given = WithoutTrailingDotsAndBlanks(given);
-    if (!given.empty() && given != "." && given != "..") {
-      target = ParentOf(target) + "/" + std::string(given);
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+      // The same file under another spelling: a change of letter case only. The new name is
+      // taken as given, less the trailing dots and blanks that Windows drops.
+      std::string_view given(to);
+      const size_t cut = given.find_last_of("/\\:");
+      if (cut != std::string_view::npos) given.remove_prefix(cut + 1);
+      given = WithoutTrailingDotsAndBlanks(given);
+      if (!given.empty() && given != "." && given != "..") {
+        target = ParentOf(target) + "/" + std::string(given);
+      }
+    } else if (!replace) {
+      return Fail(ERROR_ALREADY_EXISTS);
+    } else if (S_ISDIR(dst.st_mode) || ReadOnlyMode(dst.st_mode)) {
+      return Fail(ERROR_ACCESS_DENIED);
+    } else if (OpenWithoutDeleteSharing(dst.st_dev, dst.st_ino)) {
+      return Fail(ERROR_SHARING_VIOLATION);
     }
   }
   if (OpenWithoutDeleteSharing(src.st_dev, src.st_ino)) return Fail(ERROR_SHARING_VIOLATION);
@@ -385,33 +396,15 @@ bool MoveFileA(const char* from, const char* to) {
   return true;
 }
 
+}  // namespace
+
+bool MoveFileA(const char* from, const char* to) { return MoveFile(from, to, false); }
+
 bool MoveFileExA(const char* from, const char* to, uint32_t flags) {
   if ((flags & ~static_cast<uint32_t>(MOVEFILE_REPLACE_EXISTING)) != 0) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
-  if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileA(from, to);
-  std::string source;
-  std::string target;
-  if (!HostPath(from, &source) || !HostPath(to, &target)) return false;
-  std::unique_lock<std::mutex> lock(filesMutex);
-  struct stat src;
-  if (lstat(source.c_str(), &src) != 0) return Fail(PathError(errno, source));
-  struct stat dst;
-  if (lstat(target.c_str(), &dst) == 0) {
-    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-      // The same file under another spelling: nothing to replace, only the name to change.
-      lock.unlock();
-      return MoveFileA(from, to);
-    }
-    if (S_ISDIR(dst.st_mode) || ReadOnlyMode(dst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (OpenWithoutDeleteSharing(dst.st_dev, dst.st_ino)) return Fail(ERROR_SHARING_VIOLATION);
-  }
-  if (OpenWithoutDeleteSharing(src.st_dev, src.st_ino)) return Fail(ERROR_SHARING_VIOLATION);
-  if (rename(source.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
-  }
-  return true;
+  return MoveFile(from, to, (flags & MOVEFILE_REPLACE_EXISTING) != 0);
 }
 
 bool CreateDirectoryA(const char* name, void* security) {

@@ -204,6 +204,35 @@ int UnitList::EnQueue(const UnitTaskStats* data) {
   return 1;
 }
 
+int UnitList::EnQueueAll(const UnitTaskStats* data, int n) {
+  if (n <= 0) return n == 0 ? 1 : 0;
+  if (data == nullptr || n > MAX_QUEUE_ENTRIES) return 0;
+  for (int i = 0; i < n; ++i) {
+    if (!ValidEntry(data[i])) return 0;
+  }
+  uint32_t tail = 0;
+  int length = 0;
+  for (uint32_t link = Entry(pHead) ? pHead : 0; link != 0; link = NextLink(link)) {
+    tail = link;
+    if (++length + n > MAX_QUEUE_ENTRIES) return 0;
+  }
+  uint32_t links[MAX_QUEUE_ENTRIES];
+  for (int i = 0; i < n; ++i) {
+    links[i] = AllocEntry(data[i]);
+    if (links[i] == 0) {
+      while (i > 0) FreeEntry(links[--i]);
+      return 0;
+    }
+  }
+  for (int i = 0; i + 1 < n; ++i) entryPool[links[i] - 1].pNext = links[i + 1];
+  if (tail == 0) {
+    pHead = links[0];
+  } else {
+    entryPool[tail - 1].pNext = links[0];
+  }
+  return 1;
+}
+
 int UnitList::DeQueue(UnitTaskStats* out) {
   const uint32_t head = Entry(pHead) ? pHead : 0;
   if (head == 0) {

@@ -36,6 +36,10 @@ class UnitList {
   int Delete();
   // Appends a copy of data at the tail. 1 when appended.
   int EnQueue(const UnitTaskStats* data);
+  // Appends copies of n entries at the tail in order, walking the list once (a loaded queue is
+  // filled this way). All or nothing: 0, with the list as it was, when an entry is invalid, the
+  // list would hold more than MAX_QUEUE_ENTRIES or the pool cannot supply them all.
+  int EnQueueAll(const UnitTaskStats* data, int n);
   // Copies the head into out and removes it; an iterator on the head moves to the next entry.
   // 0 for an empty list (out untouched), else 1.
   int DeQueue(UnitTaskStats* out);

@@ -98,6 +98,18 @@ bool ReadSavedSeats(plat::HANDLE file, SAVE_GEN_DATA* gd, PLAYER seats[NUM_SEATS
          ReadSeatRecords(file, gd->numPlayers, family, planet.numTerritories, seats);
 }
 
+// The general block and seats of a saved game: 1 when read, 0 when the file holds no readable
+// seats, -1 after the message when it cannot be opened.
+int ReadSeatsOfFile(const char* fileName, SAVE_GEN_DATA* gd, PLAYER seats[NUM_SEATS]) {
+  const plat::HANDLE file = OpenForReading(fileName);
+  if (file == plat::INVALID_HANDLE_VALUE) {
+    LoadMessage(FIO_CANNOT_OPEN, fileName);
+    return -1;
+  }
+  FileCloser closer(file);
+  return ReadSavedSeats(file, gd, seats) ? 1 : 0;
+}
+
 }  // namespace
 
 int DoLoadGameData(const char* fileName, int resetNet) {
@@ -162,15 +174,10 @@ void FixupGlobals() {
 }
 
 int GetNumSavedPlayers(const char* fileName, uint8_t* races) {
-  const plat::HANDLE file = OpenForReading(fileName);
-  if (file == plat::INVALID_HANDLE_VALUE) {
-    LoadMessage(FIO_CANNOT_OPEN, fileName);
-    return -1;
-  }
-  FileCloser closer(file);
   SAVE_GEN_DATA gd{};
   PLAYER seats[NUM_SEATS]{};
-  if (!ReadSavedSeats(file, &gd, seats)) return 0;
+  const int read = ReadSeatsOfFile(fileName, &gd, seats);
+  if (read <= 0) return read;
   uint8_t mask = 0;
   int count = 0;
   for (int p = 0; p < NUM_SEATS; ++p) {
@@ -189,15 +196,9 @@ int GetNumSavedPlayers(const char* fileName, uint8_t* races) {
 }
 
 int CheckGameMaster(const char* fileName) {
-  const plat::HANDLE file = OpenForReading(fileName);
-  if (file == plat::INVALID_HANDLE_VALUE) {
-    LoadMessage(FIO_CANNOT_OPEN, fileName);
-    return -1;
-  }
-  FileCloser closer(file);
   SAVE_GEN_DATA gd{};
   PLAYER seats[NUM_SEATS]{};
-  if (!ReadSavedSeats(file, &gd, seats)) return -1;
+  if (ReadSeatsOfFile(fileName, &gd, seats) <= 0) return -1;
   const int32_t local = gd.localHumanPlayer;
   if (local < 0 || local >= NUM_SEATS) return -1;
   return seats[local].race;

@@ -79,6 +79,8 @@ int GetGenData(plat::HANDLE hSaveFile, int resetNet);
 
 int WriteWorld(plat::HANDLE hSaveFile, const WORLD& stWorld);
 int PutWorld(plat::HANDLE hSaveFile);
+// Refuses a map outside 1..40 by 1..40 tiles, a territory count outside 1..111 and a planet
+// type outside the planet table.
 int ReadWorld(plat::HANDLE hSaveFile, WORLD* stWorld);
 int GetWorld(plat::HANDLE hSaveFile);
 

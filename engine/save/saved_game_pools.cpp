@@ -672,15 +672,27 @@ int ReadArmies(plat::HANDLE hSaveFile) {
 
 namespace {
 
-// Appends a queue as its count and entries; an absent queue is an empty one.
-bool WriteQueue(save::SectionWriter& out, const UnitList* queue) {
-  const int count = queue != nullptr ? queue->Length() : 0;
-  if (count > MAX_QUEUE_ENTRIES) return false;
-  UnitTaskStats entries[MAX_QUEUE_ENTRIES];
-  if (count > 0 && queue->Entries(entries, MAX_QUEUE_ENTRIES) != count) return false;
-  out.U8(static_cast<uint32_t>(count));
-  for (int i = 0; i < count; ++i) out.Record(kQueueEntryFields, &entries[i], sizeof entries[i]);
-  return true;
+// The queues of territory number t in file order, absent ones as none.
+std::array<const UnitList*, NUM_PRODUCTION_QUEUES> QueuesOf(int t) {
+  std::array<const UnitList*, NUM_PRODUCTION_QUEUES> queues{};
+  for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
+    queues[uq - LAND_QUEUE] = GetQueuePointer(&territory[t], uq);
+  }
+  return queues;
+}
+
+// Puts a queue's count and entries at out; the number of bytes, or 0 when the queue holds more
+// than a file can (an absent queue is an empty one).
+size_t EncodeQueue(const UnitList* queue, uint8_t* out) {
+  // One more than a queue may hold, to notice a longer one.
+  UnitTaskStats entries[MAX_QUEUE_ENTRIES + 1];
+  const int count = queue != nullptr ? queue->Entries(entries, MAX_QUEUE_ENTRIES + 1) : 0;
+  if (count > MAX_QUEUE_ENTRIES) return 0;
+  out[0] = static_cast<uint8_t>(count);
+  for (int i = 0; i < count; ++i) {
+    save::EncodeFields(kQueueEntryFields, &entries[i], out + 1 + sizeof(UnitTaskStats) * i);
+  }
+  return 1 + sizeof(UnitTaskStats) * count;
 }
 
 // Fills t's new empty queue of kind uq from the file.
@@ -690,27 +702,36 @@ bool ReadQueue(plat::HANDLE hSaveFile, tagTer* t, int uq, std::vector<uint8_t>& 
   if (!ReadBlock(hSaveFile, bytes, sizeof(UnitTaskStats) * count)) return false;
   UnitList* queue = GetQueuePointer(t, uq);
   if (queue == nullptr) return false;
+  UnitTaskStats entries[MAX_QUEUE_ENTRIES];
   for (int i = 0; i < count; ++i) {
-    UnitTaskStats entry{};
-    save::DecodeFields(kQueueEntryFields, bytes.data() + sizeof(UnitTaskStats) * i, &entry);
-    if (!QueueEntryIsValid(entry) || queue->EnQueue(&entry) != 1) return false;
+    entries[i] = UnitTaskStats{};
+    save::DecodeFields(kQueueEntryFields, bytes.data() + sizeof(UnitTaskStats) * i, &entries[i]);
+    if (!QueueEntryIsValid(entries[i])) return false;
   }
-  return true;
+  return queue->EnQueueAll(entries, count) == 1;
 }
 
 }  // namespace
 
 int WriteTerritories(plat::HANDLE hSaveFile) {
-  save::SectionWriter out;
-  std::vector<uint8_t> image(TERRITORY_SAVED_SIZE);
+  // The section can reach several megabytes: it is measured first and encoded in place.
+  size_t size = 0;
   for (int number = 1; number <= LastTerritoryNumber(); ++number) {
-    EncodeTerritory(number, image.data());
-    out.Bytes(image.data(), image.size());
-    for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
-      if (!WriteQueue(out, GetQueuePointer(&territory[number], uq))) return 0;
+    size += TERRITORY_SAVED_SIZE;
+    for (const UnitList* queue : QueuesOf(number)) {
+      const int count = queue != nullptr ? queue->Length() : 0;
+      if (count > MAX_QUEUE_ENTRIES) return 0;
+      size += 1 + sizeof(UnitTaskStats) * count;
     }
   }
-  return out.Flush(hSaveFile) ? 1 : 0;
+  std::vector<uint8_t> bytes(size);
+  uint8_t* out = bytes.data();
+  for (int number = 1; number <= LastTerritoryNumber(); ++number) {
+    EncodeTerritory(number, out);
+    out += TERRITORY_SAVED_SIZE;
+    for (const UnitList* queue : QueuesOf(number)) out += EncodeQueue(queue, out);
+  }
+  return save::WriteExact(hSaveFile, bytes.data(), bytes.size()) ? 1 : 0;
 }
 
 int ReadTerritories(plat::HANDLE hSaveFile) {
@@ -735,7 +756,8 @@ int ReadTerritories(plat::HANDLE hSaveFile) {
     if (!RelinkTerritory(territory[number], number)) return 0;
   }
   // Each building stands on the settlement tile that names it.
-  for (int i = 0; i < NumUsedBuildings(); ++i) {
+  const int usedBuildings = NumUsedBuildings();
+  for (int i = 0; i < usedBuildings; ++i) {
     const tagBuilding& b = building[i];
     if (!(territory[b.tNum].settlement[b.position].building == BuildingRefOf(&b))) return 0;
   }

@@ -165,6 +165,26 @@ TEST_F(ProductionQueueTest, AQueueStopsAtTheLengthASavedGameCanHold) {
   EXPECT_EQ(q.Length(), MAX_QUEUE_ENTRIES);
 }
 
+TEST_F(ProductionQueueTest, AppendingManyAtOnceIsAllOrNothing) {
+  UnitList q;
+  const UnitTaskStats first = Entry(3);
+  ASSERT_EQ(q.EnQueue(&first), 1);
+  const UnitTaskStats more[] = {Entry(5), Entry(9), Entry(12)};
+  ASSERT_EQ(q.EnQueueAll(more, 3), 1);
+  EXPECT_EQ(Types(q), (std::vector<int>{3, 5, 9, 12}));
+
+  // An invalid entry anywhere, or one entry too many, leaves the queue as it was.
+  const UnitTaskStats bad[] = {Entry(5), Entry(TOTAL_UNIT_TYPES)};
+  EXPECT_EQ(q.EnQueueAll(bad, 2), 0);
+  std::vector<UnitTaskStats> tooMany(MAX_QUEUE_ENTRIES - 3, Entry(1));
+  EXPECT_EQ(q.EnQueueAll(tooMany.data(), static_cast<int>(tooMany.size())), 0);
+  EXPECT_EQ(Types(q), (std::vector<int>{3, 5, 9, 12}));
+  EXPECT_EQ(UnitEntriesInUse(), 4);
+  tooMany.pop_back();
+  EXPECT_EQ(q.EnQueueAll(tooMany.data(), static_cast<int>(tooMany.size())), 1);
+  EXPECT_EQ(q.Length(), MAX_QUEUE_ENTRIES);
+}
+
 TEST_F(ProductionQueueTest, FullPoolsRefuseCleanly) {
   // Every pool list full to its limit uses the whole entry pool.
   std::vector<UnitListRef> lists;
@@ -186,6 +206,7 @@ TEST_F(ProductionQueueTest, FullPoolsRefuseCleanly) {
   {
     UnitList extra;
     EXPECT_EQ(extra.EnQueue(&e), 0);
+    EXPECT_EQ(extra.EnQueueAll(&e, 1), 0);
     EXPECT_EQ(extra.Insert(&e), 0);
     EXPECT_EQ(extra.Length(), 0);
     EXPECT_EQ(extra.ResetIterance(), 0);
@@ -201,6 +222,14 @@ TEST_F(ProductionQueueTest, FullPoolsRefuseCleanly) {
   EXPECT_EQ(UnitEntriesInUse(), UNIT_ENTRY_POOL_SIZE - MAX_QUEUE_ENTRIES);
   UnitList again;
   EXPECT_EQ(again.EnQueue(&e), 1);
+  // A batch the pool cannot supply whole (126 entries are left) takes nothing.
+  {
+    UnitList batchQueue;
+    const std::vector<UnitTaskStats> batch(MAX_QUEUE_ENTRIES, e);
+    EXPECT_EQ(batchQueue.EnQueueAll(batch.data(), MAX_QUEUE_ENTRIES), 0);
+    EXPECT_EQ(batchQueue.Length(), 0);
+    EXPECT_EQ(UnitEntriesInUse(), UNIT_ENTRY_POOL_SIZE - MAX_QUEUE_ENTRIES + 1);
+  }
   for (UnitListRef r : lists) FreeUnitList(r);
   again.Clear();
   EXPECT_EQ(UnitListsInUse(), 0);

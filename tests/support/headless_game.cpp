@@ -5,6 +5,7 @@
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "platform/messages.h"
+#include "support/game_script.h"
 #include "support/scripted_front_end.h"
 
 void PlayGeneratedGame(const GeneratedGame& game, ScriptedFrontEnd& fe) {
@@ -25,4 +26,15 @@ void PlayGeneratedGame(const GeneratedGame& game, ScriptedFrontEnd& fe) {
     if (gameTurn == last) plat::PostQuitMessage(0);
   };
   RunSession();
+}
+
+void PlayScriptedGame(uint32_t seed, int seats, int turns) {
+  ScriptedFrontEnd fe;
+  GameScript script(seed);
+  GeneratedGame game;
+  game.seed = seed;
+  game.seats = seats;
+  game.turns = turns;
+  game.onTurn = [&script] { script.PlayTurn(); };
+  PlayGeneratedGame(game, fe);
 }

@@ -21,3 +21,6 @@ struct GeneratedGame {
 // Plays the game through fe (whose onTurn it takes over). The records stay as the last turn
 // left them; the game's end frees only the planet picture.
 void PlayGeneratedGame(const GeneratedGame& game, ScriptedFrontEnd& fe);
+
+// A generated game of `seats` seats whose every seat GameScript(seed) plays for `turns` turns.
+void PlayScriptedGame(uint32_t seed, int seats, int turns);

@@ -21,10 +21,8 @@
 #include "engine/state/packed_arrays.h"
 #include "platform/files.h"
 #include "screens/event_log.h"
-#include "support/game_script.h"
 #include "support/game_state_reset.h"
 #include "support/headless_game.h"
-#include "support/scripted_front_end.h"
 #include "support/section_file.h"
 #include "support/temp_folder.h"
 
@@ -966,14 +964,7 @@ TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
 // --- the whole file ----------------------------------------------------------------------
 
 TEST_F(HeadSectionFiles, PlayedGameWritesReadsAndWritesTheSameFile) {
-  ScriptedFrontEnd fe;
-  GameScript script(31);
-  GeneratedGame game;
-  game.seed = 31;
-  game.seats = 4;
-  game.turns = 4;
-  game.onTurn = [&] { script.PlayTurn(); };
-  PlayGeneratedGame(game, fe);
+  PlayScriptedGame(31, 4, 4);
 
   // What the head sections hold beyond a plain game: a queue, jobs and logged texts.
   Enqueue(localHumanPlayer, {TRANSPORTERS, CLONING});

@@ -20,10 +20,8 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
-#include "support/game_script.h"
 #include "support/headless_game.h"
 #include "support/production_fixture.h"
-#include "support/scripted_front_end.h"
 #include "support/section_file.h"
 #include "support/temp_folder.h"
 #include "support/unit_fixture.h"
@@ -394,14 +392,7 @@ TEST_F(PoolSections, ALocalLoadLeavesOneHumanAndClearsTheOpeningBooks) {
 // A game played for ten turns by scripted seats on a generated planet: its pools load back, and
 // writing them again gives the same bytes.
 TEST_F(PoolImages, APlayedGameLoadsBackAndWritesTheSameBytes) {
-  ScriptedFrontEnd fe;
-  GameScript script(21);
-  GeneratedGame game;
-  game.seed = 21;
-  game.seats = 4;
-  game.turns = 10;
-  game.onTurn = [&] { script.PlayTurn(); };
-  PlayGeneratedGame(game, fe);
+  PlayScriptedGame(21, 4, 10);
   int units = 0;
   for (const tagArmy& a : armies) units += a.type != NO_UNIT;
   ASSERT_GT(units, 0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,20 @@ class Saving : public ::testing::Test {
     PlayGeneratedGame(game, fe);
     ASSERT_GT(world.numTerritories, 0);
     gameOver = 0;
+  }
+
+  // saves\Mine.SAV and an earlier backup beside it.
+  void PlaceEarlierSaves() const {
+    ASSERT_TRUE(EnsureSaveFolders());
+    WriteWholeFile(Host("saves/Mine.SAV"), "the game saved before");
+    WriteWholeFile(Host("saves/Backup!.SAV"), "an earlier backup");
+  }
+
+  // Races of the first four seats, and the local human's seat.
+  static void GiveSeats(const std::array<int8_t, 4>& races, int local) {
+    for (int p = 0; p < 4; ++p) player[p].race = races[static_cast<size_t>(p)];
+    localHumanPlayer = local;
+    player[local].controller = CONTROLLER_LOCAL_HUMAN;
   }
 
   TempFolder folder_;
@@ -142,9 +157,7 @@ TEST_F(Saving, TheBackupNameFollowsTheKindOfGame) {
 TEST_F(Saving, ABackupSaveKeepsTheOldFileAndDropsTheEarlierBackup) {
   ScriptedFrontEnd fe;
   PlayShortGame(fe, 5);
-  ASSERT_TRUE(EnsureSaveFolders());
-  WriteWholeFile(Host("saves/Mine.SAV"), "the game saved before");
-  WriteWholeFile(Host("saves/Backup!.SAV"), "an earlier backup");
+  PlaceEarlierSaves();
   ASSERT_EQ(SaveGame("saves\\Mine.SAV", 0, 1), 1);
   EXPECT_EQ(Bytes("saves/Backup!.SAV"), "the game saved before");
   const std::string saved = Bytes("saves/Mine.SAV");
@@ -157,9 +170,7 @@ TEST_F(Saving, ABackupSaveKeepsTheOldFileAndDropsTheEarlierBackup) {
 TEST_F(Saving, AFailedWriteChangesNothingAndARetrySavesWithoutBackup) {
   ScriptedFrontEnd fe;
   PlayShortGame(fe, 7);
-  ASSERT_TRUE(EnsureSaveFolders());
-  WriteWholeFile(Host("saves/Mine.SAV"), "the game saved before");
-  WriteWholeFile(Host("saves/Backup!.SAV"), "an earlier backup");
+  PlaceEarlierSaves();
 
   // Without retry: 0 and nothing asked.
   plat::SetWriteFailureAfterForTesting(1000);
@@ -310,13 +321,8 @@ TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
 TEST_F(Saving, SavedSeatsGiveTheirRacesAndTheGameMaster) {
   ScriptedFrontEnd fe;
   PlayShortGame(fe, 17, 3, 4);
-  // Seat 3 has left the game; the rest keep races 4, 1 and 6.
-  player[0].race = 4;
-  player[1].race = 1;
-  player[2].race = 6;
-  player[3].controller = CONTROLLER_EMPTY;
-  localHumanPlayer = 2;
-  player[2].controller = CONTROLLER_LOCAL_HUMAN;
+  GiveSeats({4, 1, 6, 2}, 2);
+  player[3].controller = CONTROLLER_EMPTY;  // seat 3 has left the game
   ASSERT_EQ(SaveGame("saves\\Seats.SAV", 0, 0), 1);
 
   uint8_t races = 0;
@@ -341,12 +347,8 @@ TEST_F(Saving, SavedSeatsGiveTheirRacesAndTheGameMaster) {
 TEST_F(Saving, SavedSeatsAreFoundInEveryFamily) {
   ScriptedFrontEnd fe;
   PlayShortGame(fe, 19, 3, 4);
-  player[0].race = 3;
-  player[1].race = 0;
-  player[2].race = 5;
-  player[3].race = static_cast<int8_t>(RACE_NONE);  // a played seat without a race counts nowhere
-  localHumanPlayer = 1;
-  player[1].controller = CONTROLLER_LOCAL_HUMAN;
+  // A played seat without a race counts nowhere.
+  GiveSeats({3, 0, 5, static_cast<int8_t>(RACE_NONE)}, 1);
   const struct {
     int family, version;
   } layouts[] = {{0, 0}, {1, 5}, {2, 6}, {3, 8}, {4, 0}, {4, 3}, {4, 8}, {4, 9}, {4, 34}};
