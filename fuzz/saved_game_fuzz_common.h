@@ -52,17 +52,6 @@ inline bool WriteFileBytes(const char* name, const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
-inline std::vector<uint8_t> ReadFileBytes(const char* name) {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(name, "rb");
-  if (f == nullptr) return bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(f);
-  return bytes;
-}
-
 // A small economy with something in every section: units, queued units, a research queue,
 // jobs, an event, a task force, a random event and scores.
 inline void BuildBaseGame() {

@@ -254,15 +254,19 @@ TEST(LegacySaves, FamilyZeroTakesTheLargestSignedWordAndSkillTwo) {
 }  // namespace
 
 
-// The seat count and race mask of a saved game, for the network setup, in every layout: the seats
-// sit after a general block of the family's and version's size. A seat in play without a race
-// counts for nothing.
+// The seat count and race mask of a saved game, for the network setup, and the race of its local
+// seat, in every layout: the seats sit after a general block of the family's and version's size.
+// A seat in play without a race counts for nothing.
 TEST(SavedPlayers, AreCountedInEveryLayout) {
   TempFolder dir;
   BuildSavedGameFixture();  // plays with a front end of its own
   ScriptedFrontEnd fe;
   player[4].controller = static_cast<int8_t>(CONTROLLER_UNASSIGNED);
   player[4].race = static_cast<int8_t>(RACE_NONE);
+  // The saved local seat is one whose race is neither 0 nor its seat number.
+  localHumanPlayer = 2;
+  player[2].race = 5;
+  const int masterRace = 5;
   int expectedCount = 0;
   uint8_t expectedRaces = 0;
   for (const PLAYER& p : player) {
@@ -278,12 +282,17 @@ TEST(SavedPlayers, AreCountedInEveryLayout) {
     uint8_t races = 0;
     EXPECT_EQ(GetNumSavedPlayers(path.c_str(), &races), expectedCount) << ::testing::PrintToString(c);
     EXPECT_EQ(int{races}, int{expectedRaces}) << ::testing::PrintToString(c);
+    EXPECT_EQ(CheckGameMaster(path.c_str()), masterRace) << ::testing::PrintToString(c);
   }
   EXPECT_TRUE(fe.messages.empty());
 
   uint8_t races = 0;
   const std::string missing = dir / "missing.SAV";
   EXPECT_EQ(GetNumSavedPlayers(missing.c_str(), &races), -1);
-  ASSERT_EQ(fe.messageTexts.size(), 1u);
-  EXPECT_EQ(fe.messageTexts[0], "Could not open file " + missing + ".");
+  EXPECT_EQ(CheckGameMaster(missing.c_str()), -1);
+  ASSERT_EQ(fe.messageTexts.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(fe.messages[i], "Load Game Error");
+    EXPECT_EQ(fe.messageTexts[i], "Could not open file " + missing + ".");
+  }
 }
