@@ -1,13 +1,17 @@
-// Shared by the fuzz targets: a failed property ends the run where the fuzzer sees it, and the
-// sound targets start the mixer on the null output under a clock that moves only when told.
+// Shared by the fuzz targets: a failed property ends the run where the fuzzer sees it, a whole
+// file is read back, and the sound targets start the mixer on the null output under a clock that
+// moves only when told.
 #pragma once
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gamelib/res/resource_library.h"
 #include "gamelib/sound/sound_manager.h"
@@ -16,6 +20,18 @@
 
 inline void Check(bool ok) {
   if (!ok) __builtin_trap();
+}
+
+// The whole of a file; empty when it cannot be opened.
+inline std::vector<uint8_t> ReadFileBytes(const char* name) {
+  std::vector<uint8_t> bytes;
+  std::FILE* f = std::fopen(name, "rb");
+  if (f == nullptr) return bytes;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  return bytes;
 }
 
 inline void StartNullSound() {

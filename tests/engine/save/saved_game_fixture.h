@@ -11,11 +11,15 @@
 #include "ai/ai_services.h"
 #include "ai/job_pool.h"
 #include "commands/global_ids.h"
+#include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"
+#include "engine/game/race_abilities.h"
 #include "engine/game/random_events.h"
 #include "engine/game/victory.h"
+#include "engine/military/units.h"
 #include "engine/save/saved_game_format.h"
+#include "engine/save/loading.h"
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "screens/event_log.h"
@@ -41,6 +45,8 @@ inline void BuildSavedGameFixture() {
     completedVictoryConditions[p] = static_cast<int16_t>(p % 2);
     ScoreArray[p].iScore = 100u + 7u * static_cast<uint32_t>(p);
     ScoreArray[p].chNumDestroyedShrines = static_cast<int8_t>(p % 3);
+    // The last ability row differs from the start table, which the oldest layout falls back on.
+    ability[ABILITY_ROWS - 1][p] = static_cast<int16_t>(startAbility[ABILITY_ROWS - 1][p] + 1 + p);
   }
   const int8_t marks[FEATURES_PER_SCENARIO] = {1, 0, 1};
   SetCampaignFlags(marks);
@@ -74,6 +80,27 @@ inline void BuildSavedGameFixture() {
     ASSERT_EQ(at, i);
     eventLog[at].exData[0] = 7 + i;
     eventLog[at].exData[1] = -i;
+  }
+  // A unit list of several units (by turn ten the seats have trained only a colonizer).
+  tagTer* home = &territory[player[localHumanPlayer].homeTerritory];
+  for (int type : {INFANTRY1, ARTILLERY1, SCOUT}) {
+    ASSERT_NE(CreateUnit(home, localHumanPlayer, type, static_cast<int16_t>(GetGlobalID())), nullptr);
+  }
+  // A task force of seat 1 with one of its units (the computer players form none by turn ten).
+  TASK_FORCE& tf = taskForce[1][0];
+  tf.goal = 1;
+  tf.reason = 1;
+  tf.enemy = -1;
+  tf.owner = 1;
+  tf.priority = 5;
+  tf.dst = TerRefFromNumber(3);
+  tf.data[0] = 2;
+  for (tagArmy& a : armies) {
+    if (a.type == 0 || a.owner != 1) continue;
+    tf.armyID[0] = static_cast<int16_t>(a.globalID);
+    tf.army[0] = ArmyRefOf(&a);
+    a.aiAssignment = 1;
+    break;
   }
   if (randomEvent[1].type == 0) {
     randomEvent[1].type = RND_HAPPY_COL;

@@ -1,0 +1,144 @@
+// Shared by the saved-game fuzz targets: a folder of the run's own for the files, a saved game of
+// a small generated economy with something in every section, and the patch form of an input.
+//
+// The first byte of an input chooses its form. Even: the rest is the whole file. Odd: the rest is
+// a list of patches applied to the generated saved game, so that mutations reach every section
+// rather than dying in the header; each patch is a 32-bit little-endian offset (taken modulo the
+// file's size plus one), a length byte and that many bytes. A length of 0 cuts the file at the
+// offset.
+#pragma once
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ai/ai_services.h"
+#include "ai/job_pool.h"
+#include "commands/global_ids.h"
+#include "engine/economy/production_queue.h"
+#include "engine/economy/research.h"
+#include "engine/game/headless_hooks.h"
+#include "engine/game/random_events.h"
+#include "engine/military/units.h"
+#include "engine/save/loading.h"
+#include "engine/save/saving.h"
+#include "engine/state/globals.h"
+#include "fuzz_common.h"
+#include "screens/event_log.h"
+#include "support/game_state_reset.h"
+#include "support/production_fixture.h"
+
+namespace saved_game_fuzz {
+
+inline char folder[] = "/tmp/kestrane-fuzz-save-XXXXXX";
+inline std::vector<uint8_t> baseFile;
+inline WORLD baseWorld{};
+
+inline void RemoveFolder() {
+  for (const char* name : {"input.SAV", "first.SAV", "second.SAV", "third.SAV", "base.SAV"}) {
+    std::remove(name);
+  }
+  if (chdir("/") == 0) rmdir(folder);
+}
+
+inline bool WriteFileBytes(const char* name, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(name, "wb");
+  if (f == nullptr) return false;
+  const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+// A small economy with something in every section: units, queued units, a research queue,
+// jobs, an event, a task force, a random event and scores.
+inline void BuildBaseGame() {
+  ResetGameState();
+  BuildEconomyWorld();
+  uint16_t id = static_cast<uint16_t>(curGlobalID);
+  for (int t = 1; t <= 3; ++t) CreateUnit(&territory[t], t == 2 ? 1 : 0, 1 + t, static_cast<int16_t>(++id));
+  curGlobalID = id;
+  for (int t = 1; t <= 2; ++t) _QueueUnit(&territory[t], t - 1, 2);
+  TechNodeRef head = player[localHumanPlayer].headTech;
+  AddQueueTech(&head, 30);
+  AddQueueTech(&head, 31);
+  player[localHumanPlayer].headTech = head;
+  tagJob* job = NewJob();
+  Check(job != nullptr);
+  job->jobType = CREATE_BLDG;
+  job->prevJob = JobRefOf(&jobQueue[1]);
+  jobQueue[1].nextJob = JobRefOf(job);
+  const char text[] = "A quake shook the north.";
+  Check(SaveEventText(text, 4, static_cast<int>(sizeof text - 1)) == 0);
+  taskForce[1][0].goal = 1;
+  taskForce[1][0].owner = 1;
+  taskForce[1][0].enemy = -1;
+  taskForce[1][0].dst = TerRefFromNumber(2);
+  randomEvent[0].type = RND_HAPPY_COL;
+  randomEvent[0].t = TerRefFromNumber(1);
+  randomEvent[0].timer = 2;
+  for (int p = 0; p < NUM_SEATS; ++p) ScoreArray[p].iScore = 10u * static_cast<uint32_t>(p);
+  Check(SaveGame("base.SAV", 0, 0) == 1);
+  baseFile = ReadFileBytes("base.SAV");
+  baseWorld = world;
+  Check(!baseFile.empty());
+}
+
+inline std::vector<uint8_t> Patched(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> file = baseFile;
+  size_t at = 0;
+  while (at + 5 <= size) {
+    const uint32_t raw = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+                         static_cast<uint32_t>(data[at + 2]) << 16 |
+                         static_cast<uint32_t>(data[at + 3]) << 24;
+    const size_t offset = raw % (file.size() + 1);
+    const size_t length = data[at + 4];
+    at += 5;
+    if (length == 0) {
+      file.resize(offset);
+      continue;
+    }
+    const size_t n = length < size - at ? length : size - at;
+    if (file.size() < offset + n) file.resize(offset + n);
+    std::memcpy(file.data() + offset, data + at, n);
+    at += n;
+  }
+  return file;
+}
+
+
+// Runs in LLVMFuzzerInitialize: the folder, then the generated saved game "base.SAV".
+inline void StartSavedGameFuzzing() {
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  std::atexit(RemoveFolder);
+  BuildBaseGame();
+}
+
+// The file an input stands for.
+inline std::vector<uint8_t> InputFile(const uint8_t* data, size_t size) {
+  if (size == 0) return {};
+  if ((data[0] & 1) != 0) return Patched(data + 1, size - 1);
+  return std::vector<uint8_t>(data + 1, data + size);
+}
+
+// Message boxes shown since the last PrepareInput.
+inline int boxesShown = 0;
+
+// A fresh game state on the generated planet (so that a load of the same planet skips the relief
+// step, as most inputs do), message boxes answered OK and counted, and the input written as
+// "input.SAV".
+inline void PrepareInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> file = InputFile(data, size);
+  ResetGameState();
+  world = baseWorld;
+  boxesShown = 0;
+  gameHooks.userMessage = [](const char*, const char*, int, int) {
+    ++boxesShown;
+    return 1;
+  };
+  Check(WriteFileBytes("input.SAV", file.data(), file.size()));
+}
+
+}  // namespace saved_game_fuzz
