@@ -57,6 +57,7 @@ bool ReadProfileFile(const char* fileName, std::string& text) {
 struct Entry {
   std::string_view key;
   std::string_view value;
+  bool hasValue;  // false for a line without '=': the name is listed, but reads as missing
 };
 
 struct Section {
@@ -89,10 +90,10 @@ std::vector<Section> ParseProfile(std::string_view text) {
     if (sections.empty()) continue;
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      sections.back().entries.push_back({line, {}});
+      sections.back().entries.push_back({line, {}, false});
     } else {
       sections.back().entries.push_back(
-          {Trim(line.substr(0, equals)), Unquoted(Trim(line.substr(equals + 1)))});
+          {Trim(line.substr(0, equals)), Unquoted(Trim(line.substr(equals + 1))), true});
     }
   }
   return sections;
@@ -168,11 +169,12 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
   if (section == nullptr || key == nullptr) return ListNames(sections, section, buffer, size);
 
   if (const Section* s = FindSection(sections, section)) {
-    for (const Entry& e : s->entries) {
-      if (SameName(UpToZero(e.key), key)) {
-        SetLastError(ERROR_SUCCESS);
-        return CopyText(UpToZero(e.value), buffer, size);
-      }
+    const auto e = std::find_if(s->entries.begin(), s->entries.end(),
+                                [&](const Entry& x) { return SameName(UpToZero(x.key), key); });
+    // The first line of that name decides, even when it has no value.
+    if (e != s->entries.end() && e->hasValue) {
+      SetLastError(ERROR_SUCCESS);
+      return CopyText(UpToZero(e->value), buffer, size);
     }
   }
   std::string_view fallback = defaultValue != nullptr ? defaultValue : "";

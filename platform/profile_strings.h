@@ -5,7 +5,8 @@
 //  - names and values lose their surrounding blanks, and a value enclosed in a matching pair of
 //    double or single quotes loses the quotes;
 //  - a line whose first non-blank character is ';' is a comment (a ';' later in a line is part of
-//    the value); a line in a section without '=' is a key with an empty value; lines before the
+//    the value); a line in a section without '=' names a key that has no value: it reads as
+//    missing (the default), and a later line of the same name does not count; lines before the
 //    first section belong to none;
 //  - the file is read through the platform's file calls (files.h), so its name translates like
 //    every other file name. A name without a folder is taken in the current folder.

@@ -328,6 +328,14 @@ TEST_F(LaunchFile, StartupSection) {
             0);
   EXPECT_EQ(role, 1);
   EXPECT_STREQ(save, "saves\\game1.sav");
+
+  // A "Role" line without '=' gives no role: the section is not read.
+  WriteWholeFile(path_, "[Startup]\nRole\nSave File=a.sav\nMaster Address=10.0.0.7\n");
+  role = -1;
+  EXPECT_EQ(ParseProfileStartupFields(path_.c_str(), &role, save, sizeof save, address,
+                                      sizeof address),
+            0);
+  EXPECT_EQ(role, -1);
 }
 
 TEST_F(LaunchFile, GameNameFindsTheFileInTheCurrentFolder) {

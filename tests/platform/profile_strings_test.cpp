@@ -25,6 +25,7 @@ constexpr char kFixture[] =
     "; Commented=yes\n"
     "   ;Indented=yes\n"
     "Flag\n"
+    "flag=second\n"
     "Empty=\n"
     "Equals=a=b\n"
     "version=second copy\n"
@@ -70,7 +71,8 @@ TEST_F(ProfileStrings, FindsValuesAsTheFileWritesThem) {
       {"Meta", "Commented", "DEF"},
       {"Meta", "Indented", "DEF"},
       {"Meta", ";Indented", "DEF"},
-      {"Meta", "Flag", ""},                            // a line without '='
+      {"Meta", "Flag", "DEF"},                         // a line without '=' has no value,
+      {"Meta", "FLAG", "DEF"},                         // and a later line of its name is not read
       {"Meta", "Empty", ""},
       {"Meta", "Equals", "a=b"},
       {"Scenario Options", "Players", "4"},            // blanks inside brackets, CR LF endings
