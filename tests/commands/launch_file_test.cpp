@@ -481,7 +481,8 @@ TEST_F(LaunchFile, MissingFileReadsAsEveryKeyMissing) {
 
 TEST_F(LaunchFile, ReadProfileStrAndNum) {
   sections_ = {{"S", {{"Text", "abcdef"}, {"Marker", "<empty>"}, {"Num", "-17"}, {"Big", "2147483648"},
-                {"Huge", "9999999999999999999"}}}};
+                {"Huge", "9999999999999999999"}, {"Padded", "0000000000000000007"},
+                {"TooPadded", "00000000000000000007"}}}};
   const char* file = File();
   char buf[16];
   EXPECT_EQ(ReadProfileStr("S", "Absent", buf, sizeof buf, file), 0);
@@ -498,9 +499,13 @@ TEST_F(LaunchFile, ReadProfileStrAndNum) {
   EXPECT_EQ(ReadProfileNum("S", "Text", &value, file), 0);
   EXPECT_EQ(ReadProfileNum("S", "Big", &value, file), 0);  // beyond an int
   EXPECT_EQ(ReadProfileNum("S", "Huge", &value, file), 0);
+  // Nineteen characters are a number; twenty would read as another one once cut, so they are none.
+  EXPECT_EQ(ReadProfileNum("S", "TooPadded", &value, file), 0);
   EXPECT_EQ(value, 99);
   EXPECT_EQ(ReadProfileNum("S", "Num", &value, file), 1);
   EXPECT_EQ(value, -17);
+  EXPECT_EQ(ReadProfileNum("S", "Padded", &value, file), 1);
+  EXPECT_EQ(value, 7);
 }
 
 }  // namespace
