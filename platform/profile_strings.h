@@ -28,10 +28,10 @@ inline constexpr size_t kProfileFileLimit = 1u << 20;
 // and the result is size - 1. A null `buffer` or a size of 0 copies nothing and gives 0.
 //
 // With a null `key` the buffer receives the names of the keys of `section` (with a null `section`,
-// the names of all sections, a section opened twice listed twice), each followed by a zero and the list by one more zero; the
-// result counts the characters up to, not including, that last zero. When the list does not fit,
-// its last name is cut, two zeros end it, and the result is size - 2. A missing section or file
-// gives the empty list.
+// the names of all sections, a section opened twice listed twice), each followed by a zero and the
+// list by one more zero; the result counts the characters up to, not including, that last zero.
+// When the list does not fit, its last name is cut, two zeros end it, and the result is size - 2.
+// A missing section or file gives the empty list.
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                   char* buffer, uint32_t size, const char* fileName);
 

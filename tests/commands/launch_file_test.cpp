@@ -480,9 +480,14 @@ TEST_F(LaunchFile, MissingFileReadsAsEveryKeyMissing) {
 }
 
 TEST_F(LaunchFile, ReadProfileStrAndNum) {
-  sections_ = {{"S", {{"Text", "abcdef"}, {"Marker", "<empty>"}, {"Num", "-17"}, {"Big", "2147483648"},
-                {"Huge", "9999999999999999999"}, {"Padded", "0000000000000000007"},
-                {"TooPadded", "00000000000000000007"}}}};
+  sections_ = {{"S",
+                {{"Text", "abcdef"},
+                 {"Marker", "<empty>"},
+                 {"Num", "-17"},
+                 {"Big", "2147483648"},
+                 {"Huge", "9999999999999999999"},
+                 {"Padded", "0000000000000000007"},
+                 {"TooPadded", "00000000000000000007"}}}};
   const char* file = File();
   char buf[16];
   EXPECT_EQ(ReadProfileStr("S", "Absent", buf, sizeof buf, file), 0);
