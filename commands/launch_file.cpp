@@ -172,8 +172,11 @@ int ReadProfileStr(const char* section, const char* key, char* buf, uint32_t siz
 }
 
 int ReadProfileNum(const char* section, const char* key, int* value, const char* file) {
-  char buf[kNumberBufferSize];
+  // One byte more than the numbers take, so that a longer text shows: cut to fit, it would read
+  // as another number (twenty digits of "...0007" as 0).
+  char buf[kNumberBufferSize + 1];
   if (!ReadProfileStr(section, key, buf, sizeof buf, file)) return 0;
+  if (std::strlen(buf) >= kNumberBufferSize) return 0;
   int v = 0;
   if (!ParseDecimal(buf, &v)) return 0;
   if (value != nullptr) *value = v;

@@ -20,7 +20,8 @@ inline constexpr char kProfileMissing[] = "<empty>";
 int ReadProfileStr(const char* section, const char* key, char* buf, uint32_t size,
                    const char* file);
 // Reads a decimal int (an optional sign and digits, at most 19 characters). Returns 0 when the key
-// is missing or its value is no number that fits an int; *value is then unchanged.
+// is missing or its value is no number that fits an int, longer texts included; *value is then
+// unchanged.
 int ReadProfileNum(const char* section, const char* key, int* value, const char* file);
 
 // Each parser reads its keys in order and stops at the first one that is missing or invalid,

@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 
 #include "commands/launch_file.h"
 #include "engine/state/packed_arrays.h"
@@ -22,19 +22,25 @@ namespace {
 
 constexpr char kCanary = '\x7E';
 
-const std::string& FilePath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/kestrane-fuzz-launch-XXXXXX";
-    const int fd = mkstemp(name);
+char filePath[] = "/tmp/kestrane-fuzz-launch-XXXXXX";
+
+void RemoveFile() { std::remove(filePath); }
+
+// The run's own file, made on first use and removed when the run ends.
+const char* FilePath() {
+  static const bool made = [] {
+    const int fd = mkstemp(filePath);
     Check(fd >= 0);
     close(fd);
-    return std::string(name);
+    std::atexit(RemoveFile);
+    return true;
   }();
-  return path;
+  Check(made);
+  return filePath;
 }
 
 void WriteFile(const uint8_t* data, size_t size) {
-  const int fd = open(FilePath().c_str(), O_WRONLY | O_TRUNC);
+  const int fd = open(FilePath(), O_WRONLY | O_TRUNC);
   Check(fd >= 0);
   size_t done = 0;
   while (done < size) {
@@ -166,7 +172,7 @@ void CheckReader(const char* file, size_t small) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > plat::kProfileFileLimit + 4096) return 0;
   WriteFile(data, size);
-  const char* file = FilePath().c_str();
+  const char* file = FilePath();
   // A buffer size between 1 and 64 taken from the input, so short and cut values both occur.
   const size_t small = 1 + (size == 0 ? 0 : data[size - 1] % 64);
   CheckGenData(file);

@@ -24,6 +24,13 @@ std::string_view Trim(std::string_view s) {
 // A zero byte inside the file ends the text it sits in: what the caller receives is a C string.
 std::string_view UpToZero(std::string_view s) { return s.substr(0, s.find('\0')); }
 
+// The caller's section and key names lose surrounding spaces (tabs stay) before they are matched.
+std::string_view CallerName(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -57,6 +64,7 @@ bool ReadProfileFile(const char* fileName, std::string& text) {
 struct Entry {
   std::string_view key;
   std::string_view value;
+  bool hasValue;  // false for a line without '=': the name is listed, but reads as missing
 };
 
 struct Section {
@@ -89,10 +97,10 @@ std::vector<Section> ParseProfile(std::string_view text) {
     if (sections.empty()) continue;
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      sections.back().entries.push_back({line, {}});
+      sections.back().entries.push_back({line, {}, false});
     } else {
       sections.back().entries.push_back(
-          {Trim(line.substr(0, equals)), Unquoted(Trim(line.substr(equals + 1)))});
+          {Trim(line.substr(0, equals)), Unquoted(Trim(line.substr(equals + 1))), true});
     }
   }
   return sections;
@@ -140,14 +148,12 @@ uint32_t ListNames(const std::vector<Section>& sections, const char* section, ch
                    uint32_t size) {
   std::vector<std::string_view> names;
   if (section == nullptr) {
+    // A section that the file opens twice is listed twice, though only its first part is read.
     for (const Section& s : sections) {
       const std::string_view name = UpToZero(s.name);
-      if (name.empty()) continue;
-      const bool seen = std::any_of(names.begin(), names.end(),
-                                    [&](std::string_view n) { return SameName(n, name); });
-      if (!seen) names.push_back(name);
+      if (!name.empty()) names.push_back(name);
     }
-  } else if (const Section* s = FindSection(sections, section)) {
+  } else if (const Section* s = FindSection(sections, CallerName(section))) {
     for (const Entry& e : s->entries) {
       const std::string_view name = UpToZero(e.key);
       if (!name.empty()) names.push_back(name);
@@ -167,12 +173,14 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
   const std::vector<Section> sections = opened ? ParseProfile(text) : std::vector<Section>{};
   if (section == nullptr || key == nullptr) return ListNames(sections, section, buffer, size);
 
-  if (const Section* s = FindSection(sections, section)) {
-    for (const Entry& e : s->entries) {
-      if (SameName(UpToZero(e.key), key)) {
-        SetLastError(ERROR_SUCCESS);
-        return CopyText(UpToZero(e.value), buffer, size);
-      }
+  if (const Section* s = FindSection(sections, CallerName(section))) {
+    const std::string_view name = CallerName(key);
+    const auto e = std::find_if(s->entries.begin(), s->entries.end(),
+                                [&](const Entry& x) { return SameName(UpToZero(x.key), name); });
+    // The first line of that name decides, even when it has no value.
+    if (e != s->entries.end() && e->hasValue) {
+      SetLastError(ERROR_SUCCESS);
+      return CopyText(UpToZero(e->value), buffer, size);
     }
   }
   std::string_view fallback = defaultValue != nullptr ? defaultValue : "";

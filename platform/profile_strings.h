@@ -1,11 +1,13 @@
 // Reading initialisation files ("[section]" headers and "key=value" lines), as the game expects of
 // the system's profile calls:
-//  - section and key names match without regard to letter case; the first matching section, and
-//    the first matching key inside it, wins;
+//  - section and key names match without regard to letter case, and the caller's names without
+//    their surrounding spaces; the first matching section, and the first matching key inside it,
+//    wins;
 //  - names and values lose their surrounding blanks, and a value enclosed in a matching pair of
 //    double or single quotes loses the quotes;
 //  - a line whose first non-blank character is ';' is a comment (a ';' later in a line is part of
-//    the value); a line in a section without '=' is a key with an empty value; lines before the
+//    the value); a line in a section without '=' names a key that has no value: it reads as
+//    missing (the default), and a later line of the same name does not count; lines before the
 //    first section belong to none;
 //  - the file is read through the platform's file calls (files.h), so its name translates like
 //    every other file name. A name without a folder is taken in the current folder.
@@ -26,10 +28,10 @@ inline constexpr size_t kProfileFileLimit = 1u << 20;
 // and the result is size - 1. A null `buffer` or a size of 0 copies nothing and gives 0.
 //
 // With a null `key` the buffer receives the names of the keys of `section` (with a null `section`,
-// the names of all sections, each once), each followed by a zero and the list by one more zero; the
-// result counts the characters up to, not including, that last zero. When the list does not fit,
-// its last name is cut, two zeros end it, and the result is size - 2. A missing section or file
-// gives the empty list.
+// the names of all sections, a section opened twice listed twice), each followed by a zero and the
+// list by one more zero; the result counts the characters up to, not including, that last zero.
+// When the list does not fit, its last name is cut, two zeros end it, and the result is size - 2.
+// A missing section or file gives the empty list.
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                   char* buffer, uint32_t size, const char* fileName);
 

@@ -219,6 +219,109 @@ TEST_F(LaunchFile, ScenarioStopsAtTheFirstBadKey) {
   EXPECT_EQ(resources, 0);
 }
 
+// A value read from a packed record at a byte offset, `width` bytes wide (1 or 4).
+int FieldAt(const void* record, size_t offset, size_t width) {
+  const auto* bytes = static_cast<const unsigned char*>(record) + offset;
+  if (width == 1) return static_cast<int8_t>(bytes[0]);
+  int32_t v = 0;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+// Each key is dropped in turn: every field of the keys before it holds its value, every field of
+// the keys after it stays as it was, so reading the keys out of order shows.
+TEST_F(LaunchFile, KeysAreReadInTheirOrder) {
+  struct Key {
+    const char* name;
+    size_t offset;
+    size_t width;
+    int value;   // what the key's text below gives
+    int unread;  // the field when the key is not reached
+  };
+  // Every value differs from the unread one; the two turn clocks take turns to show.
+  auto scenario = [](bool lastTimer) {
+    return std::vector<std::pair<Key, const char*>>{
+        {{"Players", offsetof(SAVE_GEN_DATA, numPlayers), 4, 3, 0}, "3"},
+        {{"Victory Condition", offsetof(SAVE_GEN_DATA, gameVictoryType), 1, 2, 0}, "altar_strife"},
+        {{"Win Cities", offsetof(SAVE_GEN_DATA, citiesToWin), 4, 5, 0}, "5"},
+        {{"Win Shrines", offsetof(SAVE_GEN_DATA, numShrinesToWin), 4, 2, 0}, "2"},
+        {{"Win Turns", offsetof(SAVE_GEN_DATA, numTurnsToWin), 4, 8, 0}, "8"},
+        {{"AI Skill Level", offsetof(SAVE_GEN_DATA, computerSkill), 4, -1, 2}, "-1"},
+        {{"Random Events", offsetof(SAVE_GEN_DATA, eventsOn), 4, 1, 0}, "true"},
+        {{"Allow Alliances", offsetof(SAVE_GEN_DATA, allowAlliances), 4, 1, 0}, "true"},
+        {{"Fast Production", offsetof(SAVE_GEN_DATA, fastProduction), 4, 1, 0}, "true"},
+        {{"World Resources", offsetof(SAVE_GEN_DATA, fUseWorldSpecificResources), 4, 1, 0}, "true"},
+        {{"Last Player Timer", offsetof(SAVE_GEN_DATA, lastPlayerTimer), 4, lastTimer ? 1 : 0, 0},
+         lastTimer ? "true" : "false"},
+        {{"Last Player Clock", offsetof(SAVE_GEN_DATA, lastPlayerClock), 4, 61, 0}, "61"},
+        {{"Auto Timer", offsetof(SAVE_GEN_DATA, autoTimer), 4, lastTimer ? 0 : 1, 0}, "true"},
+        {{"Auto Timer Clock", offsetof(SAVE_GEN_DATA, autoTimerClock), 4, 45, 0}, "45"},
+        {{"Racial Abilities", offsetof(SAVE_GEN_DATA, abilityType), 4, 1, 0}, "best_ability"},
+    };
+  };
+  for (const bool lastTimer : {true, false}) {
+    const auto keys = scenario(lastTimer);
+    for (size_t drop = 0; drop <= keys.size(); ++drop) {
+      Lines lines;
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (i != drop) lines.push_back({keys[i].first.name, keys[i].second});
+      }
+      sections_ = {{"Scenario Options", lines}};
+      int ok = -1;
+      const SAVE_GEN_DATA gen = Gen(&ok);
+      EXPECT_EQ(ok, drop == keys.size() ? 1 : 0) << "without " << drop;
+      for (size_t i = 0; i < keys.size(); ++i) {
+        const Key& k = keys[i].first;
+        // The computer skill is stored plus 2.
+        const int read = k.offset == offsetof(SAVE_GEN_DATA, computerSkill) ? k.value + 2 : k.value;
+        EXPECT_EQ(FieldAt(&gen, k.offset, k.width), i < drop ? read : k.unread)
+            << k.name << " with key " << drop << " dropped, last timer " << lastTimer;
+      }
+    }
+  }
+
+  struct WorldKey {
+    const char* name;
+    const char* text;
+    size_t offset;
+    int value;
+  };
+  const size_t terrain = offsetof(WORLD, percentTerrain);
+  const WorldKey world[] = {{"Size", "27", offsetof(WORLD, w), 27},
+                            {"Color", "icy", offsetof(WORLD, color), 3},
+                            {"Percent Oceans", "40", terrain + 0, 40},
+                            {"Percent Plains", "20", terrain + 1, 20},
+                            {"Percent Forests", "15", terrain + 2, 15},
+                            {"Percent Swamps", "10", terrain + 3, 10},
+                            {"Percent Mountains", "9", terrain + 4, 9},
+                            {"Percent Wastelands", "6", terrain + 5, 6}};
+  for (size_t drop = 0; drop <= std::size(world); ++drop) {
+    Lines lines = {{"Type", "custom"}};
+    for (size_t i = 0; i < std::size(world); ++i) {
+      if (i != drop) lines.push_back({world[i].name, world[i].text});
+    }
+    sections_ = {{"World", lines}};
+    WORLD planet{};
+    WORLD_TYPES type = WT_SMALL;
+    EXPECT_EQ(ParseProfileWorld(File(), &planet, &type), drop == std::size(world) ? 1 : 0);
+    for (size_t i = 0; i < std::size(world); ++i) {
+      EXPECT_EQ(FieldAt(&planet, world[i].offset, 1), i < drop ? world[i].value : 0)
+          << world[i].name << " with key " << drop << " dropped";
+    }
+    const int h = planet.h;
+    EXPECT_EQ(h, drop > 0 ? 27 : 0);
+  }
+  // A mix that does not add up is refused only after all six were read.
+  sections_ = {{"World", {{"Type", "custom"}, {"Size", "27"}, {"Color", "icy"},
+                          {"Percent Oceans", "75"}, {"Percent Plains", "75"},
+                          {"Percent Forests", "1"}, {"Percent Swamps", "2"},
+                          {"Percent Mountains", "3"}, {"Percent Wastelands", "4"}}}};
+  WORLD planet{};
+  WORLD_TYPES type = WT_SMALL;
+  EXPECT_EQ(ParseProfileWorld(File(), &planet, &type), 0);
+  EXPECT_EQ(PACKED_GET(planet.percentTerrain, 5), 4);
+}
+
 TEST_F(LaunchFile, WorldSection) {
   WORLD world{};
   WORLD_TYPES type = WT_SMALL;
@@ -300,7 +403,10 @@ TEST_F(LaunchFile, MetaSection) {
   EXPECT_EQ(ParseProfileHeader(File(), &header, name, sizeof name), 0);
   SetUp();
   Set("File Type", "error_data");
+  header = SAVE_HEADER{};
   EXPECT_EQ(ParseProfileHeader(File(), &header, name, sizeof name), 0);
+  const int unreadVersion = header.version;
+  EXPECT_EQ(unreadVersion, 0);  // the file type comes first and stops the section
 }
 
 TEST_F(LaunchFile, StartupSection) {
@@ -312,7 +418,7 @@ TEST_F(LaunchFile, StartupSection) {
   EXPECT_STREQ(save, "saves\\game1.sav");
   EXPECT_STREQ(address, "10.0.0.7");
 
-  for (const char* other : {"slave", "Master", ""}) {
+  for (const char* other : {"slave", "Master", "masters", ""}) {
     Set("Role", other);
     EXPECT_EQ(
         ParseProfileStartupFields(File(), &role, save, sizeof save, address, sizeof address), 1);
@@ -328,6 +434,14 @@ TEST_F(LaunchFile, StartupSection) {
             0);
   EXPECT_EQ(role, 1);
   EXPECT_STREQ(save, "saves\\game1.sav");
+
+  // A "Role" line without '=' gives no role: the section is not read.
+  WriteWholeFile(path_, "[Startup]\nRole\nSave File=a.sav\nMaster Address=10.0.0.7\n");
+  role = -1;
+  EXPECT_EQ(ParseProfileStartupFields(path_.c_str(), &role, save, sizeof save, address,
+                                      sizeof address),
+            0);
+  EXPECT_EQ(role, -1);
 }
 
 TEST_F(LaunchFile, GameNameFindsTheFileInTheCurrentFolder) {
@@ -366,7 +480,14 @@ TEST_F(LaunchFile, MissingFileReadsAsEveryKeyMissing) {
 }
 
 TEST_F(LaunchFile, ReadProfileStrAndNum) {
-  sections_ = {{"S", {{"Text", "abcdef"}, {"Marker", "<empty>"}, {"Num", "-17"}, {"Big", "2147483648"}}}};
+  sections_ = {{"S",
+                {{"Text", "abcdef"},
+                 {"Marker", "<empty>"},
+                 {"Num", "-17"},
+                 {"Big", "2147483648"},
+                 {"Huge", "9999999999999999999"},
+                 {"Padded", "0000000000000000007"},
+                 {"TooPadded", "00000000000000000007"}}}};
   const char* file = File();
   char buf[16];
   EXPECT_EQ(ReadProfileStr("S", "Absent", buf, sizeof buf, file), 0);
@@ -382,9 +503,14 @@ TEST_F(LaunchFile, ReadProfileStrAndNum) {
   EXPECT_EQ(value, 99);
   EXPECT_EQ(ReadProfileNum("S", "Text", &value, file), 0);
   EXPECT_EQ(ReadProfileNum("S", "Big", &value, file), 0);  // beyond an int
+  EXPECT_EQ(ReadProfileNum("S", "Huge", &value, file), 0);
+  // Nineteen characters are a number; twenty would read as another one once cut, so they are none.
+  EXPECT_EQ(ReadProfileNum("S", "TooPadded", &value, file), 0);
   EXPECT_EQ(value, 99);
   EXPECT_EQ(ReadProfileNum("S", "Num", &value, file), 1);
   EXPECT_EQ(value, -17);
+  EXPECT_EQ(ReadProfileNum("S", "Padded", &value, file), 1);
+  EXPECT_EQ(value, 7);
 }
 
 }  // namespace

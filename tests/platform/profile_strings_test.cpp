@@ -25,6 +25,7 @@ constexpr char kFixture[] =
     "; Commented=yes\n"
     "   ;Indented=yes\n"
     "Flag\n"
+    "flag=second\n"
     "Empty=\n"
     "Equals=a=b\n"
     "version=second copy\n"
@@ -70,7 +71,8 @@ TEST_F(ProfileStrings, FindsValuesAsTheFileWritesThem) {
       {"Meta", "Commented", "DEF"},
       {"Meta", "Indented", "DEF"},
       {"Meta", ";Indented", "DEF"},
-      {"Meta", "Flag", ""},                            // a line without '='
+      {"Meta", "Flag", "DEF"},                         // a line without '=' has no value,
+      {"Meta", "FLAG", "DEF"},                         // and a later line of its name is not read
       {"Meta", "Empty", ""},
       {"Meta", "Equals", "a=b"},
       {"Scenario Options", "Players", "4"},            // blanks inside brackets, CR LF endings
@@ -79,6 +81,9 @@ TEST_F(ProfileStrings, FindsValuesAsTheFileWritesThem) {
       {"Meta", "orphan", "DEF"},
       {"", "orphan", "DEF"},                           // lines before any section belong to none
       {"Startup", "Role", "DEF"},
+      {" Meta  ", "  Version ", "12"},                 // the caller's names lose their spaces,
+      {"Meta\t", "Version", "DEF"},                   // but not their tabs
+      {"Meta", "Version\t", "DEF"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Read(c.section, c.key), c.expected) << c.section << "/" << c.key;
@@ -142,8 +147,9 @@ TEST_F(ProfileStrings, ListsKeysAndSections) {
   };
   uint32_t n = 0;
   std::string got = list(nullptr, 64, &n);
-  EXPECT_EQ(std::string(got.data(), n + 1), std::string("Meta\0Scenario Options\0\0", 23));
-  EXPECT_EQ(n, 22u);
+  // "[META]" opens "Meta" a second time: listed again, as the file has it.
+  EXPECT_EQ(std::string(got.data(), n + 1), std::string("Meta\0Scenario Options\0META\0\0", 28));
+  EXPECT_EQ(n, 27u);
 
   got = list("scenario options", 64, &n);
   EXPECT_EQ(std::string(got.data(), n + 1), std::string("Players\0Tabs\0\0", 14));
