@@ -127,6 +127,28 @@ TEST(Transport, CapsulesForTheMasterAloneReachOnlyTheHost) {
   }
 }
 
+// A joined machine knows the master's peer, which a hand-over changes; the machine that takes
+// the master's place becomes the host and from then on takes the capsules meant for the master.
+TEST(Transport, TheMasterPeerFollowsTheSession) {
+  InstallNetTransport(nullptr);
+  EXPECT_EQ(NetMasterPeer(), kNoPeer);
+
+  FakeTransport fake(false);
+  EXPECT_EQ(NetMasterPeer(), kNoPeer);  // not found yet
+  fake.SetMasterPeer(kMaster);
+  EXPECT_EQ(NetMasterPeer(), kMaster);
+  fake.QueueCapsule(kSlave2, Command(68, C_GENERIC{2, 1, 0, 0, 0, 0}, CAP_DEST_MASTER));
+  EXPECT_EQ(IsNetQueueEmpty(), 1);
+
+  fake.SetMasterPeer(kSlave1);  // the master left; seat 1's machine took over
+  EXPECT_EQ(NetMasterPeer(), kSlave1);
+
+  fake.SetHost(true);  // this machine took over
+  EXPECT_EQ(NetMasterPeer(), kNoPeer);
+  fake.QueueCapsule(kSlave2, Command(68, C_GENERIC{2, 1, 0, 0, 0, 0}, CAP_DEST_MASTER));
+  EXPECT_EQ(Drain(), (std::vector<std::pair<int, NetPeer>>{{68, kSlave2}}));
+}
+
 // The queue test holds the capsule it found; it is taken once, in order, and forgotten when
 // another transport is installed.
 TEST(Transport, QueueTestHoldsTheNextCapsule) {
