@@ -161,7 +161,11 @@ C_TEXTDATA ReadTextData(const _capsule& cap) {
   return view;
 }
 
-void WriteTextData(_capsule& cap, const C_TEXTDATA& view) { WriteView(kTextFields, cap, view); }
+void WriteTextData(_capsule& cap, const C_TEXTDATA& view) {
+  C_TEXTDATA terminated = view;
+  terminated.text[kTextChars] = '\0';
+  WriteView(kTextFields, cap, terminated);
+}
 
 void CopyCapsuleText(C_TEXTDATA& view, const char* text) {
   char copy[sizeof(C_TEXTDATA::text)] = {};

@@ -220,7 +220,7 @@ C_GENERIC ReadGeneric(const _capsule& cap);
 void WriteGeneric(_capsule& cap, const C_GENERIC& view);
 
 // The text always comes back NUL-terminated at its last byte (capsule offset 85), whatever
-// another machine sent.
+// another machine sent, and always goes out so, however the view was filled.
 C_TEXTDATA ReadTextData(const _capsule& cap);
 void WriteTextData(_capsule& cap, const C_TEXTDATA& view);
 // Copies at most 59 characters of text (null: none) into view.text, zero-fills the rest and puts

@@ -331,6 +331,17 @@ TEST(CapsuleViews, TextIsCutAndAlwaysTerminated) {
     EXPECT_EQ(std::string(got.text), c.arrives);
   }
 
+  // A view filled without its terminator goes out terminated at byte 85 all the same.
+  {
+    C_TEXTDATA view{};
+    std::memset(view.text, 'y', sizeof(view.text));
+    _capsule cap = Header(1, 0, 15);
+    WriteTextData(cap, view);
+    const CapsuleImage image = EncodeCapsule(cap);
+    EXPECT_EQ(image[84], 'y');
+    EXPECT_EQ(image[85], 0);
+  }
+
   // A received text without its terminator is cut at its last byte all the same.
   std::vector<uint8_t> hostile(kCapsuleSize, 'A');
   _capsule cap{};
