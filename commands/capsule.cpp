@@ -13,14 +13,15 @@ using save::FieldRow;
 constexpr FieldKind kValue = FieldKind::Value;
 constexpr FieldKind kZero = FieldKind::Meaningless;
 
-// The handle of the sending peer is local to the receiving machine, but it travels as a field
-// like the rest: senders write 0 and the transport overwrites it on receipt.
+// The handle of the sending peer means something only on the machine that received the capsule:
+// the transport fills it in on receipt. It never goes out (a capsule sent on, as the master's
+// reflection, carries 0 there like a fresh one) and is never read from a message.
 constexpr FieldList<12> kCapsuleFields{{
     {"capGameNum", offsetof(_capsule, capGameNum), 1, 1, kValue},
     {"capOrigin", offsetof(_capsule, capOrigin), 1, 1, kValue},
     {"capDestination", offsetof(_capsule, capDestination), 1, 1, kValue},
     {"capPad3", offsetof(_capsule, capPad3), 1, 1, kZero},
-    {"capNetOrigin", offsetof(_capsule, capNetOrigin), 4, 1, kValue},
+    {"capNetOrigin", offsetof(_capsule, capNetOrigin), 4, 1, kZero},
     {"capType", offsetof(_capsule, capType), 1, 1, kValue},
     {"capPad9", offsetof(_capsule, capPad9), 1, 1, kZero},
     {"capSequenceNum", offsetof(_capsule, capSequenceNum), 4, 1, kValue},
@@ -160,7 +161,11 @@ C_TEXTDATA ReadTextData(const _capsule& cap) {
   return view;
 }
 
-void WriteTextData(_capsule& cap, const C_TEXTDATA& view) { WriteView(kTextFields, cap, view); }
+void WriteTextData(_capsule& cap, const C_TEXTDATA& view) {
+  C_TEXTDATA terminated = view;
+  terminated.text[kTextChars] = '\0';
+  WriteView(kTextFields, cap, terminated);
+}
 
 void CopyCapsuleText(C_TEXTDATA& view, const char* text) {
   char copy[sizeof(C_TEXTDATA::text)] = {};

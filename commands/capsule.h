@@ -30,7 +30,8 @@ struct _capsule {
   uint8_t capOrigin;       // CAP_ORIGIN_MASTER, or the low byte of the sending seat's connectID
   uint8_t capDestination;  // CAP_DEST_ALL, CAP_DEST_MASTER, or a slave's index (game start)
   uint8_t capPad3;
-  uint32_t capNetOrigin;   // the transport's handle of the sending peer, written on receipt
+  uint32_t capNetOrigin;   // the transport's handle of the sending peer, written on receipt;
+                           // 0 on the wire
   uint8_t capType;         // command code
   uint8_t capPad9;
   uint32_t capSequenceNum;  // never set
@@ -201,10 +202,12 @@ static_assert(offsetof(C_STATECHECK, crcList) == 4);
 
 using CapsuleImage = std::array<uint8_t, kCapsuleSize>;
 
-// The capsule's 90-byte wire image. The two padding bytes of the header go out as zeros.
+// The capsule's 90-byte wire image. The two padding bytes of the header and the sender's handle
+// go out as zeros.
 CapsuleImage EncodeCapsule(const _capsule& cap);
 // Fills *cap from a received message; false (and *cap untouched) unless it is exactly 90 bytes.
-// The header's padding reads as zero whatever the message holds; the payload is kept as it came.
+// The header's padding and the sender's handle read as zero whatever the message holds (the
+// transport names the sender); the payload is kept as it came.
 bool DecodeCapsule(std::span<const uint8_t> message, _capsule* cap);
 
 // --- payload views -----------------------------------------------------------------------------
@@ -217,7 +220,7 @@ C_GENERIC ReadGeneric(const _capsule& cap);
 void WriteGeneric(_capsule& cap, const C_GENERIC& view);
 
 // The text always comes back NUL-terminated at its last byte (capsule offset 85), whatever
-// another machine sent.
+// another machine sent, and always goes out so, however the view was filled.
 C_TEXTDATA ReadTextData(const _capsule& cap);
 void WriteTextData(_capsule& cap, const C_TEXTDATA& view);
 // Copies at most 59 characters of text (null: none) into view.text, zero-fills the rest and puts

@@ -43,3 +43,5 @@ std::optional<_capsule> NetReceiveCapsule() {
   pending.reset();
   return cap;
 }
+
+NetPeer NetMasterPeer() { return installed == nullptr ? kNoPeer : installed->MasterPeer(); }

@@ -27,8 +27,13 @@ class NetTransport {
   // Takes the oldest received message and its sender; false when none is waiting.
   virtual bool Receive(std::vector<uint8_t>* message, NetPeer* sender) = 0;
   // True on the machine that hosts the session: only it takes capsules meant for the master
-  // alone (destination 255).
+  // alone (destination 255). A machine that takes the master's place after a hand-over becomes
+  // the host.
   virtual bool IsHost() const = 0;
+  // On a joined machine, the master's peer as found in the session (it changes with a
+  // hand-over); kNoPeer on the host, and when the master cannot be found. Commands are taken
+  // only from this peer.
+  virtual NetPeer MasterPeer() const = 0;
 };
 
 // Installs the transport that carries capsules (null: none). The caller keeps it alive while it
@@ -46,3 +51,5 @@ int IsNetQueueEmpty();
 // Takes the next waiting capsule, its `capNetOrigin` set to the sender's handle; nothing when
 // none is waiting.
 std::optional<_capsule> NetReceiveCapsule();
+// The master's peer as the installed transport knows it (kNoPeer without a transport).
+NetPeer NetMasterPeer();

@@ -1,7 +1,7 @@
 // Reads any bytes as a received capsule. Only a 90-byte message is taken; its image, written
-// again, gives back the same bytes (the header's two padding bytes as zero), and every payload
-// view read from it and written back changes nothing but that view's padding and the text's
-// terminator.
+// again, gives back the same bytes (the header's two padding bytes and the sender's handle as
+// zero), and every payload view read from it and written back changes nothing but that view's
+// padding and the text's terminator.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(expected.data(), data, kCapsuleSize);
   expected[offsetof(_capsule, capPad3)] = 0;
   expected[offsetof(_capsule, capPad9)] = 0;
+  std::memset(&expected[offsetof(_capsule, capNetOrigin)], 0, sizeof(uint32_t));
   const CapsuleImage image = EncodeCapsule(cap);
   Check(image == expected);
 

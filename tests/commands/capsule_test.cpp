@@ -165,8 +165,9 @@ TEST(CapsuleImage, OnlyNinetyByteMessagesAreCapsules) {
   EXPECT_FALSE(DecodeCapsule(capsule, nullptr));
 }
 
-// Every header field is read from its own offset; the two padding bytes read as zero and go out
-// as zero, whatever the sender put there.
+// Every header field is read from its own offset; the two padding bytes and the sender's handle
+// (which only the receiving transport fills in) read as zero and go out as zero, whatever the
+// sender put there.
 TEST(CapsuleImage, HeaderFieldsAndPadding) {
   std::vector<uint8_t> image(kCapsuleSize);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(0xA0 + i);
@@ -177,7 +178,7 @@ TEST(CapsuleImage, HeaderFieldsAndPadding) {
   EXPECT_EQ(ByValue(c.capOrigin), 0xA1);
   EXPECT_EQ(ByValue(c.capDestination), 0xA2);
   EXPECT_EQ(ByValue(c.capPad3), 0);
-  EXPECT_EQ(ByValue(c.capNetOrigin), 0xA7A6A5A4u);
+  EXPECT_EQ(ByValue(c.capNetOrigin), 0u);
   EXPECT_EQ(ByValue(c.capType), 0xA8);
   EXPECT_EQ(ByValue(c.capPad9), 0);
   EXPECT_EQ(ByValue(c.capSequenceNum), 0xADACABAAu);
@@ -191,6 +192,9 @@ TEST(CapsuleImage, HeaderFieldsAndPadding) {
   std::vector<uint8_t> expected = image;
   expected[3] = 0;
   expected[9] = 0;
+  for (std::size_t i = 4; i < 8; ++i) expected[i] = 0;
+  EXPECT_EQ(Bytes(EncodeCapsule(cap)), expected);
+  cap.capNetOrigin = 0x12345678u;  // the sender as a transport names it on receipt
   EXPECT_EQ(Bytes(EncodeCapsule(cap)), expected);
 }
 
@@ -325,6 +329,17 @@ TEST(CapsuleViews, TextIsCutAndAlwaysTerminated) {
     }
     const C_TEXTDATA got = ReadTextData(cap);
     EXPECT_EQ(std::string(got.text), c.arrives);
+  }
+
+  // A view filled without its terminator goes out terminated at byte 85 all the same.
+  {
+    C_TEXTDATA view{};
+    std::memset(view.text, 'y', sizeof(view.text));
+    _capsule cap = Header(1, 0, 15);
+    WriteTextData(cap, view);
+    const CapsuleImage image = EncodeCapsule(cap);
+    EXPECT_EQ(image[84], 'y');
+    EXPECT_EQ(image[85], 0);
   }
 
   // A received text without its terminator is cut at its last byte all the same.

@@ -75,23 +75,28 @@ TEST(Transport, SendsTheWireImageToItsDestination) {
   EXPECT_EQ(fake.SentCodes(), (std::vector<int>{19, 66}));
 }
 
-// What a peer writes into the sender field does not matter: the receiver names the sender.
+// What a peer writes into the sender field does not matter: the receiver names the sender. The
+// handle is this machine's own, so the capsule sent on (the master's reflection) carries 0 there.
 TEST(Transport, ReceivedCapsuleNamesItsSender) {
   FakeTransport fake(true);
-  _capsule forged = Command(19, C_GENERIC{1, 2, 3, 4, 0, 0});
-  forged.capNetOrigin = kMaster;
-  fake.QueueCapsule(kSlave1, forged);
+  const _capsule command = Command(19, C_GENERIC{1, 2, 3, 4, 0, 0});
+  std::vector<uint8_t> forged = Image(command);
+  forged[4] = 0x01;  // kMaster, little-endian
+  forged[5] = 0x10;
+  fake.QueueBytes(kSlave1, forged);
 
   const std::optional<_capsule> got = NetReceiveCapsule();
   ASSERT_TRUE(got.has_value());
   const _capsule cap = *got;
   EXPECT_EQ(ByValue(cap.capNetOrigin), kSlave1);
-  std::vector<uint8_t> expected = Image(forged);
-  expected[4] = 0x02;  // kSlave1, little-endian
-  expected[5] = 0x20;
-  expected[6] = 0;
-  expected[7] = 0;
-  EXPECT_EQ(Image(cap), expected);
+
+  ASSERT_EQ(NetSendCapsule(&cap, kNoPeer), 0);
+  ASSERT_EQ(fake.sent().size(), 1u);
+  std::vector<uint8_t> reflected = forged;
+  reflected[4] = 0;
+  reflected[5] = 0;
+  EXPECT_EQ(fake.sent()[0].bytes, reflected);
+  EXPECT_EQ(reflected, Image(command));
 }
 
 TEST(Transport, MessagesNotOfNinetyBytesAreDropped) {
@@ -125,6 +130,28 @@ TEST(Transport, CapsulesForTheMasterAloneReachOnlyTheHost) {
     expected.emplace_back(52, kMaster);
     EXPECT_EQ(Drain(), expected);
   }
+}
+
+// A joined machine knows the master's peer, which a hand-over changes; the machine that takes
+// the master's place becomes the host and from then on takes the capsules meant for the master.
+TEST(Transport, TheMasterPeerFollowsTheSession) {
+  InstallNetTransport(nullptr);
+  EXPECT_EQ(NetMasterPeer(), kNoPeer);
+
+  FakeTransport fake(false);
+  EXPECT_EQ(NetMasterPeer(), kNoPeer);  // not found yet
+  fake.SetMasterPeer(kMaster);
+  EXPECT_EQ(NetMasterPeer(), kMaster);
+  fake.QueueCapsule(kSlave2, Command(68, C_GENERIC{2, 1, 0, 0, 0, 0}, CAP_DEST_MASTER));
+  EXPECT_EQ(IsNetQueueEmpty(), 1);
+
+  fake.SetMasterPeer(kSlave1);  // the master left; seat 1's machine took over
+  EXPECT_EQ(NetMasterPeer(), kSlave1);
+
+  fake.SetHost(true);  // this machine took over
+  EXPECT_EQ(NetMasterPeer(), kNoPeer);
+  fake.QueueCapsule(kSlave2, Command(68, C_GENERIC{2, 1, 0, 0, 0, 0}, CAP_DEST_MASTER));
+  EXPECT_EQ(Drain(), (std::vector<std::pair<int, NetPeer>>{{68, kSlave2}}));
 }
 
 // The queue test holds the capsule it found; it is taken once, in order, and forgotten when
@@ -232,6 +259,8 @@ TEST(FakeTransportScript, ReflectsTheCommandThatWasSent) {
   reflected.capNetOrigin = kMaster;
   WriteGeneric(reflected, C_GENERIC{1, 0x0305, 0x0077, 14, 0, 0});
   EXPECT_EQ(Image(got[1]), Image(reflected));
+  const _capsule fromMaster = got[1];
+  EXPECT_EQ(ByValue(fromMaster.capNetOrigin), kMaster);
 
   // The next reflection is of the next command.
   const _capsule move = Command(19, C_GENERIC{1, 9, 9, 0, 0, 0});

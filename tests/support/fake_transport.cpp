@@ -26,7 +26,6 @@ bool FakeTransport::Receive(std::vector<uint8_t>* message, NetPeer* sender) {
       _capsule cap = SentCapsule(entry.afterSends - 1);
       entry.reflectSent(cap);
       cap.capDestination = CAP_DEST_ALL;
-      cap.capNetOrigin = 0;
       const CapsuleImage image = EncodeCapsule(cap);
       entry.bytes.assign(image.begin(), image.end());
     }
@@ -98,7 +97,6 @@ void FakeTransport::Refuse(NetPeer master, int masterSeat, int code, int resultW
 void FakeTransport::Reflect(NetPeer master, const _capsule& cap) {
   _capsule reflected = cap;
   reflected.capDestination = CAP_DEST_ALL;
-  reflected.capNetOrigin = 0;
   QueueCapsule(master, reflected);
 }
 

@@ -41,6 +41,13 @@ class FakeTransport : public NetTransport {
   bool Send(NetPeer dest, std::span<const uint8_t> message) override;
   bool Receive(std::vector<uint8_t>* message, NetPeer* sender) override;
   bool IsHost() const override { return host_; }
+  NetPeer MasterPeer() const override { return host_ ? kNoPeer : master_; }
+
+  // --- the session ---
+  // On a joined machine, the peer that the session names as the master (kNoPeer: none found).
+  void SetMasterPeer(NetPeer master) { master_ = master; }
+  // A hand-over: this machine becomes the host (or stops being it).
+  void SetHost(bool host) { host_ = host; }
 
   // --- what the machine under test sent ---
   const std::vector<SentMessage>& sent() const { return sent_; }
@@ -73,9 +80,8 @@ class FakeTransport : public NetTransport {
   // The master's reflection of an accepted capsule: the capsule as it was sent, addressed to
   // every machine.
   void Reflect(NetPeer master, const _capsule& cap);
-  // The master's reflection of the command this machine sent last before the entry comes due
-  // (so it follows an AwaitSend), after edit (the identifier the master writes into a
-  // creation, say).
+  // The master's reflection of the message whose sending releases the entry (the one the last
+  // AwaitSend waits for), after edit (the identifier the master writes into a creation, say).
   void ReflectSent(NetPeer master, std::function<void(_capsule&)> edit = {});
   // A slave's arrival at a turn barrier (51): seat, turn and its random value.
   void BarrierArrival(NetPeer from, int seat, int turn, int32_t value);
@@ -97,6 +103,7 @@ class FakeTransport : public NetTransport {
   _capsule Scripted(bool fromMaster, int code) const;
 
   bool host_;
+  NetPeer master_ = kNoPeer;
   bool refuse_sends_ = false;
   uint8_t game_number_ = 1;
   std::size_t gate_ = 0;
