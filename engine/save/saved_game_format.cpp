@@ -589,11 +589,14 @@ int ReadSeatRecords(plat::HANDLE hSaveFile, int seatsInPlay, KEST_VERSIONS famil
   std::vector<uint8_t> bytes(kArrayBytes * copies);
   if (!save::ReadExact(hSaveFile, bytes.data(), bytes.size())) return 0;
   for (int i = 0; i < NUM_SEATS; ++i) {
+    const uint8_t* image = bytes.data() + sizeof(PLAYER) * i;
     PLAYER p{};
-    save::DecodeFields(kPlayerRows, bytes.data() + sizeof(PLAYER) * i, &p);
+    save::DecodeFields(kPlayerRows, image, &p);
     if (!ValidSeatRecord(p, numTerritories)) return 0;
-    // Names are always terminated within their field.
-    p.szPlayerName[PLAYER_NAME_SIZE - 1] = 0;
+    // A name ends within its field; one that does not is damage, not something to cut.
+    if (std::memchr(image + offsetof(PLAYER, szPlayerName), 0, PLAYER_NAME_SIZE) == nullptr) {
+      return 0;
+    }
     seats[i] = p;
   }
   return 1;

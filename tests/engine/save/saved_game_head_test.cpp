@@ -685,11 +685,27 @@ TEST_F(HeadSeatImages, OlderLayoutsOfTheSeats) {
   EXPECT_EQ(fOriginalPlayers, 0x41);
 }
 
-TEST_F(HeadSeatImages, NamesAreTerminatedWithinTheirField) {
+// A name of 31 characters fills its field with its end; one that fills all 32 bytes has none,
+// and such a seat makes the file corrupt instead of being cut.
+TEST_F(HeadSeatImages, NamesMustEndWithinTheirField) {
+  const auto name = [](int seat) {
+    std::string n;
+    for (int i = 0; i < PLAYER_NAME_SIZE; ++i) {
+      const char c = PACKED_GET(player[seat].szPlayerName, i);
+      if (c == 0) break;
+      n += c;
+    }
+    return n;
+  };
   std::string s = image_;
-  for (size_t i = 0; i < 32; ++i) s[kSeatBytes * 3 + 691 + i] = 'A';
+  for (size_t i = 0; i < 31; ++i) s[kSeatBytes * 3 + 691 + i] = 'A';
+  s[kSeatBytes * 3 + 691 + 31] = 0;
   ASSERT_EQ(Read(s + List({-1}), ReadPlayers), 1);
-  EXPECT_EQ(std::strlen(player[3].szPlayerName), 31u);
+  EXPECT_EQ(name(3), std::string(31, 'A'));
+
+  s[kSeatBytes * 3 + 691 + 31] = 'A';
+  EXPECT_EQ(Read(s + List({-1}), ReadPlayers), 0);
+  EXPECT_EQ(name(3), std::string(31, 'A'));  // seats left as they were
 }
 
 TEST_F(HeadSeatImages, SeatRecordsAloneLeaveTheGameAsItWas) {
