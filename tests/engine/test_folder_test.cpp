@@ -31,4 +31,19 @@ TEST(TestFolder, ADeathTestChildWorksInItsParentsFolder) {
   EXPECT_EQ(ReadWholeFile("from-the-child"), "x");
 }
 
+// A child ends without destructors, so a temporary folder it makes is never removed by itself.
+TEST(TestFolder, ADeathTestChildMakesItsTemporaryFoldersInsideItsParentsFolder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TempFolder made;
+        WriteWholeFile("where", made.path());
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  const fs::path made = ReadWholeFile("where");
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(fs::canonical(made.parent_path()), fs::canonical(fs::current_path()));
+}
+
 }  // namespace

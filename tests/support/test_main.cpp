@@ -47,8 +47,8 @@ class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
 };
 
 // The child program of a "threadsafe" death test starts in the folder the test program started
-// in, and GoogleTest gives it no test events; it works in its parent's folder, which the parent
-// removes.
+// in, GoogleTest gives it no test events, and it ends without running destructors. It works in
+// its parent's folder and makes its temporary folders inside it, all of which the parent removes.
 void EnterTheParentsFolder() {
   if (GTEST_FLAG_GET(internal_run_death_test).empty()) return;
   const char* folder = std::getenv(kTestFolderVariable);
@@ -56,6 +56,7 @@ void EnterTheParentsFolder() {
   std::error_code failed;
   std::filesystem::current_path(folder, failed);
   if (failed) StopWithoutAFolder("a death test's child cannot enter its parent's folder");
+  setenv("TMPDIR", folder, 1);
 }
 
 }  // namespace
