@@ -729,6 +729,13 @@ bool ValidJob(const tagJob& j) {
          minister < TOTAL_MINISTERS;
 }
 
+// A job after the head is one of the kinds the ministers spawn: a listed job of no kind or a
+// second head would be serviced without ever blocking or finishing.
+bool ValidListedJob(const tagJob& j) {
+  const int32_t type = j.jobType;
+  return ValidJob(j) && type > HEAD_JOB;
+}
+
 // Appends a job's file image: nextJob says only whether another record of the chain follows.
 void PutJob(save::SectionWriter& w, const tagJob& job, bool more) {
   tagJob copy = job;
@@ -786,7 +793,7 @@ int ReadJobs(plat::HANDLE hSaveFile) {
       if (image == nullptr || job == nullptr) { ok = 0; break; }
       tagJob j{};
       more = TakeJob(image, &j);
-      if (!ValidJob(j)) { FreeJob(job); ok = 0; break; }
+      if (!ValidListedJob(j)) { FreeJob(job); ok = 0; break; }
       j.prevJob = JobRefOf(prev);
       *job = j;
       prev->nextJob = JobRefOf(job);

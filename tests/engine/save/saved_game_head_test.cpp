@@ -850,10 +850,10 @@ TEST_F(HeadSectionFiles, OldestFamiliesHaveNoJobs) {
 
 TEST_F(HeadSectionFiles, DamagedJobSectionsFail) {
   const std::string empty = std::string(68 * 7, '\0');
+  const std::string flaggedHead = Bytes(68).Put(20, 1, 4).str();
+  // Seat 0's head, the records of its list, then the other six heads.
   auto withHeadFlag = [&](const std::string& records) {
-    Bytes b;
-    b.Append(empty).Put(20, 1, 4).Append(records);
-    return b.str();
+    return flaggedHead + records + empty.substr(68);
   };
   const std::string job = Bytes(68).Put(0, BUILD_UNIT, 4).str();
   const std::string flagged = Bytes(68).Put(0, BUILD_UNIT, 4).Put(20, 1, 4).str();
@@ -866,9 +866,13 @@ TEST_F(HeadSectionFiles, DamagedJobSectionsFail) {
   const Case cases[] = {
       {"chain longer than the pool", withHeadFlag(tooMany + job)},
       {"job type 14", withHeadFlag(Bytes(68).Put(0, 14, 4).str())},
-      {"minister 6", withHeadFlag(Bytes(68).Put(4, 6, 4).str())},
-      {"negative minister", withHeadFlag(Bytes(68).Put(4, -1, 4).str())},
-      {"chain cut short", withHeadFlag(flagged)},
+      // A listed job of no kind, or a second head, would be serviced without ever blocking or
+      // finishing.
+      {"listed job of no kind", withHeadFlag(Bytes(68).str())},
+      {"listed head", withHeadFlag(Bytes(68).Put(0, HEAD_JOB, 4).str())},
+      {"minister 6", withHeadFlag(Bytes(68).Put(0, BUILD_UNIT, 4).Put(4, 6, 4).str())},
+      {"negative minister", withHeadFlag(Bytes(68).Put(0, BUILD_UNIT, 4).Put(4, -1, 4).str())},
+      {"chain cut short", flaggedHead + flagged},
       {"heads cut short", empty.substr(0, 68 * 7 - 1)},
   };
   dvKestraneFileVersion = PRERELEASE_X;
