@@ -589,11 +589,14 @@ int ReadSeatRecords(plat::HANDLE hSaveFile, int seatsInPlay, KEST_VERSIONS famil
   std::vector<uint8_t> bytes(kArrayBytes * copies);
   if (!save::ReadExact(hSaveFile, bytes.data(), bytes.size())) return 0;
   for (int i = 0; i < NUM_SEATS; ++i) {
+    const uint8_t* image = bytes.data() + sizeof(PLAYER) * i;
     PLAYER p{};
-    save::DecodeFields(kPlayerRows, bytes.data() + sizeof(PLAYER) * i, &p);
+    save::DecodeFields(kPlayerRows, image, &p);
     if (!ValidSeatRecord(p, numTerritories)) return 0;
-    // Names are always terminated within their field.
-    p.szPlayerName[PLAYER_NAME_SIZE - 1] = 0;
+    // A name ends within its field; one that does not is damage, not something to cut.
+    if (std::memchr(image + offsetof(PLAYER, szPlayerName), 0, PLAYER_NAME_SIZE) == nullptr) {
+      return 0;
+    }
     seats[i] = p;
   }
   return 1;
@@ -726,6 +729,13 @@ bool ValidJob(const tagJob& j) {
          minister < TOTAL_MINISTERS;
 }
 
+// A job after the head is one of the kinds the ministers spawn: a listed job of no kind or a
+// second head would be serviced without ever blocking or finishing.
+bool ValidListedJob(const tagJob& j) {
+  const int32_t type = j.jobType;
+  return ValidJob(j) && type > HEAD_JOB;
+}
+
 // Appends a job's file image: nextJob says only whether another record of the chain follows.
 void PutJob(save::SectionWriter& w, const tagJob& job, bool more) {
   tagJob copy = job;
@@ -783,7 +793,7 @@ int ReadJobs(plat::HANDLE hSaveFile) {
       if (image == nullptr || job == nullptr) { ok = 0; break; }
       tagJob j{};
       more = TakeJob(image, &j);
-      if (!ValidJob(j)) { FreeJob(job); ok = 0; break; }
+      if (!ValidListedJob(j)) { FreeJob(job); ok = 0; break; }
       j.prevJob = JobRefOf(prev);
       *job = j;
       prev->nextJob = JobRefOf(job);

@@ -87,7 +87,7 @@ int GetWorld(plat::HANDLE hSaveFile);
 // --- the other sections, in file order --------------------------------------------------------
 // Reads the seat array of section 4 into seats (for the oldest families, the first of its
 // seatsInPlay copies) and checks every record: race, controller, home territory (at most
-// numTerritories), research project; names come back terminated. Touches no global.
+// numTerritories), research project, and a name that ends within its field. Touches no global.
 int ReadSeatRecords(plat::HANDLE hSaveFile, int seatsInPlay, KEST_VERSIONS family,
                     int numTerritories, PLAYER seats[NUM_SEATS]);
 int WritePlayers(plat::HANDLE hSaveFile);

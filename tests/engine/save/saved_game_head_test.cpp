@@ -685,11 +685,27 @@ TEST_F(HeadSeatImages, OlderLayoutsOfTheSeats) {
   EXPECT_EQ(fOriginalPlayers, 0x41);
 }
 
-TEST_F(HeadSeatImages, NamesAreTerminatedWithinTheirField) {
+// A name of 31 characters fills its field with its end; one that fills all 32 bytes has none,
+// and such a seat makes the file corrupt instead of being cut.
+TEST_F(HeadSeatImages, NamesMustEndWithinTheirField) {
+  const auto name = [](int seat) {
+    std::string n;
+    for (int i = 0; i < PLAYER_NAME_SIZE; ++i) {
+      const char c = PACKED_GET(player[seat].szPlayerName, i);
+      if (c == 0) break;
+      n += c;
+    }
+    return n;
+  };
   std::string s = image_;
-  for (size_t i = 0; i < 32; ++i) s[kSeatBytes * 3 + 691 + i] = 'A';
+  for (size_t i = 0; i < 31; ++i) s[kSeatBytes * 3 + 691 + i] = 'A';
+  s[kSeatBytes * 3 + 691 + 31] = 0;
   ASSERT_EQ(Read(s + List({-1}), ReadPlayers), 1);
-  EXPECT_EQ(std::strlen(player[3].szPlayerName), 31u);
+  EXPECT_EQ(name(3), std::string(31, 'A'));
+
+  s[kSeatBytes * 3 + 691 + 31] = 'A';
+  EXPECT_EQ(Read(s + List({-1}), ReadPlayers), 0);
+  EXPECT_EQ(name(3), std::string(31, 'A'));  // seats left as they were
 }
 
 TEST_F(HeadSeatImages, SeatRecordsAloneLeaveTheGameAsItWas) {
@@ -834,10 +850,10 @@ TEST_F(HeadSectionFiles, OldestFamiliesHaveNoJobs) {
 
 TEST_F(HeadSectionFiles, DamagedJobSectionsFail) {
   const std::string empty = std::string(68 * 7, '\0');
+  const std::string flaggedHead = Bytes(68).Put(20, 1, 4).str();
+  // Seat 0's head, the records of its list, then the other six heads.
   auto withHeadFlag = [&](const std::string& records) {
-    Bytes b;
-    b.Append(empty).Put(20, 1, 4).Append(records);
-    return b.str();
+    return flaggedHead + records + empty.substr(68);
   };
   const std::string job = Bytes(68).Put(0, BUILD_UNIT, 4).str();
   const std::string flagged = Bytes(68).Put(0, BUILD_UNIT, 4).Put(20, 1, 4).str();
@@ -850,9 +866,13 @@ TEST_F(HeadSectionFiles, DamagedJobSectionsFail) {
   const Case cases[] = {
       {"chain longer than the pool", withHeadFlag(tooMany + job)},
       {"job type 14", withHeadFlag(Bytes(68).Put(0, 14, 4).str())},
-      {"minister 6", withHeadFlag(Bytes(68).Put(4, 6, 4).str())},
-      {"negative minister", withHeadFlag(Bytes(68).Put(4, -1, 4).str())},
-      {"chain cut short", withHeadFlag(flagged)},
+      // A listed job of no kind, or a second head, would be serviced without ever blocking or
+      // finishing.
+      {"listed job of no kind", withHeadFlag(Bytes(68).str())},
+      {"listed head", withHeadFlag(Bytes(68).Put(0, HEAD_JOB, 4).str())},
+      {"minister 6", withHeadFlag(Bytes(68).Put(0, BUILD_UNIT, 4).Put(4, 6, 4).str())},
+      {"negative minister", withHeadFlag(Bytes(68).Put(0, BUILD_UNIT, 4).Put(4, -1, 4).str())},
+      {"chain cut short", flaggedHead + flagged},
       {"heads cut short", empty.substr(0, 68 * 7 - 1)},
   };
   dvKestraneFileVersion = PRERELEASE_X;
