@@ -94,7 +94,8 @@ bool ReadSavedSeats(plat::HANDLE file, SAVE_GEN_DATA* gd, PLAYER seats[NUM_SEATS
   if (ReadHeader(file, &header, &family) != HEADER_SUCCESS) return false;
   const int32_t version = header.version;
   WORLD planet{};
-  return ReadGenData(file, gd, version, family) && ReadWorld(file, &planet) &&
+  return ReadGenData(file, gd, version, family) && ValidGenData(*gd) &&
+         ReadWorld(file, &planet) &&
          ReadSeatRecords(file, gd->numPlayers, family, planet.numTerritories, seats);
 }
 

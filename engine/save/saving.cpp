@@ -100,26 +100,31 @@ void GetBackupName(char* out, int size) {
 }
 
 int SaveGame(const char* name, int retry, int backup) {
-  // Outside a network game every save starts a new random sequence; in one, saving draws
-  // nothing, so the per-turn check file leaves the machines in step.
-  if (!InNetworkGame()) {
-    turnSeed = MyRandom(10000);
-    SendReseed(turnSeed);
-  }
-  if (worldGen && !PrepareScenarioForSaving()) return 0;
+  std::string target;  // the dialog's buffer is reused by later calls
+  bool named = false;
+  // A retry repeats the whole save under the same name, without a backup.
+  for (;; backup = 0) {
+    // Outside a network game every save starts a new random sequence; in one, saving draws
+    // nothing, so the per-turn check file leaves the machines in step.
+    if (!InNetworkGame()) {
+      turnSeed = MyRandom(10000);
+      SendReseed(turnSeed);
+    }
+    if (worldGen && !PrepareScenarioForSaving()) return 0;
 
-  if (name == nullptr) name = GetFileName(1);
-  if (name == nullptr) return 0;
-  const std::string target = name;  // the dialog's buffer is reused by later calls
+    if (!named) {
+      if (name == nullptr) name = GetFileName(1);
+      if (name == nullptr) return 0;
+      target = name;
+      named = true;
+    }
 
-  KASSERT(CampaignGameNumber == 0 || allowAlliances != 0);
+    KASSERT(CampaignGameNumber == 0 || allowAlliances != 0);
 
-  EnsureSaveFolders();
-  char backupName[kFileNameSize];
-  if (backup) GetBackupName(backupName, sizeof(backupName));
-  bool useBackup = backup != 0;
-  for (;;) {
-    if (WriteReplacing(target.c_str(), useBackup ? backupName : nullptr,
+    EnsureSaveFolders();
+    char backupName[kFileNameSize];
+    if (backup) GetBackupName(backupName, sizeof(backupName));
+    if (WriteReplacing(target.c_str(), backup ? backupName : nullptr,
                        [](plat::HANDLE h) { return WriteAllSections(h) == 1; })) {
       return 1;
     }
@@ -127,7 +132,6 @@ int SaveGame(const char* name, int retry, int backup) {
                               kStyleOkCancel, nullptr, 0) != 1) {
       return 0;
     }
-    useBackup = false;
   }
 }
 

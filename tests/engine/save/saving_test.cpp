@@ -190,7 +190,8 @@ TEST_F(Saving, AFailedWriteChangesNothingAndARetrySavesWithoutBackup) {
   EXPECT_EQ(Bytes("saves/Mine.SAV"), "the game saved before");
   EXPECT_EQ(FilesIn("saves"), 2u);
 
-  // With retry, OK once the disk has room again: the game is written, the backup untouched.
+  // With retry, OK once the disk has room again: the whole save runs again under the name chosen
+  // the first time (a new turn seed, no second save screen), and the backup is left alone.
   plat::SetWriteFailureAfterForTesting(1000);
   int asked = 0;
   gameHooks.userMessage = [&](const char*, const char*, int style, int) {
@@ -199,10 +200,19 @@ TEST_F(Saving, AFailedWriteChangesNothingAndARetrySavesWithoutBackup) {
     plat::SetWriteFailureAfterForTesting(-1);
     return 1;
   };
-  EXPECT_EQ(SaveGame("saves\\Mine.SAV", 1, 1), 1);
+  fe.QueueSaveName("saves\\Mine.SAV");
+  MySrand(77);
+  const int32_t firstSeed = MyRandom(10000);
+  MySrand(static_cast<uint32_t>(firstSeed));
+  const int32_t secondSeed = MyRandom(10000);
+  MySrand(77);
+  EXPECT_EQ(SaveGame(nullptr, 1, 1), 1);
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(fe.offeredSaveNames.size(), 1u);
   EXPECT_EQ(Bytes("saves/Backup!.SAV"), "an earlier backup");
-  EXPECT_EQ(Bytes("saves/Mine.SAV").substr(0, 11), std::string(KESTRANE_ID, 11));
+  const std::string saved = Bytes("saves/Mine.SAV");
+  EXPECT_EQ(saved.substr(0, 11), std::string(KESTRANE_ID, 11));
+  EXPECT_EQ(WordAt(saved, kTurnSeedOffset), secondSeed);
   EXPECT_EQ(FilesIn("saves"), 2u);
 }
 
@@ -289,6 +299,26 @@ TEST_F(Saving, OnlyAnotherPlanetRebuildsThePictureFromItsSeed) {
   EXPECT_TRUE(loaded == fresh);
 }
 
+// A campaign game always allows alliances (a save would stop the program otherwise), also when
+// its file says they are off.
+TEST_F(Saving, ACampaignGameLoadedWithoutAlliancesCanBeSavedAgain) {
+  ScriptedFrontEnd fe;
+  PlayShortGame(fe, 27);
+  allowAlliances = 0;
+  ASSERT_EQ(SaveGame("saves\\Plain.SAV", 0, 0), 1);
+  std::string bytes = Bytes("saves/Plain.SAV");
+  const size_t campaignAt = sizeof(SAVE_HEADER) + offsetof(SAVE_GEN_DATA, CampaignGameNumber);
+  bytes[campaignAt] = 3;
+  ASSERT_TRUE(EnsureSaveFolders());
+  WriteWholeFile(Host("campaign/Third.SCE"), bytes);
+
+  ASSERT_EQ(DoLoadGameData("campaign\\Third.SCE", 1), 1);
+  EXPECT_EQ(CampaignGameNumber, 3);
+  EXPECT_EQ(allowAlliances, 1);
+  EXPECT_EQ(SaveGame("campaign\\Third.SCE", 0, 1), 1);
+  EXPECT_TRUE(std::filesystem::exists(Host("campaign/Backup!.SCE")));
+}
+
 // --- seats ------------------------------------------------------------------------------------------
 
 TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
@@ -330,10 +360,27 @@ TEST_F(Saving, SavedSeatsGiveTheirRacesAndTheGameMaster) {
   EXPECT_EQ(races, (1u << 4) | (1u << 1) | (1u << 6));
   EXPECT_EQ(CheckGameMaster("saves\\Seats.SAV"), 6);
 
-  // A file that is no saved game has no seats to give; a missing one says so.
-  WriteWholeFile(Host("saves/Junk.SAV"), std::string(600, 'x'));
-  EXPECT_EQ(GetNumSavedPlayers("saves\\Junk.SAV", &races), 0);
-  EXPECT_EQ(CheckGameMaster("saves\\Junk.SAV"), -1);
+  // A file that is no saved game, or whose general block or seats are out of range, has no seats
+  // to give; a missing one says so.
+  const std::string good = Bytes("saves/Seats.SAV");
+  const size_t genData = sizeof(SAVE_HEADER);
+  const size_t seats = genData + sizeof(SAVE_GEN_DATA) + sizeof(WORLD);
+  const struct {
+    size_t offset;
+    char value;
+  } damage[] = {
+      {0, 'x'},                                                     // identification
+      {genData + offsetof(SAVE_GEN_DATA, localHumanPlayer), 7},     // no such seat
+      {genData + offsetof(SAVE_GEN_DATA, numContinents), 33},       // beyond the table
+      {seats + 2 * sizeof(PLAYER) + offsetof(PLAYER, race), 9},     // no such race
+  };
+  for (const auto& d : damage) {
+    std::string bad = good;
+    bad[d.offset] = d.value;
+    WriteWholeFile(Host("saves/Junk.SAV"), bad);
+    EXPECT_EQ(GetNumSavedPlayers("saves\\Junk.SAV", &races), 0) << d.offset;
+    EXPECT_EQ(CheckGameMaster("saves\\Junk.SAV"), -1) << d.offset;
+  }
   fe.messageTexts.clear();
   EXPECT_EQ(GetNumSavedPlayers("saves\\Absent.SAV", &races), -1);
   EXPECT_EQ(CheckGameMaster("saves\\Absent.SAV"), -1);
