@@ -246,6 +246,10 @@ const DamageCase kDamage[] = {
     {"BuildingTileBeyondTheSettlement", [] { building[1].position = 36; }, nullptr},
     {"BuildingAnchoredElsewhere", [] { building[2].position = 15; }, nullptr},
     {"BuildingBuilder", [] { building[1].whoBuilt = 7; }, nullptr},
+    // Workers that the turn's labour sums would overflow on, or fewer than none.
+    {"BuildingWorkersBeyondAnyPopulation",
+     [] { PACKED_SET(building[1].laborEachTask, 0, int32_t{0x40000000}); }, nullptr},
+    {"BuildingNegativeWorkers", [] { PACKED_SET(building[1].laborEachTask, 4, -1); }, nullptr},
     {"BuildingNotOnItsTile", [] { territory[1].settlement[0].building = NO_BUILDING_REF; },
      nullptr},
     {"BuildingIdentifierZero", nullptr,
