@@ -108,7 +108,10 @@ class PoolSections : public PoolImages {
     PACKED_SET(tf.army, 0, ArmyRefOf(first));
     randomEvent[0].type = 1;
     randomEvent[0].t = TerRefFromNumber(3);
+    randomEvent[0].timer = 3;
+    for (int i = 0; i < 4; ++i) PACKED_SET(randomEvent[0].data, i, 10 + i);
     ScoreArray[2].iScore = 777;
+    ScoreArray[2].chNumDestroyedShrines = 2;
   }
 
   // Offset of the record of the unit with identifier gid in the armies image.
