@@ -272,6 +272,8 @@ const DamageCase kDamage[] = {
     {"UnitInAnotherTerritorysList", [] { Unit(300)->curTerritory = TerRefFromNumber(2); },
      nullptr},
     {"UnitInNoList", [] { territory[2].invaders = NO_ARMY_REF; }, nullptr},
+    {"UnitsInBothListsOfTheirTerritory", [] { territory[1].invaders = territory[1].defenders; },
+     nullptr},
     {"WrongPreviousUnit", [] { Unit(301)->prevArmy = ArmyRefOf(Unit(300)); }, nullptr},
     {"RiderAtSeaWithoutItsShip", [] { PACKED_SET(Unit(304)->cargo, 0, NO_ARMY_REF); }, nullptr},
     // Territories.
