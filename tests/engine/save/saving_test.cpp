@@ -319,6 +319,25 @@ TEST_F(Saving, ACampaignGameLoadedWithoutAlliancesCanBeSavedAgain) {
   EXPECT_TRUE(std::filesystem::exists(Host("campaign/Backup!.SCE")));
 }
 
+// A campaign game that bans a technology for a race takes a banned project back on load.
+TEST_F(Saving, ALoadedCampaignGameDropsAResearchProjectItsRulesBan) {
+  ScriptedFrontEnd fe;
+  PlayShortGame(fe, 29);
+  player[0].race = HUMAN;  // campaign game 15 bans technology 2 for the Humans
+  player[0].curTechProject = 2;
+  player[1].race = MAUG;
+  player[1].curTechProject = 2;
+  ASSERT_EQ(SaveGame("saves\\Plain.SAV", 0, 0), 1);
+  std::string bytes = Bytes("saves/Plain.SAV");
+  bytes[sizeof(SAVE_HEADER) + offsetof(SAVE_GEN_DATA, CampaignGameNumber)] = 15;
+  ASSERT_TRUE(EnsureSaveFolders());
+  WriteWholeFile(Host("campaign/Fifteen.SCE"), bytes);
+
+  ASSERT_EQ(DoLoadGameData("campaign\\Fifteen.SCE", 1), 1);
+  EXPECT_EQ(player[0].curTechProject, 0);
+  EXPECT_EQ(player[1].curTechProject, 2);
+}
+
 // --- seats ------------------------------------------------------------------------------------------
 
 TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
