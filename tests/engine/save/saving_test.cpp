@@ -19,6 +19,7 @@
 #include "engine/economy/research.h"
 #include "engine/game/pacts.h"
 #include "engine/game/random.h"
+#include "engine/game/victory.h"
 #include "engine/military/units.h"
 #include "commands/global_ids.h"
 #include "engine/save/replacing_write.h"
@@ -346,9 +347,11 @@ TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
   localHumanPlayer = 1;
   player[1].controller = CONTROLLER_LOCAL_HUMAN;
   player[2].controller = CONTROLLER_REMOTE_HUMAN;
+  citiesToWin = 5;
   ASSERT_EQ(SaveGame("saves\\Two.SAV", 0, 0), 1);
 
   localHumanPlayer = 0;
+  citiesToWin = curCitiesToWin = 9;
   ASSERT_EQ(DoLoadGameData("saves\\Two.SAV", 1), 1);
   EXPECT_EQ(localHumanPlayer, 1);
   EXPECT_EQ(human, &player[1]);
@@ -363,6 +366,7 @@ TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
     humans += c == CONTROLLER_LOCAL_HUMAN || c == CONTROLLER_REMOTE_HUMAN;
   }
   EXPECT_EQ(humans, 1);
+  EXPECT_EQ(curCitiesToWin, 5);
   EXPECT_EQ(newGameLoaded, 1);
   EXPECT_EQ(inGame, 1);
 }
