@@ -1,7 +1,6 @@
 #include "commands/command_layer.h"
 
-#include <cstddef>
-
+#include "commands/capsule.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/research.h"
@@ -25,18 +24,7 @@ bool InNetworkGame() { return netGameStarted != 0; }
 
 bool IsMaster() { return localHumanPlayer == gameMaster; }
 
-// The capsule's byte image is its wire format: the payload words sit at fixed offsets from the
-// start of the payload, little-endian.
-constexpr std::size_t kCapsulePayloadOffset = 22;
-constexpr std::size_t kData1Offset = 4;
-constexpr std::size_t kData2Offset = 6;
-
 constexpr uint32_t kSurrenderPauseMs = 1000;
-
-uint16_t PayloadWord(const _capsule* cap, std::size_t offset) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(cap) + kCapsulePayloadOffset;
-  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
 
 int32_t JoinHalves(uint16_t lo, uint16_t hi) {
   return static_cast<int32_t>(static_cast<uint32_t>(lo) | (static_cast<uint32_t>(hi) << 16));
@@ -93,7 +81,8 @@ int Broadcast(int owner, int order, int item, int data1, int data2, int data3, i
 
 void NetWaitSync(_capsule* cap) {
   if (cap == nullptr) return;
-  BarrierReached(PayloadWord(cap, kData1Offset), PayloadWord(cap, kData2Offset));
+  const C_GENERIC words = ReadGeneric(*cap);
+  BarrierReached(words.dData1, words.dData2);
 }
 
 void NetSyncDone(_capsule* cap) {

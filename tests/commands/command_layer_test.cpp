@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
@@ -86,28 +87,30 @@ TEST_F(CommandLayerTest, MasterCountsEveryArrival) {
 
 TEST_F(CommandLayerTest, ReceivedBarrierCapsulesAreReadAtTheirWireOffsets) {
   // 90-byte image: payload from offset 22, data word 1 at 26, data word 2 at 28, little-endian.
-  alignas(4) unsigned char image[90] = {};
+  uint8_t image[90] = {};
   image[8] = CMD_BARRIER_REACHED;
   image[26] = 0x45;
   image[27] = 0x23;
   image[28] = 0x01;
   image[29] = 0x00;
-  auto* cap = reinterpret_cast<_capsule*>(image);
+  _capsule cap{};
+  ASSERT_TRUE(DecodeCapsule(image, &cap));
 
   randSyncValue = 0x12345;
-  NetWaitSync(cap);
+  NetWaitSync(&cap);
   EXPECT_EQ(playersSynched, 1);
   EXPECT_EQ(randSyncNeeded, 0);
   image[28] = 0x02;
-  NetWaitSync(cap);
+  ASSERT_TRUE(DecodeCapsule(image, &cap));
+  NetWaitSync(&cap);
   EXPECT_EQ(playersSynched, 2);
   EXPECT_EQ(randSyncNeeded, 1);
 
   playersSynched = 0;
-  NetSyncDone(cap);  // the master is not released by its own release
+  NetSyncDone(&cap);  // the master is not released by its own release
   EXPECT_EQ(playersSynched, 0);
   localHumanPlayer = 1;
-  NetSyncDone(cap);
+  NetSyncDone(&cap);
   EXPECT_EQ(playersSynched, 1);
 }
 
