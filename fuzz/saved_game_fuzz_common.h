@@ -1,5 +1,5 @@
-// Shared by the saved-game fuzz targets: a folder of the run's own for the files, a saved game of
-// a small generated economy with something in every section, and the patch form of an input.
+// Shared by the saved-game fuzz targets: a saved game of a small generated economy with something
+// in every section, and the patch form of an input.
 //
 // The first byte of an input chooses its form. Even: the rest is the whole file. Odd: the rest is
 // a list of patches applied to the generated saved game, so that mutations reach every section
@@ -7,9 +7,6 @@
 // file's size plus one), a length byte and that many bytes. A length of 0 cuts the file at the
 // offset.
 #pragma once
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,16 +31,8 @@
 
 namespace saved_game_fuzz {
 
-inline char folder[] = "/tmp/kestrane-fuzz-save-XXXXXX";
 inline std::vector<uint8_t> baseFile;
 inline WORLD baseWorld{};
-
-inline void RemoveFolder() {
-  for (const char* name : {"input.SAV", "first.SAV", "second.SAV", "third.SAV", "base.SAV"}) {
-    std::remove(name);
-  }
-  if (chdir("/") == 0) rmdir(folder);
-}
 
 inline bool WriteFileBytes(const char* name, const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(name, "wb");
@@ -109,10 +98,10 @@ inline std::vector<uint8_t> Patched(const uint8_t* data, size_t size) {
 }
 
 
-// Runs in LLVMFuzzerInitialize: the folder, then the generated saved game "base.SAV".
+// Runs in LLVMFuzzerInitialize: a folder of the run's own, then the generated saved game
+// "base.SAV" in it.
 inline void StartSavedGameFuzzing() {
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
-  std::atexit(RemoveFolder);
+  EnterOwnFolder("kestrane-fuzz-save");
   BuildBaseGame();
 }
 

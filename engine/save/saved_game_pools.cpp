@@ -7,6 +7,7 @@
 // value outside its range makes the section fail (the loader then reports the file as corrupt).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -281,6 +282,8 @@ constexpr int kMaxUnitDamage = 100;       // a unit at 100 is destroyed; the tur
 // Stocks that turn totals add over all territories (and double, for art) stay far below the
 // 32-bit range; a real game never comes near.
 constexpr int32_t kMaxStock = 1 << 24;
+// A task slot holds workers, one for every 100 colonists of a 16-bit population.
+constexpr int32_t kMaxSlotWorkers = INT16_MAX / 100;
 constexpr uint32_t kTileRowShift = 16;
 constexpr int kSeatMask = (1 << NUM_SEATS) - 1;
 
@@ -370,6 +373,10 @@ bool BuildingIsValid(const tagBuilding& b) {
   if (b.position < 0 || b.position >= SETTLEMENT_TILES) return false;
   for (int m = 0; m < TOTAL_MATERIALS; ++m) {
     if (!IsStock(PACKED_GET(b.materials, m))) return false;
+  }
+  for (int slot = 0; slot < BUILDING_TASK_SLOTS; ++slot) {
+    const int32_t workers = PACKED_GET(b.laborEachTask, slot);
+    if (workers < 0 || workers > kMaxSlotWorkers) return false;
   }
   return true;
 }

@@ -107,6 +107,21 @@ Damage FillName(std::function<size_t(const GoodFile&)> where, size_t size) {
   };
 }
 
+// Makes a counted run of records (a building or unit section) count records by copying its
+// first record, with identifiers from firstId on that no other record holds.
+void GrowRecordRun(std::vector<uint8_t>& b, size_t countAt, size_t recordSize, uint32_t count,
+                   uint32_t firstId) {
+  const uint32_t had = PeekValue(b, countAt, 4);
+  std::vector<uint8_t> record(b.begin() + static_cast<std::ptrdiff_t>(countAt + 4),
+                              b.begin() + static_cast<std::ptrdiff_t>(countAt + 4 + recordSize));
+  for (uint32_t i = had; i < count; ++i) {
+    record[0] = static_cast<uint8_t>(firstId + i);
+    record[1] = static_cast<uint8_t>((firstId + i) >> 8);
+    InsertBytes(b, countAt + 4 + recordSize * had, record.data(), record.size());
+  }
+  PatchValue(b, countAt, count, 4);
+}
+
 Damage CutAt(std::function<size_t(const GoodFile&)> where) {
   return [=](std::vector<uint8_t>& b, const GoodFile& g) { CutFile(b, where(g)); };
 }
@@ -117,12 +132,42 @@ std::vector<CorruptCase> Cases() {
   const size_t armyCur = offsetof(tagArmy, curTerritory);
   return {
       // Values over the tables' limits.
-      {"1201Buildings", Set([](G g) { return g.layout.buildings; }, 1201, 4)},
-      {"561Armies", Set([](G g) { return g.layout.armies; }, 561, 4)},
+      {"1201Buildings",
+       [](std::vector<uint8_t>& b, G g) {
+         GrowRecordRun(b, g.layout.buildings, g.layout.buildingSize, BUILDING_POOL_SIZE + 1, 40000);
+       }},
+      {"561Armies",
+       [](std::vector<uint8_t>& b, G g) {
+         GrowRecordRun(b, g.layout.armies, sizeof(tagArmy), ARMY_POOL_SIZE + 1, 50000);
+       }},
       {"112Territories", Set([](G g) { return g.layout.world + 8; }, 112, 2)},
       {"49Tiles", Set([](G g) { return Ter(g, 1, offsetof(tagTer, numTiles)); }, 49, 1)},
-      {"128QueueEntries", Set([](G g) { return g.layout.queues.at(1); }, 128, 1)},
-      {"41WideMap", Set([](G g) { return g.layout.world + 10; }, 41, 1)},
+      {"128QueueEntries",
+       [](std::vector<uint8_t>& b, G g) {
+         // The entries are there: only the count is over the limit.
+         const size_t at = g.layout.queues.at(1);
+         const uint32_t count = PeekValue(b, at, 1);
+         std::vector<uint8_t> entry(sizeof(UnitTaskStats), 0);
+         entry[0] = INFANTRY1;
+         for (uint32_t i = count; i < MAX_QUEUE_ENTRIES + 1; ++i) {
+           InsertBytes(b, at + 1, entry.data(), entry.size());
+         }
+         PatchValue(b, at, MAX_QUEUE_ENTRIES + 1, 1);
+       }},
+      {"41WideMap",
+       [](std::vector<uint8_t>& b, G g) {
+         // Every row gains the tiles of its columns up to 40, so the rows stay whole.
+         for (int row = g.height - 1; row >= 0; --row) {
+           const size_t end = g.layout.map + sizeof(TILE) * static_cast<size_t>((row + 1) * g.width);
+           std::vector<uint8_t> tile(b.begin() + static_cast<std::ptrdiff_t>(end - sizeof(TILE)),
+                                     b.begin() + static_cast<std::ptrdiff_t>(end));
+           for (int column = MAX_WORLD_SIZE; column >= g.width; --column) {
+             tile[0] = static_cast<uint8_t>(column);
+             InsertBytes(b, end, tile.data(), tile.size());
+           }
+         }
+         PatchValue(b, g.layout.world + 10, MAX_WORLD_SIZE + 1, 1);
+       }},
       {"41HighMap", Set([](G g) { return g.layout.world + 11; }, 41, 1)},
       {"TileColumnOutsideTheMap",
        [](std::vector<uint8_t>& b, G g) {
@@ -133,7 +178,14 @@ std::vector<CorruptCase> Cases() {
          PatchValue(b, Ter(g, 1, offsetof(tagTer, tileList)),
                     static_cast<uint32_t>(g.height) << 16, 4);
        }},
-      {"1024ByteEventText", Set([](G g) { return g.layout.events + 2; }, 1024, 2)},
+      {"1024ByteEventText",
+       [](std::vector<uint8_t>& b, G g) {
+         // The text is there in full: only its length is over the limit.
+         const size_t length = PeekValue(b, g.layout.events + 2, 2);
+         const std::string more(1024 - length, 'y');
+         InsertBytes(b, g.layout.events + 12 + length, more.data(), more.size());
+         PatchValue(b, g.layout.events + 2, 1024, 2);
+       }},
       // The general block.
       {"NoPlayers", Set([](G g) { return Gen(g, 12); }, 0, 4)},
       {"EightPlayers", Set([](G g) { return Gen(g, 12); }, 8, 4)},

@@ -108,7 +108,10 @@ class PoolSections : public PoolImages {
     PACKED_SET(tf.army, 0, ArmyRefOf(first));
     randomEvent[0].type = 1;
     randomEvent[0].t = TerRefFromNumber(3);
+    randomEvent[0].timer = 3;
+    for (int i = 0; i < 4; ++i) PACKED_SET(randomEvent[0].data, i, 10 + i);
     ScoreArray[2].iScore = 777;
+    ScoreArray[2].chNumDestroyedShrines = 2;
   }
 
   // Offset of the record of the unit with identifier gid in the armies image.
@@ -246,6 +249,10 @@ const DamageCase kDamage[] = {
     {"BuildingTileBeyondTheSettlement", [] { building[1].position = 36; }, nullptr},
     {"BuildingAnchoredElsewhere", [] { building[2].position = 15; }, nullptr},
     {"BuildingBuilder", [] { building[1].whoBuilt = 7; }, nullptr},
+    // Workers that the turn's labour sums would overflow on, or fewer than none.
+    {"BuildingWorkersBeyondAnyPopulation",
+     [] { PACKED_SET(building[1].laborEachTask, 0, int32_t{0x40000000}); }, nullptr},
+    {"BuildingNegativeWorkers", [] { PACKED_SET(building[1].laborEachTask, 4, -1); }, nullptr},
     {"BuildingNotOnItsTile", [] { territory[1].settlement[0].building = NO_BUILDING_REF; },
      nullptr},
     {"BuildingIdentifierZero", nullptr,
@@ -265,6 +272,8 @@ const DamageCase kDamage[] = {
     {"UnitInAnotherTerritorysList", [] { Unit(300)->curTerritory = TerRefFromNumber(2); },
      nullptr},
     {"UnitInNoList", [] { territory[2].invaders = NO_ARMY_REF; }, nullptr},
+    {"UnitsInBothListsOfTheirTerritory", [] { territory[1].invaders = territory[1].defenders; },
+     nullptr},
     {"WrongPreviousUnit", [] { Unit(301)->prevArmy = ArmyRefOf(Unit(300)); }, nullptr},
     {"RiderAtSeaWithoutItsShip", [] { PACKED_SET(Unit(304)->cargo, 0, NO_ARMY_REF); }, nullptr},
     // Territories.

@@ -19,6 +19,7 @@
 #include "engine/economy/research.h"
 #include "engine/game/pacts.h"
 #include "engine/game/random.h"
+#include "engine/game/victory.h"
 #include "engine/military/units.h"
 #include "commands/global_ids.h"
 #include "engine/save/replacing_write.h"
@@ -319,6 +320,25 @@ TEST_F(Saving, ACampaignGameLoadedWithoutAlliancesCanBeSavedAgain) {
   EXPECT_TRUE(std::filesystem::exists(Host("campaign/Backup!.SCE")));
 }
 
+// A campaign game that bans a technology for a race takes a banned project back on load.
+TEST_F(Saving, ALoadedCampaignGameDropsAResearchProjectItsRulesBan) {
+  ScriptedFrontEnd fe;
+  PlayShortGame(fe, 29);
+  player[0].race = HUMAN;  // campaign game 15 bans technology 2 for the Humans
+  player[0].curTechProject = 2;
+  player[1].race = MAUG;
+  player[1].curTechProject = 2;
+  ASSERT_EQ(SaveGame("saves\\Plain.SAV", 0, 0), 1);
+  std::string bytes = Bytes("saves/Plain.SAV");
+  bytes[sizeof(SAVE_HEADER) + offsetof(SAVE_GEN_DATA, CampaignGameNumber)] = 15;
+  ASSERT_TRUE(EnsureSaveFolders());
+  WriteWholeFile(Host("campaign/Fifteen.SCE"), bytes);
+
+  ASSERT_EQ(DoLoadGameData("campaign\\Fifteen.SCE", 1), 1);
+  EXPECT_EQ(player[0].curTechProject, 0);
+  EXPECT_EQ(player[1].curTechProject, 2);
+}
+
 // --- seats ------------------------------------------------------------------------------------------
 
 TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
@@ -327,9 +347,11 @@ TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
   localHumanPlayer = 1;
   player[1].controller = CONTROLLER_LOCAL_HUMAN;
   player[2].controller = CONTROLLER_REMOTE_HUMAN;
+  citiesToWin = 5;
   ASSERT_EQ(SaveGame("saves\\Two.SAV", 0, 0), 1);
 
   localHumanPlayer = 0;
+  citiesToWin = curCitiesToWin = 9;
   ASSERT_EQ(DoLoadGameData("saves\\Two.SAV", 1), 1);
   EXPECT_EQ(localHumanPlayer, 1);
   EXPECT_EQ(human, &player[1]);
@@ -344,6 +366,7 @@ TEST_F(Saving, ALocalLoadKeepsOneHumanAndMakesTheOtherAComputerPlayer) {
     humans += c == CONTROLLER_LOCAL_HUMAN || c == CONTROLLER_REMOTE_HUMAN;
   }
   EXPECT_EQ(humans, 1);
+  EXPECT_EQ(curCitiesToWin, 5);
   EXPECT_EQ(newGameLoaded, 1);
   EXPECT_EQ(inGame, 1);
 }
