@@ -33,6 +33,8 @@ constexpr size_t kBuildingLinksAt = 282;  // nextBuilding, prevBuilding
 constexpr size_t kArmySize = 92;
 constexpr size_t kOldTaskForceBlock = 3136;
 constexpr int kEventTextMax = 1023;
+static_assert(sizeof(SAVE_HEADER) == kHeaderSize && sizeof(WORLD) == kWorldSize &&
+              sizeof(tagArmy) == kArmySize && sizeof(tagBuilding) == kBuildingSize);
 
 const tagJob* LegacyNextJob(const tagJob& j) { return ResolveJob(j.nextJob); }
 std::string LegacyEventText(int i) { return GetEventText(i); }
