@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxRecipientMask = 127;  // one bit per seat
 constexpr int kMaxChatCategory = 36;
 constexpr int kMaxSpecialEvent = 10;
-constexpr int kMaxMaterial = 10;        // materials 1..10; 0 is credits
+constexpr int kMaxMaterial = 10;  // materials 1..10; 0 is credits
 constexpr int kMaxUnitType = 38;
 constexpr int kMaxBuildingType = 47;
 constexpr int kLastTile = SETTLEMENT_TILES - 1;
@@ -41,7 +41,12 @@ constexpr int kChangeableBuildingFlags =
     BLDG_FLAG_ON | (((1 << BUILDING_TASK_SLOTS) - 1) * BLDG_FLAG_TASK_LOCK0);
 
 // The army fields of the army-stats command.
-enum ArmyStatsField { STATS_ORDERS = 0, STATS_MISSION = 1, STATS_RETREAT = 2, STATS_ASSIGNMENT = 3 };
+enum ArmyStatsField {
+  STATS_ORDERS = 0,
+  STATS_MISSION = 1,
+  STATS_RETREAT = 2,
+  STATS_ASSIGNMENT = 3
+};
 
 constexpr bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 constexpr int Hi(uint16_t w) { return w >> 8; }
@@ -63,9 +68,7 @@ bool IsOwnedTerritory(int t, int seat) {
 }
 
 // A real territory that some seat of the game holds (the buyer of a sale or an offer).
-bool IsSeatTerritory(int t) {
-  return IsRealTerritoryNumber(t) && IsSeat(territory[t].owner);
-}
+bool IsSeatTerritory(int t) { return IsRealTerritoryNumber(t) && IsSeat(territory[t].owner); }
 
 bool IsOwnedBuilding(int id, int seat) {
   const tagBuilding* b = FindLiveBuilding(id);
@@ -84,8 +87,7 @@ bool IsOwnedArmy(int id, int seat) {
 bool IsPactType(int type) {
   if (!InRange(type, 1, kPactBits)) return false;
   // Non-aggression excludes a military pact, and a victory pact stands for military.
-  if ((type & kPactNonAggression) != 0 && (type & (kPactMilitary | kPactVictory)) != 0) return false;
-  return true;
+  return (type & kPactNonAggression) == 0 || (type & (kPactMilitary | kPactVictory)) == 0;
 }
 
 bool IsMaterial(int m) { return InRange(m, 1, kMaxMaterial); }
@@ -94,11 +96,12 @@ void TerminateText(_capsule& cap) { cap.capData[kTextEnd] = 0; }
 
 // --- the checks of the codes ---------------------------------------------------------------------
 //
-// Each reads the words its code uses; a word that the code does not use is not looked at.
+// Each reads the words its code uses; a word that the code does not use is not looked at. The
+// issuing seat (P) is checked before any of them runs (ValidateCommand).
 
-bool CheckNothing(_capsule&, const CommandSender&) { return true; }
-
-bool CheckSeat(_capsule& cap, const CommandSender&) { return IsSeat(ReadGeneric(cap).dPlayerNum); }
+// For codes that carry nothing beyond the issuing seat that a rule indexes by, or whose payload
+// their own stream checks (saved game and state transfers).
+bool NothingMore(_capsule&, const CommandSender&) { return true; }
 
 bool CheckGameStart(_capsule& cap, const CommandSender&) {
   const C_GAMESTART g = ReadGameStart(cap);
@@ -109,25 +112,22 @@ bool CheckGameStart(_capsule& cap, const CommandSender&) {
 
 bool CheckStandardChat(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 0, kMaxRecipientMask) &&
-         InRange(g.dData1, 0, kMaxChatCategory);
+  return InRange(g.dItem, 0, kMaxRecipientMask) && InRange(g.dData1, 0, kMaxChatCategory);
 }
 
 bool CheckCustomChat(_capsule& cap, const CommandSender&) {
-  TerminateText(cap);
   const C_TEXTDATA t = ReadTextData(cap);
-  return IsSeat(t.dPlayerNum) && InRange(t.dData, 0, kMaxRecipientMask);
+  return InRange(t.dData, 0, kMaxRecipientMask);
 }
 
 bool CheckSpecialEvent(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(Hi(g.dItem), 0, kMaxRecipientMask) &&
-         InRange(Lo(g.dItem), 0, kMaxSpecialEvent);
+  return InRange(Hi(g.dItem), 0, kMaxRecipientMask) && InRange(Lo(g.dItem), 0, kMaxSpecialEvent);
 }
 
 bool CheckArmyStats(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  if (!IsSeat(g.dPlayerNum) || !IsOwnedArmy(g.dItem, g.dPlayerNum)) return false;
+  if (!IsOwnedArmy(g.dItem, g.dPlayerNum)) return false;
   switch (g.dData1) {
     case STATS_ORDERS: return InRange(g.dData2, 0, kMaxOrders);
     case STATS_MISSION: return InRange(g.dData2, 0, kMaxMission);
@@ -138,55 +138,51 @@ bool CheckArmyStats(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckArmyName(_capsule& cap, const CommandSender&) {
-  TerminateText(cap);
   const C_TEXTDATA t = ReadTextData(cap);
-  return IsSeat(t.dPlayerNum) && IsOwnedArmy(t.dData, t.dPlayerNum);
+  return IsOwnedArmy(t.dData, t.dPlayerNum);
 }
 
 bool CheckMoveUnit(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedArmy(g.dItem, g.dPlayerNum) &&
-         IsRealTerritoryNumber(g.dData1) && (g.dData2 == 0 || IsRealTerritoryNumber(g.dData2));
+  return IsOwnedArmy(g.dItem, g.dPlayerNum) && IsRealTerritoryNumber(g.dData1) &&
+         (g.dData2 == 0 || IsRealTerritoryNumber(g.dData2));
 }
 
 bool CheckOwnArmy(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedArmy(g.dItem, g.dPlayerNum);
+  return IsOwnedArmy(g.dItem, g.dPlayerNum);
 }
 
 bool CheckStartConstruction(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(Hi(g.dItem), 1, kMaxBuildingType) &&
-         IsOwnedTerritory(Lo(g.dItem), g.dPlayerNum) && InRange(g.dData2, 0, kLastTile);
+  return InRange(Hi(g.dItem), 1, kMaxBuildingType) && IsOwnedTerritory(Lo(g.dItem), g.dPlayerNum) &&
+         InRange(g.dData2, 0, kLastTile);
 }
 
 bool CheckDemolish(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedTerritory(g.dItem, g.dPlayerNum) &&
-         InRange(g.dData1, 0, kLastTile);
+  return IsOwnedTerritory(g.dItem, g.dPlayerNum) && InRange(g.dData1, 0, kLastTile);
 }
 
 bool CheckQueueUnit(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 1, kMaxUnitType) &&
-         IsOwnedTerritory(g.dData1, g.dPlayerNum);
+  return InRange(g.dItem, 1, kMaxUnitType) && IsOwnedTerritory(g.dData1, g.dPlayerNum);
 }
 
 bool CheckUnQueueUnit(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 1, kMaxQueue) &&
-         IsOwnedTerritory(g.dData2, g.dPlayerNum);
+  return InRange(g.dItem, 1, kMaxQueue) && IsOwnedTerritory(g.dData2, g.dPlayerNum);
 }
 
 bool CheckBuildingTasks(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
   // The first four counts travel as bytes and cannot be negative; the fifth is signed.
-  return IsSeat(g.dPlayerNum) && IsOwnedBuilding(g.dItem, g.dPlayerNum) && AsSigned(g.dData3) >= 0;
+  return IsOwnedBuilding(g.dItem, g.dPlayerNum) && AsSigned(g.dData3) >= 0;
 }
 
 bool CheckBuildingFlags(_capsule& cap, const CommandSender&) {
   C_GENERIC g = ReadGeneric(cap);
-  if (!IsSeat(g.dPlayerNum) || !IsOwnedBuilding(g.dItem, g.dPlayerNum)) return false;
+  if (!IsOwnedBuilding(g.dItem, g.dPlayerNum)) return false;
   if (!InRange(g.dData2, 0, MAX_TERRITORY_NUMBER)) return false;
   // The command switches the building and locks its slots; every other bit (paid, completed
   // once...) belongs to the rules, so it keeps the value the building has.
@@ -199,19 +195,18 @@ bool CheckBuildingFlags(_capsule& cap, const CommandSender&) {
 
 bool CheckSetPort(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedTerritory(g.dItem, g.dPlayerNum) &&
-         InRange(g.dData1, 1, MAX_TERRITORY_NUMBER);
+  return IsOwnedTerritory(g.dItem, g.dPlayerNum) && InRange(g.dData1, 1, MAX_TERRITORY_NUMBER);
 }
 
 bool CheckOwnTerritoryInItem(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedTerritory(g.dItem, g.dPlayerNum);
+  return IsOwnedTerritory(g.dItem, g.dPlayerNum);
 }
 
 bool CheckReassignLabor(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedTerritory(g.dItem, g.dPlayerNum) &&
-         IsOwnedBuilding(g.dData1, g.dPlayerNum) && IsOwnedBuilding(g.dData2, g.dPlayerNum);
+  return IsOwnedTerritory(g.dItem, g.dPlayerNum) && IsOwnedBuilding(g.dData1, g.dPlayerNum) &&
+         IsOwnedBuilding(g.dData2, g.dPlayerNum);
 }
 
 bool CheckReassignLaborByTask(_capsule& cap, const CommandSender& sender) {
@@ -222,8 +217,9 @@ bool CheckReassignLaborByTask(_capsule& cap, const CommandSender& sender) {
 
 bool CheckMovePopulation(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  if (!IsSeat(g.dPlayerNum) || !IsOwnedTerritory(g.dData1, g.dPlayerNum)) return false;
-  if (!IsOwnedTerritory(g.dData2, g.dPlayerNum)) return false;
+  if (!IsOwnedTerritory(g.dData1, g.dPlayerNum) || !IsOwnedTerritory(g.dData2, g.dPlayerNum)) {
+    return false;
+  }
   const int num = g.dItem & 0x3FFF;
   const int people = territory[g.dData1].population;
   if (!InRange(num, 1, people)) return false;
@@ -236,84 +232,81 @@ bool CheckMovePopulation(_capsule& cap, const CommandSender&) {
 
 bool CheckAutoAssignLabor(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedTerritory(g.dItem, g.dPlayerNum) &&
+  return IsOwnedTerritory(g.dItem, g.dPlayerNum) &&
          (g.dData1 == kNoWord || IsOwnedBuilding(g.dData1, g.dPlayerNum));
 }
 
 bool CheckSetResearch(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 0, kMaxResearch);
+  return InRange(g.dItem, 0, kMaxResearch);
 }
 
 bool CheckSetTax(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 0, kMaxTaxRate);
+  return InRange(g.dItem, 0, kMaxTaxRate);
 }
 
 bool CheckSetLocalTax(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedTerritory(g.dItem, g.dPlayerNum) &&
-         InRange(AsSigned(g.dData1), -1, 1);
+  return IsOwnedTerritory(g.dItem, g.dPlayerNum) && InRange(AsSigned(g.dData1), -1, 1);
 }
 
 bool CheckTransfer(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedTerritory(Hi(g.dItem), g.dPlayerNum) &&
-         IsRealTerritoryNumber(Lo(g.dItem)) && IsMaterial(g.dData1);
+  return IsOwnedTerritory(Hi(g.dItem), g.dPlayerNum) && IsRealTerritoryNumber(Lo(g.dItem)) &&
+         IsMaterial(g.dData1);
 }
 
 bool CheckSetNegStatus(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsSeat(g.dItem) && InRange(g.dData1, 0, kMaxNegotiationState);
+  return IsSeat(g.dItem) && InRange(g.dData1, 0, kMaxNegotiationState);
 }
 
 bool CheckOfferSale(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsMaterial(g.dItem) && IsOwnedTerritory(g.dData1, g.dPlayerNum) &&
+  return IsMaterial(g.dItem) && IsOwnedTerritory(g.dData1, g.dPlayerNum) &&
          IsSeatTerritory(g.dData2);
 }
 
 bool CheckSellMaterials(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsOwnedTerritory(Hi(g.dItem), g.dPlayerNum) &&
-         IsSeatTerritory(Lo(g.dItem)) && IsMaterial(Hi(g.dData2));
+  return IsOwnedTerritory(Hi(g.dItem), g.dPlayerNum) && IsSeatTerritory(Lo(g.dItem)) &&
+         IsMaterial(Hi(g.dData2));
 }
 
 bool CheckBlackResource(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsMaterial(g.dItem) && IsOwnedTerritory(g.dData2, g.dPlayerNum);
+  return IsMaterial(g.dItem) && IsOwnedTerritory(g.dData2, g.dPlayerNum);
 }
 
 bool CheckBlackUnit(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 0, kMaxBlackMarketRow) &&
-         IsOwnedTerritory(g.dData1, g.dPlayerNum);
+  return InRange(g.dItem, 0, kMaxBlackMarketRow) && IsOwnedTerritory(g.dData1, g.dPlayerNum);
 }
 
 bool CheckBlackTech(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 1, kMaxTechnology);
+  return InRange(g.dItem, 1, kMaxTechnology);
 }
 
 bool CheckAnyTerritoryInItem(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsRealTerritoryNumber(g.dItem);
+  return IsRealTerritoryNumber(g.dItem);
 }
 
 bool CheckSelectRace(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 0, kMaxRace) && InRange(g.dData1, 0, kMaxSkill);
+  return InRange(g.dItem, 0, kMaxRace) && InRange(g.dData1, 0, kMaxSkill);
 }
 
 bool CheckSeatInItem(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsSeat(g.dItem);
+  return IsSeat(g.dItem);
 }
 
 bool CheckOfferPact(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && IsPactType(g.dItem) && IsSeat(g.dData1) && IsSeat(g.dData2) &&
-         g.dData1 != g.dData2;
+  return IsPactType(g.dItem) && IsSeat(g.dData1) && IsSeat(g.dData2) && g.dData1 != g.dData2;
 }
 
 // Making, breaking and betraying a pact: between two different seats, and a slave may only
@@ -327,18 +320,13 @@ bool CheckPactChange(_capsule& cap, const CommandSender& sender) {
 
 bool CheckCreateUnit(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 1, kMaxUnitType) && IsRealTerritoryNumber(g.dData1);
+  return InRange(g.dItem, 1, kMaxUnitType) && IsRealTerritoryNumber(g.dData1);
 }
 
 bool CheckCreateBuilding(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsSeat(g.dPlayerNum) && InRange(g.dItem, 1, kMaxBuildingType) &&
-         IsRealTerritoryNumber(g.dData1) && (g.dData3 == kNoWord || InRange(g.dData3, 0, kLastTile));
-}
-
-bool CheckMyName(_capsule& cap, const CommandSender&) {
-  TerminateText(cap);
-  return IsSeat(ReadTextData(cap).dPlayerNum);
+  return InRange(g.dItem, 1, kMaxBuildingType) && IsRealTerritoryNumber(g.dData1) &&
+         (g.dData3 == kNoWord || InRange(g.dData3, 0, kLastTile));
 }
 
 // --- the table -----------------------------------------------------------------------------------
@@ -407,11 +395,12 @@ constexpr SenderWait WaitAck = SenderWait::Ack;
 constexpr SenderWait NoWait = SenderWait::None;
 
 constexpr std::array<CommandRow, kCatalogueSize> kRows = {
-    MasterOnly(MakeRow({2, "NetError", Generic, WORD_D1, NoRun, PassOn, NoWait, CheckNothing})),
-    MakeRow({3, "NetMasterFinished", Generic, WORD_P, A, Reflected, NoWait, CheckSeat}),
-    MakeRow({9, "NetPlayerEntry", None, 0, R, NotReflected, NoWait, CheckNothing}),
-    MasterOnly(MakeRow({12, "NetGameStart", GameStart, 0, R, NotReflected, NoWait, CheckGameStart})),
-    MakeRow({13, "NetSurrender", Generic, WORD_P, R, Reflected, NoWait, CheckSeat}),
+    MasterOnly(MakeRow({2, "NetError", Generic, WORD_D1, NoRun, PassOn, NoWait, NothingMore})),
+    MakeRow({3, "NetMasterFinished", Generic, WORD_P, A, Reflected, NoWait, NothingMore}),
+    MakeRow({9, "NetPlayerEntry", None, 0, R, NotReflected, NoWait, NothingMore}),
+    MasterOnly(
+        MakeRow({12, "NetGameStart", GameStart, 0, R, NotReflected, NoWait, CheckGameStart})),
+    MakeRow({13, "NetSurrender", Generic, WORD_P, R, Reflected, NoWait, NothingMore}),
     MakeRow({14, "NetStandardChat", Generic, kPI12, A, Reflected, NoWait, CheckStandardChat}),
     MakeRow({15, "NetCustomChat", Text, WORD_TEXT, A, Reflected, NoWait, CheckCustomChat}),
     RunsOnMaster(MasterOnly(Packed(MakeRow({16, "NetAISpecialEvent", Generic, kPI12, A, Reflected,
@@ -435,10 +424,13 @@ constexpr std::array<CommandRow, kCatalogueSize> kRows = {
                          WI_D1, HiLo),
                   WI_D2, HiLo),
            WI_D3, Signed),
-    MakeRow({26, "NetBuildingFlags", Generic, kPI12, A, Reflected, WaitReflect, CheckBuildingFlags}),
+    MakeRow(
+        {26, "NetBuildingFlags", Generic, kPI12, A, Reflected, WaitReflect, CheckBuildingFlags}),
     MakeRow({27, "NetSetPort", Generic, kPI1, A, Reflected, WaitReflect, CheckSetPort}),
-    MakeRow({28, "NetResetLabor", Generic, kPI, A, Reflected, WaitReflect, CheckOwnTerritoryInItem}),
-    MakeRow({30, "NetReassignLabor", Generic, kPI12, AN, Reflected, WaitReflect, CheckReassignLabor}),
+    MakeRow(
+        {28, "NetResetLabor", Generic, kPI, A, Reflected, WaitReflect, CheckOwnTerritoryInItem}),
+    MakeRow(
+        {30, "NetReassignLabor", Generic, kPI12, AN, Reflected, WaitReflect, CheckReassignLabor}),
     MakeRow({31, "NetReassignLaborByTask", Generic, kPI1234, AN, Reflected, WaitReflect,
              CheckReassignLaborByTask}),
     Packed(Packed(Packed(MakeRow({32, "NetMovePopulation", Generic, kPI1234, AN, Reflected,
@@ -451,9 +443,9 @@ constexpr std::array<CommandRow, kCatalogueSize> kRows = {
            WI_D2, ByteFlags),
     MakeRow({34, "NetSetResearch", Generic, kPI, A, Reflected, WaitReflect, CheckSetResearch}),
     MakeRow({35, "NetSetTax", Generic, kPI, A, Reflected, WaitReflect, CheckSetTax}),
-    Packed(MakeRow({36, "NetSetLocalTax", Generic, kPI1, A, Reflected, WaitReflect,
-                    CheckSetLocalTax}),
-           WI_D1, Signed),
+    Packed(
+        MakeRow({36, "NetSetLocalTax", Generic, kPI1, A, Reflected, WaitReflect, CheckSetLocalTax}),
+        WI_D1, Signed),
     Packed(MakeRow({39, "NetTransfer", Generic, kPI12, AN, Reflected, WaitReflect, CheckTransfer}),
            WI_I, HiLo),
     MakeRow({40, "NetSetNegStatus", Generic, kPI1, A, Reflected, NoWait, CheckSetNegStatus}),
@@ -468,44 +460,47 @@ constexpr std::array<CommandRow, kCatalogueSize> kRows = {
     MakeRow({44, "NetBlackUnit", Generic, kPI1, A, Reflected, WaitReflect, CheckBlackUnit}),
     MakeRow({45, "NetBlackTech", Generic, kPI, A, Reflected, WaitReflect, CheckBlackTech}),
     MakeRow({46, "NetBlackInfo", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
-    MakeRow({48, "NetSelectHome", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
+    MakeRow(
+        {48, "NetSelectHome", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
     MakeRow({49, "NetSelectRace", Generic, kPI1, A, Reflected, WaitReflect, CheckSelectRace}),
-    RunsOnMaster(MakeRow({50, "NetTurnDone", Generic, kPI, A, Reflected, NoWait, CheckSeat}),
+    RunsOnMaster(MakeRow({50, "NetTurnDone", Generic, kPI, A, Reflected, NoWait, NothingMore}),
                  MasterRun::WhenReceived),
-    MakeRow({51, "NetWaitSync", Generic, kPI12, A, Reflected, NoWait, CheckSeat}),
-    MasterOnly(MakeRow({52, "NetSyncDone", Generic, kPI, A, Reflected, NoWait, CheckSeat})),
-    MakeRow({53, "NetNewMasterReady", Generic, WORD_P, A, Reflected, NoWait, CheckSeat}),
-    MakeRow({54, "NetAnswerNewMaster", Generic, WORD_P, A, Reflected, NoWait, CheckSeat}),
-    MasterOnly(MakeRow({55, "NetForceEndTurn", Generic, WORD_P, A, Reflected, NoWait, CheckSeat})),
-    MakeRow({56, "NetUnEndTurn", Generic, kPI, AN, Reflected, WaitReflect, CheckSeat}),
-    MakeRow({57, "NetStartSave", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait, CheckNothing}),
-    MakeRow({58, "NetSaveBlock", AllData, 0, NoRun, PassOn, NoWait, CheckNothing}),
-    MakeRow({59, "NetEndSave", None, 0, NoRun, PassOn, NoWait, CheckNothing}),
-    MakeRow({60, "NetEndSaveBlock", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait,
-             CheckNothing}),
+    MakeRow({51, "NetWaitSync", Generic, kPI12, A, Reflected, NoWait, NothingMore}),
+    MasterOnly(MakeRow({52, "NetSyncDone", Generic, kPI, A, Reflected, NoWait, NothingMore})),
+    MakeRow({53, "NetNewMasterReady", Generic, WORD_P, A, Reflected, NoWait, NothingMore}),
+    MakeRow({54, "NetAnswerNewMaster", Generic, WORD_P, A, Reflected, NoWait, NothingMore}),
+    MasterOnly(
+        MakeRow({55, "NetForceEndTurn", Generic, WORD_P, A, Reflected, NoWait, NothingMore})),
+    MakeRow({56, "NetUnEndTurn", Generic, kPI, AN, Reflected, WaitReflect, NothingMore}),
+    MakeRow({57, "NetStartSave", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait, NothingMore}),
+    MakeRow({58, "NetSaveBlock", AllData, 0, NoRun, PassOn, NoWait, NothingMore}),
+    MakeRow({59, "NetEndSave", None, 0, NoRun, PassOn, NoWait, NothingMore}),
+    MakeRow(
+        {60, "NetEndSaveBlock", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait, NothingMore}),
     MakeRow({61, "NetClaimRace", Generic, kPI, R, Reflected, NoWait, CheckSeatInItem}),
     MakeRow({62, "NetOfferPact", Generic, kPI12, A1, Reflected, WaitAck, CheckOfferPact}),
     MakeRow({63, "NetMakePact", Generic, kPI12, AN, Reflected, WaitReflect, CheckPactChange}),
     MakeRow({64, "NetBreakPact", Generic, kPI12, AN, Reflected, WaitReflect, CheckPactChange}),
     MakeRow({65, "NetBackstab", Generic, kPI12, AN, Reflected, WaitReflect, CheckPactChange}),
-    MakeRow({66, "NetCmdAck", Generic, kPI1, NoRun, PassOn, NoWait, CheckSeat}),
-    MakeRow({67, "NetCmdNak", Generic, kPI1, NoRun, PassOn, NoWait, CheckSeat}),
-    MakeRow({68, "NetSyncGame", StateCheck, 0, R, Reflected, NoWait, CheckSeat}),
+    MakeRow({66, "NetCmdAck", Generic, kPI1, NoRun, PassOn, NoWait, NothingMore}),
+    MakeRow({67, "NetCmdNak", Generic, kPI1, NoRun, PassOn, NoWait, NothingMore}),
+    MakeRow({68, "NetSyncGame", StateCheck, kPI, R, Reflected, NoWait, NothingMore}),
     MakeRow({69, "NetStartState", Generic, WORD_I | WORD_D1 | WORD_D2, NoRun, PassOn, NoWait,
-             CheckNothing}),
-    MakeRow({70, "NetStatePacket", AllData, 0, NoRun, PassOn, NoWait, CheckNothing}),
-    MakeRow({71, "NetEndStateBlock", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait,
-             CheckNothing}),
-    MakeRow({72, "NetEndState", None, 0, NoRun, PassOn, NoWait, CheckNothing}),
-    MasterOnly(FreshId(MakeRow({73, "NetCreateUnit", Generic, kPI12, AN, Reflected, WaitReflect,
-                                CheckCreateUnit}),
-                       WI_D2)),
+             NothingMore}),
+    MakeRow({70, "NetStatePacket", AllData, 0, NoRun, PassOn, NoWait, NothingMore}),
+    MakeRow(
+        {71, "NetEndStateBlock", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait, NothingMore}),
+    MakeRow({72, "NetEndState", None, 0, NoRun, PassOn, NoWait, NothingMore}),
+    MasterOnly(FreshId(
+        MakeRow({73, "NetCreateUnit", Generic, kPI12, AN, Reflected, WaitReflect, CheckCreateUnit}),
+        WI_D2)),
     MasterOnly(FreshId(Packed(MakeRow({74, "NetCreateBldg", Generic, kPI1234 & ~WORD_D4, AN,
                                        Reflected, WaitReflect, CheckCreateBuilding}),
                               WI_D3, Signed),
                        WI_D2)),
-    MakeRow({75, "NetReseed", Generic, WORD_P | WORD_D1 | WORD_D2, R, Reflected, NoWait, CheckSeat}),
-    MakeRow({76, "NetMyName", Text, WORD_TEXT, A, Reflected, NoWait, CheckMyName}),
+    MakeRow(
+        {75, "NetReseed", Generic, WORD_P | WORD_D1 | WORD_D2, R, Reflected, NoWait, NothingMore}),
+    MakeRow({76, "NetMyName", Text, WORD_TEXT, A, Reflected, NoWait, NothingMore}),
 };
 
 constexpr bool RowsInCodeOrder() {
@@ -544,7 +539,13 @@ bool AcceptSender(int code, bool fromMaster, bool senderSeatMatches) {
 
 bool ValidateCommand(_capsule& cap, const CommandSender& sender) {
   const CommandRow* row = FindCommand(cap.capType);
-  return row != nullptr && row->validate(cap, sender);
+  if (row == nullptr) return false;
+  // A text is cut at its last byte whatever the verdict, so no copy of it runs past the capsule.
+  if (row->view == PayloadView::Text) TerminateText(cap);
+  // The issuing seat sits in the first word of every view that names one.
+  if ((row->words & (WORD_P | WORD_TEXT)) != 0 && !IsSeat(ReadGeneric(cap).dPlayerNum))
+    return false;
+  return row->validate(cap, sender);
 }
 
 tagBuilding* FindLiveBuilding(int globalID) {

@@ -76,9 +76,10 @@ struct CommandSender {
   int slaveSeat = -1;
 };
 
-// The check of a code's fields. It may bring the capsule into its safe form before it answers
-// (a text's terminating NUL, the building flags that a command may change); true when every
-// field may reach the Net function.
+// The check of a code's fields beyond the issuing seat, which ValidateCommand checks first for
+// every code that names one. It may bring the capsule into its safe form before it answers (a
+// text's terminating NUL, the building flags that a command may change); true when every field
+// may reach the Net function.
 using CommandValidator = bool (*)(_capsule& cap, const CommandSender& sender);
 
 struct CommandRow {
@@ -109,7 +110,8 @@ const CommandRow* CommandRows();
 // slave: only what the master sent. Unused codes are refused.
 bool AcceptSender(int code, bool fromMaster, bool senderSeatMatches);
 
-// Runs code's field check; false for an unused code.
+// The issuing seat (0..numPlayers-1) of every code that names one, then the code's own field
+// check; false for an unused code.
 bool ValidateCommand(_capsule& cap, const CommandSender& sender);
 
 // Buildings and units by identifier, live records only: a free record (type 0) or identifier 0

@@ -1,5 +1,7 @@
 // The command table: its rows against the catalogue, the sender rule, and the field checks that
 // stand between a peer's capsule and the executors.
+#include "commands/command_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "commands/capsule.h"
-#include "commands/command_table.h"
 #include "engine/economy/buildings.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
@@ -25,8 +26,8 @@ constexpr int kSeat0Army = 0x301;
 constexpr int kSeat1Army = 0x302;
 constexpr int kFreeArmy = 0x3FF;
 
-constexpr int kNotReal = 5;      // a placeholder territory
-constexpr int kPastLast = 7;     // beyond numTerritories
+constexpr int kNotReal = 5;   // a placeholder territory
+constexpr int kPastLast = 7;  // beyond numTerritories
 constexpr int kUnowned = 4;
 constexpr int kSeat1Land = 3;
 constexpr int kNone = 0xFFFF;
@@ -246,6 +247,10 @@ TEST_F(CommandTableTest, EachBadFieldIsRefusedAndGoodCapsulesPass) {
       {"64 slave not party to it", Capsule(64, 2, 8, 0, 1), false, 2},
       {"65 slave not party to it", Capsule(65, 2, 8, 0, 1), false, 2},
       {"65 seat 3", Capsule(65, 0, 8, 0, 3), false},
+      {"51 seat 3", Capsule(51, 3, 1, 0, 0), false},
+      {"66 seat 3", Capsule(66, 3, 19, 0), false},
+      {"68 state check", Capsule(68, 2, 1), true},
+      {"68 seat 3", Capsule(68, 3, 1), false},
       {"73 create unit", Capsule(73, 1, 38, kUnowned), true},
       {"73 unit type 39", Capsule(73, 1, 39, 1), false},
       {"73 a placeholder", Capsule(73, 1, 1, kNotReal), false},
@@ -318,7 +323,8 @@ TEST_F(CommandTableTest, BuildingFlagsChangeOnlyTheSwitchAndTheSlotLocks) {
   const FlagsCase cases[] = {
       {"every bit cleared", 0, kept & ~changeable},
       {"every bit set", 0xFFFF, (kept | changeable) & 0xFFFF},
-      {"switched on, slot 4 locked", BLDG_FLAG_ON | 0x1000, (kept & ~changeable) | BLDG_FLAG_ON | 0x1000},
+      {"switched on, slot 4 locked", BLDG_FLAG_ON | 0x1000,
+       (kept & ~changeable) | BLDG_FLAG_ON | 0x1000},
   };
   for (const FlagsCase& c : cases) {
     _capsule cap = Capsule(26, 0, kSeat0Building, c.sent, 6);
@@ -387,7 +393,8 @@ TEST(CommandTable, RowsMatchTheCatalogue) {
     const CommandRow* row = FindCommand(c.code);
     ASSERT_NE(row, nullptr) << c.code;
     const WordPacking expected[WORD_COUNT] = {c.p, c.i, c.d1, c.d2, c.d3, c.d4};
-    for (int w = 0; w < WORD_COUNT; ++w) EXPECT_EQ(row->packing[w], expected[w]) << c.code << " word " << w;
+    for (int w = 0; w < WORD_COUNT; ++w)
+      EXPECT_EQ(row->packing[w], expected[w]) << c.code << " word " << w;
   }
 
   struct KindCase {
@@ -416,9 +423,9 @@ TEST(CommandTable, RowsMatchTheCatalogue) {
        MasterKind::AckFirst, Reflection::WhenAccepted, SenderWait::Ack, -1},
       {42, PayloadView::Generic, WORD_P | WORD_I | WORD_D1 | WORD_D2, MasterKind::AckIfNonZero,
        Reflection::Always, SenderWait::Reflect, -1},
-      {58, PayloadView::AllData, 0, MasterKind::None, Reflection::PassOnWhenLocal,
-       SenderWait::None, -1},
-      {68, PayloadView::StateCheck, 0, MasterKind::RunOnly, Reflection::WhenAccepted,
+      {58, PayloadView::AllData, 0, MasterKind::None, Reflection::PassOnWhenLocal, SenderWait::None,
+       -1},
+      {68, PayloadView::StateCheck, WORD_P | WORD_I, MasterKind::RunOnly, Reflection::WhenAccepted,
        SenderWait::None, -1},
       {73, PayloadView::Generic, WORD_P | WORD_I | WORD_D1 | WORD_D2, MasterKind::AckIfNonZero,
        Reflection::WhenAccepted, SenderWait::Reflect, WI_D2},
