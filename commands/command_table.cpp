@@ -359,6 +359,7 @@ constexpr CommandRow MakeRow(const RowSpec& s) {
                     s.wait,
                     MasterRun::Always,
                     false,
+                    false,
                     -1,
                     s.validate};
 }
@@ -369,6 +370,10 @@ constexpr CommandRow Packed(CommandRow row, WordIndex word, WordPacking packing)
 }
 constexpr CommandRow MasterOnly(CommandRow row) {
   row.masterOnly = true;
+  return row;
+}
+constexpr CommandRow FromAnyPeer(CommandRow row) {
+  row.fromAnyPeer = true;
   return row;
 }
 constexpr CommandRow FreshId(CommandRow row, WordIndex word) {
@@ -397,7 +402,7 @@ constexpr SenderWait NoWait = SenderWait::None;
 constexpr std::array<CommandRow, kCatalogueSize> kRows = {
     MasterOnly(MakeRow({2, "NetError", Generic, WORD_D1, NoRun, PassOn, NoWait, NothingMore})),
     MakeRow({3, "NetMasterFinished", Generic, WORD_P, A, Reflected, NoWait, NothingMore}),
-    MakeRow({9, "NetPlayerEntry", None, 0, R, NotReflected, NoWait, NothingMore}),
+    FromAnyPeer(MakeRow({9, "NetPlayerEntry", None, 0, R, NotReflected, NoWait, NothingMore})),
     MasterOnly(
         MakeRow({12, "NetGameStart", GameStart, 0, R, NotReflected, NoWait, CheckGameStart})),
     MakeRow({13, "NetSurrender", Generic, WORD_P, R, Reflected, NoWait, NothingMore}),
@@ -533,7 +538,7 @@ const CommandRow* CommandRows() { return kRows.data(); }
 bool AcceptSender(int code, bool fromMaster, bool senderSeatMatches) {
   const CommandRow* row = FindCommand(code);
   if (row == nullptr) return false;
-  if (fromMaster) return true;
+  if (fromMaster || row->fromAnyPeer) return true;
   return senderSeatMatches && !row->masterOnly;
 }
 

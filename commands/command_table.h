@@ -93,6 +93,7 @@ struct CommandRow {
   SenderWait wait;
   MasterRun masterRun;
   bool masterOnly;  // only the master may issue it: refused when a slave sends it
+  bool fromAnyPeer;  // the join request: its sender has no seat yet, so any peer may send it
   int8_t idWord;    // the word the master fills with a fresh identifier before running; -1 none
   CommandValidator validate;
 };
@@ -107,7 +108,9 @@ const CommandRow* CommandRows();
 
 // Whether a received capsule may run here, by its sender alone. On the master (fromMaster
 // false): only from the peer that plays the issuing seat, and never a master-only code. On a
-// slave: only what the master sent. Unused codes are refused.
+// slave: only what the master sent. The join request comes from a peer without a seat, so the
+// master takes it from any peer (whether it still takes players is the session's business).
+// Unused codes are refused.
 bool AcceptSender(int code, bool fromMaster, bool senderSeatMatches);
 
 // The issuing seat (0..numPlayers-1) of every code that names one, then the code's own field

@@ -457,9 +457,9 @@ TEST(CommandTable, SendersFollowTheSeatAndMasterRules) {
     if (row == nullptr) continue;
     EXPECT_EQ(row->masterOnly, masterOnly.count(code) == 1) << code;
     // A slave takes whatever the master sends; the master never takes a capsule from a peer
-    // that does not play the issuing seat.
+    // that does not play the issuing seat, except a join request, whose sender has none yet.
     EXPECT_TRUE(AcceptSender(code, true, false)) << code;
-    EXPECT_FALSE(AcceptSender(code, false, false)) << code;
+    EXPECT_EQ(AcceptSender(code, false, false), code == 9) << code;
     EXPECT_EQ(AcceptSender(code, false, true), !row->masterOnly) << code;
   }
 }
