@@ -304,16 +304,22 @@ bool CheckSeatInItem(_capsule& cap, const CommandSender&) {
   return IsSeat(g.dItem);
 }
 
+// A pact type between two different seats.
+bool IsPactBetweenSeats(const C_GENERIC& g) {
+  return IsPactType(g.dItem) && IsSeat(g.dData1) && IsSeat(g.dData2) && g.dData1 != g.dData2;
+}
+
+// An offer names its proposer twice; a seat offers only in its own name.
 bool CheckOfferPact(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  return IsPactType(g.dItem) && IsSeat(g.dData1) && IsSeat(g.dData2) && g.dData1 != g.dData2;
+  return IsPactBetweenSeats(g) && g.dData1 == g.dPlayerNum;
 }
 
 // Making, breaking and betraying a pact: between two different seats, and a slave may only
 // act for a pact its own seat is party to.
 bool CheckPactChange(_capsule& cap, const CommandSender& sender) {
   const C_GENERIC g = ReadGeneric(cap);
-  if (!CheckOfferPact(cap, sender)) return false;
+  if (!IsPactBetweenSeats(g)) return false;
   if (sender.slaveSeat < 0) return true;
   return g.dPlayerNum == g.dData1 || g.dPlayerNum == g.dData2;
 }
