@@ -1,0 +1,123 @@
+// The command catalogue as data: one constant row for every command code in use, read by the
+// dispatchers, the tests and the fuzzer. A row tells how the payload is packed, how the master
+// answers, whether the capsule is reflected, what the sender waits for, who may send it, and
+// which check its fields must pass before anything looks a record up or runs an executor.
+//
+// The checks read only state that is the same on every machine (seats, territories, pools,
+// `numPlayers`), never which seats are local or computer-played, so the master and every slave
+// reach the same verdict on the same capsule.
+#pragma once
+#include <cstdint>
+
+struct _capsule;
+struct tagBuilding;
+struct tagArmy;
+
+// How the master answers a command.
+enum class MasterKind : uint8_t {
+  None,          // nothing runs on the master (a capsule it built itself is still passed on)
+  Ack,           // run, then acknowledge whatever the executor returns
+  AckIfNonZero,  // run; acknowledge a non-zero result, refuse 0
+  AckFirst,      // acknowledge, then run (offers that open screens or ask a computer player)
+  RunOnly,       // run; the Net function answers by itself or nothing answers (the capsule
+                 // counts as accepted)
+  ResultWord,    // run; refuse when the executor's word has a bit of 0xF001 set, else
+                 // acknowledge; the answer carries the word in D1
+};
+
+// Whether the master runs the Net function of a capsule it dispatches.
+enum class MasterRun : uint8_t {
+  Always,
+  WhenReceived,  // only a capsule from a slave; the master's own was run when it was sent
+  Never,         // answered and reflected, but only the slaves run it
+};
+
+// When the master sends the capsule on to every other machine.
+enum class Reflection : uint8_t {
+  Never,
+  WhenAccepted,     // after an acknowledgement
+  Always,           // after an acknowledgement or a refusal alike
+  PassOnWhenLocal,  // no master entry: only a capsule the master built itself is passed on
+};
+
+// What the sending function waits for before it returns.
+enum class SenderWait : uint8_t { None, Reflect, Ack };
+
+// The view of `capData` a code uses.
+enum class PayloadView : uint8_t { None, Generic, Text, AllData, GameStart, StateCheck };
+
+// Bits of CommandRow::words: the C_GENERIC words (or C_TEXTDATA parts) a code fills.
+enum PayloadWord : uint8_t {
+  WORD_P = 0x01,
+  WORD_I = 0x02,
+  WORD_D1 = 0x04,
+  WORD_D2 = 0x08,
+  WORD_D3 = 0x10,
+  WORD_D4 = 0x20,
+  WORD_TEXT = 0x40,  // C_TEXTDATA: P, dData and the text
+};
+
+// How one 16-bit payload word holds its value(s).
+enum class WordPacking : uint8_t {
+  Plain,        // one unsigned value
+  Signed,       // one signed 16-bit value
+  HiLo,         // x in the high byte, y in the low byte
+  CountFlag14,  // a count in bits 0-13, a switch in bit 14
+  ByteFlags,    // a count in the low byte (255: all), switches in bits 14 and 15
+};
+
+// Index of a word in CommandRow::packing.
+enum WordIndex : uint8_t { WI_P = 0, WI_I, WI_D1, WI_D2, WI_D3, WI_D4, WORD_COUNT };
+
+// Who sent the capsule being checked, as the dispatcher knows it.
+struct CommandSender {
+  // The seat of the slave that sent it to the master; -1 for a capsule this machine built or
+  // one that came from the master.
+  int slaveSeat = -1;
+};
+
+// The check of a code's fields beyond the issuing seat, which ValidateCommand checks first for
+// every code that names one. It may bring the capsule into its safe form before it answers (a
+// text's terminating NUL, the building flags that a command may change); true when every field
+// may reach the Net function.
+using CommandValidator = bool (*)(_capsule& cap, const CommandSender& sender);
+
+struct CommandRow {
+  uint8_t code;
+  const char* name;  // the Net function the dispatchers run
+  PayloadView view;
+  uint8_t words;  // PayloadWord bits
+  WordPacking packing[WORD_COUNT];
+  MasterKind master;
+  Reflection reflection;
+  SenderWait wait;
+  MasterRun masterRun;
+  bool masterOnly;  // only the master may issue it: refused when a slave sends it
+  bool fromAnyPeer;  // the join request: its sender has no seat yet, so any peer may send it
+  int8_t idWord;    // the word the master fills with a fresh identifier before running; -1 none
+  CommandValidator validate;
+};
+
+inline constexpr int kCommandCodeLimit = 77;  // codes 0..76
+inline constexpr int kCatalogueSize = 64;
+
+// The row of code; null for a code that is not in use (0, 1, 4-8, 10, 11, 29, 37, 38, 47, 77+).
+const CommandRow* FindCommand(int code);
+// Every row, in code order.
+const CommandRow* CommandRows();
+
+// Whether a received capsule may run here, by its sender alone. On the master (fromMaster
+// false): only from the peer that plays the issuing seat, and never a master-only code. On a
+// slave: only what the master sent. The join request comes from a peer without a seat, so the
+// master takes it from any peer (whether it still takes players is the session's business).
+// Unused codes are refused.
+bool AcceptSender(int code, bool fromMaster, bool senderSeatMatches);
+
+// The issuing seat (0..numPlayers-1) of every code that names one, then the code's own field
+// check; false for an unused code.
+bool ValidateCommand(_capsule& cap, const CommandSender& sender);
+
+// Buildings and units by identifier, live records only: a free record (type 0) or identifier 0
+// never matches, so a capsule cannot name a record that does not exist. Null when none.
+tagBuilding* FindLiveBuilding(int globalID);
+tagArmy* FindLiveArmy(int globalID);
