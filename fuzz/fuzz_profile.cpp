@@ -14,17 +14,6 @@
 
 namespace {
 
-std::vector<uint8_t> ReadProfileFile() {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(PROFILE_FILE_NAME, "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[512];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
-
 bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 void CheckSettings() {
@@ -67,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckSettings();
 
   Check(SaveProfile() == 1);
-  const std::vector<uint8_t> first = ReadProfileFile();
+  const std::vector<uint8_t> first = ReadFileBytes(PROFILE_FILE_NAME);
   Check(first.size() == PROFILE_FILE_SIZE);
   if (whole) {
     // flags, pScores and the reserved bytes pass through.
@@ -77,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(LoadProfile() == 1);
   CheckSettings();
   Check(SaveProfile() == 1);
-  Check(ReadProfileFile() == first);
+  Check(ReadFileBytes(PROFILE_FILE_NAME) == first);
   return 0;
 }
