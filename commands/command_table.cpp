@@ -541,10 +541,13 @@ const CommandRow* FindCommand(int code) {
 
 const CommandRow* CommandRows() { return kRows.data(); }
 
-bool AcceptSender(int code, bool fromMaster, bool senderSeatMatches) {
+bool AcceptSender(int code, bool onMaster, bool fromMaster, bool senderSeatMatches) {
   const CommandRow* row = FindCommand(code);
   if (row == nullptr) return false;
-  if (fromMaster || row->fromAnyPeer) return true;
+  if (fromMaster) return true;
+  // Another slave never speaks to a slave, not even in its own seat's name.
+  if (!onMaster) return false;
+  if (row->fromAnyPeer) return true;
   return senderSeatMatches && !row->masterOnly;
 }
 

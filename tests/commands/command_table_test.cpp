@@ -362,7 +362,8 @@ TEST(CommandTable, UnusedCodesHaveNoRowAndNoCheckPasses) {
     if (code >= 0 && code <= 255) {
       EXPECT_FALSE(ValidateCommand(cap, CommandSender{})) << code;
     }
-    EXPECT_FALSE(AcceptSender(code, true, true)) << code;
+    EXPECT_FALSE(AcceptSender(code, true, true, true)) << code;
+    EXPECT_FALSE(AcceptSender(code, false, true, true)) << code;
   }
   int rows = 0;
   for (int code = 0; code < kCommandCodeLimit; ++code) {
@@ -459,9 +460,14 @@ TEST(CommandTable, SendersFollowTheSeatAndMasterRules) {
     EXPECT_EQ(row->masterOnly, masterOnly.count(code) == 1) << code;
     // A slave takes whatever the master sends; the master never takes a capsule from a peer
     // that does not play the issuing seat, except a join request, whose sender has none yet.
-    EXPECT_TRUE(AcceptSender(code, true, false)) << code;
-    EXPECT_EQ(AcceptSender(code, false, false), code == 9) << code;
-    EXPECT_EQ(AcceptSender(code, false, true), !row->masterOnly) << code;
+    EXPECT_TRUE(AcceptSender(code, false, true, false)) << code;
+    EXPECT_TRUE(AcceptSender(code, true, true, false)) << code;
+    EXPECT_EQ(AcceptSender(code, true, false, false), code == 9) << code;
+    EXPECT_EQ(AcceptSender(code, true, false, true), !row->masterOnly) << code;
+    // A slave refuses every capsule another slave sends it, even one in that slave's own seat's
+    // name, and a join request that did not come through the master.
+    EXPECT_FALSE(AcceptSender(code, false, false, true)) << code;
+    EXPECT_FALSE(AcceptSender(code, false, false, false)) << code;
   }
 }
 
