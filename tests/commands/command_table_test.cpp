@@ -309,6 +309,42 @@ TEST_F(CommandTableTest, TextsAreTerminatedAndTheirTargetsChecked) {
   }
 }
 
+TEST(CommandTable, GameStartSettingsThatIndexTablesAreChecked) {
+  // Three seats, this machine the last; seat 1's race not chosen yet.
+  C_GAMESTART good{};
+  good.dNumPlayers = 3;
+  good.dPlayerNum = 2;
+  good.dComputerSkill = 4;
+  for (int i = 0; i < NUM_SEATS; ++i) good.dRace[i] = static_cast<int8_t>(i % 7);
+  good.dRace[1] = static_cast<int8_t>(RACE_NONE);
+
+  struct StartCase {
+    const char* what;
+    void (*change)(C_GAMESTART&);
+    bool accepted;
+  };
+  const StartCase cases[] = {
+      {"as sent", [](C_GAMESTART&) {}, true},
+      {"seven seats", [](C_GAMESTART& g) { g.dNumPlayers = 7; }, true},
+      {"no seats", [](C_GAMESTART& g) { g.dNumPlayers = 0; }, false},
+      {"eight seats", [](C_GAMESTART& g) { g.dNumPlayers = 8; }, false},
+      {"seat past the count", [](C_GAMESTART& g) { g.dPlayerNum = 3; }, false},
+      {"skill 0", [](C_GAMESTART& g) { g.dComputerSkill = 0; }, true},
+      {"skill 5", [](C_GAMESTART& g) { g.dComputerSkill = 5; }, false},
+      {"skill -1", [](C_GAMESTART& g) { g.dComputerSkill = -1; }, false},
+      {"race 7", [](C_GAMESTART& g) { g.dRace[6] = 7; }, false},
+      {"race -2", [](C_GAMESTART& g) { g.dRace[0] = -2; }, false},
+  };
+  for (const StartCase& c : cases) {
+    C_GAMESTART g = good;
+    c.change(g);
+    _capsule cap{};
+    cap.capType = 12;
+    WriteGameStart(cap, g);
+    EXPECT_EQ(ValidateCommand(cap, CommandSender{}), c.accepted) << c.what;
+  }
+}
+
 TEST_F(CommandTableTest, BuildingFlagsChangeOnlyTheSwitchAndTheSlotLocks) {
   const tagBuilding* b = FindLiveBuilding(kSeat0Building);
   ASSERT_NE(b, nullptr);
