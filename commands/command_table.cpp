@@ -103,11 +103,18 @@ void TerminateText(_capsule& cap) { cap.capData[kTextEnd] = 0; }
 // their own stream checks (saved game and state transfers).
 bool NothingMore(_capsule&, const CommandSender&) { return true; }
 
+// The settings the joining machine takes as its own: the seat count and its seat, the skill that
+// every seat's skill becomes, and each seat's race (chosen or not yet), all of which index tables.
 bool CheckGameStart(_capsule& cap, const CommandSender&) {
   const C_GAMESTART g = ReadGameStart(cap);
   const int seats = g.dNumPlayers;
   const int seat = g.dPlayerNum;
-  return InRange(seats, 1, NUM_SEATS) && InRange(seat, 0, seats - 1);
+  if (!InRange(seats, 1, NUM_SEATS) || !InRange(seat, 0, seats - 1)) return false;
+  if (!InRange(g.dComputerSkill, 0, kMaxSkill)) return false;
+  for (const int8_t race : g.dRace) {
+    if (!InRange(race, 0, kMaxRace) && !IsNoRace(race)) return false;
+  }
+  return true;
 }
 
 bool CheckStandardChat(_capsule& cap, const CommandSender&) {
@@ -541,10 +548,13 @@ const CommandRow* FindCommand(int code) {
 
 const CommandRow* CommandRows() { return kRows.data(); }
 
-bool AcceptSender(int code, bool fromMaster, bool senderSeatMatches) {
+bool AcceptSender(int code, bool onMaster, bool fromMaster, bool senderSeatMatches) {
   const CommandRow* row = FindCommand(code);
   if (row == nullptr) return false;
-  if (fromMaster || row->fromAnyPeer) return true;
+  if (fromMaster) return true;
+  // Another slave never speaks to a slave, not even in its own seat's name.
+  if (!onMaster) return false;
+  if (row->fromAnyPeer) return true;
   return senderSeatMatches && !row->masterOnly;
 }
 

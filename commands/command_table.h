@@ -106,12 +106,13 @@ const CommandRow* FindCommand(int code);
 // Every row, in code order.
 const CommandRow* CommandRows();
 
-// Whether a received capsule may run here, by its sender alone. On the master (fromMaster
-// false): only from the peer that plays the issuing seat, and never a master-only code. On a
-// slave: only what the master sent. The join request comes from a peer without a seat, so the
-// master takes it from any peer (whether it still takes players is the session's business).
-// Unused codes are refused.
-bool AcceptSender(int code, bool fromMaster, bool senderSeatMatches);
+// Whether a received capsule may run here, by its sender alone. On the master (onMaster): only
+// from the peer that plays the issuing seat (senderSeatMatches), and never a master-only code;
+// what it built itself (fromMaster) always. The join request comes from a peer without a seat,
+// so the master takes it from any peer (whether it still takes players is the session's
+// business). On a slave: only what the master sent, whatever seat the capsule names. Unused
+// codes are refused.
+bool AcceptSender(int code, bool onMaster, bool fromMaster, bool senderSeatMatches);
 
 // The issuing seat (0..numPlayers-1) of every code that names one, then the code's own field
 // check; false for an unused code.

@@ -309,6 +309,42 @@ TEST_F(CommandTableTest, TextsAreTerminatedAndTheirTargetsChecked) {
   }
 }
 
+TEST(CommandTable, GameStartSettingsThatIndexTablesAreChecked) {
+  // Three seats, this machine the last; seat 1's race not chosen yet.
+  C_GAMESTART good{};
+  good.dNumPlayers = 3;
+  good.dPlayerNum = 2;
+  good.dComputerSkill = 4;
+  for (int i = 0; i < NUM_SEATS; ++i) good.dRace[i] = static_cast<int8_t>(i % 7);
+  good.dRace[1] = static_cast<int8_t>(RACE_NONE);
+
+  struct StartCase {
+    const char* what;
+    void (*change)(C_GAMESTART&);
+    bool accepted;
+  };
+  const StartCase cases[] = {
+      {"as sent", [](C_GAMESTART&) {}, true},
+      {"seven seats", [](C_GAMESTART& g) { g.dNumPlayers = 7; }, true},
+      {"no seats", [](C_GAMESTART& g) { g.dNumPlayers = 0; }, false},
+      {"eight seats", [](C_GAMESTART& g) { g.dNumPlayers = 8; }, false},
+      {"seat past the count", [](C_GAMESTART& g) { g.dPlayerNum = 3; }, false},
+      {"skill 0", [](C_GAMESTART& g) { g.dComputerSkill = 0; }, true},
+      {"skill 5", [](C_GAMESTART& g) { g.dComputerSkill = 5; }, false},
+      {"skill -1", [](C_GAMESTART& g) { g.dComputerSkill = -1; }, false},
+      {"race 7", [](C_GAMESTART& g) { g.dRace[6] = 7; }, false},
+      {"race -2", [](C_GAMESTART& g) { g.dRace[0] = -2; }, false},
+  };
+  for (const StartCase& c : cases) {
+    C_GAMESTART g = good;
+    c.change(g);
+    _capsule cap{};
+    cap.capType = 12;
+    WriteGameStart(cap, g);
+    EXPECT_EQ(ValidateCommand(cap, CommandSender{}), c.accepted) << c.what;
+  }
+}
+
 TEST_F(CommandTableTest, BuildingFlagsChangeOnlyTheSwitchAndTheSlotLocks) {
   const tagBuilding* b = FindLiveBuilding(kSeat0Building);
   ASSERT_NE(b, nullptr);
@@ -362,7 +398,8 @@ TEST(CommandTable, UnusedCodesHaveNoRowAndNoCheckPasses) {
     if (code >= 0 && code <= 255) {
       EXPECT_FALSE(ValidateCommand(cap, CommandSender{})) << code;
     }
-    EXPECT_FALSE(AcceptSender(code, true, true)) << code;
+    EXPECT_FALSE(AcceptSender(code, true, true, true)) << code;
+    EXPECT_FALSE(AcceptSender(code, false, true, true)) << code;
   }
   int rows = 0;
   for (int code = 0; code < kCommandCodeLimit; ++code) {
@@ -459,9 +496,14 @@ TEST(CommandTable, SendersFollowTheSeatAndMasterRules) {
     EXPECT_EQ(row->masterOnly, masterOnly.count(code) == 1) << code;
     // A slave takes whatever the master sends; the master never takes a capsule from a peer
     // that does not play the issuing seat, except a join request, whose sender has none yet.
-    EXPECT_TRUE(AcceptSender(code, true, false)) << code;
-    EXPECT_EQ(AcceptSender(code, false, false), code == 9) << code;
-    EXPECT_EQ(AcceptSender(code, false, true), !row->masterOnly) << code;
+    EXPECT_TRUE(AcceptSender(code, false, true, false)) << code;
+    EXPECT_TRUE(AcceptSender(code, true, true, false)) << code;
+    EXPECT_EQ(AcceptSender(code, true, false, false), code == 9) << code;
+    EXPECT_EQ(AcceptSender(code, true, false, true), !row->masterOnly) << code;
+    // A slave refuses every capsule another slave sends it, even one in that slave's own seat's
+    // name, and a join request that did not come through the master.
+    EXPECT_FALSE(AcceptSender(code, false, false, true)) << code;
+    EXPECT_FALSE(AcceptSender(code, false, false, false)) << code;
   }
 }
 
