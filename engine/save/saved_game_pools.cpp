@@ -350,6 +350,12 @@ bool ReadU32(plat::HANDLE h, uint32_t* v) {
   return true;
 }
 
+// A pool section's record count (at most maxCount) and the block of its records behind it.
+bool ReadCountedRecords(plat::HANDLE h, uint32_t maxCount, size_t recordSize, uint32_t* count,
+                        std::vector<uint8_t>& buffer) {
+  return ReadU32(h, count) && *count <= maxCount && ReadBlock(h, buffer, recordSize * *count);
+}
+
 int MapWidth() { return world.w; }
 int MapHeight() { return world.h; }
 bool MapSizeIsValid() {
@@ -607,12 +613,11 @@ int WriteBuildings(plat::HANDLE hSaveFile) {
 }
 
 int ReadBuildings(plat::HANDLE hSaveFile) {
-  uint32_t count = 0;
-  if (!ReadU32(hSaveFile, &count) || count > static_cast<uint32_t>(BUILDING_POOL_SIZE)) return 0;
   const bool old = dvKestraneFileVersion <= PRERELEASE_T;
   const size_t size = old ? kOldBuildingSize : sizeof(tagBuilding);
+  uint32_t count = 0;
   std::vector<uint8_t> bytes;
-  if (!ReadBlock(hSaveFile, bytes, size * count)) return 0;
+  if (!ReadCountedRecords(hSaveFile, BUILDING_POOL_SIZE, size, &count, bytes)) return 0;
   std::memset(building, 0, sizeof building);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* in = bytes.data() + size * i;
@@ -657,9 +662,8 @@ int WriteArmies(plat::HANDLE hSaveFile) {
 
 int ReadArmies(plat::HANDLE hSaveFile) {
   uint32_t count = 0;
-  if (!ReadU32(hSaveFile, &count) || count > static_cast<uint32_t>(ARMY_POOL_SIZE)) return 0;
   std::vector<uint8_t> bytes;
-  if (!ReadBlock(hSaveFile, bytes, sizeof(tagArmy) * count)) return 0;
+  if (!ReadCountedRecords(hSaveFile, ARMY_POOL_SIZE, sizeof(tagArmy), &count, bytes)) return 0;
   std::memset(armies, 0, sizeof armies);
   for (uint32_t i = 0; i < count; ++i) {
     save::DecodeFields(kArmyFields, bytes.data() + sizeof(tagArmy) * i, &armies[i]);
