@@ -529,24 +529,28 @@ bool ArmyListsAreSound() {
   return true;
 }
 
-// Whether the chain from head holds army; called once the chains are known to be sound.
-bool InChain(const tagArmy& army, ArmyRef head) {
-  const ArmyRef target = ArmyRefOf(&army);
-  for (ArmyRef r = head; !r.IsNull(); r = ResolveArmy(r)->nextArmy) {
-    if (r == target) return true;
+// Pool indexes of the units in some defender list; called once the chains are known to be sound,
+// so each unit's list is of its curTerritory.
+std::array<bool, ARMY_POOL_SIZE> DefendingUnits() {
+  std::array<bool, ARMY_POOL_SIZE> defending{};
+  for (int number = 1; number <= LastTerritoryNumber(); ++number) {
+    for (ArmyRef r = territory[number].defenders; !r.IsNull(); r = ResolveArmy(r)->nextArmy) {
+      defending[RefIndex(r)] = true;
+    }
   }
-  return false;
+  return defending;
 }
 
 // Ground units at sea ride a transport that lists them (the turn end asserts it), and a
 // transport's cargo are units of the same seat that name it.
 bool CargoIsSound() {
+  const std::array<bool, ARMY_POOL_SIZE> defending = DefendingUnits();
   const int used = NumUsedArmies();
   for (int i = 0; i < used; ++i) {
     const tagArmy& a = armies[i];
     const tagTer* t = ResolveTerritory(a.curTerritory);
     const bool atSea = t != nullptr && t->baseTerrain == TERRAIN_SEA;
-    const bool isDefender = t != nullptr && InChain(a, t->defenders);
+    const bool isDefender = t != nullptr && defending[i];
     if (atSea && isDefender && unitStats[a.type].moveStyle == GROUND) {
       const tagArmy* ship = ResolveArmy(PACKED_GET(a.cargo, 0));
       if (ship == nullptr || ship->type != SHIP_TRANSPORT) return false;
