@@ -24,6 +24,16 @@ int32_t loopVideos = 0;
 
 CombatViewHooks combatViewHooks;
 
+namespace {
+
+// Calls a sprite-effect hook when one is installed.
+template <typename Hook, typename... Args>
+void Forward(const Hook& hook, Args... args) {
+  if (hook) hook(args...);
+}
+
+}  // namespace
+
 int CountHumanPlayers() {
   int humans = 0;
   for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
@@ -113,67 +123,67 @@ void UpdateGlobalStats(PLAYER* p) {}
 int GetConstructionType(tagBuilding* b) { return 0; }
 
 void SetWarriorMotion(WARRIOR* w, int speed) {
-  if (combatViewHooks.setWarriorMotion) combatViewHooks.setWarriorMotion(w, speed);
+  Forward(combatViewHooks.setWarriorMotion, w, speed);
 }
 
 void CreateShot(WARRIOR* w) {
-  if (combatViewHooks.createShot) combatViewHooks.createShot(w);
+  Forward(combatViewHooks.createShot, w);
 }
 
 void CreateHit(WARRIOR* target, WARRIOR* shooter, int critter) {
-  if (combatViewHooks.createHit) combatViewHooks.createHit(target, shooter, critter);
+  Forward(combatViewHooks.createHit, target, shooter, critter);
 }
 
 void CreateBldgHit(BLDG* b, int shooterType) {
-  if (combatViewHooks.createBldgHit) combatViewHooks.createBldgHit(b, shooterType);
+  Forward(combatViewHooks.createBldgHit, b, shooterType);
 }
 
 void CreateMindBlastShot(WARRIOR* w) {
-  if (combatViewHooks.createMindBlastShot) combatViewHooks.createMindBlastShot(w);
+  Forward(combatViewHooks.createMindBlastShot, w);
 }
 
 void CreateMindBlastHit(WARRIOR* target, WARRIOR* shooter) {
-  if (combatViewHooks.createMindBlastHit) combatViewHooks.createMindBlastHit(target, shooter);
+  Forward(combatViewHooks.createMindBlastHit, target, shooter);
 }
 
 void CreateMindControlShot(WARRIOR* w) {
-  if (combatViewHooks.createMindControlShot) combatViewHooks.createMindControlShot(w);
+  Forward(combatViewHooks.createMindControlShot, w);
 }
 
 void CreateMindControlHit(WARRIOR* target, WARRIOR* shooter) {
-  if (combatViewHooks.createMindControlHit) combatViewHooks.createMindControlHit(target, shooter);
+  Forward(combatViewHooks.createMindControlHit, target, shooter);
 }
 
 void CreateJuggernautHit(WARRIOR* w) {
-  if (combatViewHooks.createJuggernautHit) combatViewHooks.createJuggernautHit(w);
+  Forward(combatViewHooks.createJuggernautHit, w);
 }
 
 void CreateJuggernautYell(WARRIOR* w) {
-  if (combatViewHooks.createJuggernautYell) combatViewHooks.createJuggernautYell(w);
+  Forward(combatViewHooks.createJuggernautYell, w);
 }
 
 void StopJuggernautYell(WARRIOR* w) {
-  if (combatViewHooks.stopJuggernautYell) combatViewHooks.stopJuggernautYell(w);
+  Forward(combatViewHooks.stopJuggernautYell, w);
 }
 
 void CreateMineBlast(WARRIOR* w) {
-  if (combatViewHooks.createMineBlast) combatViewHooks.createMineBlast(w);
+  Forward(combatViewHooks.createMineBlast, w);
 }
 
 void CreateBoom(int x, int y, int size) {
-  if (combatViewHooks.createBoom) combatViewHooks.createBoom(x, y, size);
+  Forward(combatViewHooks.createBoom, x, y, size);
 }
 
 void DestroyAnim(WARRIOR* w, int isMindBlast) {
-  if (combatViewHooks.destroyAnim) combatViewHooks.destroyAnim(w, isMindBlast);
+  Forward(combatViewHooks.destroyAnim, w, isMindBlast);
 }
 
 void KillCritter(tagAnim* anim) {
-  if (combatViewHooks.killCritter) combatViewHooks.killCritter(anim);
+  Forward(combatViewHooks.killCritter, anim);
 }
 
 void StartManeuver(tagAnim* anim, int maneuver, int interrupt) {
-  if (combatViewHooks.startManeuver) combatViewHooks.startManeuver(anim, maneuver, interrupt);
+  Forward(combatViewHooks.startManeuver, anim, maneuver, interrupt);
 }
 
 int SoundFx_Init(int isSoundOn) { return isSoundOn ? -1 : 0; }

@@ -5,20 +5,13 @@
 #include <cstring>
 
 #include "engine/game/allocation_registry.h"
+#include "engine/save/record_codec.h"
 #include "engine/state/enums.h"
 #include "engine/state/none_values.h"
 
 namespace {
 
 constexpr const char* kTemporaryFile = "hiscore.tmp";
-
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void WriteU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 tagHi DecodeRecord(const uint8_t* p) {
   tagHi rec{};
@@ -27,8 +20,8 @@ tagHi DecodeRecord(const uint8_t* p) {
   const int race = static_cast<int8_t>(p[offsetof(tagHi, race)]);
   rec.race = race >= 0 && race < NUM_PLAYABLE_RACES ? static_cast<int8_t>(race)
                                                     : static_cast<int8_t>(RACE_NONE);
-  rec.victory = static_cast<int32_t>(ReadU32(p + offsetof(tagHi, victory)));
-  rec.score = ReadU32(p + offsetof(tagHi, score));
+  rec.victory = static_cast<int32_t>(save::LoadLE(p + offsetof(tagHi, victory), 4));
+  rec.score = save::LoadLE(p + offsetof(tagHi, score), 4);
   return rec;
 }
 
@@ -37,8 +30,8 @@ void EncodeRecord(const tagHi& rec, uint8_t* p) {
   std::memcpy(p, rec.playerName, HIGH_SCORE_NAME_SIZE);
   p[HIGH_SCORE_NAME_SIZE - 1] = 0;
   p[offsetof(tagHi, race)] = static_cast<uint8_t>(rec.race);
-  WriteU32(p + offsetof(tagHi, victory), static_cast<uint32_t>(rec.victory));
-  WriteU32(p + offsetof(tagHi, score), rec.score);
+  save::StoreLE(p + offsetof(tagHi, victory), static_cast<uint32_t>(rec.victory), 4);
+  save::StoreLE(p + offsetof(tagHi, score), rec.score, 4);
 }
 
 // Writes the ten records beside the table and renames them over it: the old table stays whole

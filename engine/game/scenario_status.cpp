@@ -238,18 +238,6 @@ void ShowScenarioStatus() {
 
 // --- surrender ---------------------------------------------------------------------------------
 
-namespace {
-
-int HumanSeats() {
-  int humans = 0;
-  for (int s = 0; s < NUM_SEATS; ++s) {
-    if (IsHumanController(player[s].controller)) ++humans;
-  }
-  return humans;
-}
-
-}  // namespace
-
 void _Surrender(int who) {
   if (IsSeat(who) && player[who].controller != CONTROLLER_EMPTY) {
     const bool other = who != localHumanPlayer;
@@ -268,7 +256,7 @@ void _Surrender(int who) {
       UserMessage("Opponent Surrenders", text, MB_STYLE_OK_ONLY, nullptr,
                   kOpponentSurrendersPicture);
     }
-    if (netGameStarted && other && !gameWon && HumanSeats() == 1) MakeSinglePlayerGame();
+    if (netGameStarted && other && !gameWon && HumanSeatCount() == 1) MakeSinglePlayerGame();
   }
   RedrawBackWnd();
 }

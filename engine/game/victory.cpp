@@ -441,11 +441,7 @@ void KillPlayersStuff(int seat) {
 
   // The last human left in a network game plays on alone.
   if (netGameStarted && seat != localHumanPlayer && gameWon == 0) {
-    int humans = 0;
-    for (int s = 0; s < NUM_SEATS; ++s) {
-      if (IsHumanController(player[s].controller)) ++humans;
-    }
-    if (humans == 1) {
+    if (HumanSeatCount() == 1) {
       netGameStarted = 0;
       netType = 0;
       gameMaster = localHumanPlayer;
@@ -453,6 +449,14 @@ void KillPlayersStuff(int seat) {
     }
   }
   RedrawBackWnd();
+}
+
+int HumanSeatCount() {
+  int humans = 0;
+  for (int s = 0; s < NUM_SEATS; ++s) {
+    if (IsHumanController(player[s].controller)) ++humans;
+  }
+  return humans;
 }
 
 int CalculatePlayersScores() {

@@ -34,5 +34,7 @@ void RemoveSeatFromPlanet(int seat, int fKeepShrines);
 // Takes a seat out of the game: units deleted, territories emptied, buildings but shrines
 // demolished, controller 0.
 void KillPlayersStuff(int seat);
+// Seats a human plays, over all seats.
+int HumanSeatCount();
 // Fills iScore of every seat below numPlayers; returns 1.
 int CalculatePlayersScores();
