@@ -553,8 +553,6 @@ int ArmyJuggernaut(const tagArmy* army) { return ArmyStat(army, WarriorJuggernau
 
 namespace {
 
-uint8_t DelayByte(int v) { return v < 0 ? 255 : static_cast<uint8_t>(std::min(v, 255)); }
-
 // Takes the piece at the ring's head (none when the head has reached the tail) and appends it,
 // zeroed, to the battle's list.
 template <typename Piece, size_t N>

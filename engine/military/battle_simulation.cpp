@@ -133,8 +133,6 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 int StepX(int dir) { return ((dir & DIR_EAST) != 0 ? 1 : 0) - ((dir & DIR_WEST) != 0 ? 1 : 0); }
 int StepY(int dir) { return ((dir & DIR_SOUTH) != 0 ? 1 : 0) - ((dir & DIR_NORTH) != 0 ? 1 : 0); }
 
-uint8_t DelayByte(int v) { return v < 0 ? 255 : static_cast<uint8_t>(std::min(v, 255)); }
-
 // Hostile: another seat without a military pact (the battle's copy of the pacts).
 bool Hostile(int a, int b) { return a != b && BattleMilitaryPact(a, b) == 0; }
 
