@@ -18,6 +18,7 @@
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
@@ -57,13 +58,7 @@ Ground GeneratePlanetOnce() {
   return ground;
 }
 
-void SetWorkers(tagBuilding* b, int workers) {
-  int32_t labor[5];
-  char* field = reinterpret_cast<char*>(b) + offsetof(tagBuilding, laborEachTask);
-  std::memcpy(labor, field, sizeof labor);
-  labor[1] = workers;
-  std::memcpy(field, labor, sizeof labor);
-}
+void SetWorkers(tagBuilding* b, int workers) { PACKED_SET(b->laborEachTask, 1, workers); }
 
 tagArmy* PlaceUnit(tagTer* t, int owner, int type, bool invader, int from) {
   tagArmy* a = AllocArmy(invader ? InvadersOf(t) : DefendersOf(t));

@@ -223,7 +223,6 @@ int Ability(const WARRIOR* w, int row) { return RaceAbility(BattleSeatRace(w->ow
 
 namespace {
 
-bool OnGrid(int x, int y) { return x >= -9 && x <= 26 && y >= -9 && y <= 26; }
 uint8_t& Cell(int x, int y) { return g_aSettMap[x + 9][y + 9]; }
 
 }  // namespace
@@ -236,19 +235,19 @@ void InitMap() {
 
 
 void SetOccupied(int x, int y) {
-  if (!OnGrid(x, y)) return;
+  if (!OnBattleGrid(x, y)) return;
   Cell(x, y) |= CELL_OCCUPIED;
   uint8_t& n = s_holders[x + 9][y + 9];
   if (n < 255) ++n;
 }
 void SetVacant(int x, int y) {
-  if (!OnGrid(x, y)) return;
+  if (!OnBattleGrid(x, y)) return;
   uint8_t& n = s_holders[x + 9][y + 9];
   if (n > 0) --n;
   if (n == 0 && (Cell(x, y) & CELL_BUILDING) == 0) Cell(x, y) &= static_cast<uint8_t>(~CELL_OCCUPIED);
 }
 void SetRoad(int x, int y, int isSet) {
-  if (!OnGrid(x, y)) return;
+  if (!OnBattleGrid(x, y)) return;
   if (isSet != 0) {
     Cell(x, y) |= CELL_ROAD;
   } else {
@@ -256,14 +255,14 @@ void SetRoad(int x, int y, int isSet) {
   }
 }
 void SetTerrType(int x, int y, int type) {
-  if (OnGrid(x, y)) Cell(x, y) |= static_cast<uint8_t>((type & 0xF) << 4);
+  if (OnBattleGrid(x, y)) Cell(x, y) |= static_cast<uint8_t>((type & 0xF) << 4);
 }
 
 void SetBuilding(int x, int y, int size) {
   const int side = 3 * size - 1;
   for (int i = 0; i < side; ++i) {
     for (int j = 0; j < side; ++j) {
-      if (OnGrid(x + i, y + j)) Cell(x + i, y + j) |= CELL_OCCUPIED | CELL_BUILDING;
+      if (OnBattleGrid(x + i, y + j)) Cell(x + i, y + j) |= CELL_OCCUPIED | CELL_BUILDING;
     }
   }
 }
@@ -271,7 +270,7 @@ void SetBuilding(int x, int y, int size) {
 void SetPlatform(int x, int y) {
   for (int i = 0; i < 15; ++i) {
     for (int j = 0; j < 15; ++j) {
-      if (platformImage[i][j] != 0 && OnGrid(x + i, y + j)) {
+      if (platformImage[i][j] != 0 && OnBattleGrid(x + i, y + j)) {
         Cell(x + i, y + j) |= CELL_OCCUPIED | CELL_BUILDING;
       }
     }
@@ -553,8 +552,6 @@ int ArmyJuggernaut(const tagArmy* army) { return ArmyStat(army, WarriorJuggernau
 // --- pieces -------------------------------------------------------------------------------------
 
 namespace {
-
-uint8_t DelayByte(int v) { return v < 0 ? 255 : static_cast<uint8_t>(std::min(v, 255)); }
 
 // Takes the piece at the ring's head (none when the head has reached the tail) and appends it,
 // zeroed, to the battle's list.

@@ -5,6 +5,7 @@
 //
 // Coordinates are battle cells, x and y from -9 to 26; the settlement covers 0..17.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -134,6 +135,9 @@ int ArmyROF(const tagArmy* army);
 int ArmyAccuracy(const tagArmy* army);
 int ArmyBerserk(const tagArmy* army);
 int ArmyJuggernaut(const tagArmy* army);
+// A delay in rounds as a warrior's one-byte counter holds it: a negative delay (never) is 255,
+// the rest are held to 255.
+inline uint8_t DelayByte(int v) { return v < 0 ? 255 : static_cast<uint8_t>(std::min(v, 255)); }
 
 // --- classification -----------------------------------------------------------------------------
 

@@ -132,9 +132,6 @@ bool Flies(const WARRIOR* w) { return WStyle(w) == FLYS; }
 int Sign(int v) { return (v > 0) - (v < 0); }
 int StepX(int dir) { return ((dir & DIR_EAST) != 0 ? 1 : 0) - ((dir & DIR_WEST) != 0 ? 1 : 0); }
 int StepY(int dir) { return ((dir & DIR_SOUTH) != 0 ? 1 : 0) - ((dir & DIR_NORTH) != 0 ? 1 : 0); }
-bool OnGrid(int x, int y) { return x >= -9 && x <= 26 && y >= -9 && y <= 26; }
-
-uint8_t DelayByte(int v) { return v < 0 ? 255 : static_cast<uint8_t>(std::min(v, 255)); }
 
 // Hostile: another seat without a military pact (the battle's copy of the pacts).
 bool Hostile(int a, int b) { return a != b && BattleMilitaryPact(a, b) == 0; }
@@ -357,7 +354,7 @@ PathRing s_ring;
 }  // namespace
 
 void Push(int x, int y) {
-  if (!OnGrid(x, y) || s_ring.queued[x + 9][y + 9] != 0 || s_ring.count >= PATH_RING_SIZE) return;
+  if (!OnBattleGrid(x, y) || s_ring.queued[x + 9][y + 9] != 0 || s_ring.count >= PATH_RING_SIZE) return;
   s_ring.queued[x + 9][y + 9] = 1;
   s_ring.x[s_ring.tail] = static_cast<int16_t>(x);
   s_ring.y[s_ring.tail] = static_cast<int16_t>(y);

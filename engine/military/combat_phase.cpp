@@ -1,6 +1,7 @@
 #include "engine/military/combat_phase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <vector>
 
@@ -83,12 +84,6 @@ bool BuildingStands(const tagBuilding* b, const tagTer* t, int type) {
 const char* RaceNameOf(int seat) {
   const int race = BattleSeatRace(seat);
   return race >= 0 && race < NUM_PLAYABLE_RACES ? raceNames[race] : "";
-}
-
-int PopCount(uint8_t bits) {
-  int n = 0;
-  for (; bits != 0; bits &= static_cast<uint8_t>(bits - 1)) ++n;
-  return n;
 }
 
 template <typename Fn>
@@ -238,7 +233,7 @@ void ApplyUnit(tagTer* t, WARRIOR* w, int captures[NUM_SEATS][NUM_SEATS]) {
   }
   unit->damage = w->damage;
   const bool hit = w->damage > w->origDmg;
-  if (PopCount(g_pBattle->participants) > 1 && (hit || !retreated)) GiveExperience(unit);
+  if (std::popcount(g_pBattle->participants) > 1 && (hit || !retreated)) GiveExperience(unit);
   if (w->owner == w->origOwner || !IsSeat(w->owner)) return;
   const int from = w->origOwner;
   const int to = w->owner;

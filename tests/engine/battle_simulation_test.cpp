@@ -785,16 +785,7 @@ void SetUpSkirmish(int32_t seed) {
   for (int type : {INFANTRY1, INFANTRY2, ARTILLERY1, PLANE1}) {
     defenders.push_back(PlaceDefender(2, {.type = type, .owner = 0, .gid = gid++}));
   }
-  for (tagArmy* a : invaders) AddWarrior(a);
-  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
-    tagBuilding* b = BuildingAt(&territory[2], i);
-    if (b != nullptr) AddBuilding(b);
-  }
-  for (tagArmy* a : defenders) AddWarrior(a);
-  for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) AddMilitia(b);
-  AddMines(1, &territory[2]);
-  g_pBattle->randSeed = g_combatSeed;
-  SetFortMap();
+  EnlistTestBattle(2, invaders, defenders, 1);
 }
 
 std::vector<BattleRoundDigest> FightToTheEnd() {

@@ -3,9 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/military/battle_map.h"
 #include "engine/military/battle_simulation.h"
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
 #include "presentation/presentation_services.h"
 #include "support/battle_builder.h"
 
@@ -26,6 +29,22 @@ inline BATTLE* StartTestBattle(int tNum, int32_t seed = 1, int isSettBattle = 1)
   CombatSRand(seed);
   InitSettMap(t);
   return b;
+}
+
+// Fills the battle StartTestBattle began as the combat phase does: the invaders, the buildings of
+// territory tNum, the defenders, the buildings' militia and, for mineSeat >= 0, that seat's
+// minefield; then the replay's seed and the fort map.
+inline void EnlistTestBattle(int tNum, const std::vector<tagArmy*>& invaders,
+                             const std::vector<tagArmy*>& defenders, int mineSeat) {
+  for (tagArmy* a : invaders) AddWarrior(a);
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    if (tagBuilding* b = BuildingAt(&territory[tNum], i)) AddBuilding(b);
+  }
+  for (tagArmy* a : defenders) AddWarrior(a);
+  for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) AddMilitia(b);
+  if (mineSeat >= 0) AddMines(mineSeat, &territory[tNum]);
+  g_pBattle->randSeed = g_combatSeed;
+  SetFortMap();
 }
 
 // Puts a warrior on a cell by hand (tests of moves and shots that need exact places).

@@ -79,15 +79,8 @@ Battle SetUpRandomBattle(uint32_t seed) {
   }
   StartTestBattle(2, static_cast<int32_t>(seed));
   g_pBattle->idInv = 1;
-  for (tagArmy* a : invaders) AddWarrior(a);
-  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
-    if (tagBuilding* b = BuildingAt(&territory[2], i)) AddBuilding(b);
-  }
-  for (tagArmy* a : defenders) AddWarrior(a);
-  for (BLDG* b = g_pBattle->pHeadBldg; b != nullptr; b = b->pNext) AddMilitia(b);
-  if (pick(3) == 0) AddMines(pick(2) == 0 ? 0 : 1, &territory[2]);
-  g_pBattle->randSeed = g_combatSeed;
-  SetFortMap();
+  const int mineSeat = pick(3) == 0 ? (pick(2) == 0 ? 0 : 1) : -1;
+  EnlistTestBattle(2, invaders, defenders, mineSeat);
   return battle;
 }
 
