@@ -1,185 +1,161 @@
 #include "commands/command_layer.h"
 
-#include "commands/capsule.h"
+#include <cstdio>
+#include <cstring>
+
+#include "commands/command_table.h"
+#include "engine/game/debug_aids.h"
 #include "engine/economy/buildings.h"
-#include "engine/economy/labour.h"
-#include "engine/economy/research.h"
-#include "engine/game/random.h"
-#include "engine/game/scenario_status.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
-#include "platform/clock.h"
-#include "presentation/presentation_services.h"
 
-// The turn barrier's counters live with the barrier; its handlers live here.
-extern int playersSynched;
-extern int randSyncNeeded;
-extern int32_t randSyncValue;
+int cmdAckState = CMD_ACK_NONE;
+_capsule lastAckCap{};
+_capsule lastCmdCap{};
+int dontRetrieveCapsules = 0;
+int inDispatchMessage = 0;
+NEG_STATUS negStatus[7] = {};
+NetPeer playerRefs[7] = {};
 
 namespace {
 
-// Once a network game has started, commands go through the master; before that (and in a game
-// without network) every machine runs them itself.
-bool InNetworkGame() { return netGameStarted != 0; }
-
-bool IsMaster() { return localHumanPlayer == gameMaster; }
-
-constexpr uint32_t kSurrenderPauseMs = 1000;
-
-int32_t JoinHalves(uint16_t lo, uint16_t hi) {
-  return static_cast<int32_t>(static_cast<uint32_t>(lo) | (static_cast<uint32_t>(hi) << 16));
+NetHandler FindNetHandler(int code) {
+  if (NetHandler h = TurnCommandHandler(code)) return h;
+  if (NetHandler h = WorldCommandHandler(code)) return h;
+  return PlayerCommandHandler(code);
 }
 
-void BarrierReached(uint16_t lo, uint16_t hi) {
-  if (!IsMaster()) return;  // slaves ignore the reflected arrivals
-  ++playersSynched;
-  if (JoinHalves(lo, hi) != randSyncValue) randSyncNeeded = 1;
-}
-
-void BarrierReleased() {
-  if (IsMaster()) return;
-  playersSynched = 1;
-}
-
-void Reseed(uint32_t seed) {
-  MySrand(seed);
-  LocalSrand(seed);
-}
-
-// Runs a command built on this machine as the master does. Only the codes that the engine itself
-// sends are known here; the rest of the catalogue is dispatched by the network command layer.
-int DispatchLocally(int owner, int order, int item, int data1, int data2, int data3,
-                    int data4) {
-  switch (order) {
-    case CMD_TURN_DONE:
-      return 1;  // the sender has marked its own seat; only received ones are run
-    case CMD_BARRIER_REACHED:
-      BarrierReached(static_cast<uint16_t>(data1), static_cast<uint16_t>(data2));
-      return 1;
-    case CMD_BARRIER_RELEASED:
-      BarrierReleased();
-      return 1;
-    case CMD_RESEED:
-      Reseed(static_cast<uint32_t>(JoinHalves(static_cast<uint16_t>(data1),
-                                              static_cast<uint16_t>(data2))));
-      return 1;
-    default:
-      return 0;
-  }
+_capsule GenericCapsule(int owner, int order, int item, int data1, int data2, int data3,
+                        int data4) {
+  _capsule cap{};
+  cap.capDestination = CAP_DEST_ALL;
+  cap.capType = static_cast<uint8_t>(order);
+  cap.capLength = kCapsuleSize;
+  WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(owner), static_cast<uint16_t>(item),
+                              static_cast<uint16_t>(data1), static_cast<uint16_t>(data2),
+                              static_cast<uint16_t>(data3), static_cast<uint16_t>(data4)});
+  return cap;
 }
 
 }  // namespace
 
+void ResetCommandLayer() {
+  cmdAckState = CMD_ACK_NONE;
+  lastAckCap = _capsule{};
+  lastCmdCap = _capsule{};
+  dontRetrieveCapsules = 0;
+  inDispatchMessage = 0;
+  for (auto& s : negStatus) s = NO_NEG;
+  for (auto& r : playerRefs) r = kNoPeer;
+}
+
+bool NetworkGameStarted() { return netGameStarted != 0; }
+
+bool IsGameMaster() { return localHumanPlayer == gameMaster; }
+
+// Provisional: runs the command here as the master does, without the network path.
+int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
+  if (cap == nullptr) return 0;
+  const NetHandler run = FindNetHandler(cap->capType);
+  const int result = run != nullptr ? run(cap) : isLocal;
+  cmdAckState = result != 0 ? CMD_ACK_ACCEPTED : CMD_ACK_REFUSED;
+  lastCmdCap = *cap;
+  return result != 0 ? 1 : 0;
+}
+
+int SlaveDispatchNetMessage(_capsule* cap) {
+  if (cap == nullptr) return 0;
+  const NetHandler run = FindNetHandler(cap->capType);
+  const int result = run != nullptr ? run(cap) : 0;
+  lastCmdCap = *cap;
+  return result;
+}
+
+int DispatchNetMessage(_capsule* cap) {
+  if (NetworkGameStarted() && !IsGameMaster()) return SlaveDispatchNetMessage(cap);
+  return MasterDispatchNetMessage(cap, 0);
+}
+
 int Broadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
-  if (!InNetworkGame() || IsMaster()) {
-    // On the master an accepted command is also reflected to every slave: network path.
-    return DispatchLocally(owner, order, item, data1, data2, data3, data4);
-  }
-  // A slave sends the capsule to the master: network path.
+  _capsule cap = GenericCapsule(owner, order, item, data1, data2, data3, data4);
+  if (!NetworkGameStarted() || IsGameMaster()) return MasterDispatchNetMessage(&cap, 1);
+  return 0;  // a slave sends the capsule to the master: network path
+}
+
+int BroadcastDirect(NetPeer peer, int owner, int order, int item, int data1, int data2, int data3,
+                    int data4) {
   return 0;
 }
 
-void NetWaitSync(_capsule* cap) {
-  if (cap == nullptr) return;
-  const C_GENERIC words = ReadGeneric(*cap);
-  BarrierReached(words.dData1, words.dData2);
+int BroadcastText(int from, int capType, int data, const char* text) { return 0; }
+
+int BroadcastBlock(const uint8_t* data, int packetType, int dest) { return 0; }
+
+int BroadcastBlockDirect(NetPeer peer, const uint8_t* data, int packetType, int dest) {
+  return 0;
 }
 
-void NetSyncDone(_capsule* cap) {
-  if (cap == nullptr) return;
-  BarrierReleased();
+int SpecialBroadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
+  return 0;
 }
+
+int SendCapsule(const char* name, const _capsule* cap, NetPeer dest) { return 0; }
 
 void EmptySendQueue() {}
 
-void SendReseed(int32_t newSeed) {
-  if (!InNetworkGame()) {
-    Reseed(static_cast<uint32_t>(newSeed));
-    return;
-  }
-  const auto seed = static_cast<uint32_t>(newSeed);
-  Broadcast(localHumanPlayer, CMD_RESEED, 0, static_cast<int>(seed & 0xFFFF),
-            static_cast<int>(seed >> 16), 0, 0);
-}
+int RetrieveNetCapsule() { return 0; }
 
-void SendTurnDone(int who) {
-  if (who < 0 || who >= NUM_SEATS) return;
-  if (player[who].turnFinished) return;
-  Broadcast(who, CMD_TURN_DONE, gameTurn, 0, 0, 0, 0);
-  player[who].turnFinished = 1;
-  CheckLastPlayerClock();
-  DrawWhosDone();
-}
+void SendCmdAck(_capsule* cap, int resultWord) { cmdAckState = CMD_ACK_ACCEPTED; }
 
-void EndComputerTurns() {
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    if (IsComputerController(player[p].controller)) SendTurnDone(p);
-  }
-}
+void SendCmdNak(_capsule* cap, int resultWord) { cmdAckState = CMD_ACK_REFUSED; }
 
-void SendSurrender(int who) {
-  if (InNetworkGame()) {
-    // The sender pauses a second so that the capsule leaves before the local game is torn down.
-    Broadcast(who, CMD_SURRENDER, 0, 0, 0, 0, 0);
-    plat::SleepMs(kSurrenderPauseMs);
-  }
-  _Surrender(who);
-}
-
-int SendSetResearch(int pNum, int choice) {
-  if (InNetworkGame()) return 0;  // network path: send 34 and wait for its reflection
-  _SetResearch(pNum, choice);
+int NetCmdAck(_capsule* cap) {
+  cmdAckState = CMD_ACK_ACCEPTED;
+  if (cap != nullptr) lastAckCap = *cap;
   return 1;
 }
 
-tagBuilding* SendStartConstruction(tagTer* t, int type, int where) {
-  // Network path: the master writes the identifier into the capsule and the building is looked
-  // up by it after the reflection.
-  if (InNetworkGame()) return nullptr;
-  return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
-}
-
-int SendDemolishBuilding(tagTer* t, int where, int upgrade) {
-  if (t == nullptr) return 0;
-  if (InNetworkGame()) return 0;  // network path: send 22 and wait for its reflection
-  // An unowned territory (the scenario editor) has no seat to refund.
-  const int owner = t->owner;
-  PLAYER* p = owner >= 0 && owner < NUM_SEATS ? &player[owner] : nullptr;
-  _DemolishBuilding(p, t, where, upgrade);
+int NetCmdNak(_capsule* cap) {
+  cmdAckState = CMD_ACK_REFUSED;
+  if (cap != nullptr) lastAckCap = *cap;
   return 1;
 }
 
-tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where) {
-  if (InNetworkGame()) return nullptr;  // network path: command 74 and its reflection
-  return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
+void PumpWaitRound() {}
+
+int WaitCmdAck(int cmd) {
+  const int state = cmdAckState;
+  cmdAckState = CMD_ACK_NONE;
+  return state;
 }
 
-tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
-  if (InNetworkGame()) return nullptr;  // network path: command 73 and its reflection
-  return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
-}
+int WaitCmdReflect(int cmd, int who) { return cmdAckState == CMD_ACK_ACCEPTED ? 1 : 0; }
 
-int SendReassignLaborByTask(tagTer* t, tagBuilding* b1, int taskNum1, tagBuilding* b2,
-                            int taskNum2) {
-  if (InNetworkGame()) return 0;  // network path: command 31 and its reflection
-  return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
+int NetCommandError(const char* text, const _capsule* cap) {
+  char message[256];
+  if (cap == nullptr) {
+    std::snprintf(message, sizeof message, "%s", text != nullptr ? text : "");
+  } else {
+    const C_GENERIC g = ReadGeneric(*cap);
+    std::snprintf(message, sizeof message, "%s\nPlayer: %d Item: %d Data1: %d Data2: %d",
+                  text != nullptr ? text : "", g.dPlayerNum, g.dItem, g.dData1, g.dData2);
+  }
+  DebugMessage(message);
+  return 0;
 }
 
 tagArmy* SyncCreateUnit(tagTer* t, int owner, int type) {
-  // Network path: barrier "SyncCreateUnit", the master creates and acknowledges, the others
-  // look the unit up by the acknowledged identifier.
-  if (InNetworkGame()) return nullptr;
+  if (NetworkGameStarted()) return nullptr;  // network path: barrier, master creates, ack
   return CreateUnit(t, owner, type, static_cast<int16_t>(GetGlobalID()));
 }
 
 tagBuilding* SyncCreateBuilding(tagTer* t, int type) {
-  // Network path: barrier "SyncCreateBuilding", then as SyncCreateUnit.
-  if (InNetworkGame()) return nullptr;
+  if (NetworkGameStarted()) return nullptr;
   return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), -1);
 }
 
 int SyncDisbandUnit(tagArmy* army) {
-  if (InNetworkGame()) return 0;  // network path: barrier "SyncDisbandUnit", master disbands
+  if (NetworkGameStarted()) return 0;
   _DisbandUnit(army);
   return 1;
 }

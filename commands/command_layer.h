@@ -1,21 +1,25 @@
-// The command layer as the rest of the game calls it. Every change of the world that must
-// happen alike on every machine goes through a Send function: without a network game it runs
-// the engine's executor at once on this machine; in a network game the command goes through the
-// master, which runs it and reflects it to every other machine.
+// The command layer: every change of the world that must happen alike on every machine goes
+// through a Send function. Without a network game it runs the engine's executor at once on this
+// machine (or builds a capsule and dispatches it here at once); on the master the capsule is
+// dispatched here and reflected to every other machine; on a slave it goes to the master, which
+// runs it, answers and reflects it, and the slave runs it when the reflection arrives.
 //
-// The Sync variants are for per-turn rules that run on every machine in step: the master makes
-// the change (with a fresh identifier) and the others mirror it.
+// This header holds the machinery: building and delivering capsules, the two dispatchers, the
+// answers and the waits. The Send and Net functions of the commands live in turn_commands.h,
+// world_commands.h and player_commands.h, which this header brings in.
 #pragma once
 #include <cstdint>
 
+#include "commands/capsule.h"
 #include "commands/global_ids.h"
+#include "commands/transport.h"
 
-struct _capsule;
 struct tagTer;
 struct tagBuilding;
 struct tagArmy;
 
-// Command codes that this interface sends or handles.
+// --- command codes named outside the catalogue ----------------------------------------------------
+
 inline constexpr int CMD_SURRENDER = 13;
 inline constexpr int CMD_START_CONSTRUCTION = 21;
 inline constexpr int CMD_DEMOLISH_BUILDING = 22;
@@ -24,44 +28,104 @@ inline constexpr int CMD_SET_RESEARCH = 34;
 inline constexpr int CMD_TURN_DONE = 50;
 inline constexpr int CMD_BARRIER_REACHED = 51;
 inline constexpr int CMD_BARRIER_RELEASED = 52;
+inline constexpr int CMD_ACK = 66;
+inline constexpr int CMD_NAK = 67;
 inline constexpr int CMD_CREATE_UNIT = 73;
 inline constexpr int CMD_CREATE_BUILDING = 74;
 inline constexpr int CMD_RESEED = 75;
 
-// Builds a generic command (issuing seat, code, item, four data words cut to 16 bits) and
-// delivers it: dispatched at once without a network game and on the master, sent to the master
-// from a slave. Returns 1 when the command was run and accepted here, 0 otherwise.
+// --- module state ---------------------------------------------------------------------------------
+
+// The answer to the last command: 0 none, 1 refused, 2 accepted.
+inline constexpr int CMD_ACK_NONE = 0;
+inline constexpr int CMD_ACK_REFUSED = 1;
+inline constexpr int CMD_ACK_ACCEPTED = 2;
+extern int cmdAckState;
+// The last acknowledgement or refusal received.
+extern _capsule lastAckCap;
+// The last capsule a dispatcher handled, whatever its code.
+extern _capsule lastCmdCap;
+// While set, RetrieveNetCapsule takes nothing (a wait takes capsules itself, one per round).
+extern int dontRetrieveCapsules;
+// Set while a received capsule is dispatched.
+extern int inDispatchMessage;
+
+// Negotiation state of each seat for sale and pact offers.
+enum NEG_STATUS : int32_t {
+  NO_NEG = 0,
+  BUSY_NEG = 1,
+  PROPOSE_NEG = 2,
+  ACCEPT_NEG = 3,
+  REJECT_NEG = 4,
+};
+extern NEG_STATUS negStatus[7];
+// The transport's peer of each remote human seat (kNoPeer: none), filled when a machine joins.
+extern NetPeer playerRefs[7];
+
+// Clears the module state (answers, last capsules, flags, negotiation, peers).
+void ResetCommandLayer();
+
+// A network game has started (commands go through the master).
+bool NetworkGameStarted();
+// This machine is the master (also true in a game without network).
+bool IsGameMaster();
+
+// --- building and sending ------------------------------------------------------------------------
+
+// Builds a generic capsule (issuing seat, code, item, four data words cut to 16 bits) and
+// delivers it: dispatched at once here without a network game and on the master, sent to the
+// master from a slave. The local dispatch's result (1 run and accepted, 0 not) or, on a slave,
+// whether the capsule was sent.
 int Broadcast(int owner, int order, int item, int data1, int data2, int data3, int data4);
-// Arrival at a turn barrier (code 51); counts the arrival and compares the reported random
-// value on the master only.
-void NetWaitSync(_capsule* cap);
-// Release of a turn barrier (code 52); lets a slave go on.
-void NetSyncDone(_capsule* cap);
+// As Broadcast, in a network game only, sent to one peer and never dispatched here.
+int BroadcastDirect(NetPeer peer, int owner, int order, int item, int data1, int data2, int data3,
+                    int data4);
+// As Broadcast with the text view: at most 59 characters of text, always NUL-terminated.
+int BroadcastText(int from, int capType, int data, const char* text);
+// The 64 bytes at data in the all-data view, from this seat; in a network game only.
+int BroadcastBlock(const uint8_t* data, int packetType, int dest);
+int BroadcastBlockDirect(NetPeer peer, const uint8_t* data, int packetType, int dest);
+// As Broadcast in a network game, without the branch for a game without network.
+int SpecialBroadcast(int owner, int order, int item, int data1, int data2, int data3, int data4);
+// Hands the capsule's 90 bytes to the transport for dest (kNoPeer: the master from a slave, every
+// other machine from the master); 1 when it was accepted, 0 when not. name labels diagnostics.
+int SendCapsule(const char* name, const _capsule* cap, NetPeer dest);
 // Sends are complete when they return; nothing is queued.
 void EmptySendQueue();
 
-// Seeds the synchronised game generator and the machine-local generator with newSeed, on every
-// machine of a network game.
-void SendReseed(int32_t newSeed);
-// Marks seat who finished for this turn (once per turn) and tells every machine.
-void SendTurnDone(int who);
-// Marks every computer seat finished for this turn.
-void EndComputerTurns();
-// Surrenders seat who on every machine.
-void SendSurrender(int who);
-// Makes choice seat pNum's research project; 1 when it was done.
-int SendSetResearch(int pNum, int choice);
-// Starts a building at settlement tile where of t; the new building or null.
-tagBuilding* SendStartConstruction(tagTer* t, int type, int where);
-// Demolishes the building anchored at where in t; 1 when the command was carried out.
-int SendDemolishBuilding(tagTer* t, int where, int upgrade);
-// Creates a finished building (master or scenario editor); where -1 lets the rule find a site.
-tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where);
-// Creates a unit of type for seat who in t; the new unit or null.
-tagArmy* SendCreateUnit(tagTer* t, int who, int type);
-// Moves one worker from slot taskNum1 of b1 to slot taskNum2 of b2; 1 when it moved.
-int SendReassignLaborByTask(tagTer* t, tagBuilding* b1, int taskNum1, tagBuilding* b2,
-                            int taskNum2);
+// --- receiving and dispatching ---------------------------------------------------------------------
+
+// Takes one waiting capsule and dispatches it; 1 when one was handled, 0 when none was waiting
+// or while dontRetrieveCapsules is set.
+int RetrieveNetCapsule();
+// A slave in a started game uses the slave dispatcher, every other machine the master's.
+int DispatchNetMessage(_capsule* cap);
+// Runs a command as the master; isLocal when the capsule was built on this machine.
+int MasterDispatchNetMessage(_capsule* cap, int isLocal);
+// Runs a capsule that the master sent or reflected.
+int SlaveDispatchNetMessage(_capsule* cap);
+
+// The Net function of a command: runs the capsule here; non-zero when it succeeded.
+using NetHandler = int (*)(_capsule* cap);
+
+// --- answers and waits --------------------------------------------------------------------------
+
+// Accept (66) or refuse (67) a command: to its sender when it came from another machine in a
+// started game, else recorded in cmdAckState. The answer's D1 carries resultWord.
+void SendCmdAck(_capsule* cap, int resultWord = 0);
+void SendCmdNak(_capsule* cap, int resultWord = 0);
+int NetCmdAck(_capsule* cap);
+int NetCmdNak(_capsule* cap);
+// One round of a wait: one window message with the wait flags set, then one capsule.
+void PumpWaitRound();
+// The answer (1 refused, 2 accepted) to command cmd; waits for it on a slave in a started game.
+int WaitCmdAck(int cmd);
+// 1 when command cmd was accepted and, on a slave, its reflection from seat who has been run.
+int WaitCmdReflect(int cmd, int who);
+// Hands text and the capsule's first words to the debug sink; returns 0 (the command failed).
+int NetCommandError(const char* text, const _capsule* cap);
+
+// --- synchronised variants for the per-turn rules ------------------------------------------------
 
 // Creates a unit identically on every machine; the unit or null.
 tagArmy* SyncCreateUnit(tagTer* t, int owner, int type);
@@ -69,3 +133,7 @@ tagArmy* SyncCreateUnit(tagTer* t, int owner, int type);
 tagBuilding* SyncCreateBuilding(tagTer* t, int type);
 // Disbands a unit identically on every machine; 1 when it was done here.
 int SyncDisbandUnit(tagArmy* army);
+
+#include "commands/player_commands.h"
+#include "commands/turn_commands.h"
+#include "commands/world_commands.h"

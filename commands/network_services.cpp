@@ -23,7 +23,6 @@ void NetCloseGame() {}
 
 int NetShutdown() { return 1; }
 
-int RetrieveNetCapsule() { return 0; }
 
 void SendSlaveInfo() {}
 

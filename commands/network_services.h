@@ -30,8 +30,6 @@ int NetEnterGameAt(const char* address);
 void NetCloseGame();
 // Drops the network library's session data if it was started; returns 1.
 int NetShutdown();
-// Handles at most one received command; 1 when one was handled.
-int RetrieveNetCapsule();
 // On the master, sends the seat assignments and settings to every remote human and marks the
 // network game started.
 void SendSlaveInfo();

@@ -4,6 +4,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/continents.h"
+#include "commands/command_layer.h"
 #include "commands/global_ids.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
@@ -74,6 +75,7 @@ void ResetGameState() {
   // Computer players' tables.
   std::memset(taskForce, 0, sizeof taskForce);
   CleanUpJobs();
+  ResetCommandLayer();
   std::memset(jobQueue, 0, sizeof jobQueue);
   std::memset(atWarWith, 0, sizeof atWarWith);
   std::memset(feelingsTowards, 0, sizeof feelingsTowards);
