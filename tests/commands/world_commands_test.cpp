@@ -94,9 +94,9 @@ std::vector<WorldCase> WorldCases() {
        },
        [] { return Words(1, 0x0501); }},
       {"start construction", 21, none,
-       [] { return Found(SendStartConstruction(T(kHome), FACTORY1, 2)); },
-       [] { return Found(_StartConstruction(T(kHome), FACTORY1, 2, GetGlobalID())); },
-       [] { return Words(0, (FACTORY1 << 8) | kHome, 0, 2); }, WI_D1},
+       [] { return Found(SendStartConstruction(T(kHome), HOUSING, 2)); },
+       [] { return Found(_StartConstruction(T(kHome), HOUSING, 2, GetGlobalID())); },
+       [] { return Words(0, (HOUSING << 8) | kHome, 0, 2); }, WI_D1},
       {"demolish building", 22, none, [] { return SendDemolishBuilding(T(kHome), 14, 0); },
        [] {
          _DemolishBuilding(&player[0], T(kHome), 14, 0);
@@ -239,6 +239,8 @@ TEST_F(WorldCommandsTest, WithoutANetworkGameEverySendRunsItsExecutorAtOnce) {
   for (const WorldCase& c : WorldCases()) {
     SCOPED_TRACE(c.name);
     const Outcome expected = ByExecutor(c);
+    // Each case is one the executor carries out (queueing says so with 0).
+    EXPECT_EQ(expected.result != 0, c.code != 23);
     BuildWorld();
     c.setup();
     const StateImage before = TakeStateImage();
@@ -444,6 +446,34 @@ TEST_F(WorldCommandsTest, TaxExecutorsTakeOnlyTheirRangesAndOwnTerritories) {
     const int rate = player[1].taxRate, local = territory[kCoast].localTax;
     EXPECT_EQ(rate, c.rate1);
     EXPECT_EQ(local, c.localCoast);
+  }
+}
+
+// A machine that runs a creation the master numbered keeps its counter level with the master's.
+TEST_F(WorldCommandsTest, CreationsKeepTheCounterUpToTheIdentifiersTheyRun) {
+  struct CounterCase {
+    const char* name;
+    uint32_t counter;
+    int id;
+    uint32_t after;
+  };
+  const CounterCase cases[] = {
+      {"ahead", 0x0600, 0x0700, 0x0700},
+      {"behind", 0x0600, 0x05FF, 0x0600},
+      {"ahead across the wrap", 0x1FFF0, 0x0005, 0x20005},
+  };
+  for (const CounterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int code : {21, 73, 74}) {
+      SCOPED_TRACE(code);
+      BuildWorld();
+      curGlobalID = c.counter;
+      _capsule cap = GenericCapsule(code, code == 21   ? Words(0, (HOUSING << 8) | kHome, c.id, 2)
+                                          : code == 73 ? Words(0, INFANTRY2, kCoast, c.id)
+                                                       : Words(0, HOUSING, kCoast, c.id, 0xFFFF));
+      EXPECT_EQ(WorldCommandHandler(code)(&cap), 1);
+      EXPECT_EQ(curGlobalID, c.after);
+    }
   }
 }
 
