@@ -70,6 +70,28 @@ C_GENERIC Words(int p, int i, int d1 = 0, int d2 = 0, int d3 = 0, int d4 = 0) {
                    static_cast<uint16_t>(d3), static_cast<uint16_t>(d4)};
 }
 
+// --- network games -------------------------------------------------------------------------------
+
+constexpr NetPeer kMasterPeer = 0x100;
+constexpr NetPeer PeerOf(int seat) { return 0x200 + static_cast<NetPeer>(seat); }
+constexpr int kMasterSeat = 2;  // the master plays seat 2, which no case acts for
+
+// A started game of three seats whose master plays seat kMasterSeat; this machine plays `seat`.
+// The seats' controllers stay as the fixture has them (humans), so that the worlds of two
+// machines compare equal; nothing here reads them.
+void JoinGame(int seat) {
+  netType = 8;
+  netGameStarted = 1;
+  gameMaster = kMasterSeat;
+  localHumanPlayer = seat;
+  human = &player[seat];
+  numLoggedPlayers = 3;
+  if (seat == kMasterSeat) {
+    playerRefs[0] = PeerOf(0);
+    playerRefs[1] = PeerOf(1);
+  }
+}
+
 // One command: its Send call, the executor call it stands for, and the words that carry it.
 struct WorldCase {
   const char* name;
@@ -395,6 +417,12 @@ TEST_F(WorldCommandsTest, SendsRefuseValuesTheirWordsCannotCarry) {
     const StateImage before = TakeStateImage();
     EXPECT_EQ(c.send(), 0);
     EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
+    // A slave sends nothing (a capsule sent would also leave its Send waiting).
+    JoinGame(0);
+    FakeTransport slave(false);
+    slave.SetMasterPeer(kMasterPeer);
+    EXPECT_EQ(c.send(), 0);
+    EXPECT_TRUE(slave.sent().empty());
   }
 }
 
@@ -479,28 +507,6 @@ TEST_F(WorldCommandsTest, CreationsKeepTheCounterUpToTheIdentifiersTheyRun) {
   }
 }
 
-
-// --- network games -------------------------------------------------------------------------------
-
-constexpr NetPeer kMasterPeer = 0x100;
-constexpr NetPeer PeerOf(int seat) { return 0x200 + static_cast<NetPeer>(seat); }
-constexpr int kMasterSeat = 2;  // the master plays seat 2, which no case acts for
-
-// A started game of three seats whose master plays seat kMasterSeat; this machine plays `seat`.
-// The seats' controllers stay as the fixture has them (humans), so that the worlds of two
-// machines compare equal; nothing here reads them.
-void JoinGame(int seat) {
-  netType = 8;
-  netGameStarted = 1;
-  gameMaster = kMasterSeat;
-  localHumanPlayer = seat;
-  human = &player[seat];
-  numLoggedPlayers = 3;
-  if (seat == kMasterSeat) {
-    playerRefs[0] = PeerOf(0);
-    playerRefs[1] = PeerOf(1);
-  }
-}
 
 bool SameWords(const C_GENERIC& a, const C_GENERIC& b) {
   return a.dPlayerNum == b.dPlayerNum && a.dItem == b.dItem && a.dData1 == b.dData1 &&
