@@ -8,13 +8,16 @@
 
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
+#include "commands/command_table.h"
 #include "engine/game/random.h"
+#include "engine/military/units.h"
 #include "commands/network_services.h"
 #include "engine/state/globals.h"
 #include "presentation/presentation_services.h"
 #include "platform/clock.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
+#include "support/production_fixture.h"
 
 extern int playersSynched;
 extern int randSyncNeeded;
@@ -480,6 +483,53 @@ TEST_F(NetworkPathTest, SlaveTakesOnlyTheMastersCapsules) {
   fake.BarrierRelease(kNoPeer, 0, gameTurn);
   MainWndTimer();
   EXPECT_EQ(playersSynched, 0);
+}
+
+// The synchronised creation over the network: the master makes the unit through the ordinary
+// command and passes on its answer naming the unit; a slave sends nothing beyond its barrier
+// arrival and returns the unit that the master's reflection made here.
+TEST_F(NetworkPathTest, SynchronisedCreationNamesTheMastersUnitOnEveryMachine) {
+  constexpr int kCoast = 3;  // seat 0's territory in the economy world
+  constexpr uint16_t kGid = 0x0777;
+
+  BuildEconomyWorld();
+  FakeTransport slave(false);
+  Join(slave, false);
+  numLoggedPlayers = 2;
+  slave.AwaitSend();  // the arrival at the barrier
+  slave.BarrierRelease(kMasterPeer, 0, gameTurn);
+  slave.QueueGeneric(kMasterPeer, true, CMD_CREATE_UNIT, Words(0, INFANTRY2, kCoast, kGid));
+  slave.Acknowledge(kMasterPeer, 0, CMD_CREATE_UNIT, kGid);
+  const tagArmy* made = SyncCreateUnit(&territory[kCoast], 0, INFANTRY2);
+  ASSERT_NE(made, nullptr);
+  const int gid = made->globalID;
+  const int owner = made->owner;
+  EXPECT_EQ(gid, kGid);
+  EXPECT_EQ(owner, 0);
+  EXPECT_EQ(made, FindLiveArmy(ReadGeneric(lastAckCap).dData1));
+  EXPECT_EQ(slave.SentCodes(), std::vector<int>{CMD_BARRIER_REACHED});
+  EXPECT_EQ(slave.Remaining(), 0u);
+
+  Reset();
+  BuildEconomyWorld();
+  FakeTransport master(true);
+  Join(master, true);
+  numLoggedPlayers = 2;
+  master.BarrierArrival(kSeat1Peer, 1, gameTurn, 0);
+  const uint32_t before = curGlobalID;
+  const tagArmy* own = SyncCreateUnit(&territory[kCoast], 0, INFANTRY2);
+  ASSERT_NE(own, nullptr);
+  const int ownGid = own->globalID;
+  EXPECT_EQ(static_cast<uint32_t>(ownGid), (before + 1) & 0xFFFF);
+  // Arrival answered and reflected, release, the creation's reflection, then the answer naming it.
+  EXPECT_EQ(master.SentCodes(), (std::vector<int>{CMD_ACK, CMD_BARRIER_REACHED,
+                                                   CMD_BARRIER_RELEASED, CMD_CREATE_UNIT,
+                                                   CMD_ACK}));
+  const C_GENERIC answer = ReadGeneric(master.SentCapsule(4));
+  EXPECT_EQ(answer.dItem, CMD_CREATE_UNIT);
+  EXPECT_EQ(answer.dData1, ownGid);
+  EXPECT_EQ(ReadGeneric(master.SentCapsule(3)).dData2, ownGid);
+  EXPECT_EQ(master.sent()[4].dest, kNoPeer);
 }
 
 }  // namespace
