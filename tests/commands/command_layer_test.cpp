@@ -384,8 +384,13 @@ TEST_F(NetworkPathTest, WaitsTakeOneCapsuleARoundAndOnlyTheirAnswer) {
   EXPECT_EQ(playersSynched, 1);
   EXPECT_EQ(dontRetrieveCapsules, 0);
   EXPECT_EQ(dontProcessMessages, 0);
+  inMainWndTimer = 1;  // a tick entered from inside a tick takes nothing
+  MainWndTimer();
+  EXPECT_EQ(fake.Remaining(), 2u);
+  inMainWndTimer = 0;
   MainWndTimer();  // outside a wait the tick drains everything
   EXPECT_EQ(fake.Remaining(), 0u);
+  EXPECT_EQ(inMainWndTimer, 0);
 
   // An answer for another code leaves the wait waiting.
   fake.Acknowledge(kMasterPeer, 0, 20);
@@ -530,6 +535,29 @@ TEST_F(NetworkPathTest, SynchronisedCreationNamesTheMastersUnitOnEveryMachine) {
   EXPECT_EQ(answer.dData1, ownGid);
   EXPECT_EQ(ReadGeneric(master.SentCapsule(3)).dData2, ownGid);
   EXPECT_EQ(master.sent()[4].dest, kNoPeer);
+}
+
+// A computer player's command never overtakes what has already arrived: the master dispatches
+// the waiting arrival (answer and reflection) before the computer's capsule goes out.
+TEST_F(NetworkPathTest, AComputerSeatsCommandFollowsWhatHasArrived) {
+  for (const bool computer : {false, true}) {
+    SCOPED_TRACE(computer ? "computer seat" : "human seat");
+    Reset();
+    FakeTransport fake(true);
+    Join(fake, true);
+    player[2].controller = computer ? 3 : 1;
+    fake.QueueGeneric(kSeat1Peer, false, CMD_BARRIER_REACHED, Words(1, gameTurn));
+    EXPECT_EQ(Broadcast(2, kUnusedCode, 0, 0, 0, 0, 0), 1);
+    const std::vector<int> drained = {CMD_ACK, CMD_BARRIER_REACHED, kUnusedCode};
+    EXPECT_EQ(fake.SentCodes(), computer ? drained : std::vector<int>{kUnusedCode});
+
+    // Once the game is over the computer's command is not sent at all.
+    if (!computer) continue;
+    fake.QueueGeneric(kSeat1Peer, false, CMD_BARRIER_REACHED, Words(1, gameTurn));
+    gameOver = 1;
+    EXPECT_EQ(Broadcast(2, kUnusedCode, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(fake.sent().size(), drained.size());
+  }
 }
 
 }  // namespace
