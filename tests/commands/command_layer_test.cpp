@@ -429,6 +429,7 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
     C_GENERIC words;
     std::vector<Sent> sent;
     int synched;  // arrivals the master counted
+    bool claimsMaster = false;  // the capsule's origin byte says the master built it
   };
   const Case cases[] = {
       {"arrival: acknowledged to its peer, then reflected", kSeat1Peer, 51, Words(1, 1),
@@ -441,6 +442,10 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
       {"a master-only code from a slave is not heard", kSeat1Peer, 55, Words(1, 0), {}, 0},
       {"reseed: run and reflected, no answer", kSeat1Peer, 75, Words(1, 0, 5, 0),
        {{75, kNoPeer, 0}}, 0},
+      {"a pass-on code from a slave goes no further", kSeat1Peer, CMD_ACK, Words(1, 51), {}, 0},
+      {"a join request is taken from any peer and not reflected", 99, 9, Words(0, 0), {}, 0},
+      {"a false origin byte is answered at its peer all the same", kSeat1Peer, 51, Words(1, 1),
+       {{66, kSeat1Peer, 51}, {51, kNoPeer, 1}}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,7 +453,7 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
     FakeTransport fake(true);
     Join(fake, true);
     if (c.words.dPlayerNum == 2) numPlayers = 2;  // seat 2 exists as a peer but not in the game
-    fake.QueueGeneric(c.from, false, c.code, c.words);
+    fake.QueueGeneric(c.from, c.claimsMaster, c.code, c.words);
     MainWndTimer();
     std::vector<Sent> sent;
     for (std::size_t i = 0; i < fake.sent().size(); ++i) {
