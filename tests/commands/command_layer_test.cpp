@@ -9,6 +9,7 @@
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/command_table.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
 #include "engine/military/units.h"
 #include "commands/network_services.h"
@@ -215,9 +216,13 @@ TEST_F(CommandLayerTest, ReseedCarriesAllThirtyTwoBits) {
   const std::vector<int> local = Draws(&LocalRand);
 
   StartNetworkGame(true);  // the master's path goes through the command's two 16-bit halves
+  static std::string note;
+  const DebugReceiver previous = SetDebugReceiver([](const char* text) { note = text; });
   SendReseed(seed);
+  SetDebugReceiver(previous);
   EXPECT_EQ(Draws(&SyncDraw), sync);
   EXPECT_EQ(Draws(&LocalRand), local);
+  EXPECT_EQ(note, "Reseeded with seed 8765ABCD");
 }
 
 TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
