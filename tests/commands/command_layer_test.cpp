@@ -231,13 +231,14 @@ TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
     const char* name;
     std::function<void()> create;
     int syncCode;  // the synchronised variants pass a barrier and wait for the master's answer
-    int sendCode;  // the others send their command and wait for the master's answer
+    int sendCode;  // construction sends its command and waits for the master's answer; a
+                   // slave's creation sends nothing (only the master creates)
   };
   const Creator creators[] = {
       {"SendStartConstruction", [&] { SendStartConstruction(&t, 1, 14); }, 0,
        CMD_START_CONSTRUCTION},
-      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }, 0, CMD_CREATE_BUILDING},
-      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }, 0, CMD_CREATE_UNIT},
+      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }, 0, 0},
+      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }, 0, 0},
       {"SyncCreateUnit", [&] { SyncCreateUnit(&t, 0, 1); }, CMD_CREATE_UNIT, 0},
       {"SyncCreateBuilding", [&] { SyncCreateBuilding(&t, 1); }, CMD_CREATE_BUILDING, 0},
   };
@@ -259,7 +260,7 @@ TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
       fake.AwaitSend();  // the arrival at the barrier
       fake.BarrierRelease(kMaster, 0, gameTurn);
       fake.Refuse(kMaster, 0, c.syncCode);
-    } else {
+    } else if (c.sendCode != 0) {
       fake.AwaitSend();  // the command, which the master refuses
       fake.Refuse(kMaster, 0, c.sendCode);
     }
