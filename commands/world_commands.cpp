@@ -92,10 +92,9 @@ std::string NameOf(const tagTer* t) {
   return name;
 }
 
-std::string BuildingLabel(const tagBuilding* b) {
-  char label[32];
-  std::snprintf(label, sizeof label, "building %X", static_cast<unsigned>(b->globalID));
-  return label;
+const char* BuildingName(const tagBuilding* b) {
+  const int type = b->type;
+  return type > 0 && type < TOTAL_BUILDINGS ? buildingStats[type].name : "?";
 }
 
 // Hands a formatted failure text to the debug sink; 0, the command failed.
@@ -104,6 +103,14 @@ int FailWith(const _capsule* cap, const char* format, Args... args) {
   char text[192];
   std::snprintf(text, sizeof text, format, args...);
   return NetCommandError(text, cap);
+}
+
+// A machine that runs a creation with an identifier the master handed out keeps its counter
+// level with the master's, so that saved games agree and a machine that takes over as master
+// goes on from there. "Ahead" is taken modulo 2^16, as the identifiers are.
+void KeepCounterUpTo(uint16_t id) {
+  const auto ahead = static_cast<uint16_t>(id - static_cast<uint16_t>(curGlobalID & 0xFFFF));
+  if (ahead != 0 && ahead < 0x8000) curGlobalID += ahead;
 }
 
 // --- sending -----------------------------------------------------------------------------------
@@ -502,7 +509,7 @@ int NetReassignLabor(_capsule* cap) {
   }
   if (_ReassignLabor(t, b1, b2) == 0) {
     return FailWith(cap, "Failed NetReassign Labor between %s and %s in %s -- Probably no big deal",
-                    BuildingLabel(b1).c_str(), BuildingLabel(b2).c_str(), NameOf(t).c_str());
+                    BuildingName(b1), BuildingName(b2), NameOf(t).c_str());
   }
   return 1;
 }
@@ -517,7 +524,7 @@ int NetReassignLaborByTask(_capsule* cap) {
   }
   if (_ReassignLaborByTask(t, b1, g.dData3, b2, g.dData4) == 0) {
     return FailWith(cap, "Failed NetReassignLaborByTask between %s and %s in %s -- could be ok",
-                    BuildingLabel(b1).c_str(), BuildingLabel(b2).c_str(), NameOf(t).c_str());
+                    BuildingName(b1), BuildingName(b2), NameOf(t).c_str());
   }
   return 1;
 }
@@ -604,6 +611,7 @@ int NetStartConstruction(_capsule* cap) {
     return FailWith(cap, "Id's didn't match for %s in NetStartConstruction, ID=%X, actual ID=%X",
                     NameOf(t).c_str(), g.dData1, actual);
   }
+  KeepCounterUpTo(g.dData1);
   return 1;
 }
 
@@ -622,6 +630,7 @@ int NetCreateUnit(_capsule* cap) {
   if (CreateUnit(t, g.dPlayerNum, g.dItem, static_cast<int16_t>(g.dData2)) == nullptr) {
     return NetCommandError("Failed Create Unit in NetCreateUnit", cap);
   }
+  KeepCounterUpTo(g.dData2);
   return 1;
 }
 
@@ -633,6 +642,7 @@ int NetCreateBldg(_capsule* cap) {
                      static_cast<int16_t>(g.dData3)) == nullptr) {
     return NetCommandError("Failed Create Building in NetCreateBldg", cap);
   }
+  KeepCounterUpTo(g.dData2);
   return 1;
 }
 
