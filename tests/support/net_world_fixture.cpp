@@ -7,6 +7,7 @@
 
 #include "ai/continents.h"
 #include "commands/global_ids.h"
+#include "commands/network_services.h"
 #include "engine/economy/buildings.h"
 #include "engine/game/random.h"
 #include "engine/military/units.h"
@@ -107,11 +108,32 @@ const char* IdentifierFault() {
   return nullptr;
 }
 
-const char* TerritoryFault() {
+bool InRangeTerRef(TerRef r) { return r.value < static_cast<uint32_t>(NUM_TERRITORY_RECORDS); }
+
+// References that records hold stay inside their tables, and a tile's building stands in the
+// tile's own territory.
+const char* ReferenceFault() {
+  for (const tagArmy& a : armies) {
+    if (a.type == NO_UNIT) continue;
+    const TerRef refs[] = {a.startTerritory, a.homeTerritory, a.dst};
+    for (const TerRef r : refs) {
+      if (!InRangeTerRef(r)) return "a unit names a territory past the table";
+    }
+    const BuildingRef home = a.homeBuilding;
+    if (home.value > static_cast<uint32_t>(BUILDING_POOL_SIZE)) return "a unit's building is out of range";
+  }
   for (int t = 1; t <= LastTerritoryNumber(); ++t) {
     const int owner = territory[t].owner;
     if (owner < -1 || owner >= NUM_SEATS) return "a territory's owner is no seat";
     if (territory[t].population < 0) return "a territory's people are negative";
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      const BuildingRef ref = territory[t].settlement[i].building;
+      if (ref.value > static_cast<uint32_t>(BUILDING_POOL_SIZE)) return "a tile's building is out of range";
+      const tagBuilding* b = ResolveBuilding(ref);
+      if (b == nullptr) continue;
+      if (b->type == 0) return "a tile names a free building";
+      if (b->tNum != t) return "a tile names another territory's building";
+    }
   }
   return nullptr;
 }
@@ -148,6 +170,7 @@ void JoinNetGame(int seat) {
   netGameStarted = 1;
   gameMaster = 0;
   numLoggedPlayers = kSeats;
+  multiGameNumber = kNetGameNumber;
   MakeLocalSeat(seat);
 }
 
@@ -176,5 +199,5 @@ const char* PoolFault() {
   if (const char* fault = UnitFault()) return fault;
   if (const char* fault = BuildingFault()) return fault;
   if (const char* fault = IdentifierFault()) return fault;
-  return TerritoryFault();
+  return ReferenceFault();
 }

@@ -17,6 +17,9 @@ inline constexpr NetPeer SeatPeer(int seat) { return 0x200 + static_cast<NetPeer
 // A peer that plays no seat of the game.
 inline constexpr NetPeer kStrangerPeer = 0x300;
 
+// The session number of the game JoinNetGame starts (the scripted transport's default).
+inline constexpr int kNetGameNumber = 1;
+
 // Units of the fixture world by global identifier.
 inline constexpr uint16_t kSeat0Infantry = 201;   // in territory 1
 inline constexpr uint16_t kSeat0Colonizer = 202;  // in territory 1
@@ -60,6 +63,7 @@ bool SaveAndReload(const std::string& folder);
 
 // Null when the pools hold: every unit in use stands in its territory's defenders or invaders
 // and names live cargo that names it back, the free unit and building lists hold exactly the
-// records not in use (and those are clean), every used building stands in a real territory, and
-// identifiers in use are unique. Otherwise what broke.
+// records not in use (and those are clean), every used building stands in a real territory,
+// identifiers in use are unique, the references records hold stay inside their tables, and
+// every tile's building is a live one of that territory. Otherwise what broke.
 const char* PoolFault();
