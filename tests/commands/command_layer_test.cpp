@@ -10,6 +10,7 @@
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "platform/clock.h"
+#include "support/fake_transport.h"
 #include "support/game_state_reset.h"
 
 extern int playersSynched;
@@ -75,6 +76,7 @@ TEST_F(CommandLayerTest, BarrierCommandsReachTheirHandlers) {
 }
 
 TEST_F(CommandLayerTest, MasterCountsEveryArrival) {
+  numPlayers = 4;
   randSyncValue = 5;
   Broadcast(1, CMD_BARRIER_REACHED, gameTurn, 5, 0, 0, 0);
   Broadcast(2, CMD_BARRIER_REACHED, gameTurn, 5, 0, 0, 0);
@@ -214,26 +216,41 @@ TEST_F(CommandLayerTest, ReseedCarriesAllThirtyTwoBits) {
 
 TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
   tagTer& t = territory[5];
-  const std::pair<const char*, std::function<void()>> creators[] = {
-      {"SendStartConstruction", [&] { SendStartConstruction(&t, 1, 14); }},
-      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }},
-      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }},
-      {"SyncCreateUnit", [&] { SyncCreateUnit(&t, 0, 1); }},
-      {"SyncCreateBuilding", [&] { SyncCreateBuilding(&t, 1); }},
+  struct Creator {
+    const char* name;
+    std::function<void()> create;
+    int syncCode;  // the synchronised variants pass a barrier and wait for the master's answer
   };
-  for (const auto& [name, create] : creators) {
-    SCOPED_TRACE(name);
+  const Creator creators[] = {
+      {"SendStartConstruction", [&] { SendStartConstruction(&t, 1, 14); }, 0},
+      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }, 0},
+      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }, 0},
+      {"SyncCreateUnit", [&] { SyncCreateUnit(&t, 0, 1); }, CMD_CREATE_UNIT},
+      {"SyncCreateBuilding", [&] { SyncCreateBuilding(&t, 1); }, CMD_CREATE_BUILDING},
+  };
+  for (const Creator& c : creators) {
+    SCOPED_TRACE(c.name);
     Reset();
     curGlobalID = 41;
-    create();
+    c.create();
     EXPECT_EQ(curGlobalID, 42u);
 
     // A slave never hands out identifiers: the master writes them into the command.
     Reset();
     StartNetworkGame(false);
+    numLoggedPlayers = 2;
+    FakeTransport fake(false);
+    constexpr NetPeer kMaster = 7;
+    fake.SetMasterPeer(kMaster);
+    if (c.syncCode != 0) {
+      fake.AwaitSend();  // the arrival at the barrier
+      fake.BarrierRelease(kMaster, 0, gameTurn);
+      fake.Refuse(kMaster, 0, c.syncCode);
+    }
     curGlobalID = 41;
-    create();
+    c.create();
     EXPECT_EQ(curGlobalID, 41u);
+    EXPECT_EQ(fake.Remaining(), 0u);
   }
 }
 
