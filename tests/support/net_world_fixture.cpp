@@ -183,6 +183,16 @@ std::vector<uint8_t> SavedGameBytes(const std::string& folder) {
   return FileBytes(path);
 }
 
+std::string SaveDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) {
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return "byte " + std::to_string(i) + " of " + std::to_string(a.size());
+  }
+  return {};
+}
+
 bool SaveAndReload(const std::string& folder) {
   if (SavedGameBytes(folder).empty()) return false;
   const std::string path = folder + "/net_world.SAV";

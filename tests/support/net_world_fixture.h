@@ -57,6 +57,8 @@ void MakeLocalSeat(int seat);
 // The saved game as WriteAllSections writes it, written to and read back from a file in folder
 // (which must exist); empty when the write failed.
 std::vector<uint8_t> SavedGameBytes(const std::string& folder);
+// Where two saved games part ("byte 1234 of 56789", "sizes 10 and 12"); empty when they are equal.
+std::string SaveDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // Writes the game into folder and reads it back (header, every section, the pools' lists
 // rebuilt); true when every section was read.
 bool SaveAndReload(const std::string& folder);
