@@ -11,6 +11,7 @@
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/command_table.h"
+#include "commands/executor_hooks.h"
 #include "engine/state/building_record.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
@@ -111,6 +112,7 @@ const std::vector<BadField>& BadFields() {
       {"42 from another seat's land", 42, HiLo(kSeat0Land, kSeat1Land), 5, HiLo(1, 20), 0, 0},
       {"43 material 0", 43, 0, 5, kSeat1Land, 0, 0},
       {"44 row 25", 44, 25, kSeat1Land, 0, 0, 0},
+      {"45 technology 0", 45, 0, 0, 0, 0, 0},
       {"45 technology 48", 45, 48, 0, 0, 0, 0},
       {"46 territory past the last", 46, kPastLast, 0, 0, 0, 0},
       {"48 territory 0", 48, 0, 0, 0, 0, 0},
@@ -222,6 +224,44 @@ TEST_F(CommandValidation, EachBadFieldIsRefusedOnTheMasterAndNotRunOnASlave) {
                             c.onlyFromASlave);
   }
   for (const BadText& c : kBadTexts) ExpectRefusedEverywhere(Text(c.code, false, 1, c.data), c.what);
+}
+
+// The master's own commands that a slave may not send: their fields are checked on the slave
+// as well. Chat lines reach the slave's log only through a checked capsule.
+TEST_F(CommandValidation, ASlaveChecksTheMastersOwnCommands) {
+  static int chatLines;
+  const ExecutorHooks kept = executorHooks;
+  executorHooks.logAIChat = [](int, int, int, intptr_t, int, int, int) { ++chatLines; };
+
+  struct Case {
+    const char* what;
+    _capsule cap;
+    int lines;  // chat lines the slave logs
+  };
+  const Case cases[] = {
+      {"16 special event", Generic(16, true, 0, HiLo(4, 10), 1, 2), 1},
+      {"16 event 11", Generic(16, true, 0, HiLo(4, 11), 1, 2), 0},
+      {"16 recipients 128", Generic(16, true, 0, HiLo(128, 1), 1, 2), 0},
+      {"14 chat", Generic(14, true, 0, 4, 36, 1), 1},
+      {"14 category 37", Generic(14, true, 0, 4, 37, 1), 0},
+      {"73 unit type 39", Generic(73, true, 1, 39, kSeat1Land, kFirstFreshId), 0},
+      {"73 territory past the last", Generic(73, true, 1, INFANTRY1, kPastLast, kFirstFreshId), 0},
+      {"74 building type 48", Generic(74, true, 0, 48, kSeat0Land, kFirstFreshId, kNone), 0},
+      {"74 tile 36", Generic(74, true, 0, FARMBLDG1, kSeat0Land, kFirstFreshId, 36), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildNetWorld();
+    const std::vector<uint8_t> before = Saved();
+    chatLines = 0;
+    FakeTransport fake(false);
+    OnASlave(fake, kMasterPeer, c.cap);
+    EXPECT_TRUE(fake.sent().empty());
+    EXPECT_EQ(chatLines, c.lines);
+    MakeLocalSeat(0);
+    EXPECT_EQ(SaveDifference(Saved(), before), "");
+  }
+  executorHooks = kept;
 }
 
 // Every code that names an issuing seat, with a seat past the game's seats.
