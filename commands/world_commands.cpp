@@ -485,49 +485,39 @@ int NetResetLabor(_capsule* cap) {
 
 namespace {
 
-// The checks that reassignment by building and by slot share; null when they pass.
-const char* ReassignRefusal(const C_GENERIC& g, tagTer* t, tagBuilding* b1, tagBuilding* b2,
-                            bool byTask) {
+// Reassignment by building (30) and by slot (31): the same records, checks and failure.
+int RunReassign(_capsule* cap, bool byTask) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dItem);
+  tagBuilding* b1 = FindLiveBuilding(g.dData1);
+  tagBuilding* b2 = FindLiveBuilding(g.dData2);
   if (t == nullptr || b1 == nullptr || b2 == nullptr) {
-    return byTask ? "NULL building in NetReassignLaborByTask" : "NULL building in NetReassignLabor";
+    return NetCommandError(
+        byTask ? "NULL building in NetReassignLaborByTask" : "NULL building in NetReassignLabor",
+        cap);
   }
   if (t->owner != g.dPlayerNum) {
-    return byTask ? "Owner mismatch in NetReassignLaborByTask" : "Owner mismatch in NetReassignLabor";
+    return NetCommandError(
+        byTask ? "Owner mismatch in NetReassignLaborByTask" : "Owner mismatch in NetReassignLabor",
+        cap);
   }
-  return nullptr;
+  const int moved = byTask ? _ReassignLaborByTask(t, b1, g.dData3, b2, g.dData4)
+                           : _ReassignLabor(t, b1, b2);
+  if (moved == 0) {
+    return FailWith(cap,
+                    byTask ? "Failed NetReassignLaborByTask between %s and %s in %s -- could be ok"
+                           : "Failed NetReassign Labor between %s and %s in %s -- Probably no big "
+                             "deal",
+                    BuildingName(b1), BuildingName(b2), NameOf(t).c_str());
+  }
+  return 1;
 }
 
 }  // namespace
 
-int NetReassignLabor(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* t = TerritoryNamed(g.dItem);
-  tagBuilding* b1 = FindLiveBuilding(g.dData1);
-  tagBuilding* b2 = FindLiveBuilding(g.dData2);
-  if (const char* refusal = ReassignRefusal(g, t, b1, b2, false)) {
-    return NetCommandError(refusal, cap);
-  }
-  if (_ReassignLabor(t, b1, b2) == 0) {
-    return FailWith(cap, "Failed NetReassign Labor between %s and %s in %s -- Probably no big deal",
-                    BuildingName(b1), BuildingName(b2), NameOf(t).c_str());
-  }
-  return 1;
-}
+int NetReassignLabor(_capsule* cap) { return RunReassign(cap, false); }
 
-int NetReassignLaborByTask(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* t = TerritoryNamed(g.dItem);
-  tagBuilding* b1 = FindLiveBuilding(g.dData1);
-  tagBuilding* b2 = FindLiveBuilding(g.dData2);
-  if (const char* refusal = ReassignRefusal(g, t, b1, b2, true)) {
-    return NetCommandError(refusal, cap);
-  }
-  if (_ReassignLaborByTask(t, b1, g.dData3, b2, g.dData4) == 0) {
-    return FailWith(cap, "Failed NetReassignLaborByTask between %s and %s in %s -- could be ok",
-                    BuildingName(b1), BuildingName(b2), NameOf(t).c_str());
-  }
-  return 1;
-}
+int NetReassignLaborByTask(_capsule* cap) { return RunReassign(cap, true); }
 
 int NetMovePopulation(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);

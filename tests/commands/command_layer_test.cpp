@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -7,11 +8,16 @@
 
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
+#include "commands/command_table.h"
 #include "engine/game/random.h"
+#include "engine/military/units.h"
+#include "commands/network_services.h"
 #include "engine/state/globals.h"
+#include "presentation/presentation_services.h"
 #include "platform/clock.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
+#include "support/production_fixture.h"
 
 extern int playersSynched;
 extern int randSyncNeeded;
@@ -220,13 +226,15 @@ TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
     const char* name;
     std::function<void()> create;
     int syncCode;  // the synchronised variants pass a barrier and wait for the master's answer
+    int sendCode;  // the others send their command and wait for the master's answer
   };
   const Creator creators[] = {
-      {"SendStartConstruction", [&] { SendStartConstruction(&t, 1, 14); }, 0},
-      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }, 0},
-      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }, 0},
-      {"SyncCreateUnit", [&] { SyncCreateUnit(&t, 0, 1); }, CMD_CREATE_UNIT},
-      {"SyncCreateBuilding", [&] { SyncCreateBuilding(&t, 1); }, CMD_CREATE_BUILDING},
+      {"SendStartConstruction", [&] { SendStartConstruction(&t, 1, 14); }, 0,
+       CMD_START_CONSTRUCTION},
+      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }, 0, CMD_CREATE_BUILDING},
+      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }, 0, CMD_CREATE_UNIT},
+      {"SyncCreateUnit", [&] { SyncCreateUnit(&t, 0, 1); }, CMD_CREATE_UNIT, 0},
+      {"SyncCreateBuilding", [&] { SyncCreateBuilding(&t, 1); }, CMD_CREATE_BUILDING, 0},
   };
   for (const Creator& c : creators) {
     SCOPED_TRACE(c.name);
@@ -246,11 +254,309 @@ TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
       fake.AwaitSend();  // the arrival at the barrier
       fake.BarrierRelease(kMaster, 0, gameTurn);
       fake.Refuse(kMaster, 0, c.syncCode);
+    } else {
+      fake.AwaitSend();  // the command, which the master refuses
+      fake.Refuse(kMaster, 0, c.sendCode);
     }
     curGlobalID = 41;
     c.create();
     EXPECT_EQ(curGlobalID, 41u);
     EXPECT_EQ(fake.Remaining(), 0u);
+  }
+}
+
+
+// --- the network path, with a scripted transport ---------------------------------------------------
+
+constexpr NetPeer kMasterPeer = 7;
+constexpr NetPeer kSeat1Peer = 11;
+constexpr NetPeer kSeat2Peer = 12;
+constexpr int kUnusedCode = 10;  // no row: the master passes its own on, nothing runs anywhere
+
+// A started three-seat game with this machine as master (seat 0) or as the slave of seat 1; the
+// master knows the peers of seats 1 and 2, the slave knows the master's.
+class NetworkPathTest : public CommandLayerTest {
+ protected:
+  void Join(FakeTransport& fake, bool master) {
+    StartNetworkGame(master);
+    numPlayers = 3;
+    numLoggedPlayers = 3;
+    multiGameNumber = 3;
+    fake.SetGameNumber(3);
+    if (master) {
+      playerRefs[1] = kSeat1Peer;
+      playerRefs[2] = kSeat2Peer;
+    } else {
+      fake.SetMasterPeer(kMasterPeer);
+    }
+  }
+
+  static C_GENERIC Words(int p, int item, int d1 = 0, int d2 = 0) {
+    return C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(item),
+                     static_cast<uint16_t>(d1), static_cast<uint16_t>(d2), 0, 0};
+  }
+};
+
+// The header every capsule built in a network game carries: game number, origin, destination 254
+// and the length 90 at offset 14; everything not written is zero.
+CapsuleImage ExpectedHeader(uint8_t origin, uint8_t code) {
+  CapsuleImage image{};
+  image[0] = 3;
+  image[1] = origin;
+  image[2] = 254;
+  image[8] = code;
+  image[14] = 90;
+  return image;
+}
+
+CapsuleImage SentImage(const FakeTransport& fake, std::size_t i) {
+  CapsuleImage image{};
+  EXPECT_LT(i, fake.sent().size());
+  if (i < fake.sent().size()) {
+    EXPECT_EQ(fake.sent()[i].bytes.size(), kCapsuleSize);
+    std::copy_n(fake.sent()[i].bytes.begin(), std::min(kCapsuleSize, fake.sent()[i].bytes.size()),
+                image.begin());
+  }
+  return image;
+}
+
+TEST_F(NetworkPathTest, BroadcastImagesOnMasterAndSlave) {
+  const std::string seventy(70, 'x');
+  uint8_t block[64];
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<uint8_t>(0xA0 + i);
+
+  for (const bool master : {true, false}) {
+    SCOPED_TRACE(master ? "master" : "slave");
+    Reset();
+    FakeTransport fake(master);
+    Join(fake, master);
+    player[1].connectID = 0x1234;  // a slave's origin is the low byte of its seat's connectID
+    const uint8_t origin = master ? 255 : 0x34;
+
+    EXPECT_EQ(Broadcast(2, kUnusedCode, 0x0102, 0x10304, 0x0506, 0x0708, 0x090A), 1);
+    EXPECT_EQ(BroadcastText(2, kUnusedCode, 0x0B0C, seventy.c_str()), 1);
+    EXPECT_EQ(BroadcastBlock(block, kUnusedCode + 1, 5), 1);
+    ASSERT_EQ(fake.sent().size(), 3u);
+    for (const auto& message : fake.sent()) EXPECT_EQ(message.dest, kNoPeer);
+
+    CapsuleImage generic = ExpectedHeader(origin, kUnusedCode);
+    const uint8_t words[] = {2, 0, 2, 1, 4, 3, 6, 5, 8, 7, 10, 9};  // D1 cut to 16 bits
+    std::copy(std::begin(words), std::end(words), generic.begin() + 22);
+    EXPECT_EQ(SentImage(fake, 0), generic);
+
+    CapsuleImage text = ExpectedHeader(origin, kUnusedCode);
+    text[22] = 2;
+    text[24] = 0x0C;
+    text[25] = 0x0B;
+    std::fill(text.begin() + 26, text.begin() + 26 + 59, 'x');  // 59 characters, NUL at 85
+    EXPECT_EQ(SentImage(fake, 1), text);
+    EXPECT_EQ(SentImage(fake, 1)[85], 0);
+
+    CapsuleImage blockImage = ExpectedHeader(origin, kUnusedCode + 1);
+    blockImage[22] = static_cast<uint8_t>(localHumanPlayer);  // the sender is always this seat
+    std::copy(std::begin(block), std::end(block), blockImage.begin() + 24);
+    EXPECT_EQ(SentImage(fake, 2), blockImage);
+  }
+}
+
+TEST_F(NetworkPathTest, WithoutAStartedGameNothingIsSent) {
+  FakeTransport fake(true);
+  uint8_t block[64] = {};
+  EXPECT_EQ(Broadcast(0, kUnusedCode, 1, 2, 3, 4, 5), 1);  // dispatched here at once
+  EXPECT_EQ(BroadcastText(0, kUnusedCode, 1, "hi"), 1);
+  EXPECT_EQ(BroadcastBlock(block, kUnusedCode, 0), 0);
+  EXPECT_EQ(BroadcastDirect(kSeat1Peer, 0, kUnusedCode, 1, 2, 3, 4, 5), 0);
+  EXPECT_TRUE(fake.sent().empty());
+}
+
+TEST_F(NetworkPathTest, WaitsTakeOneCapsuleARoundAndOnlyTheirAnswer) {
+  FakeTransport fake(false);
+  Join(fake, false);
+  // Three releases: each one the slave runs sets playersSynched.
+  for (int i = 0; i < 3; ++i) fake.BarrierRelease(kMasterPeer, 0, gameTurn);
+  dontRetrieveCapsules = 1;
+  EXPECT_EQ(RetrieveNetCapsule(), 0);
+  EXPECT_EQ(fake.Remaining(), 3u);
+  dontRetrieveCapsules = 0;
+  // The round's message poll runs the timer's drain, which must leave the capsules to the round.
+  PumpWaitRound();
+  EXPECT_EQ(fake.Remaining(), 2u);
+  EXPECT_EQ(playersSynched, 1);
+  EXPECT_EQ(dontRetrieveCapsules, 0);
+  EXPECT_EQ(dontProcessMessages, 0);
+  inMainWndTimer = 1;  // a tick entered from inside a tick takes nothing
+  MainWndTimer();
+  EXPECT_EQ(fake.Remaining(), 2u);
+  inMainWndTimer = 0;
+  MainWndTimer();  // outside a wait the tick drains everything
+  EXPECT_EQ(fake.Remaining(), 0u);
+  EXPECT_EQ(inMainWndTimer, 0);
+
+  // An answer for another code leaves the wait waiting.
+  fake.Acknowledge(kMasterPeer, 0, 20);
+  fake.Refuse(kMasterPeer, 0, 19);
+  EXPECT_EQ(WaitCmdAck(19), CMD_ACK_REFUSED);
+  EXPECT_EQ(cmdAckState, CMD_ACK_NONE);
+  EXPECT_EQ(fake.Remaining(), 0u);
+
+  // Another seat's reflection of the same code does not end this seat's wait.
+  _capsule move{};
+  move.capType = 19;
+  move.capLength = kCapsuleSize;
+  move.capDestination = CAP_DEST_ALL;
+  fake.Acknowledge(kMasterPeer, 0, 19);
+  WriteGeneric(move, Words(2, 0x77));
+  fake.Reflect(kMasterPeer, move);
+  WriteGeneric(move, Words(1, 0x78));
+  fake.Reflect(kMasterPeer, move);
+  fake.BarrierRelease(kMasterPeer, 0, gameTurn);  // must still be waiting afterwards
+  EXPECT_EQ(WaitCmdReflect(19, 1), 1);
+  EXPECT_EQ(fake.Remaining(), 1u);
+  EXPECT_EQ(ReadGeneric(lastCmdCap).dItem, 0x78);
+}
+
+TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
+  struct Sent {
+    int code;
+    NetPeer dest;
+    int item;
+    bool operator==(const Sent&) const = default;
+  };
+  struct Case {
+    const char* name;
+    NetPeer from;
+    int code;
+    C_GENERIC words;
+    std::vector<Sent> sent;
+    int synched;  // arrivals the master counted
+  };
+  const Case cases[] = {
+      {"arrival: acknowledged to its peer, then reflected", kSeat1Peer, 51, Words(1, 1),
+       {{66, kSeat1Peer, 51}, {51, kNoPeer, 1}}, 1},
+      {"another seat's peer is not heard", kSeat2Peer, 51, Words(1, 1), {}, 0},
+      {"a peer without a seat is not heard", 99, 51, Words(1, 1), {}, 0},
+      {"a seat outside the game is refused, not reflected", kSeat2Peer, 51, Words(2, 1),
+       {{67, kSeat2Peer, 51}}, 0},
+      {"a code without a row is dropped", kSeat1Peer, kUnusedCode, Words(1, 1), {}, 0},
+      {"a master-only code from a slave is not heard", kSeat1Peer, 55, Words(1, 0), {}, 0},
+      {"reseed: run and reflected, no answer", kSeat1Peer, 75, Words(1, 0, 5, 0),
+       {{75, kNoPeer, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    FakeTransport fake(true);
+    Join(fake, true);
+    if (c.words.dPlayerNum == 2) numPlayers = 2;  // seat 2 exists as a peer but not in the game
+    fake.QueueGeneric(c.from, false, c.code, c.words);
+    MainWndTimer();
+    std::vector<Sent> sent;
+    for (std::size_t i = 0; i < fake.sent().size(); ++i) {
+      const _capsule cap = fake.SentCapsule(i);
+      sent.push_back({cap.capType, fake.sent()[i].dest, ReadGeneric(cap).dItem});
+    }
+    EXPECT_EQ(sent.size(), c.sent.size());
+    EXPECT_TRUE(sent == c.sent);
+    EXPECT_EQ(playersSynched, c.synched);
+    // Answers name the master's seat.
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      if (sent[i].code == CMD_ACK || sent[i].code == CMD_NAK) {
+        EXPECT_EQ(ReadGeneric(fake.SentCapsule(i)).dPlayerNum, 0);
+      }
+    }
+    int finished = 0;
+    for (const PLAYER& p : player) finished += p.turnFinished;
+    EXPECT_EQ(finished, 0);
+  }
+}
+
+TEST_F(NetworkPathTest, SlaveTakesOnlyTheMastersCapsules) {
+  FakeTransport fake(false);
+  Join(fake, false);
+  fake.BarrierRelease(kSeat2Peer, 0, gameTurn);  // another slave posing as the master
+  MainWndTimer();
+  EXPECT_EQ(playersSynched, 0);
+  EXPECT_EQ(lastCmdCap.capType, 0);
+  fake.BarrierRelease(kMasterPeer, 0, gameTurn);
+  MainWndTimer();
+  EXPECT_EQ(playersSynched, 1);
+  EXPECT_EQ(lastCmdCap.capType, CMD_BARRIER_RELEASED);
+
+  // Without a known master nothing is taken at all.
+  playersSynched = 0;
+  fake.SetMasterPeer(kNoPeer);
+  fake.BarrierRelease(kNoPeer, 0, gameTurn);
+  MainWndTimer();
+  EXPECT_EQ(playersSynched, 0);
+}
+
+// The synchronised creation over the network: the master makes the unit through the ordinary
+// command and passes on its answer naming the unit; a slave sends nothing beyond its barrier
+// arrival and returns the unit that the master's reflection made here.
+TEST_F(NetworkPathTest, SynchronisedCreationNamesTheMastersUnitOnEveryMachine) {
+  constexpr int kCoast = 3;  // seat 0's territory in the economy world
+  constexpr uint16_t kGid = 0x0777;
+
+  BuildEconomyWorld();
+  FakeTransport slave(false);
+  Join(slave, false);
+  numLoggedPlayers = 2;
+  slave.AwaitSend();  // the arrival at the barrier
+  slave.BarrierRelease(kMasterPeer, 0, gameTurn);
+  slave.QueueGeneric(kMasterPeer, true, CMD_CREATE_UNIT, Words(0, INFANTRY2, kCoast, kGid));
+  slave.Acknowledge(kMasterPeer, 0, CMD_CREATE_UNIT, kGid);
+  const tagArmy* made = SyncCreateUnit(&territory[kCoast], 0, INFANTRY2);
+  ASSERT_NE(made, nullptr);
+  const int gid = made->globalID;
+  const int owner = made->owner;
+  EXPECT_EQ(gid, kGid);
+  EXPECT_EQ(owner, 0);
+  EXPECT_EQ(made, FindLiveArmy(ReadGeneric(lastAckCap).dData1));
+  EXPECT_EQ(slave.SentCodes(), std::vector<int>{CMD_BARRIER_REACHED});
+  EXPECT_EQ(slave.Remaining(), 0u);
+
+  Reset();
+  BuildEconomyWorld();
+  FakeTransport master(true);
+  Join(master, true);
+  numLoggedPlayers = 2;
+  master.BarrierArrival(kSeat1Peer, 1, gameTurn, 0);
+  const uint32_t before = curGlobalID;
+  const tagArmy* own = SyncCreateUnit(&territory[kCoast], 0, INFANTRY2);
+  ASSERT_NE(own, nullptr);
+  const int ownGid = own->globalID;
+  EXPECT_EQ(static_cast<uint32_t>(ownGid), (before + 1) & 0xFFFF);
+  // Arrival answered and reflected, release, the creation's reflection, then the answer naming it.
+  EXPECT_EQ(master.SentCodes(), (std::vector<int>{CMD_ACK, CMD_BARRIER_REACHED,
+                                                   CMD_BARRIER_RELEASED, CMD_CREATE_UNIT,
+                                                   CMD_ACK}));
+  const C_GENERIC answer = ReadGeneric(master.SentCapsule(4));
+  EXPECT_EQ(answer.dItem, CMD_CREATE_UNIT);
+  EXPECT_EQ(answer.dData1, ownGid);
+  EXPECT_EQ(ReadGeneric(master.SentCapsule(3)).dData2, ownGid);
+  EXPECT_EQ(master.sent()[4].dest, kNoPeer);
+}
+
+// A computer player's command never overtakes what has already arrived: the master dispatches
+// the waiting arrival (answer and reflection) before the computer's capsule goes out.
+TEST_F(NetworkPathTest, AComputerSeatsCommandFollowsWhatHasArrived) {
+  for (const bool computer : {false, true}) {
+    SCOPED_TRACE(computer ? "computer seat" : "human seat");
+    Reset();
+    FakeTransport fake(true);
+    Join(fake, true);
+    player[2].controller = computer ? 3 : 1;
+    fake.QueueGeneric(kSeat1Peer, false, CMD_BARRIER_REACHED, Words(1, gameTurn));
+    EXPECT_EQ(Broadcast(2, kUnusedCode, 0, 0, 0, 0, 0), 1);
+    const std::vector<int> drained = {CMD_ACK, CMD_BARRIER_REACHED, kUnusedCode};
+    EXPECT_EQ(fake.SentCodes(), computer ? drained : std::vector<int>{kUnusedCode});
+
+    // Once the game is over the computer's command is not sent at all.
+    if (!computer) continue;
+    fake.QueueGeneric(kSeat1Peer, false, CMD_BARRIER_REACHED, Words(1, gameTurn));
+    gameOver = 1;
+    EXPECT_EQ(Broadcast(2, kUnusedCode, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(fake.sent().size(), drained.size());
   }
 }
 

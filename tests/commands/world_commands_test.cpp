@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/production_fixture.h"
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
+#include "support/fake_transport.h"
 
 namespace {
 
@@ -475,6 +477,299 @@ TEST_F(WorldCommandsTest, CreationsKeepTheCounterUpToTheIdentifiersTheyRun) {
       EXPECT_EQ(curGlobalID, c.after);
     }
   }
+}
+
+
+// --- network games -------------------------------------------------------------------------------
+
+constexpr NetPeer kMasterPeer = 0x100;
+constexpr NetPeer PeerOf(int seat) { return 0x200 + static_cast<NetPeer>(seat); }
+constexpr int kMasterSeat = 2;  // the master plays seat 2, which no case acts for
+
+// A started game of three seats whose master plays seat kMasterSeat; this machine plays `seat`.
+// The seats' controllers stay as the fixture has them (humans), so that the worlds of two
+// machines compare equal; nothing here reads them.
+void JoinGame(int seat) {
+  netType = 8;
+  netGameStarted = 1;
+  gameMaster = kMasterSeat;
+  localHumanPlayer = seat;
+  human = &player[seat];
+  numLoggedPlayers = 3;
+  if (seat == kMasterSeat) {
+    playerRefs[0] = PeerOf(0);
+    playerRefs[1] = PeerOf(1);
+  }
+}
+
+bool SameWords(const C_GENERIC& a, const C_GENERIC& b) {
+  return a.dPlayerNum == b.dPlayerNum && a.dItem == b.dItem && a.dData1 == b.dData1 &&
+         a.dData2 == b.dData2 && a.dData3 == b.dData3 && a.dData4 == b.dData4;
+}
+
+std::string Describe(const C_GENERIC& g) {
+  char text[96];
+  std::snprintf(text, sizeof text, "P=%u I=%04X D1=%04X D2=%04X D3=%04X D4=%04X", g.dPlayerNum,
+                g.dItem, g.dData1, g.dData2, g.dData3, g.dData4);
+  return text;
+}
+
+// A slave's Send writes the command's words and goes to the master; after the master's refusal it
+// returns 0 (23: the master's word) and nothing ran here.
+TEST_F(WorldCommandsTest, ASlaveSendsTheWordsAndARefusedCommandRunsNothing) {
+  for (const WorldCase& c : WorldCases()) {
+    SCOPED_TRACE(c.name);
+    BuildWorld();
+    c.setup();
+    const C_GENERIC expected = c.words();
+    JoinGame(expected.dPlayerNum);
+    const StateImage before = TakeStateImage();
+    FakeTransport fake(false);
+    fake.SetMasterPeer(kMasterPeer);
+    fake.AwaitSend();
+    fake.Refuse(kMasterPeer, kMasterSeat, c.code, c.code == 23 ? 0x1000 : 0);
+    const int result = c.send();
+    EXPECT_EQ(result, c.code == 23 ? 0x1000 : 0);
+    ASSERT_EQ(fake.sent().size(), 1u);
+    const _capsule sent = fake.SentCapsule(0);
+    EXPECT_EQ(sent.capType, c.code);
+    EXPECT_EQ(sent.capDestination, CAP_DEST_ALL);
+    EXPECT_EQ(fake.sent()[0].dest, kNoPeer);
+    EXPECT_TRUE(SameWords(ReadGeneric(sent), expected))
+        << Describe(ReadGeneric(sent)) << " vs " << Describe(expected);
+    EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
+  }
+}
+
+// The master runs a slave's capsule as the executor would, answers the slave with 66 naming the
+// code (23: with the word) and sends the capsule, identifier written, on to every machine. A
+// slave that gets the same reflection back runs it alike and its Send returns the result.
+TEST_F(WorldCommandsTest, TheMasterRunsASlavesCommandAndTheSlaveRunsTheReflection) {
+  for (const WorldCase& c : WorldCases()) {
+    SCOPED_TRACE(c.name);
+    const Outcome expected = ByExecutor(c);
+
+    BuildWorld();
+    c.setup();
+    const int seat = c.words().dPlayerNum;
+    JoinGame(kMasterSeat);
+    FakeTransport master(true);
+    _capsule cap = GenericCapsule(c.code, c.words());
+    cap.capNetOrigin = PeerOf(seat);
+    _capsule reflection{};
+    if (FindCommand(c.code)->masterOnly) {
+      // Only the master creates: a slave's creation is refused and runs nowhere. The master's
+      // reflection of its own creation is what a slave gets.
+      const StateImage before = TakeStateImage();
+      MasterDispatchNetMessage(&cap, 0);
+      EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
+      for (const int code : master.SentCodes()) EXPECT_NE(code, c.code);
+      reflection = MasterCapsule(c);
+    } else {
+      MasterDispatchNetMessage(&cap, 0);
+      EXPECT_EQ(FirstDifference(TakeStateImage(), expected.image), "");
+      ASSERT_EQ(master.sent().size(), 2u);
+      const _capsule answer = master.SentCapsule(0);
+      EXPECT_EQ(answer.capType, CMD_ACK);
+      EXPECT_EQ(master.sent()[0].dest, PeerOf(seat));
+      EXPECT_EQ(ReadGeneric(answer).dItem, c.code);
+      EXPECT_EQ(ReadGeneric(answer).dData1, 0);  // for queueing, the word: queued
+      reflection = master.SentCapsule(1);
+      EXPECT_EQ(master.sent()[1].dest, kNoPeer);
+      EXPECT_EQ(reflection.capType, c.code);
+      C_GENERIC written = c.words();
+      if (c.idWord == WI_D1) written.dData1 = ReadGeneric(reflection).dData1;
+      EXPECT_TRUE(SameWords(ReadGeneric(reflection), written));
+      if (c.idWord == WI_D1) {
+        const int id = written.dData1;
+        EXPECT_EQ(id, 0x0601);
+      }
+    }
+
+    // The slave that sent it: the answer, then the reflection the master sent.
+    BuildWorld();
+    c.setup();
+    JoinGame(seat);
+    FakeTransport slave(false);
+    slave.SetMasterPeer(kMasterPeer);
+    slave.AwaitSend();
+    slave.Acknowledge(kMasterPeer, kMasterSeat, c.code);
+    slave.Reflect(kMasterPeer, reflection);
+    const int result = c.send();
+    EXPECT_EQ(result, c.code == 23 ? 0 : expected.result);
+    EXPECT_EQ(FirstDifference(TakeStateImage(), expected.image), "");
+    EXPECT_EQ(slave.Remaining(), 0u);
+  }
+}
+
+TEST_F(WorldCommandsTest, TheMasterRefusesAnUnknownUnitAndTheSlavesMoveReturnsZero) {
+  // The master: the unit's record is free, so the move is refused and passed on to nobody.
+  JoinGame(kMasterSeat);
+  FakeTransport master(true);
+  tagArmy* unit = UnitOf(0);
+  DeleteUnit(unit);
+  const StateImage before = TakeStateImage();
+  _capsule cap = GenericCapsule(19, Words(0, 0x0500, kOther));
+  cap.capNetOrigin = PeerOf(0);
+  MasterDispatchNetMessage(&cap, 0);
+  EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
+  ASSERT_EQ(master.sent().size(), 1u);
+  EXPECT_EQ(master.SentCapsule(0).capType, CMD_NAK);
+  EXPECT_EQ(master.sent()[0].dest, PeerOf(0));
+
+  // The slave that asked: 0, and its unit stays where it was.
+  BuildWorld();
+  JoinGame(0);
+  FakeTransport slave(false);
+  slave.SetMasterPeer(kMasterPeer);
+  slave.AwaitSend();
+  slave.Refuse(kMasterPeer, kMasterSeat, 19);
+  EXPECT_EQ(SendMoveUnit(UnitOf(0), T(kOther), nullptr), 0);
+  EXPECT_EQ(WhereIsUnit(0x0500), kHome);
+}
+
+// Every machine attempts a sale the master took, even one that moves nothing because the buyer
+// cannot pay. A sale whose fields fail the check is refused and goes no further: every other
+// machine would refuse it as well.
+TEST_F(WorldCommandsTest, EveryMachineAttemptsAnAcceptedSale) {
+  JoinGame(kMasterSeat);
+  FakeTransport master(true);
+  SetCredits(1, 0);
+  const StateImage before = TakeStateImage();
+  _capsule cap = GenericCapsule(42, Words(0, (kHome << 8) | kOther, 10, (IRON << 8) | 20));
+  cap.capNetOrigin = PeerOf(0);
+  MasterDispatchNetMessage(&cap, 0);
+  EXPECT_EQ(master.SentCodes(), (std::vector<int>{CMD_ACK, 42}));
+  EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
+
+  // The buyer's territory is nobody's.
+  _capsule bad = GenericCapsule(42, Words(0, (kHome << 8) | 5, 10, (IRON << 8) | 20));
+  bad.capNetOrigin = PeerOf(0);
+  MasterDispatchNetMessage(&bad, 0);
+  EXPECT_EQ(master.SentCodes(), (std::vector<int>{CMD_ACK, 42, CMD_NAK}));
+  EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
+}
+
+TEST_F(WorldCommandsTest, ATransferSendsEachMaterialAndStopsAtTheFirstRefusal) {
+  JoinGame(0);
+  FakeTransport slave(false);
+  slave.SetMasterPeer(kMasterPeer);
+  for (int m = FOOD; m <= WOOD; ++m) {
+    slave.AwaitSend();
+    if (m < WOOD) {
+      slave.Acknowledge(kMasterPeer, kMasterSeat, 39);
+      slave.ReflectSent(kMasterPeer);
+    } else {
+      slave.Refuse(kMasterPeer, kMasterSeat, 39);
+    }
+  }
+  int32_t amounts[TOTAL_MATERIALS] = {};
+  for (int m = CREDITS; m < TOTAL_MATERIALS; ++m) amounts[m] = m + 1;
+  const int food = Stock(kCoast, FOOD), wood = Stock(kCoast, WOOD);
+  EXPECT_EQ(SendTransferMaterials(T(kHome), T(kCoast), amounts), 0);
+  ASSERT_EQ(slave.sent().size(), 3u) << "credits or a material after the refusal were sent";
+  for (int i = 0; i < 3; ++i) {
+    const C_GENERIC g = ReadGeneric(slave.SentCapsule(i));
+    EXPECT_EQ(g.dItem, (kHome << 8) | kCoast);
+    EXPECT_EQ(g.dData1, FOOD + i);
+    EXPECT_EQ(g.dData2, FOOD + i + 1);
+  }
+  EXPECT_EQ(Stock(kCoast, FOOD), food + FOOD + 1);
+  EXPECT_EQ(Stock(kCoast, WOOD), wood);
+}
+
+TEST_F(WorldCommandsTest, QueueingAnswersWithTheMastersWord) {
+  // A slave: a refusal returns the word of the answer; an acceptance returns it once the
+  // reflection has queued the unit here.
+  JoinGame(0);
+  {
+    FakeTransport slave(false);
+    slave.SetMasterPeer(kMasterPeer);
+    slave.AwaitSend();
+    slave.Refuse(kMasterPeer, kMasterSeat, 23, AFFORD_NO_TECH);
+    EXPECT_EQ(SendQueueUnit(T(kHome), &player[0], INFANTRY1), AFFORD_NO_TECH);
+    slave.AwaitSend();
+    slave.Refuse(kMasterPeer, kMasterSeat, 23, 0xFFFF);
+    EXPECT_EQ(SendQueueUnit(T(kHome), &player[0], INFANTRY1), -1);
+  }
+  const StateImage refused = TakeStateImage();
+  {
+    FakeTransport slave(false);
+    slave.SetMasterPeer(kMasterPeer);
+    slave.AwaitSend();
+    slave.Acknowledge(kMasterPeer, kMasterSeat, 23, 0);
+    slave.ReflectSent(kMasterPeer);
+    EXPECT_EQ(SendQueueUnit(T(kHome), &player[0], INFANTRY1), 0);
+    EXPECT_EQ(slave.Remaining(), 0u);
+  }
+  EXPECT_NE(FirstDifference(TakeStateImage(), refused), "") << "the reflection queued nothing";
+
+  // The master queues at once and passes only a queued entry on.
+  BuildWorld();
+  JoinGame(kMasterSeat);
+  FakeTransport master(true);
+  EXPECT_EQ(SendQueueUnit(T(kHome), &player[0], INFANTRY1), 0);
+  ASSERT_EQ(master.sent().size(), 1u);
+  const _capsule passed = master.SentCapsule(0);
+  EXPECT_EQ(passed.capOrigin, CAP_ORIGIN_MASTER);
+  EXPECT_TRUE(SameWords(ReadGeneric(passed), Words(0, INFANTRY1, kHome)));
+  EXPECT_EQ(SendQueueUnit(T(kHome), &player[0], 99), -1);
+  EXPECT_EQ(master.sent().size(), 1u) << "a refused entry was passed on";
+}
+
+TEST_F(WorldCommandsTest, CreationReturnsTheRecordOfTheReflectedIdentifier) {
+  // The master hands out the identifier and reflects it.
+  JoinGame(kMasterSeat);
+  {
+    FakeTransport master(true);
+    tagArmy* a = SendCreateUnit(T(kCoast), 0, INFANTRY2);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(master.sent().size(), 1u);
+    const int id = a->globalID;
+    EXPECT_EQ(ReadGeneric(master.SentCapsule(0)).dData2, id);
+  }
+  // A slave finds the unit by the identifier the master wrote.
+  BuildWorld();
+  JoinGame(0);
+  FakeTransport slave(false);
+  slave.SetMasterPeer(kMasterPeer);
+  slave.AwaitSend();
+  slave.Acknowledge(kMasterPeer, kMasterSeat, 73);
+  slave.ReflectSent(kMasterPeer, [](_capsule& cap) {
+    C_GENERIC g = ReadGeneric(cap);
+    g.dData2 = 0x0777;
+    WriteGeneric(cap, g);
+  });
+  tagArmy* a = SendCreateUnit(T(kCoast), 0, INFANTRY2);
+  ASSERT_NE(a, nullptr);
+  const int id = a->globalID;
+  EXPECT_EQ(id, 0x0777);
+}
+
+TEST_F(WorldCommandsTest, ArmyStatsGoOutAsFourFieldsAndTheName) {
+  JoinGame(0);
+  FakeTransport slave(false);
+  slave.SetMasterPeer(kMasterPeer);
+  tagArmy* a = UnitOf(0);
+  a->orders = 3;
+  a->mission = 26;
+  a->retreat = 40;
+  a->aiAssignment = 300;
+  SendArmyStats(a, 0);
+  SendArmyStats(a, 1);
+  EXPECT_EQ(slave.SentCodes(), (std::vector<int>{17, 17, 17, 17, 17, 17, 17, 17, 18}));
+  const int values[] = {3, 26, 40, 300};
+  for (int field = 0; field < 4; ++field) {
+    SCOPED_TRACE(field);
+    EXPECT_TRUE(SameWords(ReadGeneric(slave.SentCapsule(4 + field)),
+                          Words(0, 0x0500, field, values[field])));
+  }
+  const C_TEXTDATA name = ReadTextData(slave.SentCapsule(8));
+  EXPECT_EQ(name.dPlayerNum, 0);
+  EXPECT_EQ(name.dData, 0x0500);
+  char expected[ARMY_NAME_SIZE + 1] = {};
+  std::memcpy(expected, a->name, ARMY_NAME_SIZE);
+  EXPECT_STREQ(name.text, expected);
 }
 
 }  // namespace
