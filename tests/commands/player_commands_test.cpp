@@ -321,18 +321,25 @@ TEST_F(PlayerCommandsTest, TheBuyerIsBusyWhileItDecides) {
   EXPECT_EQ(negStatus[1], ACCEPT_NEG);
 }
 
-TEST_F(PlayerCommandsTest, AnOfferedPriceTheSaleCannotCarryIsRefused) {
+TEST_F(PlayerCommandsTest, AnOfferTheSaleCannotCarryIsRefused) {
   // The seller proposes as the trade screen does, then offers.
-  for (const int price : {-1, 256, 0x10000}) {
-    SCOPED_TRACE(price);
+  const std::pair<int, int> offers[] = {{10, -1}, {10, 256}, {10, 0x10000}, {-1, 9}, {0x10000, 9}};
+  for (const auto& [amount, price] : offers) {
+    SCOPED_TRACE(std::to_string(amount) + " at " + std::to_string(price));
     calls.clear();
     negStatus[0] = PROPOSE_NEG;
     negStatus[2] = NO_NEG;
-    EXPECT_EQ(SendOfferSale(&territory[1], &territory[3], 2, 10, price), 0);
+    EXPECT_EQ(SendOfferSale(&territory[1], &territory[3], 2, amount, price), 0);
     EXPECT_TRUE(calls.empty()) << "nobody was asked";
     EXPECT_EQ(negStatus[0], REJECT_NEG) << "the seller does not wait for an answer";
     EXPECT_EQ(negStatus[2], NO_NEG);
   }
+  // Nor a black-market deal whose amount a signed word cannot carry.
+  calls.clear();
+  EXPECT_EQ(SendBlackResource(&player[0], 1, 0x8000, 1), 0);
+  EXPECT_EQ(SendBlackResource(&player[0], 1, -0x8001, 1), 0);
+  EXPECT_TRUE(calls.empty());
+
   // A forged offer with such a price is rejected without asking.
   negStatus[1] = PROPOSE_NEG;
   RunNet(Generic(41, 1, 3, 2, 1, 5, 256));
@@ -341,8 +348,8 @@ TEST_F(PlayerCommandsTest, AnOfferedPriceTheSaleCannotCarryIsRefused) {
 
   hookAnswer = 1;
   negStatus[0] = PROPOSE_NEG;
-  EXPECT_EQ(SendOfferSale(&territory[1], &territory[3], 2, 10, 255), 1);
-  EXPECT_EQ(calls, (Calls{"SellToAI(1,3,2,10,255)"}));
+  EXPECT_EQ(SendOfferSale(&territory[1], &territory[3], 2, 0xFFFF, 255), 1);
+  EXPECT_EQ(calls, (Calls{"SellToAI(1,3,2,65535,255)"}));
   EXPECT_EQ(negStatus[0], ACCEPT_NEG);
 }
 
