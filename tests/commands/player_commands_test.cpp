@@ -365,6 +365,20 @@ TEST_F(PlayerCommandsTest, HandOverMessagesRaiseTheirFlags) {
   EXPECT_EQ(numLoggedPlayers, 2);
 }
 
+TEST_F(PlayerCommandsTest, AReceivedSurrenderTakesTheSeatOutOnlyInANetworkGame) {
+  gameHooks.userMessage = [](const char*, const char*, int, int) { return 1; };
+  const auto seat2 = [] {
+    const int controller = player[2].controller;
+    const int owner = territory[3].owner;
+    return std::vector<int>{controller, owner};
+  };
+  RunNet(Generic(13, 2, 0));
+  EXPECT_EQ(seat2(), (std::vector<int>{CONTROLLER_FIRST_COMPUTER, 2}));
+  StartNetworkGame(1);
+  RunNet(Generic(13, 2, 0));
+  EXPECT_EQ(seat2(), (std::vector<int>{CONTROLLER_EMPTY, -1}));
+}
+
 TEST_F(PlayerCommandsTest, SelectionsWithoutANetworkGameRunAtOnce) {
   EXPECT_EQ(SendSelectRace(1, 5), 1);
   EXPECT_EQ(SendSelectHome(1, 4), 1);
