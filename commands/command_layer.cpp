@@ -2,12 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "commands/command_table.h"
-#include "engine/game/debug_aids.h"
+#include "commands/network_services.h"
 #include "engine/economy/buildings.h"
+#include "engine/game/debug_aids.h"
+#include "engine/game/message_pump.h"
+#include "engine/game/turn_barriers.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
+#include "engine/state/none_values.h"
+#include "presentation/presentation_services.h"
 
 int cmdAckState = CMD_ACK_NONE;
 _capsule lastAckCap{};
@@ -19,23 +25,137 @@ NetPeer playerRefs[7] = {};
 
 namespace {
 
+constexpr uint16_t kResultRefusedBits = 0xF001;
+
 NetHandler FindNetHandler(int code) {
+  switch (code) {
+    case CMD_ACK:
+      return NetCmdAck;
+    case CMD_NAK:
+      return NetCmdNak;
+    default:
+      break;
+  }
   if (NetHandler h = TurnCommandHandler(code)) return h;
   if (NetHandler h = WorldCommandHandler(code)) return h;
   return PlayerCommandHandler(code);
 }
 
-_capsule GenericCapsule(int owner, int order, int item, int data1, int data2, int data3,
-                        int data4) {
+uint16_t Word(int value) { return static_cast<uint16_t>(value & 0xFFFF); }
+
+// The header of a capsule built here: in a network game it names the game and this machine.
+_capsule NewCapsule(int order, bool network) {
   _capsule cap{};
+  if (network) {
+    cap.capGameNum = static_cast<uint8_t>(multiGameNumber & 0xFF);
+    if (IsGameMaster()) {
+      cap.capOrigin = CAP_ORIGIN_MASTER;
+    } else if (localHumanPlayer >= 0 && localHumanPlayer < NUM_SEATS) {
+      const int16_t connect = player[localHumanPlayer].connectID;
+      cap.capOrigin = static_cast<uint8_t>(connect & 0xFF);
+    }
+  }
   cap.capDestination = CAP_DEST_ALL;
   cap.capType = static_cast<uint8_t>(order);
   cap.capLength = kCapsuleSize;
-  WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(owner), static_cast<uint16_t>(item),
-                              static_cast<uint16_t>(data1), static_cast<uint16_t>(data2),
-                              static_cast<uint16_t>(data3), static_cast<uint16_t>(data4)});
   return cap;
 }
+
+_capsule GenericCapsule(bool network, int owner, int order, int item, int data1, int data2,
+                        int data3, int data4) {
+  _capsule cap = NewCapsule(order, network);
+  WriteGeneric(cap, C_GENERIC{Word(owner), Word(item), Word(data1), Word(data2), Word(data3),
+                              Word(data4)});
+  return cap;
+}
+
+bool IsComputerSeat(int seat) {
+  return seat >= 0 && seat < NUM_SEATS && IsComputerController(player[seat].controller);
+}
+
+// A computer player's command must not overtake capsules that have already arrived: they are
+// dispatched first. False when the game ended meanwhile (the command is then not sent).
+bool DrainBeforeComputerCommand(int owner) {
+  if (!IsComputerSeat(owner)) return true;
+  while (IsNetQueueEmpty() == 0) {
+    if (gameOver != 0) return false;
+    CheckMessages();
+    // Inside a wait only the wait takes capsules; nothing more can be drained from here.
+    if (dontRetrieveCapsules != 0) break;
+    RetrieveNetCapsule();
+  }
+  return true;
+}
+
+// Delivers a capsule built here in a network game: a slave sends it to the master, the master
+// runs it as its own.
+int Deliver(_capsule& cap) {
+  if (IsGameMaster()) return MasterDispatchNetMessage(&cap, 1);
+  return SendCapsule("Broadcast", &cap, kNoPeer);
+}
+
+// The seat a capsule names in its first payload word (every view that names one keeps it there).
+int IssuingSeat(const _capsule& cap) { return ReadGeneric(cap).dPlayerNum; }
+
+void WriteWord(_capsule& cap, int wordIndex, uint16_t value) {
+  const auto at = static_cast<std::size_t>(wordIndex) * 2;
+  cap.capData[at] = static_cast<uint8_t>(value & 0xFF);
+  cap.capData[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The master sends an accepted capsule on to every other machine, identifier and all.
+void Reflect(const _capsule& cap) {
+  if (!NetworkGameStarted()) return;
+  _capsule copy = cap;
+  copy.capDestination = CAP_DEST_ALL;
+  SendCapsule("Reflect", &copy, kNoPeer);
+}
+
+bool MasterAnswers(MasterKind kind) {
+  return kind == MasterKind::Ack || kind == MasterKind::AckIfNonZero ||
+         kind == MasterKind::AckFirst || kind == MasterKind::ResultWord;
+}
+
+// The answer (66 or 67) to cap: sent back to the machine that sent it, or, for a command built
+// here, recorded in cmdAckState and lastAckCap.
+void Answer(_capsule* cap, int code, int resultWord) {
+  if (cap == nullptr) return;
+  const bool network = NetworkGameStarted();
+  _capsule answer = GenericCapsule(network, localHumanPlayer, code, cap->capType, resultWord, 0, 0, 0);
+  if (network && cap->capOrigin < CAP_ORIGIN_MASTER) {
+    // A capsule without a known sender has nobody to answer: kNoPeer would reach every machine.
+    if (cap->capNetOrigin != kNoPeer) SendCapsule("Answer", &answer, cap->capNetOrigin);
+    return;
+  }
+  cmdAckState = code == CMD_ACK ? CMD_ACK_ACCEPTED : CMD_ACK_REFUSED;
+  lastAckCap = answer;
+}
+
+// A wait ends without its answer only when the network game or the whole game has ended.
+bool WaitAbandoned() { return !NetworkGameStarted() || gameOver != 0; }
+
+// Restores the pump's flags however the round ends (a dispatched command may throw in tests).
+struct PumpFlags {
+  int savedProcess;
+  PumpFlags() : savedProcess(dontProcessMessages) {
+    dontProcessMessages = 1;
+    dontRetrieveCapsules = 1;
+  }
+  ~PumpFlags() {
+    dontRetrieveCapsules = 0;
+    dontProcessMessages = savedProcess;
+  }
+  PumpFlags(const PumpFlags&) = delete;
+  PumpFlags& operator=(const PumpFlags&) = delete;
+};
+
+struct DispatchFlag {
+  int saved;
+  DispatchFlag() : saved(inDispatchMessage) { inDispatchMessage = 1; }
+  ~DispatchFlag() { inDispatchMessage = saved; }
+  DispatchFlag(const DispatchFlag&) = delete;
+  DispatchFlag& operator=(const DispatchFlag&) = delete;
+};
 
 }  // namespace
 
@@ -53,22 +173,84 @@ bool NetworkGameStarted() { return netGameStarted != 0; }
 
 bool IsGameMaster() { return localHumanPlayer == gameMaster; }
 
-// Provisional: runs the command here as the master does, without the network path.
-int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
-  if (cap == nullptr) return 0;
-  const NetHandler run = FindNetHandler(cap->capType);
-  const int result = run != nullptr ? run(cap) : isLocal;
-  cmdAckState = result != 0 ? CMD_ACK_ACCEPTED : CMD_ACK_REFUSED;
-  lastCmdCap = *cap;
-  return result != 0 ? 1 : 0;
+// --- building and sending ------------------------------------------------------------------------
+
+int Broadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
+  if (!NetworkGameStarted()) {
+    _capsule cap = GenericCapsule(false, owner, order, item, data1, data2, data3, data4);
+    return MasterDispatchNetMessage(&cap, 1);
+  }
+  return SpecialBroadcast(owner, order, item, data1, data2, data3, data4);
 }
 
-int SlaveDispatchNetMessage(_capsule* cap) {
-  if (cap == nullptr) return 0;
-  const NetHandler run = FindNetHandler(cap->capType);
-  const int result = run != nullptr ? run(cap) : 0;
-  lastCmdCap = *cap;
-  return result;
+int SpecialBroadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
+  if (!DrainBeforeComputerCommand(owner)) return 0;
+  _capsule cap = GenericCapsule(true, owner, order, item, data1, data2, data3, data4);
+  return Deliver(cap);
+}
+
+int BroadcastDirect(NetPeer peer, int owner, int order, int item, int data1, int data2, int data3,
+                    int data4) {
+  if (!NetworkGameStarted()) return 0;
+  if (!DrainBeforeComputerCommand(owner)) return 0;
+  const _capsule cap = GenericCapsule(true, owner, order, item, data1, data2, data3, data4);
+  return SendCapsule("BroadcastDirect", &cap, peer);
+}
+
+int BroadcastText(int from, int capType, int data, const char* text) {
+  if (dontProcessMessages != 0) DebugMessage("Text message being sent while dont process flag set.");
+  const bool network = NetworkGameStarted();
+  if (network && !DrainBeforeComputerCommand(from)) return 0;
+  _capsule cap = NewCapsule(capType, network);
+  C_TEXTDATA view{};
+  view.dPlayerNum = Word(from);
+  view.dData = Word(data);
+  CopyCapsuleText(view, text);
+  WriteTextData(cap, view);
+  if (!network) return MasterDispatchNetMessage(&cap, 1);
+  return Deliver(cap);
+}
+
+namespace {
+
+_capsule BlockCapsule(const uint8_t* data, int packetType) {
+  _capsule cap = NewCapsule(packetType, true);
+  C_ALLDATA view{};
+  view.dPlayerNum = Word(localHumanPlayer);
+  if (data != nullptr) std::memcpy(view.buf, data, sizeof view.buf);
+  WriteAllData(cap, view);
+  return cap;
+}
+
+}  // namespace
+
+int BroadcastBlock(const uint8_t* data, int packetType, int /*dest*/) {
+  if (!NetworkGameStarted()) return 0;
+  _capsule cap = BlockCapsule(data, packetType);
+  return Deliver(cap);
+}
+
+int BroadcastBlockDirect(NetPeer peer, const uint8_t* data, int packetType, int /*dest*/) {
+  if (!NetworkGameStarted()) return 0;
+  const _capsule cap = BlockCapsule(data, packetType);
+  return SendCapsule("BroadcastBlockDirect", &cap, peer);
+}
+
+int SendCapsule(const char* /*name*/, const _capsule* cap, NetPeer dest) {
+  return NetSendCapsule(cap, dest) == 0 ? 1 : 0;
+}
+
+void EmptySendQueue() {}
+
+// --- receiving and dispatching ---------------------------------------------------------------------
+
+int RetrieveNetCapsule() {
+  if (dontRetrieveCapsules != 0) return 0;
+  std::optional<_capsule> cap = NetReceiveCapsule();
+  if (!cap) return 0;
+  DispatchFlag flag;
+  DispatchNetMessage(&*cap);
+  return 1;
 }
 
 int DispatchNetMessage(_capsule* cap) {
@@ -76,38 +258,129 @@ int DispatchNetMessage(_capsule* cap) {
   return MasterDispatchNetMessage(cap, 0);
 }
 
-int Broadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
-  _capsule cap = GenericCapsule(owner, order, item, data1, data2, data3, data4);
-  if (!NetworkGameStarted() || IsGameMaster()) return MasterDispatchNetMessage(&cap, 1);
-  return 0;  // a slave sends the capsule to the master: network path
+int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
+  if (cap == nullptr) return 0;
+  const int code = cap->capType;
+  const CommandRow* row = FindCommand(code);
+  if (isLocal == 0) {
+    // Only the peer that plays the issuing seat may speak for it; a machine that has not joined
+    // yet takes the game start from the session's master.
+    const int seat = IssuingSeat(*cap);
+    const NetPeer master = NetMasterPeer();
+    const bool fromMaster = master != kNoPeer && cap->capNetOrigin == master;
+    const bool seatMatches =
+        seat < NUM_SEATS && playerRefs[seat] != kNoPeer && playerRefs[seat] == cap->capNetOrigin;
+    if (!AcceptSender(code, true, fromMaster, seatMatches)) return 0;
+  }
+  if (row == nullptr) {
+    // A code without a row runs nothing: the master's own is passed on, a received one dropped.
+    lastCmdCap = *cap;
+    if (isLocal == 0) return 0;
+    Reflect(*cap);
+    return 1;
+  }
+
+  const CommandSender sender{isLocal != 0 ? -1 : IssuingSeat(*cap)};
+  if (!ValidateCommand(*cap, sender)) {
+    lastCmdCap = *cap;
+    if (MasterAnswers(row->master)) SendCmdNak(cap);
+    return 0;
+  }
+
+  if (row->master == MasterKind::None) {
+    lastCmdCap = *cap;
+    if (isLocal == 0) return 0;
+    Reflect(*cap);
+    return 1;
+  }
+
+  if (row->idWord >= 0) WriteWord(*cap, row->idWord, Word(static_cast<int>(GetGlobalID())));
+
+  const bool runHere = row->masterRun == MasterRun::Always ||
+                       (row->masterRun == MasterRun::WhenReceived && isLocal == 0);
+  const NetHandler handler = FindNetHandler(code);
+  auto run = [&]() -> int {
+    if (!runHere) return 1;
+    return handler != nullptr ? handler(cap) : 0;
+  };
+
+  bool accepted = true;
+  switch (row->master) {
+    case MasterKind::Ack:
+      run();
+      SendCmdAck(cap);
+      break;
+    case MasterKind::AckIfNonZero:
+      accepted = run() != 0;
+      if (accepted) {
+        SendCmdAck(cap);
+      } else {
+        SendCmdNak(cap);
+      }
+      break;
+    case MasterKind::AckFirst:
+      SendCmdAck(cap);
+      run();
+      break;
+    case MasterKind::RunOnly:
+      run();
+      break;
+    case MasterKind::ResultWord: {
+      const uint16_t word = Word(run());
+      accepted = (word & kResultRefusedBits) == 0;
+      if (accepted) {
+        SendCmdAck(cap, word);
+      } else {
+        SendCmdNak(cap, word);
+      }
+      break;
+    }
+    case MasterKind::None:
+      break;
+  }
+  lastCmdCap = *cap;
+
+  switch (row->reflection) {
+    case Reflection::Never:
+      break;
+    case Reflection::WhenAccepted:
+      if (accepted) Reflect(*cap);
+      break;
+    case Reflection::Always:
+      Reflect(*cap);
+      break;
+    case Reflection::PassOnWhenLocal:
+      if (isLocal != 0) Reflect(*cap);
+      break;
+  }
+  return accepted ? 1 : 0;
 }
 
-int BroadcastDirect(NetPeer peer, int owner, int order, int item, int data1, int data2, int data3,
-                    int data4) {
-  return 0;
+int SlaveDispatchNetMessage(_capsule* cap) {
+  if (cap == nullptr) return 0;
+  const int code = cap->capType;
+  const NetPeer master = NetMasterPeer();
+  const bool fromMaster = master != kNoPeer && cap->capNetOrigin == master;
+  // A slave takes commands from the master alone, whatever seat they name.
+  if (!AcceptSender(code, false, fromMaster, false)) return 0;
+
+  int result = 0;
+  const NetHandler handler = FindNetHandler(code);
+  const bool sessionCode = code == 9 || code == 12;
+  if (!sessionCode && (IssuingSeat(*cap) >= NUM_SEATS || code >= kCommandCodeLimit)) {
+    result = 0;
+  } else if (ValidateCommand(*cap, CommandSender{}) && handler != nullptr) {
+    result = handler(cap);
+  }
+  lastCmdCap = *cap;
+  return result;
 }
 
-int BroadcastText(int from, int capType, int data, const char* text) { return 0; }
+// --- answers and waits --------------------------------------------------------------------------
 
-int BroadcastBlock(const uint8_t* data, int packetType, int dest) { return 0; }
+void SendCmdAck(_capsule* cap, int resultWord) { Answer(cap, CMD_ACK, resultWord); }
 
-int BroadcastBlockDirect(NetPeer peer, const uint8_t* data, int packetType, int dest) {
-  return 0;
-}
-
-int SpecialBroadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
-  return 0;
-}
-
-int SendCapsule(const char* name, const _capsule* cap, NetPeer dest) { return 0; }
-
-void EmptySendQueue() {}
-
-int RetrieveNetCapsule() { return 0; }
-
-void SendCmdAck(_capsule* cap, int resultWord) { cmdAckState = CMD_ACK_ACCEPTED; }
-
-void SendCmdNak(_capsule* cap, int resultWord) { cmdAckState = CMD_ACK_REFUSED; }
+void SendCmdNak(_capsule* cap, int resultWord) { Answer(cap, CMD_NAK, resultWord); }
 
 int NetCmdAck(_capsule* cap) {
   cmdAckState = CMD_ACK_ACCEPTED;
@@ -121,15 +394,38 @@ int NetCmdNak(_capsule* cap) {
   return 1;
 }
 
-void PumpWaitRound() {}
+void PumpWaitRound() {
+  {
+    PumpFlags flags;
+    CheckMessages();
+  }
+  RetrieveNetCapsule();
+}
 
 int WaitCmdAck(int cmd) {
+  if (NetworkGameStarted() && !IsGameMaster()) {
+    while (cmdAckState == CMD_ACK_NONE || ReadGeneric(lastAckCap).dItem != cmd) {
+      if (WaitAbandoned()) {
+        cmdAckState = CMD_ACK_NONE;
+        return CMD_ACK_REFUSED;
+      }
+      PumpWaitRound();
+    }
+  }
   const int state = cmdAckState;
   cmdAckState = CMD_ACK_NONE;
   return state;
 }
 
-int WaitCmdReflect(int cmd, int who) { return cmdAckState == CMD_ACK_ACCEPTED ? 1 : 0; }
+int WaitCmdReflect(int cmd, int who) {
+  if (!NetworkGameStarted() || IsGameMaster()) return cmdAckState == CMD_ACK_ACCEPTED ? 1 : 0;
+  if (WaitCmdAck(cmd) != CMD_ACK_ACCEPTED) return 0;
+  while (lastCmdCap.capType != cmd || IssuingSeat(lastCmdCap) != who) {
+    if (WaitAbandoned()) return 0;
+    PumpWaitRound();
+  }
+  return 1;
+}
 
 int NetCommandError(const char* text, const _capsule* cap) {
   char message[256];
@@ -144,18 +440,55 @@ int NetCommandError(const char* text, const _capsule* cap) {
   return 0;
 }
 
+// --- synchronised variants -------------------------------------------------------------------------
+//
+// The master makes the change through the ordinary command (run here and reflected), then passes
+// on an answer naming the new record; a slave sends nothing and finds the record the reflection
+// made by the identifier in that answer.
+
+namespace {
+
+void AnnounceSyncResult(int code, bool done, int globalID) {
+  Broadcast(localHumanPlayer, done ? CMD_ACK : CMD_NAK, code, done ? globalID : 0, 0, 0, 0);
+}
+
+}  // namespace
+
 tagArmy* SyncCreateUnit(tagTer* t, int owner, int type) {
-  if (NetworkGameStarted()) return nullptr;  // network path: barrier, master creates, ack
-  return CreateUnit(t, owner, type, static_cast<int16_t>(GetGlobalID()));
+  if (!NetworkGameStarted()) return CreateUnit(t, owner, type, static_cast<int16_t>(GetGlobalID()));
+  WaitSync("SyncCreateUnit");
+  if (IsGameMaster()) {
+    tagArmy* army = SendCreateUnit(t, owner, type);
+    AnnounceSyncResult(CMD_CREATE_UNIT, army != nullptr, army != nullptr ? army->globalID : 0);
+    return army;
+  }
+  if (WaitCmdAck(CMD_CREATE_UNIT) != CMD_ACK_ACCEPTED) return nullptr;
+  return FindLiveArmy(ReadGeneric(lastAckCap).dData1);
 }
 
 tagBuilding* SyncCreateBuilding(tagTer* t, int type) {
-  if (NetworkGameStarted()) return nullptr;
-  return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), -1);
+  if (!NetworkGameStarted()) return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), -1);
+  WaitSync("SyncCreateBuilding");
+  if (IsGameMaster()) {
+    tagBuilding* b = SendCreateBldg(t, type, -1);
+    AnnounceSyncResult(CMD_CREATE_BUILDING, b != nullptr, b != nullptr ? b->globalID : 0);
+    return b;
+  }
+  if (WaitCmdAck(CMD_CREATE_BUILDING) != CMD_ACK_ACCEPTED) return nullptr;
+  return FindLiveBuilding(ReadGeneric(lastAckCap).dData1);
 }
 
 int SyncDisbandUnit(tagArmy* army) {
-  if (NetworkGameStarted()) return 0;
-  _DisbandUnit(army);
-  return 1;
+  if (!NetworkGameStarted()) {
+    _DisbandUnit(army);
+    return 1;
+  }
+  WaitSync("SyncDisbandUnit");
+  if (IsGameMaster()) {
+    // The disband command itself: run here and reflected; its result does not matter.
+    if (army != nullptr) Broadcast(army->owner, CMD_DISBAND_UNIT, army->globalID, 0, 0, 0, 0);
+    AnnounceSyncResult(CMD_DISBAND_UNIT, true, 0);
+    return 1;
+  }
+  return WaitCmdAck(CMD_DISBAND_UNIT) == CMD_ACK_ACCEPTED ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 
 #include "commands/capsule.h"
 #include "commands/global_ids.h"
+#include "commands/net_intake.h"
 #include "commands/transport.h"
 
 struct tagTer;
@@ -21,6 +22,8 @@ struct tagArmy;
 // --- command codes named outside the catalogue ----------------------------------------------------
 
 inline constexpr int CMD_SURRENDER = 13;
+inline constexpr int CMD_MOVE_UNIT = 19;
+inline constexpr int CMD_DISBAND_UNIT = 20;
 inline constexpr int CMD_START_CONSTRUCTION = 21;
 inline constexpr int CMD_DEMOLISH_BUILDING = 22;
 inline constexpr int CMD_REASSIGN_LABOR_BY_TASK = 31;
@@ -28,6 +31,8 @@ inline constexpr int CMD_SET_RESEARCH = 34;
 inline constexpr int CMD_TURN_DONE = 50;
 inline constexpr int CMD_BARRIER_REACHED = 51;
 inline constexpr int CMD_BARRIER_RELEASED = 52;
+inline constexpr int CMD_FORCE_END_TURN = 55;
+inline constexpr int CMD_UN_END_TURN = 56;
 inline constexpr int CMD_ACK = 66;
 inline constexpr int CMD_NAK = 67;
 inline constexpr int CMD_CREATE_UNIT = 73;
@@ -45,8 +50,6 @@ extern int cmdAckState;
 extern _capsule lastAckCap;
 // The last capsule a dispatcher handled, whatever its code.
 extern _capsule lastCmdCap;
-// While set, RetrieveNetCapsule takes nothing (a wait takes capsules itself, one per round).
-extern int dontRetrieveCapsules;
 // Set while a received capsule is dispatched.
 extern int inDispatchMessage;
 
@@ -95,10 +98,13 @@ void EmptySendQueue();
 
 // --- receiving and dispatching ---------------------------------------------------------------------
 
-// Takes one waiting capsule and dispatches it; 1 when one was handled, 0 when none was waiting
-// or while dontRetrieveCapsules is set.
-int RetrieveNetCapsule();
 // A slave in a started game uses the slave dispatcher, every other machine the master's.
+//
+// The master takes a received capsule only from the peer in playerRefs of the seat it names (the
+// join request from any peer, the game start on a joining machine from the session's master),
+// never a master-only code from a slave; a slave takes only the master's capsules. Then the
+// command's fields are checked (ValidateCommand) before anything runs: an invalid command runs
+// nothing, is refused where its kind has an answer and is never reflected.
 int DispatchNetMessage(_capsule* cap);
 // Runs a command as the master; isLocal when the capsule was built on this machine.
 int MasterDispatchNetMessage(_capsule* cap, int isLocal);
@@ -111,7 +117,8 @@ using NetHandler = int (*)(_capsule* cap);
 // --- answers and waits --------------------------------------------------------------------------
 
 // Accept (66) or refuse (67) a command: to its sender when it came from another machine in a
-// started game, else recorded in cmdAckState. The answer's D1 carries resultWord.
+// started game, else recorded in cmdAckState, with the answer kept in lastAckCap as if it had
+// been received. The answer's D1 carries resultWord.
 void SendCmdAck(_capsule* cap, int resultWord = 0);
 void SendCmdNak(_capsule* cap, int resultWord = 0);
 int NetCmdAck(_capsule* cap);
@@ -119,6 +126,7 @@ int NetCmdNak(_capsule* cap);
 // One round of a wait: one window message with the wait flags set, then one capsule.
 void PumpWaitRound();
 // The answer (1 refused, 2 accepted) to command cmd; waits for it on a slave in a started game.
+// A wait whose network game or game ends meanwhile gives up with a refusal.
 int WaitCmdAck(int cmd);
 // 1 when command cmd was accepted and, on a slave, its reflection from seat who has been run.
 int WaitCmdReflect(int cmd, int who);

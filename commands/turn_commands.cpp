@@ -1,6 +1,9 @@
 #include "commands/turn_commands.h"
 
+#include <cstdio>
+
 #include "commands/command_layer.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "presentation/presentation_services.h"
@@ -19,6 +22,25 @@ int32_t JoinHalves(uint16_t lo, uint16_t hi) {
 void Reseed(uint32_t seed) {
   MySrand(seed);
   LocalSrand(seed);
+}
+
+void MarkFinished(int seat) {
+  if (!player[seat].turnFinished) player[seat].turnFinished = 1;
+  CheckLastPlayerClock();
+  DrawWhosDone();
+}
+
+void FinishEverySeat() {
+  for (PLAYER& seat : player) seat.turnFinished = 1;
+}
+
+// A seat in play that has not ended the turn yet: while one is left, an end may be taken back.
+bool SomeSeatStillPlaying() {
+  const int seats = numPlayers < NUM_SEATS ? numPlayers : NUM_SEATS;
+  for (int p = 0; p < seats; ++p) {
+    if (player[p].controller != 0 && !player[p].turnFinished) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -41,11 +63,63 @@ int NetSyncDone(_capsule* cap) {
 int NetReseed(_capsule* cap) {
   if (cap == nullptr) return 0;
   const C_GENERIC words = ReadGeneric(*cap);
-  Reseed(static_cast<uint32_t>(JoinHalves(words.dData1, words.dData2)));
+  const auto seed = static_cast<uint32_t>(JoinHalves(words.dData1, words.dData2));
+  Reseed(seed);
+  char text[64];
+  std::snprintf(text, sizeof text, "Reseeded with seed %lX", static_cast<unsigned long>(seed));
+  DebugMessage(text);
   return 1;
 }
 
-int NetTurnDone(_capsule* cap) { return cap != nullptr; }
+int NetTurnDone(_capsule* cap) {
+  if (cap == nullptr) return 0;
+  const C_GENERIC words = ReadGeneric(*cap);
+  if (words.dItem != gameTurn) return 1;  // another turn's end changes nothing
+  MarkFinished(words.dPlayerNum);
+  return 1;
+}
+
+int NetUnEndTurn(_capsule* cap) {
+  if (cap == nullptr) return 0;
+  if (!SomeSeatStillPlaying()) {
+    return NetCommandError("Every seat has ended the turn in NetUnEndTurn", cap);
+  }
+  const C_GENERIC words = ReadGeneric(*cap);
+  _UnEndTurn(words.dPlayerNum, words.dItem);
+  return 1;
+}
+
+int NetForceEndTurn(_capsule* cap) {
+  if (cap == nullptr) return 0;
+  FinishEverySeat();
+  return 1;
+}
+
+void _UnEndTurn(int pNum, int turnNum) {
+  if (pNum >= 0 && pNum < NUM_SEATS && player[pNum].turnFinished && turnNum == gameTurn) {
+    player[pNum].turnFinished = 0;
+  }
+  CheckLastPlayerClock();
+  DrawWhosDone();
+}
+
+int SendUnEndTurn(int pNum) {
+  if (!NetworkGameStarted()) {
+    _UnEndTurn(pNum, gameTurn);
+    return 1;
+  }
+  Broadcast(pNum, CMD_UN_END_TURN, gameTurn, 0, 0, 0, 0);
+  return WaitCmdReflect(CMD_UN_END_TURN, pNum);
+}
+
+void SendForceEndTurn() {
+  if (!NetworkGameStarted()) {
+    FinishEverySeat();
+    return;
+  }
+  if (!IsGameMaster()) return;  // the master alone ends everybody's turn
+  Broadcast(localHumanPlayer, CMD_FORCE_END_TURN, 0, 0, 0, 0, 0);
+}
 
 void SendReseed(int32_t newSeed) {
   if (!NetworkGameStarted()) {
@@ -82,6 +156,10 @@ TurnNetHandler TurnCommandHandler(int code) {
       return NetSyncDone;
     case CMD_RESEED:
       return NetReseed;
+    case CMD_FORCE_END_TURN:
+      return NetForceEndTurn;
+    case CMD_UN_END_TURN:
+      return NetUnEndTurn;
     default:
       return nullptr;
   }

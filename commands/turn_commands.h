@@ -12,6 +12,13 @@ void SendReseed(int32_t newSeed);
 void SendTurnDone(int who);
 // Marks every computer seat finished for this turn.
 void EndComputerTurns();
+// Takes back seat pNum's end of the turn; 1 when it was taken back (refused once every seat in
+// play has finished).
+int SendUnEndTurn(int pNum);
+// Clears seat pNum's finished flag when turnNum is the current turn; redraws who is done.
+void _UnEndTurn(int pNum, int turnNum);
+// Ends the turn of every seat (the master only).
+void SendForceEndTurn();
 
 // Arrival at a turn barrier (51): counts the arrival and compares the reported random value, on
 // the master only.
@@ -20,6 +27,8 @@ int NetWaitSync(_capsule* cap);
 int NetSyncDone(_capsule* cap);
 int NetReseed(_capsule* cap);
 int NetTurnDone(_capsule* cap);
+int NetUnEndTurn(_capsule* cap);
+int NetForceEndTurn(_capsule* cap);
 
 // The Net function of a code this file handles; null for any other code.
 using TurnNetHandler = int (*)(_capsule* cap);

@@ -1,47 +1,666 @@
 #include "commands/world_commands.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "commands/command_layer.h"
+#include "commands/command_table.h"
+#include "commands/network_services.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
+#include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
+#include "engine/game/message_pump.h"
+#include "engine/military/movement.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 
-int SendSetResearch(int pNum, int choice) {
-  if (NetworkGameStarted()) return 0;  // network path: send 34 and wait for its reflection
-  _SetResearch(pNum, choice);
-  return 1;
+namespace {
+
+// --- codes -------------------------------------------------------------------------------------
+
+constexpr int kArmyStats = 17;
+constexpr int kArmyName = 18;
+constexpr int kMoveUnit = 19;
+constexpr int kDisbandUnit = 20;
+constexpr int kQueueUnit = 23;
+constexpr int kUnQueueUnit = 24;
+constexpr int kBuildingTasks = 25;
+constexpr int kBuildingFlags = 26;
+constexpr int kSetPort = 27;
+constexpr int kResetLabor = 28;
+constexpr int kReassignLabor = 30;
+constexpr int kMovePopulation = 32;
+constexpr int kAutoAssignLabor = 33;
+constexpr int kSetTax = 35;
+constexpr int kSetLocalTax = 36;
+constexpr int kTransfer = 39;
+constexpr int kSellMaterials = 42;
+
+// --- packing -----------------------------------------------------------------------------------
+
+// The army fields of the army-stats command, in the order they are sent.
+constexpr int kStatsOrders = 0;
+constexpr int kStatsMission = 1;
+constexpr int kStatsRetreat = 2;
+constexpr int kStatsAssignment = 3;
+
+// A queueing word with any of these bits set is a refusal.
+constexpr int kQueueRefusedMask = 0xF001;
+constexpr int kQueueRefusedWord = -1;
+
+constexpr int kPeopleMask = 0x3FFF;  // moved colonists: the count in bits 0-13
+constexpr int kRedistributeBit = 0x4000;
+constexpr int kAllLabor = 255;  // the count byte of auto-assignment meaning "all" (-1)
+constexpr int kMaxUseBit = 0x4000;
+constexpr int kPrioritizeBit = 0x8000;
+constexpr uint16_t kNoBuilding = 0xFFFF;
+constexpr int kByteMax = 255;
+constexpr int kWordMax = 0xFFFF;
+constexpr int kSignedWordMax = 0x7FFF;
+constexpr int kTaskBytes = 4;  // tasks 0-3 travel as bytes, task 4 as a signed word
+
+constexpr int HiLo(int hi, int lo) { return ((hi & 0xFF) << 8) | (lo & 0xFF); }
+constexpr int Hi(uint16_t w) { return w >> 8; }
+constexpr int Lo(uint16_t w) { return w & 0xFF; }
+constexpr int AsSigned(uint16_t w) { return static_cast<int16_t>(w); }
+
+// --- records -----------------------------------------------------------------------------------
+
+int TerNum(const tagTer* t) { return t == nullptr ? 0 : t->tNum; }
+int TerOwner(const tagTer* t) { return t == nullptr ? -1 : t->owner; }
+
+int SeatOf(const PLAYER* p) {
+  if (p == nullptr || p < player || p >= player + NUM_SEATS) return -1;
+  return static_cast<int>(p - player);
 }
 
+PLAYER* SeatRecord(int seat) { return seat >= 0 && seat < NUM_SEATS ? &player[seat] : nullptr; }
+
+// A real territory by number; null for anything else.
+tagTer* TerritoryNamed(int n) {
+  if (n < 1 || n > LastTerritoryNumber() || !IsRealTerritory(territory[n])) return nullptr;
+  return &territory[n];
+}
+
+std::string NameOf(const tagTer* t) {
+  char name[TERRITORY_NAME_SIZE] = {};
+  std::memcpy(name, t->name, sizeof name - 1);
+  return name;
+}
+
+const char* BuildingName(const tagBuilding* b) {
+  const int type = b->type;
+  return type > 0 && type < TOTAL_BUILDINGS ? buildingStats[type].name : "?";
+}
+
+// Hands a formatted failure text to the debug sink; 0, the command failed.
+template <typename... Args>
+int FailWith(const _capsule* cap, const char* format, Args... args) {
+  char text[192];
+  std::snprintf(text, sizeof text, format, args...);
+  return NetCommandError(text, cap);
+}
+
+// A machine that runs a creation with an identifier the master handed out keeps its counter
+// level with the master's, so that saved games agree and a machine that takes over as master
+// goes on from there. "Ahead" is taken modulo 2^16, as the identifiers are.
+void KeepCounterUpTo(uint16_t id) {
+  const auto ahead = static_cast<uint16_t>(id - static_cast<uint16_t>(curGlobalID & 0xFFFF));
+  if (ahead != 0 && ahead < 0x8000) curGlobalID += ahead;
+}
+
+// --- sending -----------------------------------------------------------------------------------
+
+// A command that waits for its own reflection: 1 when the master accepted it and it has run here.
+int BroadcastAndWait(int owner, int code, int item, int d1 = 0, int d2 = 0, int d3 = 0,
+                     int d4 = 0) {
+  Broadcast(owner, code, item, d1, d2, d3, d4);
+  return WaitCmdReflect(code, owner);
+}
+
+// The record named by the given word of the reflected capsule of an accepted creation.
+int ReflectedWord(int word) {
+  const C_GENERIC g = ReadGeneric(lastCmdCap);
+  const uint16_t words[] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
+  return words[word];
+}
+
+// The master queues on its own machine first and passes the command on only when it was queued.
+int MasterQueueUnit(tagTer* t, int seat, int unitType) {
+  const int word = _QueueUnit(t, seat, unitType);
+  if ((word & kQueueRefusedMask) != 0) return word;
+  _capsule cap{};
+  cap.capGameNum = static_cast<uint8_t>(multiGameNumber);
+  cap.capOrigin = CAP_ORIGIN_MASTER;
+  cap.capDestination = CAP_DEST_ALL;
+  cap.capType = kQueueUnit;
+  cap.capLength = kCapsuleSize;
+  WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(seat), static_cast<uint16_t>(unitType),
+                              static_cast<uint16_t>(TerNum(t)), 0, 0, 0});
+  SendCapsule("SendQueueUnit", &cap, kNoPeer);
+  return word;
+}
+
+// A slave asks the master, whose word is the answer; an accepted entry is queued here when the
+// master's reflection of it has been run.
+int SlaveQueueUnit(tagTer* t, int seat, int unitType) {
+  Broadcast(seat, kQueueUnit, unitType, TerNum(t), 0, 0, 0);
+  const int state = WaitCmdAck(kQueueUnit);
+  if (state != CMD_ACK_ACCEPTED && state != CMD_ACK_REFUSED) return kQueueRefusedWord;
+  const int word = AsSigned(ReadGeneric(lastAckCap).dData1);
+  if (state == CMD_ACK_REFUSED) return word;
+  while (!(lastCmdCap.capType == kQueueUnit && ReadGeneric(lastCmdCap).dPlayerNum == seat)) {
+    CheckMessages();
+    RetrieveNetCapsule();
+  }
+  return word;
+}
+
+}  // namespace
+
+// --- units -------------------------------------------------------------------------------------
+
+void SendArmyStats(tagArmy* army, int sendName) {
+  if (army == nullptr || army->type == 0) return;
+  const int owner = army->owner;
+  const int gid = army->globalID;
+  const int values[] = {army->orders, army->mission, army->retreat, army->aiAssignment};
+  char name[ARMY_NAME_SIZE] = {};
+  std::memcpy(name, army->name, sizeof name - 1);
+  for (int field = kStatsOrders; field <= kStatsAssignment; ++field) {
+    Broadcast(owner, kArmyStats, gid, field, values[field], 0, 0);
+  }
+  if (sendName != 0) BroadcastText(owner, kArmyName, gid, name);
+}
+
+int SendMoveUnit(tagArmy* a, tagTer* t, tagTer* homeT) {
+  if (a == nullptr || t == nullptr) return 0;
+  if (!NetworkGameStarted()) return _MoveUnit(a, t, homeT);
+  return BroadcastAndWait(a->owner, kMoveUnit, a->globalID, TerNum(t), TerNum(homeT));
+}
+
+int SendDisbandUnit(tagArmy* army) {
+  if (army == nullptr) return 0;
+  if (!NetworkGameStarted()) {
+    _DisbandUnit(army);
+    return 1;
+  }
+  return BroadcastAndWait(army->owner, kDisbandUnit, army->globalID);
+}
+
+int SendQueueUnit(tagTer* t, PLAYER* p, int unitType) {
+  const int seat = SeatOf(p);
+  if (t == nullptr || seat < 0) return kQueueRefusedWord;
+  if (!NetworkGameStarted()) return _QueueUnit(t, seat, unitType);
+  if (IsGameMaster()) return MasterQueueUnit(t, seat, unitType);
+  return SlaveQueueUnit(t, seat, unitType);
+}
+
+int SendUnQueueUnit(tagTer* t, PLAYER* p, int uqThis, int which) {
+  const int seat = SeatOf(p);
+  if (t == nullptr || seat < 0) return 0;
+  if (!NetworkGameStarted()) return _UnQueueUnit(t, seat, uqThis, which);
+  return BroadcastAndWait(seat, kUnQueueUnit, uqThis, which, TerNum(t));
+}
+
+tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
+  if (t == nullptr) return nullptr;
+  if (!NetworkGameStarted()) return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+  if (BroadcastAndWait(who, CMD_CREATE_UNIT, type, TerNum(t)) == 0) return nullptr;
+  return FindLiveArmy(ReflectedWord(WI_D2));
+}
+
+// --- buildings ---------------------------------------------------------------------------------
+
 tagBuilding* SendStartConstruction(tagTer* t, int type, int where) {
-  if (NetworkGameStarted()) return nullptr;
-  return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
+  if (t == nullptr) return nullptr;
+  if (!NetworkGameStarted()) {
+    return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
+  }
+  // The master writes the new building's identifier into D1.
+  if (BroadcastAndWait(TerOwner(t), CMD_START_CONSTRUCTION, HiLo(type, TerNum(t)), 0, where) == 0) {
+    return nullptr;
+  }
+  return FindLiveBuilding(ReflectedWord(WI_D1));
 }
 
 int SendDemolishBuilding(tagTer* t, int where, int upgrade) {
   if (t == nullptr) return 0;
-  if (NetworkGameStarted()) return 0;
-  // An unowned territory (the scenario editor) has no seat to refund.
-  const int owner = t->owner;
-  PLAYER* p = owner >= 0 && owner < NUM_SEATS ? &player[owner] : nullptr;
-  _DemolishBuilding(p, t, where, upgrade);
-  return 1;
+  if (!NetworkGameStarted()) {
+    // An unowned territory (the scenario editor) has no seat to refund.
+    _DemolishBuilding(SeatRecord(TerOwner(t)), t, where, upgrade);
+    return 1;
+  }
+  return BroadcastAndWait(TerOwner(t), CMD_DEMOLISH_BUILDING, TerNum(t), where, upgrade);
 }
 
 tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where) {
-  if (NetworkGameStarted()) return nullptr;
-  return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
+  if (t == nullptr) return nullptr;
+  if (!NetworkGameStarted()) {
+    return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
+  }
+  if (BroadcastAndWait(localHumanPlayer, CMD_CREATE_BUILDING, type, TerNum(t), 0, where) == 0) {
+    return nullptr;
+  }
+  return FindLiveBuilding(ReflectedWord(WI_D2));
 }
 
-tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
-  if (NetworkGameStarted()) return nullptr;
-  return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circularQueue) {
+  if (t == nullptr || b == nullptr || tasks == nullptr) return 0;
+  // Counts that the command cannot carry are refused rather than sent cut to their width.
+  for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) {
+    const int most = i < kTaskBytes ? kByteMax : kSignedWordMax;
+    if (tasks[i] < 0 || tasks[i] > most) return 0;
+  }
+  if (!NetworkGameStarted()) return _SetBuildingTasks(b, tasks, circularQueue);
+  return BroadcastAndWait(TerOwner(t), kBuildingTasks, b->globalID, HiLo(tasks[1], tasks[0]),
+                          HiLo(tasks[3], tasks[2]), tasks[4], circularQueue);
+}
+
+int SendBuildingFlags(tagTer* t, tagBuilding* b) {
+  if (t == nullptr || b == nullptr) return 0;
+  const int flags = b->flags;
+  const int port = b->port;
+  if (!NetworkGameStarted()) {
+    _SetBuildingFlags(b, flags, port);
+    return 1;
+  }
+  return BroadcastAndWait(TerOwner(t), kBuildingFlags, b->globalID, flags, port);
+}
+
+int SendSetPort(tagTer* t, int port) {
+  if (t == nullptr) return 0;
+  if (!NetworkGameStarted()) return _SetPort(t, port);
+  return BroadcastAndWait(TerOwner(t), kSetPort, TerNum(t), port);
+}
+
+// --- labour and people -------------------------------------------------------------------------
+
+int SendResetAllLabor(tagTer* t) {
+  if (t == nullptr) return 0;
+  if (!NetworkGameStarted()) {
+    _ResetAllLabor(t);
+    return 1;
+  }
+  return BroadcastAndWait(TerOwner(t), kResetLabor, TerNum(t));
+}
+
+int SendReassignLabor(tagTer* t, tagBuilding* b1, tagBuilding* b2) {
+  if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
+  if (!NetworkGameStarted()) return _ReassignLabor(t, b1, b2);
+  return BroadcastAndWait(TerOwner(t), kReassignLabor, TerNum(t), b1->globalID, b2->globalID);
 }
 
 int SendReassignLaborByTask(tagTer* t, tagBuilding* b1, int taskNum1, tagBuilding* b2,
                             int taskNum2) {
-  if (NetworkGameStarted()) return 0;
-  return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
+  if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
+  if (!NetworkGameStarted()) return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
+  return BroadcastAndWait(TerOwner(t), CMD_REASSIGN_LABOR_BY_TASK, TerNum(t), b1->globalID,
+                          b2->globalID, taskNum1, taskNum2);
 }
 
-WorldNetHandler WorldCommandHandler(int code) { return nullptr; }
+int SendMovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int16_t shBuilding,
+                       int16_t shTask) {
+  if (s == nullptr || d == nullptr) return 0;
+  // The count travels in 14 bits: a larger one is refused rather than sent cut.
+  if (num < 1 || num > kPeopleMask) return 0;
+  if (!NetworkGameStarted()) return _MovePopulation(s, d, num, redistribute, shBuilding, shTask);
+  const int item = num | (redistribute != 0 ? kRedistributeBit : 0);
+  return BroadcastAndWait(TerOwner(s), kMovePopulation, item, TerNum(s), TerNum(d), shBuilding,
+                          shTask);
+}
+
+int SendAutoAssignLabor(tagTer* t, int numLabor, tagBuilding* b, int maxUse, int prioritize) {
+  if (t == nullptr) return 0;
+  if (!NetworkGameStarted()) {
+    _AutoAssignLabor(t, numLabor, b, maxUse, prioritize);
+    return 1;
+  }
+  const int count = (numLabor & 0xFF) | (maxUse != 0 ? kMaxUseBit : 0) |
+                    (prioritize != 0 ? kPrioritizeBit : 0);
+  const int id = b == nullptr ? kNoBuilding : b->globalID;
+  return BroadcastAndWait(TerOwner(t), kAutoAssignLabor, TerNum(t), id, count);
+}
+
+// --- research and taxes ------------------------------------------------------------------------
+
+int SendSetResearch(int pNum, int choice) {
+  if (!NetworkGameStarted()) {
+    _SetResearch(pNum, choice);
+    return 1;
+  }
+  return BroadcastAndWait(pNum, CMD_SET_RESEARCH, choice);
+}
+
+int SendSetTaxRate(int who, int newRate) {
+  if (!NetworkGameStarted()) {
+    _SetTaxRate(who, newRate);
+    return 1;
+  }
+  return BroadcastAndWait(who, kSetTax, newRate);
+}
+
+int SendSetLocalTaxRate(int who, int where, int newRate) {
+  if (!NetworkGameStarted()) {
+    _SetLocalTaxRate(who, where, newRate);
+    return 1;
+  }
+  return BroadcastAndWait(who, kSetLocalTax, where, newRate);
+}
+
+// --- materials ---------------------------------------------------------------------------------
+
+int SendTransferMaterials(tagTer* s, tagTer* d, const int32_t* transAmount) {
+  if (s == nullptr || d == nullptr || transAmount == nullptr) return 0;
+  int32_t amounts[TOTAL_MATERIALS] = {};  // credits stay where they are
+  for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
+    // An amount travels in 16 bits: a larger one is refused rather than sent cut.
+    if (transAmount[m] < 0 || transAmount[m] > kWordMax) return 0;
+    amounts[m] = transAmount[m];
+  }
+  if (!NetworkGameStarted()) return _TransferMaterials(s, d, amounts) != -1 ? 1 : 0;
+  const int route = HiLo(TerNum(s), TerNum(d));
+  for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
+    if (BroadcastAndWait(TerOwner(s), kTransfer, route, m, amounts[m]) == 0) return 0;
+  }
+  return 1;
+}
+
+int SendSellMaterials(tagTer* s, tagTer* d, int type, int amount, int price) {
+  if (s == nullptr || d == nullptr) return 0;
+  // The price travels in a byte and the amount in a word: anything wider is refused, not cut.
+  if (price < 0 || price > kByteMax || amount < 0 || amount > kWordMax) return 0;
+  if (!NetworkGameStarted()) return _SellMaterials(s, d, type, amount, price);
+  return BroadcastAndWait(TerOwner(s), kSellMaterials, HiLo(TerNum(s), TerNum(d)), amount,
+                          HiLo(type, price));
+}
+
+// --- Net functions -----------------------------------------------------------------------------
+
+int NetArmyStats(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagArmy* a = FindLiveArmy(g.dItem);
+  if (a == nullptr) return NetCommandError("Null Army in Net Army Stats.", cap);
+  switch (g.dData1) {
+    case kStatsOrders: a->orders = static_cast<int8_t>(Lo(g.dData2)); break;
+    case kStatsMission: a->mission = static_cast<int8_t>(Lo(g.dData2)); break;
+    case kStatsRetreat: a->retreat = static_cast<int8_t>(Lo(g.dData2)); break;
+    case kStatsAssignment: a->aiAssignment = static_cast<int16_t>(g.dData2); break;
+    default: return NetCommandError("Bad field in Net Army Stats.", cap);
+  }
+  return 1;
+}
+
+int NetArmyName(_capsule* cap) {
+  const C_TEXTDATA text = ReadTextData(*cap);
+  tagArmy* a = FindLiveArmy(text.dData);
+  if (a == nullptr) return NetCommandError("Null Army in Net Army Name.", cap);
+  // At most 24 characters; the rest of the record's name is zero on every machine.
+  char name[ARMY_NAME_SIZE] = {};
+  std::memcpy(name, text.text, strnlen(text.text, sizeof name - 1));
+  std::memcpy(a->name, name, sizeof name);
+  return 1;
+}
+
+int NetMoveUnit(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagArmy* a = FindLiveArmy(g.dItem);
+  if (a == nullptr) return NetCommandError("NULL army in NetMoveUnit", cap);
+  tagTer* t = TerritoryNamed(g.dData1);
+  tagTer* homeT = g.dData2 == 0 ? nullptr : TerritoryNamed(g.dData2);
+  if (t == nullptr || (g.dData2 != 0 && homeT == nullptr)) {
+    return NetCommandError("NULL territory in NetMoveUnit", cap);
+  }
+  if (_MoveUnit(a, t, homeT) == 0) {
+    return FailWith(cap, "Failed Move Unit ID #:%4X going to %s", g.dItem, NameOf(t).c_str());
+  }
+  return 1;
+}
+
+int NetDisbandUnit(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagArmy* a = FindLiveArmy(g.dItem);
+  if (a == nullptr) return NetCommandError("NULL army in NetDisbandUnit", cap);
+  _DisbandUnit(a);
+  return 1;
+}
+
+int NetQueueUnit(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dData1);
+  if (t == nullptr) {
+    NetCommandError("NULL territory in NetQueueUnit", cap);
+    return kQueueRefusedWord;
+  }
+  return _QueueUnit(t, g.dPlayerNum, g.dItem);
+}
+
+int NetUnQueueUnit(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dData2);
+  if (t == nullptr) return NetCommandError("NULL territory in NetUnQueueUnit", cap);
+  if (_UnQueueUnit(t, g.dPlayerNum, g.dItem, g.dData1) == 0) {
+    return NetCommandError("Failed NetUnQueueUnit", cap);
+  }
+  return 1;
+}
+
+int NetBuildingTasks(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagBuilding* b = FindLiveBuilding(g.dItem);
+  if (b == nullptr) return NetCommandError("Null Building in NetBuildingTasks", cap);
+  const int32_t tasks[BUILDING_TASK_SLOTS] = {Lo(g.dData1), Hi(g.dData1), Lo(g.dData2),
+                                              Hi(g.dData2), AsSigned(g.dData3)};
+  _SetBuildingTasks(b, tasks, static_cast<int8_t>(Lo(g.dData4)));
+  return 1;
+}
+
+int NetBuildingFlags(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagBuilding* b = FindLiveBuilding(g.dItem);
+  if (b == nullptr) return NetCommandError("Null Building in NetBuildingFlags", cap);
+  _SetBuildingFlags(b, AsSigned(g.dData1), AsSigned(g.dData2));
+  return 1;
+}
+
+int NetSetPort(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dItem);
+  if (t == nullptr) return NetCommandError("NULL territory in NetSetPort", cap);
+  _SetPort(t, g.dData1);
+  return 1;
+}
+
+int NetResetLabor(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dItem);
+  if (t == nullptr) return NetCommandError("NULL territory in NetResetLabor", cap);
+  _ResetAllLabor(t);
+  return 1;
+}
+
+namespace {
+
+// Reassignment by building (30) and by slot (31): the same records, checks and failure.
+int RunReassign(_capsule* cap, bool byTask) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dItem);
+  tagBuilding* b1 = FindLiveBuilding(g.dData1);
+  tagBuilding* b2 = FindLiveBuilding(g.dData2);
+  if (t == nullptr || b1 == nullptr || b2 == nullptr) {
+    return NetCommandError(
+        byTask ? "NULL building in NetReassignLaborByTask" : "NULL building in NetReassignLabor",
+        cap);
+  }
+  if (t->owner != g.dPlayerNum) {
+    return NetCommandError(
+        byTask ? "Owner mismatch in NetReassignLaborByTask" : "Owner mismatch in NetReassignLabor",
+        cap);
+  }
+  const int moved = byTask ? _ReassignLaborByTask(t, b1, g.dData3, b2, g.dData4)
+                           : _ReassignLabor(t, b1, b2);
+  if (moved == 0) {
+    return FailWith(cap,
+                    byTask ? "Failed NetReassignLaborByTask between %s and %s in %s -- could be ok"
+                           : "Failed NetReassign Labor between %s and %s in %s -- Probably no big "
+                             "deal",
+                    BuildingName(b1), BuildingName(b2), NameOf(t).c_str());
+  }
+  return 1;
+}
+
+}  // namespace
+
+int NetReassignLabor(_capsule* cap) { return RunReassign(cap, false); }
+
+int NetReassignLaborByTask(_capsule* cap) { return RunReassign(cap, true); }
+
+int NetMovePopulation(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* s = TerritoryNamed(g.dData1);
+  tagTer* d = TerritoryNamed(g.dData2);
+  if (s == nullptr || d == nullptr ||
+      _MovePopulation(s, d, g.dItem & kPeopleMask, (g.dItem & kRedistributeBit) != 0 ? 1 : 0,
+                      AsSigned(g.dData3), AsSigned(g.dData4)) == 0) {
+    return NetCommandError("Error in Net Move Population!", cap);
+  }
+  return 1;
+}
+
+int NetAutoAssignLabor(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dItem);
+  if (t == nullptr) return NetCommandError("NULL territory in NetAutoAssignLabor", cap);
+  tagBuilding* b = nullptr;
+  if (g.dData1 != kNoBuilding) {
+    b = FindLiveBuilding(g.dData1);
+    if (b == nullptr) return NetCommandError("NULL building in NetAutoAssignLabor", cap);
+  }
+  const int count = Lo(g.dData2);
+  _AutoAssignLabor(t, count == kAllLabor ? -1 : count, b, (g.dData2 & kMaxUseBit) != 0 ? 1 : 0,
+                   (g.dData2 & kPrioritizeBit) != 0 ? 1 : 0);
+  return 1;
+}
+
+int NetSetResearch(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  _SetResearch(g.dPlayerNum, g.dItem);
+  return 1;
+}
+
+int NetSetTax(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  _SetTaxRate(g.dPlayerNum, g.dItem);
+  return 1;
+}
+
+int NetSetLocalTax(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  _SetLocalTaxRate(g.dPlayerNum, g.dItem, AsSigned(g.dData1));
+  return 1;
+}
+
+int NetTransfer(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* s = TerritoryNamed(Hi(g.dItem));
+  tagTer* d = TerritoryNamed(Lo(g.dItem));
+  if (s == nullptr || d == nullptr || g.dData1 < FOOD || g.dData1 >= TOTAL_MATERIALS) {
+    return NetCommandError("Error in Net Transfer Materials.", cap);
+  }
+  int32_t amounts[TOTAL_MATERIALS] = {};
+  amounts[g.dData1] = g.dData2;
+  if (_TransferMaterials(s, d, amounts) == -1) {
+    return NetCommandError("Error in Net Transfer Materials.", cap);
+  }
+  return 1;
+}
+
+int NetSellMaterials(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* s = TerritoryNamed(Hi(g.dItem));
+  tagTer* d = TerritoryNamed(Lo(g.dItem));
+  if (s == nullptr || d == nullptr) return NetCommandError("Error in Net Transfer Materials.", cap);
+  // A sale the buyer cannot pay for moves nothing; the command itself still went through.
+  _SellMaterials(s, d, Hi(g.dData2), g.dData1, Lo(g.dData2));
+  return 1;
+}
+
+int NetStartConstruction(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(Lo(g.dItem));
+  if (t == nullptr) return NetCommandError("NULL territory in NetStartConstruction", cap);
+  const tagBuilding* b =
+      _StartConstruction(t, Hi(g.dItem), g.dData2, static_cast<int16_t>(g.dData1));
+  if (b == nullptr) return NetCommandError("Failed Create Building in NetStartConstruction", cap);
+  const uint16_t actual = b->globalID;
+  if (actual != g.dData1) {
+    return FailWith(cap, "Id's didn't match for %s in NetStartConstruction, ID=%X, actual ID=%X",
+                    NameOf(t).c_str(), g.dData1, actual);
+  }
+  KeepCounterUpTo(g.dData1);
+  return 1;
+}
+
+int NetDemolishBuilding(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dItem);
+  if (t == nullptr) return NetCommandError("NULL territory in NetDemolishBuilding", cap);
+  _DemolishBuilding(SeatRecord(t->owner), t, g.dData1, g.dData2);
+  return 1;
+}
+
+int NetCreateUnit(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dData1);
+  if (t == nullptr) return NetCommandError("NULL territory in NetCreateUnit", cap);
+  if (CreateUnit(t, g.dPlayerNum, g.dItem, static_cast<int16_t>(g.dData2)) == nullptr) {
+    return NetCommandError("Failed Create Unit in NetCreateUnit", cap);
+  }
+  KeepCounterUpTo(g.dData2);
+  return 1;
+}
+
+int NetCreateBldg(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* t = TerritoryNamed(g.dData1);
+  if (t == nullptr) return NetCommandError("NULL territory in NetCreateBldg", cap);
+  if (CreateBuilding(t, g.dItem, static_cast<int16_t>(g.dData2),
+                     static_cast<int16_t>(g.dData3)) == nullptr) {
+    return NetCommandError("Failed Create Building in NetCreateBldg", cap);
+  }
+  KeepCounterUpTo(g.dData2);
+  return 1;
+}
+
+WorldNetHandler WorldCommandHandler(int code) {
+  switch (code) {
+    case kArmyStats: return NetArmyStats;
+    case kArmyName: return NetArmyName;
+    case kMoveUnit: return NetMoveUnit;
+    case kDisbandUnit: return NetDisbandUnit;
+    case CMD_START_CONSTRUCTION: return NetStartConstruction;
+    case CMD_DEMOLISH_BUILDING: return NetDemolishBuilding;
+    case kQueueUnit: return NetQueueUnit;
+    case kUnQueueUnit: return NetUnQueueUnit;
+    case kBuildingTasks: return NetBuildingTasks;
+    case kBuildingFlags: return NetBuildingFlags;
+    case kSetPort: return NetSetPort;
+    case kResetLabor: return NetResetLabor;
+    case kReassignLabor: return NetReassignLabor;
+    case CMD_REASSIGN_LABOR_BY_TASK: return NetReassignLaborByTask;
+    case kMovePopulation: return NetMovePopulation;
+    case kAutoAssignLabor: return NetAutoAssignLabor;
+    case CMD_SET_RESEARCH: return NetSetResearch;
+    case kSetTax: return NetSetTax;
+    case kSetLocalTax: return NetSetLocalTax;
+    case kTransfer: return NetTransfer;
+    case kSellMaterials: return NetSellMaterials;
+    case CMD_CREATE_UNIT: return NetCreateUnit;
+    case CMD_CREATE_BUILDING: return NetCreateBldg;
+    default: return nullptr;
+  }
+}

@@ -1,5 +1,6 @@
 #include "presentation/presentation_services.h"
 
+#include "commands/net_intake.h"
 #include "engine/game/headless_hooks.h"
 #include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
@@ -248,7 +249,19 @@ plat::LRESULT BackWndProc(plat::HWND window, uint32_t message, plat::WPARAM wPar
   return 0;
 }
 
-void MainWndTimer() {}
+int inMainWndTimer = 0;
+
+void MainWndTimer() {
+  if (inMainWndTimer != 0) return;
+  inMainWndTimer = 1;
+  // Every command that has arrived is dispatched within the tick (none while a wait takes them
+  // itself, one per round). The guard is cleared however the drain ends.
+  struct Guard {
+    ~Guard() { inMainWndTimer = 0; }
+  } guard;
+  while (RetrieveNetCapsule() != 0) {
+  }
+}
 
 int WinGWndSize(plat::HWND window, plat::LPARAM size, Offport* port) { return 0; }
 

@@ -139,6 +139,8 @@ plat::LRESULT BackWndProc(plat::HWND window, uint32_t message, plat::WPARAM wPar
                           plat::LPARAM lParam);
 // The 66 ms tick: video, cursor, tooltips, balloon time, received commands.
 void MainWndTimer();
+// Set while a tick runs: a tick entered again from a command it dispatched does nothing.
+extern int inMainWndTimer;
 // Rebuilds a surface window's drawing surface at a size over port; 0 on failure.
 int WinGWndSize(plat::HWND window, plat::LPARAM size, Offport* port);
 void WinGWndPaint(plat::HWND window);

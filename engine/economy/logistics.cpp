@@ -20,6 +20,7 @@
 #include "engine/military/missions.h"
 #include "engine/military/reachability.h"
 #include "engine/military/unit_rule_helpers.h"
+#include "presentation/presentation_services.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "screens/event_log.h"
@@ -222,6 +223,19 @@ void CollectTaxes() {
     PLAYER* p = OwnerOf(&territory[t]);
     if (p != nullptr) SetCreditsOf(*p, int64_t{CreditsOf(*p)} + CalcTaxes(p, &territory[t]));
   }
+}
+
+void _SetTaxRate(int who, int newRate) {
+  if (who < 0 || who >= NUM_SEATS || newRate < 0 || newRate >= TAX_LEVELS) return;
+  player[who].taxRate = static_cast<int8_t>(newRate);
+  UpdateGlobalStats(human);
+}
+
+void _SetLocalTaxRate(int who, int where, int newRate) {
+  if (where < 1 || where > LastTerritoryNumber() || newRate < -1 || newRate > 1) return;
+  tagTer& t = territory[where];
+  if (!IsTerritoryRecord(&t) || t.owner != who) return;
+  t.localTax = static_cast<int8_t>(newRate);
 }
 
 // --- food and energy ------------------------------------------------------------------------

@@ -80,6 +80,10 @@ int TaxRate(const PLAYER* p, const tagTer* t);
 // Credits t pays p per turn; 0 unless p owns t.
 int CalcTaxes(const PLAYER* p, const tagTer* t);
 void CollectTaxes();
+// Executor: seat who's tax level becomes newRate (0..5); anything else changes nothing.
+void _SetTaxRate(int who, int newRate);
+// Executor: the local tax (-1..1) of territory where, when seat who owns it; else nothing.
+void _SetLocalTaxRate(int who, int where, int newRate);
 
 // --- food and energy ------------------------------------------------------------------------
 

@@ -28,6 +28,9 @@ bool AcceleratorTakes(const plat::MSG& msg) {
 }  // namespace
 
 int CheckMessages() {
+  // Until the platform has timers, every poll of the pump stands for one tick of the main
+  // window's timer, so received commands are dispatched from here.
+  MainWndTimer();
   plat::MSG msg;
   if (!plat::PeekMessage(&msg, plat::PM_REMOVE)) return 0;
   if (msg.message == plat::WM_QUIT) {

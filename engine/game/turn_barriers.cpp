@@ -5,6 +5,7 @@
 #include "commands/command_layer.h"
 #include "commands/network_services.h"
 #include "engine/game/debug_aids.h"
+#include "engine/game/message_pump.h"
 #include "engine/game/random.h"
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
@@ -50,6 +51,7 @@ void MasterBarrier() {
   randSyncValue = MyRand("WaitSync");
   randSyncNeeded = 0;
   while (netType != 0 && playersSynched < numLoggedPlayers - 1 && gameOver == 0) {
+    CheckMessages();
     BarrierExitCheck();
   }
   dontProcessMessages &= ~1;
@@ -114,6 +116,7 @@ void WaitSync(const char* where) {
           again = true;
           break;
         }
+        CheckMessages();
         BarrierExitCheck();
       }
       if (again && IsMaster()) break;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -8,8 +9,11 @@
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "engine/game/random.h"
+#include "commands/network_services.h"
 #include "engine/state/globals.h"
+#include "presentation/presentation_services.h"
 #include "platform/clock.h"
+#include "support/fake_transport.h"
 #include "support/game_state_reset.h"
 
 extern int playersSynched;
@@ -75,6 +79,7 @@ TEST_F(CommandLayerTest, BarrierCommandsReachTheirHandlers) {
 }
 
 TEST_F(CommandLayerTest, MasterCountsEveryArrival) {
+  numPlayers = 4;
   randSyncValue = 5;
   Broadcast(1, CMD_BARRIER_REACHED, gameTurn, 5, 0, 0, 0);
   Broadcast(2, CMD_BARRIER_REACHED, gameTurn, 5, 0, 0, 0);
@@ -214,27 +219,267 @@ TEST_F(CommandLayerTest, ReseedCarriesAllThirtyTwoBits) {
 
 TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
   tagTer& t = territory[5];
-  const std::pair<const char*, std::function<void()>> creators[] = {
-      {"SendStartConstruction", [&] { SendStartConstruction(&t, 1, 14); }},
-      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }},
-      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }},
-      {"SyncCreateUnit", [&] { SyncCreateUnit(&t, 0, 1); }},
-      {"SyncCreateBuilding", [&] { SyncCreateBuilding(&t, 1); }},
+  struct Creator {
+    const char* name;
+    std::function<void()> create;
+    int syncCode;  // the synchronised variants pass a barrier and wait for the master's answer
+    int sendCode;  // the others send their command and wait for the master's answer
   };
-  for (const auto& [name, create] : creators) {
-    SCOPED_TRACE(name);
+  const Creator creators[] = {
+      {"SendStartConstruction", [&] { SendStartConstruction(&t, 1, 14); }, 0,
+       CMD_START_CONSTRUCTION},
+      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }, 0, CMD_CREATE_BUILDING},
+      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }, 0, CMD_CREATE_UNIT},
+      {"SyncCreateUnit", [&] { SyncCreateUnit(&t, 0, 1); }, CMD_CREATE_UNIT, 0},
+      {"SyncCreateBuilding", [&] { SyncCreateBuilding(&t, 1); }, CMD_CREATE_BUILDING, 0},
+  };
+  for (const Creator& c : creators) {
+    SCOPED_TRACE(c.name);
     Reset();
     curGlobalID = 41;
-    create();
+    c.create();
     EXPECT_EQ(curGlobalID, 42u);
 
     // A slave never hands out identifiers: the master writes them into the command.
     Reset();
     StartNetworkGame(false);
+    numLoggedPlayers = 2;
+    FakeTransport fake(false);
+    constexpr NetPeer kMaster = 7;
+    fake.SetMasterPeer(kMaster);
+    if (c.syncCode != 0) {
+      fake.AwaitSend();  // the arrival at the barrier
+      fake.BarrierRelease(kMaster, 0, gameTurn);
+      fake.Refuse(kMaster, 0, c.syncCode);
+    } else {
+      fake.AwaitSend();  // the command, which the master refuses
+      fake.Refuse(kMaster, 0, c.sendCode);
+    }
     curGlobalID = 41;
-    create();
+    c.create();
     EXPECT_EQ(curGlobalID, 41u);
+    EXPECT_EQ(fake.Remaining(), 0u);
   }
+}
+
+
+// --- the network path, with a scripted transport ---------------------------------------------------
+
+constexpr NetPeer kMasterPeer = 7;
+constexpr NetPeer kSeat1Peer = 11;
+constexpr NetPeer kSeat2Peer = 12;
+constexpr int kUnusedCode = 10;  // no row: the master passes its own on, nothing runs anywhere
+
+// A started three-seat game with this machine as master (seat 0) or as the slave of seat 1; the
+// master knows the peers of seats 1 and 2, the slave knows the master's.
+class NetworkPathTest : public CommandLayerTest {
+ protected:
+  void Join(FakeTransport& fake, bool master) {
+    StartNetworkGame(master);
+    numPlayers = 3;
+    numLoggedPlayers = 3;
+    multiGameNumber = 3;
+    fake.SetGameNumber(3);
+    if (master) {
+      playerRefs[1] = kSeat1Peer;
+      playerRefs[2] = kSeat2Peer;
+    } else {
+      fake.SetMasterPeer(kMasterPeer);
+    }
+  }
+
+  static C_GENERIC Words(int p, int item, int d1 = 0, int d2 = 0) {
+    return C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(item),
+                     static_cast<uint16_t>(d1), static_cast<uint16_t>(d2), 0, 0};
+  }
+};
+
+// The header every capsule built in a network game carries: game number, origin, destination 254
+// and the length 90 at offset 14; everything not written is zero.
+CapsuleImage ExpectedHeader(uint8_t origin, uint8_t code) {
+  CapsuleImage image{};
+  image[0] = 3;
+  image[1] = origin;
+  image[2] = 254;
+  image[8] = code;
+  image[14] = 90;
+  return image;
+}
+
+CapsuleImage SentImage(const FakeTransport& fake, std::size_t i) {
+  CapsuleImage image{};
+  EXPECT_LT(i, fake.sent().size());
+  if (i < fake.sent().size()) {
+    EXPECT_EQ(fake.sent()[i].bytes.size(), kCapsuleSize);
+    std::copy_n(fake.sent()[i].bytes.begin(), std::min(kCapsuleSize, fake.sent()[i].bytes.size()),
+                image.begin());
+  }
+  return image;
+}
+
+TEST_F(NetworkPathTest, BroadcastImagesOnMasterAndSlave) {
+  const std::string seventy(70, 'x');
+  uint8_t block[64];
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<uint8_t>(0xA0 + i);
+
+  for (const bool master : {true, false}) {
+    SCOPED_TRACE(master ? "master" : "slave");
+    Reset();
+    FakeTransport fake(master);
+    Join(fake, master);
+    player[1].connectID = 0x1234;  // a slave's origin is the low byte of its seat's connectID
+    const uint8_t origin = master ? 255 : 0x34;
+
+    EXPECT_EQ(Broadcast(2, kUnusedCode, 0x0102, 0x10304, 0x0506, 0x0708, 0x090A), 1);
+    EXPECT_EQ(BroadcastText(2, kUnusedCode, 0x0B0C, seventy.c_str()), 1);
+    EXPECT_EQ(BroadcastBlock(block, kUnusedCode + 1, 5), 1);
+    ASSERT_EQ(fake.sent().size(), 3u);
+    for (const auto& message : fake.sent()) EXPECT_EQ(message.dest, kNoPeer);
+
+    CapsuleImage generic = ExpectedHeader(origin, kUnusedCode);
+    const uint8_t words[] = {2, 0, 2, 1, 4, 3, 6, 5, 8, 7, 10, 9};  // D1 cut to 16 bits
+    std::copy(std::begin(words), std::end(words), generic.begin() + 22);
+    EXPECT_EQ(SentImage(fake, 0), generic);
+
+    CapsuleImage text = ExpectedHeader(origin, kUnusedCode);
+    text[22] = 2;
+    text[24] = 0x0C;
+    text[25] = 0x0B;
+    std::fill(text.begin() + 26, text.begin() + 26 + 59, 'x');  // 59 characters, NUL at 85
+    EXPECT_EQ(SentImage(fake, 1), text);
+    EXPECT_EQ(SentImage(fake, 1)[85], 0);
+
+    CapsuleImage blockImage = ExpectedHeader(origin, kUnusedCode + 1);
+    blockImage[22] = static_cast<uint8_t>(localHumanPlayer);  // the sender is always this seat
+    std::copy(std::begin(block), std::end(block), blockImage.begin() + 24);
+    EXPECT_EQ(SentImage(fake, 2), blockImage);
+  }
+}
+
+TEST_F(NetworkPathTest, WithoutAStartedGameNothingIsSent) {
+  FakeTransport fake(true);
+  uint8_t block[64] = {};
+  EXPECT_EQ(Broadcast(0, kUnusedCode, 1, 2, 3, 4, 5), 1);  // dispatched here at once
+  EXPECT_EQ(BroadcastText(0, kUnusedCode, 1, "hi"), 1);
+  EXPECT_EQ(BroadcastBlock(block, kUnusedCode, 0), 0);
+  EXPECT_EQ(BroadcastDirect(kSeat1Peer, 0, kUnusedCode, 1, 2, 3, 4, 5), 0);
+  EXPECT_TRUE(fake.sent().empty());
+}
+
+TEST_F(NetworkPathTest, WaitsTakeOneCapsuleARoundAndOnlyTheirAnswer) {
+  FakeTransport fake(false);
+  Join(fake, false);
+  // Three releases: each one the slave runs sets playersSynched.
+  for (int i = 0; i < 3; ++i) fake.BarrierRelease(kMasterPeer, 0, gameTurn);
+  dontRetrieveCapsules = 1;
+  EXPECT_EQ(RetrieveNetCapsule(), 0);
+  EXPECT_EQ(fake.Remaining(), 3u);
+  dontRetrieveCapsules = 0;
+  // The round's message poll runs the timer's drain, which must leave the capsules to the round.
+  PumpWaitRound();
+  EXPECT_EQ(fake.Remaining(), 2u);
+  EXPECT_EQ(playersSynched, 1);
+  EXPECT_EQ(dontRetrieveCapsules, 0);
+  EXPECT_EQ(dontProcessMessages, 0);
+  MainWndTimer();  // outside a wait the tick drains everything
+  EXPECT_EQ(fake.Remaining(), 0u);
+
+  // An answer for another code leaves the wait waiting.
+  fake.Acknowledge(kMasterPeer, 0, 20);
+  fake.Refuse(kMasterPeer, 0, 19);
+  EXPECT_EQ(WaitCmdAck(19), CMD_ACK_REFUSED);
+  EXPECT_EQ(cmdAckState, CMD_ACK_NONE);
+  EXPECT_EQ(fake.Remaining(), 0u);
+
+  // Another seat's reflection of the same code does not end this seat's wait.
+  _capsule move{};
+  move.capType = 19;
+  move.capLength = kCapsuleSize;
+  move.capDestination = CAP_DEST_ALL;
+  fake.Acknowledge(kMasterPeer, 0, 19);
+  WriteGeneric(move, Words(2, 0x77));
+  fake.Reflect(kMasterPeer, move);
+  WriteGeneric(move, Words(1, 0x78));
+  fake.Reflect(kMasterPeer, move);
+  fake.BarrierRelease(kMasterPeer, 0, gameTurn);  // must still be waiting afterwards
+  EXPECT_EQ(WaitCmdReflect(19, 1), 1);
+  EXPECT_EQ(fake.Remaining(), 1u);
+  EXPECT_EQ(ReadGeneric(lastCmdCap).dItem, 0x78);
+}
+
+TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
+  struct Sent {
+    int code;
+    NetPeer dest;
+    int item;
+    bool operator==(const Sent&) const = default;
+  };
+  struct Case {
+    const char* name;
+    NetPeer from;
+    int code;
+    C_GENERIC words;
+    std::vector<Sent> sent;
+    int synched;  // arrivals the master counted
+  };
+  const Case cases[] = {
+      {"arrival: acknowledged to its peer, then reflected", kSeat1Peer, 51, Words(1, 1),
+       {{66, kSeat1Peer, 51}, {51, kNoPeer, 1}}, 1},
+      {"another seat's peer is not heard", kSeat2Peer, 51, Words(1, 1), {}, 0},
+      {"a peer without a seat is not heard", 99, 51, Words(1, 1), {}, 0},
+      {"a seat outside the game is refused, not reflected", kSeat2Peer, 51, Words(2, 1),
+       {{67, kSeat2Peer, 51}}, 0},
+      {"a code without a row is dropped", kSeat1Peer, kUnusedCode, Words(1, 1), {}, 0},
+      {"a master-only code from a slave is not heard", kSeat1Peer, 55, Words(1, 0), {}, 0},
+      {"reseed: run and reflected, no answer", kSeat1Peer, 75, Words(1, 0, 5, 0),
+       {{75, kNoPeer, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    FakeTransport fake(true);
+    Join(fake, true);
+    if (c.words.dPlayerNum == 2) numPlayers = 2;  // seat 2 exists as a peer but not in the game
+    fake.QueueGeneric(c.from, false, c.code, c.words);
+    MainWndTimer();
+    std::vector<Sent> sent;
+    for (std::size_t i = 0; i < fake.sent().size(); ++i) {
+      const _capsule cap = fake.SentCapsule(i);
+      sent.push_back({cap.capType, fake.sent()[i].dest, ReadGeneric(cap).dItem});
+    }
+    EXPECT_EQ(sent.size(), c.sent.size());
+    EXPECT_TRUE(sent == c.sent);
+    EXPECT_EQ(playersSynched, c.synched);
+    // Answers name the master's seat.
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      if (sent[i].code == CMD_ACK || sent[i].code == CMD_NAK) {
+        EXPECT_EQ(ReadGeneric(fake.SentCapsule(i)).dPlayerNum, 0);
+      }
+    }
+    int finished = 0;
+    for (const PLAYER& p : player) finished += p.turnFinished;
+    EXPECT_EQ(finished, 0);
+  }
+}
+
+TEST_F(NetworkPathTest, SlaveTakesOnlyTheMastersCapsules) {
+  FakeTransport fake(false);
+  Join(fake, false);
+  fake.BarrierRelease(kSeat2Peer, 0, gameTurn);  // another slave posing as the master
+  MainWndTimer();
+  EXPECT_EQ(playersSynched, 0);
+  EXPECT_EQ(lastCmdCap.capType, 0);
+  fake.BarrierRelease(kMasterPeer, 0, gameTurn);
+  MainWndTimer();
+  EXPECT_EQ(playersSynched, 1);
+  EXPECT_EQ(lastCmdCap.capType, CMD_BARRIER_RELEASED);
+
+  // Without a known master nothing is taken at all.
+  playersSynched = 0;
+  fake.SetMasterPeer(kNoPeer);
+  fake.BarrierRelease(kNoPeer, 0, gameTurn);
+  MainWndTimer();
+  EXPECT_EQ(playersSynched, 0);
 }
 
 }  // namespace

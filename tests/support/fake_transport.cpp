@@ -18,7 +18,9 @@ bool FakeTransport::Send(NetPeer dest, std::span<const uint8_t> message) {
 }
 
 bool FakeTransport::Receive(std::vector<uint8_t>* message, NetPeer* sender) {
-  if (!script_.empty() && sent_.size() >= script_.front().afterSends) {
+  ++polls_;
+  if (!script_.empty() && sent_.size() >= script_.front().afterSends &&
+      polls_ > script_.front().afterPolls) {
     idle_polls_ = 0;
     Entry entry = std::move(script_.front());
     script_.pop_front();
@@ -58,7 +60,7 @@ std::vector<int> FakeTransport::SentCodes() const {
 }
 
 void FakeTransport::QueueBytes(NetPeer from, std::vector<uint8_t> bytes) {
-  script_.push_back({from, std::move(bytes), gate_, {}});
+  script_.push_back({from, std::move(bytes), gate_, poll_gate_, {}});
 }
 
 void FakeTransport::QueueCapsule(NetPeer from, const _capsule& cap) {
@@ -106,7 +108,7 @@ void FakeTransport::ReflectSent(NetPeer master, std::function<void(_capsule&)> e
     return;
   }
   if (!edit) edit = [](_capsule&) {};
-  script_.push_back({master, {}, gate_, std::move(edit)});
+  script_.push_back({master, {}, gate_, poll_gate_, std::move(edit)});
 }
 
 void FakeTransport::BarrierArrival(NetPeer from, int seat, int turn, int32_t value) {

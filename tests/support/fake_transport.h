@@ -66,6 +66,9 @@ class FakeTransport : public NetTransport {
   // What is queued from now on is held back until one more message has been sent than the
   // entries queued before waited for.
   void AwaitSend() { ++gate_; }
+  // What is queued from now on is also held back until the machine under test has polled the
+  // transport at least polls times in all (a peer that answers late, while a wait goes on).
+  void HoldForPolls(int polls) { poll_gate_ = polls; }
   // Any message, of any length, from peer from.
   void QueueBytes(NetPeer from, std::vector<uint8_t> bytes);
   // A capsule exactly as given.
@@ -96,6 +99,7 @@ class FakeTransport : public NetTransport {
     NetPeer from;
     std::vector<uint8_t> bytes;
     std::size_t afterSends;  // delivered once this many messages have been sent
+    int afterPolls = 0;      // and once the transport has been polled more often than this
     // When set, the bytes are made from sent message afterSends - 1 when the entry comes due.
     std::function<void(_capsule&)> reflectSent;
   };
@@ -109,6 +113,8 @@ class FakeTransport : public NetTransport {
   std::size_t gate_ = 0;
   int idle_polls_ = 0;
   int idle_poll_limit_ = kIdlePollLimit;
+  int polls_ = 0;
+  int poll_gate_ = 0;
   std::deque<Entry> script_;
   std::vector<SentMessage> sent_;
 };
