@@ -37,8 +37,12 @@ constexpr int CMD_BREAK_PACT = 64;
 constexpr int CMD_BACKSTAB = 65;
 constexpr int CMD_MY_NAME = 76;
 
-// The sale that follows an accepted offer carries the price in one byte.
+// The sale that follows an accepted offer carries the price in one byte and the amount in a
+// word; a black-market deal carries its amount as a signed word.
 constexpr int kMaxSalePrice = 255;
+constexpr int kMaxSaleAmount = 0xFFFF;
+constexpr int kMinDealAmount = -0x8000;
+constexpr int kMaxDealAmount = 0x7FFF;
 // Chat types of LogAIChat.
 constexpr int kChatSpecialEvent = -1;
 constexpr int kChatText = -2;
@@ -220,8 +224,8 @@ int SendOfferSale(tagTer* src, tagTer* dst, int type, int amount, int price) {
   const int seller = src->owner;
   const int buyer = dst->owner;
   if (!IsSeatNumber(seller) || !IsSeatNumber(buyer)) return 0;
-  if (price < 0 || price > kMaxSalePrice) {
-    // The sale could not carry this price. Nothing is sent; a seller waiting for the answer
+  if (price < 0 || price > kMaxSalePrice || amount < 0 || amount > kMaxSaleAmount) {
+    // The sale could not carry this offer. Nothing is sent; a seller waiting for the answer
     // hears a refusal instead of waiting for ever.
     if (negStatus[seller] == PROPOSE_NEG) negStatus[seller] = REJECT_NEG;
     return 0;
@@ -337,7 +341,7 @@ int NetBackstab(_capsule* cap) {
 // --- the black market -----------------------------------------------------------------------------
 
 int SendBlackResource(PLAYER* p, int type, int amount, int destTerr) {
-  if (p == nullptr) return 0;
+  if (p == nullptr || amount < kMinDealAmount || amount > kMaxDealAmount) return 0;
   if (!NetworkGameStarted()) return _SkirBlackResource(p, type, amount, destTerr);
   return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_RESOURCE, type, amount, destTerr, 0, 0);
 }

@@ -9,6 +9,7 @@
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
 #include "commands/network_services.h"
+#include "commands/player_hook_recorder.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/pacts.h"
 #include "engine/state/globals.h"
@@ -18,99 +19,7 @@
 
 namespace {
 
-// --- what the hooks were asked ------------------------------------------------------------------
-
-std::vector<std::string> calls;
-int hookAnswer = 0;  // what the offer hooks answer
-
-template <typename... Args>
-void Note(const char* format, Args... args) {
-  char line[160];
-  std::snprintf(line, sizeof line, format, args...);
-  calls.emplace_back(line);
-}
-
-// Hooks that note every call with its arguments; the offer hooks answer hookAnswer.
-ExecutorHooks RecordingHooks() {
-  ExecutorHooks h = DefaultExecutorHooks();
-  h.selectRace = [](int p, int race) { Note("SelectRace(%d,%d)", p, race); };
-  h.selectHome = [](int p, int t) { Note("SelectHome(%d,%d)", p, t); };
-  h.skirBlackResource = [](PLAYER* p, int m, int amount, int t) {
-    Note("BlackResource(%d,%d,%d,%d)", p->pNum, m, amount, t);
-    return 1;
-  };
-  h.skirBlackUnit = [](PLAYER* p, int row, int t) {
-    Note("BlackUnit(%d,%d,%d)", p->pNum, row, t);
-    return 1;
-  };
-  h.skirBlackTech = [](PLAYER* p, int tech) {
-    Note("BlackTech(%d,%d)", p->pNum, tech);
-    return 1;
-  };
-  h.skirBlackInfo = [](PLAYER* p, int t) {
-    Note("BlackInfo(%d,%d)", p->pNum, t);
-    return 1;
-  };
-  h.sellToPlayer = [](tagTer* from, tagTer* to, int m, int amount, int price) {
-    Note("SellToPlayer(%d,%d,%d,%d,%d)", from->tNum, to->tNum, m, amount, price);
-    return hookAnswer;
-  };
-  h.sellToAI = [](tagTer* from, tagTer* to, int m, int amount, int price) {
-    Note("SellToAI(%d,%d,%d,%d,%d)", from->tNum, to->tNum, m, amount, price);
-    return hookAnswer;
-  };
-  h.runPactOfferDialog = [](int mask, int race) {
-    Note("RunPactOfferDialog(%d,%d)", mask, race);
-    return hookAnswer;
-  };
-  h.askAIForPact = [](int offerer, int ai, int mask) {
-    Note("AskAIForPact(%d,%d,%d)", offerer, ai, mask);
-    return hookAnswer;
-  };
-  h.respondToBrokenPact = [](int me, int who, int type, int backStab) {
-    Note("RespondToBrokenPact(%d,%d,%d,%d)", me, who, type, backStab);
-  };
-  h.logAIChat = [](int from, int to, int type, intptr_t d0, int d1, int d2, int d3) {
-    if (type == -2) {
-      Note("LogAIChat(%d,%d,%d,\"%s\",%d,%d,%d)", from, to, type,
-           reinterpret_cast<const char*>(d0), d1, d2, d3);
-    } else {
-      Note("LogAIChat(%d,%d,%d,%d,%d,%d,%d)", from, to, type, static_cast<int>(d0), d1, d2, d3);
-    }
-  };
-  h.runHeadScreenDialog = [](const char* film, const char* text) {
-    Note("RunHeadScreenDialog(%s,%s)", film != nullptr ? film : "null",
-         text != nullptr ? text : "null");
-    return 0;
-  };
-  h.pickVideo = [](int race, int category, int index) {
-    Note("PickVideo(%d,%d,%d)", race, category, index);
-    return "FILM";
-  };
-  return h;
-}
-
-_capsule Generic(int code, int p, int item, int d1 = 0, int d2 = 0, int d3 = 0, int d4 = 0) {
-  _capsule cap{};
-  cap.capType = static_cast<uint8_t>(code);
-  cap.capDestination = CAP_DEST_ALL;
-  cap.capLength = kCapsuleSize;
-  WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(item),
-                              static_cast<uint16_t>(d1), static_cast<uint16_t>(d2),
-                              static_cast<uint16_t>(d3), static_cast<uint16_t>(d4)});
-  return cap;
-}
-
-// A text capsule whose 60 text bytes are exactly text (no terminating NUL of its own when text
-// fills them).
-_capsule Text(int code, int p, int data, const std::string& text) {
-  _capsule cap{};
-  cap.capType = static_cast<uint8_t>(code);
-  cap.capLength = kCapsuleSize;
-  WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(data), 0, 0, 0, 0});
-  std::memcpy(cap.capData + 4, text.data(), std::min<std::size_t>(text.size(), 60));
-  return cap;
-}
+using namespace player_hooks;
 
 int RunNet(_capsule cap) {
   const auto run = PlayerCommandHandler(cap.capType);
@@ -118,28 +27,10 @@ int RunNet(_capsule cap) {
   return run != nullptr ? run(&cap) : 0;
 }
 
-// Three seats on a fixture planet: seat 0 plays here (and is the master), seat 1 is a human at
-// another machine, seat 2 a computer. Territory p + 1 belongs to seat p.
+// The three seats of SetUpThreeSeats, without a network game unless a test starts one.
 class PlayerCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    calls.clear();
-    hookAnswer = 0;
-    executorHooks = RecordingHooks();
-    numPlayers = 3;
-    BuildFixtureWorld({.landCount = 4});
-    for (int p = 0; p < 3; ++p) {
-      territory[p + 1].owner = static_cast<int8_t>(p);
-      player[p].pNum = static_cast<int8_t>(p);
-      player[p].race = static_cast<int8_t>(p + 2);
-    }
-    player[0].controller = CONTROLLER_LOCAL_HUMAN;
-    player[1].controller = CONTROLLER_REMOTE_HUMAN;
-    player[2].controller = CONTROLLER_FIRST_COMPUTER;
-    localHumanPlayer = 0;
-    gameMaster = 0;
-    allowAlliances = 1;
-  }
+  void SetUp() override { SetUpThreeSeats(); }
   void TearDown() override {
     ResetExecutorHooks();
     gameHooks = GameHooks{};
@@ -321,18 +212,25 @@ TEST_F(PlayerCommandsTest, TheBuyerIsBusyWhileItDecides) {
   EXPECT_EQ(negStatus[1], ACCEPT_NEG);
 }
 
-TEST_F(PlayerCommandsTest, AnOfferedPriceTheSaleCannotCarryIsRefused) {
+TEST_F(PlayerCommandsTest, AnOfferTheSaleCannotCarryIsRefused) {
   // The seller proposes as the trade screen does, then offers.
-  for (const int price : {-1, 256, 0x10000}) {
-    SCOPED_TRACE(price);
+  const std::pair<int, int> offers[] = {{10, -1}, {10, 256}, {10, 0x10000}, {-1, 9}, {0x10000, 9}};
+  for (const auto& [amount, price] : offers) {
+    SCOPED_TRACE(std::to_string(amount) + " at " + std::to_string(price));
     calls.clear();
     negStatus[0] = PROPOSE_NEG;
     negStatus[2] = NO_NEG;
-    EXPECT_EQ(SendOfferSale(&territory[1], &territory[3], 2, 10, price), 0);
+    EXPECT_EQ(SendOfferSale(&territory[1], &territory[3], 2, amount, price), 0);
     EXPECT_TRUE(calls.empty()) << "nobody was asked";
     EXPECT_EQ(negStatus[0], REJECT_NEG) << "the seller does not wait for an answer";
     EXPECT_EQ(negStatus[2], NO_NEG);
   }
+  // Nor a black-market deal whose amount a signed word cannot carry.
+  calls.clear();
+  EXPECT_EQ(SendBlackResource(&player[0], 1, 0x8000, 1), 0);
+  EXPECT_EQ(SendBlackResource(&player[0], 1, -0x8001, 1), 0);
+  EXPECT_TRUE(calls.empty());
+
   // A forged offer with such a price is rejected without asking.
   negStatus[1] = PROPOSE_NEG;
   RunNet(Generic(41, 1, 3, 2, 1, 5, 256));
@@ -341,8 +239,8 @@ TEST_F(PlayerCommandsTest, AnOfferedPriceTheSaleCannotCarryIsRefused) {
 
   hookAnswer = 1;
   negStatus[0] = PROPOSE_NEG;
-  EXPECT_EQ(SendOfferSale(&territory[1], &territory[3], 2, 10, 255), 1);
-  EXPECT_EQ(calls, (Calls{"SellToAI(1,3,2,10,255)"}));
+  EXPECT_EQ(SendOfferSale(&territory[1], &territory[3], 2, 0xFFFF, 255), 1);
+  EXPECT_EQ(calls, (Calls{"SellToAI(1,3,2,65535,255)"}));
   EXPECT_EQ(negStatus[0], ACCEPT_NEG);
 }
 
@@ -465,6 +363,20 @@ TEST_F(PlayerCommandsTest, HandOverMessagesRaiseTheirFlags) {
   StartNetworkGame(2);
   RunNet(Generic(54, 1, 0));
   EXPECT_EQ(numLoggedPlayers, 2);
+}
+
+TEST_F(PlayerCommandsTest, AReceivedSurrenderTakesTheSeatOutOnlyInANetworkGame) {
+  gameHooks.userMessage = [](const char*, const char*, int, int) { return 1; };
+  const auto seat2 = [] {
+    const int controller = player[2].controller;
+    const int owner = territory[3].owner;
+    return std::vector<int>{controller, owner};
+  };
+  RunNet(Generic(13, 2, 0));
+  EXPECT_EQ(seat2(), (std::vector<int>{CONTROLLER_FIRST_COMPUTER, 2}));
+  StartNetworkGame(1);
+  RunNet(Generic(13, 2, 0));
+  EXPECT_EQ(seat2(), (std::vector<int>{CONTROLLER_EMPTY, -1}));
 }
 
 TEST_F(PlayerCommandsTest, SelectionsWithoutANetworkGameRunAtOnce) {
