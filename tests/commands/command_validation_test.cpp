@@ -227,7 +227,8 @@ TEST_F(CommandValidation, EachBadFieldIsRefusedOnTheMasterAndNotRunOnASlave) {
 }
 
 // The master's own commands that a slave may not send: their fields are checked on the slave
-// as well. Chat lines reach the slave's log only through a checked capsule.
+// as well, the identifier the master gave a creation included. Chat lines reach the slave's
+// log only through a checked capsule.
 TEST_F(CommandValidation, ASlaveChecksTheMastersOwnCommands) {
   static int chatLines;
   const ExecutorHooks kept = executorHooks;
@@ -236,18 +237,34 @@ TEST_F(CommandValidation, ASlaveChecksTheMastersOwnCommands) {
   struct Case {
     const char* what;
     _capsule cap;
-    int lines;  // chat lines the slave logs
+    int lines;    // chat lines the slave logs
+    bool runs;    // the saved game changes
   };
   const Case cases[] = {
-      {"16 special event", Generic(16, true, 0, HiLo(4, 10), 1, 2), 1},
-      {"16 event 11", Generic(16, true, 0, HiLo(4, 11), 1, 2), 0},
-      {"16 recipients 128", Generic(16, true, 0, HiLo(128, 1), 1, 2), 0},
-      {"14 chat", Generic(14, true, 0, 4, 36, 1), 1},
-      {"14 category 37", Generic(14, true, 0, 4, 37, 1), 0},
-      {"73 unit type 39", Generic(73, true, 1, 39, kSeat1Land, kFirstFreshId), 0},
-      {"73 territory past the last", Generic(73, true, 1, INFANTRY1, kPastLast, kFirstFreshId), 0},
-      {"74 building type 48", Generic(74, true, 0, 48, kSeat0Land, kFirstFreshId, kNone), 0},
-      {"74 tile 36", Generic(74, true, 0, FARMBLDG1, kSeat0Land, kFirstFreshId, 36), 0},
+      {"16 special event", Generic(16, true, 0, HiLo(4, 10), 1, 2), 1, false},
+      {"16 event 11", Generic(16, true, 0, HiLo(4, 11), 1, 2), 0, false},
+      {"16 recipients 128", Generic(16, true, 0, HiLo(128, 1), 1, 2), 0, false},
+      {"14 chat", Generic(14, true, 0, 4, 36, 1), 1, false},
+      {"14 category 37", Generic(14, true, 0, 4, 37, 1), 0, false},
+      {"73 unit", Generic(73, true, 1, INFANTRY1, kSeat1Land, kFirstFreshId), 0, true},
+      {"73 unit type 39", Generic(73, true, 1, 39, kSeat1Land, kFirstFreshId), 0, false},
+      {"73 territory past the last",
+       Generic(73, true, 1, INFANTRY1, kPastLast, kFirstFreshId), 0, false},
+      {"73 identifier 0", Generic(73, true, 1, INFANTRY1, kSeat1Land, 0), 0, false},
+      {"73 a live unit's identifier",
+       Generic(73, true, 1, INFANTRY1, kSeat1Land, kSeat0Infantry), 0, false},
+      {"74 building", Generic(74, true, 0, FARMBLDG1, kSeat0Land, kFirstFreshId, kNone), 0, true},
+      {"74 building type 48",
+       Generic(74, true, 0, 48, kSeat0Land, kFirstFreshId, kNone), 0, false},
+      {"74 tile 36", Generic(74, true, 0, FARMBLDG1, kSeat0Land, kFirstFreshId, 36), 0, false},
+      {"74 identifier 0", Generic(74, true, 0, FARMBLDG1, kSeat0Land, 0, kNone), 0, false},
+      {"74 a live building's identifier",
+       Generic(74, true, 0, FARMBLDG1, kSeat0Land, kSeat1Factory, kNone), 0, false},
+      {"21 construction", Generic(21, true, 1, HiLo(FARMBLDG1, kSeat1Land), kFirstFreshId, 8), 0,
+       true},
+      {"21 identifier 0", Generic(21, true, 1, HiLo(FARMBLDG1, kSeat1Land), 0, 8), 0, false},
+      {"21 a live building's identifier",
+       Generic(21, true, 1, HiLo(FARMBLDG1, kSeat1Land), kSeat0City, 8), 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,7 +276,7 @@ TEST_F(CommandValidation, ASlaveChecksTheMastersOwnCommands) {
     EXPECT_TRUE(fake.sent().empty());
     EXPECT_EQ(chatLines, c.lines);
     MakeLocalSeat(0);
-    EXPECT_EQ(SaveDifference(Saved(), before), "");
+    EXPECT_EQ(SaveDifference(Saved(), before).empty(), !c.runs);
   }
   executorHooks = kept;
 }
