@@ -29,6 +29,28 @@ namespace {
 
 constexpr uint16_t kResultRefusedBits = 0xF001;
 
+// Answers received on a slave, kept per answered code: a wait entered from a command that another
+// wait dispatched must not take the outer wait's answer.
+struct ReceivedAnswer {
+  int state = CMD_ACK_NONE;
+  _capsule cap{};
+};
+ReceivedAnswer answers[kCommandCodeLimit];
+// Capsules from the master run by the slave dispatcher, per code and issuing seat: a reflection
+// wait ends when one more of its own has been run, whatever else ran meanwhile.
+uint32_t slaveRuns[kCommandCodeLimit][NUM_SEATS] = {};
+
+bool IsCode(int code) { return code >= 0 && code < kCommandCodeLimit; }
+
+int RecordAnswer(_capsule* cap, int state) {
+  cmdAckState = state;
+  if (cap == nullptr) return 1;
+  lastAckCap = *cap;
+  const int code = ReadGeneric(*cap).dItem;
+  if (IsCode(code)) answers[code] = ReceivedAnswer{state, *cap};
+  return 1;
+}
+
 NetHandler FindNetHandler(int code) {
   switch (code) {
     case CMD_ACK:
@@ -208,6 +230,8 @@ void ResetCommandLayer() {
   for (auto& r : playerRefs) r = kNoPeer;
   heldReflections.clear();
   creationDepth = 0;
+  for (auto& a : answers) a = ReceivedAnswer{};
+  std::memset(slaveRuns, 0, sizeof slaveRuns);
 }
 
 bool NetworkGameStarted() { return netGameStarted != 0; }
@@ -424,6 +448,8 @@ int SlaveDispatchNetMessage(_capsule* cap) {
     result = handler(cap);
   }
   lastCmdCap = *cap;
+  const int seat = IssuingSeat(*cap);
+  if (IsCode(code) && seat < NUM_SEATS) ++slaveRuns[code][seat];
   return result;
 }
 
@@ -433,17 +459,9 @@ void SendCmdAck(_capsule* cap, int resultWord) { Answer(cap, CMD_ACK, resultWord
 
 void SendCmdNak(_capsule* cap, int resultWord) { Answer(cap, CMD_NAK, resultWord); }
 
-int NetCmdAck(_capsule* cap) {
-  cmdAckState = CMD_ACK_ACCEPTED;
-  if (cap != nullptr) lastAckCap = *cap;
-  return 1;
-}
+int NetCmdAck(_capsule* cap) { return RecordAnswer(cap, CMD_ACK_ACCEPTED); }
 
-int NetCmdNak(_capsule* cap) {
-  cmdAckState = CMD_ACK_REFUSED;
-  if (cap != nullptr) lastAckCap = *cap;
-  return 1;
-}
+int NetCmdNak(_capsule* cap) { return RecordAnswer(cap, CMD_ACK_REFUSED); }
 
 void PumpWaitRound() {
   {
@@ -454,14 +472,20 @@ void PumpWaitRound() {
 }
 
 int WaitCmdAck(int cmd) {
-  if (NetworkGameStarted() && !IsGameMaster()) {
-    while (cmdAckState == CMD_ACK_NONE || ReadGeneric(lastAckCap).dItem != cmd) {
+  if (NetworkGameStarted() && !IsGameMaster() && IsCode(cmd)) {
+    while (answers[cmd].state == CMD_ACK_NONE) {
       if (WaitAbandoned()) {
         cmdAckState = CMD_ACK_NONE;
         return CMD_ACK_REFUSED;
       }
       PumpWaitRound();
     }
+    // The answer is taken: it becomes the last one, as if it had just arrived.
+    const ReceivedAnswer answer = answers[cmd];
+    answers[cmd] = ReceivedAnswer{};
+    lastAckCap = answer.cap;
+    cmdAckState = CMD_ACK_NONE;
+    return answer.state;
   }
   const int state = cmdAckState;
   cmdAckState = CMD_ACK_NONE;
@@ -470,8 +494,10 @@ int WaitCmdAck(int cmd) {
 
 int WaitCmdReflect(int cmd, int who) {
   if (!NetworkGameStarted() || IsGameMaster()) return cmdAckState == CMD_ACK_ACCEPTED ? 1 : 0;
+  if (!IsCode(cmd) || who < 0 || who >= NUM_SEATS) return 0;
+  const uint32_t runsBefore = slaveRuns[cmd][who];
   if (WaitCmdAck(cmd) != CMD_ACK_ACCEPTED) return 0;
-  while (lastCmdCap.capType != cmd || IssuingSeat(lastCmdCap) != who) {
+  while (slaveRuns[cmd][who] == runsBefore) {
     if (WaitAbandoned()) return 0;
     PumpWaitRound();
   }
