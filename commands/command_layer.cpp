@@ -237,6 +237,7 @@ void ResetCommandLayer() {
   for (auto& r : playerRefs) r = kNoPeer;
   heldReflections.clear();
   creationDepth = 0;
+  ClearBarrierArrivals();
   for (auto& a : answers) a = ReceivedAnswer{};
   std::memset(slaveRuns, 0, sizeof slaveRuns);
 }
