@@ -370,7 +370,7 @@ int SlaveDispatchNetMessage(_capsule* cap) {
   const bool sessionCode = code == 9 || code == 12;
   if (!sessionCode && (IssuingSeat(*cap) >= NUM_SEATS || code >= kCommandCodeLimit)) {
     result = 0;
-  } else if (ValidateCommand(*cap, CommandSender{}) && handler != nullptr) {
+  } else if (ValidateCommand(*cap, CommandSender{-1, true}) && handler != nullptr) {
     result = handler(cap);
   }
   lastCmdCap = *cap;

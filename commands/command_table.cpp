@@ -33,6 +33,7 @@ constexpr int kPactNonAggression = 0x1;
 constexpr int kPactMilitary = 0x2;
 constexpr int kPactVictory = 0x10;
 
+constexpr int kCreateUnitCode = 73;  // the one creation that makes a unit, not a building
 constexpr uint16_t kNoWord = 0xFFFF;  // "none" in a word that otherwise names a tile or record
 constexpr int kTextEnd = 63;          // the text's last byte in capData (capsule offset 85)
 
@@ -93,6 +94,16 @@ bool IsPactType(int type) {
 bool IsMaterial(int m) { return InRange(m, 1, kMaxMaterial); }
 
 void TerminateText(_capsule& cap) { cap.capData[kTextEnd] = 0; }
+
+// The identifier a creation carries names no record yet: two records with one identifier would
+// make every lookup by it ambiguous, and 0 names nothing at all.
+bool IsFreshId(const CommandRow& row, const _capsule& cap) {
+  const C_GENERIC g = ReadGeneric(cap);
+  const uint16_t words[WORD_COUNT] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
+  const uint16_t id = words[static_cast<std::size_t>(row.idWord)];
+  if (id == 0) return false;
+  return row.code == kCreateUnitCode ? FindLiveArmy(id) == nullptr : FindLiveBuilding(id) == nullptr;
+}
 
 // --- the checks of the codes ---------------------------------------------------------------------
 //
@@ -566,6 +577,7 @@ bool ValidateCommand(_capsule& cap, const CommandSender& sender) {
   // The issuing seat sits in the first word of every view that names one.
   if ((row->words & (WORD_P | WORD_TEXT)) != 0 && !IsSeat(ReadGeneric(cap).dPlayerNum))
     return false;
+  if (row->idWord >= 0 && sender.idsFromMaster && !IsFreshId(*row, cap)) return false;
   return row->validate(cap, sender);
 }
 

@@ -74,6 +74,9 @@ struct CommandSender {
   // The seat of the slave that sent it to the master; -1 for a capsule this machine built or
   // one that came from the master.
   int slaveSeat = -1;
+  // The capsule came from the master, so the fresh identifier of a creation is already in it
+  // (a slave's dispatch). The master checks a creation before it writes the identifier.
+  bool idsFromMaster = false;
 };
 
 // The check of a code's fields beyond the issuing seat, which ValidateCommand checks first for
@@ -115,7 +118,8 @@ const CommandRow* CommandRows();
 bool AcceptSender(int code, bool onMaster, bool fromMaster, bool senderSeatMatches);
 
 // The issuing seat (0..numPlayers-1) of every code that names one, then the code's own field
-// check; false for an unused code.
+// check; false for an unused code. A creation that the master has numbered (idsFromMaster)
+// must carry an identifier that is not 0 and that no live record of its kind holds.
 bool ValidateCommand(_capsule& cap, const CommandSender& sender);
 
 // Buildings and units by identifier, live records only: a free record (type 0) or identifier 0

@@ -1,13 +1,116 @@
 #include "commands/player_commands.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "commands/command_layer.h"
+#include "commands/executor_hooks.h"
+#include "commands/network_services.h"
+#include "engine/game/pacts.h"
 #include "engine/game/scenario_status.h"
 #include "engine/state/globals.h"
 #include "platform/clock.h"
+#include "screens/message_box.h"
 
 namespace {
+
 constexpr uint32_t kSurrenderPauseMs = 1000;
+
+constexpr int CMD_NET_ERROR = 2;
+constexpr int CMD_NEW_MASTER_FINISHED = 3;
+constexpr int CMD_STANDARD_CHAT = 14;
+constexpr int CMD_CUSTOM_CHAT = 15;
+constexpr int CMD_AI_SPECIAL_EVENT = 16;
+constexpr int CMD_SET_NEG_STATUS = 40;
+constexpr int CMD_OFFER_SALE = 41;
+constexpr int CMD_BLACK_RESOURCE = 43;
+constexpr int CMD_BLACK_UNIT = 44;
+constexpr int CMD_BLACK_TECH = 45;
+constexpr int CMD_BLACK_INFO = 46;
+constexpr int CMD_SELECT_HOME = 48;
+constexpr int CMD_SELECT_RACE = 49;
+constexpr int CMD_NEW_MASTER_READY = 53;
+constexpr int CMD_ANSWER_NEW_MASTER = 54;
+constexpr int CMD_OFFER_PACT = 62;
+constexpr int CMD_MAKE_PACT = 63;
+constexpr int CMD_BREAK_PACT = 64;
+constexpr int CMD_BACKSTAB = 65;
+constexpr int CMD_MY_NAME = 76;
+
+// The sale that follows an accepted offer carries the price in one byte and the amount in a
+// word; a black-market deal carries its amount as a signed word.
+constexpr int kMaxSalePrice = 255;
+constexpr int kMaxSaleAmount = 0xFFFF;
+constexpr int kMinDealAmount = -0x8000;
+constexpr int kMaxDealAmount = 0x7FFF;
+// Chat types of LogAIChat.
+constexpr int kChatSpecialEvent = -1;
+constexpr int kChatText = -2;
+// The picture and film category of a broken pact.
+constexpr int kBrokenPactArt = 20;
+constexpr int kBrokenPactCategory = 20;
+
+bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
+
+bool IsComputerSeat(int p) { return IsSeatNumber(p) && IsComputerController(player[p].controller); }
+
+int Hi(uint16_t w) { return w >> 8; }
+int Lo(uint16_t w) { return w & 0xFF; }
+
+// Plain with a reflection wait: the caller has already taken the branch without a network game.
+int BroadcastAndWaitReflect(int owner, int code, int item, int d1, int d2, int d3, int d4) {
+  Broadcast(owner, code, item, d1, d2, d3, d4);
+  return WaitCmdReflect(code, owner);
+}
+
+// Commands that always travel as a capsule, even without a network game (where the capsule is
+// dispatched here at once), and wait for their reflection by the issuing seat.
+int AlwaysBroadcastAndWaitReflect(int owner, int code, int item, int d1, int d2, int d3, int d4) {
+  const int result = Broadcast(owner, code, item, d1, d2, d3, d4);
+  if (!NetworkGameStarted()) return result;
+  return WaitCmdReflect(code, owner);
+}
+
+// A seat's race name, empty while it has none.
+const char* RaceNameOf(int p) {
+  const int race = player[p].race;
+  return race >= 0 && race < NUM_PLAYABLE_RACES ? raceNames[race] : "";
+}
+
+// Whether this machine answers an offer addressed to buyer: the buyer's own machine for a human,
+// the master for a computer seat.
+bool AnswersFor(int buyer) {
+  if (IsComputerSeat(buyer)) return IsGameMaster();
+  return buyer == localHumanPlayer;
+}
+
+// Asks for buyer's answer to seller's offer, and tells every machine: the buyer is busy while
+// it decides, the seller learns the answer, then the buyer is free again. A buyer already
+// negotiating makes the seller busy at once.
+template <typename Ask>
+void Negotiate(int seller, int buyer, Ask ask) {
+  if (negStatus[buyer] != NO_NEG) {
+    SendSetNegStatus(seller, BUSY_NEG);
+    return;
+  }
+  SendSetNegStatus(buyer, PROPOSE_NEG);
+  const int answer = ask();
+  SendSetNegStatus(seller, answer > 0 ? ACCEPT_NEG : REJECT_NEG);
+  SendSetNegStatus(buyer, NO_NEG);
+}
+
+// Whether a received chat goes into this machine's ring: not the machine's own line (its ring
+// has it already), nor a computer's on the master, where the computer players queued it.
+bool LogsChatFrom(int from) {
+  if (from == localHumanPlayer) return false;
+  return !(IsGameMaster() && IsComputerSeat(from));
+}
+
+int NetStandIn(_capsule*) { return 0; }
+
 }  // namespace
+
+// --- surrender and the hand-over messages ---------------------------------------------------------
 
 void SendSurrender(int who) {
   if (NetworkGameStarted()) {
@@ -18,4 +121,354 @@ void SendSurrender(int who) {
   _Surrender(who);
 }
 
-PlayerNetHandler PlayerCommandHandler(int code) { return nullptr; }
+int SendNewMasterFinished() {
+  return Broadcast(localHumanPlayer, CMD_NEW_MASTER_FINISHED, 0, 0, 0, 0, 0);
+}
+
+int SendNewMasterReady() { return Broadcast(localHumanPlayer, CMD_NEW_MASTER_READY, 0, 0, 0, 0, 0); }
+
+int SendAnswerNewMaster() {
+  return Broadcast(localHumanPlayer, CMD_ANSWER_NEW_MASTER, 0, 0, 0, 0, 0);
+}
+
+int NetError(_capsule* cap) {
+  // Only the master can lose a session; it never tells itself.
+  if (!NetworkGameStarted() || IsGameMaster()) return 0;
+  const C_GENERIC g = ReadGeneric(*cap);
+  char text[64];
+  std::snprintf(text, sizeof text, "Session #%d disconnected.", g.dData1);
+  UserMessage("Player Disconnected", text, MB_STYLE_OK_ONLY, nullptr, 0);
+  SendSurrender(gameMaster);
+  return 1;
+}
+
+int NetMasterFinished(_capsule*) {
+  newMasterFinished = 1;
+  return 1;
+}
+
+int NetNewMasterReady(_capsule*) {
+  newMasterReady = 1;
+  return 1;
+}
+
+int NetAnswerNewMaster(_capsule*) {
+  if (IsGameMaster()) ++numLoggedPlayers;
+  return 1;
+}
+
+int NetSurrender(_capsule* cap) {
+  if (NetworkGameStarted()) _Surrender(ReadGeneric(*cap).dPlayerNum);
+  return 1;
+}
+
+// --- chat ---------------------------------------------------------------------------------------
+
+int SendStandardChat(int from, int sendTo, int type, int which) {
+  if (!NetworkGameStarted()) return 0;
+  return Broadcast(from, CMD_STANDARD_CHAT, sendTo, type, which, 0, 0);
+}
+
+int SendCustomChat(int from, int toWhom, const char* message) {
+  if (!NetworkGameStarted()) return 0;
+  return BroadcastText(from, CMD_CUSTOM_CHAT, toWhom, message);
+}
+
+int SendAISpecialEvent(int pNum, int toWho, int whichEvent, int data1, int data2) {
+  const int item = ((toWho & 0xFF) << 8) | (whichEvent & 0xFF);
+  return Broadcast(pNum, CMD_AI_SPECIAL_EVENT, item, data1, data2, 0, 0);
+}
+
+int NetStandardChat(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  if (LogsChatFrom(g.dPlayerNum)) {
+    LogAIChat(g.dPlayerNum, g.dItem, g.dData1, g.dData2, 0, 0, 0);
+  }
+  return 1;
+}
+
+int NetCustomChat(_capsule* cap) {
+  // The reader ends the text at the capsule's last byte, whatever the sender wrote.
+  const C_TEXTDATA t = ReadTextData(*cap);
+  if (LogsChatFrom(t.dPlayerNum)) {
+    LogAIChat(t.dPlayerNum, t.dData, kChatText, reinterpret_cast<intptr_t>(t.text), 0, 0, 0);
+  }
+  return 1;
+}
+
+int NetAISpecialEvent(_capsule* cap) {
+  // The computer players queued the event on the master, which plays them all.
+  if (!NetworkGameStarted() || IsGameMaster()) return 1;
+  const C_GENERIC g = ReadGeneric(*cap);
+  LogAIChat(g.dPlayerNum, Hi(g.dItem), kChatSpecialEvent, Lo(g.dItem), g.dData1, g.dData2, 0);
+  return 1;
+}
+
+// --- negotiation ----------------------------------------------------------------------------------
+
+int SendSetNegStatus(int pNum, int saleState) {
+  if (!IsSeatNumber(pNum)) return 0;
+  negStatus[pNum] = static_cast<NEG_STATUS>(saleState);
+  return Broadcast(localHumanPlayer, CMD_SET_NEG_STATUS, pNum, saleState, 0, 0, 0);
+}
+
+int NetSetNegStatus(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  // The issuing machine set it before it sent the capsule.
+  if (g.dPlayerNum != localHumanPlayer) negStatus[g.dItem] = static_cast<NEG_STATUS>(g.dData1);
+  return 1;
+}
+
+int SendOfferSale(tagTer* src, tagTer* dst, int type, int amount, int price) {
+  if (src == nullptr || dst == nullptr) return 0;
+  const int seller = src->owner;
+  const int buyer = dst->owner;
+  if (!IsSeatNumber(seller) || !IsSeatNumber(buyer)) return 0;
+  if (price < 0 || price > kMaxSalePrice || amount < 0 || amount > kMaxSaleAmount) {
+    // The sale could not carry this offer. Nothing is sent; a seller waiting for the answer
+    // hears a refusal instead of waiting for ever.
+    if (negStatus[seller] == PROPOSE_NEG) negStatus[seller] = REJECT_NEG;
+    return 0;
+  }
+  if (negStatus[buyer] != NO_NEG) {
+    SendSetNegStatus(seller, BUSY_NEG);
+    return 0;
+  }
+  Broadcast(seller, CMD_OFFER_SALE, type, src->tNum, dst->tNum, amount, price);
+  return WaitCmdAck(CMD_OFFER_SALE) == CMD_ACK_ACCEPTED ? 1 : 0;
+}
+
+int NetOfferSale(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  tagTer* src = &territory[g.dData1];
+  tagTer* dst = &territory[g.dData2];
+  const int seller = src->owner;
+  const int buyer = dst->owner;
+  if (!AnswersFor(buyer)) return 1;
+  const int type = g.dItem;
+  const int amount = g.dData3;
+  const int price = g.dData4;
+  if (price > kMaxSalePrice) {
+    // Only a forged offer carries such a price: the sale would go through at another one.
+    SendSetNegStatus(seller, REJECT_NEG);
+    return 1;
+  }
+  const bool computer = IsComputerSeat(buyer);
+  Negotiate(seller, buyer, [&] {
+    return computer ? SellToAI(src, dst, type, amount, price)
+                    : SellToPlayer(src, dst, type, amount, price);
+  });
+  return 1;
+}
+
+int SendOfferPact(int srcPlayer, int dstPlayer, int type) {
+  if (!IsSeatNumber(srcPlayer) || !IsSeatNumber(dstPlayer)) return 0;
+  if (negStatus[dstPlayer] != NO_NEG) {
+    SendSetNegStatus(srcPlayer, BUSY_NEG);
+    return 0;
+  }
+  Broadcast(srcPlayer, CMD_OFFER_PACT, type, srcPlayer, dstPlayer, 0, 0);
+  return WaitCmdAck(CMD_OFFER_PACT) == CMD_ACK_ACCEPTED ? 1 : 0;
+}
+
+int NetOfferPact(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  const int type = g.dItem;
+  const int seller = g.dData1;
+  const int buyer = g.dData2;
+  if (!AnswersFor(buyer)) return 1;
+  const bool computer = IsComputerSeat(buyer);
+  Negotiate(seller, buyer, [&] {
+    return computer ? AskAIForPact(seller, buyer, type)
+                    : RunPactOfferDialog(type, player[seller].race);
+  });
+  return 1;
+}
+
+// --- pacts ------------------------------------------------------------------------------------------
+
+int SendMakePact(int player1, int player2, int pType) {
+  return AlwaysBroadcastAndWaitReflect(localHumanPlayer, CMD_MAKE_PACT, pType, player1, player2, 0,
+                                       0);
+}
+
+int SendBreakPact(int player1, int player2, int pType) {
+  return AlwaysBroadcastAndWaitReflect(localHumanPlayer, CMD_BREAK_PACT, pType, player1, player2,
+                                       0, 0);
+}
+
+int SendBackstab(int player1, int player2, int pType) {
+  return AlwaysBroadcastAndWaitReflect(localHumanPlayer, CMD_BACKSTAB, pType, player1, player2, 0,
+                                       0);
+}
+
+int NetMakePact(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  if (MakePact(g.dData1, g.dData2, g.dItem) == 0) {
+    return NetCommandError("Error in NetMakePact.", cap);
+  }
+  return 1;
+}
+
+int NetBreakPact(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  const int breaker = g.dData1;
+  const int victim = g.dData2;
+  const int pType = g.dItem;
+  if (BreakPact(breaker, victim, pType) == 0) {
+    return NetCommandError("Error in NetBreakPact.", cap);
+  }
+  if (IsComputerSeat(victim) && IsGameMaster()) {
+    RespondToBrokenPact(victim, breaker, pType, 0);
+  } else if (victim == localHumanPlayer) {
+    char text[160];
+    std::snprintf(text, sizeof text, "The %s have broken their %s pact with you",
+                  RaceNameOf(breaker), PactName(pType));
+    UserMessage("Pact Broken", text, MB_STYLE_OK_ONLY, nullptr, kBrokenPactArt);
+    RunHeadScreenDialog(PickVideo(player[breaker].race, kBrokenPactCategory, -1), nullptr);
+  }
+  return 1;
+}
+
+int NetBackstab(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  if (Backstab(g.dData1, g.dData2, g.dItem) == 0) {
+    return NetCommandError("Error in NetBreakPact.", cap);
+  }
+  return 1;
+}
+
+// --- the black market -----------------------------------------------------------------------------
+
+int SendBlackResource(PLAYER* p, int type, int amount, int destTerr) {
+  if (p == nullptr || amount < kMinDealAmount || amount > kMaxDealAmount) return 0;
+  if (!NetworkGameStarted()) return _SkirBlackResource(p, type, amount, destTerr);
+  return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_RESOURCE, type, amount, destTerr, 0, 0);
+}
+
+int SendBlackUnit(PLAYER* p, int which, int destTerr) {
+  if (p == nullptr) return 0;
+  if (!NetworkGameStarted()) return _SkirBlackUnit(p, which, destTerr);
+  return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_UNIT, which, destTerr, 0, 0, 0);
+}
+
+int SendBlackTech(PLAYER* p, int type) {
+  if (p == nullptr) return 0;
+  if (!NetworkGameStarted()) return _SkirBlackTech(p, type);
+  return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_TECH, type, 0, 0, 0, 0);
+}
+
+int SendBlackInfo(PLAYER* p, int terr) {
+  if (p == nullptr) return 0;
+  if (!NetworkGameStarted()) return _SkirBlackInfo(p, terr);
+  return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_INFO, terr, 0, 0, 0, 0);
+}
+
+int NetBlackResource(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  return _SkirBlackResource(&player[g.dPlayerNum], g.dItem, static_cast<int16_t>(g.dData1),
+                            g.dData2);
+}
+
+int NetBlackUnit(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  return _SkirBlackUnit(&player[g.dPlayerNum], g.dItem, g.dData1);
+}
+
+int NetBlackTech(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  return _SkirBlackTech(&player[g.dPlayerNum], g.dItem);
+}
+
+int NetBlackInfo(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  return _SkirBlackInfo(&player[g.dPlayerNum], g.dItem);
+}
+
+// --- game set-up ------------------------------------------------------------------------------------
+
+int SendSelectHome(int pNum, int tNum) {
+  if (!NetworkGameStarted()) {
+    SelectHome(pNum, tNum);
+    return 1;
+  }
+  return BroadcastAndWaitReflect(pNum, CMD_SELECT_HOME, tNum, 0, 0, 0, 0);
+}
+
+int SendSelectRace(int pNum, int race) {
+  if (!NetworkGameStarted()) {
+    SelectRace(pNum, race);
+    return 1;
+  }
+  if (!IsSeatNumber(pNum)) return 0;
+  return BroadcastAndWaitReflect(pNum, CMD_SELECT_RACE, race, chSkillLevel[pNum], 0, 0, 0);
+}
+
+int SendMyName(int who, const char* name) {
+  if (!NetworkGameStarted()) return 0;
+  return BroadcastText(who, CMD_MY_NAME, 0, name);
+}
+
+int NetSelectHome(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  SelectHome(g.dPlayerNum, g.dItem);
+  return 1;
+}
+
+int NetSelectRace(_capsule* cap) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  chSkillLevel[g.dPlayerNum] = static_cast<int8_t>(g.dData1);
+  SelectRace(g.dPlayerNum, g.dItem);
+  return 1;
+}
+
+int NetMyName(_capsule* cap) {
+  const C_TEXTDATA t = ReadTextData(*cap);
+  char* name = player[t.dPlayerNum].szPlayerName;
+  const std::size_t length = strnlen(t.text, PLAYER_NAME_SIZE - 1);
+  std::memcpy(name, t.text, length);
+  std::memset(name + length, 0, PLAYER_NAME_SIZE - length);
+  return 1;
+}
+
+// --- the handler table --------------------------------------------------------------------------------
+
+PlayerNetHandler PlayerCommandHandler(int code) {
+  switch (code) {
+    case CMD_NET_ERROR: return NetError;
+    case CMD_NEW_MASTER_FINISHED: return NetMasterFinished;
+    case CMD_SURRENDER: return NetSurrender;
+    case CMD_STANDARD_CHAT: return NetStandardChat;
+    case CMD_CUSTOM_CHAT: return NetCustomChat;
+    case CMD_AI_SPECIAL_EVENT: return NetAISpecialEvent;
+    case CMD_SET_NEG_STATUS: return NetSetNegStatus;
+    case CMD_OFFER_SALE: return NetOfferSale;
+    case CMD_BLACK_RESOURCE: return NetBlackResource;
+    case CMD_BLACK_UNIT: return NetBlackUnit;
+    case CMD_BLACK_TECH: return NetBlackTech;
+    case CMD_BLACK_INFO: return NetBlackInfo;
+    case CMD_SELECT_HOME: return NetSelectHome;
+    case CMD_SELECT_RACE: return NetSelectRace;
+    case CMD_NEW_MASTER_READY: return NetNewMasterReady;
+    case CMD_ANSWER_NEW_MASTER: return NetAnswerNewMaster;
+    case CMD_OFFER_PACT: return NetOfferPact;
+    case CMD_MAKE_PACT: return NetMakePact;
+    case CMD_BREAK_PACT: return NetBreakPact;
+    case CMD_BACKSTAB: return NetBackstab;
+    case CMD_MY_NAME: return NetMyName;
+    // Join, game start, saved-game stream, seat claim, state check and state stream.
+    case 9:
+    case 12:
+    case 57:
+    case 58:
+    case 59:
+    case 60:
+    case 61:
+    case 68:
+    case 69:
+    case 70:
+    case 71:
+    case 72: return NetStandIn;
+    default: return nullptr;
+  }
+}

@@ -571,4 +571,17 @@ TEST_F(NetworkPathTest, AComputerSeatsCommandFollowsWhatHasArrived) {
   }
 }
 
+// A wait has no time-out, but it ends with a refusal once the game is over: nothing more is
+// taken from the network for it.
+TEST_F(NetworkPathTest, AWaitEndsWhenTheGameIsOver) {
+  FakeTransport fake(false);
+  Join(fake, false);
+  fake.BarrierRelease(kMasterPeer, 0, gameTurn);
+  gameOver = 1;
+  EXPECT_EQ(WaitCmdAck(19), CMD_ACK_REFUSED);
+  EXPECT_EQ(WaitCmdReflect(19, 1), 0);
+  EXPECT_EQ(fake.Remaining(), 1u);
+  EXPECT_EQ(cmdAckState, CMD_ACK_NONE);
+}
+
 }  // namespace

@@ -1,0 +1,89 @@
+#include "commands/executor_hooks.h"
+
+#include "engine/state/globals.h"
+
+namespace {
+
+bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
+
+void RecordRace(int pNum, int race) {
+  if (!IsSeatNumber(pNum) || race < 0 || race >= NUM_PLAYABLE_RACES) return;
+  player[pNum].race = static_cast<int8_t>(race);
+}
+
+void RecordHome(int pNum, int tNum) {
+  if (!IsSeatNumber(pNum) || tNum < 1 || tNum > LastTerritoryNumber()) return;
+  player[pNum].homeTerritory = static_cast<int16_t>(tNum);
+  territory[tNum].owner = static_cast<int8_t>(pNum);
+}
+
+int NoPurchase4(PLAYER*, int, int, int) { return 0; }
+int NoPurchase3(PLAYER*, int, int) { return 0; }
+int NoPurchase2(PLAYER*, int) { return 0; }
+int DeclineSale(tagTer*, tagTer*, int, int, int) { return 0; }
+int DeclinePactDialog(int, int) { return 0; }
+int DeclinePact(int, int, int) { return 0; }
+void NoReaction(int, int, int, int) {}
+void NoChat(int, int, int, intptr_t, int, int, int) {}
+int NoFilm(const char*, const char*) { return 0; }
+const char* NoVideo(int, int, int) { return nullptr; }
+
+constexpr ExecutorHooks kDefaultHooks{
+    RecordRace,  RecordHome,        NoPurchase4, NoPurchase3, NoPurchase2,
+    NoPurchase2, DeclineSale,       DeclinePactDialog,        DeclineSale,
+    DeclinePact, NoReaction,        NoChat,      NoFilm,      NoVideo};
+
+}  // namespace
+
+// Constant-initialised, so the defaults are in place before any other start-up code runs.
+ExecutorHooks executorHooks = kDefaultHooks;
+
+ExecutorHooks DefaultExecutorHooks() { return kDefaultHooks; }
+
+void ResetExecutorHooks() { executorHooks = DefaultExecutorHooks(); }
+
+void SelectRace(int pNum, int race) { executorHooks.selectRace(pNum, race); }
+
+void SelectHome(int pNum, int tNum) { executorHooks.selectHome(pNum, tNum); }
+
+int _SkirBlackResource(PLAYER* p, int material, int amount, int territory) {
+  return executorHooks.skirBlackResource(p, material, amount, territory);
+}
+
+int _SkirBlackUnit(PLAYER* p, int row, int territory) {
+  return executorHooks.skirBlackUnit(p, row, territory);
+}
+
+int _SkirBlackTech(PLAYER* p, int tech) { return executorHooks.skirBlackTech(p, tech); }
+
+int _SkirBlackInfo(PLAYER* p, int territory) { return executorHooks.skirBlackInfo(p, territory); }
+
+int SellToPlayer(tagTer* from, tagTer* to, int material, int amount, int price) {
+  return executorHooks.sellToPlayer(from, to, material, amount, price);
+}
+
+int RunPactOfferDialog(int mask, int race) { return executorHooks.runPactOfferDialog(mask, race); }
+
+int SellToAI(tagTer* src, tagTer* dst, int material, int amount, int price) {
+  return executorHooks.sellToAI(src, dst, material, amount, price);
+}
+
+int AskAIForPact(int offerer, int ai, int mask) {
+  return executorHooks.askAIForPact(offerer, ai, mask);
+}
+
+void RespondToBrokenPact(int me, int who, int pType, int backStab) {
+  executorHooks.respondToBrokenPact(me, who, pType, backStab);
+}
+
+void LogAIChat(int from, int toMask, int type, intptr_t d0, int d1, int d2, int d3) {
+  executorHooks.logAIChat(from, toMask, type, d0, d1, d2, d3);
+}
+
+int RunHeadScreenDialog(const char* film, const char* overrideText) {
+  return executorHooks.runHeadScreenDialog(film, overrideText);
+}
+
+const char* PickVideo(int race, int category, int index) {
+  return executorHooks.pickVideo(race, category, index);
+}
