@@ -8,13 +8,17 @@
 
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
+#include "commands/command_table.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
+#include "engine/military/units.h"
 #include "commands/network_services.h"
 #include "engine/state/globals.h"
 #include "presentation/presentation_services.h"
 #include "platform/clock.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
+#include "support/production_fixture.h"
 
 extern int playersSynched;
 extern int randSyncNeeded;
@@ -212,9 +216,13 @@ TEST_F(CommandLayerTest, ReseedCarriesAllThirtyTwoBits) {
   const std::vector<int> local = Draws(&LocalRand);
 
   StartNetworkGame(true);  // the master's path goes through the command's two 16-bit halves
+  static std::string note;
+  const DebugReceiver previous = SetDebugReceiver([](const char* text) { note = text; });
   SendReseed(seed);
+  SetDebugReceiver(previous);
   EXPECT_EQ(Draws(&SyncDraw), sync);
   EXPECT_EQ(Draws(&LocalRand), local);
+  EXPECT_EQ(note, "Reseeded with seed 8765ABCD");
 }
 
 TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
@@ -381,8 +389,13 @@ TEST_F(NetworkPathTest, WaitsTakeOneCapsuleARoundAndOnlyTheirAnswer) {
   EXPECT_EQ(playersSynched, 1);
   EXPECT_EQ(dontRetrieveCapsules, 0);
   EXPECT_EQ(dontProcessMessages, 0);
+  inMainWndTimer = 1;  // a tick entered from inside a tick takes nothing
+  MainWndTimer();
+  EXPECT_EQ(fake.Remaining(), 2u);
+  inMainWndTimer = 0;
   MainWndTimer();  // outside a wait the tick drains everything
   EXPECT_EQ(fake.Remaining(), 0u);
+  EXPECT_EQ(inMainWndTimer, 0);
 
   // An answer for another code leaves the wait waiting.
   fake.Acknowledge(kMasterPeer, 0, 20);
@@ -421,6 +434,7 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
     C_GENERIC words;
     std::vector<Sent> sent;
     int synched;  // arrivals the master counted
+    bool claimsMaster = false;  // the capsule's origin byte says the master built it
   };
   const Case cases[] = {
       {"arrival: acknowledged to its peer, then reflected", kSeat1Peer, 51, Words(1, 1),
@@ -433,6 +447,10 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
       {"a master-only code from a slave is not heard", kSeat1Peer, 55, Words(1, 0), {}, 0},
       {"reseed: run and reflected, no answer", kSeat1Peer, 75, Words(1, 0, 5, 0),
        {{75, kNoPeer, 0}}, 0},
+      {"a pass-on code from a slave goes no further", kSeat1Peer, CMD_ACK, Words(1, 51), {}, 0},
+      {"a join request is taken from any peer and not reflected", 99, 9, Words(0, 0), {}, 0},
+      {"a false origin byte is answered at its peer all the same", kSeat1Peer, 51, Words(1, 1),
+       {{66, kSeat1Peer, 51}, {51, kNoPeer, 1}}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -440,7 +458,7 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
     FakeTransport fake(true);
     Join(fake, true);
     if (c.words.dPlayerNum == 2) numPlayers = 2;  // seat 2 exists as a peer but not in the game
-    fake.QueueGeneric(c.from, false, c.code, c.words);
+    fake.QueueGeneric(c.from, c.claimsMaster, c.code, c.words);
     MainWndTimer();
     std::vector<Sent> sent;
     for (std::size_t i = 0; i < fake.sent().size(); ++i) {
@@ -480,6 +498,76 @@ TEST_F(NetworkPathTest, SlaveTakesOnlyTheMastersCapsules) {
   fake.BarrierRelease(kNoPeer, 0, gameTurn);
   MainWndTimer();
   EXPECT_EQ(playersSynched, 0);
+}
+
+// The synchronised creation over the network: the master makes the unit through the ordinary
+// command and passes on its answer naming the unit; a slave sends nothing beyond its barrier
+// arrival and returns the unit that the master's reflection made here.
+TEST_F(NetworkPathTest, SynchronisedCreationNamesTheMastersUnitOnEveryMachine) {
+  constexpr int kCoast = 3;  // seat 0's territory in the economy world
+  constexpr uint16_t kGid = 0x0777;
+
+  BuildEconomyWorld();
+  FakeTransport slave(false);
+  Join(slave, false);
+  numLoggedPlayers = 2;
+  slave.AwaitSend();  // the arrival at the barrier
+  slave.BarrierRelease(kMasterPeer, 0, gameTurn);
+  slave.QueueGeneric(kMasterPeer, true, CMD_CREATE_UNIT, Words(0, INFANTRY2, kCoast, kGid));
+  slave.Acknowledge(kMasterPeer, 0, CMD_CREATE_UNIT, kGid);
+  const tagArmy* made = SyncCreateUnit(&territory[kCoast], 0, INFANTRY2);
+  ASSERT_NE(made, nullptr);
+  const int gid = made->globalID;
+  const int owner = made->owner;
+  EXPECT_EQ(gid, kGid);
+  EXPECT_EQ(owner, 0);
+  EXPECT_EQ(made, FindLiveArmy(ReadGeneric(lastAckCap).dData1));
+  EXPECT_EQ(slave.SentCodes(), std::vector<int>{CMD_BARRIER_REACHED});
+  EXPECT_EQ(slave.Remaining(), 0u);
+
+  Reset();
+  BuildEconomyWorld();
+  FakeTransport master(true);
+  Join(master, true);
+  numLoggedPlayers = 2;
+  master.BarrierArrival(kSeat1Peer, 1, gameTurn, 0);
+  const uint32_t before = curGlobalID;
+  const tagArmy* own = SyncCreateUnit(&territory[kCoast], 0, INFANTRY2);
+  ASSERT_NE(own, nullptr);
+  const int ownGid = own->globalID;
+  EXPECT_EQ(static_cast<uint32_t>(ownGid), (before + 1) & 0xFFFF);
+  // Arrival answered and reflected, release, the creation's reflection, then the answer naming it.
+  EXPECT_EQ(master.SentCodes(), (std::vector<int>{CMD_ACK, CMD_BARRIER_REACHED,
+                                                   CMD_BARRIER_RELEASED, CMD_CREATE_UNIT,
+                                                   CMD_ACK}));
+  const C_GENERIC answer = ReadGeneric(master.SentCapsule(4));
+  EXPECT_EQ(answer.dItem, CMD_CREATE_UNIT);
+  EXPECT_EQ(answer.dData1, ownGid);
+  EXPECT_EQ(ReadGeneric(master.SentCapsule(3)).dData2, ownGid);
+  EXPECT_EQ(master.sent()[4].dest, kNoPeer);
+}
+
+// A computer player's command never overtakes what has already arrived: the master dispatches
+// the waiting arrival (answer and reflection) before the computer's capsule goes out.
+TEST_F(NetworkPathTest, AComputerSeatsCommandFollowsWhatHasArrived) {
+  for (const bool computer : {false, true}) {
+    SCOPED_TRACE(computer ? "computer seat" : "human seat");
+    Reset();
+    FakeTransport fake(true);
+    Join(fake, true);
+    player[2].controller = computer ? 3 : 1;
+    fake.QueueGeneric(kSeat1Peer, false, CMD_BARRIER_REACHED, Words(1, gameTurn));
+    EXPECT_EQ(Broadcast(2, kUnusedCode, 0, 0, 0, 0, 0), 1);
+    const std::vector<int> drained = {CMD_ACK, CMD_BARRIER_REACHED, kUnusedCode};
+    EXPECT_EQ(fake.SentCodes(), computer ? drained : std::vector<int>{kUnusedCode});
+
+    // Once the game is over the computer's command is not sent at all.
+    if (!computer) continue;
+    fake.QueueGeneric(kSeat1Peer, false, CMD_BARRIER_REACHED, Words(1, gameTurn));
+    gameOver = 1;
+    EXPECT_EQ(Broadcast(2, kUnusedCode, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(fake.sent().size(), drained.size());
+  }
 }
 
 }  // namespace
