@@ -26,6 +26,7 @@
 #include "engine/game/headless_hooks.h"
 #include "engine/state/globals.h"
 #include "fuzz_common.h"
+#include "platform/clock.h"
 #include "support/net_world_fixture.h"
 
 namespace {
@@ -109,6 +110,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   BuildNetWorld();
+  // Pauses (a surrender's, the re-synching box's) move a virtual clock, not the run's time.
+  plat::UseVirtualClock(true);
   gameHooks.userMessage = [](const char*, const char*, int, int) { return 1; };
   const bool slave = (data[0] & 1) != 0;
   const int seat = slave ? ((data[0] & 2) != 0 ? 2 : 1) : 0;
