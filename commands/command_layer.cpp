@@ -122,7 +122,8 @@ void Answer(_capsule* cap, int code, int resultWord) {
   if (cap == nullptr) return;
   const bool network = NetworkGameStarted();
   _capsule answer = GenericCapsule(network, localHumanPlayer, code, cap->capType, resultWord, 0, 0, 0);
-  if (network && cap->capOrigin < CAP_ORIGIN_MASTER) {
+  // A received capsule carries its sender's handle, whatever origin byte it claims.
+  if (network && (cap->capNetOrigin != kNoPeer || cap->capOrigin < CAP_ORIGIN_MASTER)) {
     // A capsule without a known sender has nobody to answer: kNoPeer would reach every machine.
     if (cap->capNetOrigin != kNoPeer) SendCapsule("Answer", &answer, cap->capNetOrigin);
     return;

@@ -1,7 +1,5 @@
 #include "commands/turn_commands.h"
 
-#include <cstdio>
-
 #include "commands/command_layer.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
@@ -65,9 +63,7 @@ int NetReseed(_capsule* cap) {
   const C_GENERIC words = ReadGeneric(*cap);
   const auto seed = static_cast<uint32_t>(JoinHalves(words.dData1, words.dData2));
   Reseed(seed);
-  char text[64];
-  std::snprintf(text, sizeof text, "Reseeded with seed %lX", static_cast<unsigned long>(seed));
-  DebugMessage(text);
+  DebugMessageF("Reseeded with seed %lX", static_cast<unsigned long>(seed));
   return 1;
 }
 

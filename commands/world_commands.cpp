@@ -210,6 +210,8 @@ int SendUnQueueUnit(tagTer* t, PLAYER* p, int uqThis, int which) {
 tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
   if (t == nullptr) return nullptr;
   if (!NetworkGameStarted()) return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+  // Only the master creates numbered records; it would drop a slave's request unanswered.
+  if (!IsGameMaster()) return nullptr;
   if (BroadcastAndWait(who, CMD_CREATE_UNIT, type, TerNum(t)) == 0) return nullptr;
   return FindLiveArmy(ReflectedWord(WI_D2));
 }
@@ -243,6 +245,7 @@ tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where) {
   if (!NetworkGameStarted()) {
     return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
   }
+  if (!IsGameMaster()) return nullptr;  // as SendCreateUnit
   if (BroadcastAndWait(localHumanPlayer, CMD_CREATE_BUILDING, type, TerNum(t), 0, where) == 0) {
     return nullptr;
   }

@@ -30,7 +30,8 @@ int SendDisbandUnit(tagArmy* army);
 int SendQueueUnit(tagTer* t, PLAYER* p, int unitType);
 // Takes entry which out of t's queue uqThis for p; 1 when taken.
 int SendUnQueueUnit(tagTer* t, PLAYER* p, int uqThis, int which);
-// Creates a unit of type for seat who in t; the new unit or null.
+// Creates a unit of type for seat who in t; the new unit or null. In a network game only the
+// master creates (a slave gets null and sends nothing).
 tagArmy* SendCreateUnit(tagTer* t, int who, int type);
 
 // --- buildings ---------------------------------------------------------------------------------
@@ -40,6 +41,7 @@ tagBuilding* SendStartConstruction(tagTer* t, int type, int where);
 // Demolishes the building anchored at where in t; 1 when the command was carried out.
 int SendDemolishBuilding(tagTer* t, int where, int upgrade);
 // Creates a finished building (master or scenario editor); where -1 lets the rule find a site.
+// In a network game only the master creates (a slave gets null and sends nothing).
 tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where);
 // Sets b's five slot workers (the first four travel as bytes, the fifth as a signed 16-bit
 // value) and t's circular-queue switch; 1 when done.

@@ -9,6 +9,7 @@
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/command_table.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
 #include "engine/military/units.h"
 #include "commands/network_services.h"
@@ -215,9 +216,13 @@ TEST_F(CommandLayerTest, ReseedCarriesAllThirtyTwoBits) {
   const std::vector<int> local = Draws(&LocalRand);
 
   StartNetworkGame(true);  // the master's path goes through the command's two 16-bit halves
+  static std::string note;
+  const DebugReceiver previous = SetDebugReceiver([](const char* text) { note = text; });
   SendReseed(seed);
+  SetDebugReceiver(previous);
   EXPECT_EQ(Draws(&SyncDraw), sync);
   EXPECT_EQ(Draws(&LocalRand), local);
+  EXPECT_EQ(note, "Reseeded with seed 8765ABCD");
 }
 
 TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
@@ -226,13 +231,14 @@ TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
     const char* name;
     std::function<void()> create;
     int syncCode;  // the synchronised variants pass a barrier and wait for the master's answer
-    int sendCode;  // the others send their command and wait for the master's answer
+    int sendCode;  // construction sends its command and waits for the master's answer; a
+                   // slave's creation sends nothing (only the master creates)
   };
   const Creator creators[] = {
       {"SendStartConstruction", [&] { SendStartConstruction(&t, 1, 14); }, 0,
        CMD_START_CONSTRUCTION},
-      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }, 0, CMD_CREATE_BUILDING},
-      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }, 0, CMD_CREATE_UNIT},
+      {"SendCreateBldg", [&] { SendCreateBldg(&t, 1, -1); }, 0, 0},
+      {"SendCreateUnit", [&] { SendCreateUnit(&t, 0, 1); }, 0, 0},
       {"SyncCreateUnit", [&] { SyncCreateUnit(&t, 0, 1); }, CMD_CREATE_UNIT, 0},
       {"SyncCreateBuilding", [&] { SyncCreateBuilding(&t, 1); }, CMD_CREATE_BUILDING, 0},
   };
@@ -254,7 +260,7 @@ TEST_F(CommandLayerTest, CreationHandsOutOneIdentifierOnlyWhereItRuns) {
       fake.AwaitSend();  // the arrival at the barrier
       fake.BarrierRelease(kMaster, 0, gameTurn);
       fake.Refuse(kMaster, 0, c.syncCode);
-    } else {
+    } else if (c.sendCode != 0) {
       fake.AwaitSend();  // the command, which the master refuses
       fake.Refuse(kMaster, 0, c.sendCode);
     }
@@ -429,6 +435,7 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
     C_GENERIC words;
     std::vector<Sent> sent;
     int synched;  // arrivals the master counted
+    bool claimsMaster = false;  // the capsule's origin byte says the master built it
   };
   const Case cases[] = {
       {"arrival: acknowledged to its peer, then reflected", kSeat1Peer, 51, Words(1, 1),
@@ -441,6 +448,10 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
       {"a master-only code from a slave is not heard", kSeat1Peer, 55, Words(1, 0), {}, 0},
       {"reseed: run and reflected, no answer", kSeat1Peer, 75, Words(1, 0, 5, 0),
        {{75, kNoPeer, 0}}, 0},
+      {"a pass-on code from a slave goes no further", kSeat1Peer, CMD_ACK, Words(1, 51), {}, 0},
+      {"a join request is taken from any peer and not reflected", 99, 9, Words(0, 0), {}, 0},
+      {"a false origin byte is answered at its peer all the same", kSeat1Peer, 51, Words(1, 1),
+       {{66, kSeat1Peer, 51}, {51, kNoPeer, 1}}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,7 +459,7 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
     FakeTransport fake(true);
     Join(fake, true);
     if (c.words.dPlayerNum == 2) numPlayers = 2;  // seat 2 exists as a peer but not in the game
-    fake.QueueGeneric(c.from, false, c.code, c.words);
+    fake.QueueGeneric(c.from, c.claimsMaster, c.code, c.words);
     MainWndTimer();
     std::vector<Sent> sent;
     for (std::size_t i = 0; i < fake.sent().size(); ++i) {
@@ -558,6 +569,19 @@ TEST_F(NetworkPathTest, AComputerSeatsCommandFollowsWhatHasArrived) {
     EXPECT_EQ(Broadcast(2, kUnusedCode, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(fake.sent().size(), drained.size());
   }
+}
+
+// A wait has no time-out, but it ends with a refusal once the game is over: nothing more is
+// taken from the network for it.
+TEST_F(NetworkPathTest, AWaitEndsWhenTheGameIsOver) {
+  FakeTransport fake(false);
+  Join(fake, false);
+  fake.BarrierRelease(kMasterPeer, 0, gameTurn);
+  gameOver = 1;
+  EXPECT_EQ(WaitCmdAck(19), CMD_ACK_REFUSED);
+  EXPECT_EQ(WaitCmdReflect(19, 1), 0);
+  EXPECT_EQ(fake.Remaining(), 1u);
+  EXPECT_EQ(cmdAckState, CMD_ACK_NONE);
 }
 
 }  // namespace

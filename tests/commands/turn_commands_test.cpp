@@ -43,6 +43,15 @@ class TurnCommandsTest : public ::testing::Test {
     }
   }
 
+  // Seats 0 and 1 have ended the turn, seat 2 as given; this machine plays seat.
+  void StartTurnEnd(FakeTransport& fake, int seat, bool seat2Finished) {
+    SetUp();
+    Join(fake, seat);
+    player[0].turnFinished = 1;
+    player[1].turnFinished = 1;
+    player[2].turnFinished = seat2Finished ? 1 : 0;
+  }
+
   static C_GENERIC Words(int p, int item) {
     return C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(item), 0, 0, 0, 0};
   }
@@ -62,13 +71,9 @@ TEST_F(TurnCommandsTest, TakingBackTheEndOfTheTurnNeedsASeatStillPlaying) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // On the master: the rule decides, the answer goes to seat 1's machine.
-    SetUp();
     {
       FakeTransport fake(true);
-      Join(fake, 0);
-      player[0].turnFinished = 1;
-      player[1].turnFinished = 1;
-      player[2].turnFinished = c.seat2Finished ? 1 : 0;
+      StartTurnEnd(fake, 0, c.seat2Finished);
       fake.QueueGeneric(kSeat1Peer, false, CMD_UN_END_TURN, Words(1, gameTurn));
       MainWndTimer();
       ASSERT_GE(fake.sent().size(), 1u);
@@ -78,13 +83,9 @@ TEST_F(TurnCommandsTest, TakingBackTheEndOfTheTurnNeedsASeatStillPlaying) {
       EXPECT_EQ(player[1].turnFinished, c.finished1);
     }
     // On seat 1's machine: the Send function returns what the master decided.
-    SetUp();
     {
       FakeTransport fake(false);
-      Join(fake, 1);
-      player[0].turnFinished = 1;
-      player[1].turnFinished = 1;
-      player[2].turnFinished = c.seat2Finished ? 1 : 0;
+      StartTurnEnd(fake, 1, c.seat2Finished);
       fake.AwaitSend();
       if (c.answer == CMD_ACK) {
         fake.Acknowledge(kMasterPeer, 0, CMD_UN_END_TURN);

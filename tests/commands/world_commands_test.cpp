@@ -70,6 +70,27 @@ C_GENERIC Words(int p, int i, int d1 = 0, int d2 = 0, int d3 = 0, int d4 = 0) {
                    static_cast<uint16_t>(d3), static_cast<uint16_t>(d4)};
 }
 
+// --- network games -------------------------------------------------------------------------------
+
+constexpr NetPeer kMasterPeer = 0x100;
+constexpr NetPeer PeerOf(int seat) { return 0x200 + static_cast<NetPeer>(seat); }
+constexpr int kMasterSeat = 2;  // the master plays seat 2, which no case acts for
+
+// A started game of three seats whose master plays seat kMasterSeat; this machine plays `seat`.
+// The seats' controllers stay as the fixture has them (humans), so that the worlds of two
+// machines compare equal; nothing here reads them.
+void JoinGame(int seat, int master = kMasterSeat) {
+  netType = 8;
+  netGameStarted = 1;
+  gameMaster = master;
+  localHumanPlayer = seat;
+  human = &player[seat];
+  numLoggedPlayers = 3;
+  if (seat == master) {
+    for (int p = 0; p < 3; ++p) playerRefs[p] = p == master ? kNoPeer : PeerOf(p);
+  }
+}
+
 // One command: its Send call, the executor call it stands for, and the words that carry it.
 struct WorldCase {
   const char* name;
@@ -395,6 +416,12 @@ TEST_F(WorldCommandsTest, SendsRefuseValuesTheirWordsCannotCarry) {
     const StateImage before = TakeStateImage();
     EXPECT_EQ(c.send(), 0);
     EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
+    // A slave sends nothing (a capsule sent would also leave its Send waiting).
+    JoinGame(0);
+    FakeTransport slave(false);
+    slave.SetMasterPeer(kMasterPeer);
+    EXPECT_EQ(c.send(), 0);
+    EXPECT_TRUE(slave.sent().empty());
   }
 }
 
@@ -480,28 +507,6 @@ TEST_F(WorldCommandsTest, CreationsKeepTheCounterUpToTheIdentifiersTheyRun) {
 }
 
 
-// --- network games -------------------------------------------------------------------------------
-
-constexpr NetPeer kMasterPeer = 0x100;
-constexpr NetPeer PeerOf(int seat) { return 0x200 + static_cast<NetPeer>(seat); }
-constexpr int kMasterSeat = 2;  // the master plays seat 2, which no case acts for
-
-// A started game of three seats whose master plays seat kMasterSeat; this machine plays `seat`.
-// The seats' controllers stay as the fixture has them (humans), so that the worlds of two
-// machines compare equal; nothing here reads them.
-void JoinGame(int seat) {
-  netType = 8;
-  netGameStarted = 1;
-  gameMaster = kMasterSeat;
-  localHumanPlayer = seat;
-  human = &player[seat];
-  numLoggedPlayers = 3;
-  if (seat == kMasterSeat) {
-    playerRefs[0] = PeerOf(0);
-    playerRefs[1] = PeerOf(1);
-  }
-}
-
 bool SameWords(const C_GENERIC& a, const C_GENERIC& b) {
   return a.dPlayerNum == b.dPlayerNum && a.dItem == b.dItem && a.dData1 == b.dData1 &&
          a.dData2 == b.dData2 && a.dData3 == b.dData3 && a.dData4 == b.dData4;
@@ -526,6 +531,13 @@ TEST_F(WorldCommandsTest, ASlaveSendsTheWordsAndARefusedCommandRunsNothing) {
     const StateImage before = TakeStateImage();
     FakeTransport fake(false);
     fake.SetMasterPeer(kMasterPeer);
+    if (FindCommand(c.code)->masterOnly) {
+      // Only the master creates: a slave asks nobody and gets nothing.
+      EXPECT_EQ(c.send(), 0);
+      EXPECT_TRUE(fake.sent().empty());
+      EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
+      continue;
+    }
     fake.AwaitSend();
     fake.Refuse(kMasterPeer, kMasterSeat, c.code, c.code == 23 ? 0x1000 : 0);
     const int result = c.send();
@@ -557,14 +569,27 @@ TEST_F(WorldCommandsTest, TheMasterRunsASlavesCommandAndTheSlaveRunsTheReflectio
     _capsule cap = GenericCapsule(c.code, c.words());
     cap.capNetOrigin = PeerOf(seat);
     _capsule reflection{};
-    if (FindCommand(c.code)->masterOnly) {
-      // Only the master creates: a slave's creation is refused and runs nowhere. The master's
-      // reflection of its own creation is what a slave gets.
+    const bool masterOnly = FindCommand(c.code)->masterOnly;
+    if (masterOnly) {
+      // Only the master creates: a slave's creation is refused and runs nowhere.
       const StateImage before = TakeStateImage();
       MasterDispatchNetMessage(&cap, 0);
       EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
       for (const int code : master.SentCodes()) EXPECT_NE(code, c.code);
-      reflection = MasterCapsule(c);
+      // The master's own creation: run here, identifier written, passed on to every machine.
+      BuildWorld();
+      c.setup();
+      JoinGame(seat, seat);
+      FakeTransport own(true);
+      EXPECT_EQ(c.send(), expected.result);
+      EXPECT_EQ(FirstDifference(TakeStateImage(), expected.image), "");
+      ASSERT_EQ(own.sent().size(), 1u);
+      reflection = own.SentCapsule(0);
+      EXPECT_EQ(own.sent()[0].dest, kNoPeer);
+      C_GENERIC written = c.words();
+      written.dData2 = 0x0601;
+      EXPECT_TRUE(SameWords(ReadGeneric(reflection), written))
+          << Describe(ReadGeneric(reflection)) << " vs " << Describe(written);
     } else {
       MasterDispatchNetMessage(&cap, 0);
       EXPECT_EQ(FirstDifference(TakeStateImage(), expected.image), "");
@@ -586,12 +611,19 @@ TEST_F(WorldCommandsTest, TheMasterRunsASlavesCommandAndTheSlaveRunsTheReflectio
       }
     }
 
-    // The slave that sent it: the answer, then the reflection the master sent.
+    // The slave that sent it: the answer, then the reflection the master sent. A creation
+    // reaches a slave as the master's reflection alone.
     BuildWorld();
     c.setup();
     JoinGame(seat);
     FakeTransport slave(false);
     slave.SetMasterPeer(kMasterPeer);
+    if (masterOnly) {
+      reflection.capNetOrigin = kMasterPeer;
+      EXPECT_EQ(SlaveDispatchNetMessage(&reflection), 1);
+      EXPECT_EQ(FirstDifference(TakeStateImage(), expected.image), "");
+      continue;
+    }
     slave.AwaitSend();
     slave.Acknowledge(kMasterPeer, kMasterSeat, c.code);
     slave.Reflect(kMasterPeer, reflection);
@@ -728,22 +760,14 @@ TEST_F(WorldCommandsTest, CreationReturnsTheRecordOfTheReflectedIdentifier) {
     const int id = a->globalID;
     EXPECT_EQ(ReadGeneric(master.SentCapsule(0)).dData2, id);
   }
-  // A slave finds the unit by the identifier the master wrote.
+  // A slave creates nothing itself; the unit comes with the master's reflection.
   BuildWorld();
   JoinGame(0);
   FakeTransport slave(false);
   slave.SetMasterPeer(kMasterPeer);
-  slave.AwaitSend();
-  slave.Acknowledge(kMasterPeer, kMasterSeat, 73);
-  slave.ReflectSent(kMasterPeer, [](_capsule& cap) {
-    C_GENERIC g = ReadGeneric(cap);
-    g.dData2 = 0x0777;
-    WriteGeneric(cap, g);
-  });
-  tagArmy* a = SendCreateUnit(T(kCoast), 0, INFANTRY2);
-  ASSERT_NE(a, nullptr);
-  const int id = a->globalID;
-  EXPECT_EQ(id, 0x0777);
+  EXPECT_EQ(SendCreateUnit(T(kCoast), 0, INFANTRY2), nullptr);
+  EXPECT_EQ(SendCreateBldg(T(kCoast), HOUSING, -1), nullptr);
+  EXPECT_TRUE(slave.sent().empty());
 }
 
 TEST_F(WorldCommandsTest, ArmyStatsGoOutAsFourFieldsAndTheName) {
