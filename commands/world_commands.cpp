@@ -13,7 +13,6 @@
 #include "engine/economy/materials.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
-#include "engine/game/message_pump.h"
 #include "engine/military/movement.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
@@ -146,18 +145,14 @@ int MasterQueueUnit(tagTer* t, int seat, int unitType) {
 }
 
 // A slave asks the master, whose word is the answer; an accepted entry is queued here when the
-// master's reflection of it has been run.
+// master's reflection of it has been run. The wait takes one capsule a round and tests after
+// each, so the reflection cannot pass unseen among other capsules.
 int SlaveQueueUnit(tagTer* t, int seat, int unitType) {
   Broadcast(seat, kQueueUnit, unitType, TerNum(t), 0, 0, 0);
-  const int state = WaitCmdAck(kQueueUnit);
-  if (state != CMD_ACK_ACCEPTED && state != CMD_ACK_REFUSED) return kQueueRefusedWord;
-  const int word = AsSigned(ReadGeneric(lastAckCap).dData1);
-  if (state == CMD_ACK_REFUSED) return word;
-  while (!(lastCmdCap.capType == kQueueUnit && ReadGeneric(lastCmdCap).dPlayerNum == seat)) {
-    CheckMessages();
-    RetrieveNetCapsule();
-  }
-  return word;
+  WaitCmdReflect(kQueueUnit, seat);
+  const bool answered = (lastAckCap.capType == CMD_ACK || lastAckCap.capType == CMD_NAK) &&
+                        ReadGeneric(lastAckCap).dItem == kQueueUnit;
+  return answered ? AsSigned(ReadGeneric(lastAckCap).dData1) : kQueueRefusedWord;
 }
 
 }  // namespace
