@@ -12,9 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -95,15 +93,10 @@ void CheckWorld() {
 
 }  // namespace
 
-// The saved games go to a folder of the run's own, removed at exit; the current folder stays, so
-// relative corpus paths keep working.
+// The run works in a folder of its own (the saved games, the debug sink's file), removed at exit.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = (std::filesystem::temp_directory_path() / "kestrane-fuzz-dispatch-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) std::abort();
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  EnterOwnFolder("kestrane-fuzz-dispatch");
+  folder = ".";
   return 0;
 }
 
