@@ -1,8 +1,10 @@
 // Feeds capsules from any peer into a started network game on the small world of the network
 // tests (three seats, units and buildings of two of them), through the transport and the
 // dispatcher that the machine's part chooses. Whatever arrives, nothing may crash or overrun,
-// no dispatch may wait for an answer that cannot come, and after every capsule the world still
-// saves, reads back and saves to the same bytes, with its pools, lists and identifiers sound.
+// no dispatch may wait for an answer that cannot come, the pools, lists, references and
+// identifiers stay sound after every capsule, and after the last one the world saves, reads
+// back and saves to the same bytes. (A save and a reload take some fifty times as long as a
+// capsule, so they run once an input.)
 //
 // Input: one byte of set-up, then capsules. Set-up bit 0: this machine is a slave (else the
 // master); bit 1: the slave plays seat 2 (else seat 1). A capsule: the sending peer (a byte
@@ -131,8 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     transport.Clear();
     Check(inDispatchMessage == 0);
-    CheckWorld();
+    Check(PoolFault() == nullptr);
   }
+  CheckWorld();
   ResetCommandLayer();
   return 0;
 }
