@@ -34,12 +34,11 @@ int HiLo(int hi, int lo) { return (hi << 8) | lo; }
 
 _capsule Generic(int code, bool fromMaster, int p, int i = 0, int d1 = 0, int d2 = 0, int d3 = 0,
                  int d4 = 0) {
-  _capsule cap{};
-  cap.capGameNum = kNetGameNumber;
-  cap.capOrigin = fromMaster ? CAP_ORIGIN_MASTER : 0;
-  cap.capDestination = CAP_DEST_ALL;
-  cap.capType = static_cast<uint8_t>(code);
-  cap.capLength = kCapsuleSize;
+  _capsule cap{.capGameNum = kNetGameNumber,
+               .capOrigin = static_cast<uint8_t>(fromMaster ? CAP_ORIGIN_MASTER : 0),
+               .capDestination = CAP_DEST_ALL,
+               .capType = static_cast<uint8_t>(code),
+               .capLength = kCapsuleSize};
   WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(i),
                               static_cast<uint16_t>(d1), static_cast<uint16_t>(d2),
                               static_cast<uint16_t>(d3), static_cast<uint16_t>(d4)});
