@@ -107,6 +107,7 @@ const std::vector<BadField>& BadFields() {
       {"40 state 5", 40, 0, 5, 0, 0, 0},
       {"41 material 11", 41, 11, kSeat1Land, kSeat0Land, 5, 20},
       {"41 to nobody's land", 41, 1, kSeat1Land, kUnowned, 5, 20},
+      {"41 price 256", 41, 1, kSeat1Land, kSeat0Land, 5, 256},
       {"42 material 11", 42, HiLo(kSeat1Land, kSeat0Land), 5, HiLo(11, 20), 0, 0},
       {"42 from another seat's land", 42, HiLo(kSeat0Land, kSeat1Land), 5, HiLo(1, 20), 0, 0},
       {"43 material 0", 43, 0, 5, kSeat1Land, 0, 0},
