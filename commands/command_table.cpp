@@ -17,6 +17,9 @@ constexpr int kMaxUnitType = 38;
 constexpr int kMaxBuildingType = 47;
 constexpr int kLastTile = SETTLEMENT_TILES - 1;
 constexpr int kLastSlot = BUILDING_TASK_SLOTS - 1;
+// A task slot holds one worker for every 100 colonists of a 16-bit population; a saved game
+// with more in a slot is refused when it is read.
+constexpr int kMaxSlotWorkers = INT16_MAX / 100;
 constexpr int kMaxQueue = 5;
 constexpr int kMaxResearch = TECHNOLOGY_COUNT - 1;
 constexpr int kMaxTechnology = TECHNOLOGY_COUNT - 1;
@@ -195,8 +198,9 @@ bool CheckUnQueueUnit(_capsule& cap, const CommandSender&) {
 
 bool CheckBuildingTasks(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  // The first four counts travel as bytes and cannot be negative; the fifth is signed.
-  return IsOwnedBuilding(g.dItem, g.dPlayerNum) && AsSigned(g.dData3) >= 0;
+  // The first four counts travel as bytes, within a slot's reach; the fifth is signed and may
+  // be anything a word holds, so it is held to what a slot can take.
+  return IsOwnedBuilding(g.dItem, g.dPlayerNum) && InRange(AsSigned(g.dData3), 0, kMaxSlotWorkers);
 }
 
 bool CheckBuildingFlags(_capsule& cap, const CommandSender&) {

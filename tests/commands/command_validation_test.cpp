@@ -83,6 +83,7 @@ const std::vector<BadField>& BadFields() {
       {"24 queue 6", 24, 6, 0, kSeat1Land, 0, 0},
       {"25 another seat's building", 25, kSeat0Factory, 0, 0, 0, 0},
       {"25 negative fifth task", 25, kSeat1Factory, 0, 0, kNone, 0},
+      {"25 fifth task past a slot's reach", 25, kSeat1Factory, 0, 0, 328, 0},
       {"26 unknown building", 26, kGone, 0, 0, 0, 0},
       {"26 port 112", 26, kSeat1Factory, 0, 112, 0, 0},
       {"27 port 0", 27, kSeat1Land, 0, 0, 0, 0},
