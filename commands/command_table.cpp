@@ -319,6 +319,14 @@ bool CheckAnyTerritoryInItem(_capsule& cap, const CommandSender&) {
   return IsRealTerritoryNumber(g.dItem);
 }
 
+// A seat lands on land nobody holds (or its own, landing again): never on another seat's.
+bool CheckSelectHome(_capsule& cap, const CommandSender&) {
+  const C_GENERIC g = ReadGeneric(cap);
+  if (!IsRealTerritoryNumber(g.dItem)) return false;
+  const int owner = territory[g.dItem].owner;
+  return owner == -1 || owner == g.dPlayerNum;
+}
+
 bool CheckSelectRace(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
   return InRange(g.dItem, 0, kMaxRace) && InRange(g.dData1, 0, kMaxSkill);
@@ -432,7 +440,8 @@ constexpr SenderWait NoWait = SenderWait::None;
 
 constexpr std::array<CommandRow, kCatalogueSize> kRows = {
     MasterOnly(MakeRow({2, "NetError", Generic, WORD_D1, NoRun, PassOn, NoWait, NothingMore})),
-    MakeRow({3, "NetMasterFinished", Generic, WORD_P, A, Reflected, NoWait, NothingMore}),
+    MasterOnly(
+        MakeRow({3, "NetMasterFinished", Generic, WORD_P, A, Reflected, NoWait, NothingMore})),
     FromAnyPeer(MakeRow({9, "NetPlayerEntry", None, 0, R, NotReflected, NoWait, NothingMore})),
     MasterOnly(
         MakeRow({12, "NetGameStart", GameStart, 0, R, NotReflected, NoWait, CheckGameStart})),
@@ -496,8 +505,7 @@ constexpr std::array<CommandRow, kCatalogueSize> kRows = {
     MakeRow({44, "NetBlackUnit", Generic, kPI1, A, Reflected, WaitReflect, CheckBlackUnit}),
     MakeRow({45, "NetBlackTech", Generic, kPI, A, Reflected, WaitReflect, CheckBlackTech}),
     MakeRow({46, "NetBlackInfo", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
-    MakeRow(
-        {48, "NetSelectHome", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
+    MakeRow({48, "NetSelectHome", Generic, kPI, A, Reflected, WaitReflect, CheckSelectHome}),
     MakeRow({49, "NetSelectRace", Generic, kPI1, A, Reflected, WaitReflect, CheckSelectRace}),
     RunsOnMaster(MakeRow({50, "NetTurnDone", Generic, kPI, A, Reflected, NoWait, NothingMore}),
                  MasterRun::WhenReceived),

@@ -490,7 +490,8 @@ TEST(CommandTable, RowsMatchTheCatalogue) {
 }
 
 TEST(CommandTable, SendersFollowTheSeatAndMasterRules) {
-  const std::set<int> masterOnly = {2, 12, 16, 52, 55, 73, 74};
+  // The end of a hand-over (3) is sent by the new master once it is the master.
+  const std::set<int> masterOnly = {2, 3, 12, 16, 52, 55, 73, 74};
   for (int code = 0; code < kCommandCodeLimit; ++code) {
     const CommandRow* row = FindCommand(code);
     if (row == nullptr) continue;
