@@ -34,12 +34,11 @@ int HiLo(int hi, int lo) { return (hi << 8) | lo; }
 
 _capsule Generic(int code, bool fromMaster, int p, int i = 0, int d1 = 0, int d2 = 0, int d3 = 0,
                  int d4 = 0) {
-  _capsule cap{};
-  cap.capGameNum = kNetGameNumber;
-  cap.capOrigin = fromMaster ? CAP_ORIGIN_MASTER : 0;
-  cap.capDestination = CAP_DEST_ALL;
-  cap.capType = static_cast<uint8_t>(code);
-  cap.capLength = kCapsuleSize;
+  _capsule cap{.capGameNum = kNetGameNumber,
+               .capOrigin = static_cast<uint8_t>(fromMaster ? CAP_ORIGIN_MASTER : 0),
+               .capDestination = CAP_DEST_ALL,
+               .capType = static_cast<uint8_t>(code),
+               .capLength = kCapsuleSize};
   WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(i),
                               static_cast<uint16_t>(d1), static_cast<uint16_t>(d2),
                               static_cast<uint16_t>(d3), static_cast<uint16_t>(d4)});
@@ -84,6 +83,7 @@ const std::vector<BadField>& BadFields() {
       {"24 queue 6", 24, 6, 0, kSeat1Land, 0, 0},
       {"25 another seat's building", 25, kSeat0Factory, 0, 0, 0, 0},
       {"25 negative fifth task", 25, kSeat1Factory, 0, 0, kNone, 0},
+      {"25 fifth task past a slot's reach", 25, kSeat1Factory, 0, 0, 328, 0},
       {"26 unknown building", 26, kGone, 0, 0, 0, 0},
       {"26 port 112", 26, kSeat1Factory, 0, 112, 0, 0},
       {"27 port 0", 27, kSeat1Land, 0, 0, 0, 0},
@@ -108,6 +108,7 @@ const std::vector<BadField>& BadFields() {
       {"40 state 5", 40, 0, 5, 0, 0, 0},
       {"41 material 11", 41, 11, kSeat1Land, kSeat0Land, 5, 20},
       {"41 to nobody's land", 41, 1, kSeat1Land, kUnowned, 5, 20},
+      {"41 price 256", 41, 1, kSeat1Land, kSeat0Land, 5, 256},
       {"42 material 11", 42, HiLo(kSeat1Land, kSeat0Land), 5, HiLo(11, 20), 0, 0},
       {"42 from another seat's land", 42, HiLo(kSeat0Land, kSeat1Land), 5, HiLo(1, 20), 0, 0},
       {"43 material 0", 43, 0, 5, kSeat1Land, 0, 0},
@@ -116,6 +117,7 @@ const std::vector<BadField>& BadFields() {
       {"45 technology 48", 45, 48, 0, 0, 0, 0},
       {"46 territory past the last", 46, kPastLast, 0, 0, 0, 0},
       {"48 territory 0", 48, 0, 0, 0, 0, 0},
+      {"48 another seat's land", 48, kSeat0Land, 0, 0, 0, 0},
       {"49 race 7", 49, 7, 2, 0, 0, 0},
       {"49 skill 5", 49, 1, 5, 0, 0, 0},
       {"61 seat 3", 61, 3, 0, 0, 0, 0},
@@ -349,6 +351,7 @@ TEST_F(CommandValidation, WrongSendersAreRefused) {
       {"a seat 1 command naming the master's seat", SeatPeer(1),
        Generic(19, false, 0, kSeat0Infantry, 2, 0)},
       {"the error notice", SeatPeer(1), Generic(2, false, 1, 0, 1)},
+      {"the end of a hand-over", SeatPeer(1), Generic(3, false, 1)},
       {"a special event", SeatPeer(1), Generic(16, false, 1, HiLo(1, 2), 0, 0)},
       {"a barrier release", SeatPeer(1), Generic(52, false, 1, 1)},
       {"a forced end of turn", SeatPeer(1), Generic(55, false, 1)},
