@@ -234,7 +234,6 @@ TEST_F(CommandValidation, EachBadFieldIsRefusedOnTheMasterAndNotRunOnASlave) {
 TEST_F(CommandValidation, ASlaveChecksTheMastersOwnCommands) {
   static int chatLines;
   const ExecutorHooks kept = executorHooks;
-  executorHooks.logAIChat = [](int, int, int, intptr_t, int, int, int) { ++chatLines; };
 
   struct Case {
     const char* what;
@@ -270,7 +269,8 @@ TEST_F(CommandValidation, ASlaveChecksTheMastersOwnCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BuildNetWorld();
+    BuildNetWorld();  // resets the hooks with the rest of the game
+    executorHooks.logAIChat = [](int, int, int, intptr_t, int, int, int) { ++chatLines; };
     const std::vector<uint8_t> before = Saved();
     chatLines = 0;
     FakeTransport fake(false);

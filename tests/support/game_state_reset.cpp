@@ -5,6 +5,7 @@
 #include "ai/ai_services.h"
 #include "ai/continents.h"
 #include "commands/command_layer.h"
+#include "commands/executor_hooks.h"
 #include "commands/global_ids.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
@@ -76,6 +77,7 @@ void ResetGameState() {
   std::memset(taskForce, 0, sizeof taskForce);
   CleanUpJobs();
   ResetCommandLayer();
+  ResetExecutorHooks();
   std::memset(jobQueue, 0, sizeof jobQueue);
   std::memset(atWarWith, 0, sizeof atWarWith);
   std::memset(feelingsTowards, 0, sizeof feelingsTowards);
