@@ -41,3 +41,33 @@ TEST(CommandOutcome, AComputerCommandDroppedAtTheGamesEndIsNotReportedAsAccepted
 }
 
 }  // namespace
+
+namespace {
+
+// Unit queueing answers with the queue's word, and a refusal's word always has a bit of 0xF001
+// set (0 would read as "queued"): also when the master refuses the command for its fields,
+// before any queue was asked.
+TEST(CommandOutcome, ARefusedQueueingCarriesARefusalWord) {
+  ResetGameState();
+  gameTurn = 2;
+  numPlayers = 3;
+  for (int p = 0; p < 3; ++p) player[p].controller = 1;
+  FakeTransport fake(true);
+  netType = 8;
+  netGameStarted = 1;
+  gameMaster = 0;
+  localHumanPlayer = 0;
+  numLoggedPlayers = 3;
+  playerRefs[1] = kSeat1;
+  // Seat 1 asks for a unit of a type that does not exist, in a territory it does not hold.
+  fake.QueueGeneric(kSeat1, false, 23, C_GENERIC{1, 200, 1, 0, 0, 0});
+  ASSERT_EQ(RetrieveNetCapsule(), 1);
+  ASSERT_EQ(fake.sent().size(), 1u);
+  const _capsule answer = fake.SentCapsule(0);
+  EXPECT_EQ(answer.capType, CMD_NAK);
+  const C_GENERIC words = ReadGeneric(answer);
+  EXPECT_EQ(words.dItem, 23);
+  EXPECT_NE(words.dData1 & 0xF001, 0) << "word " << words.dData1;
+}
+
+}  // namespace
