@@ -88,4 +88,17 @@ TEST(WorldCommandsAcrossMachines, APlatformAndItsHousingReachEverySlave) {
   });
 }
 
+// A siege cruiser brings its missile through a second creation, issued while the first runs.
+TEST(WorldCommandsAcrossMachines, ACruiserAndItsMissileLandInTheSameRecordsOnEverySlave) {
+  ExpectSlaveFollows(kSeaOfSeat1, [] {
+    tagArmy* cruiser = SendCreateUnit(&territory[kSeaOfSeat1], 1, SIEGE_CRUISER);
+    ASSERT_NE(cruiser, nullptr);
+    int missiles = 0;
+    for (const tagArmy& a : armies) {
+      if (a.type == SIEGE_MISSILE) ++missiles;
+    }
+    ASSERT_EQ(missiles, 1) << "the master made no missile";
+  });
+}
+
 }  // namespace
