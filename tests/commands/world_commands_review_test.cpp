@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kSlaveSeat = 1;
 constexpr int kSeaOfSeat1 = 6;
+constexpr int kQueueUnit = 23;
 
 // Buildings of each type in territory t, as "type:count ..." in type order.
 std::string BuildingsIn(int t) {
@@ -99,6 +100,33 @@ TEST(WorldCommandsAcrossMachines, ACruiserAndItsMissileLandInTheSameRecordsOnEve
     }
     ASSERT_EQ(missiles, 1) << "the master made no missile";
   });
+}
+
+// A queueing the master turns down answers with a word that says so, whatever turned it down:
+// the slave's Send returns that word, and 0 would mean "queued".
+TEST(WorldCommandsAcrossMachines, AQueueingTheMasterRefusesAnswersWithARefusedWord) {
+  struct RefusedCase {
+    const char* what;
+    C_GENERIC words;
+  };
+  const RefusedCase cases[] = {
+      {"unit type 39", C_GENERIC{1, 39, 2, 0, 0, 0}},
+      {"another seat's territory", C_GENERIC{1, INFANTRY1, 1, 0, 0, 0}},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildNetWorld();
+    FakeTransport fake(true);
+    JoinNetGame(0);
+    playerRefs[1] = SeatPeer(1);
+    playerRefs[2] = SeatPeer(2);
+    fake.QueueGeneric(SeatPeer(1), false, kQueueUnit, c.words);
+    EXPECT_EQ(RetrieveNetCapsule(), 1);
+    ASSERT_EQ(fake.SentCodes(), std::vector<int>{CMD_NAK});
+    const C_GENERIC answer = ReadGeneric(fake.SentCapsule(0));
+    EXPECT_EQ(answer.dItem, kQueueUnit);
+    EXPECT_NE(answer.dData1 & 0xF001, 0) << "refused with the word " << answer.dData1;
+  }
 }
 
 }  // namespace
