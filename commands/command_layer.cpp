@@ -349,7 +349,9 @@ int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
   const CommandSender sender{isLocal != 0 ? -1 : IssuingSeat(*cap)};
   if (!ValidateCommand(*cap, sender)) {
     lastCmdCap = *cap;
-    if (MasterAnswers(row->master)) SendCmdNak(cap);
+    // A command answered by its result word gets a word that says "refused" (all bits set).
+    const int word = row->master == MasterKind::ResultWord ? 0xFFFF : 0;
+    if (MasterAnswers(row->master)) SendCmdNak(cap, word);
     return 0;
   }
 
