@@ -121,9 +121,11 @@ int BroadcastAndWait(int owner, int code, int item, int d1 = 0, int d2 = 0, int 
   return WaitCmdReflect(code, owner);
 }
 
-// The record named by the given word of the reflected capsule of an accepted creation.
-int ReflectedWord(int word) {
-  const C_GENERIC g = ReadGeneric(lastCmdCap);
+// The given word of the accepted creation's capsule as it ran here: the identifier the master
+// wrote into it. Read from the capsule of this code and seat, not from whatever ran last, since
+// other commands may have run inside the wait.
+int ReflectedWord(int code, int seat, int word) {
+  const C_GENERIC g = ReadGeneric(ReflectedCapsule(code, seat));
   const uint16_t words[] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
   return words[word];
 }
@@ -208,7 +210,7 @@ tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
   // Only the master creates numbered records; it would drop a slave's request unanswered.
   if (!IsGameMaster()) return nullptr;
   if (BroadcastAndWait(who, CMD_CREATE_UNIT, type, TerNum(t)) == 0) return nullptr;
-  return FindLiveArmy(ReflectedWord(WI_D2));
+  return FindLiveArmy(ReflectedWord(CMD_CREATE_UNIT, who, WI_D2));
 }
 
 // --- buildings ---------------------------------------------------------------------------------
@@ -219,10 +221,11 @@ tagBuilding* SendStartConstruction(tagTer* t, int type, int where) {
     return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
   }
   // The master writes the new building's identifier into D1.
-  if (BroadcastAndWait(TerOwner(t), CMD_START_CONSTRUCTION, HiLo(type, TerNum(t)), 0, where) == 0) {
+  const int owner = TerOwner(t);
+  if (BroadcastAndWait(owner, CMD_START_CONSTRUCTION, HiLo(type, TerNum(t)), 0, where) == 0) {
     return nullptr;
   }
-  return FindLiveBuilding(ReflectedWord(WI_D1));
+  return FindLiveBuilding(ReflectedWord(CMD_START_CONSTRUCTION, owner, WI_D1));
 }
 
 int SendDemolishBuilding(tagTer* t, int where, int upgrade) {
@@ -244,7 +247,7 @@ tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where) {
   if (BroadcastAndWait(localHumanPlayer, CMD_CREATE_BUILDING, type, TerNum(t), 0, where) == 0) {
     return nullptr;
   }
-  return FindLiveBuilding(ReflectedWord(WI_D2));
+  return FindLiveBuilding(ReflectedWord(CMD_CREATE_BUILDING, localHumanPlayer, WI_D2));
 }
 
 int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circularQueue) {

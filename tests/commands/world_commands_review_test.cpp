@@ -8,6 +8,7 @@
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/command_table.h"
+#include "commands/executor_hooks.h"
 #include "commands/world_commands.h"
 #include "engine/economy/buildings.h"
 #include "engine/military/units.h"
@@ -127,6 +128,52 @@ TEST(WorldCommandsAcrossMachines, AQueueingTheMasterRefusesAnswersWithARefusedWo
     EXPECT_EQ(answer.dItem, kQueueUnit);
     EXPECT_NE(answer.dData1 & 0xF001, 0) << "refused with the word " << answer.dData1;
   }
+}
+
+int innerResearch = -1;
+
+// A pact offer's screen from which the player picks a research (a command that waits for its own
+// reflection), then declines the pact.
+int PickResearchThenDecline(int /*mask*/, int /*race*/) {
+  innerResearch = SendSetResearch(kSlaveSeat, 5);
+  return 0;
+}
+
+// A construction returns the building its reflection made, even when another command's wait ran
+// inside its own: the identifier is the one the master wrote into the construction.
+TEST(WorldCommandsAcrossMachines, AConstructionReturnsItsBuildingAfterANestedWait) {
+  BuildNetWorld();
+  ResetExecutorHooks();
+  FakeTransport fake(false);
+  fake.SetMasterPeer(kMasterPeer);
+  JoinNetGame(kSlaveSeat);
+  executorHooks.runPactOfferDialog = PickResearchThenDecline;
+  innerResearch = -1;
+
+  // The construction leaves (message 1); seat 0's pact offer to seat 1 arrives before the
+  // master's answer, and its screen sends the buyer's status (2) and the research (3). The master
+  // answers and reflects each in the order it got them.
+  fake.AwaitSend();
+  fake.QueueGeneric(kMasterPeer, true, 62, C_GENERIC{0, 1, 0, kSlaveSeat, 0, 0});
+  fake.Acknowledge(kMasterPeer, 0, CMD_START_CONSTRUCTION);
+  fake.ReflectSent(kMasterPeer, [](_capsule& cap) {
+    C_GENERIC g = ReadGeneric(cap);
+    g.dData1 = kFirstFreshId;
+    WriteGeneric(cap, g);
+  });
+  fake.AwaitSend();
+  fake.Acknowledge(kMasterPeer, 0, 40);
+  fake.ReflectSent(kMasterPeer);
+  fake.AwaitSend();
+  fake.Acknowledge(kMasterPeer, 0, CMD_SET_RESEARCH);
+  fake.ReflectSent(kMasterPeer);
+
+  tagBuilding* b = nullptr;
+  EXPECT_NO_THROW(b = SendStartConstruction(&territory[2], FARMBLDG1, 8));
+  EXPECT_EQ(innerResearch, 1);
+  ASSERT_NE(FindLiveBuilding(kFirstFreshId), nullptr) << "the reflection built nothing";
+  EXPECT_EQ(b, FindLiveBuilding(kFirstFreshId));
+  ResetExecutorHooks();
 }
 
 }  // namespace
