@@ -87,6 +87,10 @@ TEST_F(PlayerNetworkTest, ASlaveSendsTheCatalogueWordsAndRunsTheReflection) {
        Wait::Reflect, {"SelectRace(1,5)"}},
       {"make pact", 63, [] { return SendMakePact(1, 2, 4); }, {1, 4, 1, 2, 0, 0}, Wait::Reflect,
        {}},
+      {"break pact", 64, [] { return SendBreakPact(1, 2, 4); }, {1, 4, 1, 2, 0, 0},
+       Wait::Reflect, {}},
+      {"backstab", 65, [] { return SendBackstab(2, 1, 8); }, {1, 8, 2, 1, 0, 0}, Wait::Reflect,
+       {}},
       {"standard chat", 14, [] { return SendStandardChat(1, 5, 36, 7); }, {1, 5, 36, 7, 0, 0},
        Wait::None, {}},
       {"negotiation state", 40, [] { return SendSetNegStatus(2, ACCEPT_NEG); },
@@ -161,6 +165,18 @@ TEST_F(PlayerNetworkTest, TextsTravelInTheTextView) {
   EXPECT_STREQ(chatText.text, "hello there");
   EXPECT_EQ(nameText.dData, 0);
   EXPECT_STREQ(nameText.text, "Ann");
+
+  // The master takes both from seat 1's peer, acknowledges and reflects them.
+  SetUpThreeSeats();
+  FakeTransport master(true);
+  JoinAs(0, master);
+  master.QueueCapsule(kSeat1Peer, chat);
+  master.QueueCapsule(kSeat1Peer, name);
+  EXPECT_EQ(RetrieveNetCapsule(), 1);
+  EXPECT_EQ(RetrieveNetCapsule(), 1);
+  EXPECT_EQ(calls, (Calls{"LogAIChat(1,6,-2,\"hello there\",0,0,0)"}));
+  EXPECT_STREQ(player[1].szPlayerName, "Ann");
+  EXPECT_EQ(master.SentCodes(), (std::vector<int>{CMD_ACK, 15, CMD_ACK, 76}));
 }
 
 struct MasterCase {
