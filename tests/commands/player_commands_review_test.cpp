@@ -1,0 +1,100 @@
+// Peer input and hand-over messages of the player commands at the master's dispatcher: what a
+// slave may make every machine do.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "commands/capsule.h"
+#include "commands/command_layer.h"
+#include "commands/executor_hooks.h"
+#include "commands/network_services.h"
+#include "commands/player_commands.h"
+#include "engine/state/globals.h"
+#include "support/fake_transport.h"
+#include "support/net_world_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr int kSeat0Land = 1;
+
+_capsule FromSeat(int code, int p, int i = 0, int d1 = 0, int d2 = 0, int d3 = 0, int d4 = 0) {
+  _capsule cap{};
+  cap.capGameNum = kNetGameNumber;
+  cap.capDestination = CAP_DEST_ALL;
+  cap.capType = static_cast<uint8_t>(code);
+  cap.capLength = kCapsuleSize;
+  WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(i),
+                              static_cast<uint16_t>(d1), static_cast<uint16_t>(d2),
+                              static_cast<uint16_t>(d3), static_cast<uint16_t>(d4)});
+  return cap;
+}
+
+class PlayerCommandsReview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildNetWorld();
+    newMasterReady = 0;
+    newMasterFinished = 0;
+  }
+  void TearDown() override { ResetExecutorHooks(); }
+
+  // The master (seat 0) takes cap from seat 1's peer.
+  static void MasterTakes(FakeTransport& fake, const _capsule& cap) {
+    JoinNetGame(0);
+    playerRefs[1] = SeatPeer(1);
+    playerRefs[2] = SeatPeer(2);
+    fake.QueueCapsule(SeatPeer(1), cap);
+    RetrieveNetCapsule();
+  }
+};
+
+// Only the machine that has become the new master ends a hand-over: it sends code 3 as the
+// master itself. A slave's 3 would end every other machine's wait for the new master.
+TEST_F(PlayerCommandsReview, AHandOverIsNotFinishedByASlave) {
+  FakeTransport fake(true);
+  MasterTakes(fake, FromSeat(3, 1));
+  EXPECT_EQ(newMasterFinished, 0);
+  for (std::size_t i = 0; i < fake.sent().size(); ++i) {
+    EXPECT_NE(fake.SentCapsule(i).capType, 3) << "reflected to every slave";
+  }
+}
+
+// A landing takes a territory nobody holds; a slave's home command naming the master's land
+// would hand it over on every machine.
+TEST_F(PlayerCommandsReview, ALandingDoesNotTakeAnotherSeatsTerritory) {
+  FakeTransport fake(true);
+  MasterTakes(fake, FromSeat(48, 1, kSeat0Land));
+  const int owner = territory[kSeat0Land].owner;
+  EXPECT_EQ(owner, 0);
+  ASSERT_FALSE(fake.sent().empty());
+  EXPECT_EQ(fake.SentCapsule(0).capType, CMD_NAK);
+}
+
+// The sale that follows an offer carries its price in a byte: the master refuses an offer whose
+// price the sale cannot carry rather than acknowledging and reflecting it.
+TEST_F(PlayerCommandsReview, TheMasterRefusesAnOfferPricedAboveAByte) {
+  FakeTransport fake(true);
+  MasterTakes(fake, FromSeat(41, 1, 1, 2, kSeat0Land, 5, 256));
+  const std::vector<int> codes = fake.SentCodes();
+  EXPECT_EQ(codes, (std::vector<int>{CMD_NAK}));
+}
+
+// After a hand-over the new master counts the remaining machines' answers (54). It never took
+// their join requests, so it knows their peers only from the session.
+TEST_F(PlayerCommandsReview, TheNewMasterCountsTheAnswers) {
+  FakeTransport fake(true);
+  JoinNetGame(0);
+  // Seat 1's machine has become the master; seat 0 has left. Nothing filled its seat table.
+  player[0].controller = CONTROLLER_EMPTY;
+  localHumanPlayer = 1;
+  gameMaster = 1;
+  for (auto& r : playerRefs) r = kNoPeer;
+  numLoggedPlayers = 1;
+  fake.QueueCapsule(SeatPeer(2), FromSeat(54, 2));
+  RetrieveNetCapsule();
+  EXPECT_EQ(numLoggedPlayers, 2);
+}
+
+}  // namespace
