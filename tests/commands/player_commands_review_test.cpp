@@ -10,6 +10,7 @@
 #include "commands/executor_hooks.h"
 #include "commands/network_services.h"
 #include "commands/player_commands.h"
+#include "engine/game/pacts.h"
 #include "engine/state/globals.h"
 #include "support/fake_transport.h"
 #include "support/net_world_fixture.h"
@@ -95,6 +96,73 @@ TEST_F(PlayerCommandsReview, TheNewMasterCountsTheAnswers) {
   fake.QueueCapsule(SeatPeer(2), FromSeat(54, 2));
   RetrieveNetCapsule();
   EXPECT_EQ(numLoggedPlayers, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The master's answer and reflection of seat 1's player commands, as the catalogue's master
+// column says: acknowledged (or refused) to seat 1's peer, then reflected to every machine; a
+// surrender runs without an answer.
+TEST_F(PlayerCommandsReview, TheMasterAnswersAndReflectsSeatOnesCommands) {
+  struct Sent {
+    int code;
+    NetPeer dest;
+    int item;
+    bool operator==(const Sent&) const = default;
+  };
+  struct Case {
+    const char* what;
+    _capsule cap;
+    std::vector<Sent> sent;
+  };
+  const Sent reflected13{13, kNoPeer, 0};
+  const Case cases[] = {
+      {"surrender: run, no answer, reflected", FromSeat(13, 1), {reflected13}},
+      {"negotiation state", FromSeat(40, 1, 2, BUSY_NEG),
+       {{CMD_ACK, SeatPeer(1), 40}, {40, kNoPeer, 2}}},
+      {"break pact", FromSeat(64, 1, 8, 1, 2), {{CMD_ACK, SeatPeer(1), 64}, {64, kNoPeer, 8}}},
+      {"break a pact the rule refuses", FromSeat(64, 1, 4, 1, 2), {{CMD_NAK, SeatPeer(1), 64}}},
+      {"backstab", FromSeat(65, 1, 8, 1, 2), {{CMD_ACK, SeatPeer(1), 65}, {65, kNoPeer, 8}}},
+      {"pact offer to a human elsewhere: answered first, asked there",
+       FromSeat(62, 1, 8, 1, 2), {{CMD_ACK, SeatPeer(1), 62}, {62, kNoPeer, 8}}},
+      {"new master ready", FromSeat(53, 1), {{CMD_ACK, SeatPeer(1), 53}, {53, kNoPeer, 0}}},
+      {"answer to the new master", FromSeat(54, 1), {{CMD_ACK, SeatPeer(1), 54}, {54, kNoPeer, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildNetWorld();
+    allowAlliances = 1;
+    for (auto& s : negStatus) s = NO_NEG;
+    numPlayers = 3;
+    FakeTransport fake(true);
+    JoinNetGame(0);
+    // A pact of technology (8) between seats 1 and 2. The refused break is one made while pacts
+    // are switched off, which the rule refuses.
+    if (c.cap.capType == 64 && ReadGeneric(c.cap).dItem == 4) allowAlliances = 0;
+    MakePact(1, 2, 8);
+    const int before = numLoggedPlayers;
+    MasterTakes(fake, c.cap);
+    std::vector<Sent> sent;
+    for (std::size_t i = 0; i < fake.sent().size(); ++i) {
+      const _capsule cap = fake.SentCapsule(i);
+      sent.push_back({cap.capType, fake.sent()[i].dest, ReadGeneric(cap).dItem});
+    }
+    EXPECT_TRUE(sent == c.sent) << sent.size() << " capsules, first code "
+                                << (sent.empty() ? -1 : sent[0].code);
+    switch (c.cap.capType) {
+      case 13: {
+        const int controller = player[1].controller;
+        EXPECT_EQ(controller, CONTROLLER_EMPTY);
+        break;
+      }
+      case 40: EXPECT_EQ(negStatus[2], BUSY_NEG); break;
+      case 53: EXPECT_EQ(newMasterReady, 1); break;
+      case 54: EXPECT_EQ(numLoggedPlayers, before + 1); break;
+      default: break;
+    }
+  }
 }
 
 }  // namespace
