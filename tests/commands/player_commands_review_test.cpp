@@ -12,6 +12,7 @@
 #include "commands/player_commands.h"
 #include "engine/game/pacts.h"
 #include "engine/state/globals.h"
+#include "platform/clock.h"
 #include "support/fake_transport.h"
 #include "support/net_world_fixture.h"
 #include "support/temp_folder.h"
@@ -163,6 +164,29 @@ TEST_F(PlayerCommandsReview, TheMasterAnswersAndReflectsSeatOnesCommands) {
       default: break;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A slave's surrender names its seat, goes to the master without waiting for an answer, and
+// takes the seat out on this machine as well.
+TEST_F(PlayerCommandsReview, ASlavesSurrenderGoesToTheMasterAndActsHere) {
+  plat::UseVirtualClock(true);
+  FakeTransport fake(false);
+  fake.SetMasterPeer(kMasterPeer);
+  JoinNetGame(1);
+  SendSurrender(1);
+  ASSERT_EQ(fake.sent().size(), 1u);
+  EXPECT_EQ(fake.sent()[0].dest, kNoPeer);
+  const _capsule sent = fake.SentCapsule(0);
+  EXPECT_EQ(sent.capType, CMD_SURRENDER);
+  const C_GENERIC g = ReadGeneric(sent);
+  const std::vector<int> words{g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
+  EXPECT_EQ(words, (std::vector<int>{1, 0, 0, 0, 0, 0}));
+  const int controller = player[1].controller;
+  EXPECT_EQ(controller, CONTROLLER_EMPTY);
 }
 
 }  // namespace
