@@ -190,3 +190,31 @@ TEST_F(PlayerCommandsReview, ASlavesSurrenderGoesToTheMasterAndActsHere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A proposer waits while its seat is PROPOSE_NEG. An offer the master refuses is never asked, so
+// nobody else will end that wait: the refusal has to.
+TEST_F(PlayerCommandsReview, ARefusedOfferEndsTheProposersWait) {
+  struct Case {
+    const char* what;
+    int (*offer)();
+  };
+  const Case cases[] = {
+      // Non-aggression with military is no pact type.
+      {"pact", [] { return SendOfferPact(1, 2, 3); }},
+      // Credits are not for sale.
+      {"sale", [] { return SendOfferSale(&territory[2], &territory[1], 0, 5, 9); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuildNetWorld();
+    allowAlliances = 1;
+    for (auto& s : negStatus) s = NO_NEG;
+    negStatus[1] = PROPOSE_NEG;
+    EXPECT_EQ(c.offer(), 0);
+    EXPECT_NE(negStatus[1], PROPOSE_NEG);
+  }
+}
+
+}  // namespace
