@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "commands/network_services.h"
@@ -26,6 +28,28 @@ NetPeer playerRefs[7] = {};
 namespace {
 
 constexpr uint16_t kResultRefusedBits = 0xF001;
+
+// Answers received on a slave, kept per answered code: a wait entered from a command that another
+// wait dispatched must not take the outer wait's answer.
+struct ReceivedAnswer {
+  int state = CMD_ACK_NONE;
+  _capsule cap{};
+};
+ReceivedAnswer answers[kCommandCodeLimit];
+// Capsules from the master run by the slave dispatcher, per code and issuing seat: a reflection
+// wait ends when one more of its own has been run, whatever else ran meanwhile.
+uint32_t slaveRuns[kCommandCodeLimit][NUM_SEATS] = {};
+
+bool IsCode(int code) { return code >= 0 && code < kCommandCodeLimit; }
+
+int RecordAnswer(_capsule* cap, int state) {
+  cmdAckState = state;
+  if (cap == nullptr) return 1;
+  lastAckCap = *cap;
+  const int code = ReadGeneric(*cap).dItem;
+  if (IsCode(code)) answers[code] = ReceivedAnswer{state, *cap};
+  return 1;
+}
 
 NetHandler FindNetHandler(int code) {
   switch (code) {
@@ -103,11 +127,47 @@ void WriteWord(_capsule& cap, int wordIndex, uint16_t value) {
   cap.capData[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// Reflections of commands that the master issues while it runs a creation (a record that brings
+// a second one with it) are held back and sent after the creation that issued them: the master
+// allocated the outer record first, and every slave must make them in that order. Each dispatch
+// level remembers where its own reflection belongs in the held list.
+std::vector<_capsule> heldReflections;
+int creationDepth = 0;  // creations being run by the master dispatcher
+
+struct DispatchLevel {
+  std::size_t marker;  // held reflections from here on were made inside this dispatch
+  bool held;           // this dispatch's own reflection waits for the creation around it
+  bool creation;
+
+  DispatchLevel(bool isLocal, bool isCreation)
+      : marker(heldReflections.size()), held(isLocal && creationDepth > 0), creation(isCreation) {
+    if (creation) ++creationDepth;
+  }
+  ~DispatchLevel() {
+    if (creation) --creationDepth;
+    if (held) return;
+    // Sent itself (or not reflected at all): what it issued goes out now, in order.
+    if (std::uncaught_exceptions() == 0) {
+      for (std::size_t i = marker; i < heldReflections.size(); ++i) {
+        SendCapsule("Reflect", &heldReflections[i], kNoPeer);
+      }
+    }
+    heldReflections.resize(marker);
+  }
+  DispatchLevel(const DispatchLevel&) = delete;
+  DispatchLevel& operator=(const DispatchLevel&) = delete;
+};
+
 // The master sends an accepted capsule on to every other machine, identifier and all.
-void Reflect(const _capsule& cap) {
+void Reflect(const _capsule& cap, const DispatchLevel& level) {
   if (!NetworkGameStarted()) return;
   _capsule copy = cap;
   copy.capDestination = CAP_DEST_ALL;
+  if (level.held) {
+    heldReflections.insert(heldReflections.begin() + static_cast<std::ptrdiff_t>(level.marker),
+                           copy);
+    return;
+  }
   SendCapsule("Reflect", &copy, kNoPeer);
 }
 
@@ -168,6 +228,10 @@ void ResetCommandLayer() {
   inDispatchMessage = 0;
   for (auto& s : negStatus) s = NO_NEG;
   for (auto& r : playerRefs) r = kNoPeer;
+  heldReflections.clear();
+  creationDepth = 0;
+  for (auto& a : answers) a = ReceivedAnswer{};
+  std::memset(slaveRuns, 0, sizeof slaveRuns);
 }
 
 bool NetworkGameStarted() { return netGameStarted != 0; }
@@ -263,6 +327,7 @@ int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
   if (cap == nullptr) return 0;
   const int code = cap->capType;
   const CommandRow* row = FindCommand(code);
+  const DispatchLevel level(isLocal != 0, row != nullptr && row->idWord >= 0);
   if (isLocal == 0) {
     // Only the peer that plays the issuing seat may speak for it; a machine that has not joined
     // yet takes the game start from the session's master.
@@ -277,25 +342,31 @@ int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
     // A code without a row runs nothing: the master's own is passed on, a received one dropped.
     lastCmdCap = *cap;
     if (isLocal == 0) return 0;
-    Reflect(*cap);
+    Reflect(*cap, level);
     return 1;
   }
 
   const CommandSender sender{isLocal != 0 ? -1 : IssuingSeat(*cap)};
   if (!ValidateCommand(*cap, sender)) {
     lastCmdCap = *cap;
-    if (MasterAnswers(row->master)) SendCmdNak(cap);
+    // A command answered by its result word gets a word that says "refused" (all bits set).
+    const int word = row->master == MasterKind::ResultWord ? 0xFFFF : 0;
+    if (MasterAnswers(row->master)) SendCmdNak(cap, word);
     return 0;
   }
 
   if (row->master == MasterKind::None) {
     lastCmdCap = *cap;
     if (isLocal == 0) return 0;
-    Reflect(*cap);
+    Reflect(*cap, level);
     return 1;
   }
 
-  if (row->idWord >= 0) WriteWord(*cap, row->idWord, Word(static_cast<int>(GetGlobalID())));
+  uint16_t freshId = 0;
+  if (row->idWord >= 0) {
+    freshId = Word(static_cast<int>(GetGlobalID()));
+    WriteWord(*cap, row->idWord, freshId);
+  }
 
   const bool runHere = row->masterRun == MasterRun::Always ||
                        (row->masterRun == MasterRun::WhenReceived && isLocal == 0);
@@ -340,18 +411,23 @@ int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
       break;
   }
   lastCmdCap = *cap;
+  // A refused creation is never reflected, so no slave counts its identifier: take it back while
+  // it is still the last one handed out (a nested creation that kept its own stays counted).
+  if (!accepted && row->idWord >= 0 && Word(static_cast<int>(curGlobalID)) == freshId) {
+    --curGlobalID;
+  }
 
   switch (row->reflection) {
     case Reflection::Never:
       break;
     case Reflection::WhenAccepted:
-      if (accepted) Reflect(*cap);
+      if (accepted) Reflect(*cap, level);
       break;
     case Reflection::Always:
-      Reflect(*cap);
+      Reflect(*cap, level);
       break;
     case Reflection::PassOnWhenLocal:
-      if (isLocal != 0) Reflect(*cap);
+      if (isLocal != 0) Reflect(*cap, level);
       break;
   }
   return accepted ? 1 : 0;
@@ -374,6 +450,8 @@ int SlaveDispatchNetMessage(_capsule* cap) {
     result = handler(cap);
   }
   lastCmdCap = *cap;
+  const int seat = IssuingSeat(*cap);
+  if (IsCode(code) && seat < NUM_SEATS) ++slaveRuns[code][seat];
   return result;
 }
 
@@ -383,17 +461,9 @@ void SendCmdAck(_capsule* cap, int resultWord) { Answer(cap, CMD_ACK, resultWord
 
 void SendCmdNak(_capsule* cap, int resultWord) { Answer(cap, CMD_NAK, resultWord); }
 
-int NetCmdAck(_capsule* cap) {
-  cmdAckState = CMD_ACK_ACCEPTED;
-  if (cap != nullptr) lastAckCap = *cap;
-  return 1;
-}
+int NetCmdAck(_capsule* cap) { return RecordAnswer(cap, CMD_ACK_ACCEPTED); }
 
-int NetCmdNak(_capsule* cap) {
-  cmdAckState = CMD_ACK_REFUSED;
-  if (cap != nullptr) lastAckCap = *cap;
-  return 1;
-}
+int NetCmdNak(_capsule* cap) { return RecordAnswer(cap, CMD_ACK_REFUSED); }
 
 void PumpWaitRound() {
   {
@@ -404,14 +474,20 @@ void PumpWaitRound() {
 }
 
 int WaitCmdAck(int cmd) {
-  if (NetworkGameStarted() && !IsGameMaster()) {
-    while (cmdAckState == CMD_ACK_NONE || ReadGeneric(lastAckCap).dItem != cmd) {
+  if (NetworkGameStarted() && !IsGameMaster() && IsCode(cmd)) {
+    while (answers[cmd].state == CMD_ACK_NONE) {
       if (WaitAbandoned()) {
         cmdAckState = CMD_ACK_NONE;
         return CMD_ACK_REFUSED;
       }
       PumpWaitRound();
     }
+    // The answer is taken: it becomes the last one, as if it had just arrived.
+    const ReceivedAnswer answer = answers[cmd];
+    answers[cmd] = ReceivedAnswer{};
+    lastAckCap = answer.cap;
+    cmdAckState = CMD_ACK_NONE;
+    return answer.state;
   }
   const int state = cmdAckState;
   cmdAckState = CMD_ACK_NONE;
@@ -420,8 +496,10 @@ int WaitCmdAck(int cmd) {
 
 int WaitCmdReflect(int cmd, int who) {
   if (!NetworkGameStarted() || IsGameMaster()) return cmdAckState == CMD_ACK_ACCEPTED ? 1 : 0;
+  if (!IsCode(cmd) || who < 0 || who >= NUM_SEATS) return 0;
+  const uint32_t runsBefore = slaveRuns[cmd][who];
   if (WaitCmdAck(cmd) != CMD_ACK_ACCEPTED) return 0;
-  while (lastCmdCap.capType != cmd || IssuingSeat(lastCmdCap) != who) {
+  while (slaveRuns[cmd][who] == runsBefore) {
     if (WaitAbandoned()) return 0;
     PumpWaitRound();
   }

@@ -126,9 +126,12 @@ int NetCmdNak(_capsule* cap);
 // One round of a wait: one window message with the wait flags set, then one capsule.
 void PumpWaitRound();
 // The answer (1 refused, 2 accepted) to command cmd; waits for it on a slave in a started game.
-// A wait whose network game or game ends meanwhile gives up with a refusal.
+// A slave keeps the answers it receives per answered code, so a wait entered from a command
+// dispatched inside another wait leaves the outer wait's answer alone; the answer taken is
+// copied to lastAckCap. A wait whose network game or game ends meanwhile gives up with a refusal.
 int WaitCmdAck(int cmd);
-// 1 when command cmd was accepted and, on a slave, its reflection from seat who has been run.
+// 1 when command cmd was accepted and, on a slave, one more capsule of code cmd from seat who
+// has been run since the wait began (another seat's, or another code's, does not count).
 int WaitCmdReflect(int cmd, int who);
 // Hands text and the capsule's first words to the debug sink; returns 0 (the command failed).
 int NetCommandError(const char* text, const _capsule* cap);

@@ -28,6 +28,7 @@ constexpr int kMaxOrders = 26;
 constexpr int kMaxMission = 26;
 constexpr int kMaxAssignment = 50;
 constexpr int kMaxBlackMarketRow = 24;
+constexpr int kMaxPrice = 255;  // a sale's price travels in a byte
 constexpr int kPactBits = 0x1F;
 constexpr int kPactNonAggression = 0x1;
 constexpr int kPactMilitary = 0x2;
@@ -280,10 +281,12 @@ bool CheckSetNegStatus(_capsule& cap, const CommandSender&) {
   return IsSeat(g.dItem) && InRange(g.dData1, 0, kMaxNegotiationState);
 }
 
+// The price of an offer travels in a whole word, but the sale that follows carries it in a
+// byte: a price the sale cannot carry is no offer.
 bool CheckOfferSale(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
   return IsMaterial(g.dItem) && IsOwnedTerritory(g.dData1, g.dPlayerNum) &&
-         IsSeatTerritory(g.dData2);
+         IsSeatTerritory(g.dData2) && g.dData4 <= kMaxPrice;
 }
 
 bool CheckSellMaterials(_capsule& cap, const CommandSender&) {

@@ -4,6 +4,7 @@
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "engine/state/none_values.h"
 #include "presentation/presentation_services.h"
 
 // The turn barrier's counters live with the barrier; its handlers live here.
@@ -36,7 +37,7 @@ void FinishEverySeat() {
 bool SomeSeatStillPlaying() {
   const int seats = numPlayers < NUM_SEATS ? numPlayers : NUM_SEATS;
   for (int p = 0; p < seats; ++p) {
-    if (player[p].controller != 0 && !player[p].turnFinished) return true;
+    if (IsPlayedSeat(player[p].controller) && !player[p].turnFinished) return true;
   }
   return false;
 }
@@ -77,7 +78,9 @@ int NetTurnDone(_capsule* cap) {
 
 int NetUnEndTurn(_capsule* cap) {
   if (cap == nullptr) return 0;
-  if (!SomeSeatStillPlaying()) {
+  // The master decides; a slave may already have marked its own seat finished (before the master
+  // ordered it), so it runs what the master accepted without deciding again.
+  if (IsGameMaster() && !SomeSeatStillPlaying()) {
     return NetCommandError("Every seat has ended the turn in NetUnEndTurn", cap);
   }
   const C_GENERIC words = ReadGeneric(*cap);

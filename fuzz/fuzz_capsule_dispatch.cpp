@@ -1,8 +1,10 @@
 // Feeds capsules from any peer into a started network game on the small world of the network
 // tests (three seats, units and buildings of two of them), through the transport and the
 // dispatcher that the machine's part chooses. Whatever arrives, nothing may crash or overrun,
-// no dispatch may wait for an answer that cannot come, and after every capsule the world still
-// saves, reads back and saves to the same bytes, with its pools, lists and identifiers sound.
+// no dispatch may wait for an answer that cannot come, the pools, lists, references and
+// identifiers stay sound after every capsule, and after the last one the world saves, reads
+// back and saves to the same bytes. (A save and a reload take some fifty times as long as a
+// capsule, so they run once an input.)
 //
 // Input: one byte of set-up, then capsules. Set-up bit 0: this machine is a slave (else the
 // master); bit 1: the slave plays seat 2 (else seat 1). A capsule: the sending peer (a byte
@@ -12,9 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +26,7 @@
 #include "engine/game/headless_hooks.h"
 #include "engine/state/globals.h"
 #include "fuzz_common.h"
+#include "platform/clock.h"
 #include "support/net_world_fixture.h"
 
 namespace {
@@ -94,21 +95,18 @@ void CheckWorld() {
 
 }  // namespace
 
-// The saved games go to a folder of the run's own, removed at exit; the current folder stays, so
-// relative corpus paths keep working.
+// The run works in a folder of its own (the saved games, the debug sink's file), removed at exit.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = (std::filesystem::temp_directory_path() / "kestrane-fuzz-dispatch-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) std::abort();
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  EnterOwnFolder("kestrane-fuzz-dispatch");
+  folder = ".";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   BuildNetWorld();
+  // Pauses (a surrender's, the re-synching box's) move a virtual clock, not the run's time.
+  plat::UseVirtualClock(true);
   gameHooks.userMessage = [](const char*, const char*, int, int) { return 1; };
   const bool slave = (data[0] & 1) != 0;
   const int seat = slave ? ((data[0] & 2) != 0 ? 2 : 1) : 0;
@@ -135,8 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     transport.Clear();
     Check(inDispatchMessage == 0);
-    CheckWorld();
+    Check(PoolFault() == nullptr);
   }
+  CheckWorld();
   ResetCommandLayer();
   return 0;
 }

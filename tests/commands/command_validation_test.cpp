@@ -34,12 +34,11 @@ int HiLo(int hi, int lo) { return (hi << 8) | lo; }
 
 _capsule Generic(int code, bool fromMaster, int p, int i = 0, int d1 = 0, int d2 = 0, int d3 = 0,
                  int d4 = 0) {
-  _capsule cap{};
-  cap.capGameNum = kNetGameNumber;
-  cap.capOrigin = fromMaster ? CAP_ORIGIN_MASTER : 0;
-  cap.capDestination = CAP_DEST_ALL;
-  cap.capType = static_cast<uint8_t>(code);
-  cap.capLength = kCapsuleSize;
+  _capsule cap{.capGameNum = kNetGameNumber,
+               .capOrigin = static_cast<uint8_t>(fromMaster ? CAP_ORIGIN_MASTER : 0),
+               .capDestination = CAP_DEST_ALL,
+               .capType = static_cast<uint8_t>(code),
+               .capLength = kCapsuleSize};
   WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(p), static_cast<uint16_t>(i),
                               static_cast<uint16_t>(d1), static_cast<uint16_t>(d2),
                               static_cast<uint16_t>(d3), static_cast<uint16_t>(d4)});
@@ -108,6 +107,7 @@ const std::vector<BadField>& BadFields() {
       {"40 state 5", 40, 0, 5, 0, 0, 0},
       {"41 material 11", 41, 11, kSeat1Land, kSeat0Land, 5, 20},
       {"41 to nobody's land", 41, 1, kSeat1Land, kUnowned, 5, 20},
+      {"41 price 256", 41, 1, kSeat1Land, kSeat0Land, 5, 256},
       {"42 material 11", 42, HiLo(kSeat1Land, kSeat0Land), 5, HiLo(11, 20), 0, 0},
       {"42 from another seat's land", 42, HiLo(kSeat0Land, kSeat1Land), 5, HiLo(1, 20), 0, 0},
       {"43 material 0", 43, 0, 5, kSeat1Land, 0, 0},

@@ -1,0 +1,68 @@
+// A command dispatched while a wait pumps may itself open a screen from which the player issues
+// another command and waits for it. Both waits must end: the inner one may not swallow the
+// answer the outer one is waiting for.
+#include <gtest/gtest.h>
+
+#include "commands/capsule.h"
+#include "commands/command_layer.h"
+#include "commands/executor_hooks.h"
+#include "engine/state/globals.h"
+#include "support/fake_transport.h"
+#include "support/game_state_reset.h"
+
+namespace {
+
+constexpr NetPeer kMaster = 7;
+constexpr int kOfferPact = 62;
+constexpr int kSetNegStatus = 40;
+
+int innerResult = -1;
+
+// The pact offer's screen: while it is open, the player picks a research (a command that waits
+// for its reflection), then declines the pact.
+int PickResearchThenDecline(int /*mask*/, int /*race*/) {
+  innerResult = SendSetResearch(1, 5);
+  return 0;
+}
+
+TEST(NestedWait, TheOuterWaitKeepsItsAnswer) {
+  ResetGameState();
+  ResetExecutorHooks();
+  gameTurn = 3;
+  numPlayers = 3;
+  for (int p = 0; p < 3; ++p) player[p].controller = 1;
+  player[1].turnFinished = 1;
+  FakeTransport fake(false);
+  netType = 8;
+  netGameStarted = 1;
+  gameMaster = 0;
+  localHumanPlayer = 1;
+  numLoggedPlayers = 3;
+  fake.SetMasterPeer(kMaster);
+  executorHooks.runPactOfferDialog = PickResearchThenDecline;
+  innerResult = -1;
+
+  // Seat 1 takes back its end of the turn (message 1). Before the master's answer, seat 0's pact
+  // offer to seat 1 arrives; its screen sends the buyer's status (message 2) and the research
+  // (message 3). The master answers and reflects each in the order it got them.
+  fake.AwaitSend();
+  fake.QueueGeneric(kMaster, true, kOfferPact, C_GENERIC{0, 1, 0, 1, 0, 0});
+  fake.Acknowledge(kMaster, 0, CMD_UN_END_TURN);
+  fake.ReflectSent(kMaster);
+  fake.AwaitSend();
+  fake.Acknowledge(kMaster, 0, kSetNegStatus);
+  fake.ReflectSent(kMaster);
+  fake.AwaitSend();
+  fake.Acknowledge(kMaster, 0, CMD_SET_RESEARCH);
+  fake.ReflectSent(kMaster);
+
+  int outer = -1;
+  EXPECT_NO_THROW(outer = SendUnEndTurn(1));
+  EXPECT_EQ(innerResult, 1);
+  EXPECT_EQ(outer, 1);
+  const int finished1 = player[1].turnFinished;
+  EXPECT_EQ(finished1, 0);
+  ResetExecutorHooks();
+}
+
+}  // namespace
