@@ -111,6 +111,13 @@ bool DrainBeforeComputerCommand(int owner) {
   return true;
 }
 
+// A command that the game's end kept from going out counts as refused, so no wait reports the
+// previous command's answer as its own.
+int NotSent() {
+  cmdAckState = CMD_ACK_REFUSED;
+  return 0;
+}
+
 // Delivers a capsule built here in a network game: a slave sends it to the master, the master
 // runs it as its own.
 int Deliver(_capsule& cap) {
@@ -230,6 +237,7 @@ void ResetCommandLayer() {
   for (auto& r : playerRefs) r = kNoPeer;
   heldReflections.clear();
   creationDepth = 0;
+  ClearBarrierArrivals();
   for (auto& a : answers) a = ReceivedAnswer{};
   std::memset(slaveRuns, 0, sizeof slaveRuns);
 }
@@ -249,7 +257,7 @@ int Broadcast(int owner, int order, int item, int data1, int data2, int data3, i
 }
 
 int SpecialBroadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
-  if (!DrainBeforeComputerCommand(owner)) return 0;
+  if (!DrainBeforeComputerCommand(owner)) return NotSent();
   _capsule cap = GenericCapsule(true, owner, order, item, data1, data2, data3, data4);
   return Deliver(cap);
 }
@@ -257,7 +265,7 @@ int SpecialBroadcast(int owner, int order, int item, int data1, int data2, int d
 int BroadcastDirect(NetPeer peer, int owner, int order, int item, int data1, int data2, int data3,
                     int data4) {
   if (!NetworkGameStarted()) return 0;
-  if (!DrainBeforeComputerCommand(owner)) return 0;
+  if (!DrainBeforeComputerCommand(owner)) return NotSent();
   const _capsule cap = GenericCapsule(true, owner, order, item, data1, data2, data3, data4);
   return SendCapsule("BroadcastDirect", &cap, peer);
 }
@@ -265,7 +273,7 @@ int BroadcastDirect(NetPeer peer, int owner, int order, int item, int data1, int
 int BroadcastText(int from, int capType, int data, const char* text) {
   if (dontProcessMessages != 0) DebugMessage("Text message being sent while dont process flag set.");
   const bool network = NetworkGameStarted();
-  if (network && !DrainBeforeComputerCommand(from)) return 0;
+  if (network && !DrainBeforeComputerCommand(from)) return NotSent();
   _capsule cap = NewCapsule(capType, network);
   C_TEXTDATA view{};
   view.dPlayerNum = Word(from);

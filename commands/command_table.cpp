@@ -17,6 +17,9 @@ constexpr int kMaxUnitType = 38;
 constexpr int kMaxBuildingType = 47;
 constexpr int kLastTile = SETTLEMENT_TILES - 1;
 constexpr int kLastSlot = BUILDING_TASK_SLOTS - 1;
+// A task slot holds one worker for every 100 colonists of a 16-bit population; a saved game
+// with more in a slot is refused when it is read.
+constexpr int kMaxSlotWorkers = INT16_MAX / 100;
 constexpr int kMaxQueue = 5;
 constexpr int kMaxResearch = TECHNOLOGY_COUNT - 1;
 constexpr int kMaxTechnology = TECHNOLOGY_COUNT - 1;
@@ -195,8 +198,9 @@ bool CheckUnQueueUnit(_capsule& cap, const CommandSender&) {
 
 bool CheckBuildingTasks(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
-  // The first four counts travel as bytes and cannot be negative; the fifth is signed.
-  return IsOwnedBuilding(g.dItem, g.dPlayerNum) && AsSigned(g.dData3) >= 0;
+  // The first four counts travel as bytes, within a slot's reach; the fifth is signed and may
+  // be anything a word holds, so it is held to what a slot can take.
+  return IsOwnedBuilding(g.dItem, g.dPlayerNum) && InRange(AsSigned(g.dData3), 0, kMaxSlotWorkers);
 }
 
 bool CheckBuildingFlags(_capsule& cap, const CommandSender&) {
@@ -315,6 +319,14 @@ bool CheckAnyTerritoryInItem(_capsule& cap, const CommandSender&) {
   return IsRealTerritoryNumber(g.dItem);
 }
 
+// A seat lands on land nobody holds (or its own, landing again): never on another seat's.
+bool CheckSelectHome(_capsule& cap, const CommandSender&) {
+  const C_GENERIC g = ReadGeneric(cap);
+  if (!IsRealTerritoryNumber(g.dItem)) return false;
+  const int owner = territory[g.dItem].owner;
+  return owner == -1 || owner == g.dPlayerNum;
+}
+
 bool CheckSelectRace(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
   return InRange(g.dItem, 0, kMaxRace) && InRange(g.dData1, 0, kMaxSkill);
@@ -428,7 +440,8 @@ constexpr SenderWait NoWait = SenderWait::None;
 
 constexpr std::array<CommandRow, kCatalogueSize> kRows = {
     MasterOnly(MakeRow({2, "NetError", Generic, WORD_D1, NoRun, PassOn, NoWait, NothingMore})),
-    MakeRow({3, "NetMasterFinished", Generic, WORD_P, A, Reflected, NoWait, NothingMore}),
+    MasterOnly(
+        MakeRow({3, "NetMasterFinished", Generic, WORD_P, A, Reflected, NoWait, NothingMore})),
     FromAnyPeer(MakeRow({9, "NetPlayerEntry", None, 0, R, NotReflected, NoWait, NothingMore})),
     MasterOnly(
         MakeRow({12, "NetGameStart", GameStart, 0, R, NotReflected, NoWait, CheckGameStart})),
@@ -492,8 +505,7 @@ constexpr std::array<CommandRow, kCatalogueSize> kRows = {
     MakeRow({44, "NetBlackUnit", Generic, kPI1, A, Reflected, WaitReflect, CheckBlackUnit}),
     MakeRow({45, "NetBlackTech", Generic, kPI, A, Reflected, WaitReflect, CheckBlackTech}),
     MakeRow({46, "NetBlackInfo", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
-    MakeRow(
-        {48, "NetSelectHome", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
+    MakeRow({48, "NetSelectHome", Generic, kPI, A, Reflected, WaitReflect, CheckSelectHome}),
     MakeRow({49, "NetSelectRace", Generic, kPI1, A, Reflected, WaitReflect, CheckSelectRace}),
     RunsOnMaster(MakeRow({50, "NetTurnDone", Generic, kPI, A, Reflected, NoWait, NothingMore}),
                  MasterRun::WhenReceived),

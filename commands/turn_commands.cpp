@@ -3,14 +3,11 @@
 #include "commands/command_layer.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/random.h"
+#include "engine/game/turn_barriers.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "presentation/presentation_services.h"
 
-// The turn barrier's counters live with the barrier; its handlers live here.
-extern int playersSynched;
-extern int randSyncNeeded;
-extern int32_t randSyncValue;
 
 namespace {
 
@@ -49,7 +46,7 @@ int NetWaitSync(_capsule* cap) {
   if (!IsGameMaster()) return 1;  // slaves ignore the reflected arrivals
   const C_GENERIC words = ReadGeneric(*cap);
   ++playersSynched;
-  if (JoinHalves(words.dData1, words.dData2) != randSyncValue) randSyncNeeded = 1;
+  NoteBarrierArrival(JoinHalves(words.dData1, words.dData2));
   return 1;
 }
 

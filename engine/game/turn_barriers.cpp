@@ -30,6 +30,11 @@ bool delayBoxOpen = false;
 
 bool IsMaster() { return localHumanPlayer == gameMaster; }
 
+// Arrivals the master dispatched before it entered the barrier (one per slave at most).
+bool masterInBarrier = false;
+int32_t earlyValues[NUM_SEATS] = {};
+int earlyCount = 0;
+
 // Polls the re-synching box; the player may leave the game from it. Returns when the wait
 // should go on (also after the player left: gameOver then ends the wait).
 void BarrierExitCheck() {
@@ -50,17 +55,34 @@ void MasterBarrier() {
   dontProcessMessages |= 1;
   randSyncValue = MyRand("WaitSync");
   randSyncNeeded = 0;
+  // A slave that arrived first is compared now, against the value of this barrier.
+  for (int i = 0; i < earlyCount; ++i) {
+    if (earlyValues[i] != randSyncValue) randSyncNeeded = 1;
+  }
+  earlyCount = 0;
+  masterInBarrier = true;
   while (netType != 0 && playersSynched < numLoggedPlayers - 1 && gameOver == 0) {
     CheckMessages();
     BarrierExitCheck();
   }
   dontProcessMessages &= ~1;
+  masterInBarrier = false;
   playersSynched = 0;
   if (randSyncNeeded) SendReseed(MyRand("Reseed"));
   Broadcast(localHumanPlayer, kBarrierReleased, gameTurn, 0, 0, 0, 0);
 }
 
 }  // namespace
+
+void NoteBarrierArrival(int32_t value) {
+  if (value != randSyncValue) randSyncNeeded = 1;
+  if (!masterInBarrier && earlyCount < NUM_SEATS) earlyValues[earlyCount++] = value;
+}
+
+void ClearBarrierArrivals() {
+  earlyCount = 0;
+  masterInBarrier = false;
+}
 
 uint32_t InitDelayCount() {
   startTime = plat::GetTickCount();

@@ -8,6 +8,12 @@ extern int randSyncNeeded;     // a slave reported a different random value
 extern int32_t randSyncValue;  // the master's own value at this barrier
 extern uint32_t startTime;     // when the current wait began
 
+// On the master, an arrival's random value: compared with randSyncValue, and, while the master
+// is not in the barrier yet, kept to be compared with the value it draws when it enters.
+void NoteBarrierArrival(int32_t value);
+// Forgets the kept values (a new game).
+void ClearBarrierArrivals();
+
 void WaitSync(const char* where);
 void SyncBeginTurn(int turn);
 void GeneralWaitSync(const char* where);

@@ -150,7 +150,8 @@ TEST_F(CommandTableTest, EachBadFieldIsRefusedAndGoodCapsulesPass) {
       {"24 queue 0", Capsule(24, 0, 0, 0, 1), false},
       {"24 queue 6", Capsule(24, 0, 6, 0, 1), false},
       {"24 another seat's land", Capsule(24, 0, 1, 0, kSeat1Land), false},
-      {"25 tasks", Capsule(25, 0, kSeat0Building, 0xFFFF, 0xFFFF, 0x7FFF, 1), true},
+      {"25 tasks", Capsule(25, 0, kSeat0Building, 0xFFFF, 0xFFFF, 327, 1), true},
+      {"25 fifth task past a slot", Capsule(25, 0, kSeat0Building, 0, 0, 328, 0), false},
       {"25 negative fifth task", Capsule(25, 0, kSeat0Building, 0, 0, 0xFFFF, 0), false},
       {"25 another seat's building", Capsule(25, 0, kSeat1Building, 0, 0, 0, 0), false},
       {"25 free record", Capsule(25, 0, kFreeBuilding, 0, 0, 0, 0), false},
@@ -489,7 +490,8 @@ TEST(CommandTable, RowsMatchTheCatalogue) {
 }
 
 TEST(CommandTable, SendersFollowTheSeatAndMasterRules) {
-  const std::set<int> masterOnly = {2, 12, 16, 52, 55, 73, 74};
+  // The end of a hand-over (3) is sent by the new master once it is the master.
+  const std::set<int> masterOnly = {2, 3, 12, 16, 52, 55, 73, 74};
   for (int code = 0; code < kCommandCodeLimit; ++code) {
     const CommandRow* row = FindCommand(code);
     if (row == nullptr) continue;

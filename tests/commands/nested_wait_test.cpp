@@ -25,9 +25,15 @@ int PickResearchThenDecline(int /*mask*/, int /*race*/) {
   return 0;
 }
 
+// Puts the default hooks back however the test ends.
+struct HookGuard {
+  HookGuard() { ResetExecutorHooks(); }
+  ~HookGuard() { ResetExecutorHooks(); }
+};
+
 TEST(NestedWait, TheOuterWaitKeepsItsAnswer) {
   ResetGameState();
-  ResetExecutorHooks();
+  const HookGuard hooks;
   gameTurn = 3;
   numPlayers = 3;
   for (int p = 0; p < 3; ++p) player[p].controller = 1;
@@ -62,7 +68,6 @@ TEST(NestedWait, TheOuterWaitKeepsItsAnswer) {
   EXPECT_EQ(outer, 1);
   const int finished1 = player[1].turnFinished;
   EXPECT_EQ(finished1, 0);
-  ResetExecutorHooks();
 }
 
 }  // namespace
