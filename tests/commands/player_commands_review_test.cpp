@@ -205,6 +205,8 @@ TEST_F(PlayerCommandsReview, ARefusedOfferEndsTheProposersWait) {
       {"pact", [] { return SendOfferPact(1, 2, 3); }},
       // Credits are not for sale.
       {"sale", [] { return SendOfferSale(&territory[2], &territory[1], 0, 5, 9); }},
+      // Nobody holds territory 5: there is no buyer to ask.
+      {"sale to nobody's land", [] { return SendOfferSale(&territory[2], &territory[5], 1, 5, 9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,6 +217,31 @@ TEST_F(PlayerCommandsReview, ARefusedOfferEndsTheProposersWait) {
     EXPECT_EQ(c.offer(), 0);
     EXPECT_NE(negStatus[1], PROPOSE_NEG);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The same for an offer the master refuses to a slave.
+TEST_F(PlayerCommandsReview, ASlavesRefusedOfferEndsItsWait) {
+  FakeTransport fake(false);
+  fake.SetMasterPeer(kMasterPeer);
+  JoinNetGame(1);
+  for (auto& s : negStatus) s = NO_NEG;
+  negStatus[1] = PROPOSE_NEG;
+  fake.AwaitSend();
+  fake.Refuse(kMasterPeer, 0, 62);
+  EXPECT_EQ(SendOfferPact(1, 2, 8), 0);
+  EXPECT_EQ(negStatus[1], REJECT_NEG);
+  EXPECT_EQ(fake.SentCodes(), (std::vector<int>{62})) << "nothing more goes out";
+
+  // An accepted offer leaves the seat waiting for the buyer's answer.
+  negStatus[1] = PROPOSE_NEG;
+  fake.AwaitSend();
+  fake.Acknowledge(kMasterPeer, 0, 62);
+  EXPECT_EQ(SendOfferPact(1, 2, 8), 1);
+  EXPECT_EQ(negStatus[1], PROPOSE_NEG);
 }
 
 }  // namespace
