@@ -39,6 +39,8 @@ ReceivedAnswer answers[kCommandCodeLimit];
 // Capsules from the master run by the slave dispatcher, per code and issuing seat: a reflection
 // wait ends when one more of its own has been run, whatever else ran meanwhile.
 uint32_t slaveRuns[kCommandCodeLimit][NUM_SEATS] = {};
+// The last of those capsules, per code and seat: what a reflection wait saw run.
+_capsule slaveRunCaps[kCommandCodeLimit][NUM_SEATS] = {};
 
 bool IsCode(int code) { return code >= 0 && code < kCommandCodeLimit; }
 
@@ -240,6 +242,9 @@ void ResetCommandLayer() {
   ClearBarrierArrivals();
   for (auto& a : answers) a = ReceivedAnswer{};
   std::memset(slaveRuns, 0, sizeof slaveRuns);
+  for (auto& row : slaveRunCaps) {
+    for (auto& c : row) c = _capsule{};
+  }
 }
 
 bool NetworkGameStarted() { return netGameStarted != 0; }
@@ -459,7 +464,10 @@ int SlaveDispatchNetMessage(_capsule* cap) {
   }
   lastCmdCap = *cap;
   const int seat = IssuingSeat(*cap);
-  if (IsCode(code) && seat < NUM_SEATS) ++slaveRuns[code][seat];
+  if (IsCode(code) && seat < NUM_SEATS) {
+    ++slaveRuns[code][seat];
+    slaveRunCaps[code][seat] = *cap;
+  }
   return result;
 }
 
@@ -512,6 +520,12 @@ int WaitCmdReflect(int cmd, int who) {
     PumpWaitRound();
   }
   return 1;
+}
+
+_capsule ReflectedCapsule(int cmd, int who) {
+  if (!NetworkGameStarted() || IsGameMaster()) return lastCmdCap;
+  if (!IsCode(cmd) || who < 0 || who >= NUM_SEATS) return _capsule{};
+  return slaveRunCaps[cmd][who];
 }
 
 int NetCommandError(const char* text, const _capsule* cap) {

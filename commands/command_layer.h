@@ -133,6 +133,11 @@ int WaitCmdAck(int cmd);
 // 1 when command cmd was accepted and, on a slave, one more capsule of code cmd from seat who
 // has been run since the wait began (another seat's, or another code's, does not count).
 int WaitCmdReflect(int cmd, int who);
+// The capsule of command cmd from seat who that the last reflection wait saw run (on a slave the
+// last one of that code and seat the slave dispatcher ran; on the master, or without a started
+// game, lastCmdCap): where a Send function reads the identifier the master wrote, even when
+// other waits ran inside its own.
+_capsule ReflectedCapsule(int cmd, int who);
 // Hands text and the capsule's first words to the debug sink; returns 0 (the command failed).
 int NetCommandError(const char* text, const _capsule* cap);
 

@@ -14,33 +14,27 @@
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
 #include "support/generator_state.h"
+#include "support/net_world_fixture.h"
 
 namespace {
-
-constexpr NetPeer kSeat1 = 11;
 
 TEST(BarrierComparison, AnEarlyArrivalWithAnotherValueStillCausesAReseed) {
   for (const bool differs : {false, true}) {
     SCOPED_TRACE(differs ? "the slave's value differs" : "the values agree");
     ResetGameState();
     gameTurn = 5;
-    numPlayers = 2;
-    player[0].controller = 1;
-    player[1].controller = 2;
     FakeTransport fake(true);
-    netType = 8;
-    netGameStarted = 1;
-    gameMaster = 0;
-    localHumanPlayer = 0;
+    JoinNetGame(0);
+    numPlayers = 2;  // two machines: the master and seat 1's
     numLoggedPlayers = 2;
-    playerRefs[1] = kSeat1;
+    playerRefs[1] = SeatPeer(1);
     MySrand(4242);
     const GeneratorState start = SaveGenerator();
     const int32_t masterValue = MyRand();  // what the master will draw at the barrier
     RestoreGenerator(start);
 
     // The slave arrives while the master still works on its turn; the master's pump runs it.
-    fake.BarrierArrival(kSeat1, 1, gameTurn, differs ? masterValue ^ 0x5A5A : masterValue);
+    fake.BarrierArrival(SeatPeer(1), 1, gameTurn, differs ? masterValue ^ 0x5A5A : masterValue);
     MainWndTimer();
     ASSERT_EQ(fake.Remaining(), 0u);
     WaitSync("test");

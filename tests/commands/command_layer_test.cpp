@@ -419,6 +419,11 @@ TEST_F(NetworkPathTest, WaitsTakeOneCapsuleARoundAndOnlyTheirAnswer) {
   EXPECT_EQ(WaitCmdReflect(19, 1), 1);
   EXPECT_EQ(fake.Remaining(), 1u);
   EXPECT_EQ(ReadGeneric(lastCmdCap).dItem, 0x78);
+  // Each seat's reflection stays readable after other capsules have run.
+  MainWndTimer();
+  EXPECT_EQ(lastCmdCap.capType, CMD_BARRIER_RELEASED);
+  EXPECT_EQ(ReadGeneric(ReflectedCapsule(19, 1)).dItem, 0x78);
+  EXPECT_EQ(ReadGeneric(ReflectedCapsule(19, 2)).dItem, 0x77);
 }
 
 TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {

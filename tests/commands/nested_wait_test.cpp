@@ -9,10 +9,10 @@
 #include "engine/state/globals.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
+#include "support/net_world_fixture.h"
 
 namespace {
 
-constexpr NetPeer kMaster = 7;
 constexpr int kOfferPact = 62;
 constexpr int kSetNegStatus = 40;
 
@@ -36,15 +36,10 @@ TEST(NestedWait, TheOuterWaitKeepsItsAnswer) {
   const HookGuard hooks;
   gameTurn = 3;
   numPlayers = 3;
-  for (int p = 0; p < 3; ++p) player[p].controller = 1;
-  player[1].turnFinished = 1;
   FakeTransport fake(false);
-  netType = 8;
-  netGameStarted = 1;
-  gameMaster = 0;
-  localHumanPlayer = 1;
-  numLoggedPlayers = 3;
-  fake.SetMasterPeer(kMaster);
+  JoinNetGame(1);
+  fake.SetMasterPeer(kMasterPeer);
+  player[1].turnFinished = 1;
   executorHooks.runPactOfferDialog = PickResearchThenDecline;
   innerResult = -1;
 
@@ -52,15 +47,15 @@ TEST(NestedWait, TheOuterWaitKeepsItsAnswer) {
   // offer to seat 1 arrives; its screen sends the buyer's status (message 2) and the research
   // (message 3). The master answers and reflects each in the order it got them.
   fake.AwaitSend();
-  fake.QueueGeneric(kMaster, true, kOfferPact, C_GENERIC{0, 1, 0, 1, 0, 0});
-  fake.Acknowledge(kMaster, 0, CMD_UN_END_TURN);
-  fake.ReflectSent(kMaster);
+  fake.QueueGeneric(kMasterPeer, true, kOfferPact, C_GENERIC{0, 1, 0, 1, 0, 0});
+  fake.Acknowledge(kMasterPeer, 0, CMD_UN_END_TURN);
+  fake.ReflectSent(kMasterPeer);
   fake.AwaitSend();
-  fake.Acknowledge(kMaster, 0, kSetNegStatus);
-  fake.ReflectSent(kMaster);
+  fake.Acknowledge(kMasterPeer, 0, kSetNegStatus);
+  fake.ReflectSent(kMasterPeer);
   fake.AwaitSend();
-  fake.Acknowledge(kMaster, 0, CMD_SET_RESEARCH);
-  fake.ReflectSent(kMaster);
+  fake.Acknowledge(kMasterPeer, 0, CMD_SET_RESEARCH);
+  fake.ReflectSent(kMasterPeer);
 
   int outer = -1;
   EXPECT_NO_THROW(outer = SendUnEndTurn(1));

@@ -9,12 +9,9 @@
 #include "presentation/presentation_services.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
+#include "support/net_world_fixture.h"
 
 namespace {
-
-constexpr NetPeer kMaster = 7;
-constexpr NetPeer kSeat1 = 11;
-constexpr NetPeer kSeat2 = 12;
 
 class TurnEndAgreement : public ::testing::Test {
  protected:
@@ -27,16 +24,11 @@ class TurnEndAgreement : public ::testing::Test {
 
   // A started three-seat game; the master plays seat 0, this machine plays seat.
   static void Join(FakeTransport& fake, int seat) {
-    netType = 8;
-    netGameStarted = 1;
-    gameMaster = 0;
-    localHumanPlayer = seat;
-    numLoggedPlayers = 3;
+    JoinNetGame(seat);
     if (seat == 0) {
-      playerRefs[1] = kSeat1;
-      playerRefs[2] = kSeat2;
+      for (int p = 1; p < 3; ++p) playerRefs[p] = SeatPeer(p);
     } else {
-      fake.SetMasterPeer(kMaster);
+      fake.SetMasterPeer(kMasterPeer);
     }
   }
 
@@ -55,7 +47,7 @@ TEST_F(TurnEndAgreement, AnAcceptedTakeBackRunsOnASlaveThatHasFinishedSinceThen)
   player[0].turnFinished = 1;
   player[1].turnFinished = 1;
   player[2].turnFinished = 1;  // this machine's own end, not yet ordered by the master
-  fake.QueueGeneric(kMaster, true, CMD_UN_END_TURN, Words(1, gameTurn));
+  fake.QueueGeneric(kMasterPeer, true, CMD_UN_END_TURN, Words(1, gameTurn));
   MainWndTimer();
   EXPECT_EQ(fake.Remaining(), 0u);
   EXPECT_EQ(lastCmdCap.capType, CMD_UN_END_TURN);
@@ -71,7 +63,7 @@ TEST_F(TurnEndAgreement, AnUnplayedSeatDoesNotKeepTheTurnOpen) {
   numPlayers = 4;
   player[3].controller = static_cast<int8_t>(CONTROLLER_UNASSIGNED);
   for (int p = 0; p < 3; ++p) player[p].turnFinished = 1;
-  fake.QueueGeneric(kSeat1, false, CMD_UN_END_TURN, Words(1, gameTurn));
+  fake.QueueGeneric(SeatPeer(1), false, CMD_UN_END_TURN, Words(1, gameTurn));
   MainWndTimer();
   ASSERT_EQ(fake.sent().size(), 1u);
   EXPECT_EQ(fake.SentCapsule(0).capType, CMD_NAK);
