@@ -99,6 +99,20 @@ void Negotiate(int seller, int buyer, Ask ask) {
   SendSetNegStatus(buyer, NO_NEG);
 }
 
+// An offer that is not put to the buyer (it could not be sent, or the master refused it) gets
+// no answer, so the refusal itself ends a proposer's wait for one. The proposer sets its seat
+// back to NO_NEG on every machine when it is done.
+void EndUnansweredOffer(int seller) {
+  if (negStatus[seller] == PROPOSE_NEG) negStatus[seller] = REJECT_NEG;
+}
+
+// 1 when the master accepted the offer for asking.
+int OfferOutcome(int seller, int answer) {
+  if (answer == CMD_ACK_ACCEPTED) return 1;
+  EndUnansweredOffer(seller);
+  return 0;
+}
+
 // Whether a received chat goes into this machine's ring: not the machine's own line (its ring
 // has it already), nor a computer's on the master, where the computer players queued it.
 bool LogsChatFrom(int from) {
@@ -223,11 +237,11 @@ int SendOfferSale(tagTer* src, tagTer* dst, int type, int amount, int price) {
   if (src == nullptr || dst == nullptr) return 0;
   const int seller = src->owner;
   const int buyer = dst->owner;
-  if (!IsSeatNumber(seller) || !IsSeatNumber(buyer)) return 0;
-  if (price < 0 || price > kMaxSalePrice || amount < 0 || amount > kMaxSaleAmount) {
-    // The sale could not carry this offer. Nothing is sent; a seller waiting for the answer
-    // hears a refusal instead of waiting for ever.
-    if (negStatus[seller] == PROPOSE_NEG) negStatus[seller] = REJECT_NEG;
+  if (!IsSeatNumber(seller)) return 0;
+  // Nobody holds the buyer's land, or the sale could not carry this offer: nothing is sent.
+  if (!IsSeatNumber(buyer) || price < 0 || price > kMaxSalePrice || amount < 0 ||
+      amount > kMaxSaleAmount) {
+    EndUnansweredOffer(seller);
     return 0;
   }
   if (negStatus[buyer] != NO_NEG) {
@@ -235,7 +249,7 @@ int SendOfferSale(tagTer* src, tagTer* dst, int type, int amount, int price) {
     return 0;
   }
   Broadcast(seller, CMD_OFFER_SALE, type, src->tNum, dst->tNum, amount, price);
-  return WaitCmdAck(CMD_OFFER_SALE) == CMD_ACK_ACCEPTED ? 1 : 0;
+  return OfferOutcome(seller, WaitCmdAck(CMD_OFFER_SALE));
 }
 
 int NetOfferSale(_capsule* cap) {
@@ -262,13 +276,17 @@ int NetOfferSale(_capsule* cap) {
 }
 
 int SendOfferPact(int srcPlayer, int dstPlayer, int type) {
-  if (!IsSeatNumber(srcPlayer) || !IsSeatNumber(dstPlayer)) return 0;
+  if (!IsSeatNumber(srcPlayer)) return 0;
+  if (!IsSeatNumber(dstPlayer)) {
+    EndUnansweredOffer(srcPlayer);
+    return 0;
+  }
   if (negStatus[dstPlayer] != NO_NEG) {
     SendSetNegStatus(srcPlayer, BUSY_NEG);
     return 0;
   }
   Broadcast(srcPlayer, CMD_OFFER_PACT, type, srcPlayer, dstPlayer, 0, 0);
-  return WaitCmdAck(CMD_OFFER_PACT) == CMD_ACK_ACCEPTED ? 1 : 0;
+  return OfferOutcome(srcPlayer, WaitCmdAck(CMD_OFFER_PACT));
 }
 
 int NetOfferPact(_capsule* cap) {
