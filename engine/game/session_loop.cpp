@@ -193,7 +193,10 @@ void ResetVariables(int resetNetStuff) {
     numLoggedPlayers = 0;
     multiGameNumber = 0;
     playersSynched = 0;
+    ResetCommandLayer();  // answers, waits and the peers of the last session
   }
+  // A negotiation of the last game must not keep a seat of this one busy.
+  for (auto& status : negStatus) status = NO_NEG;
   gameTurn = 0;
   gameOver = 0;
   skipGameSetup = 0;

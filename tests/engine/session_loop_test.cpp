@@ -463,3 +463,19 @@ TEST(SessionTest, GamesOfEverySizeAndSeatCountPlayTenTurns) {
 }
 
 }  // namespace
+
+// A new game starts with every seat free to negotiate; a new session also forgets the peers and
+// answers of the last one, while a network load keeps them.
+TEST(SessionTest, ANewGameForgetsTheLastGamesNegotiationsAndASessionItsPeers) {
+  for (const int resetNet : {0, 1}) {
+    SCOPED_TRACE(resetNet);
+    negStatus[2] = BUSY_NEG;
+    negStatus[5] = PROPOSE_NEG;
+    playerRefs[3] = 77;
+    cmdAckState = CMD_ACK_ACCEPTED;
+    ResetVariables(resetNet);
+    for (const NEG_STATUS status : negStatus) EXPECT_EQ(status, NO_NEG);
+    EXPECT_EQ(playerRefs[3], resetNet ? kNoPeer : NetPeer{77});
+    EXPECT_EQ(cmdAckState, resetNet ? CMD_ACK_NONE : CMD_ACK_ACCEPTED);
+  }
+}
