@@ -427,12 +427,7 @@ TEST_F(NetworkPathTest, WaitsTakeOneCapsuleARoundAndOnlyTheirAnswer) {
 }
 
 TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
-  struct Sent {
-    int code;
-    NetPeer dest;
-    int item;
-    bool operator==(const Sent&) const = default;
-  };
+  using Sent = FakeTransport::SentSummary;
   struct Case {
     const char* name;
     NetPeer from;
@@ -466,11 +461,7 @@ TEST_F(NetworkPathTest, MasterAnswersReflectsAndRefusesBySender) {
     if (c.words.dPlayerNum == 2) numPlayers = 2;  // seat 2 exists as a peer but not in the game
     fake.QueueGeneric(c.from, c.claimsMaster, c.code, c.words);
     MainWndTimer();
-    std::vector<Sent> sent;
-    for (std::size_t i = 0; i < fake.sent().size(); ++i) {
-      const _capsule cap = fake.SentCapsule(i);
-      sent.push_back({cap.capType, fake.sent()[i].dest, ReadGeneric(cap).dItem});
-    }
+    const std::vector<Sent> sent = fake.SentSummaries();
     EXPECT_EQ(sent.size(), c.sent.size());
     EXPECT_TRUE(sent == c.sent);
     EXPECT_EQ(playersSynched, c.synched);

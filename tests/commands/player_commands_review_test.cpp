@@ -108,12 +108,7 @@ namespace {
 // column says: acknowledged (or refused) to seat 1's peer, then reflected to every machine; a
 // surrender runs without an answer.
 TEST_F(PlayerCommandsReview, TheMasterAnswersAndReflectsSeatOnesCommands) {
-  struct Sent {
-    int code;
-    NetPeer dest;
-    int item;
-    bool operator==(const Sent&) const = default;
-  };
+  using Sent = FakeTransport::SentSummary;
   struct Case {
     const char* what;
     _capsule cap;
@@ -146,11 +141,7 @@ TEST_F(PlayerCommandsReview, TheMasterAnswersAndReflectsSeatOnesCommands) {
     MakePact(1, 2, 8);
     const int before = numLoggedPlayers;
     MasterTakes(fake, c.cap);
-    std::vector<Sent> sent;
-    for (std::size_t i = 0; i < fake.sent().size(); ++i) {
-      const _capsule cap = fake.SentCapsule(i);
-      sent.push_back({cap.capType, fake.sent()[i].dest, ReadGeneric(cap).dItem});
-    }
+    const std::vector<Sent> sent = fake.SentSummaries();
     EXPECT_TRUE(sent == c.sent) << sent.size() << " capsules, first code "
                                 << (sent.empty() ? -1 : sent[0].code);
     switch (c.cap.capType) {

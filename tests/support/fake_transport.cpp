@@ -124,3 +124,12 @@ void FakeTransport::BarrierRelease(NetPeer master, int masterSeat, int turn) {
                C_GENERIC{static_cast<uint16_t>(masterSeat), static_cast<uint16_t>(turn), 0, 0,
                          0, 0});
 }
+
+std::vector<FakeTransport::SentSummary> FakeTransport::SentSummaries() const {
+  std::vector<SentSummary> out;
+  for (std::size_t i = 0; i < sent_.size(); ++i) {
+    const _capsule cap = SentCapsule(i);
+    out.push_back({cap.capType, sent_[i].dest, ReadGeneric(cap).dItem});
+  }
+  return out;
+}

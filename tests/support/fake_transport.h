@@ -54,6 +54,14 @@ class FakeTransport : public NetTransport {
   // The i-th sent message read back as a capsule (every sent message is one).
   _capsule SentCapsule(std::size_t i) const;
   std::vector<int> SentCodes() const;
+  // Each sent capsule as its code, destination and item word: what a table of cases compares.
+  struct SentSummary {
+    int code;
+    NetPeer dest;
+    int item;
+    bool operator==(const SentSummary&) const = default;
+  };
+  std::vector<SentSummary> SentSummaries() const;
   // Makes the next sends fail (the transport refuses them), or succeed again.
   void RefuseSends(bool refuse) { refuse_sends_ = refuse; }
   // A test whose machine drains an empty queue many times over (a long run of ticks) raises the
