@@ -1,0 +1,91 @@
+// A computer seat's job list: standing requests (create a building, staff one, get a material,
+// learn a technology, fill a task force ...) that the ministers and the per-turn maintenance pass
+// spawn with a priority, and that the scheduler services once per turn in priority order until
+// every job has finished or blocked. Equal requests merge instead of piling up.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ai/job_pool.h"
+#include "engine/state/ai_records.h"
+
+// Jobs of this priority or more are urgent: one that blocks drops to its minister's priority.
+inline constexpr int URGENT_JOB_PRIORITY = 5001;
+// Services of one pass before the rest of the jobs are blocked: 10,000 plus this many per job
+// standing when the pass begins. A service routine that reports progress without making any
+// would otherwise keep the pass going for ever.
+inline constexpr int JOB_SERVICE_BASE_CAP = 10000;
+inline constexpr int JOB_SERVICES_PER_JOB = 20;
+
+// --- list operations ------------------------------------------------------------------------
+// Links job directly after seat p's head node. 0 for a null job or a seat out of range.
+int AddJobA(int p, tagJob* job);
+// Unlinks job from its neighbours and returns it to the pool. 0 for null or a head node.
+int RemoveJob(tagJob* job);
+// 1 when the kinds are equal or either is -1, and each data entry is equal or either is -1.
+int MatchFields(const tagJob* job1, const tagJob* job2);
+// The first job of seat p's list that matches the probe; nullptr if none.
+tagJob* FindJob(int pNum, const tagJob* job);
+void UnblockAllJobs(int p);
+// The unblocked job of greatest priority, the one nearest the front on ties; nullptr if none.
+tagJob* GetBestJob(int p);
+// Runs the service routine of the job's kind; kinds without one are left alone.
+void ServiceJob(int p, tagJob* job);
+// One turn's pass over seat p's jobs (unblock, service by priority, age, drop materials).
+void ServiceAllJobs(int p);
+// Removes every GET_MATERIAL job of seat p.
+void KillExpiredJobs(int p);
+// The per-turn jobs for p's task forces, units, unit queues and buildings.
+void SpawnMaintainanceJobs(int p);
+// Jobs of seat p in list order.
+int CountJobs(int p);
+
+// --- spawning -------------------------------------------------------------------------------
+// Each returns the job that now stands for the request: the new one, or the equal one it merged
+// into (with override set that one keeps the larger priority). nullptr when the pool is full.
+tagJob* SpawnCreateBldgJob(int p, MINISTERS minister, int priority, int type, int territory,
+                           int reason, int override);
+tagJob* SpawnBuildBldgJob(int p, MINISTERS minister, int priority, int territory, int where,
+                          int override);
+tagJob* SpawnTaskforceJob(int p, MINISTERS minister, int priority, int slot, int override);
+tagJob* SpawnCreateUnitJob(int p, MINISTERS minister, int priority, int unitType, int destination,
+                           int override);
+tagJob* SpawnBuildUnitJob(int p, MINISTERS minister, int priority, int territory, int unitType,
+                          int extra, int override);
+tagJob* SpawnLearnTechJob(int p, MINISTERS minister, int priority, int tech, int override);
+// Any demand for the same material matches: the amounts add up and the job is unblocked.
+tagJob* SpawnGetMaterialJob(int p, MINISTERS minister, int priority, int material, int amount,
+                            int override);
+tagJob* SpawnMaintainMoraleJob(int p, MINISTERS minister, int priority, int territory,
+                               int override);
+tagJob* SpawnPopulationJob(int p, MINISTERS minister, int priority, int territory, int override);
+tagJob* SpawnHealPlagueJob(int p, MINISTERS minister, int priority, int territory, int override);
+tagJob* SpawnStockpileJob(int p, MINISTERS minister, int priority, int material, int override);
+tagJob* SpawnMaintainUnitJob(int p, MINISTERS minister, int priority, int armyID, int override);
+
+// --- service routines -----------------------------------------------------------------------
+// Each either finishes the job (done), blocks it, or makes one step of progress through the
+// command layer. Until the building, material, unit, technology and territory jobs are built,
+// these block the job and do nothing else.
+using JobServiceRoutine = void (*)(int p, tagJob* job);
+void ServiceCreateBldgJob(int p, tagJob* job);
+void ServiceBuildBldgJob(int p, tagJob* job);
+void ServiceTaskforceJob(int p, tagJob* job);
+void ServiceCreateUnitJob(int p, tagJob* job);
+void ServiceBuildUnitJob(int p, tagJob* job);
+void ServiceLearnTechJob(int p, tagJob* job);
+void ServiceGetMaterialJob(int p, tagJob* job);
+void ServiceMaintainMoraleJob(int p, tagJob* job);
+void ServicePopulationJob(int p, tagJob* job);
+void ServiceHealPlagueJob(int p, tagJob* job);
+void ServiceStockpileJob(int p, tagJob* job);
+void ServiceMaintainUnitJob(int p, tagJob* job);
+// Puts routine in the service table for kind and gives back the one it replaced (nullptr for a
+// kind out of range). For tests and tools that stand in for a kind's service.
+JobServiceRoutine ReplaceJobService(int kind, JobServiceRoutine routine);
+
+// --- debug listing --------------------------------------------------------------------------
+// The lines of seat p's job listing: for each kind in order, each job's
+// "Job Type: ...  Minister: ...  Priority: ..." line followed by its data lines.
+std::vector<std::string> AIJobLines(int p);

@@ -1,0 +1,262 @@
+#include "ai/job_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/state/globals.h"
+
+namespace {
+
+constexpr int kSeat = 2;
+
+class JobQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CleanUpJobs();
+    saved_ = player[kSeat].ai;
+  }
+  void TearDown() override {
+    for (auto& [kind, routine] : replaced_) ReplaceJobService(kind, routine);
+    CleanUpJobs();
+    player[kSeat].ai = saved_;
+  }
+  void Stand(int kind, JobServiceRoutine routine) {
+    replaced_.push_back({kind, ReplaceJobService(kind, routine)});
+  }
+  // The seat's jobs front to back.
+  static std::vector<tagJob*> List(int p) {
+    std::vector<tagJob*> out;
+    for (tagJob* j = ResolveJob(jobQueue[p].nextJob); j != nullptr; j = ResolveJob(j->nextJob)) {
+      out.push_back(j);
+    }
+    return out;
+  }
+
+ private:
+  ENEMY_AI saved_{};
+  std::vector<std::pair<int, JobServiceRoutine>> replaced_;
+};
+
+TEST_F(JobQueueTest, ListLinksBothWaysAndRemovalKeepsThemWhole) {
+  tagJob* c = SpawnLearnTechJob(kSeat, TECH_MIN, 1, 3, 0);
+  tagJob* b = SpawnLearnTechJob(kSeat, TECH_MIN, 1, 2, 0);
+  tagJob* a = SpawnLearnTechJob(kSeat, TECH_MIN, 1, 1, 0);
+  ASSERT_EQ(List(kSeat), (std::vector<tagJob*>{a, b, c}));
+  const JobRef headRef = JobRefOf(&jobQueue[kSeat]);
+  const JobRef aPrev = a->prevJob;
+  EXPECT_EQ(aPrev.value, headRef.value);
+  const JobRef cPrev = c->prevJob;
+  EXPECT_EQ(cPrev.value, JobRefOf(b).value);
+
+  const int before = JobsInUse();
+  EXPECT_EQ(RemoveJob(b), 1);
+  EXPECT_EQ(JobsInUse(), before - 1);
+  ASSERT_EQ(List(kSeat), (std::vector<tagJob*>{a, c}));
+  const JobRef cPrevAfter = c->prevJob;
+  EXPECT_EQ(cPrevAfter.value, JobRefOf(a).value);
+  EXPECT_EQ(RemoveJob(a), 1);
+  const JobRef first = jobQueue[kSeat].nextJob;
+  EXPECT_EQ(first.value, JobRefOf(c).value);
+
+  // Neither a head node nor nothing is removed; a null job is not linked.
+  EXPECT_EQ(RemoveJob(&jobQueue[kSeat]), 0);
+  EXPECT_EQ(RemoveJob(nullptr), 0);
+  EXPECT_EQ(AddJobA(kSeat, nullptr), 0);
+  EXPECT_EQ(List(kSeat), (std::vector<tagJob*>{c}));
+  EXPECT_TRUE(List(kSeat + 1).empty());
+}
+
+TEST_F(JobQueueTest, MatchTreatsMinusOneAsAnyKindOrValue) {
+  struct Case {
+    int type1, type2, d1, d2;
+    int match;
+  } cases[] = {
+      {LEARN_TECH, LEARN_TECH, 5, 5, 1},  {LEARN_TECH, LEARN_TECH, 5, 6, 0},
+      {LEARN_TECH, STOCKPILE, 5, 5, 0},   {-1, STOCKPILE, 5, 5, 1},
+      {LEARN_TECH, -1, 5, 6, 0},          {LEARN_TECH, LEARN_TECH, -1, 6, 1},
+      {LEARN_TECH, LEARN_TECH, 6, -1, 1},
+  };
+  for (const Case& c : cases) {
+    tagJob a{}, b{};
+    a.jobType = c.type1;
+    b.jobType = c.type2;
+    a.data[9] = c.d1;
+    b.data[9] = c.d2;
+    EXPECT_EQ(MatchFields(&a, &b), c.match) << c.type1 << " " << c.type2 << " " << c.d1 << " "
+                                             << c.d2;
+  }
+  EXPECT_EQ(FindJob(kSeat, nullptr), nullptr);
+}
+
+TEST_F(JobQueueTest, EqualRequestsGiveOneJobAndOverrideKeepsTheHigherPriority) {
+  struct Case {
+    int first, second, override, expected;
+  } cases[] = {{20, 40, 1, 40}, {40, 20, 1, 40}, {20, 40, 0, 20}, {-5, -3, 1, -3}};
+  for (const Case& c : cases) {
+    CleanUpJobs();
+    tagJob* a = SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, c.first, 12, 4, 1, 0);
+    tagJob* b = SpawnCreateBldgJob(kSeat, DEFENSE_MIN, c.second, 12, 4, 1, c.override);
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(List(kSeat).size(), 1u);
+    EXPECT_EQ(a->priority, c.expected) << c.first << " then " << c.second;
+    EXPECT_EQ(a->minister, ECONOMIC_MIN);
+  }
+  // A different reason, territory or building type is another request.
+  SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, 1, 12, 4, 2, 0);
+  SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, 1, 12, 5, 1, 0);
+  SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, 1, 13, 4, 1, 0);
+  EXPECT_EQ(List(kSeat).size(), 4u);
+  // "Best territory" (-1) already answers any territory's request.
+  CleanUpJobs();
+  tagJob* best = SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, 1, 12, -1, 1, 0);
+  EXPECT_EQ(SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, 1, 12, 7, 1, 0), best);
+  // Requests of another seat are that seat's.
+  EXPECT_NE(SpawnCreateBldgJob(kSeat + 1, ECONOMIC_MIN, 1, 12, 7, 1, 0), best);
+}
+
+TEST_F(JobQueueTest, MaterialDemandsAddUpAndUnblock) {
+  constexpr int kSteel = 3;
+  tagJob* steel = SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 10, kSteel, 300, 0);
+  ASSERT_NE(steel, nullptr);
+  steel->blocked = 1;
+  tagJob* again = SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 30, kSteel, 200, 0);
+  EXPECT_EQ(again, steel);
+  EXPECT_EQ(steel->data[1], 500);
+  EXPECT_EQ(steel->blocked, 0);
+  EXPECT_EQ(steel->priority, 10);
+  SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 30, kSteel, 1, 1);
+  EXPECT_EQ(steel->priority, 30);
+  EXPECT_EQ(steel->data[1], 501);
+  EXPECT_NE(SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 30, kSteel + 1, 1, 1), steel);
+  EXPECT_EQ(List(kSeat).size(), 2u);
+}
+
+std::vector<int> serviced;
+int blockFromCall = 0;
+void RecordAndBlockLater(int, tagJob* job) {
+  serviced.push_back(job->data[0]);
+  if (static_cast<int>(serviced.size()) >= blockFromCall) job->blocked = 1;
+}
+
+TEST_F(JobQueueTest, PassRunsHighestFirstNearestTheFrontOnTiesAndAgesPriorities) {
+  Stand(LEARN_TECH, RecordAndBlockLater);
+  serviced.clear();
+  blockFromCall = 3;
+  // Spawning puts each job at the front, so jobs 1, 2, 3 stand in that order.
+  SpawnLearnTechJob(kSeat, TECH_MIN, 30, 3, 0);
+  SpawnLearnTechJob(kSeat, TECH_MIN, 40, 2, 0);
+  SpawnLearnTechJob(kSeat, TECH_MIN, 40, 1, 0);
+  ServiceAllJobs(kSeat);
+  EXPECT_EQ(serviced, (std::vector<int>{1, 2, 1, 2, 3}));
+  for (tagJob* j : List(kSeat)) EXPECT_EQ(j->priority, 31) << j->data[0];
+}
+
+TEST_F(JobQueueTest, BlockedJobsGainOneAndUrgentOnesDropToTheirMinister) {
+  player[kSeat].ai.minister[WAR_MIN].priority = 25;
+  // The placeholder services block every job.
+  tagJob* ordinary = SpawnTaskforceJob(kSeat, WAR_MIN, 7, 0, 0);
+  tagJob* urgent = SpawnTaskforceJob(kSeat, WAR_MIN, 100000, 1, 0);
+  tagJob* edge = SpawnTaskforceJob(kSeat, WAR_MIN, 5000, 2, 0);
+  tagJob* strayMinister = SpawnTaskforceJob(kSeat, WAR_MIN, 50000, 3, 0);
+  strayMinister->minister = 99;
+  ServiceAllJobs(kSeat);
+  EXPECT_EQ(ordinary->priority, 8);
+  EXPECT_EQ(urgent->priority, 25);
+  EXPECT_EQ(edge->priority, 5001);
+  EXPECT_EQ(strayMinister->priority, 0);
+  for (tagJob* j : List(kSeat)) EXPECT_EQ(j->blocked, 1);
+}
+
+void FinishJob(int, tagJob* job) { job->done = 1; }
+
+TEST_F(JobQueueTest, PassFreesFinishedJobsAndEveryMaterialDemand) {
+  Stand(STOCKPILE, FinishJob);
+  const int before = JobsInUse();
+  SpawnStockpileJob(kSeat, ECONOMIC_MIN, 5, 1, 0);
+  SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 5, 1, 10, 0);
+  SpawnLearnTechJob(kSeat, TECH_MIN, 5, 4, 0);
+  SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 5, 2, 10, 0);
+  ServiceAllJobs(kSeat);
+  const std::vector<tagJob*> left = List(kSeat);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->jobType, LEARN_TECH);
+  EXPECT_EQ(JobsInUse(), before + 1);
+
+  // An empty list: nothing happens.
+  CleanUpJobs();
+  ServiceAllJobs(kSeat);
+  EXPECT_TRUE(List(kSeat).empty());
+}
+
+int progressCalls = 0;
+void CountProgress(int, tagJob*) { ++progressCalls; }
+
+TEST_F(JobQueueTest, ServiceThatNeverBlocksStopsAtTheCap) {
+  Stand(MAINTAIN_UNIT, CountProgress);
+  progressCalls = 0;
+  for (int id = 0; id < 5; ++id) SpawnMaintainUnitJob(kSeat, WAR_MIN, 10, id, 0);
+  tagJob* stray = NewJob();  // a kind nothing services must not hold the pass either
+  AddJobA(kSeat, stray);
+  ServiceAllJobs(kSeat);
+  const int cap = JOB_SERVICE_BASE_CAP + JOB_SERVICES_PER_JOB * 6;
+  EXPECT_EQ(progressCalls, cap - 1);  // one service went to the stray job, which blocked
+  int total = 0;
+  for (tagJob* j : List(kSeat)) {
+    EXPECT_EQ(j->blocked, 1);
+    if (j->jobType == MAINTAIN_UNIT) total += 10 - j->priority;
+  }
+  EXPECT_EQ(total, 10 * (cap - 1));
+}
+
+TEST_F(JobQueueTest, FullPoolRefusesNewJobsButStillMerges) {
+  tagJob* standing = SpawnLearnTechJob(kSeat, TECH_MIN, 5, 1, 0);
+  std::vector<tagJob*> filler;
+  while (tagJob* j = NewJob()) filler.push_back(j);
+  EXPECT_EQ(SpawnLearnTechJob(kSeat, TECH_MIN, 5, 2, 0), nullptr);
+  EXPECT_EQ(SpawnGetMaterialJob(kSeat, TECH_MIN, 5, 2, 7, 0), nullptr);
+  EXPECT_EQ(SpawnLearnTechJob(kSeat, TECH_MIN, 9, 1, 1), standing);
+  EXPECT_EQ(standing->priority, 9);
+  EXPECT_EQ(List(kSeat).size(), 1u);
+  for (tagJob* j : filler) FreeJob(j);
+}
+
+TEST_F(JobQueueTest, EverySpawnFillsItsKindAndData) {
+  struct Case {
+    tagJob* job;
+    int kind;
+    std::vector<int> data;
+  } cases[] = {
+      {SpawnCreateBldgJob(kSeat, LABOR_MIN, 1, 8, 9, 10, 0), CREATE_BLDG, {8, 9, 10}},
+      {SpawnBuildBldgJob(kSeat, LABOR_MIN, 1, 9, 35, 0), BUILD_BLDG, {9, 35}},
+      {SpawnTaskforceJob(kSeat, LABOR_MIN, 1, 49, 0), FILL_TASKFORCE, {49}},
+      {SpawnCreateUnitJob(kSeat, LABOR_MIN, 1, 20, -1, 0), CREATE_UNIT, {20, -1}},
+      {SpawnBuildUnitJob(kSeat, LABOR_MIN, 1, 9, 20, -1, 0), BUILD_UNIT, {9, 20, -1}},
+      {SpawnLearnTechJob(kSeat, LABOR_MIN, 1, 46, 0), LEARN_TECH, {46}},
+      {SpawnGetMaterialJob(kSeat, LABOR_MIN, 1, 10, 77, 0), GET_MATERIAL, {10, 77}},
+      {SpawnMaintainMoraleJob(kSeat, LABOR_MIN, 1, 9, 0), MAINTAIN_MORALE, {9}},
+      {SpawnPopulationJob(kSeat, LABOR_MIN, 1, 9, 0), GROW_POPULATION, {9}},
+      {SpawnHealPlagueJob(kSeat, LABOR_MIN, 1, 9, 0), HEAL_PLAGUE, {9}},
+      {SpawnStockpileJob(kSeat, LABOR_MIN, 1, 10, 0), STOCKPILE, {10}},
+      {SpawnMaintainUnitJob(kSeat, LABOR_MIN, 1, 40000, 0), MAINTAIN_UNIT, {40000}},
+  };
+  EXPECT_EQ(List(kSeat).size(), 12u);
+  for (const Case& c : cases) {
+    ASSERT_NE(c.job, nullptr) << c.kind;
+    EXPECT_EQ(c.job->jobType, c.kind);
+    EXPECT_EQ(c.job->minister, LABOR_MIN);
+    EXPECT_EQ(c.job->blocked, 0);
+    EXPECT_EQ(c.job->done, 0);
+    for (int i = 0; i < 10; ++i) {
+      const int want = i < static_cast<int>(c.data.size()) ? c.data[i] : 0;
+      EXPECT_EQ(c.job->data[i], want) << c.kind << " data " << i;
+    }
+  }
+  // Every kind's placeholder service blocks its job.
+  for (const Case& c : cases) {
+    ServiceJob(kSeat, c.job);
+    EXPECT_EQ(c.job->blocked, 1) << c.kind;
+  }
+}
+
+}  // namespace
