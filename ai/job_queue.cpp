@@ -2,7 +2,13 @@
 
 #include <cstdio>
 
+#include "ai/ai_services.h"
+#include "engine/economy/building_tables.h"
+#include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/production_queue.h"
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
 
 namespace {
 
@@ -312,4 +318,63 @@ tagJob* SpawnMaintainUnitJob(int p, MINISTERS minister, int priority, int armyID
   tagJob probe = Probe(MAINTAIN_UNIT, minister, priority);
   probe.data[0] = armyID;
   return Spawn(p, probe, override);
+}
+
+// --- the per-turn maintenance jobs ----------------------------------------------------------
+
+namespace {
+
+constexpr int HOUSING_CLASS = CLASS_HOUSING;
+constexpr int CULTURE_CLASS = CLASS_CULTURE;
+
+int BuildingClassOf(const tagBuilding* b) {
+  const int type = b->type;
+  return type > 0 && type < TOTAL_BUILDINGS ? buildingStats[type].buildingClass : -1;
+}
+
+}  // namespace
+
+void SpawnMaintainanceJobs(int p) {
+  if (!SeatInRange(p)) return;
+  const int war = MinisterPriority(p, WAR_MIN);
+  for (int slot = 0; slot < TASK_FORCES_PER_SEAT; ++slot) {
+    const int32_t goal = taskForce[p][slot].goal;
+    if (goal != 0) SpawnTaskforceJob(p, WAR_MIN, war, slot, 0);
+  }
+  for (const tagArmy& a : armies) {
+    const int type = a.type;
+    const int owner = a.owner;
+    if (type != 0 && owner == p) SpawnMaintainUnitJob(p, WAR_MIN, war, a.globalID, 0);
+  }
+  // The seat's territories in ascending number, the order of its ring.
+  for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
+    tagTer* t = &territory[n];
+    const int owner = t->owner;
+    if (owner != p) continue;
+    for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
+      const UnitList* queue = GetQueuePointer(t, uq);
+      if (queue == nullptr) continue;
+      UnitTaskStats entries[MAX_QUEUE_ENTRIES];
+      const int count = queue->Entries(entries, MAX_QUEUE_ENTRIES);
+      for (int i = 0; i < count; ++i) {
+        SpawnBuildUnitJob(p, WAR_MIN, war, n, entries[i].chType, -1, 0);
+      }
+    }
+    const int population = t->population;
+    const int maxPop = MaxPop(t);
+    const bool housingFull = population == maxPop && maxPop != TerMaxPop(t);
+    for (int where = 0; where < SETTLEMENT_TILES; ++where) {
+      tagBuilding* b = BuildingAt(t, where);
+      if (b == nullptr) continue;
+      // A building's minister is saved with it; one out of range is the labour minister's.
+      int minister = b->minister;
+      if (minister < 0 || minister >= TOTAL_MINISTERS) minister = LABOR_MIN;
+      tagJob* job = SpawnBuildBldgJob(p, static_cast<MINISTERS>(minister),
+                                      MinisterPriority(p, minister), n, b->position, 0);
+      if (job == nullptr) continue;
+      const int cls = BuildingClassOf(b);
+      const bool upgrade = GetTask(b, UPGRADE) >= 0 && cls != HOUSING_CLASS && cls != CULTURE_CLASS;
+      if (upgrade || (housingFull && cls == HOUSING_CLASS)) job->priority = 100000;
+    }
+  }
 }

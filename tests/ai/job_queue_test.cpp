@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
+#include "ai/ai_services.h"
+#include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/production_queue.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/state/queue_record.h"
+#include "support/fixture_world.h"
+#include "support/labour_fixture.h"
 
 namespace {
 
@@ -257,6 +267,101 @@ TEST_F(JobQueueTest, EverySpawnFillsItsKindAndData) {
     ServiceJob(kSeat, c.job);
     EXPECT_EQ(c.job->blocked, 1) << c.kind;
   }
+}
+
+
+// The seat's jobs as (kind, data[0], data[1], priority), in list order.
+using JobRow = std::tuple<int, int, int, int>;
+std::vector<JobRow> Rows(int p) {
+  std::vector<JobRow> rows;
+  for (tagJob* j = ResolveJob(jobQueue[p].nextJob); j != nullptr; j = ResolveJob(j->nextJob)) {
+    rows.emplace_back(j->jobType, j->data[0], j->data[1], j->priority);
+  }
+  return rows;
+}
+
+tagBuilding* PlaceFor(int tNum, int type, int where, MINISTERS minister, bool upgrade) {
+  tagBuilding* b = PlaceBuildingRecord(tNum, type, where);
+  b->minister = minister;
+  if (upgrade) PACKED_SET(b->availableTasks, 4, UPGRADE);
+  return b;
+}
+
+TEST_F(JobQueueTest, MaintenanceSpawnsForTaskForcesUnitsQueuesAndBuildings) {
+  FixtureWorldOptions options;
+  options.territories = {{.terrain = 1, .owner = kSeat, .population = 100},
+                         {.terrain = 1, .owner = kSeat + 1},
+                         {.terrain = 1, .owner = kSeat}};
+  BuildFixtureWorld(options);
+  ClearBuildingRecords();
+  ENEMY_AI& ai = player[kSeat].ai;
+  ai.minister[WAR_MIN].priority = 30;
+  ai.minister[ECONOMIC_MIN].priority = 20;
+  ai.minister[GOVERNMENT_MIN].priority = 10;
+
+  taskForce[kSeat][4].goal = 2;
+  taskForce[kSeat + 1][5].goal = 2;  // another seat's
+  armies[10].type = INFANTRY1;
+  armies[10].owner = kSeat;
+  armies[10].globalID = 40000;
+  armies[11].type = INFANTRY1;
+  armies[11].owner = kSeat + 1;
+  armies[11].globalID = 41;
+  armies[12].type = 0;  // a free record
+  armies[12].owner = kSeat;
+  armies[12].globalID = 42;
+
+  territory[3].pQLandQueue = NewUnitList(3, LAND_QUEUE);
+  UnitList* land = GetQueuePointer(&territory[3], LAND_QUEUE);
+  ASSERT_NE(land, nullptr);
+  for (int type : {1, 2, 1}) {
+    UnitTaskStats entry{};
+    entry.chType = static_cast<int8_t>(type);
+    ASSERT_EQ(land->EnQueue(&entry), 1);
+  }
+
+  PlaceFor(1, FARMBLDG1, 0, ECONOMIC_MIN, true);     // upgradable: urgent
+  PlaceFor(1, FARMBLDG1, 2, ECONOMIC_MIN, false);    // its minister's priority
+  PlaceFor(1, CULTURE1, 4, GOVERNMENT_MIN, true);    // culture is never pressed to upgrade
+  PlaceFor(1, HOUSING, 12, GOVERNMENT_MIN, true);    // nor housing, while there is room
+  PlaceFor(2, FARMBLDG1, 0, ECONOMIC_MIN, true);     // another seat's territory
+  tagBuilding* stray = PlaceFor(3, FARMBLDG1, 0, ECONOMIC_MIN, false);
+  stray->minister = 40;  // out of range: the labour minister's
+
+  ai.minister[LABOR_MIN].priority = 5;
+  ASSERT_NE(MaxPop(&territory[1]), TerMaxPop(&territory[1]));
+  territory[1].population = static_cast<int16_t>(MaxPop(&territory[1]) + 1);
+  SpawnMaintainanceJobs(kSeat);
+
+  std::vector<JobRow> want = {
+      {FILL_TASKFORCE, 4, 0, 30},
+      {MAINTAIN_UNIT, 40000, 0, 30},
+      {BUILD_BLDG, 1, 0, 100000},
+      {BUILD_BLDG, 1, 2, 20},
+      {BUILD_BLDG, 1, 4, 10},
+      {BUILD_BLDG, 1, 12, 10},
+      {BUILD_UNIT, 3, INFANTRY1, 30},
+      {BUILD_UNIT, 3, INFANTRY1 + 1, 30},
+      {BUILD_BLDG, 3, 0, 5},
+  };
+  std::reverse(want.begin(), want.end());  // each spawn goes to the front
+  EXPECT_EQ(Rows(kSeat), want);
+
+  // Full housing beside ground for more: the housing is pressed to grow.
+  CleanUpJobs();
+  territory[1].population = static_cast<int16_t>(MaxPop(&territory[1]));
+  SpawnMaintainanceJobs(kSeat);
+  tagJob probe{};
+  probe.jobType = BUILD_BLDG;
+  probe.data[0] = 1;
+  probe.data[1] = 12;
+  tagJob* housing = FindJob(kSeat, &probe);
+  ASSERT_NE(housing, nullptr);
+  EXPECT_EQ(housing->priority, 100000);
+  // A second run merges into the standing jobs.
+  const int jobs = CountJobs(kSeat);
+  SpawnMaintainanceJobs(kSeat);
+  EXPECT_EQ(CountJobs(kSeat), jobs);
 }
 
 }  // namespace
