@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "ai/ai_services.h"
-#include "engine/economy/building_tables.h"
+#include "engine/economy/production.h"
+#include "engine/state/building_types.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
@@ -324,12 +326,13 @@ tagJob* SpawnMaintainUnitJob(int p, MINISTERS minister, int priority, int armyID
 
 namespace {
 
-constexpr int HOUSING_CLASS = CLASS_HOUSING;
-constexpr int CULTURE_CLASS = CLASS_CULTURE;
-
-int BuildingClassOf(const tagBuilding* b) {
-  const int type = b->type;
-  return type > 0 && type < TOTAL_BUILDINGS ? buildingStats[type].buildingClass : -1;
+// The seat's territories in ascending number, the order of its ring.
+template <typename Visit>
+void ForEachOwnTerritory(int p, Visit visit) {
+  for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
+    const int owner = territory[n].owner;
+    if (owner == p) visit(&territory[n]);
+  }
 }
 
 }  // namespace
@@ -346,11 +349,8 @@ void SpawnMaintainanceJobs(int p) {
     const int owner = a.owner;
     if (type != 0 && owner == p) SpawnMaintainUnitJob(p, WAR_MIN, war, a.globalID, 0);
   }
-  // The seat's territories in ascending number, the order of its ring.
-  for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
-    tagTer* t = &territory[n];
-    const int owner = t->owner;
-    if (owner != p) continue;
+  ForEachOwnTerritory(p, [&](tagTer* t) {
+    const int n = t->tNum;
     for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
       const UnitList* queue = GetQueuePointer(t, uq);
       if (queue == nullptr) continue;
@@ -372,9 +372,50 @@ void SpawnMaintainanceJobs(int p) {
       tagJob* job = SpawnBuildBldgJob(p, static_cast<MINISTERS>(minister),
                                       MinisterPriority(p, minister), n, b->position, 0);
       if (job == nullptr) continue;
-      const int cls = BuildingClassOf(b);
-      const bool upgrade = GetTask(b, UPGRADE) >= 0 && cls != HOUSING_CLASS && cls != CULTURE_CLASS;
-      if (upgrade || (housingFull && cls == HOUSING_CLASS)) job->priority = 100000;
+      const int cls = b->buildingClass;
+      const bool upgrade = GetTask(b, UPGRADE) >= 0 && cls != CLASS_HOUSING && cls != CLASS_CULTURE;
+      if (upgrade || (housingFull && cls == CLASS_HOUSING)) job->priority = 100000;
     }
+  });
+}
+
+// --- helpers of the service routines --------------------------------------------------------
+
+tagBuilding* FindLaborSlot(tagTer* t, BUILDING_TASKS taskType) {
+  if (t == nullptr) return nullptr;
+  for (int where = 0; where < SETTLEMENT_TILES; ++where) {
+    tagBuilding* b = BuildingAt(t, where);
+    if (b != nullptr && TotalLabor(b) < MaxLabor(b) && GetTask(b, taskType) >= 0) return b;
   }
+  return nullptr;
+}
+
+int NeedBuilding(int p, BUILDING_TASKS taskType, tagTer* preferedT) {
+  if (preferedT != nullptr) return FindLaborSlot(preferedT, taskType) == nullptr ? 1 : 0;
+  bool found = false;
+  ForEachOwnTerritory(p, [&](tagTer* t) {
+    if (!found && FindLaborSlot(t, taskType) != nullptr) found = true;
+  });
+  return found ? 0 : 1;
+}
+
+int CountTerrProduction(tagTer* t, BUILDING_TASKS taskType, int potential) {
+  if (t == nullptr) return 0;
+  const int owner = t->owner;
+  if (!SeatInRange(owner)) return 0;
+  int sum = 0;
+  for (int where = 0; where < SETTLEMENT_TILES; ++where) {
+    tagBuilding* b = BuildingAt(t, where);
+    const int slot = GetTask(b, taskType);
+    if (slot < 0) continue;
+    const int workers = potential != 0 ? MaxLabor(b) : PACKED_GET(b->laborEachTask, slot);
+    sum += PartialProduction(&player[owner], t, where, slot, workers);
+  }
+  return sum;
+}
+
+int CountEmpireProduction(int p, BUILDING_TASKS taskType, int potential) {
+  int sum = 0;
+  ForEachOwnTerritory(p, [&](tagTer* t) { sum += CountTerrProduction(t, taskType, potential); });
+  return sum;
 }

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "ai/job_pool.h"
+#include "engine/economy/labour.h"
 #include "engine/state/ai_records.h"
+
+struct tagTer;
+struct tagBuilding;
 
 // Jobs of this priority or more are urgent: one that blocks drops to its minister's priority.
 inline constexpr int URGENT_JOB_PRIORITY = 5001;
@@ -40,6 +44,18 @@ void KillExpiredJobs(int p);
 void SpawnMaintainanceJobs(int p);
 // Jobs of seat p in list order.
 int CountJobs(int p);
+
+// --- helpers of the service routines --------------------------------------------------------
+// The first building of t, by settlement tile, with room for a worker and a slot offering the
+// task; nullptr if none.
+tagBuilding* FindLaborSlot(tagTer* t, BUILDING_TASKS taskType);
+// With preferedT: 1 when it has no such slot. Without: 1 when none of seat p's territories has.
+int NeedBuilding(int p, BUILDING_TASKS taskType, tagTer* preferedT);
+// Output of t's slots offering the task with their present workers, or with every building
+// full when potential is set. 0 for an unowned territory.
+int CountTerrProduction(tagTer* t, BUILDING_TASKS taskType, int potential);
+// The same over seat p's territories.
+int CountEmpireProduction(int p, BUILDING_TASKS taskType, int potential);
 
 // --- spawning -------------------------------------------------------------------------------
 // Each returns the job that now stands for the request: the new one, or the equal one it merged

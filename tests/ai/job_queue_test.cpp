@@ -364,4 +364,48 @@ TEST_F(JobQueueTest, MaintenanceSpawnsForTaskForcesUnitsQueuesAndBuildings) {
   EXPECT_EQ(CountJobs(kSeat), jobs);
 }
 
+TEST_F(JobQueueTest, LabourSlotsAndProductionCounts) {
+  FixtureWorldOptions options;
+  options.territories = {{.terrain = 1, .owner = kSeat, .population = 100, .food = 3},
+                         {.terrain = 1, .owner = kSeat, .food = 3},
+                         {.terrain = 1, .owner = kSeat + 1, .food = 3}};
+  BuildFixtureWorld(options);
+  ClearBuildingRecords();
+  tagBuilding* full = PlaceBuildingRecord(1, FARMBLDG1, 0);
+  tagBuilding* open = PlaceBuildingRecord(1, FARMBLDG1, 2);
+  PlaceBuildingRecord(3, FARMBLDG1, 0);
+  const int slot = GetTask(full, GROW_FOOD);
+  ASSERT_GE(slot, 0);
+  SetWorkers(full, slot, MaxLabor(full));
+  SetWorkers(open, slot, 1);
+
+  EXPECT_EQ(FindLaborSlot(&territory[1], GROW_FOOD), open);
+  EXPECT_EQ(FindLaborSlot(&territory[1], RESEARCH_TECH), nullptr);
+  EXPECT_EQ(FindLaborSlot(&territory[2], GROW_FOOD), nullptr);
+  EXPECT_EQ(FindLaborSlot(nullptr, GROW_FOOD), nullptr);
+  EXPECT_EQ(NeedBuilding(kSeat, GROW_FOOD, nullptr), 0);
+  EXPECT_EQ(NeedBuilding(kSeat, GROW_FOOD, &territory[2]), 1);
+  EXPECT_EQ(NeedBuilding(kSeat, GROW_FOOD, &territory[1]), 0);
+  EXPECT_EQ(NeedBuilding(kSeat, RESEARCH_TECH, nullptr), 1);
+  SetWorkers(open, slot, MaxLabor(open));
+  EXPECT_EQ(NeedBuilding(kSeat, GROW_FOOD, nullptr), 1);  // every slot taken
+  EXPECT_EQ(NeedBuilding(kSeat + 1, GROW_FOOD, nullptr), 0);
+
+  // Both farms full: the present output is the potential one; emptying one farm lowers only the
+  // present output, and the seat's total is its own territories' alone.
+  const int fullNow = CountTerrProduction(&territory[1], GROW_FOOD, 0);
+  EXPECT_GT(fullNow, 0);
+  EXPECT_EQ(CountTerrProduction(&territory[1], GROW_FOOD, 1), fullNow);
+  SetWorkers(open, slot, 0);
+  const int half = CountTerrProduction(&territory[1], GROW_FOOD, 0);
+  EXPECT_GT(half, 0);
+  EXPECT_LT(half, fullNow);
+  EXPECT_EQ(CountTerrProduction(&territory[1], GROW_FOOD, 1), fullNow);
+  EXPECT_EQ(CountEmpireProduction(kSeat, GROW_FOOD, 0), half);
+  EXPECT_EQ(CountEmpireProduction(kSeat, GROW_FOOD, 1), fullNow);
+  EXPECT_EQ(CountTerrProduction(&territory[1], RESEARCH_TECH, 1), 0);
+  territory[1].owner = -1;
+  EXPECT_EQ(CountTerrProduction(&territory[1], GROW_FOOD, 1), 0);
+}
+
 }  // namespace
