@@ -1,9 +1,14 @@
 #include "ai/job_queue.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "ai/ai_services.h"
+#include "engine/economy/building_tables.h"
 #include "engine/economy/production.h"
+#include "engine/military/unit_tables.h"
 #include "engine/state/building_types.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/economy/labour.h"
@@ -418,4 +423,158 @@ int CountEmpireProduction(int p, BUILDING_TASKS taskType, int potential) {
   int sum = 0;
   ForEachOwnTerritory(p, [&](tagTer* t) { sum += CountTerrProduction(t, taskType, potential); });
   return sum;
+}
+
+// --- debug listing --------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kJobTypeNames[TOTAL_JOB_TYPES] = {
+    "NULL_JOB",    "HEAD_JOB",        "CREATE_BLDG",     "BUILD_BLDG",  "FILL_TASKFORCE",
+    "CREATE_UNIT", "BUILD_UNIT",      "LEARN_TECH",      "GET_MATERIAL", "MAINTAIN_MORALE",
+    "GROW_POPULATION", "HEAL_PLAGUE", "STOCKPILE",       "MAINTAIN_UNIT"};
+constexpr const char* kMinisterNames[TOTAL_MINISTERS] = {
+    "DEFENSE_MIN", "WAR_MIN", "GOVERNMENT_MIN", "ECONOMIC_MIN", "TECH_MIN", "LABOR_MIN"};
+constexpr const char* kTaskNames[TOTAL_TASKS] = {
+    "NO_TASK",     "DEFEND_ME",    "CONSTRUCTION",  "MINE_IRON",   "MINE_ENDURIUM",
+    "RESEARCH_TECH", "BUILD_ELEC", "CULTURE_PEOPLE", "CREATE_ART", "BUILD_STEEL",
+    "BUILD_TRIIDIUM", "BUILD_UNITS", "GROW_FOOD",   "MAKE_WOOD",   "TRADE",
+    "MAKE_ENERGY", "BUILD_PODS",   "CLONE",         "TRAIN_UNITS", "HEAL_MILITIA",
+    "HOUSE_PEOPLE", "UPGRADE"};
+
+std::string Format(const char* format, const char* text) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, text);
+  return line;
+}
+
+std::string Format(const char* format, int value) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, value);
+  return line;
+}
+
+// Data of a job come from saved games too: every name is looked up only within its table, and a
+// value outside it is shown as the number.
+std::string Named(const char* const* names, int count, int value) {
+  if (value >= 0 && value < count && names[value] != nullptr) return names[value];
+  return std::to_string(value);
+}
+
+std::string TerritoryName(int n) {
+  if (n < 1 || n > MAX_TERRITORY_NUMBER) return std::to_string(n);
+  const tagTer& t = territory[n];
+  return std::string(t.name, strnlen(t.name, sizeof t.name));
+}
+
+std::string BuildingName(int type) {
+  return type > 0 && type < TOTAL_BUILDINGS ? buildingStats[type].name : std::to_string(type);
+}
+
+std::string UnitName(int type) {
+  return type > 0 && type < TOTAL_UNIT_TYPES ? unitStats[type].name : std::to_string(type);
+}
+
+std::string TechName(int tech) {
+  return tech > 0 && tech < TECHNOLOGY_COUNT && technology[tech].name != nullptr
+             ? technology[tech].name
+             : std::to_string(tech);
+}
+
+std::string MaterialName(int m) { return Named(SZ_RESOURCE_NAMES, TOTAL_MATERIALS, m); }
+
+void DataLines(const tagJob& job, std::vector<std::string>& out) {
+  const int32_t* d = job.data;
+  auto territoryLine = [&](int n) {
+    out.push_back(n == -1 ? std::string("Territory: Best")
+                          : Format("Territory: %s", TerritoryName(n).c_str()));
+  };
+  switch (job.jobType) {
+    case CREATE_BLDG:
+      out.push_back(Format("Building Type: %s", BuildingName(d[0]).c_str()));
+      territoryLine(d[1]);
+      out.push_back(Format("Reason: %s", Named(kTaskNames, TOTAL_TASKS, d[2]).c_str()));
+      break;
+    case BUILD_BLDG: {
+      territoryLine(d[0]);
+      const tagBuilding* b =
+          d[0] >= 1 && d[0] <= MAX_TERRITORY_NUMBER ? BuildingAt(&territory[d[0]], d[1]) : nullptr;
+      char line[160];
+      std::snprintf(line, sizeof line, "Location: %s - %d",
+                    b != nullptr ? BuildingName(b->type).c_str() : "None", d[1]);
+      out.push_back(line);
+      break;
+    }
+    case FILL_TASKFORCE:
+      out.push_back(Format("Taskforce Type: %s", std::to_string(d[0]).c_str()));
+      break;
+    case CREATE_UNIT:
+      out.push_back(Format("Unit Type: %s", UnitName(d[0]).c_str()));
+      out.push_back(Format("Destination: %s",
+                           d[1] == -1 ? "None" : TerritoryName(d[1]).c_str()));
+      break;
+    case BUILD_UNIT:
+      territoryLine(d[0]);
+      out.push_back(Format("Unit Type: %s", UnitName(d[1]).c_str()));
+      break;
+    case LEARN_TECH:
+      out.push_back(Format("Technology: %s", TechName(d[0]).c_str()));
+      break;
+    case GET_MATERIAL:
+      out.push_back(Format("Material: %s", MaterialName(d[0]).c_str()));
+      out.push_back(Format("Demand: %d", d[1]));
+      break;
+    case MAINTAIN_MORALE:
+    case GROW_POPULATION:
+    case HEAL_PLAGUE:
+      territoryLine(d[0]);
+      break;
+    case STOCKPILE:
+      out.push_back(Format("Material: %s", MaterialName(d[0]).c_str()));
+      break;
+    case MAINTAIN_UNIT: {
+      std::string unit = "None";
+      for (const tagArmy& a : armies) {
+        const int type = a.type;
+        const int id = a.globalID;
+        if (type != 0 && id == d[0]) {
+          unit = UnitName(type);
+          break;
+        }
+      }
+      out.push_back(Format("Unit: %s", unit.c_str()));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string AIJobsTitle(int p) {
+  if (!SeatInRange(p)) return {};
+  const PLAYER& seat = player[p];
+  char line[160];
+  std::snprintf(line, sizeof line, "Jobs for player #%d, the %.*s", p,
+                static_cast<int>(strnlen(seat.szPlayerName, sizeof seat.szPlayerName)),
+                seat.szPlayerName);
+  return line;
+}
+
+std::vector<std::string> AIJobLines(int p) {
+  std::vector<std::string> out;
+  for (int kind = 0; kind < TOTAL_JOB_TYPES; ++kind) {
+    ForEachJob(p, [&](tagJob* j) {
+      if (j->jobType != kind) return true;
+      char line[160];
+      std::snprintf(line, sizeof line, "Job Type: %s  Minister: %s  Priority: %d",
+                    kJobTypeNames[kind], Named(kMinisterNames, TOTAL_MINISTERS, j->minister).c_str(),
+                    j->priority);
+      out.push_back(line);
+      DataLines(*j, out);
+      return true;
+    });
+  }
+  return out;
 }

@@ -105,3 +105,5 @@ JobServiceRoutine ReplaceJobService(int kind, JobServiceRoutine routine);
 // The lines of seat p's job listing: for each kind in order, each job's
 // "Job Type: ...  Minister: ...  Priority: ..." line followed by its data lines.
 std::vector<std::string> AIJobLines(int p);
+// The listing's title: "Jobs for player #p, the <seat's name>".
+std::string AIJobsTitle(int p);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
@@ -406,6 +409,38 @@ TEST_F(JobQueueTest, LabourSlotsAndProductionCounts) {
   EXPECT_EQ(CountTerrProduction(&territory[1], RESEARCH_TECH, 1), 0);
   territory[1].owner = -1;
   EXPECT_EQ(CountTerrProduction(&territory[1], GROW_FOOD, 1), 0);
+}
+
+TEST_F(JobQueueTest, ListingGroupsJobsByKindWithTheirData) {
+  FixtureWorldOptions options;
+  options.territories = {{.terrain = 1, .owner = kSeat}};
+  BuildFixtureWorld(options);
+  std::snprintf(territory[1].name, sizeof territory[1].name, "%s", "Vessa");
+  std::snprintf(player[kSeat].szPlayerName, sizeof player[kSeat].szPlayerName, "%s", "Ilk");
+  SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 7, 3, 500, 0);
+  SpawnCreateBldgJob(kSeat, LABOR_MIN, 12, FARMBLDG1, -1, GROW_FOOD, 0);
+  SpawnMaintainMoraleJob(kSeat, GOVERNMENT_MIN, -4, 1, 0);
+  tagJob* odd = SpawnCreateBldgJob(kSeat, LABOR_MIN, 1, 99, 1, 77, 0);
+  odd->minister = 9;  // as a damaged save could hold it
+  const std::string farm = buildingStats[FARMBLDG1].name;
+  const std::vector<std::string> want = {
+      "Job Type: CREATE_BLDG  Minister: 9  Priority: 1",
+      "Building Type: 99",
+      "Territory: Vessa",
+      "Reason: 77",
+      "Job Type: CREATE_BLDG  Minister: LABOR_MIN  Priority: 12",
+      "Building Type: " + farm,
+      "Territory: Best",
+      "Reason: GROW_FOOD",
+      "Job Type: GET_MATERIAL  Minister: ECONOMIC_MIN  Priority: 7",
+      std::string("Material: ") + SZ_RESOURCE_NAMES[3],
+      "Demand: 500",
+      "Job Type: MAINTAIN_MORALE  Minister: GOVERNMENT_MIN  Priority: -4",
+      "Territory: Vessa",
+  };
+  EXPECT_EQ(AIJobLines(kSeat), want);
+  EXPECT_EQ(AIJobsTitle(kSeat), "Jobs for player #2, the Ilk");
+  EXPECT_TRUE(AIJobLines(kSeat + 1).empty());
 }
 
 }  // namespace
