@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -73,17 +74,33 @@ tagJob Probe(int kind, MINISTERS minister, int priority) {
 
 // The rule every spawn follows: an equal job takes the request (with override, at the larger
 // priority); otherwise a copy of the probe goes to the front of the list.
+tagJob* Spawn(int p, const tagJob& probe, int override);
+
+// A copy of the probe at the front of seat p's list; nullptr when the pool is full.
+tagJob* Insert(int p, const tagJob& probe) {
+  tagJob* job = NewJob();
+  if (job == nullptr) return nullptr;
+  *job = probe;
+  AddJobA(p, job);
+  return job;
+}
+
+// A request of the kind with its data entries in order; the entries not given are 0.
+tagJob* SpawnOf(int p, int kind, MINISTERS minister, int priority,
+                std::initializer_list<int> data, int override) {
+  tagJob probe = Probe(kind, minister, priority);
+  int i = 0;
+  for (int value : data) probe.data[i++] = value;
+  return Spawn(p, probe, override);
+}
+
 tagJob* Spawn(int p, const tagJob& probe, int override) {
   if (!SeatInRange(p)) return nullptr;
   if (tagJob* found = FindJob(p, &probe)) {
     if (override != 0 && probe.priority > found->priority) found->priority = probe.priority;
     return found;
   }
-  tagJob* job = NewJob();
-  if (job == nullptr) return nullptr;
-  *job = probe;
-  AddJobA(p, job);
-  return job;
+  return Insert(p, probe);
 }
 
 }  // namespace
@@ -232,48 +249,30 @@ void KillExpiredJobs(int p) {
 
 tagJob* SpawnCreateBldgJob(int p, MINISTERS minister, int priority, int type, int territory,
                            int reason, int override) {
-  tagJob probe = Probe(CREATE_BLDG, minister, priority);
-  probe.data[0] = type;
-  probe.data[1] = territory;
-  probe.data[2] = reason;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, CREATE_BLDG, minister, priority, {type, territory, reason}, override);
 }
 
 tagJob* SpawnBuildBldgJob(int p, MINISTERS minister, int priority, int territory, int where,
                           int override) {
-  tagJob probe = Probe(BUILD_BLDG, minister, priority);
-  probe.data[0] = territory;
-  probe.data[1] = where;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, BUILD_BLDG, minister, priority, {territory, where}, override);
 }
 
 tagJob* SpawnTaskforceJob(int p, MINISTERS minister, int priority, int slot, int override) {
-  tagJob probe = Probe(FILL_TASKFORCE, minister, priority);
-  probe.data[0] = slot;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, FILL_TASKFORCE, minister, priority, {slot}, override);
 }
 
 tagJob* SpawnCreateUnitJob(int p, MINISTERS minister, int priority, int unitType, int destination,
                            int override) {
-  tagJob probe = Probe(CREATE_UNIT, minister, priority);
-  probe.data[0] = unitType;
-  probe.data[1] = destination;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, CREATE_UNIT, minister, priority, {unitType, destination}, override);
 }
 
 tagJob* SpawnBuildUnitJob(int p, MINISTERS minister, int priority, int territory, int unitType,
                           int extra, int override) {
-  tagJob probe = Probe(BUILD_UNIT, minister, priority);
-  probe.data[0] = territory;
-  probe.data[1] = unitType;
-  probe.data[2] = extra;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, BUILD_UNIT, minister, priority, {territory, unitType, extra}, override);
 }
 
 tagJob* SpawnLearnTechJob(int p, MINISTERS minister, int priority, int tech, int override) {
-  tagJob probe = Probe(LEARN_TECH, minister, priority);
-  probe.data[0] = tech;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, LEARN_TECH, minister, priority, {tech}, override);
 }
 
 tagJob* SpawnGetMaterialJob(int p, MINISTERS minister, int priority, int material, int amount,
@@ -288,43 +287,29 @@ tagJob* SpawnGetMaterialJob(int p, MINISTERS minister, int priority, int materia
     if (override != 0 && priority > found->priority) found->priority = priority;
     return found;
   }
-  tagJob* job = NewJob();
-  if (job == nullptr) return nullptr;
   probe.data[1] = amount;
-  *job = probe;
-  AddJobA(p, job);
-  return job;
+  return Insert(p, probe);
 }
 
 tagJob* SpawnMaintainMoraleJob(int p, MINISTERS minister, int priority, int territory,
                                int override) {
-  tagJob probe = Probe(MAINTAIN_MORALE, minister, priority);
-  probe.data[0] = territory;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, MAINTAIN_MORALE, minister, priority, {territory}, override);
 }
 
 tagJob* SpawnPopulationJob(int p, MINISTERS minister, int priority, int territory, int override) {
-  tagJob probe = Probe(GROW_POPULATION, minister, priority);
-  probe.data[0] = territory;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, GROW_POPULATION, minister, priority, {territory}, override);
 }
 
 tagJob* SpawnHealPlagueJob(int p, MINISTERS minister, int priority, int territory, int override) {
-  tagJob probe = Probe(HEAL_PLAGUE, minister, priority);
-  probe.data[0] = territory;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, HEAL_PLAGUE, minister, priority, {territory}, override);
 }
 
 tagJob* SpawnStockpileJob(int p, MINISTERS minister, int priority, int material, int override) {
-  tagJob probe = Probe(STOCKPILE, minister, priority);
-  probe.data[0] = material;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, STOCKPILE, minister, priority, {material}, override);
 }
 
 tagJob* SpawnMaintainUnitJob(int p, MINISTERS minister, int priority, int armyID, int override) {
-  tagJob probe = Probe(MAINTAIN_UNIT, minister, priority);
-  probe.data[0] = armyID;
-  return Spawn(p, probe, override);
+  return SpawnOf(p, MAINTAIN_UNIT, minister, priority, {armyID}, override);
 }
 
 // --- the per-turn maintenance jobs ----------------------------------------------------------
