@@ -225,6 +225,8 @@ void ServiceAllJobs(int p) {
       job->blocked = 1;  // a kind nothing services can never progress
     } else {
       ServiceJob(p, job);
+      // A routine finishes its job through done; one that freed it leaves nothing to age.
+      if (JobRefOf(job).value == 0) continue;
     }
     if (job->blocked == 0) {
       job->priority -= 10;

@@ -182,11 +182,14 @@ TEST_F(JobQueueTest, BlockedJobsGainOneAndUrgentOnesDropToTheirMinister) {
 }
 
 void FinishJob(int, tagJob* job) { job->done = 1; }
+void RemoveItself(int, tagJob* job) { RemoveJob(job); }
 
 TEST_F(JobQueueTest, PassFreesFinishedJobsAndEveryMaterialDemand) {
   Stand(STOCKPILE, FinishJob);
+  Stand(CREATE_UNIT, RemoveItself);
   const int before = JobsInUse();
   SpawnStockpileJob(kSeat, ECONOMIC_MIN, 5, 1, 0);
+  SpawnCreateUnitJob(kSeat, WAR_MIN, 50, 1, -1, 0);
   SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 5, 1, 10, 0);
   SpawnLearnTechJob(kSeat, TECH_MIN, 5, 4, 0);
   SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 5, 2, 10, 0);
