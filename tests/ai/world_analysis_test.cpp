@@ -28,6 +28,9 @@ class WorldAnalysis : public ::testing::Test {
   void TearDown() override { RestoreAnalysisRatings(); }
 };
 
+// A packed field's value, so that the test macros bind no reference to it.
+int V(int value) { return value; }
+
 int Spies(int t, int p, int q) { return PACKED_GET(territory[t].spiesPresent[p], q); }
 
 // --- who sees which army where -------------------------------------------------------------------
@@ -96,23 +99,23 @@ TEST_F(WorldAnalysis, ArmiesCountOnTheirSideAndWhereTheyReach) {
   const int r = FixtureTypeRating(kAnalysisEnemy, INFANTRY1);
   const AI_TERRITORY at3 = territory[3].ai;
   // Beside the unit, the territory's militia defends it.
-  EXPECT_EQ(at3.eGroundStr, r);
-  EXPECT_GT(at3.eDefenseStr, 0);
-  EXPECT_EQ(at3.eTotalStr, r + at3.eDefenseStr);
-  EXPECT_EQ(at3.fTotalStr, 0);
+  EXPECT_EQ(V(at3.eGroundStr), r);
+  EXPECT_GT(V(at3.eDefenseStr), 0);
+  EXPECT_EQ(V(at3.eTotalStr), r + V(at3.eDefenseStr));
+  EXPECT_EQ(V(at3.fTotalStr), 0);
   EXPECT_EQ(PACKED_GET(at3.eUnitsPresent, unitStats[INFANTRY1].unitClass), 1);
   // The ally's unit is friendly.
   const AI_TERRITORY at5 = territory[5].ai;
-  EXPECT_EQ(at5.fTotalStr - at5.fDefenseStr, FixtureTypeRating(kAnalysisAlly, INFANTRY1));
-  EXPECT_EQ(at5.eTotalStr, 0);
+  EXPECT_EQ(V(at5.fTotalStr) - V(at5.fDefenseStr), FixtureTypeRating(kAnalysisAlly, INFANTRY1));
+  EXPECT_EQ(V(at5.eTotalStr), 0);
   // The enemy reaches its neighbour this turn; the island is out of everyone's reach.
-  EXPECT_EQ(territory[2].ai.eMaxTotalStr, r);
-  EXPECT_EQ(territory[2].ai.eMaxGroundStr, r);
-  EXPECT_EQ(territory[kAnalysisIsland].ai.eMaxTotalStr, 0);
-  EXPECT_EQ(playerStr[kAnalysisEnemy], r + at3.eDefenseStr);
+  EXPECT_EQ(V(territory[2].ai.eMaxTotalStr), r);
+  EXPECT_EQ(V(territory[2].ai.eMaxGroundStr), r);
+  EXPECT_EQ(V(territory[kAnalysisIsland].ai.eMaxTotalStr), 0);
+  EXPECT_EQ(playerStr[kAnalysisEnemy], r + V(at3.eDefenseStr));
   EXPECT_EQ(PACKED_GET(continent[0].totalStr, kAnalysisEnemy), r);
   // The reach marks are gone again.
-  EXPECT_EQ(territory[2].flags, flagsBefore);
+  EXPECT_EQ(V(territory[2].flags), flagsBefore);
 }
 
 TEST_F(WorldAnalysis, FortsRateAsTheirOwnUnits) {
@@ -130,8 +133,8 @@ TEST_F(WorldAnalysis, FortsRateAsTheirOwnUnits) {
   ASSERT_NE(fort, nullptr);
   fort->buildingClass = CLASS_FORT;
   AnalyzeBuildingStrengths(kAnalysisSeat);
-  EXPECT_EQ(territory[3].ai.eDefenseStr, FixtureTypeRating(kAnalysisEnemy, SEA_FORT_UNIT));
-  EXPECT_EQ(territory[3].ai.eTotalStr, FixtureTypeRating(kAnalysisEnemy, SEA_FORT_UNIT));
+  EXPECT_EQ(V(territory[3].ai.eDefenseStr), FixtureTypeRating(kAnalysisEnemy, SEA_FORT_UNIT));
+  EXPECT_EQ(V(territory[3].ai.eTotalStr), FixtureTypeRating(kAnalysisEnemy, SEA_FORT_UNIT));
   EXPECT_EQ(PACKED_GET(territory[3].ai.nBuildings, CLASS_FORT), 1);
 }
 
@@ -140,26 +143,26 @@ TEST_F(WorldAnalysis, MinesCountOnlyWithTheAnalysingSeatsBit) {
   territory[1].isMined = 1 << kAnalysisSeat;
   ClearStrengthVariables();
   AnalyzeTerritoryStrengths(kAnalysisSeat);
-  EXPECT_EQ(territory[3].ai.eDefenseStr, 0);
-  EXPECT_EQ(territory[1].ai.fDefenseStr, FixtureTypeRating(kAnalysisSeat, LAND_MINE));
+  EXPECT_EQ(V(territory[3].ai.eDefenseStr), 0);
+  EXPECT_EQ(V(territory[1].ai.fDefenseStr), FixtureTypeRating(kAnalysisSeat, LAND_MINE));
   EXPECT_EQ(playerStr[kAnalysisSeat], FixtureTypeRating(kAnalysisSeat, LAND_MINE));
 
   // The same mines seen by the enemy: only its own bit counts.
   ClearStrengthVariables();
   AnalyzeTerritoryStrengths(kAnalysisEnemy);
-  EXPECT_EQ(territory[3].ai.fDefenseStr, FixtureTypeRating(kAnalysisEnemy, LAND_MINE));
-  EXPECT_EQ(territory[1].ai.eDefenseStr, 0);
+  EXPECT_EQ(V(territory[3].ai.fDefenseStr), FixtureTypeRating(kAnalysisEnemy, LAND_MINE));
+  EXPECT_EQ(V(territory[1].ai.eDefenseStr), 0);
 }
 
 TEST_F(WorldAnalysis, TerritoryCountsPerContinentBySide) {
   territory[kAnalysisIsland].whoSees[kAnalysisSeat] = 0;
   ClearStrengthVariables();
   AnalyzeTerritoryStrengths(kAnalysisSeat);
-  EXPECT_EQ(continent[0].fTer, 2);
-  EXPECT_EQ(continent[0].eTer, 1);
-  EXPECT_EQ(continent[1].neuTer, 1);
-  EXPECT_EQ(continent[2].eTer, 1);  // the ally's land counts as another player's
-  EXPECT_EQ(continent[3].neuTer, 0);  // unseen
+  EXPECT_EQ(V(continent[0].fTer), 2);
+  EXPECT_EQ(V(continent[0].eTer), 1);
+  EXPECT_EQ(V(continent[1].neuTer), 1);
+  EXPECT_EQ(V(continent[2].eTer), 1);  // the ally's land counts as another player's
+  EXPECT_EQ(V(continent[3].neuTer), 0);  // unseen
 }
 
 // --- values, distances, spies, shrines --------------------------------------------------------
@@ -167,17 +170,17 @@ TEST_F(WorldAnalysis, TerritoryCountsPerContinentBySide) {
 TEST_F(WorldAnalysis, ThinlySpreadTerrainKindsRaiseTheValue) {
   SetFriendlyTerValues(kAnalysisSeat);
   // Two populated plains territories: three short of five, 750 each.
-  EXPECT_EQ(territory[1].ai.fValue, 40 + 750);
-  EXPECT_EQ(territory[2].ai.fValue, 30 + 750);
+  EXPECT_EQ(V(territory[1].ai.fValue), 40 + 750);
+  EXPECT_EQ(V(territory[2].ai.fValue), 30 + 750);
   // Others' territories are worth their people only.
-  EXPECT_EQ(territory[3].ai.fValue, 20);
+  EXPECT_EQ(V(territory[3].ai.fValue), 20);
 
   // A building on a settlement tile adds its credit cost, and 200 more on a bonus tile.
   tagBuilding* b = PlaceAnalysisBuilding(1, FACTORY1, 14);
   ASSERT_NE(b, nullptr);
   territory[1].settlement[14].bonus = 1;
   SetFriendlyTerValues(kAnalysisSeat);
-  EXPECT_EQ(territory[1].ai.fValue, 40 + buildingCostToBuild[FACTORY1][CREDITS] + 200 + 750);
+  EXPECT_EQ(V(territory[1].ai.fValue), 40 + buildingCostToBuild[FACTORY1][CREDITS] + 200 + 750);
 }
 
 TEST_F(WorldAnalysis, DistancesStayThreeWhereNoRouteLeads) {
@@ -191,8 +194,8 @@ TEST_F(WorldAnalysis, DistancesStayThreeWhereNoRouteLeads) {
   // island stays out of everyone's reach.
   const Case cases[] = {{1, 0, 3}, {2, 0, 1}, {3, 1, 0}, {5, 3, 2}, {kAnalysisIsland, 3, 3}};
   for (const Case& c : cases) {
-    EXPECT_EQ(territory[c.t].ai.distToMe, c.toMe) << c.t;
-    EXPECT_EQ(territory[c.t].ai.distToEnemy, c.toEnemy) << c.t;
+    EXPECT_EQ(V(territory[c.t].ai.distToMe), c.toMe) << c.t;
+    EXPECT_EQ(V(territory[c.t].ai.distToEnemy), c.toEnemy) << c.t;
   }
 }
 
@@ -265,9 +268,9 @@ TEST_F(WorldAnalysis, MarkBordersAndCombatOdds) {
   territory[3].owner = OWNER_NONE;
   const int ring[] = {1, 2};
   EXPECT_EQ(MarkBorders(kAnalysisSeat, ring, 2), 1);
-  EXPECT_EQ(territory[1].flags & (TER_FLAG_BESIDE_UNOWNED | TER_FLAG_BESIDE_OTHERS), 0);
-  EXPECT_NE(territory[2].flags & TER_FLAG_BESIDE_UNOWNED, 0);
-  EXPECT_NE(territory[2].flags & TER_FLAG_BESIDE_OTHERS, 0);
+  EXPECT_EQ(V(territory[1].flags) & (TER_FLAG_BESIDE_UNOWNED | TER_FLAG_BESIDE_OTHERS), 0);
+  EXPECT_NE(V(territory[2].flags) & TER_FLAG_BESIDE_UNOWNED, 0);
+  EXPECT_NE(V(territory[2].flags) & TER_FLAG_BESIDE_OTHERS, 0);
 
   const int attackers[] = {INFANTRY1, INFANTRY1, 0};
   const int defenders[] = {INFANTRY1, 0};
