@@ -8,6 +8,7 @@
 #include "engine/game/debug_aids.h"
 #include "engine/game/victory.h"
 #include "engine/economy/building_tables.h"
+#include "engine/economy/labour.h"
 #include "ai/ai_services.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
@@ -152,6 +153,25 @@ TEST_F(WorldAnalysis, MinesCountOnlyWithTheAnalysingSeatsBit) {
   AnalyzeTerritoryStrengths(kAnalysisEnemy);
   EXPECT_EQ(V(territory[3].ai.fDefenseStr), FixtureTypeRating(kAnalysisEnemy, LAND_MINE));
   EXPECT_EQ(V(territory[1].ai.eDefenseStr), 0);
+}
+
+TEST_F(WorldAnalysis, MilitiaDefendsPeopledLandWithoutAnActiveBunker) {
+  int happy = 0;
+  int sad = 0;
+  GetHappySadPeople(&territory[3], &happy, &sad);
+  ASSERT_GT(happy, 0);
+  ClearStrengthVariables();
+  AnalyzeMilitiaStrengths(kAnalysisSeat);
+  EXPECT_EQ(V(territory[3].ai.eDefenseStr), FixtureTypeRating(kAnalysisEnemy, MILITIA) * happy);
+  EXPECT_EQ(V(territory[kAnalysisIsland].ai.fDefenseStr), 0);  // nobody's
+  EXPECT_EQ(V(territory[kAnalysisSea].ai.eDefenseStr), 0);
+
+  tagBuilding* bunker = PlaceAnalysisBuilding(3, BUNKER, 8);
+  ASSERT_NE(bunker, nullptr);
+  ClearStrengthVariables();
+  AnalyzeMilitiaStrengths(kAnalysisSeat);
+  EXPECT_EQ(V(territory[3].ai.eDefenseStr), 0);
+  EXPECT_EQ(playerStr[kAnalysisEnemy], 0);
 }
 
 TEST_F(WorldAnalysis, TerritoryCountsPerContinentBySide) {
