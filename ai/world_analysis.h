@@ -1,0 +1,65 @@
+// World analysis: before a computer player acts, it rebuilds that player's view of the planet
+// (strengths present and within reach, buildings and units by class, values of its own
+// territories, route distances, spy sightings and shrine knowledge). It runs on the master for
+// one seat at a time, sends nothing and leaves the synchronised game state as it found it, apart
+// from the seat's own spy counters and shrine knowledge, the continent records and the search
+// scratch (reach marks and costs).
+#pragma once
+#include <cstdint>
+
+#include "engine/economy/logistics.h"
+#include "engine/state/records.h"
+
+// Total strength of every seat as the analysing seat sees it.
+extern int32_t playerStr[NUM_SEATS];
+// Statistics of the seat last analysed.
+extern PLAYER_STATS computerAIStats;
+
+// Ratings and region passes the analysis draws on. The computer-player modules that own them
+// set these when they link in; a null pass is skipped and a null rating counts 0.
+struct WorldAnalysisHooks {
+  int (*armyRating)(const tagArmy* army);
+  int (*unitTypeRating)(int owner, int type);
+  void (*setTerritoryRegions)(int pNum);
+  void (*analyzeRegions)(int pNum);
+  void (*calcContinentPresences)(int pNum);
+  void (*setContinentEnemyStrengths)(int pNum);
+};
+extern WorldAnalysisHooks worldAnalysisHooks;
+
+// Rebuilds pNum's analysis: every pass below, in order.
+void AnalyzeWorld(int pNum);
+
+void ClearStrengthVariables();
+void AnalyzeArmyStrengths(int pNum);
+void AnalyzeBuildingStrengths(int pNum);
+void AnalyzeTerritoryStrengths(int pNum);
+void AnalyzeMilitiaStrengths(int pNum);
+void SetFriendlyTerValues(int pNum);
+void CalcDistances(int pNum);
+void DecrementSpies(int pNum);
+void NoteShrines(int pNum);
+
+// The territory where pNum sees army a, or null.
+tagTer* WhereSeeArmy(const tagArmy* a, int pNum);
+// The unit type a fort building fights as, or -1 for a building that is no fort.
+int FortUnitType(int buildingType);
+// The seat's count under the game's victory condition; 0 for no such seat.
+int PlayerStanding(int who);
+
+// 1 when a neighbour of t is pNum's and populated.
+int TerritoryTouchesSettlement(int pNum, const tagTer* t);
+// Owner of the first neighbour of t that pNum sees and that a seat without a military pact with
+// pNum owns; -1 when none.
+int TerritoryTouchesEnemy(int pNum, const tagTer* t);
+// Owner of the first neighbour of t that pNum sees and another seat owns; -1 when none.
+int TerritoryTouchesHuman(int pNum, const tagTer* t);
+// Marks the ring's border territories: 0x200 beside unowned land (then the result is 1), 0x400
+// beside land not owned by p. ring lists territory numbers; count of them.
+int MarkBorders(int p, const int* ring, int count);
+// Summed type ratings of the zero-terminated attacker list over those of the defender list
+// (which counts at least 1).
+int CalcCombatOdds(int attacker, int defender, const int* attackers, const int* defenders);
+
+inline constexpr int32_t TER_FLAG_BESIDE_UNOWNED = 0x200;
+inline constexpr int32_t TER_FLAG_BESIDE_OTHERS = 0x400;
