@@ -208,6 +208,24 @@ TEST(StageTo, PlanesWithinRangeAndAirCommandLimits) {
   }
 }
 
+TEST(FlyerReach, AMissileMustReachItsTargetWhileAPlaneMayStageTowardIt) {
+  for (const int type : {int{MISSILEUNIT1}, int{PLANE1}}) {
+    Chain({Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0)});
+    tagArmy* a = Unit(1, 0, type);
+    const int range = unitStats[type].movePts;
+    ASSERT_EQ(unitStats[type].moveStyle, FLYS);
+    ASSERT_LT(range + 2, 8) << "the chain must reach past the range";
+    EXPECT_EQ(FlyerReach(a, T(1 + range)), 1) << type;
+    EXPECT_EQ(ArmyCanReach(a, T(1 + range), 0), 1) << type;
+    const int beyond = type == MISSILEUNIT1 ? 0 : 1;
+    EXPECT_EQ(FlyerReach(a, T(2 + range)), beyond) << type;
+    if (type == MISSILEUNIT1) {
+      EXPECT_EQ(StageTo(a, T(2 + range), 0), 0);
+      EXPECT_EQ(Number(a->curTerritory), 1) << "a missile is not sent part of the way";
+    }
+  }
+}
+
 // --- ArmyCanReach --------------------------------------------------------------------------------
 
 TEST(ArmyCanReach, ByStyleRouteLevelAndOcean) {
