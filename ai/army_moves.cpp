@@ -1,6 +1,7 @@
 #include "ai/army_moves.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -45,55 +46,17 @@ constexpr NamedRating kRatingsByName[] = {
 };
 static_assert(std::size(kRatingsByName) == TOTAL_UNIT_TYPES);
 
-// The names above as the unit table spells them, in type order; the unit tests check that this
-// list and the unit table agree.
-constexpr const char* kTypeNames[TOTAL_UNIT_TYPES] = {
-    "No Unit",          "Laser Squad",         "SAM Trooper",          "Battle Trooper",
-    "Assault Trooper",  "Laser Cannon",        "Fusion Cannon",        "Disruptor Cannon",
-    "Holocaust Cannon", "Turbo Wing Fighter",  "Starflare Bomber",     "Supernova Spyjet",
-    "Sea Transport",    "Shockwave Dreadnought", "Shockwave Carrier",  "Command Corps",
-    "Scatterpack Warhead", "Groundbreaker Warhead", "Supernova Warhead", "Laser Defense",
-    "Flak Launcher",    "Energy Defense",      "Anti Matter Defense",  "Militia",
-    "Scout",            "Colonizer",           "Medic",                "AAV",
-    "Air Command",      "Destroyer",           "Attack Submarine",     "Sea Colonizer",
-    "Torpedo Fort",     "Sea Command",         "Flak Ship",            "Siege Cruiser",
-    "Siege Missile",    "Land Mine",           "Sea Mine",
-};
-
-constexpr bool SameName(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) {
-    ++a;
-    ++b;
+// The list above laid out by type, matched to the unit table by name. A name the list lacks
+// rates 0.
+std::array<int32_t, TOTAL_UNIT_TYPES> RatingsByUnitName() {
+  std::array<int32_t, TOTAL_UNIT_TYPES> table{};
+  for (int type = 0; type < TOTAL_UNIT_TYPES; ++type) {
+    for (const NamedRating& r : kRatingsByName) {
+      if (std::strcmp(r.name, unitStats[type].name) == 0) table[type] = r.rating;
+    }
   }
-  return *a == *b;
-}
-
-constexpr int32_t RatingOfName(const char* name) {
-  for (const NamedRating& r : kRatingsByName) {
-    if (SameName(r.name, name)) return r.rating;
-  }
-  return -1;  // a name missing from the list fails the checks below
-}
-
-using RatingTable = std::array<int32_t, TOTAL_UNIT_TYPES>;
-
-constexpr RatingTable BuildRatingTable() {
-  RatingTable table{};
-  for (int type = 0; type < TOTAL_UNIT_TYPES; ++type) table[type] = RatingOfName(kTypeNames[type]);
   return table;
 }
-
-constexpr RatingTable kRatingTable = BuildRatingTable();
-
-constexpr bool EveryTypeRated() {
-  for (int32_t r : kRatingTable) {
-    if (r < 0) return false;
-  }
-  return true;
-}
-static_assert(EveryTypeRated());
-static_assert(kRatingTable[ARTILLERY4] == 600 && kRatingTable[MILITIA] == 5 &&
-              kRatingTable[SEA_FORT_UNIT] == 200 && kRatingTable[NO_UNIT] == 0);
 
 tagTer* StartOf(const tagArmy* a) { return ResolveTerritory(a->startTerritory); }
 
@@ -145,7 +108,8 @@ bool UsableMover(const tagArmy* a, const tagTer* t) {
 
 }  // namespace
 
-const std::array<int32_t, TOTAL_UNIT_TYPES> AIArmyRatingTable = kRatingTable;
+// The unit table is constant-initialised, so it is complete before this runs.
+const std::array<int32_t, TOTAL_UNIT_TYPES> AIArmyRatingTable = RatingsByUnitName();
 
 int FortUnitOfBuilding(int buildingType) {
   // The land forts sit in the same order as their units; the sea fort is a unit of its own.

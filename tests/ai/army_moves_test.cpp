@@ -75,6 +75,10 @@ TEST(AIArmyRatingTable, EachUnitIsRatedUnderItsOwnName) {
     ASSERT_GE(type, 0) << c.name;
     EXPECT_EQ(AIArmyRatingTable[type], c.rating) << c.name;
   }
+  // Every unit the game has is in the list.
+  for (int type = NO_UNIT + 1; type < TOTAL_UNIT_TYPES; ++type) {
+    EXPECT_GT(AIArmyRatingTable[type], 0) << unitStats[type].name;
+  }
 }
 
 TEST(ArmyRating, AccuracyTimesBaseWorthTruncated) {
