@@ -65,8 +65,6 @@ void ShowMinisterStats(const char* title) {}
 
 void ShowAIJobs() {}
 
-int UnitTypeRating(int owner, int type) { return 0; }
-
 void RemoveArmyFromTaskForce(tagArmy* army) {}
 
 void RemoveDeadTaskForceMembers(TASK_FORCE* tf) {}

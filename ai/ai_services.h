@@ -51,8 +51,6 @@ void ShowMinisterStats(const char* title);
 void ShowAIJobs();
 
 // --- units, buildings and task forces -----------------------------------------------------------
-// The computer players' combat rating of a unit type for seat owner.
-int UnitTypeRating(int owner, int type);
 // The first of b's five task slots that offers task, or -1.
 int GetTask(tagBuilding* b, int task);
 // Takes the unit (and, for a sea transport, its cargo) out of its task force.

@@ -1,0 +1,264 @@
+#include "ai/army_moves.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "ai/ai_services.h"
+#include "ai/task_forces.h"
+#include "commands/world_commands.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
+#include "engine/military/battle_map.h"
+#include "engine/military/missions.h"
+#include "engine/military/movement.h"
+#include "engine/military/unit_rule_helpers.h"
+#include "engine/military/unit_tables.h"
+#include "engine/state/building_types.h"
+#include "engine/state/globals.h"
+#include "engine/state/none_values.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
+#include "screens/message_box.h"
+
+namespace {
+
+struct NamedRating {
+  const char* name;
+  int32_t rating;
+};
+
+// Base worth by unit name, in the order the designers listed them (not the type order).
+constexpr NamedRating kRatingsByName[] = {
+    {"Laser Squad", 18},           {"Shockwave Carrier", 170},     {"Militia", 5},
+    {"SAM Trooper", 41},           {"Command Corps", 13},          {"Scout", 15},
+    {"Battle Trooper", 80},        {"Scatterpack Warhead", 90},    {"Colonizer", 10},
+    {"Assault Trooper", 250},      {"Groundbreaker Warhead", 100}, {"Medic", 10},
+    {"Laser Cannon", 42},          {"Supernova Warhead", 125},     {"AAV", 85},
+    {"Fusion Cannon", 85},         {"Laser Defense", 60},          {"Air Command", 30},
+    {"Disruptor Cannon", 240},     {"Flak Launcher", 55},          {"Destroyer", 140},
+    {"Holocaust Cannon", 600},     {"Energy Defense", 240},        {"Attack Submarine", 130},
+    {"Turbo Wing Fighter", 45},    {"Anti Matter Defense", 500},   {"Sea Colonizer", 75},
+    {"Starflare Bomber", 110},     {"Torpedo Fort", 200},          {"Sea Command", 90},
+    {"Supernova Spyjet", 260},     {"Flak Ship", 70},              {"Siege Cruiser", 110},
+    {"Sea Transport", 80},         {"Siege Missile", 50},          {"Land Mine", 150},
+    {"Shockwave Dreadnought", 160}, {"Sea Mine", 150},             {"No Unit", 0},
+};
+static_assert(std::size(kRatingsByName) == TOTAL_UNIT_TYPES);
+
+// The list above laid out by type, matched to the unit table by name. A name the list lacks
+// rates 0.
+std::array<int32_t, TOTAL_UNIT_TYPES> RatingsByUnitName() {
+  std::array<int32_t, TOTAL_UNIT_TYPES> table{};
+  for (int type = 0; type < TOTAL_UNIT_TYPES; ++type) {
+    for (const NamedRating& r : kRatingsByName) {
+      if (std::strcmp(r.name, unitStats[type].name) == 0) table[type] = r.rating;
+    }
+  }
+  return table;
+}
+
+tagTer* StartOf(const tagArmy* a) { return ResolveTerritory(a->startTerritory); }
+
+int PlanesReachOf(const tagTer* t, int owner) {
+  return PackedGet<int8_t>(t->whichPlanesReach, static_cast<size_t>(owner));
+}
+
+// 1 when a flying unit of class cls and type would crash at the end of the turn in t.
+bool PlaneWouldCrash(int cls, int type, const tagTer* t, int owner) {
+  const int reach = PlanesReachOf(t, owner);
+  if (cls == UC_BOMBER) return type < reach;
+  if (cls == UC_ACOM) return reach > 10;
+  return false;
+}
+
+// The path list of a stage search. The search may record several candidates at each step, one
+// step per territory at most, so this size never cuts it short.
+constexpr int kPathListSize = NUM_TERRITORY_RECORDS * NUM_TERRITORY_RECORDS + 1;
+
+struct Stage {
+  int next = -1;                // number of the territory where the stage ends, -1 none
+  std::vector<tagTer*> path;    // ended by null, beginning at the destination's end
+};
+
+// The reachability search and walk back from t that a stage toward t takes.
+Stage FindStage(tagArmy* a, tagTer* start, tagTer* t, int style, int stopShort) {
+  Stage stage;
+  stage.path.assign(kPathListSize, nullptr);
+  const int owner = a->owner;
+  FlagReachableTerritories(start, 100, style, owner, 0x2000 << owner);
+  stage.next = SearchPathBack(t, start, owner, unitStats[a->type].movePts, stopShort, a->type,
+                              stage.path.data(), kPathListSize);
+  return stage;
+}
+
+bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
+
+// The style a's stage toward t searches with: a ground unit bound for the sea boards a ship.
+int StageStyle(tagArmy* a, tagTer* t) {
+  const int style = StyleOf(a);
+  if (style == GROUND && IsSeaTerritory(*t) && CanReach(a, t) != 0) return GROUND_BOARD_SHIP;
+  return style;
+}
+
+bool UsableMover(const tagArmy* a, const tagTer* t) {
+  return a != nullptr && t != nullptr && IsUnitType(a->type) && IsSeatNumber(a->owner) &&
+         StartOf(a) != nullptr;
+}
+
+}  // namespace
+
+// The unit table is constant-initialised, so it is complete before this runs.
+const std::array<int32_t, TOTAL_UNIT_TYPES> AIArmyRatingTable = RatingsByUnitName();
+
+int FortUnitOfBuilding(int buildingType) {
+  // The land forts sit in the same order as their units; the sea fort is a unit of its own.
+  if (buildingType >= FORTBLDG1 && buildingType <= FORTBLDG3) {
+    return FORTUNIT1 + (buildingType - FORTBLDG1);
+  }
+  if (buildingType == SEA_FORT_BLDG) return SEA_FORT_UNIT;
+  return NO_UNIT;
+}
+
+int ArmyRating(const tagArmy* army) {
+  if (army == nullptr) return 0;
+  const int type = army->type;
+  if (type < 0 || type >= TOTAL_UNIT_TYPES) return 0;
+  return ArmyAccuracy(army) * AIArmyRatingTable[type] / 100;
+}
+
+int UnitTypeRating(int owner, int type) {
+  tagArmy a{};
+  a.type = static_cast<int8_t>(type);
+  a.owner = static_cast<int8_t>(owner);
+  return ArmyRating(&a);
+}
+
+int FlyerReach(tagArmy* a, tagTer* t) {
+  if (!UsableMover(a, t)) return 0;
+  tagTer* start = StartOf(a);
+  const int owner = a->owner;
+  const Stage stage = FindStage(a, start, t, StyleOf(a), 0);
+  if (stage.next < 0) return 0;
+  const int cls = ClassOf(a);
+  if (cls == UC_MISSILE && stage.next != t->tNum) return 0;
+  if (PlaneWouldCrash(cls, a->type, t, owner)) return 0;
+  return 1;
+}
+
+int ArmyCanReach(tagArmy* a, tagTer* t, int oceanOK) {
+  if (!UsableMover(a, t)) return 0;
+  tagTer* start = StartOf(a);
+  const int level = FindTransportPath(start, t, a->owner);
+  if (level >= 3 && CanSpy(a) == 0) return 0;
+  const int style = StyleOf(a);
+  if (style == FLYS) return FlyerReach(a, t);
+  const bool sameContinent = start->continent == t->continent;
+  if (level < 2 && sameContinent) return 1;
+  if (style == GROUND && level < 3 && !IsSeaTerritory(*t)) {
+    if (oceanOK == 0) return 0;
+    if (sameContinent) return 1;
+    const int from = static_cast<uint8_t>(start->continent);
+    const int to = static_cast<uint8_t>(t->continent);
+    if (from < MAX_CONTINENTS && to < MAX_CONTINENTS) {
+      const int32_t adjacent = continent[from].adjacentLandContinents;
+      if ((static_cast<uint32_t>(adjacent) >> to & 1u) != 0) return 1;
+    }
+    return 0;
+  }
+  if (style == AMPHIB) return 1;
+  return 0;
+}
+
+tagTer* GetMove(tagArmy* a, tagTer* t) {
+  if (!UsableMover(a, t)) return a != nullptr ? StartOf(a) : nullptr;
+  tagTer* start = StartOf(a);
+  movingArmy = a;
+  const Stage stage = FindStage(a, start, t, StageStyle(a, t), 0);
+  movingArmy = nullptr;
+  tagTer* next = ResolveTerritory(TerRefFromNumber(stage.next));
+  return next != nullptr ? next : start;
+}
+
+namespace {
+
+constexpr const char* SZ_PLANE_CRASH_TITLE = "WARNING!  WARNING!  PLANE CRASH!";
+constexpr const char* SZ_PLANE_CRASH_TEXT =
+    "If you move your airplane unit to this territory, it will crash at the end of the turn."
+    "Do you still feel like moving it?";
+constexpr int kPlaneCrashStyle = 6;
+constexpr int kPlaneCrashArt = 13;
+constexpr int kCancelAnswer = 2;
+
+// No stage: a computer's unit that needs a ship waits for one in a transport task force.
+void JoinTransport(tagArmy* a, tagTer* t) {
+  const int owner = a->owner;
+  if (!IsComputerController(player[owner].controller)) return;
+  if (CheckNeedTransport(a, t) == 0) return;
+  TASK_FORCE* tf = FindTransportTF(owner, t);
+  if (tf == nullptr) {
+    const int priority = player[owner].ai.minister[WAR_MIN].priority;
+    tf = CreateTaskForce(owner, -1, -1, t, TRANSPORT_UNITS_TF, priority);
+  }
+  if (tf == nullptr) return;
+  a->flags = static_cast<int16_t>(a->flags | ARMY_FLAG_IN_TRANSIT);
+  AddToTaskForce(tf, a);
+}
+
+// 1 when the stage may go ahead; 0 when the plane would crash and the move is dropped.
+int ClearForLanding(tagArmy* a, tagTer* stageT) {
+  const int owner = a->owner;
+  if (!PlaneWouldCrash(ClassOf(a), a->type, stageT, owner)) return 1;
+  if (IsComputerController(player[owner].controller)) return 0;
+  if (stageT == ResolveTerritory(a->curTerritory)) return 0;
+  if (owner != localHumanPlayer) return 1;
+  if (UserMessage(SZ_PLANE_CRASH_TITLE, SZ_PLANE_CRASH_TEXT, kPlaneCrashStyle, nullptr,
+                  kPlaneCrashArt) == kCancelAnswer) {
+    a->dst = NO_TER_REF;
+    return 0;
+  }
+  return 1;
+}
+
+int StageWithSearch(tagArmy* a, tagTer* t, int stopShort) {
+  tagTer* start = StartOf(a);
+  const Stage stage = FindStage(a, start, t, StageStyle(a, t), stopShort);
+  tagTer* stageT = ResolveTerritory(TerRefFromNumber(stage.next));
+  if (stage.next < 0 || stageT == nullptr) {
+    JoinTransport(a, t);
+    return 0;
+  }
+  if (ClassOf(a) == UC_MISSILE && stageT != t) return 0;
+  if (ClearForLanding(a, stageT) == 0) return 0;
+  tagTer* home = start;
+  for (tagTer* entry : stage.path) {
+    if (entry == nullptr) break;
+    if (entry->owner == a->owner) {
+      home = entry;
+      break;
+    }
+  }
+  return SendMoveUnit(a, stageT, home);
+}
+
+}  // namespace
+
+int StageTo(tagArmy* a, tagTer* t, int stopShort) {
+  if (a == nullptr || t == nullptr) return 0;
+  if (ResolveTerritory(a->curTerritory) == t) return 1;
+  if (!UsableMover(a, t)) return 0;
+  movingArmy = a;
+  const int result = StageWithSearch(a, t, stopShort);
+  movingArmy = nullptr;
+  return result;
+}
+
+tagTer* FindSafeRetreat(tagTer* t, tagArmy* a) {
+  tagTer* last = nullptr;
+  for (int n = 1; n <= LastTerritoryNumber(); ++n) {
+    tagTer* u = &territory[n];
+    if (u == t || !IsRealTerritory(*u)) continue;
+    if (CanReach(a, u) != 0) last = u;
+  }
+  return last;
+}
