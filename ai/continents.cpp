@@ -1,7 +1,10 @@
 #include "ai/continents.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/economy/logistics.h"
+#include "engine/game/pacts.h"
 #include "engine/military/reachability.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
@@ -9,6 +12,12 @@
 #include "engine/world/map.h"
 
 int32_t numContinents = 0;
+AI_REGION region[MAX_REGIONS];
+
+const char* const presenceString[NUM_PRESENCES] = {
+    "NO_PRESENCE", "ON_ADJACENT_LAND", "HAVE_PORT_TER", "HAVE_PORT",
+    "HAVE_SHIP",   "ON_CONTINENT",     "SETTLED_CONTINENT", "HAVE_CITY",
+};
 
 namespace {
 
@@ -45,6 +54,22 @@ int32_t NeighboursOfNeighbours(int32_t adjacent) {
   }
   return static_cast<int32_t>(result);
 }
+
+// Seat p's reach mark.
+int32_t ReachFlag(int pNum) { return static_cast<int32_t>(0x2000u << pNum); }
+
+void ClearReachFlag(int pNum) {
+  const int32_t flag = ReachFlag(pNum);
+  for (tagTer& t : territory) t.flags &= ~flag;
+}
+
+bool IsOwned(const tagTer& t) { return !IsNoOwner(t.owner); }
+
+bool HasBit(int32_t set, int bit) { return ((static_cast<uint32_t>(set) >> bit) & 1u) != 0; }
+
+constexpr int kCityCenterClass = 9;
+constexpr int kHousingClass = 17;
+constexpr int kPortClass = 7;
 
 }  // namespace
 
@@ -116,4 +141,206 @@ void ResetSpecialAIFields() {
     for (int s = 0; s < NUM_SEATS; ++s) PACKED_SET(t.shrinePresent, s, known);
     std::memset(t.spiesPresent, 0, sizeof t.spiesPresent);
   }
+}
+
+// --- regions -------------------------------------------------------------------------------------
+
+void FillRegion(tagTer* t, int pNum) {
+  if (t == nullptr || !IsSeat(pNum)) return;
+  const int32_t flag = ReachFlag(pNum);
+  t->flags |= flag;
+  for (int u = 1; u <= LastTerritoryNumber(); ++u) {
+    tagTer& n = territory[u];
+    if (!IsConnected(*t, u) || (n.flags & flag) != 0) continue;
+    if (!IsRealTerritory(n) || IsSeaTerritory(n) || n.owner != t->owner) continue;
+    FillRegion(&n, pNum);
+  }
+}
+
+void SetTerritoryRegions(int pNum) {
+  if (!IsSeat(pNum)) return;
+  const int last = LastTerritoryNumber();
+  for (int t = 0; t <= last; ++t) territory[t].ai.rNum = static_cast<int8_t>(REGION_NONE);
+  const int32_t flag = ReachFlag(pNum);
+  int count = 0;
+  for (int t = 1; t <= last && count < MAX_REGIONS; ++t) {
+    tagTer& start = territory[t];
+    if (!IsOwned(start) || IsSeaTerritory(start) || !IsRealTerritory(start)) continue;
+    if (!IsNoRegion(start.ai.rNum)) continue;
+    ClearReachFlag(pNum);
+    FillRegion(&start, pNum);
+    for (int u = t; u <= last; ++u) {
+      if (territory[u].flags & flag) territory[u].ai.rNum = static_cast<int8_t>(count);
+    }
+    ++count;
+  }
+  ClearReachFlag(pNum);
+}
+
+void AnalyzeRegions(int pNum) {
+  std::memset(region, 0, sizeof region);
+  for (int r = 0; r < MAX_REGIONS; ++r) {
+    region[r].rNum = static_cast<int16_t>(r);
+    region[r].cNum = -1;
+    region[r].owner = -1;
+  }
+  const int last = LastTerritoryNumber();
+  for (int t = 1; t <= last; ++t) {
+    tagTer& ter = territory[t];
+    const auto r = static_cast<uint8_t>(ter.ai.rNum);
+    if (r >= MAX_REGIONS) continue;
+    AI_REGION& reg = region[r];
+    reg.cNum = static_cast<uint8_t>(ter.continent);
+    reg.owner = ter.owner;
+    ++reg.nTer;
+    reg.population = static_cast<int16_t>(reg.population + ter.population);
+    if (ter.baseTerrain >= 0 && ter.baseTerrain < 6) ++reg.tType[ter.baseTerrain];
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      const tagBuilding* b = BuildingAt(&ter, i);
+      if (b == nullptr) continue;
+      ++reg.totalBuildings;
+      if (b->buildingClass >= 0 && b->buildingClass < NUM_BUILDING_CLASSES) ++reg.nBuildings[b->buildingClass];
+    }
+    PLAYER_STATS stats{};
+    CalcTerritoryProduction(&ter, &stats);
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+      reg.production[m] = static_cast<int16_t>(reg.production[m] + stats.newMaterials[m]);
+    }
+  }
+  AnalyzeRegionBorders(pNum);
+}
+
+void AnalyzeRegionBorders(int pNum) {
+  if (!IsSeat(pNum)) return;
+  const int32_t flag = ReachFlag(pNum);
+  const int last = LastTerritoryNumber();
+  for (int r = 0; r < MAX_REGIONS; ++r) {
+    AI_REGION& reg = region[r];
+    ClearReachFlag(pNum);
+    reg.neuBorder = 0;
+    reg.eBorder = 0;
+    reg.whoEBorder = 0;
+    std::memset(reg.bType, 0, sizeof reg.bType);
+    std::memset(reg.connections, 0, sizeof reg.connections);
+    for (int t = 1; t <= last; ++t) {
+      const tagTer& ter = territory[t];
+      if (static_cast<uint8_t>(ter.ai.rNum) != r) continue;
+      for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
+        if (!IsConnected(ter, u)) continue;
+        tagTer& n = territory[u];
+        reg.connections[u / 16] = static_cast<int16_t>(reg.connections[u / 16] | (1 << (u % 16)));
+        if (static_cast<uint8_t>(n.ai.rNum) == r || (n.flags & flag) != 0) continue;
+        if (!IsOwned(n)) {
+          if (!IsSeaTerritory(n)) ++reg.neuBorder;
+        } else if (n.owner != pNum) {
+          ++reg.eBorder;
+          if (IsSeat(n.owner)) reg.whoEBorder = static_cast<int16_t>(reg.whoEBorder | (1 << n.owner));
+        }
+        n.flags |= flag;
+      }
+    }
+  }
+  ClearReachFlag(pNum);
+}
+
+// --- presences and strengths --------------------------------------------------------------------
+
+int CalcContinentPresence(int cNum, int pNum, int whosViewpoint) {
+  if (cNum < 0 || cNum >= MAX_CONTINENTS || !IsSeat(pNum) || !IsSeat(whosViewpoint)) return NO_PRESENCE;
+  AI_CONTINENT& c = continent[cNum];
+  const int base = pNum * NUM_BUILDING_CLASSES;
+  int32_t presence = NO_PRESENCE;
+  if (PACKED_GET(c.nBuildings, base + kCityCenterClass) != 0) {
+    presence = HAVE_CITY;
+  } else if (PACKED_GET(c.nBuildings, base + kHousingClass) != 0) {
+    presence = SETTLED_CONTINENT;
+  } else if (PACKED_GET(c.totalStr, pNum) != 0) {
+    presence = ON_CONTINENT;
+  } else {
+    for (int k = 0; k < MAX_CONTINENTS; ++k) {
+      if (HasBit(c.adjacentContinents, k) && PACKED_GET(continent[k].groundStr, pNum) != 0) {
+        presence = HAVE_SHIP;
+        break;
+      }
+    }
+  }
+  if (presence == NO_PRESENCE) {
+    const int last = LastTerritoryNumber();
+    for (int t = 1; t <= last; ++t) {
+      const tagTer& ter = territory[t];
+      if (ter.owner != pNum || ter.whoSees[whosViewpoint] < 1) continue;
+      if (HasBit(ter.adjacentLandContinents, cNum)) {
+        if (PACKED_GET(ter.ai.nBuildings, kPortClass) != 0) {
+          presence = HAVE_PORT;
+          break;
+        }
+        if (presence < HAVE_PORT_TER) presence = HAVE_PORT_TER;
+      } else if (presence == NO_PRESENCE) {
+        const auto own = static_cast<uint8_t>(ter.continent);
+        if (own < MAX_CONTINENTS && HasBit(c.adjacentLandContinents, own)) presence = ON_ADJACENT_LAND;
+      }
+    }
+  }
+  PACKED_SET(c.presence, pNum, presence);
+  return presence;
+}
+
+void CalcContinentPresences(int pNum) {
+  for (int o = 0; o < NUM_SEATS; ++o) {
+    for (int c = 0; c < MAX_CONTINENTS; ++c) CalcContinentPresence(c, o, pNum);
+  }
+}
+
+void SetContinentEnemyStrengths(int pNum) {
+  for (AI_CONTINENT& c : continent) {
+    int32_t ground = 0;
+    int32_t total = 0;
+    for (int o = 0; o < NUM_SEATS; ++o) {
+      if (o == pNum || !IsPlayedSeat(player[o].controller)) continue;
+      if (IsSeat(pNum) && HasPactType(pNum, o, ALLIANCE_VICTORY)) continue;
+      ground = std::max(ground, PACKED_GET(c.groundStr, o));
+      total = std::max(total, PACKED_GET(c.totalStr, o));
+    }
+    c.eGroundStr = ground;
+    c.eTotalStr = total;
+  }
+}
+
+// --- landing statistics ---------------------------------------------------------------------------
+
+int GetContinentLandingStats() {
+  for (AI_CONTINENT& c : continent) {
+    c.eTer = 0;
+    c.fTer = 0;
+    c.nTer = 0;
+    c.neuTer = 0;
+  }
+  const int last = LastTerritoryNumber();
+  for (int t = 1; t <= last; ++t) {
+    const tagTer& ter = territory[t];
+    const int c = ContinentOf(ter);
+    if (c < 0) continue;
+    ++continent[c].nTer;
+    if (IsOwned(ter)) ++continent[c].eTer;
+  }
+  int best = 0;
+  int bestScore = 0;
+  for (int c = 0; c < MAX_CONTINENTS; ++c) {
+    AI_CONTINENT& rec = continent[c];
+    rec.score = static_cast<int16_t>(rec.nTer / (rec.eTer + 1) + rec.terrainTypes);
+    if (rec.score > bestScore) {
+      bestScore = rec.score;
+      best = c;
+    }
+  }
+  return best;
+}
+
+int NumAdjacentLand(tagTer* t) {
+  if (t == nullptr) return 0;
+  int n = 0;
+  for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
+    if (IsConnected(*t, u) && !IsSeaTerritory(territory[u])) ++n;
+  }
+  return n;
 }
