@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/economy/logistics.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/pacts.h"
 #include "engine/military/reachability.h"
 #include "engine/state/globals.h"
@@ -343,4 +344,132 @@ int NumAdjacentLand(tagTer* t) {
     if (IsConnected(*t, u) && !IsSeaTerritory(territory[u])) ++n;
   }
   return n;
+}
+
+// --- debug views ---------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kConnectionTitles[5] = {
+    "Continents Adjacent to this continent",
+    "Adjacent Land Continents to this continent",
+    "Continents reachable by sea from this territory",
+    "Territories that can reach this continent by sea.",
+    "Teritories that can reach this territory by sea.",
+};
+
+// Whether u is marked in connection view `view` of territory t (on continent c).
+bool ConnectionMarked(int view, const tagTer& t, int c, const tagTer& u) {
+  const int uc = ContinentOf(u);
+  switch (view) {
+    case 0: return uc >= 0 && HasBit(continent[c].adjacentContinents, uc);
+    case 1: return uc >= 0 && HasBit(continent[c].adjacentLandContinents, uc);
+    case 2: return uc >= 0 && HasBit(t.adjacentLandContinents, uc);
+    case 3: return HasBit(u.adjacentLandContinents, c);
+    default:
+      return uc != c && !IsSeaTerritory(u) &&
+             (static_cast<uint32_t>(u.adjacentContinents) & static_cast<uint32_t>(t.adjacentContinents)) != 0;
+  }
+}
+
+void ClearDebugNumbers() {
+  for (tagTer& t : territory) t.debug = 0;
+}
+
+}  // namespace
+
+void ShowDebugSatellite() {}
+
+void DebugRegions() {
+  const int last = LastTerritoryNumber();
+  ClearDebugNumbers();
+  for (int t = 1; t <= last; ++t) {
+    const auto r = static_cast<uint8_t>(territory[t].ai.rNum);
+    territory[t].debug = static_cast<int16_t>(r < MAX_REGIONS ? r + 1 : 0);
+  }
+  for (const AI_REGION& r : region) {
+    if (r.owner < 0) continue;
+    DebugMessageF(
+        "Debug Region\n\nrNum\t= %d\ncNum\t= %d\nowner\t= %d\nnTer\t= %d\nneuBorder\t= %d\n"
+        "eBorder\t= %d\nwhoEBorder\t= %d\ntotalBuildings\t= %d\npopulation\t= %d\n",
+        r.rNum, r.cNum, r.owner, r.nTer, r.neuBorder, r.eBorder, r.whoEBorder, r.totalBuildings,
+        r.population);
+  }
+  ShowDebugSatellite();
+}
+
+void DebugSpies(int seat) {
+  if (!IsSeat(seat)) return;
+  ClearDebugNumbers();
+  const int last = LastTerritoryNumber();
+  for (int t = 1; t <= last; ++t) {
+    int32_t spies[NUM_SEATS][NUM_SEATS];
+    std::memcpy(spies, territory[t].spiesPresent, sizeof spies);
+    const int32_t most = *std::max_element(spies[seat], spies[seat] + NUM_SEATS);
+    territory[t].debug = static_cast<int16_t>(std::clamp<int32_t>(most, 0, INT16_MAX));
+  }
+  ShowDebugSatellite();
+}
+
+void DebugShrines(int seat) {
+  if (!IsSeat(seat)) return;
+  ClearDebugNumbers();
+  const int last = LastTerritoryNumber();
+  for (int t = 1; t <= last; ++t) {
+    const int32_t known = PACKED_GET(territory[t].shrinePresent, seat);
+    territory[t].debug = static_cast<int16_t>(std::clamp<int32_t>(known + 1, 0, INT16_MAX));
+  }
+  ShowDebugSatellite();
+}
+
+void ShowConnectionsDebug(int t) {
+  if (t < 1 || t > LastTerritoryNumber()) return;
+  const tagTer& ter = territory[t];
+  const int c = ContinentOf(ter);
+  if (c < 0) return;
+  const int last = LastTerritoryNumber();
+  for (int view = 0; view < 5; ++view) {
+    ClearDebugNumbers();
+    DebugMessageF("%s\n", kConnectionTitles[view]);
+    for (int u = 1; u <= last; ++u) {
+      tagTer& other = territory[u];
+      if (!ConnectionMarked(view, ter, c, other)) continue;
+      other.debug = static_cast<int16_t>(view < 3 ? ContinentOf(other) + 2 : 2);
+      DebugMessageF("\t%d %.25s\n", u, other.name);
+    }
+    ShowDebugSatellite();
+  }
+}
+
+void DebugActiveTerritory(int t) {
+  if (t < 0 || t > LastTerritoryNumber()) return;
+  const AI_TERRITORY ai = territory[t].ai;
+  DebugMessageF(
+      "Debug Territory %d\n\nrNum\t= %d\nfDefenseStr\t= %d\nfGroundStr\t= %d\nfTotalStr\t= %d\n"
+      "eDefenseStr\t= %d\neGroundStr\t= %d\neTotalStr\t= %d\nfValue\t= %d\neValue\t= %d\n"
+      "strategicFlags\t= 0x%x\ndistToMe\t= %d\ndistToEnemy\t= %d\n",
+      t, static_cast<uint8_t>(ai.rNum), ai.fDefenseStr, ai.fGroundStr, ai.fTotalStr, ai.eDefenseStr,
+      ai.eGroundStr, ai.eTotalStr, ai.fValue, ai.eValue, static_cast<unsigned>(ai.strategicFlags),
+      ai.distToMe, ai.distToEnemy);
+}
+
+void DebugActiveContinent(int t) {
+  if (t < 0 || t > LastTerritoryNumber()) return;
+  const int c = ContinentOf(territory[t]);
+  if (c < 0) return;
+  const AI_CONTINENT rec = continent[c];
+  DebugMessageF(
+      "Debug Continent %d\n\ncType\t= %d\nterrainTypes\t= %d\nnTer\t= %d\nadjacentContinents\t= 0x%x\n"
+      "adjacentLandContinents\t= 0x%x\neTer\t= %d\nfTer\t= %d\nneuTer\t= %d\nscore\t= %d\n"
+      "eGroundStr\t= %d\neTotalStr\t= %d\n",
+      c, rec.cType, rec.terrainTypes, rec.nTer, static_cast<unsigned>(rec.adjacentContinents),
+      static_cast<unsigned>(rec.adjacentLandContinents), rec.eTer, rec.fTer, rec.neuTer, rec.score,
+      rec.eGroundStr, rec.eTotalStr);
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    const int32_t presence = rec.presence[p];
+    const int32_t ground = rec.groundStr[p];
+    const int32_t total = rec.totalStr[p];
+    const char* name = presence >= 0 && presence < NUM_PRESENCES ? presenceString[presence] : "?";
+    DebugMessageF("Player %d: %s  groundStr %d  totalStr %d\n", p, name, ground, total);
+  }
 }

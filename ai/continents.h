@@ -78,3 +78,24 @@ void SetContinentEnemyStrengths(int pNum);
 int GetContinentLandingStats();
 // Neighbours of t that are land.
 int NumAdjacentLand(tagTer* t);
+
+// --- debug views (no caller in the game) ----------------------------------------------------------
+// Each writes a number per territory into its debug field and dumps text to the debug sink. The
+// redraw of the satellite map with those numbers comes with the satellite drawing.
+
+// Region number + 1 per territory (0 for none) and a dump of every region in use.
+void DebugRegions();
+// Per territory: seat's largest spy counter there.
+void DebugSpies(int seat);
+// Per territory: seat's shrine knowledge + 1 (0 unknown, 1 none, 2 shrine).
+void DebugShrines(int seat);
+// The five connection views of territory t's continent, in order; the last one's marks stay.
+// Each marked territory gets its continent + 2, or 2 for the views that mark territories.
+void ShowConnectionsDebug(int t);
+// Dumps t's analysis block.
+void DebugActiveTerritory(int t);
+// Dumps the record of t's continent with the presence names.
+void DebugActiveContinent(int t);
+// Redraw of the satellite map with the debug numbers; does nothing until the satellite drawing
+// exists.
+void ShowDebugSatellite();

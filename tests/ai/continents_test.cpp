@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/game/debug_aids.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
@@ -390,6 +392,83 @@ TEST(Landing, AdjacentLandCountsLandNeighboursOnly) {
     EXPECT_EQ(NumAdjacentLand(&territory[t]), n);
   }
   EXPECT_EQ(NumAdjacentLand(nullptr), 0);
+}
+
+// --- debug views ---------------------------------------------------------------------------------
+
+std::string captured;
+void Capture(const char* text) { captured += text; }
+
+struct DebugCapture {
+  DebugReceiver old;
+  DebugCapture() : old(SetDebugReceiver(Capture)) { captured.clear(); }
+  ~DebugCapture() { SetDebugReceiver(old); }
+};
+
+std::vector<int> DebugNumbers(int last) {
+  std::vector<int> out;
+  for (int t = 1; t <= last; ++t) out.push_back(territory[t].debug);
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(DebugViews, RegionsShrinesAndConnectionsMarkTheMap) {
+  OwnedIslands();
+  SetTerritoryRegions(0);
+  AnalyzeRegions(0);
+  DebugCapture capture;
+  DebugRegions();
+  EXPECT_EQ(DebugNumbers(10), (std::vector<int>{1, 0, 0, 0, 2, 2, 3, 0, 0, 4}));
+  EXPECT_EQ(Count(captured, "Debug Region\n\nrNum\t= "), 4u);
+
+  PACKED_SET(territory[5].shrinePresent, 3, 1);
+  PACKED_SET(territory[6].shrinePresent, 3, -1);
+  DebugShrines(3);
+  EXPECT_EQ(territory[5].debug, 2);
+  EXPECT_EQ(territory[6].debug, 0);
+  EXPECT_EQ(territory[1].debug, 1);
+
+  PACKED_SET(territory[4].spiesPresent[3], 1, 7);
+  DebugSpies(3);
+  EXPECT_EQ(territory[4].debug, 7);
+  EXPECT_EQ(territory[5].debug, 0);
+
+  captured.clear();
+  ShowConnectionsDebug(2);  // land 2 on continent 0, across sea 1 from continents 2 and 4
+  size_t last = 0;
+  for (const char* title : {"Continents Adjacent to this continent", "Adjacent Land Continents to this continent",
+                            "Continents reachable by sea from this territory",
+                            "Territories that can reach this continent by sea.",
+                            "Teritories that can reach this territory by sea."}) {
+    const size_t at = captured.find(title);
+    ASSERT_NE(at, std::string::npos) << title;
+    EXPECT_GE(at, last) << title;
+    last = at;
+  }
+  // The last view: land across the sea from territory 2 (5 and island 10; 6 and 7 touch no sea
+  // shared with it except through the lake).
+  EXPECT_EQ(DebugNumbers(10), (std::vector<int>{0, 0, 0, 0, 2, 0, 0, 0, 0, 2}));
+}
+
+TEST(DebugViews, ContinentDumpNamesPresences) {
+  BuildPlanet(IslandsSpecs(), IslandsEdges());
+  SetContinents();
+  InitContinents();
+  PACKED_SET(continent[2].totalStr, 4, 12);
+  CalcContinentPresences(0);
+  DebugCapture capture;
+  DebugActiveContinent(6);
+  EXPECT_NE(captured.find("Debug Continent 2"), std::string::npos);
+  EXPECT_NE(captured.find("Player 4: ON_CONTINENT"), std::string::npos);
+  EXPECT_NE(captured.find("Player 0: NO_PRESENCE"), std::string::npos);
+  captured.clear();
+  DebugActiveContinent(9);  // not on any continent
+  EXPECT_TRUE(captured.empty());
 }
 
 }  // namespace
