@@ -398,28 +398,33 @@ void DebugRegions() {
   ShowDebugSatellite();
 }
 
-void DebugSpies(int seat) {
-  if (!IsSeat(seat)) return;
+namespace {
+
+// Writes number(t), held to 0..32767, into every territory's debug field and redraws.
+template <typename Number>
+void ShowDebugNumbers(Number number) {
   ClearDebugNumbers();
   const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
-    int32_t spies[NUM_SEATS][NUM_SEATS];
-    std::memcpy(spies, territory[t].spiesPresent, sizeof spies);
-    const int32_t most = *std::max_element(spies[seat], spies[seat] + NUM_SEATS);
-    territory[t].debug = static_cast<int16_t>(std::clamp<int32_t>(most, 0, INT16_MAX));
+    territory[t].debug = static_cast<int16_t>(std::clamp<int32_t>(number(territory[t]), 0, INT16_MAX));
   }
   ShowDebugSatellite();
 }
 
+}  // namespace
+
+void DebugSpies(int seat) {
+  if (!IsSeat(seat)) return;
+  ShowDebugNumbers([seat](const tagTer& ter) {
+    int32_t spies[NUM_SEATS][NUM_SEATS];
+    std::memcpy(spies, ter.spiesPresent, sizeof spies);
+    return *std::max_element(spies[seat], spies[seat] + NUM_SEATS);
+  });
+}
+
 void DebugShrines(int seat) {
   if (!IsSeat(seat)) return;
-  ClearDebugNumbers();
-  const int last = LastTerritoryNumber();
-  for (int t = 1; t <= last; ++t) {
-    const int32_t known = PACKED_GET(territory[t].shrinePresent, seat);
-    territory[t].debug = static_cast<int16_t>(std::clamp<int32_t>(known + 1, 0, INT16_MAX));
-  }
-  ShowDebugSatellite();
+  ShowDebugNumbers([seat](const tagTer& ter) { return PACKED_GET(ter.shrinePresent, seat) + 1; });
 }
 
 void ShowConnectionsDebug(int t) {
