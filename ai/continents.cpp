@@ -195,7 +195,7 @@ void AnalyzeRegions(int pNum) {
     reg.owner = ter.owner;
     ++reg.nTer;
     reg.population = static_cast<int16_t>(reg.population + ter.population);
-    if (ter.baseTerrain >= 0 && ter.baseTerrain < 6) ++reg.tType[ter.baseTerrain];
+    if (ter.baseTerrain >= TERRAIN_SEA && ter.baseTerrain < NUM_BASE_TERRAINS) ++reg.tType[ter.baseTerrain];
     for (int i = 0; i < SETTLEMENT_TILES; ++i) {
       const tagBuilding* b = BuildingAt(&ter, i);
       if (b == nullptr) continue;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ai/ai_services.h"
+#include "engine/world/map.h"
 
 // Number of continents that SetContinents found.
 extern int32_t numContinents;
@@ -27,7 +28,7 @@ struct AI_REGION {
   int16_t rNum;   // its own index
   int16_t owner;  // -1 when unused
   int16_t nTer;
-  int16_t tType[6];       // territories per base terrain
+  int16_t tType[NUM_BASE_TERRAINS];  // territories per base terrain
   int16_t neuBorder;      // unowned land territories bordering it
   int16_t eBorder;        // bordering territories of other owners than the analysing seat
   int16_t whoEBorder;     // bit set of those owners
