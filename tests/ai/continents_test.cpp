@@ -340,10 +340,14 @@ TEST(Presences, OpponentStrengthsSkipOwnUnplayedAndVictoryPartners) {
   PACKED_SET(player[0].alliance, 3, int32_t{ALLIANCE_VICTORY});
   continent[7].eTotalStr = 33;  // stale value from an earlier analysis
   SetContinentEnemyStrengths(0);
-  EXPECT_EQ(continent[0].eGroundStr, 60);
-  EXPECT_EQ(continent[0].eTotalStr, 70);
-  EXPECT_EQ(continent[5].eTotalStr, 0);
-  EXPECT_EQ(continent[7].eTotalStr, 0);
+  const int32_t ground0 = continent[0].eGroundStr;
+  const int32_t total0 = continent[0].eTotalStr;
+  const int32_t total5 = continent[5].eTotalStr;
+  const int32_t total7 = continent[7].eTotalStr;
+  EXPECT_EQ(ground0, 60);
+  EXPECT_EQ(total0, 70);
+  EXPECT_EQ(total5, 0);
+  EXPECT_EQ(total7, 0);
   std::memset(player, 0, sizeof player);
   allowAlliances = 0;
 }
