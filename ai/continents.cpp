@@ -68,6 +68,9 @@ bool IsOwned(const tagTer& t) { return !IsNoOwner(t.owner); }
 
 bool HasBit(int32_t set, int bit) { return ((static_cast<uint32_t>(set) >> bit) & 1u) != 0; }
 
+// Region totals are 16-bit: large regions hold at the limits instead of wrapping.
+int16_t Saturated(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
 constexpr int kCityCenterClass = 9;
 constexpr int kHousingClass = 17;
 constexpr int kPortClass = 7;
@@ -194,7 +197,7 @@ void AnalyzeRegions(int pNum) {
     reg.cNum = static_cast<uint8_t>(ter.continent);
     reg.owner = ter.owner;
     ++reg.nTer;
-    reg.population = static_cast<int16_t>(reg.population + ter.population);
+    reg.population = Saturated(reg.population + ter.population);
     if (ter.baseTerrain >= TERRAIN_SEA && ter.baseTerrain < NUM_BASE_TERRAINS) ++reg.tType[ter.baseTerrain];
     for (int i = 0; i < SETTLEMENT_TILES; ++i) {
       const tagBuilding* b = BuildingAt(&ter, i);
@@ -205,7 +208,7 @@ void AnalyzeRegions(int pNum) {
     PLAYER_STATS stats{};
     CalcTerritoryProduction(&ter, &stats);
     for (int m = 0; m < TOTAL_MATERIALS; ++m) {
-      reg.production[m] = static_cast<int16_t>(reg.production[m] + stats.newMaterials[m]);
+      reg.production[m] = Saturated(reg.production[m] + stats.newMaterials[m]);
     }
   }
   AnalyzeRegionBorders(pNum);

@@ -245,6 +245,18 @@ TEST(Regions, SeatsOwnTerritoryIsNoEnemyBorder) {
   EXPECT_EQ(region[1].eBorder, 1);
 }
 
+TEST(Regions, PopulationHoldsAtTheSixteenBitLimit) {
+  BuildPlanet({{kPlains}, {kForest}, {kPlains}}, {{1, 2}, {2, 3}});
+  for (int t = 1; t <= 3; ++t) {
+    territory[t].owner = 0;
+    territory[t].population = 20000;
+  }
+  SetTerritoryRegions(0);
+  AnalyzeRegions(0);
+  EXPECT_EQ(region[0].nTer, 3);
+  EXPECT_EQ(region[0].population, INT16_MAX);
+}
+
 TEST(Regions, PastThirtyTwoRegionsTerritoriesKeepNone) {
   BuildPlanet(std::vector<Spec>(40, Spec{kPlains}), {});
   for (int t = 1; t <= 40; ++t) territory[t].owner = 4;
