@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "ai/ai_services.h"
+#include "ai/army_moves.h"
+#include "ai/continents.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/materials.h"
@@ -22,16 +24,9 @@
 int32_t playerStr[NUM_SEATS];
 PLAYER_STATS computerAIStats;
 
-namespace {
-
-int ArmyRatingStandIn(const tagArmy* army) {
-  return army == nullptr ? 0 : UnitTypeRating(army->owner, army->type);
-}
-
-}  // namespace
-
-WorldAnalysisHooks worldAnalysisHooks{ArmyRatingStandIn, UnitTypeRating, nullptr, nullptr,
-                                      nullptr, nullptr};
+WorldAnalysisHooks worldAnalysisHooks{ArmyRating, UnitTypeRating, SetTerritoryRegions,
+                                      AnalyzeRegions, CalcContinentPresences,
+                                      SetContinentEnemyStrengths};
 
 namespace {
 
@@ -96,15 +91,6 @@ void ForEachNeighbour(const tagTer& t, Fn fn) {
 }
 
 }  // namespace
-
-int FortUnitType(int buildingType) {
-  // The four land forts fight as the four fort units, in the same order.
-  if (buildingType >= FORTBLDG1 && buildingType <= FORTBLDG3) {
-    return FORTUNIT1 + (buildingType - FORTBLDG1);
-  }
-  if (buildingType == SEA_FORT_BLDG) return SEA_FORT_UNIT;
-  return -1;
-}
 
 tagTer* WhereSeeArmy(const tagArmy* a, int pNum) {
   if (a == nullptr || a->type == 0) return nullptr;
@@ -205,8 +191,8 @@ void AnalyzeBuildingStrengths(int p) {
       Add16(t.ai.nBuildings, cls, 1);
     }
     if (cls == CLASS_FORT) {
-      const int fortType = FortUnitType(b.type);
-      if (fortType >= 0) AddDefence(p, t, owner, RateType(owner, fortType));
+      const int fortType = FortUnitOfBuilding(b.type);
+      if (fortType != NO_UNIT) AddDefence(p, t, owner, RateType(owner, fortType));
     }
   }
 }

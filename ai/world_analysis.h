@@ -42,8 +42,6 @@ void NoteShrines(int pNum);
 
 // The territory where pNum sees army a, or null.
 tagTer* WhereSeeArmy(const tagArmy* a, int pNum);
-// The unit type a fort building fights as, or -1 for a building that is no fort.
-int FortUnitType(int buildingType);
 // The seat's count under the game's victory condition; 0 for no such seat.
 int PlayerStanding(int who);
 

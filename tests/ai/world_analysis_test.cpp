@@ -1,3 +1,4 @@
+#include "ai/army_moves.h"
 #include "ai/world_analysis.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +127,8 @@ TEST_F(WorldAnalysis, FortsRateAsTheirOwnUnits) {
   };
   const Case forts[] = {{FORTBLDG1, FORTUNIT1}, {FORTBLDG4, FORTUNIT4}, {FORTBLDG2, FORTUNIT2},
                         {FORTBLDG3, FORTUNIT3}, {SEA_FORT_BLDG, SEA_FORT_UNIT}};
-  for (const Case& c : forts) EXPECT_EQ(FortUnitType(c.building), c.unit) << c.building;
-  EXPECT_EQ(FortUnitType(FACTORY1), -1);
+  for (const Case& c : forts) EXPECT_EQ(FortUnitOfBuilding(c.building), c.unit) << c.building;
+  EXPECT_EQ(FortUnitOfBuilding(FACTORY1), NO_UNIT);
 
   // A torpedo fort in the enemy's territory defends it as a sea fort, not as a submarine.
   tagBuilding* fort = PlaceAnalysisBuilding(3, SEA_FORT_BLDG, 8);
