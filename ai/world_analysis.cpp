@@ -240,7 +240,7 @@ void SetFriendlyTerValues(int p) {
     tagTer& t = territory[n];
     int value = t.population;
     if (t.owner == p && t.population > 0) {
-      if (t.baseTerrain >= 0 && t.baseTerrain < BASE_TERRAINS) ++numTerTypes[t.baseTerrain];
+      if (HasBaseTerrain(t)) ++numTerTypes[t.baseTerrain];
       for (int i = 0; i < SETTLEMENT_TILES; ++i) {
         const tagBuilding* b = BuildingAt(&t, i);
         if (b == nullptr || b->type <= 0 || b->type >= TOTAL_BUILDINGS) continue;
@@ -252,7 +252,7 @@ void SetFriendlyTerValues(int p) {
   }
   for (int n = 1; n <= last; ++n) {
     tagTer& t = territory[n];
-    if (t.owner != p || t.population <= 0 || t.baseTerrain < 0 || t.baseTerrain >= BASE_TERRAINS) {
+    if (t.owner != p || t.population <= 0 || !HasBaseTerrain(t)) {
       continue;
     }
     const int count = numTerTypes[t.baseTerrain];

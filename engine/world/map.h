@@ -43,6 +43,10 @@ enum TERRAIN_CLASSES : int8_t {
 inline constexpr int NUM_TERRAIN_CLASSES = 7;
 
 constexpr bool IsSeaTerritory(const tagTer& t) { return t.baseTerrain == TERRAIN_SEA; }
+// The territory's base terrain is one of the six (a damaged record may hold anything).
+constexpr bool HasBaseTerrain(const tagTer& t) {
+  return t.baseTerrain >= TERRAIN_SEA && t.baseTerrain < NUM_BASE_TERRAINS;
+}
 
 // --- directions and borders -------------------------------------------------------------------
 
