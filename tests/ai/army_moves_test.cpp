@@ -34,11 +34,7 @@ FixtureTerritory Land(int owner, int cont) { return {.terrain = 1, .owner = owne
 FixtureTerritory Sea(int cont) { return {.terrain = 0, .owner = -1, .continent = cont}; }
 
 void Chain(const std::vector<FixtureTerritory>& chain) {
-  InitArmyArray();
-  ClearBuildingRecords();
-  BuildFixtureWorld({.territories = chain});
-  SeatPlayers(3);
-  for (int t = 1; t <= world.numTerritories; ++t) ReadyTerritory(t, territory[t].owner, 0);
+  BuildUnitChain(chain);
   for (AI_CONTINENT& c : continent) c = AI_CONTINENT{};
 }
 

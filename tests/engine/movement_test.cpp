@@ -29,11 +29,7 @@ FixtureTerritory Sea(int owner) { return {.terrain = 0, .owner = owner}; }
 
 // A chain of fixture territories 1..n as given, seats 0..2 playing.
 void Chain(const std::vector<FixtureTerritory>& chain) {
-  InitArmyArray();
-  ClearBuildingRecords();
-  BuildFixtureWorld({.territories = chain});
-  SeatPlayers(3);
-  for (int t = 1; t <= world.numTerritories; ++t) ReadyTerritory(t, territory[t].owner, 0);
+  BuildUnitChain(chain);
 }
 
 // What the end of the turn does for a unit: its start is where it stands, its points are full.

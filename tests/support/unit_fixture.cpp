@@ -6,6 +6,8 @@
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "support/labour_fixture.h"
+#include "support/production_fixture.h"
 
 namespace {
 
@@ -70,4 +72,12 @@ int WhereIsUnit(int gid) {
     if (IsArmyInList(a, InvadersOf(&territory[t]))) return -t;
   }
   return 0;
+}
+
+void BuildUnitChain(const std::vector<FixtureTerritory>& chain) {
+  InitArmyArray();
+  ClearBuildingRecords();
+  BuildFixtureWorld({.territories = chain});
+  SeatPlayers(3);
+  for (int t = 1; t <= world.numTerritories; ++t) ReadyTerritory(t, territory[t].owner, 0);
 }

@@ -3,6 +3,9 @@
 // missile bases, transports, pairing).
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "support/fixture_world.h"
 
 struct tagArmy;
 
@@ -20,3 +23,7 @@ tagArmy* CargoSlot(const tagArmy* a, int slot);
 int WhereIsUnit(int gid);
 // The used record with identifier gid, or null.
 tagArmy* UnitById(int gid);
+
+// A world of the fixture territories 1..n as given, no units or buildings, seats 0..2 playing,
+// every territory ready for its owner with no people: where unit moves are tried.
+void BuildUnitChain(const std::vector<FixtureTerritory>& chain);
