@@ -27,7 +27,6 @@ NetPeer playerRefs[7] = {};
 
 namespace {
 
-constexpr uint16_t kResultRefusedBits = 0xF001;
 
 // Answers received on a slave, kept per answered code: a wait entered from a command that another
 // wait dispatched must not take the outer wait's answer.
@@ -363,7 +362,7 @@ int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
   if (!ValidateCommand(*cap, sender)) {
     lastCmdCap = *cap;
     // A command answered by its result word gets a word that says "refused" (all bits set).
-    const int word = row->master == MasterKind::ResultWord ? 0xFFFF : 0;
+    const int word = row->master == MasterKind::ResultWord ? kRefusedResultWord : 0;
     if (MasterAnswers(row->master)) SendCmdNak(cap, word);
     return 0;
   }

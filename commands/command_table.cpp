@@ -31,7 +31,6 @@ constexpr int kMaxOrders = 26;
 constexpr int kMaxMission = 26;
 constexpr int kMaxAssignment = 50;
 constexpr int kMaxBlackMarketRow = 24;
-constexpr int kMaxPrice = 255;  // a sale's price travels in a byte
 constexpr int kPactBits = 0x1F;
 constexpr int kPactNonAggression = 0x1;
 constexpr int kPactMilitary = 0x2;
@@ -290,7 +289,7 @@ bool CheckSetNegStatus(_capsule& cap, const CommandSender&) {
 bool CheckOfferSale(_capsule& cap, const CommandSender&) {
   const C_GENERIC g = ReadGeneric(cap);
   return IsMaterial(g.dItem) && IsOwnedTerritory(g.dData1, g.dPlayerNum) &&
-         IsSeatTerritory(g.dData2) && g.dData4 <= kMaxPrice;
+         IsSeatTerritory(g.dData2) && g.dData4 <= kMaxSalePrice;
 }
 
 bool CheckSellMaterials(_capsule& cap, const CommandSender&) {

@@ -25,6 +25,13 @@ enum class MasterKind : uint8_t {
                  // acknowledge; the answer carries the word in D1
 };
 
+// A result word with any of these bits set is a refusal; a capsule refused by its checks is
+// answered with kRefusedResultWord.
+inline constexpr int kResultRefusedBits = 0xF001;
+inline constexpr int kRefusedResultWord = 0xFFFF;
+// A sale's price travels in one byte of its word.
+inline constexpr int kMaxSalePrice = 255;
+
 // Whether the master runs the Net function of a capsule it dispatches.
 enum class MasterRun : uint8_t {
   Always,

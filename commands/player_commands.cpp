@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/command_layer.h"
+#include "commands/command_table.h"
 #include "commands/executor_hooks.h"
 #include "commands/network_services.h"
 #include "engine/game/pacts.h"
@@ -39,7 +40,6 @@ constexpr int CMD_MY_NAME = 76;
 
 // The sale that follows an accepted offer carries the price in one byte and the amount in a
 // word; a black-market deal carries its amount as a signed word.
-constexpr int kMaxSalePrice = 255;
 constexpr int kMaxSaleAmount = 0xFFFF;
 constexpr int kMinDealAmount = -0x8000;
 constexpr int kMaxDealAmount = 0x7FFF;

@@ -48,7 +48,6 @@ constexpr int kStatsRetreat = 2;
 constexpr int kStatsAssignment = 3;
 
 // A queueing word with any of these bits set is a refusal.
-constexpr int kQueueRefusedMask = 0xF001;
 constexpr int kQueueRefusedWord = -1;
 
 constexpr int kPeopleMask = 0x3FFF;  // moved colonists: the count in bits 0-13
@@ -133,7 +132,7 @@ int ReflectedWord(int code, int seat, int word) {
 // The master queues on its own machine first and passes the command on only when it was queued.
 int MasterQueueUnit(tagTer* t, int seat, int unitType) {
   const int word = _QueueUnit(t, seat, unitType);
-  if ((word & kQueueRefusedMask) != 0) return word;
+  if ((word & kResultRefusedBits) != 0) return word;
   _capsule cap{};
   cap.capGameNum = static_cast<uint8_t>(multiGameNumber);
   cap.capOrigin = CAP_ORIGIN_MASTER;
@@ -374,7 +373,7 @@ int SendTransferMaterials(tagTer* s, tagTer* d, const int32_t* transAmount) {
 int SendSellMaterials(tagTer* s, tagTer* d, int type, int amount, int price) {
   if (s == nullptr || d == nullptr) return 0;
   // The price travels in a byte and the amount in a word: anything wider is refused, not cut.
-  if (price < 0 || price > kByteMax || amount < 0 || amount > kWordMax) return 0;
+  if (price < 0 || price > kMaxSalePrice || amount < 0 || amount > kWordMax) return 0;
   if (!NetworkGameStarted()) return _SellMaterials(s, d, type, amount, price);
   return BroadcastAndWait(TerOwner(s), kSellMaterials, HiLo(TerNum(s), TerNum(d)), amount,
                           HiLo(type, price));
