@@ -1,6 +1,7 @@
 #include "ai/world_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "ai/ai_services.h"
@@ -263,7 +264,96 @@ void SetFriendlyTerValues(int p) {
   }
 }
 
+namespace {
+
+using TerritoryLevels = std::array<int8_t, NUM_TERRITORY_RECORDS>;
+
+// Calls fn(u) for every neighbour u of territory v that a route search may enter: a real
+// territory of the planet other than v, in ascending number.
+template <typename Fn>
+void ForEachRouteNeighbour(int v, int last, Fn fn) {
+  const tagTer& from = territory[v];
+  constexpr int kWords = sizeof(tagTer::connections) / sizeof(int16_t);
+  for (int w = 0; w < kWords; ++w) {
+    unsigned bits = static_cast<uint16_t>(PACKED_GET(from.connections, w));
+    while (bits != 0) {
+      const int u = 16 * w + __builtin_ctz(bits);
+      bits &= bits - 1;
+      if (u >= 1 && u <= last && u != v && IsRealTerritory(territory[u])) fn(u);
+    }
+  }
+}
+
+// The lowest route level at which goods of `seat` reach each territory from any of the seat's
+// own territories, as the pairwise searches would find it, ROUTE_FOREIGN where none leads.
+//
+// A route at a level may step only where the step's level allows it, so the lowest level of a
+// route is the highest step on it, minimised over routes. Territories the goods only pass
+// through use the through-rule; the last step, into the destination, uses the gentler
+// destination rule (never dearer than the through-rule). So: first the lowest level at which
+// goods pass through each territory (one flood per level, 0..2), then each territory's level
+// from the best neighbour that steps into it.
+void SeatRouteLevels(int seat, int last, TerritoryLevels& level) {
+  constexpr int kNoDestination = 0;  // never a territory: every step follows the through-rule
+  TerritoryLevels through;
+  through.fill(ROUTE_FOREIGN);
+  level.fill(ROUTE_FOREIGN);
+  std::array<int16_t, NUM_TERRITORY_RECORDS> queue{};
+  for (int v = 1; v <= last; ++v) {
+    if (IsRealTerritory(territory[v]) && territory[v].owner == seat) through[v] = level[v] = ROUTE_OWN;
+  }
+  for (int cap = ROUTE_OWN; cap < ROUTE_FOREIGN; ++cap) {
+    int head = 0;
+    int tail = 0;
+    for (int v = 1; v <= last; ++v) {
+      if (through[v] <= cap) queue[tail++] = static_cast<int16_t>(v);
+    }
+    while (head < tail) {
+      const int v = queue[head++];
+      ForEachRouteNeighbour(v, last, [&](int u) {
+        if (through[u] <= cap) return;
+        if (RouteLevelToEnter(territory[v], u, kNoDestination, seat) > cap) return;
+        through[u] = static_cast<int8_t>(cap);
+        queue[tail++] = static_cast<int16_t>(u);
+      });
+    }
+  }
+  for (int v = 1; v <= last; ++v) {
+    if (through[v] >= ROUTE_FOREIGN) continue;
+    ForEachRouteNeighbour(v, last, [&](int u) {
+      const int step = std::max<int>(through[v], RouteLevelToEnter(territory[v], u, u, seat));
+      if (step < level[u]) level[u] = static_cast<int8_t>(step);
+    });
+  }
+}
+
+// Lowers t's distance from home (mine) or from the enemy to level.
+void LowerDistance(tagTer& t, bool mine, int level) {
+  if (mine) {
+    t.ai.distToMe = static_cast<int16_t>(std::min<int>(t.ai.distToMe, level));
+  } else {
+    t.ai.distToEnemy = static_cast<int16_t>(std::min<int>(t.ai.distToEnemy, level));
+  }
+}
+
+}  // namespace
+
 void CalcDistances(int p) {
+  const int last = LastTerritoryNumber();
+  TerritoryLevels level;
+  for (int seat = 0; seat < NUM_SEATS; ++seat) {
+    const bool mine = seat == p;
+    // Allies' territories are neither home nor a threat.
+    if (!mine && HasPactType(p, seat, 2) != 0) continue;
+    SeatRouteLevels(seat, last, level);
+    for (int tn = 1; tn <= last; ++tn) {
+      tagTer& t = territory[tn];
+      if (IsRealTerritory(t)) LowerDistance(t, mine, level[tn]);
+    }
+  }
+}
+
+void CalcDistancesPairwise(int p) {
   const int last = LastTerritoryNumber();
   for (int sn = 1; sn <= last; ++sn) {
     const tagTer& s = territory[sn];
@@ -273,15 +363,7 @@ void CalcDistances(int p) {
     if (!mine && HasPactType(p, owner, 2) != 0) continue;
     for (int tn = 1; tn <= last; ++tn) {
       tagTer& t = territory[tn];
-      if (!IsRealTerritory(t)) continue;
-      const int16_t level = static_cast<int16_t>(FindTransportPath(&s, &t, owner));
-      if (mine) {
-        const int16_t best = t.ai.distToMe;
-        if (level < best) t.ai.distToMe = level;
-      } else {
-        const int16_t best = t.ai.distToEnemy;
-        if (level < best) t.ai.distToEnemy = level;
-      }
+      if (IsRealTerritory(t)) LowerDistance(t, mine, FindTransportPath(&s, &t, owner));
     }
   }
 }

@@ -36,7 +36,12 @@ void AnalyzeBuildingStrengths(int pNum);
 void AnalyzeTerritoryStrengths(int pNum);
 void AnalyzeMilitiaStrengths(int pNum);
 void SetFriendlyTerValues(int pNum);
+// distToMe / distToEnemy of every real territory: the lowest route level (0..2, else 3) from a
+// territory of pNum, and from one of a seat without a military pact with pNum. One search per
+// seat over the territory graph.
 void CalcDistances(int pNum);
+// The same, by one route search per pair of territories: the plain form the fast one must match.
+void CalcDistancesPairwise(int pNum);
 void DecrementSpies(int pNum);
 void NoteShrines(int pNum);
 

@@ -28,61 +28,12 @@
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
+#include "largest_game.h"
 #include "screens/event_log.h"
 
 namespace {
 
-constexpr int kSide = MAX_WORLD_SIZE;
-constexpr int kTerritories = MAX_TERRITORY_NUMBER;
-
-int FirstBuildingTypeOfSize(int size) {
-  for (int type = 1; type < TOTAL_BUILDINGS; ++type) {
-    if (buildingStats[type].size == size) return type;
-  }
-  return 1;
-}
-
-void BuildMap() {
-  world = WORLD{};
-  world.randSeed1 = 12345;
-  world.randSeed2 = 67890;
-  world.numTerritories = kTerritories;
-  world.w = kSide;
-  world.h = kSide;
-  world.percentTerrain[0] = 10;
-  world.percentTerrain[1] = 90;
-  world.terSize = 2;
-  for (int n = 1; n <= kTerritories; ++n) {
-    tagTer& t = territory[n];
-    t = tagTer{};
-    std::snprintf(t.name, sizeof t.name, "Territory %d", n);
-    t.tNum = static_cast<int16_t>(n);
-    t.owner = static_cast<int8_t>(n % 8 == 7 ? -1 : n % NUM_SEATS);
-    t.baseTerrain = static_cast<int8_t>(n % 10 == 0 ? 0 : 1 + n % 5);
-    t.continent = 0;
-    t.settlementTile = static_cast<int8_t>(SETTLEMENT_TILE_NONE);
-    t.milBaseTile = static_cast<int8_t>(SETTLEMENT_TILE_NONE);
-    t.population = 500;
-    t.morale = 80;
-    for (int m = 0; m < TOTAL_MATERIALS; ++m) t.materials[m] = 100 + m;
-  }
-  // Runs of about 14 tiles, row by row.
-  for (int row = 0; row < kSide; ++row) {
-    for (int col = 0; col < kSide; ++col) {
-      const int i = row * kSide + col;
-      const int n = i * kTerritories / (kSide * kSide) + 1;
-      TILE& tile = worldMap[row][col];
-      tile = TILE{};
-      tile.x = static_cast<int8_t>(col);
-      tile.y = static_cast<int8_t>(row);
-      tile.tNum = static_cast<int16_t>(n);
-      tile.terrainTile = static_cast<int8_t>(1 + i % (NUM_TERRAIN_CLASSES - 1));
-      tagTer& t = territory[n];
-      t.tileList[t.numTiles] = TileRefAt(col, row);
-      t.numTiles = static_cast<int8_t>(t.numTiles + 1);
-    }
-  }
-}
+constexpr int kTerritories = kLargestTerritories;
 
 void FillQueues() {
   UnitTaskStats entry{};
@@ -100,62 +51,8 @@ void FillQueues() {
   }
 }
 
-void FillBuildings() {
-  const int type = FirstBuildingTypeOfSize(1);
-  for (int i = 0; i < BUILDING_POOL_SIZE; ++i) {
-    tagBuilding& b = building[i];
-    b = tagBuilding{};
-    b.globalID = static_cast<uint16_t>(i + 1);
-    b.type = static_cast<int8_t>(type);
-    b.buildingClass = buildingStats[type].buildingClass;
-    b.whoBuilt = static_cast<int8_t>(i % NUM_SEATS);
-    b.tNum = static_cast<int16_t>(i % kTerritories + 1);
-    b.position = static_cast<int8_t>(i / kTerritories % SETTLEMENT_TILES);
-    b.laborToComplete = 10;
-    territory[b.tNum].settlement[b.position].building = BuildingRefOf(&b);
-  }
-  FixupBuildingArray();
-}
-
-void FillArmies() {
-  for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
-    tagArmy& a = armies[i];
-    a = tagArmy{};
-    const int n = i % kTerritories + 1;
-    // Ground units on land, warships at sea: no unit needs a transport.
-    const int type = territory[n].baseTerrain == 0 ? DESTROYER : INFANTRY1 + i % 8;
-    a.globalID = static_cast<uint16_t>(BUILDING_POOL_SIZE + i + 1);
-    a.type = static_cast<int8_t>(type);
-    a.unitClass = unitStats[type].unitClass;
-    a.owner = static_cast<int8_t>(i % NUM_SEATS);
-    std::snprintf(a.name, sizeof a.name, "Unit %d", i);
-    a.startTerritory = TerRefFromNumber(n);
-    a.curTerritory = TerRefFromNumber(n);
-    a.homeTerritory = TerRefFromNumber(n);
-    // At the head of its territory's defenders.
-    tagTer& t = territory[n];
-    a.nextArmy = t.defenders;
-    if (tagArmy* next = ResolveArmy(t.defenders)) next->prevArmy = ArmyRefOf(&a);
-    t.defenders = ArmyRefOf(&a);
-  }
-  FixupArmyArray();
-}
-
-void FillSeats() {
-  numPlayers = NUM_SEATS;
-  localHumanPlayer = 0;
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    PLAYER& s = player[p];
-    s.pNum = static_cast<int8_t>(p);
-    s.controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER;
-    s.race = static_cast<int8_t>(p);
-    s.homeTerritory = static_cast<int16_t>(p + 1);
-    s.taxRate = 2;
-    s.materials[0] = 5000;
-    std::snprintf(s.szPlayerName, sizeof s.szPlayerName, "Seat %d", p);
-    chSkillLevel[p] = 2;
-  }
-  human = &player[0];
+// The research queue of the local human.
+void FillResearch() {
   TechNodeRef head{0};
   for (int tech = 1; tech <= 20; ++tech) AddQueueTech(&head, tech);
   player[0].headTech = head;
@@ -226,11 +123,12 @@ void SetUpHugeGame() {
   gameTurn = 40;
   eventsOn = 1;
   allowAlliances = 1;
-  BuildMap();
-  FillSeats();
+  BuildLargestPlanet();
+  SeatLargestGame();
+  FillResearch();
   FillQueues();
-  FillBuildings();
-  FillArmies();
+  PlaceLargestGameBuildings();
+  PlaceLargestGameArmies();
   FillComputerPlayers();
   FillEventLog();
   curGlobalID = BUILDING_POOL_SIZE + ARMY_POOL_SIZE;

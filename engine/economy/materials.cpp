@@ -153,19 +153,6 @@ class Ledger {
 
 // --- routes ---------------------------------------------------------------------------------
 
-// The level a route must be searched at to step from territory `from` into `to`, when goods go
-// to dst for pNum.
-int LevelToEnter(const tagTer& from, int to, int dst, int pNum) {
-  const tagTer& n = territory[to];
-  const bool own = n.owner == pNum;
-  const bool sameContinent = n.continent == from.continent;
-  if (to == dst) return own && sameContinent ? ROUTE_OWN : ROUTE_NEUTRAL;
-  int level = sameContinent ? ROUTE_OWN : ROUTE_OVERSEAS;
-  if (own) return level;
-  if (IsSeat(n.owner) && !IsMilitaryAlly(pNum, n.owner)) return ROUTE_FOREIGN;
-  return std::max(level, ROUTE_NEUTRAL);  // unowned or allied
-}
-
 // One depth-first route walk at one level. The marks live here, not in the territory records.
 class RouteWalk {
  public:
@@ -192,7 +179,7 @@ class RouteWalk {
         const int u = 16 * w + __builtin_ctz(bits);
         bits &= bits - 1;
         if (u < 1 || u > last || reached_[u] || !IsRealTerritory(territory[u])) continue;
-        if (LevelToEnter(from, u, dst_, pNum_) > level_) continue;
+        if (RouteLevelToEnter(from, u, dst_, pNum_) > level_) continue;
         Walk(u);
       }
     }
@@ -350,6 +337,17 @@ int64_t TakeMetals(tagTer* t, int64_t needed, int32_t* dst) {
 }
 
 }  // namespace
+
+int RouteLevelToEnter(const tagTer& from, int to, int dst, int pNum) {
+  const tagTer& n = territory[to];
+  const bool own = n.owner == pNum;
+  const bool sameContinent = n.continent == from.continent;
+  if (to == dst) return own && sameContinent ? ROUTE_OWN : ROUTE_NEUTRAL;
+  int level = sameContinent ? ROUTE_OWN : ROUTE_OVERSEAS;
+  if (own) return level;
+  if (IsSeat(n.owner) && !IsMilitaryAlly(pNum, n.owner)) return ROUTE_FOREIGN;
+  return std::max(level, ROUTE_NEUTRAL);  // unowned or allied
+}
 
 // --- shipment log ---------------------------------------------------------------------------
 

@@ -41,6 +41,11 @@ inline constexpr int ROUTE_NEUTRAL = 1;  // also unowned, militarily allied, and
 inline constexpr int ROUTE_OVERSEAS = 2; // also a change of continent
 inline constexpr int ROUTE_FOREIGN = 3;  // also other seats' territories
 
+// The level at which a route search for pNum, bound for territory dst, may step from `from` into
+// its neighbour `to`. Entering dst itself needs at most ROUTE_NEUTRAL; every route search walks
+// by this rule.
+int RouteLevelToEnter(const tagTer& from, int to, int dst, int pNum);
+
 // --- shipment log ---------------------------------------------------------------------------
 
 // One line of the turn's shipments. In memory only.
