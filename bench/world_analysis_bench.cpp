@@ -27,37 +27,23 @@ void SetUpLargestGame() {
   }
 }
 
-void Counters(benchmark::State& state) {
+// One run of fn for each seat in turn.
+template <void (*Fn)(int)>
+void BM_EachSeat(benchmark::State& state) {
+  SetUpLargestGame();
+  int seat = 0;
+  for (auto _ : state) {
+    Fn(seat);
+    seat = (seat + 1) % NUM_SEATS;
+    benchmark::ClobberMemory();
+  }
   state.counters["territories"] = world.numTerritories;
   state.counters["units"] = ARMY_POOL_SIZE;
   state.counters["buildings"] = BUILDING_POOL_SIZE;
 }
-
-void BM_AnalyzeWorld(benchmark::State& state) {
-  SetUpLargestGame();
-  int seat = 0;
-  for (auto _ : state) {
-    AnalyzeWorld(seat);
-    seat = (seat + 1) % NUM_SEATS;
-    benchmark::DoNotOptimize(playerStr[0]);
-  }
-  Counters(state);
-}
-BENCHMARK(BM_AnalyzeWorld)->Unit(benchmark::kMillisecond);
-
-template <void (*Distances)(int)>
-void BM_Distances(benchmark::State& state) {
-  SetUpLargestGame();
-  int seat = 0;
-  for (auto _ : state) {
-    Distances(seat);
-    seat = (seat + 1) % NUM_SEATS;
-    benchmark::DoNotOptimize(territory[1].ai.distToEnemy);
-  }
-  Counters(state);
-}
-BENCHMARK_TEMPLATE(BM_Distances, CalcDistances)->Name("BM_CalcDistances")->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Distances, CalcDistancesPairwise)
+BENCHMARK_TEMPLATE(BM_EachSeat, AnalyzeWorld)->Name("BM_AnalyzeWorld")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_EachSeat, CalcDistances)->Name("BM_CalcDistances")->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_EachSeat, CalcDistancesPairwise)
     ->Name("BM_CalcDistancesPairwise")
     ->Unit(benchmark::kMillisecond);
 
