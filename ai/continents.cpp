@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/world_analysis.h"
 #include "engine/economy/logistics.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/pacts.h"
@@ -480,4 +481,11 @@ void DebugActiveContinent(int t) {
     const char* name = presence >= 0 && presence < NUM_PRESENCES ? presenceString[presence] : "?";
     DebugMessageF("Player %d: %s  groundStr %d  totalStr %d\n", p, name, ground, total);
   }
+}
+
+void DebugContinents(int seat, int t) {
+  if (!IsSeat(seat)) return;
+  AnalyzeWorld(seat);
+  DebugRegions();
+  ShowConnectionsDebug(t);
 }
