@@ -10,15 +10,18 @@
 
 #include "ai/ai_services.h"
 #include "engine/economy/buildings.h"
+#include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
 #include "engine/game/race_abilities.h"
 #include "engine/military/battle_map.h"
+#include "engine/military/missions.h"
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
@@ -230,7 +233,8 @@ TEST(FlyerReach, AMissileMustReachItsTargetWhileAPlaneMayStageTowardIt) {
 
 TEST(ArmyCanReach, ByStyleRouteLevelAndOcean) {
   // 1, 2: seat 0's land on continent 0; 3: unowned land on continent 0; 4: sea; 5: unowned land
-  // on continent 2, which continent 0 touches by land when the case says so.
+  // on continent 2, which continent 0 touches by land when the case says so; 6: unowned land on
+  // continent 2 beside 5, joined by land to 3 in the cases that go there.
   struct Case {
     const char* what;
     int type;
@@ -248,10 +252,19 @@ TEST(ArmyCanReach, ByStyleRouteLevelAndOcean) {
       {"ground, across the sea, ocean, linked", INFANTRY1, 5, true, 2, 1, 1},
       {"amphibious across the sea", AAV, 5, false, 2, 0, 1},
       {"ship to the land beside it", SHIP_BATTLESHIP, 5, false, 1, 1, 0},
+      {"ground into the sea", INFANTRY1, 4, true, 1, 1, 0},
+      {"amphibious into the sea", AAV, 4, false, 1, 0, 1},
+      {"ground, land route onto another continent, no ocean", INFANTRY1, 6, true, 1, 0, 0},
+      {"ground, land route onto another continent, linked", INFANTRY1, 6, true, 1, 1, 1},
+      {"ground, land route onto another continent, not linked", INFANTRY1, 6, false, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Chain({Land(0, 0), Land(0, 0), Land(-1, 0), Sea(1), Land(-1, 2)});
+    Chain({Land(0, 0), Land(0, 0), Land(-1, 0), Sea(1), Land(-1, 2), Land(-1, 2)});
+    if (c.dst == 6) {  // a land bridge from 3 straight to 6
+      AddConnection(territory[3], 6);
+      AddConnection(territory[6], 3);
+    }
     if (c.landLink) continent[0].adjacentLandContinents = 1 << 2;
     tagArmy* a = Unit(c.type == SHIP_BATTLESHIP ? 4 : 1, 0, c.type);
     tagTer* start = ResolveTerritory(a->startTerritory);
@@ -268,6 +281,147 @@ TEST(ArmyCanReach, WithoutARouteOnlySpiesMayTry) {
   tagArmy* ground = Unit(1, 0, AAV);
   ASSERT_EQ(FindTransportPath(T(1), T(2), 0), 3);
   EXPECT_EQ(ArmyCanReach(ground, T(2), 1), 0);
+}
+
+// --- presence, spies, giving a territory up ------------------------------------------------------
+
+TEST(TerritoryPresence, ArmiesThatTheSeatSeesInTheTerritory) {
+  // Seat 1 looks for seat 2's armies in territory 2. Seat 2's unit stands in 2 unless the case
+  // moves it; seat 1 sees territory 2 at the case's level.
+  struct Case {
+    const char* what;
+    int viewerController;
+    int sight;
+    int mission;
+    int standsIn;
+    int owner;
+    int result;
+  };
+  const Case cases[] = {
+      {"human viewer, seen", CONTROLLER_LOCAL_HUMAN, 2, MISSION_NONE, 2, 2, 1},
+      {"human viewer, barely seen", CONTROLLER_REMOTE_HUMAN, 1, MISSION_NONE, 2, 2, 0},
+      {"computer viewer sees every open unit", CONTROLLER_FIRST_COMPUTER, 0, MISSION_NONE, 2, 2, 1},
+      {"a spying unit hides from a computer", CONTROLLER_FIRST_COMPUTER, 0, MISSION_SPY, 2, 2, 0},
+      {"a spying unit hides from a human", CONTROLLER_REMOTE_HUMAN, 3, MISSION_SPY, 2, 2, 0},
+      {"the unit stands elsewhere", CONTROLLER_REMOTE_HUMAN, 3, MISSION_NONE, 3, 2, 0},
+      {"another seat's unit", CONTROLLER_REMOTE_HUMAN, 3, MISSION_NONE, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Chain({Land(0, 0), Land(2, 0), Land(-1, 0)});
+    localHumanPlayer = 0;
+    player[1].controller = static_cast<int8_t>(c.viewerController);
+    territory[2].whoSees[1] = static_cast<int8_t>(c.sight);
+    territory[3].whoSees[1] = static_cast<int8_t>(c.sight);
+    tagArmy* a = Unit(c.standsIn, c.owner, SCOUT);
+    a->mission = static_cast<int8_t>(c.mission);
+    EXPECT_EQ(TerritoryPresence(1, T(2), 2), c.result);
+  }
+  // The seat always knows where its own units are.
+  Chain({Land(0, 0), Land(2, 0)});
+  Unit(1, 0, SCOUT)->mission = MISSION_SPY;
+  EXPECT_EQ(TerritoryPresence(0, T(1), 0), 1);
+  EXPECT_EQ(TerritoryPresence(0, T(2), 0), 0);
+  EXPECT_EQ(TerritoryPresence(0, nullptr, 0), 0);
+  EXPECT_EQ(TerritoryPresence(0, T(1), NUM_SEATS), 0);
+}
+
+TEST(FirstSpyMission, MinesFirstThenTheSabotageMissionsThenTechnology) {
+  Chain({Land(0, 0), Sea(1)});
+  struct Case {
+    int type;
+    int t;
+    int mission;
+  };
+  const Case cases[] = {
+      {SCOUT, 1, MISSION_DISARM_MINES},
+      {SUBMARINE, 2, MISSION_STEAL_TECH},
+      {INFANTRY1, 1, MISSION_NONE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstSpyMission(Unit(c.t, 0, c.type), player[1].race), c.mission) << c.type;
+  }
+  EXPECT_EQ(FirstSpyMission(nullptr, 0), MISSION_NONE);
+}
+
+// Seat 0 gives up territory 1 (500 people, housing and a factory). Its other territories: 2 with
+// housing and some people, 4 without housing, 5 with housing; seat 1 holds 3 with housing.
+struct AbandonWorld {
+  AbandonWorld() {
+    Chain({Land(0, 0), Land(0, 0), Land(1, 0), Land(0, 0), Land(0, 0)});
+    SetCredits(0, 100000);
+    PlaceBuildingRecord(1, HOUSING, 0);
+    PlaceBuildingRecord(1, HOUSING, 3);
+    factory = PlaceBuildingRecord(1, FACTORY1, 24);
+    for (const int t : {2, 3, 5}) PlaceBuildingRecord(t, HOUSING, 0);
+    FixupBuildingArray();  // the placed records join the pool's lists, so they can come down
+    SetPeople(1, 0, 500, 80);
+    SetPeople(2, 0, MaxPop(T(2)) - 40, 80);
+    SetPeople(3, 1, 0, 80);
+    SetPeople(5, 0, 0, 80);
+    mine = Unit(1, 0, INFANTRY1);
+    theirs = PlaceUnitRecord(1, 1, INFANTRY1, true);
+    elsewhere = Unit(2, 0, INFANTRY1);
+  }
+  int Housing(int t) const {
+    int n = 0;
+    for (int where = 0; where < SETTLEMENT_TILES; ++where) {
+      const tagBuilding* b = BuildingAt(T(t), where);
+      if (b != nullptr && b->buildingClass == CLASS_HOUSING) ++n;
+    }
+    return n;
+  }
+  tagBuilding* factory;
+  tagArmy* mine;
+  tagArmy* theirs;
+  tagArmy* elsewhere;
+};
+
+TEST(AbandonTerritory, PeopleMoveIntoOwnHousingAndTheHousingComesDown) {
+  AbandonWorld w;
+  const int gidMine = w.mine->globalID;
+  const int gidTheirs = w.theirs->globalID;
+  const int gidElsewhere = w.elsewhere->globalID;
+  ASSERT_GT(MaxPop(T(5)), 460) << "territory 5 must take the rest";
+  AbandonTerritory(0, T(1));
+
+  // Nowhere safe to go (no reach test finds one yet): the unit is disbanded.
+  EXPECT_EQ(UnitById(gidMine), nullptr);
+  EXPECT_NE(UnitById(gidTheirs), nullptr);
+  EXPECT_EQ(WhereIsUnit(gidElsewhere), 2);
+
+  // 40 fill territory 2, the other 460 go on to 5; the other seat and the unhoused get none.
+  EXPECT_EQ(territory[2].population, MaxPop(T(2)));
+  EXPECT_EQ(territory[5].population, 460);
+  EXPECT_EQ(territory[3].population, 0);
+  EXPECT_EQ(territory[4].population, 0);
+  EXPECT_EQ(territory[1].population, 0);
+  EXPECT_EQ(w.Housing(1), 0);
+  EXPECT_EQ(BuildingAt(T(1), 24), w.factory) << "only housing is demolished";
+  EXPECT_EQ(w.Housing(2), 1);
+}
+
+TEST(AbandonTerritory, PeopleWithoutRoomStayAndAnotherSeatsLandIsLeftAlone) {
+  {
+    // No room anywhere: the people stay, the housing still comes down.
+    AbandonWorld w;
+    SetPeople(2, 0, MaxPop(T(2)), 80);
+    SetPeople(5, 0, MaxPop(T(5)), 80);
+    AbandonTerritory(0, T(1));
+    EXPECT_EQ(territory[1].population, 500);
+    EXPECT_EQ(w.Housing(1), 0);
+  }
+  {
+    // Seat 1 leaves seat 0's territory: only seat 1's own unit goes.
+    AbandonWorld w;
+    const int gidMine = w.mine->globalID;
+    const int gidTheirs = w.theirs->globalID;
+    AbandonTerritory(1, T(1));
+    EXPECT_EQ(UnitById(gidTheirs), nullptr);
+    EXPECT_EQ(WhereIsUnit(gidMine), 1);
+    EXPECT_EQ(territory[1].population, 500);
+    EXPECT_EQ(w.Housing(1), 2);
+  }
 }
 
 }  // namespace
