@@ -487,4 +487,26 @@ TEST(DebugViews, ContinentDumpNamesPresences) {
   EXPECT_TRUE(captured.empty());
 }
 
+TEST(DebugViews, ContinentsViewAnalysesTheSeatFirst) {
+  OwnedIslands();
+  std::memset(player, 0, sizeof player);
+  for (int t = 1; t <= 10; ++t) territory[t].ai.rNum = 0;  // stale: every territory in region 0
+  DebugCapture capture;
+  DebugContinents(0, 2);
+  // The analysis numbered the regions afresh before they were dumped: four of them.
+  EXPECT_EQ(Count(captured, "Debug Region\n\nrNum\t= "), 4u);
+  EXPECT_EQ(RegionOf(2), REGION_NONE);
+  EXPECT_EQ(RegionOf(10), 3);
+  const size_t regions = captured.find("Debug Region");
+  const size_t connections = captured.find("Continents Adjacent to this continent");
+  ASSERT_NE(connections, std::string::npos);
+  EXPECT_LT(regions, connections) << "regions first, then the connection views";
+  // The map keeps the marks of the last connection view of territory 2.
+  EXPECT_EQ(DebugNumbers(10), (std::vector<int>{0, 0, 0, 0, 2, 0, 0, 0, 0, 2}));
+
+  captured.clear();
+  DebugContinents(NUM_SEATS, 2);
+  EXPECT_TRUE(captured.empty()) << "no seat, no view";
+}
+
 }  // namespace
