@@ -8,10 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "ai/world_analysis.h"
 #include "engine/game/debug_aids.h"
+#include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/state/unit_types.h"
 #include "engine/world/map.h"
+#include "support/analysis_fixture.h"
 
 namespace {
 
@@ -78,6 +82,17 @@ TEST(Continents, AreasAreNumberedByTheirLowestTerritory) {
   const int count = SetContinents();
   EXPECT_EQ(count, 5);
   EXPECT_EQ(ContinentNumbers(), (std::vector<int>{0, 0, 1, 1, 2, 2, 2, 3, CONTINENT_NONE, 4}));
+
+  // Territory 9 with tiles of its own but still marked as no real territory: beside land 2, yet
+  // on no continent and in no count.
+  BuildPlanet(IslandsSpecs(), IslandsEdges());
+  territory[9].numTiles = 4;
+  ASSERT_NE(territory[9].flags & TER_FLAG_NOT_REAL, 0);
+  SetContinents();
+  InitContinents();
+  EXPECT_EQ(static_cast<uint8_t>(territory[9].continent), CONTINENT_NONE);
+  GetContinentLandingStats();
+  EXPECT_EQ(continent[0].nTer, 2);
 }
 
 TEST(Continents, AreasBeyondTheTableKeepNoContinent) {
@@ -330,6 +345,27 @@ TEST(Presences, FirstHoldingRuleWins) {
     CalcContinentPresences(kViewer);
     const int32_t stored = PACKED_GET(continent[k.c].presence, kSeat);
     EXPECT_EQ(stored, k.expected) << presenceString[stored];
+  }
+}
+
+// The analysis' own strengths decide the army rules: seat 1 (no land across the sea) has a unit
+// on seat 2's land, or only a ship on the sea beside it.
+TEST(Presences, ArmiesOnAContinentOrOnlyOnTheSeaBesideIt) {
+  for (const bool landed : {true, false}) {
+    SCOPED_TRACE(landed ? "unit on the land" : "ship on the sea");
+    InitArmyArray();
+    BuildAnalysisWorld();
+    InitContinents();
+    if (landed) {
+      PlaceAnalysisUnit(5, kAnalysisEnemy, INFANTRY1);
+    } else {
+      PlaceAnalysisUnit(kAnalysisSea, kAnalysisEnemy, DESTROYER);
+    }
+    AnalyzeWorld(kAnalysisSeat);
+    const int32_t across = PACKED_GET(continent[2].presence, kAnalysisEnemy);
+    const int32_t island = PACKED_GET(continent[3].presence, kAnalysisEnemy);
+    EXPECT_EQ(across, landed ? ON_CONTINENT : HAVE_SHIP) << presenceString[across];
+    EXPECT_EQ(island, NO_PRESENCE) << "the island touches no sea: " << presenceString[island];
   }
 }
 
