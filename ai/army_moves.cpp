@@ -300,9 +300,7 @@ tagTer* SpyTarget(int pNum, const TASK_FORCE& tf) {
   return t;
 }
 
-int32_t SpyDefence(const tagTer& t) {
-  return static_cast<int32_t>(int64_t{t.ai.eGroundStr} + t.ai.eDefenseStr);
-}
+int64_t SpyDefence(const tagTer& t) { return int64_t{t.ai.eGroundStr} + t.ai.eDefenseStr; }
 
 // Whether army a stands aboard a carrier (and so goes wherever the carrier goes).
 bool IsAboard(const tagArmy& a) {
@@ -369,7 +367,7 @@ int CountTotalSpyStrength(int pNum) {
 
 int AttackWithSpys(int pNum) {
   if (!IsSeatNumber(pNum)) return 0;
-  const int32_t strength = CountTotalSpyStrength(pNum);
+  const int64_t strength = CountTotalSpyStrength(pNum);
   tagTer* target = nullptr;
   for (const TASK_FORCE& tf : taskForce[pNum]) {
     if (tf.goal != LAND_SPY_TF) continue;
@@ -380,12 +378,12 @@ int AttackWithSpys(int pNum) {
     }
   }
   if (target == nullptr) return 0;
-  const int32_t defence = SpyDefence(*target);
-  // The target's holder becomes every spy force's enemy, so that their own turns keep them on it.
+  const int64_t defence = SpyDefence(*target);
   int64_t arrived = 0;
   for (TASK_FORCE& tf : taskForce[pNum]) {
     if (tf.goal != LAND_SPY_TF) continue;
     tf.dst = TerRefOf(target);
+    // The target's holder becomes the force's enemy too, so that its own turns keep it there.
     tf.enemy = target->owner;
     MoveTaskForce(&tf, 0, 0);
     if (TaskForceAtDestination(&tf) != 0) arrived += TaskForceStrength(&tf);
