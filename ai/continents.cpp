@@ -345,7 +345,9 @@ int NumAdjacentLand(tagTer* t) {
   if (t == nullptr) return 0;
   int n = 0;
   for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
-    if (IsConnected(*t, u) && !IsSeaTerritory(territory[u])) ++n;
+    // A neighbour marked as no real territory is no land, whatever tiles it has.
+    const tagTer& v = territory[u];
+    if (IsConnected(*t, u) && IsRealTerritory(v) && !IsSeaTerritory(v)) ++n;
   }
   return n;
 }

@@ -438,7 +438,7 @@ TEST(Landing, ScoresFavourEmptyVariedLandAndTiesGoLow) {
 
 TEST(Landing, AdjacentLandCountsLandNeighboursOnly) {
   BuildPlanet(IslandsSpecs(), IslandsEdges());
-  const std::pair<int, int> cases[] = {{6, 2}, {4, 2}, {3, 2}, {2, 2}, {10, 0}, {8, 2}};
+  const std::pair<int, int> cases[] = {{6, 2}, {4, 2}, {3, 2}, {2, 1}, {10, 0}, {8, 2}};
   for (const auto& [t, n] : cases) {
     SCOPED_TRACE(t);
     EXPECT_EQ(NumAdjacentLand(&territory[t]), n);
