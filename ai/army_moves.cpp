@@ -16,6 +16,7 @@
 #include "engine/military/battle_map.h"
 #include "engine/military/missions.h"
 #include "engine/military/movement.h"
+#include "engine/military/reachability.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
@@ -77,9 +78,11 @@ bool PlaneWouldCrash(int cls, int type, const tagTer* t, int owner) {
   return false;
 }
 
-// The path list of a stage search. The search may record several candidates at each step, one
-// step per territory at most, so this size never cuts it short.
-constexpr int kPathListSize = NUM_TERRITORY_RECORDS * NUM_TERRITORY_RECORDS + 1;
+// The path list of a stage search. The walk back may record several candidates at each step,
+// one step per territory at most, so this many entries always hold it.
+constexpr size_t kLongestPathList = size_t{NUM_TERRITORY_RECORDS} * NUM_TERRITORY_RECORDS + 1;
+// Room for the walks of ordinary maps; a list that comes back full is walked again with more.
+constexpr size_t kFirstPathList = 64;
 
 struct Stage {
   int next = -1;                // number of the territory where the stage ends, -1 none
@@ -89,11 +92,17 @@ struct Stage {
 // The reachability search and walk back from t that a stage toward t takes.
 Stage FindStage(tagArmy* a, tagTer* start, tagTer* t, int style, int stopShort) {
   Stage stage;
-  stage.path.assign(kPathListSize, nullptr);
   const int owner = a->owner;
   FlagReachableTerritories(start, 100, style, owner, 0x2000 << owner);
-  stage.next = SearchPathBack(t, start, owner, unitStats[a->type].movePts, stopShort, a->type,
-                              stage.path.data(), kPathListSize);
+  // The walk keeps its last entry for the null end, so a list whose last but one entry is taken
+  // may have been cut short: the walk (which clears its own marks) is repeated with twice the
+  // room.
+  for (size_t size = kFirstPathList;; size = std::min(size * 2, kLongestPathList)) {
+    stage.path.assign(size, nullptr);
+    stage.next = SearchPathBack(t, start, owner, unitStats[a->type].movePts, stopShort, a->type,
+                                stage.path.data(), static_cast<int>(size));
+    if (stage.path[size - 2] == nullptr || size == kLongestPathList) break;
+  }
   return stage;
 }
 
@@ -259,10 +268,13 @@ int StageTo(tagArmy* a, tagTer* t, int stopShort) {
 }
 
 tagTer* FindSafeRetreat(tagTer* t, tagArmy* a) {
+  if (a == nullptr || !IsSeatNumber(a->owner)) return nullptr;
   tagTer* last = nullptr;
   for (int n = 1; n <= LastTerritoryNumber(); ++n) {
     tagTer* u = &territory[n];
     if (u == t || !IsRealTerritory(*u)) continue;
+    // Another seat's territory is no retreat (the move would be an attack), a military ally's is.
+    if (!IsNoOwner(u->owner) && IsFriendlyOwner(a->owner, u->owner) == 0) continue;
     if (CanReach(a, u) != 0) last = u;
   }
   return last;
@@ -408,10 +420,11 @@ TASK_FORCE* RequestDefenseForce(int pNum, tagTer* t, int ally) {
   if (t == nullptr || !IsRealTerritory(*t) || !IsSeatNumber(pNum) || !IsSeatNumber(ally)) return nullptr;
   if (ally == pNum || HasPactType(pNum, ally, ALLIANCE_MILITARY) == 0) return nullptr;
   const int goal = IsSeaTerritory(*t) ? SEA_DEFEND_TF : LAND_DEFEND_TF;
-  TASK_FORCE* tf = FindTFTarget(pNum, goal, t);
+  // The force belongs to the ally it defends; the asking seat's defence priority sets its rank.
+  TASK_FORCE* tf = FindTFTarget(ally, goal, t);
   if (tf != nullptr) return tf;
   const int priority = player[pNum].ai.minister[DEFENSE_MIN].priority;
-  return CreateTaskForce(pNum, -1, -1, t, goal, priority);
+  return CreateTaskForce(ally, -1, -1, t, goal, priority);
 }
 
 void AbandonTerritory(int pNum, tagTer* t) {
@@ -424,12 +437,9 @@ void AbandonTerritory(int pNum, tagTer* t) {
     }
   }
   for (tagArmy* a : standing) {
+    // A unit that has nowhere to go, or whose move is not sent, is given up with the territory.
     tagTer* retreat = FindSafeRetreat(t, a);
-    if (retreat != nullptr) {
-      StageTo(a, retreat, 0);
-    } else {
-      SendDisbandUnit(a);
-    }
+    if (retreat == nullptr || StageTo(a, retreat, 0) == 0) SendDisbandUnit(a);
   }
   // Another seat's people and buildings are never touched.
   if (t->owner != pNum) return;

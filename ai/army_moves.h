@@ -38,7 +38,8 @@ void SpyOnTerritory(TASK_FORCE* tf);
 int FirstSpyMission(const tagArmy* leader, int race);
 
 // Not called by the game itself.
-// The last territory other than t that a can reach, or null.
+// The last territory other than t that a can reach this turn and that is unowned, its own or a
+// military ally's, or null.
 tagTer* FindSafeRetreat(tagTer* t, tagArmy* a);
 // Summed strength of pNum's land spy task forces.
 int CountTotalSpyStrength(int pNum);
@@ -47,7 +48,8 @@ int CountTotalSpyStrength(int pNum);
 int AttackWithSpys(int pNum);
 // 1 when pNum sees an army of owner standing in t.
 int TerritoryPresence(int pNum, tagTer* t, int owner);
-// pNum's task force defending its military ally's territory t (found or created), or null.
+// The task force of pNum's military ally that defends t (found or created in the ally's row with
+// pNum's defence priority), or null.
 TASK_FORCE* RequestDefenseForce(int pNum, tagTer* t, int ally);
 // pNum gives t up: its units there retreat or are disbanded; when t is pNum's, its people move
 // into pNum's housing elsewhere and its housing is demolished.

@@ -1,5 +1,5 @@
 // Computer players' task forces: groups of units with one goal. Only the operations that the
-// unit moves use are declared so far; until the task forces are built they find nothing.
+// unit moves use are declared so far; the ones not built yet find nothing.
 #pragma once
 
 struct tagArmy;
@@ -37,5 +37,5 @@ int TaskForceAtDestination(TASK_FORCE* tf);
 void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean);
 // Gives every member of tf the mission.
 void GiveTaskForceOrders(TASK_FORCE* tf, int mission);
-// pNum's task force with the goal bound for t, or null.
+// pNum's first task force (slots in order) with the goal bound for t, or null.
 TASK_FORCE* FindTFTarget(int pNum, int goal, tagTer* t);

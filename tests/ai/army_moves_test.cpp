@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/task_forces.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
@@ -385,8 +386,8 @@ TEST(AbandonTerritory, PeopleMoveIntoOwnHousingAndTheHousingComesDown) {
   ASSERT_GT(MaxPop(T(5)), 460) << "territory 5 must take the rest";
   AbandonTerritory(0, T(1));
 
-  // Nowhere safe to go (no reach test finds one yet): the unit is disbanded.
-  EXPECT_EQ(UnitById(gidMine), nullptr);
+  // Seat 1's territory 3 is in reach but no retreat, and 4 lies behind it: the unit goes to 2.
+  EXPECT_EQ(WhereIsUnit(gidMine), 2);
   EXPECT_NE(UnitById(gidTheirs), nullptr);
   EXPECT_EQ(WhereIsUnit(gidElsewhere), 2);
 
@@ -412,7 +413,8 @@ TEST(AbandonTerritory, PeopleWithoutRoomStayAndAnotherSeatsLandIsLeftAlone) {
     EXPECT_EQ(w.Housing(1), 0);
   }
   {
-    // Seat 1 leaves seat 0's territory: only seat 1's own unit goes.
+    // Seat 1 leaves seat 0's territory: only seat 1's own unit goes, and as its one neighbour in
+    // reach is seat 0's, it is disbanded.
     AbandonWorld w;
     const int gidMine = w.mine->globalID;
     const int gidTheirs = w.theirs->globalID;
@@ -422,6 +424,152 @@ TEST(AbandonTerritory, PeopleWithoutRoomStayAndAnotherSeatsLandIsLeftAlone) {
     EXPECT_EQ(territory[1].population, 500);
     EXPECT_EQ(w.Housing(1), 2);
   }
+}
+
+TEST(AbandonTerritory, EachUnitRetreatsToTheLastSafeTerritoryInReachOrIsDisbanded) {
+  // Seat 0 (a computer) gives up territory 1 of a row of five, its unit standing there.
+  constexpr int kDisbanded = 0;
+  struct Case {
+    const char* what;
+    std::vector<int> owners;
+    int type;
+    bool militaryPact;  // between seats 0 and 1
+    bool isolated;      // territories 1 and 2 lose their connections
+    int endsIn;
+  };
+  const Case cases[] = {
+      {"own land: the last within three points", {0, 0, 0, 0, 0}, INFANTRY1, false, false, 4},
+      {"another seat's land is no retreat", {0, 0, 1, 0, 0}, INFANTRY1, false, false, 2},
+      {"a military ally's land is", {0, 0, 1, 0, 0}, INFANTRY1, true, false, 4},
+      {"unowned land is (entered as an invader)", {0, -1, -1, -1, -1}, INFANTRY1, false, false, -2},
+      {"nothing in reach", {0, 0, 0, 0, 0}, INFANTRY1, false, true, kDisbanded},
+      {"nothing but other seats' land", {0, 1, 1, 1, 1}, INFANTRY1, false, false, kDisbanded},
+  };
+  const int savedAlliances = allowAlliances;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<FixtureTerritory> row;
+    for (const int owner : c.owners) row.push_back(Land(owner, 0));
+    Chain(row);
+    player[0].controller = CONTROLLER_FIRST_COMPUTER;
+    allowAlliances = 1;
+    const int32_t pact = c.militaryPact ? int32_t{ALLIANCE_MILITARY} : 0;
+    PACKED_SET(player[0].alliance, 1, pact);
+    PACKED_SET(player[1].alliance, 0, pact);
+    if (c.isolated) {
+      for (const int t : {1, 2}) {
+        for (int w = 0; w < 7; ++w) PACKED_SET(territory[t].connections, w, int16_t{0});
+      }
+    }
+    const int gid = Unit(1, 0, c.type)->globalID;
+    AbandonTerritory(0, T(1));
+    if (c.endsIn == kDisbanded) {
+      EXPECT_EQ(UnitById(gid), nullptr);
+    } else {
+      EXPECT_EQ(WhereIsUnit(gid), c.endsIn);
+    }
+  }
+  allowAlliances = savedAlliances;
+}
+
+TEST(AbandonTerritory, AUnitWhoseRetreatSendsNoMoveIsDisbanded) {
+  // The bomber reaches seat 0's other territory, but would crash there: a computer's move is
+  // dropped, so the unit cannot leave.
+  Chain({Land(0, 0), Land(0, 0)});
+  player[0].controller = CONTROLLER_FIRST_COMPUTER;
+  tagArmy* bomber = Unit(1, 0, PLANE1);
+  SetPlanesReach(2, 0, PLANE1 + 1);
+  const int gid = bomber->globalID;
+  ASSERT_EQ(FindSafeRetreat(T(1), bomber), T(2));
+  AbandonTerritory(0, T(1));
+  EXPECT_EQ(UnitById(gid), nullptr);
+}
+
+TEST(RequestDefenseForce, TheForceIsLookedForInTheAllysRow) {
+  // Seat 0 asks its military ally, seat 2, to defend its land 1 or its sea 2.
+  Chain({Land(0, 0), {.terrain = 0, .owner = 0, .continent = 1}});
+  const int savedAlliances = allowAlliances;
+  allowAlliances = 1;
+  PACKED_SET(player[0].alliance, 2, int32_t{ALLIANCE_MILITARY});
+  PACKED_SET(player[2].alliance, 0, int32_t{ALLIANCE_MILITARY});
+  for (auto& row : taskForce) {
+    for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
+  }
+  auto bound = [](int p, int slot, int goal, int t) {
+    taskForce[p][slot].goal = goal;
+    taskForce[p][slot].dst = TerRefFromNumber(t);
+  };
+  bound(0, 0, LAND_DEFEND_TF, 1);  // the asking seat's own force is not the one
+  bound(0, 1, SEA_DEFEND_TF, 2);
+  bound(2, 1, LAND_DEFEND_TF, 2);  // same goal, other territory
+  bound(2, 3, LAND_DEFEND_TF, 1);
+  bound(2, 4, SEA_DEFEND_TF, 2);
+  bound(2, 7, LAND_DEFEND_TF, 1);
+  EXPECT_EQ(RequestDefenseForce(0, T(1), 2), &taskForce[2][3]) << "the first match in slot order";
+  EXPECT_EQ(RequestDefenseForce(0, T(2), 2), &taskForce[2][4]) << "at sea, a sea force";
+  EXPECT_EQ(RequestDefenseForce(0, T(1), 1), nullptr) << "seat 1 is no military ally";
+  EXPECT_EQ(RequestDefenseForce(0, T(1), 0), nullptr) << "nobody is its own ally";
+  allowAlliances = savedAlliances;
+}
+
+// --- CanReach ------------------------------------------------------------------------------------
+
+TEST(CanReach, WithinTheUnitsPointsFromWhereItStartedTheTurn) {
+  // Own land 1..5 and own sea 6 beside 5.
+  Chain({Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0),
+         {.terrain = 0, .owner = 0, .continent = 1}});
+  tagArmy* a = Unit(2, 0, INFANTRY1);
+  ASSERT_EQ(unitStats[INFANTRY1].movePts, 3);
+  struct Case {
+    int t;
+    int result;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 1}, Case{5, 1}, Case{6, 0}}) {
+    EXPECT_EQ(CanReach(a, T(c.t)), c.result) << c.t;
+  }
+  // Moved on to 4 this turn: still measured from 2.
+  tagArmy* marker = Unit(1, 0, INFANTRY1);
+  a->curTerritory = TerRefFromNumber(4);
+  movingArmy = marker;
+  EXPECT_EQ(CanReach(a, T(5)), 1);
+  EXPECT_EQ(movingArmy, marker) << "the caller's moving unit is given back";
+  movingArmy = nullptr;
+  // From 4, the sea is within reach only with a transport there to board.
+  tagArmy* b = Unit(4, 0, INFANTRY1);
+  EXPECT_EQ(CanReach(b, T(6)), 0);
+  ASSERT_NE(Unit(6, 0, SHIP_TRANSPORT), nullptr);
+  EXPECT_EQ(CanReach(b, T(6)), 1);
+  EXPECT_EQ(CanReach(nullptr, T(6)), 0);
+  EXPECT_EQ(CanReach(b, nullptr), 0);
+}
+
+TEST(StageTo, ALongWalkBackKeepsEveryTerritoryOfThePath) {
+  // Eighty territories in a row, all of seat 1 (a military ally of seat 0) except seat 0's
+  // start 1 and its territory 5. The walk back from 80 passes 75 territories before 5, the first
+  // of seat 0's it meets: the move names 5 as the unit's home only if none of the walk was
+  // dropped. The fixture builds eight; the rest are copies of the eighth.
+  constexpr int kLast = 80;
+  std::vector<FixtureTerritory> row(kMaxFixtureTerritories, Land(1, 0));
+  row[0] = Land(0, 0);
+  row[4] = Land(0, 0);
+  Chain(row);
+  for (int t = kMaxFixtureTerritories + 1; t <= kLast; ++t) {
+    territory[t] = territory[kMaxFixtureTerritories];
+    territory[t].tNum = static_cast<int16_t>(t);
+    for (int w = 0; w < 7; ++w) PACKED_SET(territory[t].connections, w, int16_t{0});
+    AddConnection(territory[t], t - 1);
+    AddConnection(territory[t - 1], t);
+  }
+  world.numTerritories = kLast;
+  const int savedAlliances = allowAlliances;
+  allowAlliances = 1;
+  PACKED_SET(player[0].alliance, 1, int32_t{ALLIANCE_MILITARY});
+  PACKED_SET(player[1].alliance, 0, int32_t{ALLIANCE_MILITARY});
+  tagArmy* a = Unit(1, 0, INFANTRY1);
+  EXPECT_EQ(StageTo(a, T(kLast), 0), 1);
+  EXPECT_EQ(Number(a->curTerritory), 4);
+  EXPECT_EQ(Number(a->homeTerritory), 5);
+  allowAlliances = savedAlliances;
 }
 
 }  // namespace
