@@ -35,11 +35,17 @@ TEST(ReviewContinents, AMarkedPlaceholderWithTilesStaysOutOfEveryStatistic) {
   EXPECT_EQ(static_cast<uint8_t>(territory[2].continent), CONTINENT_NONE);
   EXPECT_EQ(static_cast<uint8_t>(territory[3].continent), 1);
   InitContinents();
-  EXPECT_EQ(continent[0].adjacentContinents, 0);
-  EXPECT_EQ(continent[1].adjacentContinents, 0);
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const int32_t adjacent = continent[c].adjacentContinents;
+    EXPECT_EQ(adjacent, 0);
+  }
   GetContinentLandingStats();
-  EXPECT_EQ(continent[0].nTer, 1);
-  EXPECT_EQ(continent[1].nTer, 1);
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const int nTer = continent[c].nTer;
+    EXPECT_EQ(nTer, 1);
+  }
 }
 
 // Finding R2-3 (NumAdjacentLand counts a neighbour marked as not real as land); enable once
