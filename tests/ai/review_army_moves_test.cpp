@@ -2,6 +2,7 @@
 // attacks from, and reach by style where the unit's own tests leave gaps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "ai/army_moves.h"
@@ -15,22 +16,14 @@
 
 namespace {
 
-tagTer* T(int n) { return &territory[n]; }
-
-FixtureTerritory Land(int owner, int cont) { return {.terrain = 1, .owner = owner, .continent = cont}; }
-FixtureTerritory Sea(int cont) { return {.terrain = 0, .owner = -1, .continent = cont}; }
-
-void Chain(const std::vector<FixtureTerritory>& chain) {
-  BuildUnitChain(chain);
-  for (AI_CONTINENT& c : continent) c = AI_CONTINENT{};
+// A row of territories joined in order, with seat 0 played by the computer and no continent
+// records from an earlier test.
+void Row(const std::vector<FixtureTerritory>& row) {
+  BuildUnitChain(row);
+  std::memset(continent, 0, sizeof continent);
 }
 
-tagArmy* Unit(int t, int owner, int type) {
-  tagArmy* a = PlaceUnitRecord(t, owner, type);
-  a->startTerritory = a->curTerritory;
-  a->movesLeft = unitStats[a->type].movePts;
-  return a;
-}
+FixtureTerritory Plains(int owner, int cont = 0) { return {.owner = owner, .continent = cont}; }
 
 TEST(ReviewStageTo, AttacksFromTheOwnTerritoryNearestTheDestination) {
   // Seat 0's infantry in territory 1 goes to territory 3; the move names as its home territory
@@ -48,11 +41,10 @@ TEST(ReviewStageTo, AttacksFromTheOwnTerritoryNearestTheDestination) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Chain({Land(0, 0), Land(c.owner2, 0), Land(c.owner3, 0)});
-    player[0].controller = CONTROLLER_FIRST_COMPUTER;
-    tagArmy* a = Unit(1, 0, INFANTRY1);
-    ASSERT_EQ(GetMove(a, T(3)), T(3));
-    ASSERT_EQ(StageTo(a, T(3), 0), 1);
+    Row({Plains(0), Plains(c.owner2), Plains(c.owner3)});
+    tagArmy* a = PlaceUnitRecord(1, 0, INFANTRY1);
+    ASSERT_EQ(GetMove(a, &territory[3]), &territory[3]);
+    ASSERT_EQ(StageTo(a, &territory[3], 0), 1);
     EXPECT_EQ(TerRefNumber(a->curTerritory), 3);
     EXPECT_EQ(TerRefNumber(a->homeTerritory), c.home);
   }
@@ -60,13 +52,12 @@ TEST(ReviewStageTo, AttacksFromTheOwnTerritoryNearestTheDestination) {
 
 TEST(ReviewStageTo, NoStageLeavesTheUnitWhereItStarted) {
   // Two land masses with nothing between them.
-  Chain({Land(0, 0), Land(-1, 1)});
+  Row({Plains(0), Plains(-1, 1)});
   territory[1].connections[0] = 0;
   territory[2].connections[0] = 0;
-  player[0].controller = CONTROLLER_FIRST_COMPUTER;
-  tagArmy* a = Unit(1, 0, INFANTRY1);
-  EXPECT_EQ(GetMove(a, T(2)), T(1));
-  EXPECT_EQ(StageTo(a, T(2), 0), 0);
+  tagArmy* a = PlaceUnitRecord(1, 0, INFANTRY1);
+  EXPECT_EQ(GetMove(a, &territory[2]), &territory[1]);
+  EXPECT_EQ(StageTo(a, &territory[2], 0), 0);
   EXPECT_EQ(TerRefNumber(a->curTerritory), 1);
   EXPECT_EQ(movingArmy, nullptr);
 }
@@ -88,10 +79,10 @@ TEST(ReviewArmyCanReach, GroundUnitsNeverReachTheSeaAndPlanesGoByRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Chain({Land(0, 0), Land(0, 0), Sea(1), Land(-1, 2)});
-    tagArmy* a = Unit(c.type == SHIP_BATTLESHIP ? 3 : 1, 0, c.type);
-    EXPECT_EQ(ArmyCanReach(a, T(c.dst), c.oceanOK), c.result)
-        << "route level " << FindTransportPath(ResolveTerritory(a->startTerritory), T(c.dst), 0);
+    Row({Plains(0), Plains(0), FixtureTerritory{.terrain = 0, .continent = 1}, Plains(-1, 2)});
+    tagArmy* a = PlaceUnitRecord(c.type == SHIP_BATTLESHIP ? 3 : 1, 0, c.type);
+    EXPECT_EQ(ArmyCanReach(a, &territory[c.dst], c.oceanOK), c.result)
+        << "route level " << FindTransportPath(ResolveTerritory(a->startTerritory), &territory[c.dst], 0);
   }
 }
 
@@ -103,24 +94,22 @@ namespace {
 // boards a ship on its way to the sea and no unit ever has a safe retreat. Enable once fixed.
 TEST(ReviewStageTo, DISABLED_AGroundUnitBoundForTheSeaBoardsAnOwnTransport) {
   // 1: seat 0's land; 2: seat 0's sea with its transport.
-  Chain({Land(0, 0), {.terrain = 0, .owner = 0, .continent = 1}});
-  player[0].controller = CONTROLLER_FIRST_COMPUTER;
-  tagArmy* ship = Unit(2, 0, SHIP_TRANSPORT);
-  tagArmy* a = Unit(1, 0, INFANTRY1);
+  Row({Plains(0), {.terrain = 0, .owner = 0, .continent = 1}});
+  tagArmy* ship = PlaceUnitRecord(2, 0, SHIP_TRANSPORT);
+  tagArmy* a = PlaceUnitRecord(1, 0, INFANTRY1);
   ASSERT_NE(ship, nullptr);
-  EXPECT_EQ(GetMove(a, T(2)), T(2));
-  EXPECT_EQ(StageTo(a, T(2), 0), 1);
+  EXPECT_EQ(GetMove(a, &territory[2]), &territory[2]);
+  EXPECT_EQ(StageTo(a, &territory[2], 0), 1);
   EXPECT_EQ(TerRefNumber(a->curTerritory), 2);
 }
 
 TEST(ReviewFindSafeRetreat, DISABLED_TheLastTerritoryInReach) {
   // Own land 1 - 2 - 3 - 4 - 5 - 6: an infantry in 2 reaches 1 and 3..5 (three points).
-  Chain({Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0)});
-  player[0].controller = CONTROLLER_FIRST_COMPUTER;
-  tagArmy* a = Unit(2, 0, INFANTRY1);
-  ASSERT_EQ(GetMove(a, T(6)), T(5));
-  EXPECT_EQ(FindSafeRetreat(T(2), a), T(5));
-  EXPECT_EQ(FindSafeRetreat(T(5), a), T(4)) << "never the territory it leaves";
+  Row({Plains(0), Plains(0), Plains(0), Plains(0), Plains(0), Plains(0)});
+  tagArmy* a = PlaceUnitRecord(2, 0, INFANTRY1);
+  ASSERT_EQ(GetMove(a, &territory[6]), &territory[5]);
+  EXPECT_EQ(FindSafeRetreat(&territory[2], a), &territory[5]);
+  EXPECT_EQ(FindSafeRetreat(&territory[5], a), &territory[4]) << "never the territory it leaves";
 }
 
 }  // namespace
