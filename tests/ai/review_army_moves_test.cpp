@@ -90,9 +90,9 @@ TEST(ReviewArmyCanReach, GroundUnitsNeverReachTheSeaAndPlanesGoByRange) {
 
 namespace {
 
-// Finding R2-1: the reach test the staged moves stand on finds nothing yet, so a ground unit never
-// boards a ship on its way to the sea and no unit ever has a safe retreat. Enable once fixed.
-TEST(ReviewStageTo, DISABLED_AGroundUnitBoundForTheSeaBoardsAnOwnTransport) {
+// The reach test the staged moves stand on: a ground unit boards a ship on its way to the sea, and
+// a unit's safe retreat is the last territory it reaches.
+TEST(ReviewStageTo, AGroundUnitBoundForTheSeaBoardsAnOwnTransport) {
   // 1: seat 0's land; 2: seat 0's sea with its transport.
   Row({Plains(0), {.terrain = 0, .owner = 0, .continent = 1}});
   tagArmy* ship = PlaceUnitRecord(2, 0, SHIP_TRANSPORT);
@@ -103,7 +103,7 @@ TEST(ReviewStageTo, DISABLED_AGroundUnitBoundForTheSeaBoardsAnOwnTransport) {
   EXPECT_EQ(TerRefNumber(a->curTerritory), 2);
 }
 
-TEST(ReviewFindSafeRetreat, DISABLED_TheLastTerritoryInReach) {
+TEST(ReviewFindSafeRetreat, TheLastTerritoryInReach) {
   // Own land 1 - 2 - 3 - 4 - 5 - 6: an infantry in 2 reaches 1 and 3..5 (three points).
   Row({Plains(0), Plains(0), Plains(0), Plains(0), Plains(0), Plains(0)});
   tagArmy* a = PlaceUnitRecord(2, 0, INFANTRY1);

@@ -48,9 +48,8 @@ TEST(ReviewContinents, AMarkedPlaceholderWithTilesStaysOutOfEveryStatistic) {
   }
 }
 
-// Finding R2-3 (NumAdjacentLand counts a neighbour marked as not real as land); enable once
-// fixed.
-TEST(ReviewContinents, DISABLED_APlaceholderIsNoAdjacentLand) {
+// A neighbour marked as not real is no adjacent land.
+TEST(ReviewContinents, APlaceholderIsNoAdjacentLand) {
   RowWithPlaceholder();
   EXPECT_EQ(NumAdjacentLand(&territory[1]), 0);
   EXPECT_EQ(NumAdjacentLand(&territory[3]), 0);
