@@ -426,6 +426,18 @@ TEST(AbandonTerritory, PeopleWithoutRoomStayAndAnotherSeatsLandIsLeftAlone) {
   }
 }
 
+// Pacts on for the test's life, seats p and q holding a military pact (or none) both ways.
+struct MilitaryPact {
+  MilitaryPact(int p, int q, bool held = true) : saved(allowAlliances) {
+    allowAlliances = 1;
+    const int32_t mask = held ? int32_t{ALLIANCE_MILITARY} : 0;
+    PACKED_SET(player[p].alliance, q, mask);
+    PACKED_SET(player[q].alliance, p, mask);
+  }
+  ~MilitaryPact() { allowAlliances = saved; }
+  int32_t saved;
+};
+
 TEST(AbandonTerritory, EachUnitRetreatsToTheLastSafeTerritoryInReachOrIsDisbanded) {
   // Seat 0 (a computer) gives up territory 1 of a row of five, its unit standing there.
   constexpr int kDisbanded = 0;
@@ -445,17 +457,13 @@ TEST(AbandonTerritory, EachUnitRetreatsToTheLastSafeTerritoryInReachOrIsDisbande
       {"nothing in reach", {0, 0, 0, 0, 0}, INFANTRY1, false, true, kDisbanded},
       {"nothing but other seats' land", {0, 1, 1, 1, 1}, INFANTRY1, false, false, kDisbanded},
   };
-  const int savedAlliances = allowAlliances;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<FixtureTerritory> row;
     for (const int owner : c.owners) row.push_back(Land(owner, 0));
     Chain(row);
     player[0].controller = CONTROLLER_FIRST_COMPUTER;
-    allowAlliances = 1;
-    const int32_t pact = c.militaryPact ? int32_t{ALLIANCE_MILITARY} : 0;
-    PACKED_SET(player[0].alliance, 1, pact);
-    PACKED_SET(player[1].alliance, 0, pact);
+    const MilitaryPact pact(0, 1, c.militaryPact);
     if (c.isolated) {
       for (const int t : {1, 2}) {
         for (int w = 0; w < 7; ++w) PACKED_SET(territory[t].connections, w, int16_t{0});
@@ -469,7 +477,6 @@ TEST(AbandonTerritory, EachUnitRetreatsToTheLastSafeTerritoryInReachOrIsDisbande
       EXPECT_EQ(WhereIsUnit(gid), c.endsIn);
     }
   }
-  allowAlliances = savedAlliances;
 }
 
 TEST(AbandonTerritory, AUnitWhoseRetreatSendsNoMoveIsDisbanded) {
@@ -488,10 +495,7 @@ TEST(AbandonTerritory, AUnitWhoseRetreatSendsNoMoveIsDisbanded) {
 TEST(RequestDefenseForce, TheForceIsLookedForInTheAllysRow) {
   // Seat 0 asks its military ally, seat 2, to defend its land 1 or its sea 2.
   Chain({Land(0, 0), {.terrain = 0, .owner = 0, .continent = 1}});
-  const int savedAlliances = allowAlliances;
-  allowAlliances = 1;
-  PACKED_SET(player[0].alliance, 2, int32_t{ALLIANCE_MILITARY});
-  PACKED_SET(player[2].alliance, 0, int32_t{ALLIANCE_MILITARY});
+  const MilitaryPact pact(0, 2);
   for (auto& row : taskForce) {
     for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
   }
@@ -509,7 +513,6 @@ TEST(RequestDefenseForce, TheForceIsLookedForInTheAllysRow) {
   EXPECT_EQ(RequestDefenseForce(0, T(2), 2), &taskForce[2][4]) << "at sea, a sea force";
   EXPECT_EQ(RequestDefenseForce(0, T(1), 1), nullptr) << "seat 1 is no military ally";
   EXPECT_EQ(RequestDefenseForce(0, T(1), 0), nullptr) << "nobody is its own ally";
-  allowAlliances = savedAlliances;
 }
 
 // --- CanReach ------------------------------------------------------------------------------------
@@ -561,15 +564,11 @@ TEST(StageTo, ALongWalkBackKeepsEveryTerritoryOfThePath) {
     AddConnection(territory[t - 1], t);
   }
   world.numTerritories = kLast;
-  const int savedAlliances = allowAlliances;
-  allowAlliances = 1;
-  PACKED_SET(player[0].alliance, 1, int32_t{ALLIANCE_MILITARY});
-  PACKED_SET(player[1].alliance, 0, int32_t{ALLIANCE_MILITARY});
+  const MilitaryPact pact(0, 1);
   tagArmy* a = Unit(1, 0, INFANTRY1);
   EXPECT_EQ(StageTo(a, T(kLast), 0), 1);
   EXPECT_EQ(Number(a->curTerritory), 4);
   EXPECT_EQ(Number(a->homeTerritory), 5);
-  allowAlliances = savedAlliances;
 }
 
 }  // namespace
