@@ -21,7 +21,7 @@ extern AI_CONTINENT continent[MAX_CONTINENTS];
 extern int32_t inBook[NUM_SEATS];                         // opening-book flags, cleared on load
 extern int32_t lastProposal[NUM_SEATS][NUM_SEATS];        // turn of seat i's last offer to seat j
 extern int32_t chosenAITeam;
-// The unit a computer player is moving; transport searches then keep to its task force.
+// The unit a computer player is moving; boarding takes the first transport with room, any force.
 extern tagArmy* movingArmy;
 
 // --- set-up ------------------------------------------------------------------------------------

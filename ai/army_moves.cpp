@@ -1,19 +1,25 @@
 #include "ai/army_moves.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "ai/ai_services.h"
 #include "ai/task_forces.h"
+#include "ai/world_analysis.h"
 #include "commands/world_commands.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
+#include "engine/game/pacts.h"
 #include "engine/military/battle_map.h"
 #include "engine/military/missions.h"
 #include "engine/military/movement.h"
+#include "engine/military/reachability.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/unit_tables.h"
+#include "engine/military/units.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
@@ -72,9 +78,11 @@ bool PlaneWouldCrash(int cls, int type, const tagTer* t, int owner) {
   return false;
 }
 
-// The path list of a stage search. The search may record several candidates at each step, one
-// step per territory at most, so this size never cuts it short.
-constexpr int kPathListSize = NUM_TERRITORY_RECORDS * NUM_TERRITORY_RECORDS + 1;
+// The path list of a stage search. The walk back may record several candidates at each step,
+// one step per territory at most, so this many entries always hold it.
+constexpr size_t kLongestPathList = size_t{NUM_TERRITORY_RECORDS} * NUM_TERRITORY_RECORDS + 1;
+// Room for the walks of ordinary maps; a list that comes back full is walked again with more.
+constexpr size_t kFirstPathList = 64;
 
 struct Stage {
   int next = -1;                // number of the territory where the stage ends, -1 none
@@ -84,11 +92,17 @@ struct Stage {
 // The reachability search and walk back from t that a stage toward t takes.
 Stage FindStage(tagArmy* a, tagTer* start, tagTer* t, int style, int stopShort) {
   Stage stage;
-  stage.path.assign(kPathListSize, nullptr);
   const int owner = a->owner;
   FlagReachableTerritories(start, 100, style, owner, 0x2000 << owner);
-  stage.next = SearchPathBack(t, start, owner, unitStats[a->type].movePts, stopShort, a->type,
-                              stage.path.data(), kPathListSize);
+  // The walk keeps its last entry for the null end, so a list whose last but one entry is taken
+  // may have been cut short: the walk (which clears its own marks) is repeated with twice the
+  // room.
+  for (size_t size = kFirstPathList;; size = std::min(size * 2, kLongestPathList)) {
+    stage.path.assign(size, nullptr);
+    stage.next = SearchPathBack(t, start, owner, unitStats[a->type].movePts, stopShort, a->type,
+                                stage.path.data(), static_cast<int>(size));
+    if (stage.path[size - 2] == nullptr || size == kLongestPathList) break;
+  }
   return stage;
 }
 
@@ -254,11 +268,181 @@ int StageTo(tagArmy* a, tagTer* t, int stopShort) {
 }
 
 tagTer* FindSafeRetreat(tagTer* t, tagArmy* a) {
+  if (a == nullptr || !IsSeatNumber(a->owner)) return nullptr;
   tagTer* last = nullptr;
   for (int n = 1; n <= LastTerritoryNumber(); ++n) {
     tagTer* u = &territory[n];
     if (u == t || !IsRealTerritory(*u)) continue;
+    // Another seat's territory is no retreat (the move would be an attack), a military ally's is.
+    if (!IsNoOwner(u->owner) && IsFriendlyOwner(a->owner, u->owner) == 0) continue;
     if (CanReach(a, u) != 0) last = u;
   }
   return last;
+}
+
+// --- spy and defence helpers ---------------------------------------------------------------------
+
+namespace {
+
+// The spy missions in the order a leader tries them at its destination.
+constexpr int kSpyMissions[] = {MISSION_DISARM_MINES, MISSION_POISON_LAND, MISSION_SUBVERT,
+                                MISSION_SABOTAGE,     MISSION_STEAL_RESOURCES, MISSION_STEAL_TECH};
+
+bool IsLiveArmy(const tagArmy& a) { return a.type != NO_UNIT; }
+
+// The race of seat p, or -1 for no seat.
+int RaceOf(int p) { return IsSeatNumber(p) ? player[p].race : -1; }
+
+// The leader of tf starts the first spy mission open to it against race; 1 when one was given.
+int StartSpyMission(TASK_FORCE* tf, int race) {
+  const tagArmy* leader = GetTaskForceLeader(tf);
+  if (leader == nullptr) return 0;
+  const int mission = FirstSpyMission(leader, race);
+  if (mission == MISSION_NONE) return 0;
+  GiveTaskForceOrders(tf, mission);
+  return 1;
+}
+
+// Where a spy task force's destination is, when pNum may attack it there: a land territory that
+// another seat holds and pNum sees well enough.
+tagTer* SpyTarget(int pNum, const TASK_FORCE& tf) {
+  tagTer* t = ResolveTerritory(tf.dst);
+  if (t == nullptr || !IsRealTerritory(*t) || IsSeaTerritory(*t)) return nullptr;
+  if (!IsSeatNumber(t->owner) || t->owner == pNum || t->whoSees[pNum] < 2) return nullptr;
+  return t;
+}
+
+int64_t SpyDefence(const tagTer& t) { return int64_t{t.ai.eGroundStr} + t.ai.eDefenseStr; }
+
+// Whether army a stands aboard a carrier (and so goes wherever the carrier goes).
+bool IsAboard(const tagArmy& a) {
+  const tagArmy* carrier = ResolveArmy(PACKED_GET(a.cargo, 0));
+  return carrier != nullptr && carrier != &a && FindArmyOnboard(carrier, &a) != 0;
+}
+
+// Largest count of colonists one move carries.
+constexpr int kMostPeoplePerMove = 0x3FFF;
+
+// t's people into pNum's other housed territories, each filled up to what its housing holds.
+void RehousePeople(int pNum, tagTer* t) {
+  for (int n = 1; n <= LastTerritoryNumber() && t->population > 0; ++n) {
+    tagTer* u = &territory[n];
+    if (u == t || u->owner != pNum || !IsRealTerritory(*u)) continue;
+    if (FindBuilding(u, CLASS_HOUSING, 0) < 0) continue;
+    while (t->population > 0) {
+      const int room = MaxPop(u) - u->population;
+      const int count = std::min({room, static_cast<int>(t->population), kMostPeoplePerMove});
+      if (count <= 0 || SendMovePopulation(t, u, count, 0, -1, -1) == 0) break;
+    }
+  }
+}
+
+void DemolishHousing(tagTer* t) {
+  for (int where = 0; where < SETTLEMENT_TILES; ++where) {
+    const tagBuilding* b = BuildingAt(t, where);
+    if (b != nullptr && b->buildingClass == CLASS_HOUSING) SendDemolishBuilding(t, where, 0);
+  }
+}
+
+}  // namespace
+
+int FirstSpyMission(const tagArmy* leader, int race) {
+  if (leader == nullptr) return MISSION_NONE;
+  for (const int mission : kSpyMissions) {
+    if (IsLegalMission(leader, mission, race) != 0) return mission;
+  }
+  return MISSION_NONE;
+}
+
+void SpyOnTerritory(TASK_FORCE* tf) {
+  if (tf == nullptr) return;
+  GiveTaskForceOrders(tf, MISSION_SPY);
+  GiveTaskForceOrders(tf, MISSION_SILENT_RUNNING);
+  const tagTer* dst = ResolveTerritory(tf->dst);
+  const int enemy = tf->enemy;
+  if (dst == nullptr || !IsSeatNumber(enemy) || dst->owner != enemy) {
+    DisbandTaskForce(tf);
+    return;
+  }
+  MoveTaskForce(tf, 0, 0);
+  if (TaskForceAtDestination(tf) != 0) StartSpyMission(tf, RaceOf(enemy));
+}
+
+int CountTotalSpyStrength(int pNum) {
+  if (!IsSeatNumber(pNum)) return 0;
+  int64_t total = 0;
+  for (TASK_FORCE& tf : taskForce[pNum]) {
+    if (tf.goal == LAND_SPY_TF) total += TaskForceStrength(&tf);
+  }
+  return static_cast<int>(std::min<int64_t>(total, INT32_MAX));
+}
+
+int AttackWithSpys(int pNum) {
+  if (!IsSeatNumber(pNum)) return 0;
+  const int64_t strength = CountTotalSpyStrength(pNum);
+  tagTer* target = nullptr;
+  for (const TASK_FORCE& tf : taskForce[pNum]) {
+    if (tf.goal != LAND_SPY_TF) continue;
+    tagTer* t = SpyTarget(pNum, tf);
+    if (t != nullptr && SpyDefence(*t) < strength) {
+      target = t;
+      break;
+    }
+  }
+  if (target == nullptr) return 0;
+  const int64_t defence = SpyDefence(*target);
+  int64_t arrived = 0;
+  for (TASK_FORCE& tf : taskForce[pNum]) {
+    if (tf.goal != LAND_SPY_TF) continue;
+    tf.dst = TerRefOf(target);
+    // The target's holder becomes the force's enemy too, so that its own turns keep it there.
+    tf.enemy = target->owner;
+    MoveTaskForce(&tf, 0, 0);
+    if (TaskForceAtDestination(&tf) != 0) arrived += TaskForceStrength(&tf);
+  }
+  if (arrived < defence) return 0;
+  const int race = RaceOf(target->owner);
+  for (TASK_FORCE& tf : taskForce[pNum]) {
+    if (tf.goal == LAND_SPY_TF && TaskForceAtDestination(&tf) != 0) StartSpyMission(&tf, race);
+  }
+  return 1;
+}
+
+int TerritoryPresence(int pNum, tagTer* t, int owner) {
+  if (t == nullptr || !IsSeatNumber(pNum) || !IsSeatNumber(owner)) return 0;
+  for (const tagArmy& a : armies) {
+    if (IsLiveArmy(a) && a.owner == owner && WhereSeeArmy(&a, pNum) == t) return 1;
+  }
+  return 0;
+}
+
+TASK_FORCE* RequestDefenseForce(int pNum, tagTer* t, int ally) {
+  if (t == nullptr || !IsRealTerritory(*t) || !IsSeatNumber(pNum) || !IsSeatNumber(ally)) return nullptr;
+  if (ally == pNum || HasPactType(pNum, ally, ALLIANCE_MILITARY) == 0) return nullptr;
+  const int goal = IsSeaTerritory(*t) ? SEA_DEFEND_TF : LAND_DEFEND_TF;
+  // The force belongs to the ally it defends; the asking seat's defence priority sets its rank.
+  TASK_FORCE* tf = FindTFTarget(ally, goal, t);
+  if (tf != nullptr) return tf;
+  const int priority = player[pNum].ai.minister[DEFENSE_MIN].priority;
+  return CreateTaskForce(ally, -1, -1, t, goal, priority);
+}
+
+void AbandonTerritory(int pNum, tagTer* t) {
+  if (t == nullptr || !IsTerritoryRecord(t) || !IsSeatNumber(pNum)) return;
+  // Listed first: every move or disbanding changes the lists of t.
+  std::vector<tagArmy*> standing;
+  for (tagArmy& a : armies) {
+    if (IsLiveArmy(a) && a.owner == pNum && ResolveTerritory(a.curTerritory) == t && !IsAboard(a)) {
+      standing.push_back(&a);
+    }
+  }
+  for (tagArmy* a : standing) {
+    // A unit that has nowhere to go, or whose move is not sent, is given up with the territory.
+    tagTer* retreat = FindSafeRetreat(t, a);
+    if (retreat == nullptr || StageTo(a, retreat, 0) == 0) SendDisbandUnit(a);
+  }
+  // Another seat's people and buildings are never touched.
+  if (t->owner != pNum) return;
+  RehousePeople(pNum, t);
+  DemolishHousing(t);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/world_analysis.h"
 #include "engine/economy/logistics.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/pacts.h"
@@ -344,7 +345,9 @@ int NumAdjacentLand(tagTer* t) {
   if (t == nullptr) return 0;
   int n = 0;
   for (int u = 0; u < NUM_TERRITORY_RECORDS; ++u) {
-    if (IsConnected(*t, u) && !IsSeaTerritory(territory[u])) ++n;
+    // A neighbour marked as no real territory is no land, whatever tiles it has.
+    const tagTer& v = territory[u];
+    if (IsConnected(*t, u) && IsRealTerritory(v) && !IsSeaTerritory(v)) ++n;
   }
   return n;
 }
@@ -480,4 +483,11 @@ void DebugActiveContinent(int t) {
     const char* name = presence >= 0 && presence < NUM_PRESENCES ? presenceString[presence] : "?";
     DebugMessageF("Player %d: %s  groundStr %d  totalStr %d\n", p, name, ground, total);
   }
+}
+
+void DebugContinents(int seat, int t) {
+  if (!IsSeat(seat)) return;
+  AnalyzeWorld(seat);
+  DebugRegions();
+  ShowConnectionsDebug(t);
 }

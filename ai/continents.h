@@ -84,6 +84,8 @@ int NumAdjacentLand(tagTer* t);
 // Each writes a number per territory into its debug field and dumps text to the debug sink. The
 // redraw of the satellite map with those numbers comes with the satellite drawing.
 
+// Analyses the planet for seat, then shows its regions and the connection views of territory t.
+void DebugContinents(int seat, int t);
 // Region number + 1 per territory (0 for none) and a dump of every region in use.
 void DebugRegions();
 // Per territory: seat's largest spy counter there.

@@ -1,5 +1,5 @@
 // Computer players' task forces: groups of units with one goal. Only the operations that the
-// unit moves use are declared so far; until the task forces are built they find nothing.
+// unit moves use are declared so far; the ones not built yet find nothing.
 #pragma once
 
 struct tagArmy;
@@ -19,3 +19,23 @@ TASK_FORCE* FindTransportTF(int pNum, tagTer* t);
 TASK_FORCE* CreateTaskForce(int pNum, int rNum, int enemy, tagTer* dst, int goal, int priority);
 // Adds army to tf's lowest empty member slot (nothing when it is a member or tf is full).
 void AddToTaskForce(TASK_FORCE* tf, tagArmy* army);
+
+// Goals of the task forces that the spy and defence helpers of the unit moves use.
+inline constexpr int LAND_DEFEND_TF = 5;
+inline constexpr int LAND_SPY_TF = 6;
+inline constexpr int SEA_DEFEND_TF = 13;
+
+// Frees tf's slot; members not in transit leave it.
+void DisbandTaskForce(TASK_FORCE* tf);
+// The first occupied member of tf, or null.
+tagArmy* GetTaskForceLeader(TASK_FORCE* tf);
+// Summed rating of tf's members.
+int TaskForceStrength(TASK_FORCE* tf);
+// 1 when every member of tf stands at its destination.
+int TaskForceAtDestination(TASK_FORCE* tf);
+// Moves every member of tf one stage toward its destination.
+void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean);
+// Gives every member of tf the mission.
+void GiveTaskForceOrders(TASK_FORCE* tf, int mission);
+// pNum's first task force (slots in order) with the goal bound for t, or null.
+TASK_FORCE* FindTFTarget(int pNum, int goal, tagTer* t);

@@ -9,16 +9,20 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/task_forces.h"
 #include "engine/economy/buildings.h"
+#include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
 #include "engine/game/race_abilities.h"
 #include "engine/military/battle_map.h"
+#include "engine/military/missions.h"
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
@@ -230,7 +234,8 @@ TEST(FlyerReach, AMissileMustReachItsTargetWhileAPlaneMayStageTowardIt) {
 
 TEST(ArmyCanReach, ByStyleRouteLevelAndOcean) {
   // 1, 2: seat 0's land on continent 0; 3: unowned land on continent 0; 4: sea; 5: unowned land
-  // on continent 2, which continent 0 touches by land when the case says so.
+  // on continent 2, which continent 0 touches by land when the case says so; 6: unowned land on
+  // continent 2 beside 5, joined by land to 3 in the cases that go there.
   struct Case {
     const char* what;
     int type;
@@ -248,10 +253,19 @@ TEST(ArmyCanReach, ByStyleRouteLevelAndOcean) {
       {"ground, across the sea, ocean, linked", INFANTRY1, 5, true, 2, 1, 1},
       {"amphibious across the sea", AAV, 5, false, 2, 0, 1},
       {"ship to the land beside it", SHIP_BATTLESHIP, 5, false, 1, 1, 0},
+      {"ground into the sea", INFANTRY1, 4, true, 1, 1, 0},
+      {"amphibious into the sea", AAV, 4, false, 1, 0, 1},
+      {"ground, land route onto another continent, no ocean", INFANTRY1, 6, true, 1, 0, 0},
+      {"ground, land route onto another continent, linked", INFANTRY1, 6, true, 1, 1, 1},
+      {"ground, land route onto another continent, not linked", INFANTRY1, 6, false, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Chain({Land(0, 0), Land(0, 0), Land(-1, 0), Sea(1), Land(-1, 2)});
+    Chain({Land(0, 0), Land(0, 0), Land(-1, 0), Sea(1), Land(-1, 2), Land(-1, 2)});
+    if (c.dst == 6) {  // a land bridge from 3 straight to 6
+      AddConnection(territory[3], 6);
+      AddConnection(territory[6], 3);
+    }
     if (c.landLink) continent[0].adjacentLandContinents = 1 << 2;
     tagArmy* a = Unit(c.type == SHIP_BATTLESHIP ? 4 : 1, 0, c.type);
     tagTer* start = ResolveTerritory(a->startTerritory);
@@ -268,6 +282,293 @@ TEST(ArmyCanReach, WithoutARouteOnlySpiesMayTry) {
   tagArmy* ground = Unit(1, 0, AAV);
   ASSERT_EQ(FindTransportPath(T(1), T(2), 0), 3);
   EXPECT_EQ(ArmyCanReach(ground, T(2), 1), 0);
+}
+
+// --- presence, spies, giving a territory up ------------------------------------------------------
+
+TEST(TerritoryPresence, ArmiesThatTheSeatSeesInTheTerritory) {
+  // Seat 1 looks for seat 2's armies in territory 2. Seat 2's unit stands in 2 unless the case
+  // moves it; seat 1 sees territory 2 at the case's level.
+  struct Case {
+    const char* what;
+    int viewerController;
+    int sight;
+    int mission;
+    int standsIn;
+    int owner;
+    int result;
+  };
+  const Case cases[] = {
+      {"human viewer, seen", CONTROLLER_LOCAL_HUMAN, 2, MISSION_NONE, 2, 2, 1},
+      {"human viewer, barely seen", CONTROLLER_REMOTE_HUMAN, 1, MISSION_NONE, 2, 2, 0},
+      {"computer viewer sees every open unit", CONTROLLER_FIRST_COMPUTER, 0, MISSION_NONE, 2, 2, 1},
+      {"a spying unit hides from a computer", CONTROLLER_FIRST_COMPUTER, 0, MISSION_SPY, 2, 2, 0},
+      {"a spying unit hides from a human", CONTROLLER_REMOTE_HUMAN, 3, MISSION_SPY, 2, 2, 0},
+      {"the unit stands elsewhere", CONTROLLER_REMOTE_HUMAN, 3, MISSION_NONE, 3, 2, 0},
+      {"another seat's unit", CONTROLLER_REMOTE_HUMAN, 3, MISSION_NONE, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Chain({Land(0, 0), Land(2, 0), Land(-1, 0)});
+    localHumanPlayer = 0;
+    player[1].controller = static_cast<int8_t>(c.viewerController);
+    territory[2].whoSees[1] = static_cast<int8_t>(c.sight);
+    territory[3].whoSees[1] = static_cast<int8_t>(c.sight);
+    tagArmy* a = Unit(c.standsIn, c.owner, SCOUT);
+    a->mission = static_cast<int8_t>(c.mission);
+    EXPECT_EQ(TerritoryPresence(1, T(2), 2), c.result);
+  }
+  // The seat always knows where its own units are.
+  Chain({Land(0, 0), Land(2, 0)});
+  Unit(1, 0, SCOUT)->mission = MISSION_SPY;
+  EXPECT_EQ(TerritoryPresence(0, T(1), 0), 1);
+  EXPECT_EQ(TerritoryPresence(0, T(2), 0), 0);
+  EXPECT_EQ(TerritoryPresence(0, nullptr, 0), 0);
+  EXPECT_EQ(TerritoryPresence(0, T(1), NUM_SEATS), 0);
+}
+
+TEST(FirstSpyMission, MinesFirstThenTheSabotageMissionsThenTechnology) {
+  Chain({Land(0, 0), Sea(1)});
+  struct Case {
+    int type;
+    int t;
+    int mission;
+  };
+  const Case cases[] = {
+      {SCOUT, 1, MISSION_DISARM_MINES},
+      {SUBMARINE, 2, MISSION_STEAL_TECH},
+      {INFANTRY1, 1, MISSION_NONE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstSpyMission(Unit(c.t, 0, c.type), player[1].race), c.mission) << c.type;
+  }
+  EXPECT_EQ(FirstSpyMission(nullptr, 0), MISSION_NONE);
+}
+
+// Seat 0 gives up territory 1 (500 people, housing and a factory). Its other territories: 2 with
+// housing and some people, 4 without housing, 5 with housing; seat 1 holds 3 with housing.
+struct AbandonWorld {
+  AbandonWorld() {
+    Chain({Land(0, 0), Land(0, 0), Land(1, 0), Land(0, 0), Land(0, 0)});
+    SetCredits(0, 100000);
+    PlaceBuildingRecord(1, HOUSING, 0);
+    PlaceBuildingRecord(1, HOUSING, 3);
+    factory = PlaceBuildingRecord(1, FACTORY1, 24);
+    for (const int t : {2, 3, 5}) PlaceBuildingRecord(t, HOUSING, 0);
+    FixupBuildingArray();  // the placed records join the pool's lists, so they can come down
+    SetPeople(1, 0, 500, 80);
+    SetPeople(2, 0, MaxPop(T(2)) - 40, 80);
+    SetPeople(3, 1, 0, 80);
+    SetPeople(5, 0, 0, 80);
+    mine = Unit(1, 0, INFANTRY1);
+    theirs = PlaceUnitRecord(1, 1, INFANTRY1, true);
+    elsewhere = Unit(2, 0, INFANTRY1);
+  }
+  int Housing(int t) const {
+    int n = 0;
+    for (int where = 0; where < SETTLEMENT_TILES; ++where) {
+      const tagBuilding* b = BuildingAt(T(t), where);
+      if (b != nullptr && b->buildingClass == CLASS_HOUSING) ++n;
+    }
+    return n;
+  }
+  tagBuilding* factory;
+  tagArmy* mine;
+  tagArmy* theirs;
+  tagArmy* elsewhere;
+};
+
+TEST(AbandonTerritory, PeopleMoveIntoOwnHousingAndTheHousingComesDown) {
+  AbandonWorld w;
+  const int gidMine = w.mine->globalID;
+  const int gidTheirs = w.theirs->globalID;
+  const int gidElsewhere = w.elsewhere->globalID;
+  ASSERT_GT(MaxPop(T(5)), 460) << "territory 5 must take the rest";
+  AbandonTerritory(0, T(1));
+
+  // Seat 1's territory 3 is in reach but no retreat, and 4 lies behind it: the unit goes to 2.
+  EXPECT_EQ(WhereIsUnit(gidMine), 2);
+  EXPECT_NE(UnitById(gidTheirs), nullptr);
+  EXPECT_EQ(WhereIsUnit(gidElsewhere), 2);
+
+  // 40 fill territory 2, the other 460 go on to 5; the other seat and the unhoused get none.
+  EXPECT_EQ(territory[2].population, MaxPop(T(2)));
+  EXPECT_EQ(territory[5].population, 460);
+  EXPECT_EQ(territory[3].population, 0);
+  EXPECT_EQ(territory[4].population, 0);
+  EXPECT_EQ(territory[1].population, 0);
+  EXPECT_EQ(w.Housing(1), 0);
+  EXPECT_EQ(BuildingAt(T(1), 24), w.factory) << "only housing is demolished";
+  EXPECT_EQ(w.Housing(2), 1);
+}
+
+TEST(AbandonTerritory, PeopleWithoutRoomStayAndAnotherSeatsLandIsLeftAlone) {
+  {
+    // No room anywhere: the people stay, the housing still comes down.
+    AbandonWorld w;
+    SetPeople(2, 0, MaxPop(T(2)), 80);
+    SetPeople(5, 0, MaxPop(T(5)), 80);
+    AbandonTerritory(0, T(1));
+    EXPECT_EQ(territory[1].population, 500);
+    EXPECT_EQ(w.Housing(1), 0);
+  }
+  {
+    // Seat 1 leaves seat 0's territory: only seat 1's own unit goes, and as its one neighbour in
+    // reach is seat 0's, it is disbanded.
+    AbandonWorld w;
+    const int gidMine = w.mine->globalID;
+    const int gidTheirs = w.theirs->globalID;
+    AbandonTerritory(1, T(1));
+    EXPECT_EQ(UnitById(gidTheirs), nullptr);
+    EXPECT_EQ(WhereIsUnit(gidMine), 1);
+    EXPECT_EQ(territory[1].population, 500);
+    EXPECT_EQ(w.Housing(1), 2);
+  }
+}
+
+// Pacts on for the test's life, seats p and q holding a military pact (or none) both ways.
+struct MilitaryPact {
+  MilitaryPact(int p, int q, bool held = true) : saved(allowAlliances) {
+    allowAlliances = 1;
+    const int32_t mask = held ? int32_t{ALLIANCE_MILITARY} : 0;
+    PACKED_SET(player[p].alliance, q, mask);
+    PACKED_SET(player[q].alliance, p, mask);
+  }
+  ~MilitaryPact() { allowAlliances = saved; }
+  int32_t saved;
+};
+
+TEST(AbandonTerritory, EachUnitRetreatsToTheLastSafeTerritoryInReachOrIsDisbanded) {
+  // Seat 0 (a computer) gives up territory 1 of a row of five, its unit standing there.
+  constexpr int kDisbanded = 0;
+  struct Case {
+    const char* what;
+    std::vector<int> owners;
+    int type;
+    bool militaryPact;  // between seats 0 and 1
+    bool isolated;      // territories 1 and 2 lose their connections
+    int endsIn;
+  };
+  const Case cases[] = {
+      {"own land: the last within three points", {0, 0, 0, 0, 0}, INFANTRY1, false, false, 4},
+      {"another seat's land is no retreat", {0, 0, 1, 0, 0}, INFANTRY1, false, false, 2},
+      {"a military ally's land is", {0, 0, 1, 0, 0}, INFANTRY1, true, false, 4},
+      {"unowned land is (entered as an invader)", {0, -1, -1, -1, -1}, INFANTRY1, false, false, -2},
+      {"nothing in reach", {0, 0, 0, 0, 0}, INFANTRY1, false, true, kDisbanded},
+      {"nothing but other seats' land", {0, 1, 1, 1, 1}, INFANTRY1, false, false, kDisbanded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<FixtureTerritory> row;
+    for (const int owner : c.owners) row.push_back(Land(owner, 0));
+    Chain(row);
+    player[0].controller = CONTROLLER_FIRST_COMPUTER;
+    const MilitaryPact pact(0, 1, c.militaryPact);
+    if (c.isolated) {
+      for (const int t : {1, 2}) {
+        for (int w = 0; w < 7; ++w) PACKED_SET(territory[t].connections, w, int16_t{0});
+      }
+    }
+    const int gid = Unit(1, 0, c.type)->globalID;
+    AbandonTerritory(0, T(1));
+    if (c.endsIn == kDisbanded) {
+      EXPECT_EQ(UnitById(gid), nullptr);
+    } else {
+      EXPECT_EQ(WhereIsUnit(gid), c.endsIn);
+    }
+  }
+}
+
+TEST(AbandonTerritory, AUnitWhoseRetreatSendsNoMoveIsDisbanded) {
+  // The bomber reaches seat 0's other territory, but would crash there: a computer's move is
+  // dropped, so the unit cannot leave.
+  Chain({Land(0, 0), Land(0, 0)});
+  player[0].controller = CONTROLLER_FIRST_COMPUTER;
+  tagArmy* bomber = Unit(1, 0, PLANE1);
+  SetPlanesReach(2, 0, PLANE1 + 1);
+  const int gid = bomber->globalID;
+  ASSERT_EQ(FindSafeRetreat(T(1), bomber), T(2));
+  AbandonTerritory(0, T(1));
+  EXPECT_EQ(UnitById(gid), nullptr);
+}
+
+TEST(RequestDefenseForce, TheForceIsLookedForInTheAllysRow) {
+  // Seat 0 asks its military ally, seat 2, to defend its land 1 or its sea 2.
+  Chain({Land(0, 0), {.terrain = 0, .owner = 0, .continent = 1}});
+  const MilitaryPact pact(0, 2);
+  for (auto& row : taskForce) {
+    for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
+  }
+  auto bound = [](int p, int slot, int goal, int t) {
+    taskForce[p][slot].goal = goal;
+    taskForce[p][slot].dst = TerRefFromNumber(t);
+  };
+  bound(0, 0, LAND_DEFEND_TF, 1);  // the asking seat's own force is not the one
+  bound(0, 1, SEA_DEFEND_TF, 2);
+  bound(2, 1, LAND_DEFEND_TF, 2);  // same goal, other territory
+  bound(2, 3, LAND_DEFEND_TF, 1);
+  bound(2, 4, SEA_DEFEND_TF, 2);
+  bound(2, 7, LAND_DEFEND_TF, 1);
+  EXPECT_EQ(RequestDefenseForce(0, T(1), 2), &taskForce[2][3]) << "the first match in slot order";
+  EXPECT_EQ(RequestDefenseForce(0, T(2), 2), &taskForce[2][4]) << "at sea, a sea force";
+  EXPECT_EQ(RequestDefenseForce(0, T(1), 1), nullptr) << "seat 1 is no military ally";
+  EXPECT_EQ(RequestDefenseForce(0, T(1), 0), nullptr) << "nobody is its own ally";
+}
+
+// --- CanReach ------------------------------------------------------------------------------------
+
+TEST(CanReach, WithinTheUnitsPointsFromWhereItStartedTheTurn) {
+  // Own land 1..5 and own sea 6 beside 5.
+  Chain({Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0),
+         {.terrain = 0, .owner = 0, .continent = 1}});
+  tagArmy* a = Unit(2, 0, INFANTRY1);
+  ASSERT_EQ(unitStats[INFANTRY1].movePts, 3);
+  struct Case {
+    int t;
+    int result;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 1}, Case{5, 1}, Case{6, 0}}) {
+    EXPECT_EQ(CanReach(a, T(c.t)), c.result) << c.t;
+  }
+  // Moved on to 4 this turn: still measured from 2.
+  tagArmy* marker = Unit(1, 0, INFANTRY1);
+  a->curTerritory = TerRefFromNumber(4);
+  movingArmy = marker;
+  EXPECT_EQ(CanReach(a, T(5)), 1);
+  EXPECT_EQ(movingArmy, marker) << "the caller's moving unit is given back";
+  movingArmy = nullptr;
+  // From 4, the sea is within reach only with a transport there to board.
+  tagArmy* b = Unit(4, 0, INFANTRY1);
+  EXPECT_EQ(CanReach(b, T(6)), 0);
+  ASSERT_NE(Unit(6, 0, SHIP_TRANSPORT), nullptr);
+  EXPECT_EQ(CanReach(b, T(6)), 1);
+  EXPECT_EQ(CanReach(nullptr, T(6)), 0);
+  EXPECT_EQ(CanReach(b, nullptr), 0);
+}
+
+TEST(StageTo, ALongWalkBackKeepsEveryTerritoryOfThePath) {
+  // Eighty territories in a row, all of seat 1 (a military ally of seat 0) except seat 0's
+  // start 1 and its territory 5. The walk back from 80 passes 75 territories before 5, the first
+  // of seat 0's it meets: the move names 5 as the unit's home only if none of the walk was
+  // dropped. The fixture builds eight; the rest are copies of the eighth.
+  constexpr int kLast = 80;
+  std::vector<FixtureTerritory> row(kMaxFixtureTerritories, Land(1, 0));
+  row[0] = Land(0, 0);
+  row[4] = Land(0, 0);
+  Chain(row);
+  for (int t = kMaxFixtureTerritories + 1; t <= kLast; ++t) {
+    territory[t] = territory[kMaxFixtureTerritories];
+    territory[t].tNum = static_cast<int16_t>(t);
+    for (int w = 0; w < 7; ++w) PACKED_SET(territory[t].connections, w, int16_t{0});
+    AddConnection(territory[t], t - 1);
+    AddConnection(territory[t - 1], t);
+  }
+  world.numTerritories = kLast;
+  const MilitaryPact pact(0, 1);
+  tagArmy* a = Unit(1, 0, INFANTRY1);
+  EXPECT_EQ(StageTo(a, T(kLast), 0), 1);
+  EXPECT_EQ(Number(a->curTerritory), 4);
+  EXPECT_EQ(Number(a->homeTerritory), 5);
 }
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "ai/world_analysis.h"
 #include "engine/game/debug_aids.h"
+#include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/state/unit_types.h"
 #include "engine/world/map.h"
+#include "support/analysis_fixture.h"
 
 namespace {
 
@@ -78,6 +82,17 @@ TEST(Continents, AreasAreNumberedByTheirLowestTerritory) {
   const int count = SetContinents();
   EXPECT_EQ(count, 5);
   EXPECT_EQ(ContinentNumbers(), (std::vector<int>{0, 0, 1, 1, 2, 2, 2, 3, CONTINENT_NONE, 4}));
+
+  // Territory 9 with tiles of its own but still marked as no real territory: beside land 2, yet
+  // on no continent and in no count.
+  BuildPlanet(IslandsSpecs(), IslandsEdges());
+  territory[9].numTiles = 4;
+  ASSERT_NE(territory[9].flags & TER_FLAG_NOT_REAL, 0);
+  SetContinents();
+  InitContinents();
+  EXPECT_EQ(static_cast<uint8_t>(territory[9].continent), CONTINENT_NONE);
+  GetContinentLandingStats();
+  EXPECT_EQ(continent[0].nTer, 2);
 }
 
 TEST(Continents, AreasBeyondTheTableKeepNoContinent) {
@@ -333,6 +348,27 @@ TEST(Presences, FirstHoldingRuleWins) {
   }
 }
 
+// The analysis' own strengths decide the army rules: seat 1 (no land across the sea) has a unit
+// on seat 2's land, or only a ship on the sea beside it.
+TEST(Presences, ArmiesOnAContinentOrOnlyOnTheSeaBesideIt) {
+  for (const bool landed : {true, false}) {
+    SCOPED_TRACE(landed ? "unit on the land" : "ship on the sea");
+    InitArmyArray();
+    BuildAnalysisWorld();
+    InitContinents();
+    if (landed) {
+      PlaceAnalysisUnit(5, kAnalysisEnemy, INFANTRY1);
+    } else {
+      PlaceAnalysisUnit(kAnalysisSea, kAnalysisEnemy, DESTROYER);
+    }
+    AnalyzeWorld(kAnalysisSeat);
+    const int32_t across = PACKED_GET(continent[2].presence, kAnalysisEnemy);
+    const int32_t island = PACKED_GET(continent[3].presence, kAnalysisEnemy);
+    EXPECT_EQ(across, landed ? ON_CONTINENT : HAVE_SHIP) << presenceString[across];
+    EXPECT_EQ(island, NO_PRESENCE) << "the island touches no sea: " << presenceString[island];
+  }
+}
+
 // --- opponent strengths --------------------------------------------------------------------------
 
 TEST(Presences, OpponentStrengthsSkipOwnUnplayedAndVictoryPartners) {
@@ -402,7 +438,7 @@ TEST(Landing, ScoresFavourEmptyVariedLandAndTiesGoLow) {
 
 TEST(Landing, AdjacentLandCountsLandNeighboursOnly) {
   BuildPlanet(IslandsSpecs(), IslandsEdges());
-  const std::pair<int, int> cases[] = {{6, 2}, {4, 2}, {3, 2}, {2, 2}, {10, 0}, {8, 2}};
+  const std::pair<int, int> cases[] = {{6, 2}, {4, 2}, {3, 2}, {2, 1}, {10, 0}, {8, 2}};
   for (const auto& [t, n] : cases) {
     SCOPED_TRACE(t);
     EXPECT_EQ(NumAdjacentLand(&territory[t]), n);
@@ -485,6 +521,28 @@ TEST(DebugViews, ContinentDumpNamesPresences) {
   captured.clear();
   DebugActiveContinent(9);  // not on any continent
   EXPECT_TRUE(captured.empty());
+}
+
+TEST(DebugViews, ContinentsViewAnalysesTheSeatFirst) {
+  OwnedIslands();
+  std::memset(player, 0, sizeof player);
+  for (int t = 1; t <= 10; ++t) territory[t].ai.rNum = 0;  // stale: every territory in region 0
+  DebugCapture capture;
+  DebugContinents(0, 2);
+  // The analysis numbered the regions afresh before they were dumped: four of them.
+  EXPECT_EQ(Count(captured, "Debug Region\n\nrNum\t= "), 4u);
+  EXPECT_EQ(RegionOf(2), REGION_NONE);
+  EXPECT_EQ(RegionOf(10), 3);
+  const size_t regions = captured.find("Debug Region");
+  const size_t connections = captured.find("Continents Adjacent to this continent");
+  ASSERT_NE(connections, std::string::npos);
+  EXPECT_LT(regions, connections) << "regions first, then the connection views";
+  // The map keeps the marks of the last connection view of territory 2.
+  EXPECT_EQ(DebugNumbers(10), (std::vector<int>{0, 0, 0, 0, 2, 0, 0, 0, 0, 2}));
+
+  captured.clear();
+  DebugContinents(NUM_SEATS, 2);
+  EXPECT_TRUE(captured.empty()) << "no seat, no view";
 }
 
 }  // namespace
