@@ -806,19 +806,33 @@ std::array<IntTable, 3> FeelingTables() {
            {&stableFeelings[0][0], NUM_SEATS * NUM_SEATS}}};
 }
 
-// A member slot whose unit is gone, renumbered or changed hands is emptied.
+// Members whose unit is gone, renumbered or changed hands are not written.
 void RemoveDeadMembers() {
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    for (TASK_FORCE& tf : taskForce[p]) {
-      for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-        const int16_t id = PACKED_GET(tf.armyID, m);
-        if (id <= 0) continue;  // empty, or a request for a unit of a class
-        const tagArmy* a = ResolveArmy(PACKED_GET(tf.army, m));
-        if (a != nullptr && a->type != NO_UNIT && a->globalID == static_cast<uint16_t>(id) &&
-            a->owner == p) {
-          continue;
-        }
-        PACKED_SET(tf.armyID, m, 0);
+  for (auto& row : taskForce) {
+    for (TASK_FORCE& tf : row) RemoveDeadTaskForceMembers(&tf);
+  }
+}
+
+// A member's identifier as the unit holds it: the slot is 16 bits wide and signed, unit
+// identifiers are unsigned.
+uint16_t MemberId(const TASK_FORCE& tf, int m) {
+  return static_cast<uint16_t>(PACKED_GET(tf.armyID, m));
+}
+
+// Each task force of seat p gets back the units its slots name; a unit's assignment is the
+// task force's slot + 1. A unit of another seat, or one an earlier slot of this load already
+// claimed, is no member.
+void RebuildMembers(int p) {
+  for (int i = 0; i < TASK_FORCES_PER_SEAT; ++i) {
+    TASK_FORCE& tf = taskForce[p][i];
+    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+      const uint16_t id = MemberId(tf, m);
+      const ArmyRef r = ArmyOfId(id);
+      tagArmy* a = ResolveArmy(r);
+      if (a != nullptr && a->owner == p && a->aiAssignment == 0) {
+        PACKED_SET(tf.army, m, r);
+        a->aiAssignment = static_cast<int16_t>(i + 1);
+      } else {
         PACKED_SET(tf.army, m, NO_ARMY_REF);
       }
     }
@@ -828,10 +842,8 @@ void RemoveDeadMembers() {
 bool TaskForceIsValid(const TASK_FORCE& tf) {
   if (tf.goal < 0 || tf.goal >= kTotalTaskForceGoals) return false;
   if (!IsTerritoryNumberOrNone(tf.dst.value)) return false;
-  // A member slot holds an identifier, or -c asking for a unit of class c; a transit value is a
-  // task-force slot + 1 that becomes a unit's assignment again.
+  // A transit value is a task-force slot + 1 that becomes a unit's assignment again.
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-    if (PACKED_GET(tf.armyID, m) <= -TOTAL_UNIT_CLASSES) return false;
     const int32_t transit = PACKED_GET(tf.transit, m);
     if (transit < 0 || transit > TASK_FORCES_PER_SEAT) return false;
   }
@@ -919,25 +931,10 @@ int ReadAI(plat::HANDLE hSaveFile, int resetNet) {
     save::DecodeFields(kContinentFields, in, &c);
     in += sizeof(AI_CONTINENT);
   }
+  // Units come back from the file unassigned; the task forces claim them again.
+  for (tagArmy& a : armies) a.aiAssignment = 0;
+  for (int p = 0; p < NUM_SEATS; ++p) RebuildMembers(p);
   InitContinents();
-
-  // Members are found again by identifier; a unit of another seat is no member of this one.
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    for (int i = 0; i < TASK_FORCES_PER_SEAT; ++i) {
-      TASK_FORCE& tf = taskForce[p][i];
-      for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-        const int16_t id = PACKED_GET(tf.armyID, m);
-        const ArmyRef r = id > 0 ? ArmyOfId(static_cast<uint32_t>(id)) : NO_ARMY_REF;
-        tagArmy* a = ResolveArmy(r);
-        if (a != nullptr && a->owner == p) {
-          PACKED_SET(tf.army, m, r);
-          a->aiAssignment = static_cast<int16_t>(i + 1);
-        } else {
-          PACKED_SET(tf.army, m, NO_ARMY_REF);
-        }
-      }
-    }
-  }
   if (resetNet != 0) SettleSeats();
   for (int32_t& flag : inBook) flag = 0;
   ReplaceTFNumbersWithTerritories();
