@@ -853,11 +853,17 @@ namespace jobs {
 // One 68-byte record: kind, minister, tag in data[9], and the flag saying that another record of
 // the chain follows.
 std::string Record(int type, int minister, int tag, bool more) {
-  return Bytes(68).Put(0, type, 4).Put(4, minister, 4).Put(20, more ? 1 : 0, 4).Put(64, tag, 4).str();
+  return Bytes(68)
+      .Put(0, type, 4)
+      .Put(4, minister, 4)
+      .Put(20, more ? 1 : 0, 4)
+      .Put(64, tag, 4)
+      .str();
 }
 
 // Seat 0's head with the given records as its list, then the other six heads, empty.
-std::string SeatZeroList(const std::string& records, const std::string& head = Record(HEAD_JOB, 0, 0, true)) {
+std::string SeatZeroList(const std::string& records,
+                         const std::string& head = Record(HEAD_JOB, 0, 0, true)) {
   return head + records + std::string(68 * 6, '\0');
 }
 
@@ -881,24 +887,38 @@ TEST_F(HeadSectionFiles, BadJobsAreDroppedAndBadChainsRefused) {
   };
   const Case cases[] = {
       {"sound list", jobs::SeatZeroList(Listed(1) + Listed(2) + Listed(3, false)), 1, {1, 2, 3}},
-      {"kind 14", jobs::SeatZeroList(Listed(1) + Record(14, WAR_MIN, 2, true) + Listed(3, false)), 1,
+      {"kind 14",
+       jobs::SeatZeroList(Listed(1) + Record(14, WAR_MIN, 2, true) + Listed(3, false)),
+       1,
        {1, 3}},
-      {"negative kind", jobs::SeatZeroList(Listed(1) + Record(-1, WAR_MIN, 2, true) + Listed(3, false)),
-       1, {1, 3}},
+      {"negative kind",
+       jobs::SeatZeroList(Listed(1) + Record(-1, WAR_MIN, 2, true) + Listed(3, false)),
+       1,
+       {1, 3}},
       // A listed job of no kind, or a second head, would be serviced without ever ending.
       {"listed job of no kind",
-       jobs::SeatZeroList(Record(NULL_JOB, WAR_MIN, 1, true) + Listed(2, false)), 1, {2}},
+       jobs::SeatZeroList(Record(NULL_JOB, WAR_MIN, 1, true) + Listed(2, false)),
+       1,
+       {2}},
       {"listed head", jobs::SeatZeroList(Listed(1) + Record(HEAD_JOB, WAR_MIN, 2, false)), 1, {1}},
-      {"minister 6", jobs::SeatZeroList(Listed(1) + Record(BUILD_UNIT, 6, 2, true) + Listed(3, false)),
-       1, {1, 3}},
+      {"minister 6",
+       jobs::SeatZeroList(Listed(1) + Record(BUILD_UNIT, 6, 2, true) + Listed(3, false)),
+       1,
+       {1, 3}},
       {"negative minister",
-       jobs::SeatZeroList(Record(BUILD_UNIT, -1, 1, true) + Listed(2) + Listed(3, false)), 1, {2, 3}},
+       jobs::SeatZeroList(Record(BUILD_UNIT, -1, 1, true) + Listed(2) + Listed(3, false)),
+       1,
+       {2, 3}},
       {"every job bad", jobs::SeatZeroList(Record(20, 0, 1, true) + Record(2, 9, 2, false)), 1, {}},
       // The head is replaced by an empty one and its list still read.
       {"head of kind 14", jobs::SeatZeroList(Listed(1, false), Record(14, 0, 0, true)), 1, {1}},
-      {"head of minister 7", jobs::SeatZeroList(Listed(1, false), Record(HEAD_JOB, 7, 0, true)), 1,
+      {"head of minister 7",
+       jobs::SeatZeroList(Listed(1, false), Record(HEAD_JOB, 7, 0, true)),
+       1,
        {1}},
-      {"more records than the pool, all dropped", jobs::SeatZeroList(overPool + Listed(1, false)), 0,
+      {"more records than the pool, all dropped",
+       jobs::SeatZeroList(overPool + Listed(1, false)),
+       0,
        {}},
       {"chain cut short", Record(HEAD_JOB, 0, 0, true) + Listed(1), 0, {}},
       {"heads cut short", std::string(68 * 7 - 1, '\0'), 0, {}},
