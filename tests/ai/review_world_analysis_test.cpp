@@ -18,6 +18,7 @@
 #include "support/headless_game.h"
 #include "support/scripted_front_end.h"
 #include "support/game_script.h"
+#include "support/generator_state.h"
 #include "support/temp_folder.h"
 #include "support/unit_fixture.h"
 #include "engine/world/map.h"
@@ -97,8 +98,10 @@ TEST_F(AnalysisOfAPlayedGame, SaveIsUnchangedApartFromTheSeatsSpiesAndShrines) {
     }
     std::vector<AI_CONTINENT> continents(std::begin(continent), std::end(continent));
     const std::string before = SaveBytes("before.SAV");
+    const GeneratorState generator = SaveGenerator();
 
     AnalyzeWorld(p);
+    EXPECT_TRUE(SaveGenerator() == generator) << "seat " << p << " drew from the game generator";
 
     // Put back what the analysis may write for p (and the continent records it rebuilds);
     // everything else must be as it was.
