@@ -84,4 +84,26 @@ TEST_F(JobQueueReview, DISABLED_MaterialDemandDoesNotWrapWhenRequestsAddUp) {
   EXPECT_GT(demand, 0);
 }
 
+// A service routine that frees its own job and asks for something else in the same breath: the
+// new request takes the freed record, and must enter the pass as any new request does, not be
+// aged as if it were the job just serviced.
+void ReplaceByStockpile(int p, tagJob* job) {
+  RemoveJob(job);
+  SpawnStockpileJob(p, ECONOMIC_MIN, 50, 4, 0);
+}
+
+// Disabled until finding R1-5 (a freed job's record, taken again, is aged) is mended.
+TEST_F(JobQueueReview, DISABLED_ARequestMadeInAFreedRecordIsNotAgedAsTheServicedJob) {
+  const JobServiceRoutine old = ReplaceJobService(CREATE_UNIT, ReplaceByStockpile);
+  tagJob* unit = SpawnCreateUnitJob(kSeat, WAR_MIN, 60, INFANTRY1, -1, 0);
+  ASSERT_NE(unit, nullptr);
+  ServiceAllJobs(kSeat);
+  ReplaceJobService(CREATE_UNIT, old);
+  tagJob* stock = ResolveJob(jobQueue[kSeat].nextJob);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(stock->jobType, STOCKPILE);
+  // Entered at 50, serviced once by its placeholder, which blocks it: 51.
+  EXPECT_EQ(stock->priority, 51);
+}
+
 }  // namespace
