@@ -6,7 +6,6 @@
 #include "ai/continents.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -16,8 +15,6 @@
 #include "engine/save/saved_game_format.h"
 #include "engine/state/globals.h"
 #include "support/headless_game.h"
-#include "support/scripted_front_end.h"
-#include "support/game_script.h"
 #include "support/generator_state.h"
 #include "support/temp_folder.h"
 #include "support/unit_fixture.h"
@@ -27,12 +24,7 @@ namespace {
 
 class AnalysisOfAPlayedGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder_.path().empty());
-    ASSERT_NE(getcwd(previous_, sizeof(previous_)), nullptr);
-    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
 
   std::string SaveBytes(const char* name) const {
     const std::string path = folder_ / name;
@@ -42,7 +34,6 @@ class AnalysisOfAPlayedGame : public ::testing::Test {
   }
 
   TempFolder folder_;
-  char previous_[4096] = {};
 };
 
 // Byte offset of the first difference, or -1.
@@ -55,15 +46,8 @@ long FirstDiff(const std::string& a, const std::string& b) {
 }
 
 TEST_F(AnalysisOfAPlayedGame, SaveIsUnchangedApartFromTheSeatsSpiesAndShrines) {
-  ScriptedFrontEnd fe;
-  GameScript script(7);
-  GeneratedGame game;
-  game.seed = 7;
-  game.seats = 4;
-  game.size = WT_MEDIUM;
-  game.turns = 6;
-  game.onTurn = [&] { script.PlayTurn(); };
-  PlayGeneratedGame(game, fe);
+  constexpr int kSeats = 4;
+  PlayScriptedGame(7, kSeats, 6);
   ASSERT_GT(world.numTerritories, 0);
   // The scripted play builds no units: give every owned land territory a few of its owner's, and
   // put some of each seat's ships and scouts among the others.
@@ -74,9 +58,9 @@ TEST_F(AnalysisOfAPlayedGame, SaveIsUnchangedApartFromTheSeatsSpiesAndShrines) {
     if (territory[n].numTiles == 0) continue;
     if (IsSeat(owner)) {
       PlaceUnitRecord(n, owner, kinds[k++ % 5]);
-      PlaceUnitRecord(n, (owner + 1) % game.seats, SCOUT, true);
+      PlaceUnitRecord(n, (owner + 1) % kSeats, SCOUT, true);
     } else if (territory[n].population == 0) {
-      PlaceUnitRecord(n, n % game.seats, SUBMARINE);
+      PlaceUnitRecord(n, n % kSeats, SUBMARINE);
     }
   }
   int units = 0;
@@ -86,7 +70,7 @@ TEST_F(AnalysisOfAPlayedGame, SaveIsUnchangedApartFromTheSeatsSpiesAndShrines) {
   ASSERT_GT(units, 0);
   ASSERT_GT(buildings, 0);
 
-  for (int p = 0; p < game.seats; ++p) {
+  for (int p = 0; p < kSeats; ++p) {
     struct Kept {
       int32_t spies[NUM_SEATS];
       int32_t shrine;
