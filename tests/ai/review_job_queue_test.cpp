@@ -50,8 +50,7 @@ class JobQueueReview : public ::testing::Test {
 // The same units, wherever a load or a state resend has put them in the pool, give the same job
 // list: equal priorities are serviced nearest the front first, so the list's order decides which
 // unit the seat looks after first.
-// Disabled until finding R1-1 (the maintenance pass walks units in pool order) is mended.
-TEST_F(JobQueueReview, DISABLED_UnitJobsFollowIdentifiersNotPoolPlaces) {
+TEST_F(JobQueueReview, UnitJobsFollowIdentifiersNotPoolPlaces) {
   PutUnit(3, 70);
   PutUnit(9, 20);
   PutUnit(15, 45);
@@ -73,8 +72,7 @@ TEST_F(JobQueueReview, DISABLED_UnitJobsFollowIdentifiersNotPoolPlaces) {
 
 // A material demand standing in a loaded game may be as large as the file says; a further
 // request for the material must not wrap the demand round to a negative amount.
-// Disabled until finding R1-2 (a merged material demand overflows) is mended.
-TEST_F(JobQueueReview, DISABLED_MaterialDemandDoesNotWrapWhenRequestsAddUp) {
+TEST_F(JobQueueReview, MaterialDemandDoesNotWrapWhenRequestsAddUp) {
   tagJob* loaded = SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 10, 3, 1, 0);
   ASSERT_NE(loaded, nullptr);
   loaded->data[1] = INT_MAX - 5;
@@ -92,8 +90,7 @@ void ReplaceByStockpile(int p, tagJob* job) {
   SpawnStockpileJob(p, ECONOMIC_MIN, 50, 4, 0);
 }
 
-// Disabled until finding R1-5 (a freed job's record, taken again, is aged) is mended.
-TEST_F(JobQueueReview, DISABLED_ARequestMadeInAFreedRecordIsNotAgedAsTheServicedJob) {
+TEST_F(JobQueueReview, ARequestMadeInAFreedRecordIsNotAgedAsTheServicedJob) {
   const JobServiceRoutine old = ReplaceJobService(CREATE_UNIT, ReplaceByStockpile);
   tagJob* unit = SpawnCreateUnitJob(kSeat, WAR_MIN, 60, INFANTRY1, -1, 0);
   ASSERT_NE(unit, nullptr);
