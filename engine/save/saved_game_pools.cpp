@@ -888,6 +888,32 @@ void ReplaceTFTerritoriesWithNumbers() {
 
 void ReplaceTFNumbersWithTerritories() { ReplaceTFTerritoriesWithNumbers(); }
 
+namespace {
+
+// The continent table as a load rebuilds it: its facts about the planet, with the analysis'
+// per-turn counts, presences and strengths left as they start. Those are the game master's own
+// bookkeeping, so a master's file and a slave's hold the same bytes, and a file read back
+// writes again unchanged. The rebuild runs on the tables in place; the live continent table and
+// the territories' continent sets are put back before this returns.
+std::vector<AI_CONTINENT> ContinentTableForFile() {
+  const std::vector<AI_CONTINENT> live(std::begin(continent), std::end(continent));
+  std::vector<std::array<int32_t, 2>> liveSets;
+  liveSets.reserve(NUM_TERRITORY_RECORDS);
+  for (const tagTer& t : territory) {
+    liveSets.push_back({t.adjacentContinents, t.adjacentLandContinents});
+  }
+  InitContinents();
+  std::vector<AI_CONTINENT> table(std::begin(continent), std::end(continent));
+  std::copy(live.begin(), live.end(), std::begin(continent));
+  for (size_t i = 0; i < liveSets.size(); ++i) {
+    territory[i].adjacentContinents = liveSets[i][0];
+    territory[i].adjacentLandContinents = liveSets[i][1];
+  }
+  return table;
+}
+
+}  // namespace
+
 int WriteAI(plat::HANDLE hSaveFile) {
   RemoveDeadMembers();
   ReplaceTFTerritoriesWithNumbers();
@@ -898,7 +924,7 @@ int WriteAI(plat::HANDLE hSaveFile) {
   for (const auto& [table, count] : FeelingTables()) {
     for (size_t i = 0; i < count; ++i) out.I32(table[i]);
   }
-  for (const AI_CONTINENT& c : continent) out.Record(kContinentFields, &c, sizeof c);
+  for (const AI_CONTINENT& c : ContinentTableForFile()) out.Record(kContinentFields, &c, sizeof c);
   const bool ok = out.Flush(hSaveFile);
   ReplaceTFNumbersWithTerritories();
   return ok ? 1 : 0;

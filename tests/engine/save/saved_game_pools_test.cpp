@@ -14,6 +14,7 @@
 #include "ai/continents.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
+#include "ai/world_analysis.h"
 #include "commands/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/production_queue.h"
@@ -22,6 +23,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
+#include "support/analysis_fixture.h"
 #include "support/headless_game.h"
 #include "support/production_fixture.h"
 #include "support/section_file.h"
@@ -548,6 +550,53 @@ TEST_F(PoolImages, APlayedGameLoadsBackAndWritesTheSameBytes) {
   WriteAll();
   for (int s = 0; s < NUM_SECTIONS; ++s) {
     EXPECT_EQ(FirstDifference(image[s], before[s]), -1) << "section " << s;
+  }
+}
+
+// The analysis fills the continent records with a seat's counts, presences and strengths each
+// turn, on the game master only. The file holds the table as a load rebuilds it: a master's save
+// reads back and writes the same bytes, and saving leaves the master's live table as it was.
+TEST_F(PoolImages, TheContinentTableIsSavedAsALoadRebuildsIt) {
+  BuildAnalysisWorld();
+  InitContinents();
+  UseFixtureRatings();
+  PlaceAnalysisUnit(1, kAnalysisSeat, INFANTRY1);
+  PlaceAnalysisUnit(3, kAnalysisEnemy, INFANTRY1);
+  PlaceAnalysisUnit(5, kAnalysisAlly, INFANTRY1);
+  AnalyzeWorld(kAnalysisSeat);
+  RestoreAnalysisRatings();
+  const std::vector<AI_CONTINENT> analysed(std::begin(continent), std::end(continent));
+  std::vector<int32_t> sets;
+  for (const tagTer& t : territory) {
+    sets.push_back(t.adjacentContinents);
+    sets.push_back(t.adjacentLandContinents);
+  }
+  // The analysis has left its marks on the home continent, else the test shows nothing.
+  const int homeFriendly = analysed[0].fTer;
+  const int homeEnemy = analysed[0].eTer;
+  const int32_t homePresence = PACKED_GET(analysed[0].presence, kAnalysisSeat);
+  ASSERT_NE(homeFriendly + homeEnemy + homePresence, 0);
+
+  dvKestraneFileVersion = dvCurrentVersion;
+  iFileVersionNumber = SAVE_FILE_VERSION;
+  WriteAll();
+  EXPECT_EQ(std::memcmp(analysed.data(), continent, sizeof continent), 0);
+  std::vector<int32_t> setsAfter;
+  for (const tagTer& t : territory) {
+    setsAfter.push_back(t.adjacentContinents);
+    setsAfter.push_back(t.adjacentLandContinents);
+  }
+  EXPECT_EQ(setsAfter, sets);
+
+  const auto master = image;
+  ASSERT_TRUE(ReadAll());
+  const int loadedFriendly = continent[0].fTer;
+  const int32_t loadedLinks = continent[0].adjacentContinents;
+  EXPECT_EQ(loadedFriendly, 0);
+  EXPECT_EQ(loadedLinks, analysed[0].adjacentContinents);
+  WriteAll();
+  for (int s = 0; s < NUM_SECTIONS; ++s) {
+    EXPECT_EQ(FirstDifference(image[s], master[s]), -1) << "section " << s;
   }
 }
 
