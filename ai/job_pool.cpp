@@ -9,6 +9,9 @@ namespace {
 
 tagJob jobPool[JOB_POOL_SIZE];
 uint8_t jobTaken[JOB_POOL_SIZE];
+// Counts the takes of each record, so that a holder can tell the record it had from the same
+// record freed and handed out again.
+uint32_t jobGeneration[JOB_POOL_SIZE];
 // No record below this index is free; NewJob always takes the lowest free record, so the pool's
 // layout depends only on the order of takes and frees.
 int firstMaybeFree = 0;
@@ -37,6 +40,7 @@ tagJob* NewJob() {
   for (int i = firstMaybeFree; i < JOB_POOL_SIZE; ++i) {
     if (jobTaken[i]) continue;
     jobTaken[i] = 1;
+    ++jobGeneration[i];
     ++jobsTaken;
     firstMaybeFree = i + 1;
     jobPool[i] = tagJob{};
@@ -85,3 +89,8 @@ void CleanUpJobs() {
 }
 
 int JobsInUse() { return jobsTaken; }
+
+uint32_t JobGeneration(const tagJob* job) {
+  const int i = IndexIn(job, jobPool, JOB_POOL_SIZE);
+  return i >= 0 ? jobGeneration[i] : 0;
+}

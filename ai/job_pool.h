@@ -70,5 +70,8 @@ JobRef JobRefOf(const tagJob* job);
 void InitAllJobs();
 // Frees every job of every list, and any record left outside the lists, then InitAllJobs.
 void CleanUpJobs();
+// How many times the pool record has been taken (0 for anything else): a record freed and taken
+// again answers a different number, so a holder can tell the new request from the one it had.
+uint32_t JobGeneration(const tagJob* job);
 // Records taken (for pool checks).
 int JobsInUse();

@@ -1,5 +1,6 @@
 #include "ai/job_queue.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -9,6 +10,7 @@
 #include "ai/ai_services.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/production.h"
+#include "engine/military/end_of_turn.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/building_types.h"
 #include "engine/state/packed_arrays.h"
@@ -21,6 +23,15 @@
 namespace {
 
 bool SeatInRange(int p) { return p >= 0 && p < NUM_SEATS; }
+
+// A job's data may come from a saved game and be as large as the file says: sums with it stop at
+// the ends of the range instead of wrapping.
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(sum);
+}
 
 // Walks seat p's list front to back. A list never holds more records than the pool, so a walk
 // that goes on longer has met a loop and stops.
@@ -224,12 +235,14 @@ void ServiceAllJobs(int p) {
     if (ServiceOf(job->jobType) == nullptr) {
       job->blocked = 1;  // a kind nothing services can never progress
     } else {
+      // A routine finishes its job through done; one that freed it leaves nothing to age, even
+      // when a request it made afterwards has been given the same record.
+      const uint32_t generation = JobGeneration(job);
       ServiceJob(p, job);
-      // A routine finishes its job through done; one that freed it leaves nothing to age.
-      if (JobRefOf(job).value == 0) continue;
+      if (JobRefOf(job).value == 0 || JobGeneration(job) != generation) continue;
     }
     if (job->blocked == 0) {
-      job->priority -= 10;
+      job->priority = SaturatingAdd(job->priority, -10);
     } else if (job->priority >= URGENT_JOB_PRIORITY) {
       job->priority = MinisterPriority(p, job->minister);
     } else {
@@ -285,7 +298,7 @@ tagJob* SpawnGetMaterialJob(int p, MINISTERS minister, int priority, int materia
   probe.data[1] = -1;  // any demand for the material
   if (tagJob* found = FindJob(p, &probe)) {
     found->blocked = 0;
-    found->data[1] += amount;
+    found->data[1] = SaturatingAdd(found->data[1], amount);
     if (override != 0 && priority > found->priority) found->priority = priority;
     return found;
   }
@@ -336,10 +349,14 @@ void SpawnMaintainanceJobs(int p) {
     const int32_t goal = taskForce[p][slot].goal;
     if (goal != 0) SpawnTaskforceJob(p, WAR_MIN, war, slot, 0);
   }
-  for (const tagArmy& a : armies) {
-    const int type = a.type;
+  // By ascending identifier: equal priorities are serviced nearest the front, so the list's order
+  // must not depend on where a load or a resend has put the units in their pool.
+  int order[ARMY_POOL_SIZE];
+  const int units = UsedUnitsByGlobalID(order);
+  for (int i = 0; i < units; ++i) {
+    const tagArmy& a = armies[order[i]];
     const int owner = a.owner;
-    if (type != 0 && owner == p) SpawnMaintainUnitJob(p, WAR_MIN, war, a.globalID, 0);
+    if (owner == p) SpawnMaintainUnitJob(p, WAR_MIN, war, a.globalID, 0);
   }
   ForEachOwnTerritory(p, [&](tagTer* t) {
     const int n = t->tNum;
@@ -470,7 +487,14 @@ std::string TechName(int tech) {
 
 std::string MaterialName(int m) { return Named(SZ_RESOURCE_NAMES, TOTAL_MATERIALS, m); }
 
-void DataLines(const tagJob& job, std::vector<std::string>& out) {
+// The goal of seat p's task force in slot, as a number until the goals have names.
+std::string TaskForceGoal(int p, int slot) {
+  if (!SeatInRange(p) || slot < 0 || slot >= TASK_FORCES_PER_SEAT) return "None";
+  const int32_t goal = taskForce[p][slot].goal;
+  return std::to_string(goal);
+}
+
+void DataLines(int p, const tagJob& job, std::vector<std::string>& out) {
   const int32_t* d = job.data;
   auto territoryLine = [&](int n) {
     out.push_back(n == -1 ? std::string("Territory: Best")
@@ -493,7 +517,7 @@ void DataLines(const tagJob& job, std::vector<std::string>& out) {
       break;
     }
     case FILL_TASKFORCE:
-      out.push_back(Format("Taskforce Type: %s", std::to_string(d[0]).c_str()));
+      out.push_back(Format("Taskforce Type: %s", TaskForceGoal(p, d[0]).c_str()));
       break;
     case CREATE_UNIT:
       out.push_back(Format("Unit Type: %s", UnitName(d[0]).c_str()));
@@ -559,7 +583,7 @@ std::vector<std::string> AIJobLines(int p) {
                     kJobTypeNames[kind], Named(kMinisterNames, TOTAL_MINISTERS, j->minister).c_str(),
                     j->priority);
       out.push_back(line);
-      DataLines(*j, out);
+      DataLines(p, *j, out);
       return true;
     });
   }

@@ -722,18 +722,19 @@ int ReadTech(plat::HANDLE hSaveFile) {
 
 namespace {
 
-bool ValidJob(const tagJob& j) {
-  const int32_t type = j.jobType;
-  const int32_t minister = j.minister;
-  return type >= NULL_JOB && type < TOTAL_JOB_TYPES && minister >= 0 &&
-         minister < TOTAL_MINISTERS;
+bool InRange(int32_t v, int32_t first, int32_t end) { return v >= first && v < end; }
+
+// A head of a list: a job of no kind or the head kind, of a minister.
+bool ValidHead(const tagJob& j) {
+  return InRange(j.jobType, NULL_JOB, CREATE_BLDG) && InRange(j.minister, 0, TOTAL_MINISTERS);
 }
 
-// A job after the head is one of the kinds the ministers spawn: a listed job of no kind or a
-// second head would be serviced without ever blocking or finishing.
+// A job after the head is one of the kinds the ministers spawn, of a minister: a listed job of
+// no kind or a second head would be serviced without ever blocking or finishing, and the
+// minister names the priority it falls back to.
 bool ValidListedJob(const tagJob& j) {
-  const int32_t type = j.jobType;
-  return ValidJob(j) && type > HEAD_JOB;
+  return InRange(j.jobType, CREATE_BLDG, TOTAL_JOB_TYPES) &&
+         InRange(j.minister, 0, TOTAL_MINISTERS);
 }
 
 // Appends a job's file image: nextJob says only whether another record of the chain follows.
@@ -773,27 +774,36 @@ int WriteJobs(plat::HANDLE hSaveFile) {
 }
 
 int ReadJobs(plat::HANDLE hSaveFile) {
+  // The lists in memory go first, whatever the file holds, so a load never strands pool records.
   CleanUpJobs();
   // The two oldest families kept no jobs.
   if (dvKestraneFileVersion < PRERELEASE_U) return 1;
   ReadAhead in(hSaveFile);
+  // Records after the heads, over all lists: more than the pool holds cannot come from this
+  // program, even when some of them are dropped.
+  int listed = 0;
   int ok = 1;
   for (int seat = 0; seat < NUM_SEATS && ok; ++seat) {
     const uint8_t* image = in.Next(sizeof(tagJob));
     if (image == nullptr) { ok = 0; break; }
     tagJob head{};
     bool more = TakeJob(image, &head);
-    if (!ValidJob(head)) { ok = 0; break; }
+    // A head of a kind or minister out of range is dropped for an empty one; its list is read.
+    if (!ValidHead(head)) {
+      head = tagJob{};
+      head.jobType = HEAD_JOB;
+    }
     jobQueue[seat] = head;
     tagJob* prev = &jobQueue[seat];
     while (more) {
       image = in.Next(sizeof(tagJob));
-      tagJob* job = NewJob();
-      // A chain longer than the pool cannot come from this program.
-      if (image == nullptr || job == nullptr) { ok = 0; break; }
+      if (image == nullptr || ++listed > JOB_POOL_SIZE) { ok = 0; break; }
       tagJob j{};
       more = TakeJob(image, &j);
-      if (!ValidListedJob(j)) { FreeJob(job); ok = 0; break; }
+      // A job of a kind or minister out of range is dropped; the list closes over it.
+      if (!ValidListedJob(j)) continue;
+      tagJob* job = NewJob();
+      if (job == nullptr) { ok = 0; break; }
       j.prevJob = JobRefOf(prev);
       *job = j;
       prev->nextJob = JobRefOf(job);

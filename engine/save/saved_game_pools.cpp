@@ -806,19 +806,33 @@ std::array<IntTable, 3> FeelingTables() {
            {&stableFeelings[0][0], NUM_SEATS * NUM_SEATS}}};
 }
 
-// A member slot whose unit is gone, renumbered or changed hands is emptied.
+// Members whose unit is gone, renumbered or changed hands are not written.
 void RemoveDeadMembers() {
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    for (TASK_FORCE& tf : taskForce[p]) {
-      for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-        const int16_t id = PACKED_GET(tf.armyID, m);
-        if (id <= 0) continue;  // empty, or a request for a unit of a class
-        const tagArmy* a = ResolveArmy(PACKED_GET(tf.army, m));
-        if (a != nullptr && a->type != NO_UNIT && a->globalID == static_cast<uint16_t>(id) &&
-            a->owner == p) {
-          continue;
-        }
-        PACKED_SET(tf.armyID, m, 0);
+  for (auto& row : taskForce) {
+    for (TASK_FORCE& tf : row) RemoveDeadTaskForceMembers(&tf);
+  }
+}
+
+// A member's identifier as the unit holds it: the slot is 16 bits wide and signed, unit
+// identifiers are unsigned.
+uint16_t MemberId(const TASK_FORCE& tf, int m) {
+  return static_cast<uint16_t>(PACKED_GET(tf.armyID, m));
+}
+
+// Each task force of seat p gets back the units its slots name; a unit's assignment is the
+// task force's slot + 1. A unit of another seat, or one an earlier slot of this load already
+// claimed, is no member.
+void RebuildMembers(int p) {
+  for (int i = 0; i < TASK_FORCES_PER_SEAT; ++i) {
+    TASK_FORCE& tf = taskForce[p][i];
+    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+      const uint16_t id = MemberId(tf, m);
+      const ArmyRef r = ArmyOfId(id);
+      tagArmy* a = ResolveArmy(r);
+      if (a != nullptr && a->owner == p && a->aiAssignment == 0) {
+        PACKED_SET(tf.army, m, r);
+        a->aiAssignment = static_cast<int16_t>(i + 1);
+      } else {
         PACKED_SET(tf.army, m, NO_ARMY_REF);
       }
     }
@@ -828,10 +842,8 @@ void RemoveDeadMembers() {
 bool TaskForceIsValid(const TASK_FORCE& tf) {
   if (tf.goal < 0 || tf.goal >= kTotalTaskForceGoals) return false;
   if (!IsTerritoryNumberOrNone(tf.dst.value)) return false;
-  // A member slot holds an identifier, or -c asking for a unit of class c; a transit value is a
-  // task-force slot + 1 that becomes a unit's assignment again.
+  // A transit value is a task-force slot + 1 that becomes a unit's assignment again.
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-    if (PACKED_GET(tf.armyID, m) <= -TOTAL_UNIT_CLASSES) return false;
     const int32_t transit = PACKED_GET(tf.transit, m);
     if (transit < 0 || transit > TASK_FORCES_PER_SEAT) return false;
   }
@@ -876,6 +888,32 @@ void ReplaceTFTerritoriesWithNumbers() {
 
 void ReplaceTFNumbersWithTerritories() { ReplaceTFTerritoriesWithNumbers(); }
 
+namespace {
+
+// The continent table as a load rebuilds it: its facts about the planet, with the analysis'
+// per-turn counts, presences and strengths left as they start. Those are the game master's own
+// bookkeeping, so a master's file and a slave's hold the same bytes, and a file read back
+// writes again unchanged. The rebuild runs on the tables in place; the live continent table and
+// the territories' continent sets are put back before this returns.
+std::vector<AI_CONTINENT> ContinentTableForFile() {
+  const std::vector<AI_CONTINENT> live(std::begin(continent), std::end(continent));
+  std::vector<std::array<int32_t, 2>> liveSets;
+  liveSets.reserve(NUM_TERRITORY_RECORDS);
+  for (const tagTer& t : territory) {
+    liveSets.push_back({t.adjacentContinents, t.adjacentLandContinents});
+  }
+  InitContinents();
+  std::vector<AI_CONTINENT> table(std::begin(continent), std::end(continent));
+  std::copy(live.begin(), live.end(), std::begin(continent));
+  for (size_t i = 0; i < liveSets.size(); ++i) {
+    territory[i].adjacentContinents = liveSets[i][0];
+    territory[i].adjacentLandContinents = liveSets[i][1];
+  }
+  return table;
+}
+
+}  // namespace
+
 int WriteAI(plat::HANDLE hSaveFile) {
   RemoveDeadMembers();
   ReplaceTFTerritoriesWithNumbers();
@@ -886,7 +924,7 @@ int WriteAI(plat::HANDLE hSaveFile) {
   for (const auto& [table, count] : FeelingTables()) {
     for (size_t i = 0; i < count; ++i) out.I32(table[i]);
   }
-  for (const AI_CONTINENT& c : continent) out.Record(kContinentFields, &c, sizeof c);
+  for (const AI_CONTINENT& c : ContinentTableForFile()) out.Record(kContinentFields, &c, sizeof c);
   const bool ok = out.Flush(hSaveFile);
   ReplaceTFNumbersWithTerritories();
   return ok ? 1 : 0;
@@ -919,25 +957,10 @@ int ReadAI(plat::HANDLE hSaveFile, int resetNet) {
     save::DecodeFields(kContinentFields, in, &c);
     in += sizeof(AI_CONTINENT);
   }
+  // Units come back from the file unassigned; the task forces claim them again.
+  for (tagArmy& a : armies) a.aiAssignment = 0;
+  for (int p = 0; p < NUM_SEATS; ++p) RebuildMembers(p);
   InitContinents();
-
-  // Members are found again by identifier; a unit of another seat is no member of this one.
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    for (int i = 0; i < TASK_FORCES_PER_SEAT; ++i) {
-      TASK_FORCE& tf = taskForce[p][i];
-      for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-        const int16_t id = PACKED_GET(tf.armyID, m);
-        const ArmyRef r = id > 0 ? ArmyOfId(static_cast<uint32_t>(id)) : NO_ARMY_REF;
-        tagArmy* a = ResolveArmy(r);
-        if (a != nullptr && a->owner == p) {
-          PACKED_SET(tf.army, m, r);
-          a->aiAssignment = static_cast<int16_t>(i + 1);
-        } else {
-          PACKED_SET(tf.army, m, NO_ARMY_REF);
-        }
-      }
-    }
-  }
   if (resetNet != 0) SettleSeats();
   for (int32_t& flag : inBook) flag = 0;
   ReplaceTFNumbersWithTerritories();

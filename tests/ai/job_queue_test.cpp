@@ -181,6 +181,18 @@ TEST_F(JobQueueTest, BlockedJobsGainOneAndUrgentOnesDropToTheirMinister) {
   for (tagJob* j : List(kSeat)) EXPECT_EQ(j->blocked, 1);
 }
 
+// A job left unblocked loses ten a service; one read from a file near the bottom of the range
+// stays there instead of wrapping round to the most urgent job of all.
+void LeaveOpen(int, tagJob*) {}
+
+TEST_F(JobQueueTest, AgingAFileLoadedPriorityStopsAtTheEndOfTheRange) {
+  Stand(STOCKPILE, LeaveOpen);
+  tagJob* low = SpawnStockpileJob(kSeat, ECONOMIC_MIN, 0, 1, 0);
+  low->priority = INT32_MIN + 3;
+  ServiceAllJobs(kSeat);
+  EXPECT_EQ(low->priority, INT32_MIN);
+}
+
 void FinishJob(int, tagJob* job) { job->done = 1; }
 void RemoveItself(int, tagJob* job) { RemoveJob(job); }
 
@@ -425,6 +437,10 @@ TEST_F(JobQueueTest, ListingGroupsJobsByKindWithTheirData) {
   SpawnMaintainMoraleJob(kSeat, GOVERNMENT_MIN, -4, 1, 0);
   tagJob* odd = SpawnCreateBldgJob(kSeat, LABOR_MIN, 1, 99, 1, 77, 0);
   odd->minister = 9;  // as a damaged save could hold it
+  // A task-force job names the force's goal, not the slot it sits in.
+  taskForce[kSeat][4].goal = 2;
+  SpawnTaskforceJob(kSeat, WAR_MIN, 3, 4, 0);
+  SpawnTaskforceJob(kSeat, WAR_MIN, 3, TASK_FORCES_PER_SEAT, 0);
   const std::string farm = buildingStats[FARMBLDG1].name;
   const std::vector<std::string> want = {
       "Job Type: CREATE_BLDG  Minister: 9  Priority: 1",
@@ -435,6 +451,10 @@ TEST_F(JobQueueTest, ListingGroupsJobsByKindWithTheirData) {
       "Building Type: " + farm,
       "Territory: Best",
       "Reason: GROW_FOOD",
+      "Job Type: FILL_TASKFORCE  Minister: WAR_MIN  Priority: 3",
+      "Taskforce Type: None",
+      "Job Type: FILL_TASKFORCE  Minister: WAR_MIN  Priority: 3",
+      "Taskforce Type: 2",
       "Job Type: GET_MATERIAL  Minister: ECONOMIC_MIN  Priority: 7",
       std::string("Material: ") + SZ_RESOURCE_NAMES[3],
       "Demand: 500",
@@ -444,6 +464,7 @@ TEST_F(JobQueueTest, ListingGroupsJobsByKindWithTheirData) {
   EXPECT_EQ(AIJobLines(kSeat), want);
   EXPECT_EQ(AIJobsTitle(kSeat), "Jobs for player #2, the Ilk");
   EXPECT_TRUE(AIJobLines(kSeat + 1).empty());
+  taskForce[kSeat][4] = TASK_FORCE{};
 }
 
 }  // namespace

@@ -848,41 +848,118 @@ TEST_F(HeadSectionFiles, OldestFamiliesHaveNoJobs) {
   }
 }
 
-TEST_F(HeadSectionFiles, DamagedJobSectionsFail) {
-  const std::string empty = std::string(68 * 7, '\0');
-  const std::string flaggedHead = Bytes(68).Put(20, 1, 4).str();
-  // Seat 0's head, the records of its list, then the other six heads.
-  auto withHeadFlag = [&](const std::string& records) {
-    return flaggedHead + records + empty.substr(68);
-  };
-  const std::string job = Bytes(68).Put(0, BUILD_UNIT, 4).str();
-  const std::string flagged = Bytes(68).Put(0, BUILD_UNIT, 4).Put(20, 1, 4).str();
-  std::string tooMany;
-  for (int i = 0; i <= JOB_POOL_SIZE; ++i) tooMany += flagged;
+namespace jobs {
+
+// One 68-byte record: kind, minister, tag in data[9], and the flag saying that another record of
+// the chain follows.
+std::string Record(int type, int minister, int tag, bool more) {
+  return Bytes(68)
+      .Put(0, type, 4)
+      .Put(4, minister, 4)
+      .Put(20, more ? 1 : 0, 4)
+      .Put(64, tag, 4)
+      .str();
+}
+
+// Seat 0's head with the given records as its list, then the other six heads, empty.
+std::string SeatZeroList(const std::string& records,
+                         const std::string& head = Record(HEAD_JOB, 0, 0, true)) {
+  return head + records + std::string(68 * 6, '\0');
+}
+
+std::string Listed(int tag, bool more = true) { return Record(BUILD_UNIT, WAR_MIN, tag, more); }
+
+}  // namespace jobs
+
+// A listed job of a kind or minister out of range is dropped and its neighbours linked to each
+// other; what cannot come from this program (more records than the pool, a cut section) refuses
+// the section and leaves no job behind.
+TEST_F(HeadSectionFiles, BadJobsAreDroppedAndBadChainsRefused) {
+  using jobs::Listed;
+  using jobs::Record;
+  std::string overPool;
+  for (int i = 0; i <= JOB_POOL_SIZE; ++i) overPool += Record(NULL_JOB, 0, i, true);
   struct Case {
     const char* name;
     std::string image;
+    int result;
+    std::vector<int> kept;  // tags of seat 0's list after the read
   };
   const Case cases[] = {
-      {"chain longer than the pool", withHeadFlag(tooMany + job)},
-      {"job type 14", withHeadFlag(Bytes(68).Put(0, 14, 4).str())},
-      // A listed job of no kind, or a second head, would be serviced without ever blocking or
-      // finishing.
-      {"listed job of no kind", withHeadFlag(Bytes(68).str())},
-      {"listed head", withHeadFlag(Bytes(68).Put(0, HEAD_JOB, 4).str())},
-      {"minister 6", withHeadFlag(Bytes(68).Put(0, BUILD_UNIT, 4).Put(4, 6, 4).str())},
-      {"negative minister", withHeadFlag(Bytes(68).Put(0, BUILD_UNIT, 4).Put(4, -1, 4).str())},
-      {"chain cut short", flaggedHead + flagged},
-      {"heads cut short", empty.substr(0, 68 * 7 - 1)},
+      {"sound list", jobs::SeatZeroList(Listed(1) + Listed(2) + Listed(3, false)), 1, {1, 2, 3}},
+      {"kind 14",
+       jobs::SeatZeroList(Listed(1) + Record(14, WAR_MIN, 2, true) + Listed(3, false)),
+       1,
+       {1, 3}},
+      {"negative kind",
+       jobs::SeatZeroList(Listed(1) + Record(-1, WAR_MIN, 2, true) + Listed(3, false)),
+       1,
+       {1, 3}},
+      // A listed job of no kind, or a second head, would be serviced without ever ending.
+      {"listed job of no kind",
+       jobs::SeatZeroList(Record(NULL_JOB, WAR_MIN, 1, true) + Listed(2, false)),
+       1,
+       {2}},
+      {"listed head", jobs::SeatZeroList(Listed(1) + Record(HEAD_JOB, WAR_MIN, 2, false)), 1, {1}},
+      {"minister 6",
+       jobs::SeatZeroList(Listed(1) + Record(BUILD_UNIT, 6, 2, true) + Listed(3, false)),
+       1,
+       {1, 3}},
+      {"negative minister",
+       jobs::SeatZeroList(Record(BUILD_UNIT, -1, 1, true) + Listed(2) + Listed(3, false)),
+       1,
+       {2, 3}},
+      {"every job bad", jobs::SeatZeroList(Record(20, 0, 1, true) + Record(2, 9, 2, false)), 1, {}},
+      // The head is replaced by an empty one and its list still read.
+      {"head of kind 14", jobs::SeatZeroList(Listed(1, false), Record(14, 0, 0, true)), 1, {1}},
+      {"head of minister 7",
+       jobs::SeatZeroList(Listed(1, false), Record(HEAD_JOB, 7, 0, true)),
+       1,
+       {1}},
+      {"more records than the pool, all dropped",
+       jobs::SeatZeroList(overPool + Listed(1, false)),
+       0,
+       {}},
+      {"chain cut short", Record(HEAD_JOB, 0, 0, true) + Listed(1), 0, {}},
+      {"heads cut short", std::string(68 * 7 - 1, '\0'), 0, {}},
   };
   dvKestraneFileVersion = PRERELEASE_X;
-  ASSERT_EQ(Read(withHeadFlag(job), ReadJobs), 1);
-  EXPECT_EQ(JobsInUse(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Read(c.image, ReadJobs), 0);
-    EXPECT_EQ(JobsInUse(), 0);
+    CleanUpJobs();
+    jobs::Append(4, STOCKPILE, ECONOMIC_MIN, 9);  // the lists in memory never outlive a read
+    ASSERT_EQ(Read(c.image, ReadJobs), c.result);
+    EXPECT_EQ(jobs::Tags(0), c.kept);
+    EXPECT_TRUE(jobs::Tags(4).empty());
+    EXPECT_EQ(JobsInUse(), static_cast<int>(c.kept.size()));
+    const int headType = jobQueue[0].jobType;
+    const int headMinister = jobQueue[0].minister;
+    EXPECT_EQ(headType, HEAD_JOB);
+    EXPECT_EQ(headMinister, 0);
   }
+}
+
+// Reading jobs frees the lists it replaces, so repeated loads (also of files with dropped jobs,
+// refused files and families without jobs) leave the pool's free records as they were.
+TEST_F(HeadSectionFiles, RepeatedLoadsKeepThePoolsFreeRecords) {
+  using jobs::Listed;
+  const std::string file =
+      jobs::SeatZeroList(Listed(1) + jobs::Record(30, 0, 2, true) + Listed(3, false));
+  const std::string refused = file.substr(0, file.size() - 1);
+  for (int load = 0; load < 100; ++load) {
+    const bool old = load % 10 == 9;  // a family that kept no jobs
+    const bool cut = load % 7 == 3;
+    dvKestraneFileVersion = old ? PRERELEASE_S : PRERELEASE_X;
+    std::string rest;
+    ASSERT_EQ(Read(cut ? refused : file, ReadJobs, &rest), old || !cut ? 1 : 0) << load;
+    ASSERT_EQ(JobsInUse(), old || cut ? 0 : 2) << load;
+  }
+  dvKestraneFileVersion = PRERELEASE_X;
+  ASSERT_EQ(Read(file, ReadJobs), 1);
+  int taken = 0;
+  while (NewJob() != nullptr) ++taken;
+  EXPECT_EQ(taken, JOB_POOL_SIZE - 2);
+  CleanUpJobs();
 }
 
 // --- events ------------------------------------------------------------------------------

@@ -12,6 +12,9 @@
 
 #include "ai/ai_services.h"
 #include "ai/continents.h"
+#include "ai/job_pool.h"
+#include "ai/job_queue.h"
+#include "ai/world_analysis.h"
 #include "commands/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/production_queue.h"
@@ -20,6 +23,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
+#include "support/analysis_fixture.h"
 #include "support/headless_game.h"
 #include "support/production_fixture.h"
 #include "support/section_file.h"
@@ -206,6 +210,136 @@ TEST_F(PoolSections, WritingDropsDeadTaskForceMembersAndKeepsEditorEnergyInTheFi
   EXPECT_EQ(static_cast<uint8_t>(image[TERRITORIES][53]), 100);
 }
 
+// Section 13 is the task forces seat by seat, then atWarWith, feelingsTowards, stableFeelings
+// and the continents, each in index order; members are kept by identifier only.
+TEST_F(PoolSections, ComputerPlayerSectionLayoutAndRoundTrip) {
+  constexpr size_t kTaskForces = 68600, kWar = 28, kFeelings = 196, kContinents = 13376;
+  TASK_FORCE& later = taskForce[5][49];
+  later.goal = 3;
+  later.owner = 5;
+  later.enemy = 2;
+  later.reason = 1;
+  later.dst = TerRefFromNumber(world.numTerritories);
+  PACKED_SET(later.data, 0, 4);
+  PACKED_SET(later.transit, 15, 50);
+  for (int i = 0; i < NUM_SEATS; ++i) {
+    atWarWith[i] = 100 + i;
+    for (int j = 0; j < NUM_SEATS; ++j) {
+      feelingsTowards[i][j] = 1000 + 10 * i + j;
+      stableFeelings[i][j] = -(2000 + 10 * i + j);
+    }
+  }
+  WriteAll();
+  const std::string& f = image[AI];
+  ASSERT_EQ(f.size(), kTaskForces + kWar + 2 * kFeelings + kContinents);
+  const size_t slot3 = sizeof(TASK_FORCE) * 3;
+  const size_t last = sizeof(TASK_FORCE) * (5 * 50 + 49);
+  EXPECT_EQ(U32At(f, slot3 + 36) & 0xFFFF, 300u);       // the member's identifier
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {         // and no unit reference
+    EXPECT_EQ(U32At(f, slot3 + 68 + 4 * m), 0u) << m;
+  }
+  EXPECT_EQ(U32At(f, last), 3u);
+  EXPECT_EQ(U32At(f, last + 16), static_cast<uint32_t>(world.numTerritories));
+  EXPECT_EQ(U32At(f, last + 132 + 4 * 15), 50u);
+  EXPECT_EQ(U32At(f, kTaskForces + 4 * 6), 106u);
+  EXPECT_EQ(U32At(f, kTaskForces + kWar + 4 * (2 * 7 + 5)), 1025u);
+  EXPECT_EQ(static_cast<int32_t>(U32At(f, kTaskForces + kWar + kFeelings + 4 * (6 * 7 + 1))),
+            -2061);
+  EXPECT_EQ(U32At(f, kTaskForces + kWar + 2 * kFeelings) & 0xFFFF,
+            static_cast<uint32_t>(static_cast<uint16_t>(continent[0].cNum)));
+
+  const std::string before = f;
+  std::memset(feelingsTowards, 0, sizeof feelingsTowards);
+  std::memset(stableFeelings, 0, sizeof stableFeelings);
+  ASSERT_TRUE(ReadAll());
+  EXPECT_EQ(feelingsTowards[2][5], 1025);
+  EXPECT_EQ(stableFeelings[6][1], -2061);
+  EXPECT_EQ(atWarWith[6], 106);
+  EXPECT_EQ(TerRefNumber(taskForce[5][49].dst), world.numTerritories);
+  WriteAll();
+  EXPECT_EQ(FirstDifference(image[AI], before), -1);
+}
+
+// Unit identifiers are unsigned 16-bit numbers kept in signed slots: a unit from 32768 on is a
+// member like any other. A unit of another seat, or one that an earlier slot already holds, is
+// no member after a load.
+TEST_F(PoolSections, TaskForceMembersAreFoundByUnsignedIdentifier) {
+  tagArmy* high = PlaceUnitRecord(1, 0, INFANTRY1, false, 40000);
+  tagArmy* top = PlaceUnitRecord(1, 0, INFANTRY1, false, 65535);
+  TASK_FORCE& tf = taskForce[0][3];
+  PACKED_SET(tf.armyID, 1, high->globalID);
+  PACKED_SET(tf.army, 1, ArmyRefOf(high));
+  TASK_FORCE& other = taskForce[0][7];
+  other.goal = 2;
+  PACKED_SET(other.armyID, 0, top->globalID);
+  PACKED_SET(other.army, 0, ArmyRefOf(top));
+  WriteAll();
+  EXPECT_EQ(static_cast<uint16_t>(PACKED_GET(tf.armyID, 1)), 40000);
+  EXPECT_EQ(U32At(image[AI], sizeof(TASK_FORCE) * 3 + 36) >> 16, 40000u);
+  ASSERT_TRUE(ReadAll());
+  EXPECT_EQ(ResolveArmy(PACKED_GET(taskForce[0][3].army, 1)), UnitById(40000));
+  EXPECT_EQ(UnitById(40000)->aiAssignment, 4);
+  EXPECT_EQ(ResolveArmy(PACKED_GET(taskForce[0][7].army, 0)), UnitById(65535));
+  EXPECT_EQ(UnitById(65535)->aiAssignment, 8);
+  // A second write keeps both members.
+  const std::string before = image[AI];
+  WriteAll();
+  EXPECT_EQ(FirstDifference(image[AI], before), -1);
+
+  // The file names unit 40000 twice, and seat 1's transport 303 in a task force of seat 0.
+  std::string& f = image[AI];
+  const size_t seven = sizeof(TASK_FORCE) * 7;
+  save::StoreLE(reinterpret_cast<uint8_t*>(f.data()) + seven + 38, 40000, 2);
+  save::StoreLE(reinterpret_cast<uint8_t*>(f.data()) + seven + 40, 303, 2);
+  ASSERT_TRUE(ReadAll());
+  EXPECT_EQ(ResolveArmy(PACKED_GET(taskForce[0][3].army, 1)), UnitById(40000));
+  EXPECT_EQ(UnitById(40000)->aiAssignment, 4);
+  EXPECT_EQ(PACKED_GET(taskForce[0][7].army, 1), NO_ARMY_REF);
+  EXPECT_EQ(PACKED_GET(taskForce[0][7].army, 2), NO_ARMY_REF);
+  EXPECT_EQ(UnitById(303)->aiAssignment, 0);
+  // Writing drops the slots that hold no unit.
+  WriteAll();
+  EXPECT_EQ(U32At(image[AI], seven + 36), 65535u);
+  EXPECT_EQ(U32At(image[AI], seven + 40) & 0xFFFF, 0u);
+}
+
+// Jobs and buildings come from the file with whatever numbers it holds; listing and servicing
+// the jobs and spawning the seat's maintenance jobs look nothing up outside its table.
+TEST_F(PoolSections, LoadedJobsWithWildDataAreListedAndServicedSafely) {
+  tagBuilding* b = ResolveBuilding(territory[1].settlement[14].building);
+  ASSERT_NE(b, nullptr);
+  b->minister = 99;
+  WriteAll();
+  ASSERT_TRUE(ReadAll());
+  CleanUpJobs();
+  const int wild[] = {-5, 1 << 30, 4000, -1, 36, 255, 9999, -100000, 47, 12};
+  for (int kind = CREATE_BLDG; kind < TOTAL_JOB_TYPES; ++kind) {
+    tagJob probe{};
+    probe.jobType = kind;
+    probe.minister = kind % TOTAL_MINISTERS;
+    for (int i = 0; i < 10; ++i) probe.data[i] = wild[(i + kind) % 10];
+    tagJob* job = NewJob();
+    ASSERT_NE(job, nullptr);
+    *job = probe;
+    AddJobA(0, job);
+  }
+  int listed = 0;
+  for (const std::string& line : AIJobLines(0)) listed += line.rfind("Job Type: ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(listed, TOTAL_JOB_TYPES - CREATE_BLDG);
+  ServiceAllJobs(0);
+  SpawnMaintainanceJobs(territory[1].owner);
+  bool found = false;
+  for (const tagJob* j = ResolveJob(jobQueue[territory[1].owner].nextJob); j != nullptr;
+       j = ResolveJob(j->nextJob)) {
+    if (j->jobType == BUILD_BLDG && j->data[0] == 1 && j->data[1] == 14) {
+      found = true;
+      EXPECT_EQ(j->minister, LABOR_MIN);
+    }
+  }
+  EXPECT_TRUE(found);
+  CleanUpJobs();
+}
+
 // Each case damages the game before it is written, or the written bytes, in one way that a
 // reader must refuse.
 struct DamageCase {
@@ -294,11 +428,13 @@ const DamageCase kDamage[] = {
     // Computer players, random events.
     {"TaskForceGoal", [] { taskForce[0][3].goal = 21; }, nullptr},
     {"TaskForceEnemy", [] { taskForce[0][3].enemy = 7; }, nullptr},
-    {"TaskForceClassRequest", [] { PACKED_SET(taskForce[0][3].armyID, 5, -TOTAL_UNIT_CLASSES); },
-     nullptr},
     {"TaskForceTransit", [] { PACKED_SET(taskForce[0][3].transit, 2, 51); }, nullptr},
-    {"TaskForceDestination", nullptr,
-     [](PoolSections& f) { PutU32(f.image[AI], sizeof(TASK_FORCE) * 3 + 16, 7); }},
+    {"TaskForceDestinationPastThePlanet", nullptr,
+     [](PoolSections& f) {
+       PutU32(f.image[AI], sizeof(TASK_FORCE) * 3 + 16, world.numTerritories + 1u);
+     }},
+    {"EmptyTaskForceDestinationPastThePlanet", nullptr,
+     [](PoolSections& f) { PutU32(f.image[AI], sizeof(TASK_FORCE) * 9 + 16, 0xFFFFFFFFu); }},
     {"RandomEventType", [] { randomEvent[1].type = 10; }, nullptr},
     {"RandomEventTerritory", [] { randomEvent[1].t = TerRefFromNumber(7); }, nullptr},
 };
@@ -414,6 +550,53 @@ TEST_F(PoolImages, APlayedGameLoadsBackAndWritesTheSameBytes) {
   WriteAll();
   for (int s = 0; s < NUM_SECTIONS; ++s) {
     EXPECT_EQ(FirstDifference(image[s], before[s]), -1) << "section " << s;
+  }
+}
+
+// The analysis fills the continent records with a seat's counts, presences and strengths each
+// turn, on the game master only. The file holds the table as a load rebuilds it: a master's save
+// reads back and writes the same bytes, and saving leaves the master's live table as it was.
+TEST_F(PoolImages, TheContinentTableIsSavedAsALoadRebuildsIt) {
+  BuildAnalysisWorld();
+  InitContinents();
+  UseFixtureRatings();
+  PlaceAnalysisUnit(1, kAnalysisSeat, INFANTRY1);
+  PlaceAnalysisUnit(3, kAnalysisEnemy, INFANTRY1);
+  PlaceAnalysisUnit(5, kAnalysisAlly, INFANTRY1);
+  AnalyzeWorld(kAnalysisSeat);
+  RestoreAnalysisRatings();
+  const std::vector<AI_CONTINENT> analysed(std::begin(continent), std::end(continent));
+  std::vector<int32_t> sets;
+  for (const tagTer& t : territory) {
+    sets.push_back(t.adjacentContinents);
+    sets.push_back(t.adjacentLandContinents);
+  }
+  // The analysis has left its marks on the home continent, else the test shows nothing.
+  const int homeFriendly = analysed[0].fTer;
+  const int homeEnemy = analysed[0].eTer;
+  const int32_t homePresence = PACKED_GET(analysed[0].presence, kAnalysisSeat);
+  ASSERT_NE(homeFriendly + homeEnemy + homePresence, 0);
+
+  dvKestraneFileVersion = dvCurrentVersion;
+  iFileVersionNumber = SAVE_FILE_VERSION;
+  WriteAll();
+  EXPECT_EQ(std::memcmp(analysed.data(), continent, sizeof continent), 0);
+  std::vector<int32_t> setsAfter;
+  for (const tagTer& t : territory) {
+    setsAfter.push_back(t.adjacentContinents);
+    setsAfter.push_back(t.adjacentLandContinents);
+  }
+  EXPECT_EQ(setsAfter, sets);
+
+  const auto master = image;
+  ASSERT_TRUE(ReadAll());
+  const int loadedFriendly = continent[0].fTer;
+  const int32_t loadedLinks = continent[0].adjacentContinents;
+  EXPECT_EQ(loadedFriendly, 0);
+  EXPECT_EQ(loadedLinks, analysed[0].adjacentContinents);
+  WriteAll();
+  for (int s = 0; s < NUM_SECTIONS; ++s) {
+    EXPECT_EQ(FirstDifference(image[s], master[s]), -1) << "section " << s;
   }
 }
 
