@@ -90,9 +90,11 @@ int GetSeaUnitType(tagArmy* army) {
 
 void EmpireControlPhase() {
   // The computer seats play first; a game loaded meanwhile has its computer turns run afresh.
-  do {
-    newGameLoaded = 0;
-  } while (RunComputerTurns() != 0);
+  if (!gameHooks.computerSeatsScripted) {
+    do {
+      newGameLoaded = 0;
+    } while (RunComputerTurns() != 0);
+  }
   if (gameHooks.empireControlPhase) gameHooks.empireControlPhase();
 }
 
