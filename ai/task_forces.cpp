@@ -37,6 +37,10 @@ TASK_FORCE* CreateTaskForce(int pNum, int rNum, int enemy, tagTer* dst, int goal
 
 void AddToTaskForce(TASK_FORCE* tf, tagArmy* army) {}
 
+void CleanUpTaskForces(int pNum) {}
+
+void ProcessTaskForces(int pNum) {}
+
 void DisbandTaskForce(TASK_FORCE* tf) {}
 
 tagArmy* GetTaskForceLeader(TASK_FORCE* tf) { return nullptr; }

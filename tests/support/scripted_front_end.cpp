@@ -11,6 +11,7 @@
 #include "support/fixture_world.h"
 
 ScriptedFrontEnd::ScriptedFrontEnd() {
+  gameHooks.computerSeatsScripted = true;
   gameHooks.getGameOptions = [this]() {
     if (options_.empty()) return 0;
     auto [answer, action] = options_.front();

@@ -16,7 +16,10 @@ struct LoggedEvent {
 
 class ScriptedFrontEnd {
  public:
-  ScriptedFrontEnd();   // installs itself into the game's hooks
+  // Installs itself into the game's hooks. Its turn phase ends every live seat's turn, the
+  // computer seats' included, so no computer player plays (gameHooks.computerSeatsScripted);
+  // clear that flag after construction to let them play.
+  ScriptedFrontEnd();
   ~ScriptedFrontEnd();  // removes every hook again
 
   // Setup answers, one per session pass; an empty queue ends the session. The optional
