@@ -75,9 +75,13 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
   gameHooks.empireControlPhase = [this]() {
     ++turnsPlayed;
     if (onTurn) onTurn();
+    const bool computers = static_cast<bool>(computerTurns);
+    if (computers && !gameOver) computerTurns();
     for (int p = 0; p < numPlayers && p < NUM_SEATS && !gameOver; ++p) {
       CheckMessages();
-      if (IsPlayedSeat(player[p].controller)) SendTurnDone(p);
+      if (!IsPlayedSeat(player[p].controller)) continue;
+      if (computers && player[p].turnFinished) continue;
+      SendTurnDone(p);
     }
     CheckMessages();
     skipGameSetup = 0;

@@ -30,6 +30,9 @@ class ScriptedFrontEnd {
   std::vector<std::string> offeredSaveNames;
   // Called at the start of every empire-control phase before the seats end their turns.
   std::function<void()> onTurn;
+  // When set, the computer seats' turns: run after onTurn, before the seats still unfinished end
+  // theirs (the runner ends each computer seat's turn itself). Unset, every seat is ended alike.
+  std::function<void()> computerTurns;
   // Builds a hand-made world in place of world generation and lands the seats on it. Without
   // it the planet is generated for real and each seat lands on the first free habitable territory.
   void UseFixtureWorld();
