@@ -1,7 +1,9 @@
 #include "presentation/presentation_services.h"
 
 #include "commands/net_intake.h"
+#include "ai/computer_player.h"
 #include "engine/game/headless_hooks.h"
+#include "engine/save/saving.h"
 #include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
 
@@ -87,6 +89,10 @@ int GetSeaUnitType(tagArmy* army) {
 }
 
 void EmpireControlPhase() {
+  // The computer seats play first; a game loaded meanwhile has its computer turns run afresh.
+  do {
+    newGameLoaded = 0;
+  } while (RunComputerTurns() != 0);
   if (gameHooks.empireControlPhase) gameHooks.empireControlPhase();
 }
 
