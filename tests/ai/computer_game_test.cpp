@@ -111,14 +111,17 @@ StateImage ImageAsSeatZero() {
   return TakeCanonicalImage();
 }
 
-// What only the master's computer player keeps: the seat's computer-player block (its
+// What only the master's computer player keeps: the machine-local generator, the seat's computer-player block (its
 // ministers' priorities) and its own rows of the analysis marks that saved territories carry
 // (spies and shrines it has seen). The tables of section 7 and 13 (jobs, task forces, feelings)
 // are not in the image at all.
 void ClearComputerKnowledge(StateImage& image, int seat) {
   for (const StateImage::Section& s : image.sections) {
     uint8_t* base = image.bytes.data() + s.offset;
-    if (s.name == "seats") {
+    if (s.name == "generators") {
+      // The machine-local generator, after the synchronised one's two words.
+      std::memset(base + 2 * sizeof(uint32_t), 0, sizeof(uint32_t));
+    } else if (s.name == "seats") {
       std::memset(base + static_cast<size_t>(seat) * sizeof(PLAYER) + offsetof(PLAYER, ai), 0,
                   sizeof(ENEMY_AI));
     } else if (s.name == "territories") {

@@ -1,5 +1,7 @@
 #include "support/computer_game.h"
 
+#include "ai/computer_player.h"
+#include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "support/game_script.h"
 #include "support/game_state_reset.h"
@@ -7,7 +9,14 @@
 #include "support/net_world_fixture.h"
 #include "support/scripted_front_end.h"
 
-std::function<void()> ComputerTurnRunner() { return {}; }
+std::function<void()> ComputerTurnRunner() {
+  return [] {
+    // As the human turn phase runs it: a game loaded meanwhile has its computer turns run afresh.
+    do {
+      newGameLoaded = 0;
+    } while (RunComputerTurns() != 0);
+  };
+}
 
 ComputerGameRun PlayComputerGame(const ComputerGameOptions& options, const std::string& folder) {
   ResetGameState();
