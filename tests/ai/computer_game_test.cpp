@@ -208,15 +208,24 @@ TEST(ComputerTurnLockStep, ASlaveFedTheMastersCommandsReachesTheMastersWorld) {
 
 // --- long games ----------------------------------------------------------------------------------
 
-// Several planets, twice the golden game's length: after every empire phase's computer turns the
-// pools hold (units in their lists, free lists whole, references in range).
-class ComputerGameSeeds : public testing::TestWithParam<uint32_t> {};
+// Several planets of every standard size, three times the golden game's length: after every
+// empire phase's computer turns the pools hold (units in their lists, free lists whole,
+// references in range), and the saved game is written.
+struct LongGame {
+  uint32_t seed;
+  int size;
+  int computers;
+};
+
+class ComputerGameSeeds : public testing::TestWithParam<LongGame> {};
 
 TEST_P(ComputerGameSeeds, LongGamesKeepThePoolsWhole) {
   TempFolder folder;
   ComputerGameOptions options;
-  options.seed = GetParam();
-  options.turns = 40;
+  options.seed = GetParam().seed;
+  options.size = GetParam().size;
+  options.computers = GetParam().computers;
+  options.turns = 60;
   options.runner = ComputerTurnRunner();
   std::string fault;
   options.afterComputers = [&fault] {
@@ -224,12 +233,16 @@ TEST_P(ComputerGameSeeds, LongGamesKeepThePoolsWhole) {
     if (f != nullptr && fault.empty()) fault = "turn " + std::to_string(gameTurn) + ": " + f;
   };
   const ComputerGameRun run = PlayComputerGame(options, folder.path());
-  ASSERT_TRUE(ComputersSeated(run, kComputers));
+  ASSERT_TRUE(ComputersSeated(run, options.computers));
   EXPECT_EQ(run.turnsPlayed, options.turns);
   EXPECT_EQ(fault, "");
   EXPECT_FALSE(run.saved.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Planets, ComputerGameSeeds, testing::Values(1u, 2u, 5u, 9u));
+INSTANTIATE_TEST_SUITE_P(Planets, ComputerGameSeeds,
+                         testing::Values(LongGame{1, WT_SMALL, 2}, LongGame{2, WT_SMALL, 3},
+                                         LongGame{5, WT_MEDIUM, 3}, LongGame{9, WT_MEDIUM, 4},
+                                         LongGame{13, WT_LARGE, 5}, LongGame{21, WT_LARGE, 6},
+                                         LongGame{34, WT_HUGE, 6}));
 
 }  // namespace

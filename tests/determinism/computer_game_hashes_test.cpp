@@ -15,7 +15,7 @@
 namespace {
 
 // The hash (FNV-1a) of the saved game after turn 20 of the game below.
-constexpr uint64_t kSavedGameHash = 0;
+constexpr uint64_t kSavedGameHash = 0x6857EA6E7CD80607ull;
 
 std::string Hex(uint64_t v) {
   char text[24];
