@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/job_queue.h"
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/net_intake.h"
@@ -89,6 +90,42 @@ TEST(ComputerGame, ComputerPlayersChangeTheGameAsTheirTurnsSay) {
       EXPECT_EQ(rate, 5);
     }
   }
+}
+
+// A game saved while the computer players hold jobs reads back to the same saved bytes, and
+// plays on from what was read with the pools whole. The continent table's statistics are the
+// world analysis' scratch, which a load rebuilds from the territories: the game is saved with
+// them rebuilt so, or the second file would differ there alone.
+TEST(ComputerGame, AGameSavedMidwayReadsBackToTheSameBytesAndPlaysOn) {
+  TempFolder folder;
+  TempFolder midway;
+  constexpr int kSaveTurn = 8;
+  ComputerGameOptions options;
+  options.turns = 16;
+  options.runner = ComputerTurnRunner();
+  std::vector<uint8_t> written, rewritten;
+  bool read = false;
+  int jobs = 0;
+  std::string fault;
+  options.afterComputers = [&] {
+    if (gameTurn == kSaveTurn) {
+      for (int p = 1; p <= kComputers; ++p) jobs += CountJobs(p);
+      InitContinents();
+      written = SavedGameBytes(midway.path());
+      read = SaveAndReload(midway.path());
+      rewritten = SavedGameBytes(midway.path());
+    }
+    const char* f = gameTurn >= kSaveTurn ? PoolFault() : nullptr;
+    if (f != nullptr && fault.empty()) fault = "turn " + std::to_string(gameTurn) + ": " + f;
+  };
+  const ComputerGameRun run = PlayComputerGame(options, folder.path());
+  ASSERT_TRUE(ComputersSeated(run, kComputers));
+  ASSERT_GT(jobs, 0) << "no computer player held a job when the game was saved";
+  ASSERT_TRUE(read);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(SaveDifference(rewritten, written), "");
+  EXPECT_EQ(run.turnsPlayed, options.turns);
+  EXPECT_EQ(fault, "");
 }
 
 // --- a computer turn on the master beside a slave ------------------------------------------------
