@@ -623,15 +623,21 @@ TEST_F(ComputerTurns, AGameLoadedDuringATurnStartsThePhaseAgain) {
   EXPECT_EQ(events, (std::vector<std::string>{"analyse 0", "turn 0 in box"}));
   EXPECT_EQ(V(player[4].turnFinished), 0);
 
-  // The phase runs the computer turns until no load interrupts them, then the human's part.
+  // The phase runs the computer turns until no load interrupts them.
   for (int p : {0, 4}) player[p].turnFinished = 0;
   events.clear();
   loadsLeft = 1;
-  gameHooks.empireControlPhase = [] { events.emplace_back("human"); };
   EmpireControlPhase();
   EXPECT_EQ(events, (std::vector<std::string>{"analyse 0", "turn 0 in box", "analyse 4",
-                                              "turn 4 in box", "human"}));
+                                              "turn 4 in box"}));
   EXPECT_EQ(newGameLoaded, 0);
+
+  // A headless front end's hook owns the whole phase: it decides whether computers play.
+  for (int p : {0, 4}) player[p].turnFinished = 0;
+  events.clear();
+  gameHooks.empireControlPhase = [] { events.emplace_back("front end"); };
+  EmpireControlPhase();
+  EXPECT_EQ(events, (std::vector<std::string>{"front end"}));
 }
 
 }  // namespace
