@@ -39,19 +39,11 @@
 #include "screens/message_box.h"
 
 // --- handler tables ------------------------------------------------------------------------------
-//
-// A record names a handler by its row in the table of its signature; row 0 is "none", so a
-// zeroed block names nothing.
 
 namespace {
 
-constexpr AiPlayerHandler kPlayerHandlers[] = {nullptr, QuorInit, Quor};
-constexpr AiChatHandler kChatHandlers[] = {nullptr, DefaultChatHandlers};
-constexpr AiCustomHandler kCustomHandlers[] = {nullptr, DefaultCustomHandlers};
-constexpr AiEventHandler kEventHandlers[] = {nullptr, AIEventHandler};
-constexpr MinisterPassHandler kPassHandlers[] = {
-    nullptr,
-    DefaultMinister,
+// Rows 4 x department + pass, then the empty default.
+constexpr MinisterPassHandler kPassHandlers[DEFAULT_MINISTER_ROW + 1] = {
     DefenseMinisterPass1,    DefenseMinisterPass2,    DefenseMinisterPass3,
     DefenseMinisterPass4,    WarMinisterPass1,        WarMinisterPass2,
     WarMinisterPass3,        WarMinisterPass4,        GovernmentMinisterPass1,
@@ -60,51 +52,46 @@ constexpr MinisterPassHandler kPassHandlers[] = {
     EconomicMinisterPass4,   TechMinisterPass1,       TechMinisterPass2,
     TechMinisterPass3,       TechMinisterPass4,       LaborMinisterPass1,
     LaborMinisterPass2,      LaborMinisterPass3,      LaborMinisterPass4,
+    DefaultMinister,
 };
-// Row of the first pass of each department in kPassHandlers, in MINISTERS order.
-constexpr uint32_t kFirstPassRow[TOTAL_MINISTERS] = {2, 6, 10, 14, 18, 22};
 
-template <typename Fn, size_t N>
-Fn ResolveRow(const Fn (&table)[N], uint32_t row) {
-  return row < N ? table[row] : nullptr;
-}
-
-template <typename Fn, size_t N>
-uint32_t RowOf(const Fn (&table)[N], Fn fn) {
-  if (fn == nullptr) return 0;
-  for (uint32_t i = 1; i < N; ++i) {
-    if (table[i] == fn) return i;
-  }
-  return 0;
+constexpr MinisterPassHandlerIndex PassRow(int department, int pass) {
+  return MinisterPassHandlerIndex{static_cast<uint32_t>(department * 4 + pass)};
 }
 
 constexpr ROM_MINISTER RomRow(int which) {
-  const uint32_t first = kFirstPassRow[which];
-  return ROM_MINISTER{which, {{first}, {first + 1}, {first + 2}, {first + 3}}};
+  return ROM_MINISTER{which, {PassRow(which, PASS1), PassRow(which, PASS2), PassRow(which, PASS3),
+                              PassRow(which, PASS4)}};
+}
+
+const ENEMY_AI_STATIC* PersonaRow(uint32_t row) {
+  return row < COMPUTER_AI_ROWS ? &computerAI[row] : nullptr;
 }
 
 }  // namespace
 
-AiPlayerHandler ResolveAiPlayerHandler(AiPlayerHandlerIndex index) {
-  return ResolveRow(kPlayerHandlers, index.value);
+AiPlayerHandler ResolveInitAI(AiPlayerHandlerIndex index) {
+  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
+  return row != nullptr ? row->InitAI : nullptr;
 }
-AiChatHandler ResolveAiChatHandler(AiChatHandlerIndex index) {
-  return ResolveRow(kChatHandlers, index.value);
+AiPlayerHandler ResolvePresident(AiPlayerHandlerIndex index) {
+  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
+  return row != nullptr ? row->President : nullptr;
 }
-AiCustomHandler ResolveAiCustomHandler(AiCustomHandlerIndex index) {
-  return ResolveRow(kCustomHandlers, index.value);
+AiChatHandler ResolveGetChat(AiChatHandlerIndex index) {
+  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
+  return row != nullptr ? row->GetChat : nullptr;
 }
-AiEventHandler ResolveAiEventHandler(AiEventHandlerIndex index) {
-  return ResolveRow(kEventHandlers, index.value);
+AiCustomHandler ResolveGetCustom(AiCustomHandlerIndex index) {
+  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
+  return row != nullptr ? row->GetCustom : nullptr;
 }
-MinisterPassHandler ResolveMinisterPassHandler(MinisterPassHandlerIndex index) {
-  return ResolveRow(kPassHandlers, index.value);
+AiEventHandler ResolveGetEvent(AiEventHandlerIndex index) {
+  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
+  return row != nullptr ? row->GetEvent : nullptr;
 }
-AiPlayerHandlerIndex AiPlayerHandlerRow(AiPlayerHandler fn) {
-  return AiPlayerHandlerIndex{RowOf(kPlayerHandlers, fn)};
-}
-MinisterPassHandlerIndex MinisterPassHandlerRow(MinisterPassHandler fn) {
-  return MinisterPassHandlerIndex{RowOf(kPassHandlers, fn)};
+MinisterPassHandler ResolveMinisterPass(MinisterPassHandlerIndex index) {
+  return index.value <= DEFAULT_MINISTER_ROW ? kPassHandlers[index.value] : nullptr;
 }
 
 // --- tables --------------------------------------------------------------------------------------
@@ -287,14 +274,15 @@ void InitAIData(int p) {
   const int controller = player[p].controller;
   const ENEMY_AI_STATIC* row = ComputerAIRow(controller);
   if (row == nullptr) return;
+  const uint32_t persona = static_cast<uint32_t>(controller - CONTROLLER_FIRST_COMPUTER);
   ENEMY_AI ai = player[p].ai;
-  ai.name = controller - CONTROLLER_FIRST_COMPUTER;
-  ai.InitAI = AiPlayerHandlerRow(row->InitAI);
-  ai.President = AiPlayerHandlerRow(row->President);
-  ai.GetChat = AiChatHandlerIndex{RowOf(kChatHandlers, row->GetChat)};
-  ai.GetCustom = AiCustomHandlerIndex{RowOf(kCustomHandlers, row->GetCustom)};
-  ai.GetEvent = AiEventHandlerIndex{RowOf(kEventHandlers, row->GetEvent)};
-  const MinisterPassHandlerIndex none = MinisterPassHandlerRow(DefaultMinister);
+  ai.name = static_cast<int32_t>(persona);
+  ai.InitAI = AiPlayerHandlerIndex{persona};
+  ai.President = AiPlayerHandlerIndex{persona};
+  ai.GetChat = AiChatHandlerIndex{persona};
+  ai.GetCustom = AiCustomHandlerIndex{persona};
+  ai.GetEvent = AiEventHandlerIndex{persona};
+  const MinisterPassHandlerIndex none{DEFAULT_MINISTER_ROW};
   for (int i = 0; i < TOTAL_MINISTERS; ++i) {
     MINISTER m{};
     m.id = static_cast<int8_t>(i);

@@ -32,16 +32,18 @@ extern const ENEMY_AI_STATIC computerAI[COMPUTER_AI_ROWS];
 // unassigned 127 and any controller past the table have none and are never played.
 const ENEMY_AI_STATIC* ComputerAIRow(int controller);
 
-// The handlers an ENEMY_AI block names through its table rows; null for row 0 (no handler) and
-// for a row outside its table.
-AiPlayerHandler ResolveAiPlayerHandler(AiPlayerHandlerIndex index);
-AiChatHandler ResolveAiChatHandler(AiChatHandlerIndex index);
-AiCustomHandler ResolveAiCustomHandler(AiCustomHandlerIndex index);
-AiEventHandler ResolveAiEventHandler(AiEventHandlerIndex index);
-MinisterPassHandler ResolveMinisterPassHandler(MinisterPassHandlerIndex index);
-// The table rows of the handlers; row 0 for a function that is in no table.
-AiPlayerHandlerIndex AiPlayerHandlerRow(AiPlayerHandler fn);
-MinisterPassHandlerIndex MinisterPassHandlerRow(MinisterPassHandler fn);
+// The handlers an ENEMY_AI block names. Each handler field holds the persona row (the same row
+// in every field, as the saved-game reader binds it); each minister's pass fields hold rows of
+// the pass table, 4 x department + pass, with DEFAULT_MINISTER_ROW for the empty default. A row
+// outside its table names nothing (null).
+inline constexpr uint32_t MINISTER_PASS_ROWS = TOTAL_MINISTERS * 4;
+inline constexpr uint32_t DEFAULT_MINISTER_ROW = MINISTER_PASS_ROWS;
+AiPlayerHandler ResolveInitAI(AiPlayerHandlerIndex index);
+AiPlayerHandler ResolvePresident(AiPlayerHandlerIndex index);
+AiChatHandler ResolveGetChat(AiChatHandlerIndex index);
+AiCustomHandler ResolveGetCustom(AiCustomHandlerIndex index);
+AiEventHandler ResolveGetEvent(AiEventHandlerIndex index);
+MinisterPassHandler ResolveMinisterPass(MinisterPassHandlerIndex index);
 
 // --- ministers ---------------------------------------------------------------------------------
 

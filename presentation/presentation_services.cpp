@@ -89,15 +89,13 @@ int GetSeaUnitType(tagArmy* army) {
 }
 
 void EmpireControlPhase() {
-  // A headless front end owns the whole phase, computer turns included.
-  if (gameHooks.empireControlPhase) {
-    gameHooks.empireControlPhase();
-    return;
-  }
   // The computer seats play first; a game loaded meanwhile has its computer turns run afresh.
-  do {
-    newGameLoaded = 0;
-  } while (RunComputerTurns() != 0);
+  if (!gameHooks.computerSeatsScripted) {
+    do {
+      newGameLoaded = 0;
+    } while (RunComputerTurns() != 0);
+  }
+  if (gameHooks.empireControlPhase) gameHooks.empireControlPhase();
 }
 
 void StartAutoTimer(int seconds) {}

@@ -148,19 +148,16 @@ StateImage ImageAsSeatZero() {
   return TakeCanonicalImage();
 }
 
-// What only the master's computer player keeps: the machine-local generator, the seat's computer-player block (its
-// ministers' priorities) and its own rows of the analysis marks that saved territories carry
-// (spies and shrines it has seen). The tables of section 7 and 13 (jobs, task forces, feelings)
-// are not in the image at all.
+// What only the master's computer player keeps and the canonical image still holds: the
+// machine-local generator and the seat's own rows of the analysis marks that saved territories
+// carry (spies and shrines it has seen). Its computer-player block is left out of every image;
+// the tables of sections 7 and 13 (jobs, task forces, feelings, continents) are not in it.
 void ClearComputerKnowledge(StateImage& image, int seat) {
   for (const StateImage::Section& s : image.sections) {
     uint8_t* base = image.bytes.data() + s.offset;
     if (s.name == "generators") {
       // The machine-local generator, after the synchronised one's two words.
       std::memset(base + 2 * sizeof(uint32_t), 0, sizeof(uint32_t));
-    } else if (s.name == "seats") {
-      std::memset(base + static_cast<size_t>(seat) * sizeof(PLAYER) + offsetof(PLAYER, ai), 0,
-                  sizeof(ENEMY_AI));
     } else if (s.name == "territories") {
       for (size_t r = 0; r < s.size / s.recordSize; ++r) {
         uint8_t* t = base + r * s.recordSize;

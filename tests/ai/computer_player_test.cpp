@@ -113,11 +113,11 @@ TEST_F(ComputerPlayer, InitAIDataBindsOnlyControllersWithAPersonaRow) {
     }
     const ENEMY_AI ai = player[2].ai;
     EXPECT_EQ(V(ai.name), 0);
-    EXPECT_EQ(ResolveAiPlayerHandler(ai.InitAI), &QuorInit);
-    EXPECT_EQ(ResolveAiPlayerHandler(ai.President), &Quor);
-    EXPECT_EQ(ResolveAiChatHandler(ai.GetChat), &DefaultChatHandlers);
-    EXPECT_EQ(ResolveAiCustomHandler(ai.GetCustom), &DefaultCustomHandlers);
-    EXPECT_EQ(ResolveAiEventHandler(ai.GetEvent), &AIEventHandler);
+    EXPECT_EQ(ResolveInitAI(ai.InitAI), &QuorInit);
+    EXPECT_EQ(ResolvePresident(ai.President), &Quor);
+    EXPECT_EQ(ResolveGetChat(ai.GetChat), &DefaultChatHandlers);
+    EXPECT_EQ(ResolveGetCustom(ai.GetCustom), &DefaultCustomHandlers);
+    EXPECT_EQ(ResolveGetEvent(ai.GetEvent), &AIEventHandler);
     EXPECT_EQ(MinisterPriorities(2), (std::vector<int>{20, 10, 0, 30, 40, 50}));
     const MinisterPassHandler firstPasses[TOTAL_MINISTERS] = {
         DefenseMinisterPass1,  WarMinisterPass1,  GovernmentMinisterPass1,
@@ -128,8 +128,8 @@ TEST_F(ComputerPlayer, InitAIDataBindsOnlyControllersWithAPersonaRow) {
     for (int i = 0; i < TOTAL_MINISTERS; ++i) {
       const MINISTER m = ai.minister[i];
       EXPECT_EQ(V(m.id), i);
-      EXPECT_EQ(ResolveMinisterPassHandler(m.ai1), firstPasses[i]);
-      EXPECT_EQ(ResolveMinisterPassHandler(m.ai4), lastPasses[i]);
+      EXPECT_EQ(ResolveMinisterPass(m.ai1), firstPasses[i]);
+      EXPECT_EQ(ResolveMinisterPass(m.ai4), lastPasses[i]);
       // Whatever the block held before is cleared.
       EXPECT_EQ(V(m.myStuff[0]), 0);
       EXPECT_EQ(V(m.vars[7]), 0);
@@ -141,10 +141,11 @@ TEST_F(ComputerPlayer, InitAIDataBindsOnlyControllersWithAPersonaRow) {
 }
 
 TEST_F(ComputerPlayer, HandlerRowsOutsideTheirTablesNameNothing) {
-  EXPECT_EQ(ResolveAiPlayerHandler(AiPlayerHandlerIndex{0}), nullptr);
-  EXPECT_EQ(ResolveAiPlayerHandler(AiPlayerHandlerIndex{0xA5A5A5A5u}), nullptr);
-  EXPECT_EQ(ResolveMinisterPassHandler(MinisterPassHandlerIndex{1000}), nullptr);
-  EXPECT_EQ(ResolveAiEventHandler(AiEventHandlerIndex{2}), nullptr);
+  EXPECT_EQ(ResolvePresident(AiPlayerHandlerIndex{1}), nullptr);
+  EXPECT_EQ(ResolveInitAI(AiPlayerHandlerIndex{0xA5A5A5A5u}), nullptr);
+  EXPECT_EQ(ResolveGetEvent(AiEventHandlerIndex{COMPUTER_AI_ROWS}), nullptr);
+  EXPECT_EQ(ResolveMinisterPass(MinisterPassHandlerIndex{DEFAULT_MINISTER_ROW}), &DefaultMinister);
+  EXPECT_EQ(ResolveMinisterPass(MinisterPassHandlerIndex{DEFAULT_MINISTER_ROW + 1}), nullptr);
   EXPECT_EQ(ComputerAIRow(2), nullptr);
   ASSERT_NE(ComputerAIRow(3), nullptr);
   EXPECT_STREQ(ComputerAIRow(3)->name, "Quorvel");
@@ -195,15 +196,15 @@ TEST_F(ComputerPlayer, SetupMinistersTakesPassesFromTheNamedDepartmentAndClearsO
   ai = player[kSeat].ai;
   EXPECT_EQ(MinisterPriorities(kSeat), (std::vector<int>{0, 3, 6, 9, 12, 15}));
   EXPECT_EQ(V(ai.minister[0].id), 0);
-  EXPECT_EQ(ResolveMinisterPassHandler(ai.minister[0].ai2), &LaborMinisterPass2);
-  EXPECT_EQ(ResolveMinisterPassHandler(ai.minister[5].ai3), &DefenseMinisterPass3);
+  EXPECT_EQ(ResolveMinisterPass(ai.minister[0].ai2), &LaborMinisterPass2);
+  EXPECT_EQ(ResolveMinisterPass(ai.minister[5].ai3), &DefenseMinisterPass3);
   EXPECT_EQ(V(ai.minister[4].myStuff[2]), 77);
 
   SetupMinisters(kSeat, myWarGuys, 1);
   ai = player[kSeat].ai;
   EXPECT_EQ(MinisterPriorities(kSeat), SetPriorities(myWarGuys));
   EXPECT_EQ(V(ai.minister[4].myStuff[2]), 0);
-  EXPECT_EQ(ResolveMinisterPassHandler(ai.minister[4].ai1), &TechMinisterPass1);
+  EXPECT_EQ(ResolveMinisterPass(ai.minister[4].ai1), &TechMinisterPass1);
 }
 
 TEST_F(ComputerPlayer, SetMinisterPrioritiesPicksTheFirstMatchingSet) {
@@ -623,21 +624,23 @@ TEST_F(ComputerTurns, AGameLoadedDuringATurnStartsThePhaseAgain) {
   EXPECT_EQ(events, (std::vector<std::string>{"analyse 0", "turn 0 in box"}));
   EXPECT_EQ(V(player[4].turnFinished), 0);
 
-  // The phase runs the computer turns until no load interrupts them.
+  // The phase runs the computer turns until no load interrupts them, then the human's part.
   for (int p : {0, 4}) player[p].turnFinished = 0;
   events.clear();
   loadsLeft = 1;
+  gameHooks.empireControlPhase = [] { events.emplace_back("human"); };
   EmpireControlPhase();
   EXPECT_EQ(events, (std::vector<std::string>{"analyse 0", "turn 0 in box", "analyse 4",
-                                              "turn 4 in box"}));
+                                              "turn 4 in box", "human"}));
   EXPECT_EQ(newGameLoaded, 0);
+}
 
-  // A headless front end's hook owns the whole phase: it decides whether computers play.
-  for (int p : {0, 4}) player[p].turnFinished = 0;
-  events.clear();
-  gameHooks.empireControlPhase = [] { events.emplace_back("front end"); };
+TEST_F(ComputerTurns, APhaseWhoseDriverScriptsTheComputerSeatsRunsNoComputerTurn) {
+  gameHooks.computerSeatsScripted = true;
+  gameHooks.empireControlPhase = [] { events.emplace_back("human"); };
   EmpireControlPhase();
-  EXPECT_EQ(events, (std::vector<std::string>{"front end"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"human"}));
+  EXPECT_EQ(V(player[0].turnFinished), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/fixture_world.h"
 
 ScriptedFrontEnd::ScriptedFrontEnd() {
+  gameHooks.computerSeatsScripted = true;
   gameHooks.getGameOptions = [this]() {
     if (options_.empty()) return 0;
     auto [answer, action] = options_.front();
@@ -75,8 +76,9 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
   gameHooks.empireControlPhase = [this]() {
     ++turnsPlayed;
     if (onTurn) onTurn();
-    const bool computers = static_cast<bool>(computerTurns);
-    if (computers && !gameOver) computerTurns();
+    if (computerTurns && !gameOver) computerTurns();
+    // Seats whose turn a computer player has ended already are not ended twice.
+    const bool computers = computerTurns || !gameHooks.computerSeatsScripted;
     for (int p = 0; p < numPlayers && p < NUM_SEATS && !gameOver; ++p) {
       CheckMessages();
       if (!IsPlayedSeat(player[p].controller)) continue;
