@@ -1,5 +1,5 @@
-// A game the computer players play: three computer seats beside a scripted human, 20 turns on a
-// generated planet. Played twice from the same seeds it saves the same game byte for byte, and
+// A game the computer players play: three computer seats, played by the game's own turn phase,
+// beside a scripted human, 20 turns on a generated planet. Played twice from the same seeds it saves the same game byte for byte, and
 // the saved game's hash is pinned, so every build and compiler must reproduce it.
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@
 
 namespace {
 
-// The hash (FNV-1a) of the saved game after turn 20 of the game below.
-constexpr uint64_t kSavedGameHash = 0x6857EA6E7CD80607ull;
+// The hash (FNV-1a) of the saved game after turn 20 of the game below (taken in turn 21's phase,
+// once its computer turns have run).
+constexpr uint64_t kSavedGameHash = 0x67939B5F7831558Eull;
 
 std::string Hex(uint64_t v) {
   char text[24];
@@ -26,7 +27,7 @@ std::string Hex(uint64_t v) {
 TEST(ComputerGameHashes, TwoRunsSaveTheSameGameWithThePinnedHash) {
   TempFolder folder;
   ComputerGameOptions options;
-  options.runner = ComputerTurnRunner();
+  options.throughTurnPhase = true;
   const ComputerGameRun first = PlayComputerGame(options, folder.path());
   ASSERT_TRUE(ComputersSeated(first, options.computers));
   ASSERT_EQ(first.turnsPlayed, options.turns);

@@ -1,6 +1,7 @@
 #include "support/computer_game.h"
 
 #include "ai/computer_player.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "support/game_script.h"
@@ -30,7 +31,12 @@ ComputerGameRun PlayComputerGame(const ComputerGameOptions& options, const std::
   game.size = options.size;
   // The game after the last turn is taken at the start of the turn after it.
   game.turns = options.turns + 1;
+  if (options.throughTurnPhase) gameHooks.computerSeatsScripted = false;
   game.onTurn = [&] {
+    if (options.throughTurnPhase && gameTurn <= options.turns) {
+      ++run.turnsPlayed;
+      if (options.afterComputers) options.afterComputers();
+    }
     if (gameTurn == 1) {
       for (int p = 0; p < NUM_SEATS; ++p) {
         run.controllers[static_cast<size_t>(p)] = player[p].controller;
@@ -43,7 +49,7 @@ ComputerGameRun PlayComputerGame(const ComputerGameOptions& options, const std::
     }
     if (options.scriptHuman) script.PlayTurn();
   };
-  fe.computerTurns = [&] {
+  if (!options.throughTurnPhase) fe.computerTurns = [&] {
     if (gameTurn > options.turns) return;
     if (options.runner) options.runner();
     ++run.turnsPlayed;

@@ -19,9 +19,13 @@ struct ComputerGameOptions {
   int turns = 20;
   int size = WT_MEDIUM;
   bool scriptHuman = true;  // false: the human seat only ends its turns
-  // The computer seats' turns. Empty: they only end their turns, as in a game without computer
-  // players. ComputerTurnRunner() is the game's own.
+  // The computer seats' turns, run by the front end after the human's orders. Empty: they only
+  // end their turns, as in a game without computer players. ComputerTurnRunner() is the game's
+  // own.
   std::function<void()> runner;
+  // Instead of runner: the game's turn phase plays the computer seats itself, first in every
+  // phase, as a game without a scripted driver does.
+  bool throughTurnPhase = false;
   // After the computer seats' turns in every turn the game plays (turn 1..turns).
   std::function<void()> afterComputers;
 };
@@ -30,7 +34,8 @@ struct ComputerGameRun {
   // The seats' controllers once the seats have landed (turn 1's empire phase).
   std::array<int8_t, NUM_SEATS> controllers{};
   int turnsPlayed = 0;  // empire phases whose computer turns ran
-  // The game once the last turn's rules have run: the saved game and the canonical image.
+  // The game once the last turn's rules have run (through the turn phase: and the next phase's
+  // computer turns): the saved game and the canonical image.
   std::vector<uint8_t> saved;
   StateImage image;
 };
