@@ -249,6 +249,7 @@ struct LongGame {
   uint32_t seed;
   int size;
   int computers;
+  bool throughTurnPhase;  // the game's turn phase plays the computers, not the front end
 };
 
 class ComputerGameSeeds : public testing::TestWithParam<LongGame> {};
@@ -260,7 +261,11 @@ TEST_P(ComputerGameSeeds, LongGamesKeepThePoolsWhole) {
   options.size = GetParam().size;
   options.computers = GetParam().computers;
   options.turns = 60;
-  options.runner = ComputerTurnRunner();
+  if (GetParam().throughTurnPhase) {
+    options.throughTurnPhase = true;
+  } else {
+    options.runner = ComputerTurnRunner();
+  }
   std::string fault;
   options.afterComputers = [&fault] {
     const char* f = PoolFault();
@@ -273,10 +278,11 @@ TEST_P(ComputerGameSeeds, LongGamesKeepThePoolsWhole) {
   EXPECT_FALSE(run.saved.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Planets, ComputerGameSeeds,
-                         testing::Values(LongGame{1, WT_SMALL, 2}, LongGame{2, WT_SMALL, 3},
-                                         LongGame{5, WT_MEDIUM, 3}, LongGame{9, WT_MEDIUM, 4},
-                                         LongGame{13, WT_LARGE, 5}, LongGame{21, WT_LARGE, 6},
-                                         LongGame{34, WT_HUGE, 6}));
+INSTANTIATE_TEST_SUITE_P(
+    Planets, ComputerGameSeeds,
+    testing::Values(LongGame{1, WT_SMALL, 2, false}, LongGame{2, WT_SMALL, 3, true},
+                    LongGame{5, WT_MEDIUM, 3, false}, LongGame{9, WT_MEDIUM, 4, true},
+                    LongGame{13, WT_LARGE, 5, false}, LongGame{21, WT_LARGE, 6, true},
+                    LongGame{34, WT_HUGE, 6, false}, LongGame{55, WT_HUGE, 6, true}));
 
 }  // namespace
