@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "ai/ai_chat.h"
@@ -64,31 +65,32 @@ constexpr ROM_MINISTER RomRow(int which) {
                               PassRow(which, PASS4)}};
 }
 
-const ENEMY_AI_STATIC* PersonaRow(uint32_t row) {
-  return row < COMPUTER_AI_ROWS ? &computerAI[row] : nullptr;
+}  // namespace
+
+namespace {
+
+// The handler that field of the persona row names; null for a row past the table.
+template <auto Field>
+auto PersonaHandler(uint32_t row) -> std::remove_reference_t<decltype(computerAI[0].*Field)> {
+  return row < COMPUTER_AI_ROWS ? computerAI[row].*Field : nullptr;
 }
 
 }  // namespace
 
 AiPlayerHandler ResolveInitAI(AiPlayerHandlerIndex index) {
-  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
-  return row != nullptr ? row->InitAI : nullptr;
+  return PersonaHandler<&ENEMY_AI_STATIC::InitAI>(index.value);
 }
 AiPlayerHandler ResolvePresident(AiPlayerHandlerIndex index) {
-  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
-  return row != nullptr ? row->President : nullptr;
+  return PersonaHandler<&ENEMY_AI_STATIC::President>(index.value);
 }
 AiChatHandler ResolveGetChat(AiChatHandlerIndex index) {
-  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
-  return row != nullptr ? row->GetChat : nullptr;
+  return PersonaHandler<&ENEMY_AI_STATIC::GetChat>(index.value);
 }
 AiCustomHandler ResolveGetCustom(AiCustomHandlerIndex index) {
-  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
-  return row != nullptr ? row->GetCustom : nullptr;
+  return PersonaHandler<&ENEMY_AI_STATIC::GetCustom>(index.value);
 }
 AiEventHandler ResolveGetEvent(AiEventHandlerIndex index) {
-  const ENEMY_AI_STATIC* row = PersonaRow(index.value);
-  return row != nullptr ? row->GetEvent : nullptr;
+  return PersonaHandler<&ENEMY_AI_STATIC::GetEvent>(index.value);
 }
 MinisterPassHandler ResolveMinisterPass(MinisterPassHandlerIndex index) {
   return index.value <= DEFAULT_MINISTER_ROW ? kPassHandlers[index.value] : nullptr;
@@ -266,6 +268,19 @@ int MoraleTotal(const tagTer* t) {
 }
 
 }  // namespace
+
+void ClearComputerPlayerState() {
+  quorStepHooks = DefaultQuorStepHooks();
+  std::memset(tLoop, 0, sizeof tLoop);
+  lastPlayerLinked = -1;
+  lastTurnLinked = -1;
+  std::memset(defenseStyle, 0, sizeof defenseStyle);
+  std::memset(AIRandomness, 0, sizeof AIRandomness);
+  std::memset(enemyRate, 0, sizeof enemyRate);
+  std::memset(enemyTarg, 0, sizeof enemyTarg);
+  inComputerAI = 0;
+  activePlayer = 0;
+}
 
 // --- set-up --------------------------------------------------------------------------------------
 

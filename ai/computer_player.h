@@ -131,6 +131,9 @@ extern int32_t inComputerAI;
 // The seat whose computer turn runs.
 extern int32_t activePlayer;
 
+// Puts this module's tables, ring, flags and step hooks back as the program starts them.
+void ClearComputerPlayerState();
+
 // --- set-up --------------------------------------------------------------------------------------
 
 void QuorInit(int p);

@@ -1,9 +1,7 @@
 #include "presentation/presentation_services.h"
 
 #include "commands/net_intake.h"
-#include "ai/computer_player.h"
 #include "engine/game/headless_hooks.h"
-#include "engine/save/saving.h"
 #include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
 
@@ -86,16 +84,6 @@ int GetSeaUnitType(tagArmy* army) {
     default:
       return 0;
   }
-}
-
-void EmpireControlPhase() {
-  // The computer seats play first; a game loaded meanwhile has its computer turns run afresh.
-  if (!gameHooks.computerSeatsScripted) {
-    do {
-      newGameLoaded = 0;
-    } while (RunComputerTurns() != 0);
-  }
-  if (gameHooks.empireControlPhase) gameHooks.empireControlPhase();
 }
 
 void StartAutoTimer(int seconds) {}

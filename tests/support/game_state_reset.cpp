@@ -89,16 +89,7 @@ void ResetGameState() {
   numContinents = 0;
   chosenAITeam = 0;
   movingArmy = nullptr;
-  quorStepHooks = DefaultQuorStepHooks();
-  std::memset(tLoop, 0, sizeof tLoop);
-  lastPlayerLinked = -1;
-  lastTurnLinked = -1;
-  std::memset(defenseStyle, 0, sizeof defenseStyle);
-  std::memset(AIRandomness, 0, sizeof AIRandomness);
-  std::memset(enemyRate, 0, sizeof enemyRate);
-  std::memset(enemyTarg, 0, sizeof enemyTarg);
-  inComputerAI = 0;
-  activePlayer = 0;
+  ClearComputerPlayerState();
 
   // Session, set-up and network state.
   map_ok = 0;
