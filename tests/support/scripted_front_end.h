@@ -33,6 +33,10 @@ class ScriptedFrontEnd {
   std::vector<std::string> offeredSaveNames;
   // Called at the start of every empire-control phase before the seats end their turns.
   std::function<void()> onTurn;
+  // When set, the computer seats' turns as the test runs them (gameHooks.computerSeatsScripted
+  // left set): after onTurn, before the seats still unfinished end theirs; the runner ends each
+  // computer seat's turn itself.
+  std::function<void()> computerTurns;
   // Builds a hand-made world in place of world generation and lands the seats on it. Without
   // it the planet is generated for real and each seat lands on the first free habitable territory.
   void UseFixtureWorld();
