@@ -40,13 +40,6 @@ int TerritoriesAreAdjacent(tagTer* t1, tagTer* t2) {
   return IsConnected(*t1, t2->tNum) ? 1 : 0;
 }
 
-void InitAIData(int p) {}
-
-void ResetAllAIs() {
-  // The rest of the reset comes with the computer players; the jobs already live in their pool.
-  CleanUpJobs();
-}
-
 void InitAIFeelings() {}
 
 void InitLateFeelings(int p) {}
@@ -71,4 +64,5 @@ void RemoveDeadTaskForceMembers(TASK_FORCE* tf) {}
 
 void StrangeCargo(tagArmy* ship, tagArmy* army) {}
 
-// SetContinents, InitContinents and ResetSpecialAIFields live in ai/continents.cpp.
+// SetContinents, InitContinents and ResetSpecialAIFields live in ai/continents.cpp; InitAIData
+// and ResetAllAIs in ai/computer_player.cpp.

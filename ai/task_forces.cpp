@@ -13,3 +13,7 @@ TASK_FORCE* CreateTaskForce(int pNum, int rNum, int enemy, tagTer* dst, int goal
 }
 
 void AddToTaskForce(TASK_FORCE* tf, tagArmy* army) {}
+
+void CleanUpTaskForces(int pNum) {}
+
+void ProcessTaskForces(int pNum) {}

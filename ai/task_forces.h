@@ -19,3 +19,7 @@ TASK_FORCE* FindTransportTF(int pNum, tagTer* t);
 TASK_FORCE* CreateTaskForce(int pNum, int rNum, int enemy, tagTer* dst, int goal, int priority);
 // Adds army to tf's lowest empty member slot (nothing when it is a member or tf is full).
 void AddToTaskForce(TASK_FORCE* tf, tagArmy* army);
+// Clears the members of pNum's task forces that are gone; at the start of its turn.
+void CleanUpTaskForces(int pNum);
+// Runs every task force of pNum.
+void ProcessTaskForces(int pNum);

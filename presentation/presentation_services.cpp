@@ -86,10 +86,6 @@ int GetSeaUnitType(tagArmy* army) {
   }
 }
 
-void EmpireControlPhase() {
-  if (gameHooks.empireControlPhase) gameHooks.empireControlPhase();
-}
-
 void StartAutoTimer(int seconds) {}
 
 void CheckLastPlayerClock() {}

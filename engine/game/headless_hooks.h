@@ -19,6 +19,8 @@ struct GameHooks {
                      intptr_t x1, intptr_t x2)>
       logEvent;
   std::function<void(const char* step)> trace;  // each step of the session and turn loops
+  // The driver ends the computer seats' turns itself, so the turn phase runs no computer turn.
+  bool computerSeatsScripted = false;
   // The save screen: given the offered file name (null: none), the chosen path or null for a
   // cancel; *isMap tells whether a map is saved.
   std::function<const char*(const char* offeredName, int* isMap)> saveGameDialog;

@@ -33,10 +33,13 @@ class GameScript {
  public:
   explicit GameScript(uint32_t seed) : gen_(seed) {}
 
+  // From now on the script leaves the computer seats (and their units) to the computer players.
+  void LeaveComputersAlone() { humansOnly_ = true; }
+
   // One turn of orders for every seat in play, seat by seat, then the units by identifier.
   void PlayTurn() {
     for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
-      if (!IsPlayedSeat(player[p].controller)) continue;
+      if (!Plays(p)) continue;
       ChooseResearch(p);
       StartBuilding(p);
       AssignWorkers(p);
@@ -48,6 +51,11 @@ class GameScript {
   }
 
  private:
+  bool Plays(int p) const {
+    const int8_t c = player[p].controller;
+    return IsPlayedSeat(c) && (!humansOnly_ || IsHumanController(c));
+  }
+
   int Pick(int n) { return n <= 0 ? 0 : static_cast<int>(gen_() % static_cast<uint32_t>(n)); }
   bool Chance(int percent) { return Pick(100) < percent; }
   template <typename T>
@@ -198,7 +206,7 @@ class GameScript {
       tagArmy* a = FindArmyByGlobalID(gid);  // an earlier order may have ended it
       if (a == nullptr || a->type == NO_UNIT) continue;
       const int p = a->owner;
-      if (!IsSeat(p) || p >= numPlayers || !IsPlayedSeat(player[p].controller)) continue;
+      if (!IsSeat(p) || p >= numPlayers || !Plays(p)) continue;
       const int race = player[p].race;
       if ((a->type == COLONIZER || a->type == SEA_COLONIZER) &&
           IsLegalMission(a, MISSION_BUILD_SETTLEMENT, race)) {
@@ -218,4 +226,5 @@ class GameScript {
   }
 
   std::mt19937 gen_;
+  bool humansOnly_ = false;
 };

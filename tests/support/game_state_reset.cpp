@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ai/ai_services.h"
+#include "ai/computer_player.h"
 #include "ai/continents.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
@@ -88,6 +89,7 @@ void ResetGameState() {
   numContinents = 0;
   chosenAITeam = 0;
   movingArmy = nullptr;
+  ClearComputerPlayerState();
 
   // Session, set-up and network state.
   map_ok = 0;

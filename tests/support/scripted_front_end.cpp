@@ -11,6 +11,7 @@
 #include "support/fixture_world.h"
 
 ScriptedFrontEnd::ScriptedFrontEnd() {
+  gameHooks.computerSeatsScripted = true;
   gameHooks.getGameOptions = [this]() {
     if (options_.empty()) return 0;
     auto [answer, action] = options_.front();
@@ -75,9 +76,14 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
   gameHooks.empireControlPhase = [this]() {
     ++turnsPlayed;
     if (onTurn) onTurn();
+    if (computerTurns && !gameOver) computerTurns();
+    // Seats whose turn a computer player has ended already are not ended twice.
+    const bool computers = computerTurns || !gameHooks.computerSeatsScripted;
     for (int p = 0; p < numPlayers && p < NUM_SEATS && !gameOver; ++p) {
       CheckMessages();
-      if (IsPlayedSeat(player[p].controller)) SendTurnDone(p);
+      if (!IsPlayedSeat(player[p].controller)) continue;
+      if (computers && player[p].turnFinished) continue;
+      SendTurnDone(p);
     }
     CheckMessages();
     skipGameSetup = 0;

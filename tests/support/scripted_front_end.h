@@ -16,7 +16,10 @@ struct LoggedEvent {
 
 class ScriptedFrontEnd {
  public:
-  ScriptedFrontEnd();   // installs itself into the game's hooks
+  // Installs itself into the game's hooks. Its turn phase ends every live seat's turn, the
+  // computer seats' included, so no computer player plays (gameHooks.computerSeatsScripted);
+  // clear that flag after construction to let them play.
+  ScriptedFrontEnd();
   ~ScriptedFrontEnd();  // removes every hook again
 
   // Setup answers, one per session pass; an empty queue ends the session. The optional
@@ -30,6 +33,10 @@ class ScriptedFrontEnd {
   std::vector<std::string> offeredSaveNames;
   // Called at the start of every empire-control phase before the seats end their turns.
   std::function<void()> onTurn;
+  // When set, the computer seats' turns as the test runs them (gameHooks.computerSeatsScripted
+  // left set): after onTurn, before the seats still unfinished end theirs; the runner ends each
+  // computer seat's turn itself.
+  std::function<void()> computerTurns;
   // Builds a hand-made world in place of world generation and lands the seats on it. Without
   // it the planet is generated for real and each seat lands on the first free habitable territory.
   void UseFixtureWorld();

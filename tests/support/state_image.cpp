@@ -153,6 +153,7 @@ void CanonicalSeats(ImageWriter& w) {
   for (const PLAYER& p : player) {
     PLAYER copy = p;
     copy.headTech = TechNodeRef{0};
+    copy.ai = ENEMY_AI{};
     w.Bytes(&copy, sizeof copy);
   }
 }
@@ -239,7 +240,11 @@ StateImage TakeStateImage() {
   StateImage image;
   ImageWriter w(image);
   w.Begin("seats", sizeof(PLAYER));
-  w.Bytes(player, sizeof player);
+  for (const PLAYER& p : player) {
+    PLAYER copy = p;
+    copy.ai = ENEMY_AI{};
+    w.Bytes(&copy, sizeof copy);
+  }
   w.Begin("territories", sizeof(tagTer));
   w.Bytes(territory, sizeof territory);
   w.Begin("world");

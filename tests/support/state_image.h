@@ -20,6 +20,10 @@ struct StateImage {
   uint64_t hash = 0;  // FNV-1a of bytes
 };
 
+// A seat's computer-player block (its persona's handlers and ministers) is the master's own
+// bookkeeping, changed by computer turns that only the master runs; like the per-turn state
+// check, both images leave it out (written as zeros).
+//
 // Sections, in order: seats, territories, world, world tiles, the buildings and units in use (by
 // ascending global identifier), the technologies in their saved form, the research queues and
 // production queues in queue order, random events, the game's rule variables, both generators'

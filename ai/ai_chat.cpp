@@ -1,0 +1,9 @@
+#include "ai/ai_chat.h"
+
+void DefaultChatHandlers(int ai, int from, int category, int index) {}
+
+void DefaultCustomHandlers(int ai, int from, char* text) {}
+
+void AIEventHandler(int me, int event, int a, int b, int c, int d, int culprit, int other) {}
+
+void CheckBrags(int p, int chance) {}

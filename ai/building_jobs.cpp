@@ -1,0 +1,3 @@
+#include "ai/building_jobs.h"
+
+void MinistersClaimBuildings(int p) {}

@@ -1,0 +1,5 @@
+#include "ai/facilities.h"
+
+void ChooseBook(int p) {}
+
+void RateEnemies(int p) {}

@@ -1,0 +1,3 @@
+#include "ai/material_jobs.h"
+
+void EmpireLaborToHousing(int p, TER_LINK* ring) {}

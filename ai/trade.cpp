@@ -1,0 +1,3 @@
+#include "ai/trade.h"
+
+void TradeResources(int p) {}
