@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_services.h"
 #include "ai/computer_player.h"
 #include "commands/executor_hooks.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/logistics.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/game/race_abilities.h"
+#include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
@@ -93,6 +96,31 @@ TEST_F(ReviewComputerPlayer, TaxesComeDownToTheFirstRateThatKeepsTheTerritoryCon
     EXPECT_EQ(rate, c.rate);
     EXPECT_EQ(local, c.local);
   }
+}
+
+// A computer seat that has lost every territory still plays its whole turn through the game's
+// own steps (analysis, jobs, taxes) and ends it; its empty ring holds no other seat's land.
+TEST_F(ReviewComputerPlayer, ASeatWithoutTerritoryPlaysAndEndsItsTurn) {
+  numPlayers = 4;
+  gameMaster = localHumanPlayer;
+  player[3].controller = CONTROLLER_FIRST_COMPUTER;
+  InitAIData(3);
+  // Seat 0 played last, so a stale ring would still name its territories.
+  LinkMyTerritories(&player[kSeat], tLoop);
+  for (int p = 0; p < 3; ++p) player[p].turnFinished = 1;
+  gameHooks.checkMessage = [] { return 0; };
+  const uint32_t syncLo = MyRandLow();
+  const uint32_t syncHi = MyRandHigh();
+
+  EXPECT_EQ(RunComputerTurns(), 0);
+
+  const int finished = player[3].turnFinished;
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(tLoop[0].t, nullptr);
+  const int rate = player[3].taxRate;
+  EXPECT_EQ(rate, 5);
+  EXPECT_EQ(MyRandLow(), syncLo);
+  EXPECT_EQ(MyRandHigh(), syncHi);
 }
 
 }  // namespace
