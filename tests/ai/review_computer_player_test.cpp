@@ -8,6 +8,8 @@
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
 #include "commands/executor_hooks.h"
+#include "engine/economy/building_tables.h"
+#include "engine/economy/labour.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/logistics.h"
 #include "engine/game/headless_hooks.h"
@@ -96,6 +98,25 @@ TEST_F(ReviewComputerPlayer, TaxesComeDownToTheFirstRateThatKeepsTheTerritoryCon
     EXPECT_EQ(rate, c.rate);
     EXPECT_EQ(local, c.local);
   }
+}
+
+// A finished, idle, switched-on building with an energy upkeep is switched off only when it could
+// take workers at all: one that never holds any stays on.
+TEST_F(ReviewComputerPlayer, ABuildingThatTakesNoWorkersStaysOn) {
+  int type = 0;
+  for (int k = 1; k < TOTAL_BUILDINGS && type == 0; ++k) {
+    if (k != HOSPITAL && buildingStats[k].maxLabor == 0 && buildingStats[k].energyUpkeep != 0) {
+      type = k;
+    }
+  }
+  if (type == 0) GTEST_SKIP() << "no building type uses energy without taking workers";
+  tagBuilding* b = PlaceBuildingRecord(1, type, 7);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(MaxLabor(b), 0);
+  tagBuilding* idle = PlaceBuildingRecord(1, FACTORY2, 0);
+  ShutDownUselessBuildings(kSeat);
+  EXPECT_NE(b->flags & BLDG_FLAG_ON, 0);
+  EXPECT_EQ(idle->flags & BLDG_FLAG_ON, 0);
 }
 
 // A computer seat that has lost every territory still plays its whole turn through the game's
