@@ -469,9 +469,15 @@ void RazeTerritory(int p, tagTer* t) {
   for (int where : sites) {
     if (BuildingAt(t, where) != nullptr) SendDemolishBuilding(t, where, 0);
   }
+  // One sale carries a 16-bit amount: a larger stock leaves in several sales.
+  constexpr int32_t kLargestSale = 0x7FFF;
   for (int m = 1; m <= 10; ++m) {
-    const int32_t stock = PACKED_GET(t->materials, m);
-    if (stock != 0) SendBlackResource(&player[p], m, -stock, t->tNum);
+    int32_t left = PACKED_GET(t->materials, m);
+    while (left != 0) {
+      const int32_t piece = std::clamp(left, -kLargestSale, kLargestSale);
+      if (SendBlackResource(&player[p], m, -piece, t->tNum) == 0) break;
+      left -= piece;
+    }
   }
 }
 

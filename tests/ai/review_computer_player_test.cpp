@@ -42,15 +42,16 @@ class ReviewComputerPlayer : public ::testing::Test {
     UseFixtureRatings();
     sales.clear();
   }
-  void TearDown() override { RestoreAnalysisRatings(); }
+  void TearDown() override {
+    RestoreAnalysisRatings();
+    ResetExecutorHooks();
+  }
 };
 
 // An empty territory the enemy outguns is cleared out: every stock of materials 1..10 goes to
 // the black market, however large. One sale carries at most 16 bits, so a larger stock must
 // still leave in full (in several sales), not stay behind.
-// Finding R3-1 (open): RazeTerritory sends -stock in one sale, which the sender refuses past
-// 32767, so the stock is kept.
-TEST_F(ReviewComputerPlayer, DISABLED_ARazedTerritorysLargeStockIsSoldInFull) {
+TEST_F(ReviewComputerPlayer, ARazedTerritorysLargeStockIsSoldInFull) {
   executorHooks.skirBlackResource = RecordSale;
   SetPeople(2, kSeat, 0, 100);
   territory[2].ai.eMaxTotalStr = 100;
@@ -62,6 +63,28 @@ TEST_F(ReviewComputerPlayer, DISABLED_ARazedTerritorysLargeStockIsSoldInFull) {
     if (s.material == FOOD) sold += s.amount;
   }
   EXPECT_EQ(sold, -40000);
+}
+
+// A market that refuses a sale ends the selling of that material: the stock is not offered
+// again and again.
+TEST_F(ReviewComputerPlayer, ARefusedSaleEndsTheSellingOfThatMaterial) {
+  executorHooks.skirBlackResource = [](PLAYER*, int material, int amount, int) {
+    sales.push_back({material, amount});
+    return 0;
+  };
+  SetPeople(2, kSeat, 0, 100);
+  territory[2].ai.eMaxTotalStr = 100;
+  territory[2].ai.fDefenseStr = 10;
+  PACKED_SET(territory[2].materials, FOOD, 70000);
+  RazeTerritory(kSeat, &territory[2]);
+  int foodOffers = 0;
+  for (const Sale& s : sales) {
+    if (s.material == FOOD) {
+      ++foodOffers;
+      EXPECT_EQ(s.amount, -32767);
+    }
+  }
+  EXPECT_EQ(foodOffers, 1);
 }
 
 // A race that sets local taxes tries rates 5, 4, 3 and 2 and keeps the first at which every
