@@ -268,15 +268,26 @@ int MoraleTotal(const tagTer* t) {
   return mMods[MM_TOTAL];
 }
 
+// Ends every seat's jobs and task forces, and clears the wars, feelings and per-seat styles the
+// computer players keep from turn to turn.
+void ClearSeatMemories() {
+  CleanUpJobs();
+  std::memset(taskForce, 0, sizeof taskForce);
+  std::memset(atWarWith, 0, sizeof atWarWith);
+  std::memset(feelingsTowards, 0, sizeof feelingsTowards);
+  std::memset(stableFeelings, 0, sizeof stableFeelings);
+  std::memset(AIRandomness, 0, sizeof AIRandomness);
+  std::memset(defenseStyle, 0, sizeof defenseStyle);
+}
+
 }  // namespace
 
 void ClearComputerPlayerState() {
+  ClearSeatMemories();
   quorStepHooks = DefaultQuorStepHooks();
   std::memset(tLoop, 0, sizeof tLoop);
   lastPlayerLinked = -1;
   lastTurnLinked = -1;
-  std::memset(defenseStyle, 0, sizeof defenseStyle);
-  std::memset(AIRandomness, 0, sizeof AIRandomness);
   std::memset(enemyRate, 0, sizeof enemyRate);
   std::memset(enemyTarg, 0, sizeof enemyTarg);
   inComputerAI = 0;
@@ -330,13 +341,7 @@ void InitMinisters() {
 }
 
 void ResetAllAIs() {
-  CleanUpJobs();
-  std::memset(taskForce, 0, sizeof taskForce);
-  std::memset(atWarWith, 0, sizeof atWarWith);
-  std::memset(feelingsTowards, 0, sizeof feelingsTowards);
-  std::memset(stableFeelings, 0, sizeof stableFeelings);
-  std::memset(AIRandomness, 0, sizeof AIRandomness);
-  std::memset(defenseStyle, 0, sizeof defenseStyle);
+  ClearSeatMemories();
   for (int p = 0; p < NUM_SEATS; ++p) {
     if (player[p].controller >= CONTROLLER_FIRST_COMPUTER) InitAIData(p);
   }

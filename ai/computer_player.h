@@ -131,7 +131,8 @@ extern int32_t inComputerAI;
 // The seat whose computer turn runs.
 extern int32_t activePlayer;
 
-// Puts this module's tables, ring, flags and step hooks back as the program starts them.
+// Puts this module's tables, ring, flags and step hooks back as the program starts them, with
+// every seat's jobs, task forces, wars and feelings cleared.
 void ClearComputerPlayerState();
 
 // --- set-up --------------------------------------------------------------------------------------

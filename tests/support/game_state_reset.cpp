@@ -75,21 +75,16 @@ void ResetGameState() {
   curGlobalID = 0;
 
   // Computer players' tables.
-  std::memset(taskForce, 0, sizeof taskForce);
-  CleanUpJobs();
+  ClearComputerPlayerState();
   ResetCommandLayer();
   ResetExecutorHooks();
   std::memset(jobQueue, 0, sizeof jobQueue);
-  std::memset(atWarWith, 0, sizeof atWarWith);
-  std::memset(feelingsTowards, 0, sizeof feelingsTowards);
-  std::memset(stableFeelings, 0, sizeof stableFeelings);
   std::memset(continent, 0, sizeof continent);
   std::memset(inBook, 0, sizeof inBook);
   std::memset(lastProposal, 0, sizeof lastProposal);
   numContinents = 0;
   chosenAITeam = 0;
   movingArmy = nullptr;
-  ClearComputerPlayerState();
 
   // Session, set-up and network state.
   map_ok = 0;
