@@ -48,43 +48,39 @@ class ReviewComputerPlayer : public ::testing::Test {
   }
 };
 
+// Razes territory 2 (empty, outgunned) holding `stock` food; the food sales offered, in order.
+// The market takes each offer when `marketBuys`, else refuses it.
+std::vector<int> FoodOffersOfRazing(int stock, bool marketBuys) {
+  executorHooks.skirBlackResource = marketBuys ? RecordSale : [](PLAYER* p, int m, int a, int t) {
+    RecordSale(p, m, a, t);
+    return 0;
+  };
+  SetPeople(2, kSeat, 0, 100);
+  territory[2].ai.eMaxTotalStr = 100;
+  territory[2].ai.fDefenseStr = 10;
+  PACKED_SET(territory[2].materials, FOOD, stock);
+  RazeTerritory(kSeat, &territory[2]);
+  std::vector<int> offers;
+  for (const Sale& s : sales) {
+    if (s.material == FOOD) offers.push_back(s.amount);
+  }
+  return offers;
+}
+
 // An empty territory the enemy outguns is cleared out: every stock of materials 1..10 goes to
 // the black market, however large. One sale carries at most 16 bits, so a larger stock must
 // still leave in full (in several sales), not stay behind.
 TEST_F(ReviewComputerPlayer, ARazedTerritorysLargeStockIsSoldInFull) {
-  executorHooks.skirBlackResource = RecordSale;
-  SetPeople(2, kSeat, 0, 100);
-  territory[2].ai.eMaxTotalStr = 100;
-  territory[2].ai.fDefenseStr = 10;
-  PACKED_SET(territory[2].materials, FOOD, 40000);
-  RazeTerritory(kSeat, &territory[2]);
+  const std::vector<int> offers = FoodOffersOfRazing(40000, true);
   int sold = 0;
-  for (const Sale& s : sales) {
-    if (s.material == FOOD) sold += s.amount;
-  }
+  for (int amount : offers) sold += amount;
   EXPECT_EQ(sold, -40000);
 }
 
 // A market that refuses a sale ends the selling of that material: the stock is not offered
 // again and again.
 TEST_F(ReviewComputerPlayer, ARefusedSaleEndsTheSellingOfThatMaterial) {
-  executorHooks.skirBlackResource = [](PLAYER*, int material, int amount, int) {
-    sales.push_back({material, amount});
-    return 0;
-  };
-  SetPeople(2, kSeat, 0, 100);
-  territory[2].ai.eMaxTotalStr = 100;
-  territory[2].ai.fDefenseStr = 10;
-  PACKED_SET(territory[2].materials, FOOD, 70000);
-  RazeTerritory(kSeat, &territory[2]);
-  int foodOffers = 0;
-  for (const Sale& s : sales) {
-    if (s.material == FOOD) {
-      ++foodOffers;
-      EXPECT_EQ(s.amount, -32767);
-    }
-  }
-  EXPECT_EQ(foodOffers, 1);
+  EXPECT_EQ(FoodOffersOfRazing(70000, false), std::vector<int>{-32767});
 }
 
 // A race that sets local taxes tries rates 5, 4, 3 and 2 and keeps the first at which every
