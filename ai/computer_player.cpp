@@ -608,9 +608,12 @@ int RunComputerTurns() {
     inComputerAI = 1;
     Run(row->President, s);
     inComputerAI = 0;
-    SendTurnDone(s);
+    // A game loaded during the turn is not the game this turn was played in: its seat s is not
+    // ended, and its computer turns start afresh.
+    const bool loaded = newGameLoaded != 0;
+    if (!loaded) SendTurnDone(s);
     if (boxOpen) CloseMessage();
-    if (newGameLoaded) return 1;
+    if (loaded) return 1;
   }
   return 0;
 }

@@ -622,16 +622,21 @@ TEST_F(ComputerTurns, AGameLoadedDuringATurnStartsThePhaseAgain) {
   loadsLeft = 1;
   EXPECT_EQ(RunComputerTurns(), 1);
   EXPECT_EQ(events, (std::vector<std::string>{"analyse 0", "turn 0 in box"}));
+  // The loaded game's seat 0 is not ended by the turn played in the game before it.
+  EXPECT_EQ(V(player[0].turnFinished), 0);
   EXPECT_EQ(V(player[4].turnFinished), 0);
+  EXPECT_EQ(inComputerAI, 0);
+  EXPECT_NE(curDialog, DLG_MESSAGE);
 
   // The phase runs the computer turns until no load interrupts them, then the human's part.
-  for (int p : {0, 4}) player[p].turnFinished = 0;
   events.clear();
-  loadsLeft = 2;  // both seats' turns are interrupted, one run after the other
+  loadsLeft = 2;  // two runs in a row are interrupted
   gameHooks.empireControlPhase = [] { events.emplace_back("human"); };
   EmpireControlPhase();
-  EXPECT_EQ(events, (std::vector<std::string>{"analyse 0", "turn 0 in box", "analyse 4",
-                                              "turn 4 in box", "human"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"analyse 0", "turn 0 in box", "analyse 0",
+                                              "turn 0 in box", "analyse 0", "turn 0 in box",
+                                              "analyse 4", "turn 4 in box", "human"}));
+  for (int p : {0, 4}) EXPECT_EQ(V(player[p].turnFinished), 1) << p;
   EXPECT_EQ(newGameLoaded, 0);
 }
 
