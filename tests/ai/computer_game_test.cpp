@@ -79,6 +79,7 @@ TEST(ComputerGame, ComputerPlayersChangeTheGameAsTheirTurnsSay) {
   // At peace and short of any victory, the ministers keep the peace-time priorities; a race
   // without the local-tax ability ends every turn at tax rate 5.
   const int peace[TOTAL_MINISTERS] = {20, 10, 0, 30, 40, 50};
+  int fixedRateSeats = 0;
   for (int p = 1; p <= kComputers; ++p) {
     SCOPED_TRACE("seat " + std::to_string(p));
     ASSERT_EQ(atWarWith[p], 0);
@@ -86,11 +87,17 @@ TEST(ComputerGame, ComputerPlayersChangeTheGameAsTheirTurnsSay) {
       const int priority = player[p].ai.minister[m].priority;
       EXPECT_EQ(priority, peace[m]) << "minister " << m;
     }
+    const int rate = player[p].taxRate;
     if (SeatAbility(p, kLocalTaxAbilityRow) == 0) {
-      const int rate = player[p].taxRate;
+      ++fixedRateSeats;
       EXPECT_EQ(rate, 5);
+    } else {
+      EXPECT_GE(rate, 2);
+      EXPECT_LE(rate, 5);
     }
   }
+  // The game's races give the rate check at least one seat to look at.
+  EXPECT_GT(fixedRateSeats, 0);
 }
 
 // A game saved while the computer players hold jobs, and while the world analysis' statistics
