@@ -51,10 +51,13 @@ class ReviewComputerPlayer : public ::testing::Test {
 // Razes territory 2 (empty, outgunned) holding `stock` food; the food sales offered, in order.
 // The market takes each offer when `marketBuys`, else refuses it.
 std::vector<int> FoodOffersOfRazing(int stock, bool marketBuys) {
-  executorHooks.skirBlackResource = marketBuys ? RecordSale : [](PLAYER* p, int m, int a, int t) {
-    RecordSale(p, m, a, t);
-    return 0;
-  };
+  executorHooks.skirBlackResource = RecordSale;
+  if (!marketBuys) {
+    executorHooks.skirBlackResource = [](PLAYER* p, int m, int a, int t) {
+      RecordSale(p, m, a, t);
+      return 0;
+    };
+  }
   SetPeople(2, kSeat, 0, 100);
   territory[2].ai.eMaxTotalStr = 100;
   territory[2].ai.fDefenseStr = 10;
