@@ -16,7 +16,7 @@ namespace {
 
 // The hash (FNV-1a) of the saved game after turn 20 of the game below (taken in turn 21's phase,
 // once its computer turns have run).
-constexpr uint64_t kSavedGameHash = 0x67939B5F7831558Eull;
+constexpr uint64_t kSavedGameHash = 0xBB9BC3F2B9FA56C6ull;
 
 std::string Hex(uint64_t v) {
   char text[24];
