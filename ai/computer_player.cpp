@@ -33,6 +33,7 @@
 #include "engine/game/random.h"
 #include "engine/game/victory.h"
 #include "engine/save/saving.h"
+#include "engine/state/computer_persona.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
@@ -291,12 +292,7 @@ void InitAIData(int p) {
   if (row == nullptr) return;
   const uint32_t persona = static_cast<uint32_t>(controller - CONTROLLER_FIRST_COMPUTER);
   ENEMY_AI ai = player[p].ai;
-  ai.name = static_cast<int32_t>(persona);
-  ai.InitAI = AiPlayerHandlerIndex{persona};
-  ai.President = AiPlayerHandlerIndex{persona};
-  ai.GetChat = AiChatHandlerIndex{persona};
-  ai.GetCustom = AiCustomHandlerIndex{persona};
-  ai.GetEvent = AiEventHandlerIndex{persona};
+  BindPersonaRow(ai, persona);
   const MinisterPassHandlerIndex none{DEFAULT_MINISTER_ROW};
   for (int i = 0; i < TOTAL_MINISTERS; ++i) {
     MINISTER m{};
@@ -612,4 +608,10 @@ int RunComputerTurns() {
     if (newGameLoaded) return 1;
   }
   return 0;
+}
+
+void PlayComputerTurnPhase() {
+  do {
+    newGameLoaded = 0;
+  } while (RunComputerTurns() != 0);
 }

@@ -217,3 +217,6 @@ extern const char* const kQuorStepNames[20];
 // waiting box, the ring, the world analysis, the persona's turn routine, the turn-done command).
 // Returns 1 when a game was loaded during a turn (the caller starts its phase again), else 0.
 int RunComputerTurns();
+// The computer seats' part of the human turn phase: RunComputerTurns, run again from the start
+// while a game loaded during a turn interrupts it.
+void PlayComputerTurnPhase();

@@ -2,15 +2,10 @@
 // because it runs the computer players, which stand above the presentation layer.
 #include "ai/computer_player.h"
 #include "engine/game/headless_hooks.h"
-#include "engine/save/saving.h"
 #include "presentation/presentation_services.h"
 
 void EmpireControlPhase() {
   // The computer seats play first; a game loaded meanwhile has its computer turns run afresh.
-  if (!gameHooks.computerSeatsScripted) {
-    do {
-      newGameLoaded = 0;
-    } while (RunComputerTurns() != 0);
-  }
+  if (!gameHooks.computerSeatsScripted) PlayComputerTurnPhase();
   if (gameHooks.empireControlPhase) gameHooks.empireControlPhase();
 }

@@ -15,6 +15,7 @@
 #include "ai/job_pool.h"
 #include "engine/save/record_codec.h"
 #include "engine/save/saving.h"
+#include "engine/state/computer_persona.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/planet_choice.h"
@@ -286,12 +287,7 @@ void BindComputerHandlers(PLAYER& p) {
   const bool computer = IsComputerController(p.controller);
   const uint32_t persona = computer ? static_cast<uint32_t>(p.controller - CONTROLLER_FIRST_COMPUTER)
                                     : 0u;
-  ai.name = static_cast<int32_t>(persona);
-  ai.InitAI = AiPlayerHandlerIndex{persona};
-  ai.President = AiPlayerHandlerIndex{persona};
-  ai.GetChat = AiChatHandlerIndex{persona};
-  ai.GetCustom = AiCustomHandlerIndex{persona};
-  ai.GetEvent = AiEventHandlerIndex{persona};
+  BindPersonaRow(ai, persona);
   for (uint32_t k = 0; k < TOTAL_MINISTERS; ++k) {
     MINISTER m = ai.minister[k];
     const uint32_t first = computer ? k * 4 : 0u;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/computer_player.h"
 #include "ai/job_queue.h"
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
@@ -44,7 +45,7 @@ TEST(ComputerGame, ComputerTurnsComeFirstAndDrawOnlyOnTheLocalGenerator) {
   std::vector<ComputerPhase> phases;
   ComputerGameOptions options;
   options.turns = 8;
-  options.runner = [&phases, run = ComputerTurnRunner()] {
+  options.runner = [&phases, run = PlayComputerTurnPhase] {
     ComputerPhase phase{gameTurn, SaveGenerator(), {}, LocalRandState(), 0, false};
     run();
     phase.syncAfter = SaveGenerator();
@@ -70,7 +71,7 @@ TEST(ComputerGame, ComputerPlayersChangeTheGameAsTheirTurnsSay) {
   ComputerGameOptions options;
   options.turns = 6;
   const ComputerGameRun idle = PlayComputerGame(options, folder.path());
-  options.runner = ComputerTurnRunner();
+  options.runner = PlayComputerTurnPhase;
   const ComputerGameRun played = PlayComputerGame(options, folder.path());
   ASSERT_TRUE(ComputersSeated(played, kComputers));
   EXPECT_NE(SaveDifference(idle.saved, played.saved), "");
@@ -92,17 +93,16 @@ TEST(ComputerGame, ComputerPlayersChangeTheGameAsTheirTurnsSay) {
   }
 }
 
-// A game saved while the computer players hold jobs reads back to the same saved bytes, and
-// plays on from what was read with the pools whole. The continent table's statistics are the
-// world analysis' scratch, which a load rebuilds from the territories: the game is saved with
-// them rebuilt so, or the second file would differ there alone.
+// A game saved while the computer players hold jobs, and while the world analysis' statistics
+// fill the continent table, reads back to the same saved bytes and plays on from what was read
+// with the pools whole.
 TEST(ComputerGame, AGameSavedMidwayReadsBackToTheSameBytesAndPlaysOn) {
   TempFolder folder;
   TempFolder midway;
   constexpr int kSaveTurn = 8;
   ComputerGameOptions options;
   options.turns = 16;
-  options.runner = ComputerTurnRunner();
+  options.runner = PlayComputerTurnPhase;
   std::vector<uint8_t> written, rewritten;
   bool read = false;
   int jobs = 0;
@@ -110,7 +110,6 @@ TEST(ComputerGame, AGameSavedMidwayReadsBackToTheSameBytesAndPlaysOn) {
   options.afterComputers = [&] {
     if (gameTurn == kSaveTurn) {
       for (int p = 1; p <= kComputers; ++p) jobs += CountJobs(p);
-      InitContinents();
       written = SavedGameBytes(midway.path());
       read = SaveAndReload(midway.path());
       rewritten = SavedGameBytes(midway.path());
@@ -138,6 +137,20 @@ constexpr int kSlaveSeat = 2;
 void SeatTheComputer() {
   player[kComputerSeat].controller = CONTROLLER_FIRST_COMPUTER;
   InitAIData(kComputerSeat);
+}
+
+// A computer seat read back from a saved game has the block its creation gave it: the reader
+// binds the persona and the ministers' passes (which a file does not hold) as the creation does.
+TEST(ComputerSeatSave, AComputerSeatReadsBackWithTheBlockItsCreationGaveIt) {
+  TempFolder folder;
+  BuildNetWorld();
+  SeatTheComputer();
+  const ENEMY_AI created = player[kComputerSeat].ai;
+  ASSERT_TRUE(SaveAndReload(folder.path()));
+  const ENEMY_AI read = player[kComputerSeat].ai;
+  EXPECT_EQ(std::memcmp(&created, &read, sizeof created), 0);
+  EXPECT_EQ(ResolvePresident(read.President), &Quor);
+  EXPECT_EQ(ResolveMinisterPass(read.minister[LABOR_MIN].ai3), &LaborMinisterPass3);
 }
 
 // The seats' controllers as machine 0 has them, the computer seat kept: images of two machines
@@ -188,7 +201,7 @@ MasterTurn ComputerTurnOnTheMaster() {
   JoinNetGame(0);
   player[kComputerSeat].controller = CONTROLLER_FIRST_COMPUTER;
   turn.syncBefore = SaveGenerator();
-  ComputerTurnRunner()();
+  PlayComputerTurnPhase();
   turn.syncAfter = SaveGenerator();
   turn.stream = fake.sent();
   turn.end = ImageAsSeatZero();
@@ -219,7 +232,7 @@ TEST(ComputerTurnLockStep, ASlaveFedTheMastersCommandsReachesTheMastersWorld) {
   const StateImage before = ImageAsSeatZero();
   JoinNetGame(kSlaveSeat);
   player[kComputerSeat].controller = CONTROLLER_FIRST_COMPUTER;
-  ComputerTurnRunner()();
+  PlayComputerTurnPhase();
   EXPECT_TRUE(fake.sent().empty());
   EXPECT_EQ(FirstDifference(ImageAsSeatZero(), before), "");
   JoinNetGame(kSlaveSeat);
@@ -264,7 +277,7 @@ TEST_P(ComputerGameSeeds, LongGamesKeepThePoolsWhole) {
   if (GetParam().throughTurnPhase) {
     options.throughTurnPhase = true;
   } else {
-    options.runner = ComputerTurnRunner();
+    options.runner = PlayComputerTurnPhase;
   }
   std::string fault;
   options.afterComputers = [&fault] {

@@ -627,7 +627,7 @@ TEST_F(ComputerTurns, AGameLoadedDuringATurnStartsThePhaseAgain) {
   // The phase runs the computer turns until no load interrupts them, then the human's part.
   for (int p : {0, 4}) player[p].turnFinished = 0;
   events.clear();
-  loadsLeft = 1;
+  loadsLeft = 2;  // both seats' turns are interrupted, one run after the other
   gameHooks.empireControlPhase = [] { events.emplace_back("human"); };
   EmpireControlPhase();
   EXPECT_EQ(events, (std::vector<std::string>{"analyse 0", "turn 0 in box", "analyse 4",

@@ -1,9 +1,7 @@
 // The world analysis on a played game: it runs on the master alone, so apart from the analysing
-// seat's own spy counters and shrine knowledge (and the continent records) it must leave the saved game byte for byte as it
+// seat's own spy counters and shrine knowledge it must leave the saved game byte for byte as it
 // found it, for every seat it analyses.
 #include "ai/world_analysis.h"
-
-#include "ai/continents.h"
 
 #include <gtest/gtest.h>
 
@@ -80,16 +78,13 @@ TEST_F(AnalysisOfAPlayedGame, SaveIsUnchangedApartFromTheSeatsSpiesAndShrines) {
       std::memcpy(kept[t].spies, territory[t].spiesPresent[p], sizeof kept[t].spies);
       std::memcpy(&kept[t].shrine, &territory[t].shrinePresent[p], sizeof kept[t].shrine);
     }
-    std::vector<AI_CONTINENT> continents(std::begin(continent), std::end(continent));
     const std::string before = SaveBytes("before.SAV");
     const GeneratorState generator = SaveGenerator();
 
     AnalyzeWorld(p);
     EXPECT_TRUE(SaveGenerator() == generator) << "seat " << p << " drew from the game generator";
 
-    // Put back what the analysis may write for p (and the continent records it rebuilds);
-    // everything else must be as it was.
-    std::copy(continents.begin(), continents.end(), std::begin(continent));
+    // Put back what the analysis may write for p; everything else must be as it was.
     for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) {
       std::memcpy(territory[t].spiesPresent[p], kept[t].spies, sizeof kept[t].spies);
       std::memcpy(&territory[t].shrinePresent[p], &kept[t].shrine, sizeof kept[t].shrine);

@@ -1,23 +1,12 @@
 #include "support/computer_game.h"
 
-#include "ai/computer_player.h"
 #include "engine/game/headless_hooks.h"
-#include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "support/game_script.h"
 #include "support/game_state_reset.h"
 #include "support/headless_game.h"
 #include "support/net_world_fixture.h"
 #include "support/scripted_front_end.h"
-
-std::function<void()> ComputerTurnRunner() {
-  return [] {
-    // As the human turn phase runs it: a game loaded meanwhile has its computer turns run afresh.
-    do {
-      newGameLoaded = 0;
-    } while (RunComputerTurns() != 0);
-  };
-}
 
 ComputerGameRun PlayComputerGame(const ComputerGameOptions& options, const std::string& folder) {
   ResetGameState();

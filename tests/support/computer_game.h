@@ -20,8 +20,8 @@ struct ComputerGameOptions {
   int size = WT_MEDIUM;
   bool scriptHuman = true;  // false: the human seat only ends its turns
   // The computer seats' turns, run by the front end after the human's orders. Empty: they only
-  // end their turns, as in a game without computer players. ComputerTurnRunner() is the game's
-  // own.
+  // end their turns, as in a game without computer players. PlayComputerTurnPhase is the
+  // game's own.
   std::function<void()> runner;
   // Instead of runner: the game's turn phase plays the computer seats itself, first in every
   // phase, as a game without a scripted driver does.
@@ -39,9 +39,6 @@ struct ComputerGameRun {
   std::vector<uint8_t> saved;
   StateImage image;
 };
-
-// The game's own computer-turn runner, as the human turn phase calls it.
-std::function<void()> ComputerTurnRunner();
 
 // Plays the game; folder (which must exist) takes the saved game.
 ComputerGameRun PlayComputerGame(const ComputerGameOptions& options, const std::string& folder);
