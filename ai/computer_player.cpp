@@ -129,6 +129,12 @@ const int32_t ministerOrder[TOTAL_MINISTERS] = {DEFENSE_MIN, LABOR_MIN,    WAR_M
 TER_LINK tLoop[TER_LINK_NODES];
 int32_t lastPlayerLinked = -1;
 int32_t lastTurnLinked = -1;
+int32_t tLoopLength = 0;
+
+namespace {
+// The ring LinkMyTerritories filled last, so that a ring linked elsewhere is not taken for tLoop.
+const TER_LINK* lastRingLinked = nullptr;
+}  // namespace
 
 int32_t defenseStyle[NUM_SEATS];
 int32_t AIRandomness[NUM_SEATS];
@@ -166,50 +172,58 @@ void LaborMinisterPass4(int player, MINISTER* minister) {}
 
 // --- the ring ------------------------------------------------------------------------------------
 
-void LinkMyTerritories(PLAYER* pl, TER_LINK* ring) {
-  if (pl == nullptr || ring == nullptr) return;
+int LinkMyTerritories(PLAYER* pl, TER_LINK* ring) {
+  if (pl == nullptr || ring == nullptr) return 0;
   const int pNum = pl->pNum;
   lastPlayerLinked = pNum;
   lastTurnLinked = gameTurn;
-  const int last = std::min(LastTerritoryNumber(), TER_LINK_NODES - 1);
+  const int last = std::min(LastTerritoryNumber(), TER_LINK_NODES);
   int n = 0;
-  for (int t = 1; t <= last; ++t) {
+  for (int t = 1; t <= last && n < TER_LINK_NODES; ++t) {
     if (territory[t].owner != pNum) continue;
     ring[n] = TER_LINK{&territory[t], nullptr, 0};
     if (n > 0) ring[n - 1].next = &ring[n];
     ++n;
   }
+  tLoopLength = n;
+  lastRingLinked = ring;
   if (n == 0) {
-    // No territory: an empty ring, so no walk finds a stale member of another seat.
+    // No territory: an empty ring, so that not even a walk that ignores the length finds a
+    // stale member of another seat.
     ring[0] = TER_LINK{nullptr, nullptr, 0};
-    return;
+    return 0;
   }
   ring[n - 1].next = &ring[0];
+  return n;
 }
 
-int RingTerritories(const TER_LINK* ring, tagTer** out, int capacity) {
-  if (ring == nullptr || ring[0].t == nullptr) return 0;
-  const int limit = std::min(capacity, TER_LINK_NODES);
+int RingTerritories(const TER_LINK* ring, int length, tagTer** out, int capacity) {
+  if (ring == nullptr || out == nullptr) return 0;
+  const int limit = std::min({length, capacity, TER_LINK_NODES});
   int n = 0;
   const TER_LINK* node = ring;
-  do {
-    if (node->t != nullptr) out[n++] = node->t;
+  while (n < limit && node != nullptr && node->t != nullptr) {
+    out[n++] = node->t;
     node = node->next;
-  } while (node != nullptr && node != ring && n < limit);
+    if (node == ring) break;
+  }
   return n;
 }
 
 namespace {
 
+// The territories of the linked ring, walked by its kept length.
 std::vector<tagTer*> Ring(const TER_LINK* ring) {
   std::vector<tagTer*> list(TER_LINK_NODES);
-  list.resize(RingTerritories(ring, list.data(), TER_LINK_NODES));
+  list.resize(RingTerritories(ring, tLoopLength, list.data(), TER_LINK_NODES));
   return list;
 }
 
 // p's ring, linked afresh unless the current one is p's for this turn.
 TER_LINK* RingOf(int p) {
-  if (lastPlayerLinked != p || lastTurnLinked != gameTurn) LinkMyTerritories(&player[p], tLoop);
+  if (lastPlayerLinked != p || lastTurnLinked != gameTurn || lastRingLinked != tLoop) {
+    LinkMyTerritories(&player[p], tLoop);
+  }
   return tLoop;
 }
 
@@ -288,6 +302,8 @@ void ClearComputerPlayerState() {
   std::memset(tLoop, 0, sizeof tLoop);
   lastPlayerLinked = -1;
   lastTurnLinked = -1;
+  tLoopLength = 0;
+  lastRingLinked = nullptr;
   std::memset(enemyRate, 0, sizeof enemyRate);
   std::memset(enemyTarg, 0, sizeof enemyTarg);
   inComputerAI = 0;

@@ -110,13 +110,16 @@ inline constexpr int TER_LINK_NODES = 112;
 extern TER_LINK tLoop[TER_LINK_NODES];
 extern int32_t lastPlayerLinked;
 extern int32_t lastTurnLinked;
+// How many territories the ring last linked holds: the length every walk of tLoop goes by.
+extern int32_t tLoopLength;
 
-// Links pl's territories, ascending by number, into a circle starting at ring[0]. A seat without
-// territory gets an empty ring (ring[0].t null).
-void LinkMyTerritories(PLAYER* pl, TER_LINK* ring);
-// The territories of a ring in walk order, from entry 0 until the walk is back there; empty for
-// an empty ring. Never more than the ring's nodes, even for a broken ring.
-int RingTerritories(const TER_LINK* ring, tagTer** out, int capacity);
+// Links pl's territories, ascending by number, into a circle starting at ring[0], and returns
+// (and keeps in tLoopLength) how many it linked. A seat without territory gets an empty ring
+// (length 0, ring[0].t null).
+int LinkMyTerritories(PLAYER* pl, TER_LINK* ring);
+// The territories of a ring in walk order: at most `length` nodes from entry 0, ending early
+// when the walk is back at entry 0 or meets a missing link. Nothing for length 0.
+int RingTerritories(const TER_LINK* ring, int length, tagTer** out, int capacity);
 
 // --- per-seat tables -----------------------------------------------------------------------------
 

@@ -69,7 +69,7 @@ std::vector<int> SetPriorities(const MY_MINISTERS* set) {
 
 std::vector<int> RingNumbers(const TER_LINK* ring) {
   tagTer* list[TER_LINK_NODES];
-  const int n = RingTerritories(ring, list, TER_LINK_NODES);
+  const int n = RingTerritories(ring, tLoopLength, list, TER_LINK_NODES);
   std::vector<int> out;
   for (int i = 0; i < n; ++i) out.push_back(V(list[i]->tNum));
   return out;
@@ -257,11 +257,72 @@ TEST_F(ComputerPlayer, RingsAscendLinkASingleTerritoryToItselfAndLeaveNoneEmpty)
   EXPECT_EQ(ring[0].t, nullptr);
   EXPECT_EQ(lastPlayerLinked, 3);
 
-  // A ring whose links never come back ends its walk at the node count.
+  // A ring whose links never come back ends its walk at the ring's length.
   LinkMyTerritories(&player[kSeat], ring);
   ring[1].next = &ring[1];
   tagTer* list[TER_LINK_NODES];
-  EXPECT_EQ(RingTerritories(ring, list, TER_LINK_NODES), TER_LINK_NODES);
+  EXPECT_EQ(RingTerritories(ring, tLoopLength, list, TER_LINK_NODES), 2);
+}
+
+TEST_F(ComputerPlayer, TheRingKeepsItsLengthAndEveryWalkGoesByIt) {
+  TER_LINK ring[TER_LINK_NODES];
+  EXPECT_EQ(LinkMyTerritories(&player[kSeat], ring), 2);
+  EXPECT_EQ(tLoopLength, 2);
+
+  // The length bounds every walk, whatever the links say; a walk also ends back at entry 0.
+  tagTer* list[TER_LINK_NODES];
+  const struct {
+    const char* name;
+    int length;
+    int capacity;
+    bool selfLoopAtOne;
+    int expected;
+  } cases[] = {
+      {"whole ring", 2, TER_LINK_NODES, false, 2},
+      {"length 0 walks nothing though entry 0 holds a territory", 0, TER_LINK_NODES, false, 0},
+      {"shorter length", 1, TER_LINK_NODES, false, 1},
+      {"a longer length stops back at entry 0", 50, TER_LINK_NODES, false, 2},
+      {"a cycle missing entry 0 stops at the length", 5, TER_LINK_NODES, true, 5},
+      {"the caller's room bounds it too", 5, 3, true, 3},
+      {"negative length", -1, TER_LINK_NODES, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkMyTerritories(&player[kSeat], ring);
+    if (c.selfLoopAtOne) ring[1].next = &ring[1];
+    EXPECT_EQ(RingTerritories(ring, c.length, list, c.capacity), c.expected);
+  }
+
+  // A seat without territory links a ring of length 0 and writes no other seat's land into it.
+  EXPECT_EQ(LinkMyTerritories(&player[3], ring), 0);
+  EXPECT_EQ(tLoopLength, 0);
+  EXPECT_EQ(RingTerritories(ring, tLoopLength, list, TER_LINK_NODES), 0);
+}
+
+TEST_F(ComputerPlayer, ASeatOwningEveryTerritoryLinksThemAllInOrder) {
+  world.numTerritories = MAX_TERRITORY_NUMBER;
+  for (int t = 1; t <= MAX_TERRITORY_NUMBER; ++t) {
+    territory[t].owner = static_cast<int8_t>(kSeat);
+    territory[t].tNum = static_cast<decltype(territory[t].tNum)>(t);
+  }
+  EXPECT_EQ(LinkMyTerritories(&player[kSeat], tLoop), MAX_TERRITORY_NUMBER);
+  const std::vector<int> numbers = RingNumbers(tLoop);
+  ASSERT_EQ(static_cast<int>(numbers.size()), MAX_TERRITORY_NUMBER);
+  for (int i = 0; i < MAX_TERRITORY_NUMBER; ++i) EXPECT_EQ(numbers[i], i + 1);
+  EXPECT_EQ(tLoop[MAX_TERRITORY_NUMBER - 1].next, &tLoop[0]);
+}
+
+// The seat's own steps walk its ring, not one that was linked for another purpose or seat.
+TEST_F(ComputerPlayer, RingWalkersRelinkARingLinkedElsewhere) {
+  SetLocalTaxAbility(kSeat, 1);
+  territory[1].localTax = 1;
+  territory[2].localTax = -1;
+  LinkMyTerritories(&player[3], tLoop);  // tLoop holds nothing
+  TER_LINK other[TER_LINK_NODES];
+  LinkMyTerritories(&player[kSeat], other);  // the seat's ring, but not in tLoop
+  ResetAITaxes(kSeat);
+  EXPECT_EQ(V(territory[1].localTax), 0);
+  EXPECT_EQ(V(territory[2].localTax), 0);
 }
 
 // --- buildings -------------------------------------------------------------------------------------
