@@ -1,5 +1,25 @@
 #include "ai/war_ministers.h"
 
+#include <algorithm>
+
+#include "ai/computer_player.h"
+#include "engine/state/building_types.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+
 void GetDefenseMinisterJobs(int p) {}
 
 void GetWarMinisterJobs(int p) {}
+
+int GetParanoid(int p, tagTer* t) {
+  if (t == nullptr || p < 0 || p >= NUM_SEATS) return 0;
+  // A style outside the three known ones counts as the nearest of them.
+  const int style = std::clamp<int>(defenseStyle[p], MINIMAL_DEFENSE, PARANOID_DEFENSE);
+  int wanted = style - MINIMAL_DEFENSE + 1;
+  const int forts = PACKED_GET(t->ai.nBuildings, CLASS_FORT);
+  wanted = std::max(wanted, forts);
+  const int enemyMax = t->ai.eMaxTotalStr;
+  const int own = t->ai.fTotalStr;
+  if (enemyMax > own) ++wanted;
+  return wanted;
+}
