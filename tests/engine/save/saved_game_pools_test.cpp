@@ -108,6 +108,7 @@ class PoolSections : public PoolImages {
     tf.owner = 0;
     tf.enemy = -1;
     tf.dst = TerRefFromNumber(2);
+    PACKED_SET(tf.data, 0, 1);
     PACKED_SET(tf.armyID, 0, 300);
     PACKED_SET(tf.army, 0, ArmyRefOf(first));
     randomEvent[0].type = 1;
@@ -271,6 +272,7 @@ TEST_F(PoolSections, TaskForceMembersAreFoundByUnsignedIdentifier) {
   PACKED_SET(tf.army, 1, ArmyRefOf(high));
   TASK_FORCE& other = taskForce[0][7];
   other.goal = 2;
+  PACKED_SET(other.data, 0, 1);
   PACKED_SET(other.armyID, 0, top->globalID);
   PACKED_SET(other.army, 0, ArmyRefOf(top));
   WriteAll();
