@@ -103,20 +103,29 @@ class PoolSections : public PoolImages {
     GetQueuePointer(&territory[1], LAND_QUEUE)->EnQueue(&entry);
     entry.chType = PLANE1;
     GetQueuePointer(&territory[1], AIR_QUEUE)->EnQueue(&entry);
-    TASK_FORCE& tf = taskForce[0][3];
-    tf.goal = 2;
-    tf.owner = 0;
-    tf.enemy = -1;
+    TASK_FORCE& tf = UsedForce(0, 3, 2);
     tf.dst = TerRefFromNumber(2);
-    PACKED_SET(tf.data, 0, 1);
-    PACKED_SET(tf.armyID, 0, 300);
-    PACKED_SET(tf.army, 0, ArmyRefOf(first));
+    AddMember(tf, 0, first);
     randomEvent[0].type = 1;
     randomEvent[0].t = TerRefFromNumber(3);
     randomEvent[0].timer = 3;
     for (int i = 0; i < 4; ++i) PACKED_SET(randomEvent[0].data, i, 10 + i);
     ScoreArray[2].iScore = 777;
     ScoreArray[2].chNumDestroyedShrines = 2;
+  }
+
+  // A task force of seat p in the given slot with a goal, no enemy, wanting one member.
+  static TASK_FORCE& UsedForce(int p, int slot, int goal) {
+    TASK_FORCE& tf = taskForce[p][slot];
+    tf.goal = goal;
+    tf.owner = static_cast<int16_t>(p);
+    tf.enemy = -1;
+    PACKED_SET(tf.data, 0, 1);
+    return tf;
+  }
+  static void AddMember(TASK_FORCE& tf, int m, tagArmy* a) {
+    PACKED_SET(tf.armyID, m, static_cast<int16_t>(a->globalID));
+    PACKED_SET(tf.army, m, ArmyRefOf(a));
   }
 
   // Offset of the record of the unit with identifier gid in the armies image.
@@ -399,22 +408,10 @@ TEST_F(PoolSections, CargoInTransitKeepsBothListingsAndNamesItsTransportForce) {
     ASSERT_NE(cargo, nullptr);
     cargo->flags = static_cast<int16_t>(c.inTransit ? cargo->flags | ARMY_FLAG_IN_TRANSIT
                                                     : cargo->flags & ~ARMY_FLAG_IN_TRANSIT);
-    TASK_FORCE& own = taskForce[1][c.ownSlot];
-    own.goal = 3;
-    own.owner = 1;
-    own.enemy = -1;
-    PACKED_SET(own.data, 0, 1);
-    PACKED_SET(own.armyID, 0, 501);
-    PACKED_SET(own.army, 0, ArmyRefOf(cargo));
-    TASK_FORCE& carrier = taskForce[1][c.transportSlot];
-    carrier.goal = 9;
-    carrier.owner = 1;
-    carrier.enemy = -1;
-    PACKED_SET(carrier.data, 0, 1);
-    PACKED_SET(carrier.armyID, 0, 500);
-    PACKED_SET(carrier.army, 0, ArmyRefOf(ship));
-    PACKED_SET(carrier.armyID, 2, 501);
-    PACKED_SET(carrier.army, 2, ArmyRefOf(cargo));
+    AddMember(UsedForce(1, c.ownSlot, 3), 0, cargo);
+    TASK_FORCE& carrier = UsedForce(1, c.transportSlot, 9);
+    AddMember(carrier, 0, ship);
+    AddMember(carrier, 2, cargo);
     PACKED_SET(carrier.transit, 2, c.ownSlot + 1);
     WriteAll();
     const std::string file = image[AI];
@@ -464,10 +461,7 @@ TEST_F(PoolSections, TaskForceRecordsOutOfRangeMakeTheFileCorrupt) {
       {"transit past the row", 132 + 4 * 15, 4, 51, false},
       {"negative transit", 132, 4, -1, false},
   };
-  TASK_FORCE& tf = taskForce[2][5];
-  tf.goal = 5;
-  tf.owner = 2;
-  tf.enemy = -1;
+  TASK_FORCE& tf = UsedForce(2, 5, 5);
   tf.dst = TerRefFromNumber(1);
   PACKED_SET(tf.data, 0, 3);
   WriteAll();
