@@ -65,6 +65,7 @@ inline void BuildBaseGame() {
   taskForce[1][0].owner = 1;
   taskForce[1][0].enemy = -1;
   taskForce[1][0].dst = TerRefFromNumber(2);
+  taskForce[1][0].data[0] = 1;
   randomEvent[0].type = RND_HAPPY_COL;
   randomEvent[0].t = TerRefFromNumber(1);
   randomEvent[0].timer = 2;

@@ -821,25 +821,41 @@ uint16_t MemberId(const TASK_FORCE& tf, int m) {
 
 // Each task force of seat p gets back the units its slots name; a unit's assignment is the
 // task force's slot + 1. A unit of another seat, or one an earlier slot of this load already
-// claimed, is no member.
+// claimed, is no member. Cargo in transit is the exception: it stays listed in its own task force
+// and is listed again in the transport force, whose slot holds the assignment it had before
+// (a non-zero transit entry); that transport force is the one it names, wherever it stands in
+// the row.
 void RebuildMembers(int p) {
+  // Per unit record: which of the two listings of cargo in transit are already taken.
+  constexpr uint8_t kOwnListing = 1, kTransportListing = 2;
+  std::array<uint8_t, ARMY_POOL_SIZE> taken{};
   for (int i = 0; i < TASK_FORCES_PER_SEAT; ++i) {
     TASK_FORCE& tf = taskForce[p][i];
     for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-      const uint16_t id = MemberId(tf, m);
-      const ArmyRef r = ArmyOfId(id);
+      const ArmyRef r = ArmyOfId(MemberId(tf, m));
       tagArmy* a = ResolveArmy(r);
-      if (a != nullptr && a->owner == p && a->aiAssignment == 0) {
-        PACKED_SET(tf.army, m, r);
+      PACKED_SET(tf.army, m, NO_ARMY_REF);
+      if (a == nullptr || a->owner != p) continue;
+      uint8_t& listings = taken[static_cast<size_t>(a - armies)];
+      const uint8_t listing =
+          (a->flags & ARMY_FLAG_IN_TRANSIT) != 0 && PACKED_GET(tf.transit, m) != 0
+              ? kTransportListing
+              : kOwnListing;
+      if ((listings & listing) != 0) continue;
+      // A unit not in transit is listed once, whichever listing that is.
+      if ((a->flags & ARMY_FLAG_IN_TRANSIT) == 0 && listings != 0) continue;
+      listings = static_cast<uint8_t>(listings | listing);
+      PACKED_SET(tf.army, m, r);
+      if (listing == kTransportListing || a->aiAssignment == 0) {
         a->aiAssignment = static_cast<int16_t>(i + 1);
-      } else {
-        PACKED_SET(tf.army, m, NO_ARMY_REF);
       }
     }
   }
 }
 
-bool TaskForceIsValid(const TASK_FORCE& tf) {
+// A used record (a goal) is checked against the row it is read into: its owner is that seat, and
+// it wants 1 to 16 members. Free records are checked only where a value would be taken up later.
+bool TaskForceIsValid(const TASK_FORCE& tf, int p) {
   if (tf.goal < 0 || tf.goal >= kTotalTaskForceGoals) return false;
   if (!IsTerritoryNumberOrNone(tf.dst.value)) return false;
   // A transit value is a task-force slot + 1 that becomes a unit's assignment again.
@@ -849,8 +865,8 @@ bool TaskForceIsValid(const TASK_FORCE& tf) {
   }
   if (tf.goal == 0) return true;
   const int32_t wanted = PACKED_GET(tf.data, 0);
-  return tf.reason >= 0 && tf.reason < kTaskForceReasons && IsSeatNumber(tf.owner) &&
-         (tf.enemy == -1 || IsSeatNumber(tf.enemy)) && wanted >= 0 &&
+  return tf.reason >= 0 && tf.reason < kTaskForceReasons && tf.owner == p &&
+         (tf.enemy == -1 || IsSeatNumber(tf.enemy)) && wanted >= 1 &&
          wanted <= TASK_FORCE_MEMBERS;
 }
 
@@ -942,7 +958,7 @@ int ReadAI(plat::HANDLE hSaveFile, int resetNet) {
       for (TASK_FORCE& tf : taskForce[p]) {
         save::DecodeFields(kTaskForceFields, in, &tf);
         in += sizeof(TASK_FORCE);
-        if (!TaskForceIsValid(tf)) return 0;
+        if (!TaskForceIsValid(tf, p)) return 0;
       }
     }
   }

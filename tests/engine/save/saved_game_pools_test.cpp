@@ -103,19 +103,29 @@ class PoolSections : public PoolImages {
     GetQueuePointer(&territory[1], LAND_QUEUE)->EnQueue(&entry);
     entry.chType = PLANE1;
     GetQueuePointer(&territory[1], AIR_QUEUE)->EnQueue(&entry);
-    TASK_FORCE& tf = taskForce[0][3];
-    tf.goal = 2;
-    tf.owner = 0;
-    tf.enemy = -1;
+    TASK_FORCE& tf = UsedForce(0, 3, 2);
     tf.dst = TerRefFromNumber(2);
-    PACKED_SET(tf.armyID, 0, 300);
-    PACKED_SET(tf.army, 0, ArmyRefOf(first));
+    AddMember(tf, 0, first);
     randomEvent[0].type = 1;
     randomEvent[0].t = TerRefFromNumber(3);
     randomEvent[0].timer = 3;
     for (int i = 0; i < 4; ++i) PACKED_SET(randomEvent[0].data, i, 10 + i);
     ScoreArray[2].iScore = 777;
     ScoreArray[2].chNumDestroyedShrines = 2;
+  }
+
+  // A task force of seat p in the given slot with a goal, no enemy, wanting one member.
+  static TASK_FORCE& UsedForce(int p, int slot, int goal) {
+    TASK_FORCE& tf = taskForce[p][slot];
+    tf.goal = goal;
+    tf.owner = static_cast<int16_t>(p);
+    tf.enemy = -1;
+    PACKED_SET(tf.data, 0, 1);
+    return tf;
+  }
+  static void AddMember(TASK_FORCE& tf, int m, tagArmy* a) {
+    PACKED_SET(tf.armyID, m, static_cast<int16_t>(a->globalID));
+    PACKED_SET(tf.army, m, ArmyRefOf(a));
   }
 
   // Offset of the record of the unit with identifier gid in the armies image.
@@ -271,6 +281,7 @@ TEST_F(PoolSections, TaskForceMembersAreFoundByUnsignedIdentifier) {
   PACKED_SET(tf.army, 1, ArmyRefOf(high));
   TASK_FORCE& other = taskForce[0][7];
   other.goal = 2;
+  PACKED_SET(other.data, 0, 1);
   PACKED_SET(other.armyID, 0, top->globalID);
   PACKED_SET(other.army, 0, ArmyRefOf(top));
   WriteAll();
@@ -301,6 +312,173 @@ TEST_F(PoolSections, TaskForceMembersAreFoundByUnsignedIdentifier) {
   WriteAll();
   EXPECT_EQ(U32At(image[AI], seven + 36), 65535u);
   EXPECT_EQ(U32At(image[AI], seven + 40) & 0xFFFF, 0u);
+}
+
+// A transport force of seat 2 in slot 5, spelled out byte by byte: goal 9, reason 2, no enemy,
+// owner 2, rNum -1, priority 32767, destination territory 3, data {4, 7, -5, 0}, members 321 and
+// 40000 (the second carried for slot 7, so transit 8), the 64 bytes of unit references zero.
+std::string HandMadeTransportForce() {
+  std::string r(sizeof(TASK_FORCE), '\0');
+  auto put = [&r](size_t at, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) r[at++] = static_cast<char>(b);
+  };
+  put(0, {0x09, 0x00, 0x00, 0x00});                           // goal
+  put(4, {0x02, 0x00, 0x00, 0x00});                           // reason
+  put(8, {0xFF, 0xFF, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0x7F});   // enemy, owner, rNum, priority
+  put(16, {0x03, 0x00, 0x00, 0x00});                          // dst
+  put(20, {0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,    // data
+           0xFB, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00});
+  put(36, {0x41, 0x01, 0x40, 0x9C});                          // armyID 321, 40000
+  put(132 + 4, {0x08, 0x00, 0x00, 0x00});                     // transit[1]
+  return r;
+}
+
+TEST_F(PoolSections, AHandMadeTaskForceRecordReadsAndWritesBackUnchanged) {
+  constexpr size_t kSeat2Slot5 = 20580;
+  ASSERT_EQ(kSeat2Slot5, sizeof(TASK_FORCE) * (50 * 2 + 5));
+  tagArmy* ship = PlaceUnitRecord(4, 2, SHIP_TRANSPORT, false, 321);
+  tagArmy* cargo = PlaceUnitRecord(4, 2, INFANTRY1, false, 40000);
+  PutAboard(cargo, ship);
+  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_FLAG_IN_TRANSIT);
+  // The cargo's own force, which lists it as well.
+  TASK_FORCE& own = taskForce[2][7];
+  own.goal = 3;
+  own.owner = 2;
+  own.enemy = 4;
+  PACKED_SET(own.data, 0, 2);
+  PACKED_SET(own.armyID, 0, 40000);
+  PACKED_SET(own.army, 0, ArmyRefOf(cargo));
+  WriteAll();
+  const std::string record = HandMadeTransportForce();
+  image[AI].replace(kSeat2Slot5, record.size(), record);
+  const std::string file = image[AI];
+
+  ASSERT_TRUE(ReadAll());
+  const TASK_FORCE& tf = taskForce[2][5];
+  EXPECT_EQ(tf.goal, 9);
+  EXPECT_EQ(tf.reason, 2);
+  EXPECT_EQ(tf.enemy, -1);
+  EXPECT_EQ(tf.owner, 2);
+  EXPECT_EQ(tf.rNum, -1);
+  EXPECT_EQ(tf.priority, 32767);
+  EXPECT_EQ(TerRefNumber(tf.dst), 3);
+  const std::array<int32_t, 4> data = {PACKED_GET(tf.data, 0), PACKED_GET(tf.data, 1),
+                                       PACKED_GET(tf.data, 2), PACKED_GET(tf.data, 3)};
+  EXPECT_EQ(data, (std::array<int32_t, 4>{4, 7, -5, 0}));
+  EXPECT_EQ(ResolveArmy(PACKED_GET(tf.army, 0)), UnitById(321));
+  EXPECT_EQ(ResolveArmy(PACKED_GET(tf.army, 1)), UnitById(40000));
+  EXPECT_EQ(PACKED_GET(tf.transit, 1), 8);
+  EXPECT_EQ(UnitById(321)->aiAssignment, 6);
+  // The cargo stays listed in its own force and names the transport force.
+  EXPECT_EQ(ResolveArmy(PACKED_GET(taskForce[2][7].army, 0)), UnitById(40000));
+  EXPECT_EQ(UnitById(40000)->aiAssignment, 6);
+
+  WriteAll();
+  EXPECT_EQ(FirstDifference(image[AI], file), -1);
+  EXPECT_EQ(image[AI].substr(kSeat2Slot5, record.size()), record);
+}
+
+// Cargo in transit is listed by its own force and by the transport force carrying it; after a
+// load it keeps both listings and names the transport force (the slot with a non-zero transit
+// entry), whether that force comes before or after its own in the row. A unit not in transit is
+// listed once whatever the transit entries say.
+TEST_F(PoolSections, CargoInTransitKeepsBothListingsAndNamesItsTransportForce) {
+  struct Case {
+    const char* name;
+    int ownSlot, transportSlot;
+    bool inTransit;
+    int16_t assignment;       // expected after the load
+    bool listedByOwn, listedByTransport;
+  };
+  const Case cases[] = {
+      {"transport force later in the row", 3, 9, true, 10, true, true},
+      {"transport force earlier in the row", 12, 9, true, 10, true, true},
+      {"not in transit: the first listing only", 12, 9, false, 10, false, true},
+      {"not in transit, own force first", 3, 9, false, 4, true, false},
+  };
+  PutAboard(PlaceUnitRecord(4, 1, INFANTRY1, false, 501),
+            PlaceUnitRecord(4, 1, SHIP_TRANSPORT, false, 500));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(taskForce[1], 0, sizeof taskForce[1]);
+    // A load rebuilds the unit pool: the units are looked up again each time.
+    tagArmy* ship = UnitById(500);
+    tagArmy* cargo = UnitById(501);
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(cargo, nullptr);
+    cargo->flags = static_cast<int16_t>(c.inTransit ? cargo->flags | ARMY_FLAG_IN_TRANSIT
+                                                    : cargo->flags & ~ARMY_FLAG_IN_TRANSIT);
+    AddMember(UsedForce(1, c.ownSlot, 3), 0, cargo);
+    TASK_FORCE& carrier = UsedForce(1, c.transportSlot, 9);
+    AddMember(carrier, 0, ship);
+    AddMember(carrier, 2, cargo);
+    PACKED_SET(carrier.transit, 2, c.ownSlot + 1);
+    WriteAll();
+    const std::string file = image[AI];
+    ASSERT_TRUE(ReadAll());
+    EXPECT_EQ(UnitById(501)->aiAssignment, c.assignment);
+    EXPECT_EQ(UnitById(500)->aiAssignment, c.transportSlot + 1);
+    EXPECT_EQ(ResolveArmy(PACKED_GET(taskForce[1][c.ownSlot].army, 0)) == UnitById(501),
+              c.listedByOwn);
+    EXPECT_EQ(ResolveArmy(PACKED_GET(taskForce[1][c.transportSlot].army, 2)) == UnitById(501),
+              c.listedByTransport);
+    // Forces in transit save, load and save to the same bytes.
+    if (c.inTransit) {
+      WriteAll();
+      EXPECT_EQ(FirstDifference(image[AI], file), -1);
+    }
+  }
+}
+
+// A used record is refused when a value could not have come from a game: the row tells the
+// owner, the goal table, the seats and the territories bound the rest. Free records are read as
+// they stand.
+TEST_F(PoolSections, TaskForceRecordsOutOfRangeMakeTheFileCorrupt) {
+  struct Case {
+    const char* name;
+    size_t offset, width;
+    int64_t value;
+    bool accepted;
+  };
+  const int64_t lastTerritory = world.numTerritories;
+  const Case cases[] = {
+      {"last goal", 0, 4, 20, true},
+      {"goal past the table", 0, 4, 21, false},
+      {"negative goal", 0, 4, -1, false},
+      {"owner of another row", 10, 2, 3, false},
+      {"owner outside the seats", 10, 2, 7, false},
+      {"no enemy", 8, 2, -1, true},
+      {"last seat as enemy", 8, 2, 6, true},
+      {"enemy below -1", 8, 2, -2, false},
+      {"enemy past the seats", 8, 2, 7, false},
+      {"last territory", 16, 4, lastTerritory, true},
+      {"territory past the planet", 16, 4, lastTerritory + 1, false},
+      {"one member wanted", 20, 4, 1, true},
+      {"sixteen members wanted", 20, 4, 16, true},
+      {"no member wanted", 20, 4, 0, false},
+      {"seventeen members wanted", 20, 4, 17, false},
+      {"last slot in transit", 132 + 4 * 15, 4, 50, true},
+      {"transit past the row", 132 + 4 * 15, 4, 51, false},
+      {"negative transit", 132, 4, -1, false},
+  };
+  TASK_FORCE& tf = UsedForce(2, 5, 5);
+  tf.dst = TerRefFromNumber(1);
+  PACKED_SET(tf.data, 0, 3);
+  WriteAll();
+  const std::string good = image[AI];
+  const size_t record = sizeof(TASK_FORCE) * (50 * 2 + 5);
+  for (const Case& c : cases) {
+    image[AI] = good;
+    save::StoreLE(reinterpret_cast<uint8_t*>(image[AI].data()) + record + c.offset,
+                  static_cast<uint32_t>(c.value), static_cast<int>(c.width));
+    EXPECT_EQ(ReadAll(), c.accepted) << c.name;
+  }
+  // A free record is not checked for its owner or wanted size.
+  image[AI] = good;
+  const size_t freeRecord = sizeof(TASK_FORCE) * (50 * 2 + 6);
+  PutU32(image[AI], freeRecord + 20, 99);
+  save::StoreLE(reinterpret_cast<uint8_t*>(image[AI].data()) + freeRecord + 10, 5, 2);
+  EXPECT_TRUE(ReadAll());
 }
 
 // Jobs and buildings come from the file with whatever numbers it holds; listing and servicing
