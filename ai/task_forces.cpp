@@ -304,10 +304,13 @@ void AddToTaskForce(TASK_FORCE* tf, tagArmy* army) {
 
 void AddToTaskForceSlot(TASK_FORCE* tf, tagArmy* army, int m) {
   if (tf == nullptr || army == nullptr || m < 0 || m >= TASK_FORCE_MEMBERS) return;
+  // The slot remembers the force a unit on loan came from; an ordinary member clears what an
+  // earlier loan left there, or it would never be counted.
   if (InTransit(army)) {
     PACKED_SET(tf->transit, m, int32_t{army->aiAssignment});
   } else {
     RemoveArmyFromTaskForce(army);
+    PACKED_SET(tf->transit, m, int32_t{0});
   }
   army->aiAssignment = static_cast<int16_t>(SlotOf(tf) + 1);
   PACKED_SET(tf->armyID, m, static_cast<int16_t>(army->globalID));
