@@ -330,9 +330,10 @@ void RemoveArmyFromTaskForce(tagArmy* army) {
 void RemoveDeadTaskForceMembers(TASK_FORCE* tf) {
   if (tf == nullptr) return;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    // Identifiers are unsigned: one from 32768 on reads back negative from the 16-bit slot and
+    // is compared as the number it is. A slot naming no unit (as a load may leave it) is cleared.
     const bool used = MemberId(tf, m) != 0 || !PACKED_GET(tf->army, m).IsNull();
-    // An empty slot's identifier is kept: it is never a member, only what it was asked for.
-    if (used && !PACKED_GET(tf->army, m).IsNull() && Member(tf, m) == nullptr) {
+    if (used && Member(tf, m) == nullptr) {
       ClearMemberSlot(tf, m);
     }
   }
