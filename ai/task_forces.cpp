@@ -225,17 +225,19 @@ void LeaveForce(tagArmy* army) {
   army->flags = static_cast<int16_t>(army->flags & ~ARMY_IN_TRANSIT);
 }
 
-// Counts members of tf matching pred; 0 as soon as one member is of type stopType.
+// 1 when six or more members need the support unit supportType (pred) and none of the members
+// is one.
 template <typename Pred>
-int CountUnlessPresent(TASK_FORCE* tf, int stopType, Pred pred) {
+int NeedsSupport(TASK_FORCE* tf, int supportType, Pred pred) {
+  if (tf == nullptr) return 0;
   int n = 0;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     const tagArmy* a = Member(tf, m);
     if (a == nullptr) continue;
-    if (a->type == stopType) return 0;
+    if (a->type == supportType) return 0;
     if (pred(a)) ++n;
   }
-  return n;
+  return n >= 6 ? 1 : 0;
 }
 
 }  // namespace
@@ -442,37 +444,23 @@ int TaskForceStrength(TASK_FORCE* tf) {
 }
 
 int TFNeedsMedic(TASK_FORCE* tf) {
-  if (tf == nullptr) return 0;
-  return CountUnlessPresent(tf, MEDIC, [](const tagArmy* a) { return a->unitClass != UC_MISSILE; }) >= 6
-             ? 1
-             : 0;
+  return NeedsSupport(tf, MEDIC, [](const tagArmy* a) { return a->unitClass != UC_MISSILE; });
 }
 
 int TFNeedsGeneral(TASK_FORCE* tf) {
-  if (tf == nullptr) return 0;
-  return CountUnlessPresent(tf, GENERAL, [](const tagArmy* a) {
-           return StyleOf(a) == GROUND || StyleOf(a) == AMPHIB;
-         }) >= 6
-             ? 1
-             : 0;
+  return NeedsSupport(tf, GENERAL,
+                      [](const tagArmy* a) { return StyleOf(a) == GROUND || StyleOf(a) == AMPHIB; });
 }
 
 int TFNeedsACom(TASK_FORCE* tf) {
-  if (tf == nullptr) return 0;
-  return CountUnlessPresent(tf, AIR_COMMAND, [](const tagArmy* a) {
-           return StyleOf(a) == FLYS && a->unitClass != UC_MISSILE;
-         }) >= 6
-             ? 1
-             : 0;
+  return NeedsSupport(tf, AIR_COMMAND, [](const tagArmy* a) {
+    return StyleOf(a) == FLYS && a->unitClass != UC_MISSILE;
+  });
 }
 
 int TFNeedsSCom(TASK_FORCE* tf) {
-  if (tf == nullptr) return 0;
-  return CountUnlessPresent(tf, SEA_COMMAND, [](const tagArmy* a) {
-           return StyleOf(a) == FLOATS || StyleOf(a) == AMPHIB;
-         }) >= 6
-             ? 1
-             : 0;
+  return NeedsSupport(tf, SEA_COMMAND,
+                      [](const tagArmy* a) { return StyleOf(a) == FLOATS || StyleOf(a) == AMPHIB; });
 }
 
 int TFCanReach(TASK_FORCE* tf, tagTer* t, int oceanOK) {
