@@ -58,27 +58,5 @@ void ShowMinisterStats(const char* title) {}
 
 void ShowAIJobs() {}
 
-void RemoveArmyFromTaskForce(tagArmy* army) {}
-
-void RemoveDeadTaskForceMembers(TASK_FORCE* tf) {
-  if (tf == nullptr) return;
-  const int owner = tf->owner;
-  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-    // The slot keeps a 16-bit identifier; unit identifiers are unsigned, so one from 32768 on
-    // reads back negative here and is compared as the unsigned number it is.
-    const uint16_t id = static_cast<uint16_t>(PACKED_GET(tf->armyID, m));
-    const ArmyRef r = PACKED_GET(tf->army, m);
-    if (id == 0 && r.IsNull()) continue;
-    const tagArmy* a = ResolveArmy(r);
-    if (id != 0 && a != nullptr && a->type != NO_UNIT && a->globalID == id && a->owner == owner) {
-      continue;
-    }
-    PACKED_SET(tf->armyID, m, int16_t{0});
-    PACKED_SET(tf->army, m, NO_ARMY_REF);
-  }
-}
-
-void StrangeCargo(tagArmy* ship, tagArmy* army) {}
-
 // SetContinents, InitContinents and ResetSpecialAIFields live in ai/continents.cpp; InitAIData
 // and ResetAllAIs in ai/computer_player.cpp.

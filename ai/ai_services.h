@@ -50,16 +50,9 @@ void ShowAITaskForces();
 void ShowMinisterStats(const char* title);
 void ShowAIJobs();
 
-// --- units, buildings and task forces -----------------------------------------------------------
+// --- buildings -----------------------------------------------------------------------------
 // The first of b's five task slots that offers task, or -1.
 int GetTask(tagBuilding* b, int task);
-// Takes the unit (and, for a sea transport, its cargo) out of its task force.
-void RemoveArmyFromTaskForce(tagArmy* army);
-// Clears the member slots whose unit no longer holds the recorded identifier or owner.
-void RemoveDeadTaskForceMembers(TASK_FORCE* tf);
-// A unit boards a transport of another task force: it joins the transport's task force or is
-// disbanded.
-void StrangeCargo(tagArmy* ship, tagArmy* army);
 
 // --- world queries -----------------------------------------------------------------------------
 // Settlement tiles of t that can carry a building (neither water nor worthless ground).

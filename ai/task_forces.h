@@ -1,45 +1,135 @@
-// Computer players' task forces: groups of units with one goal. Only the operations that the
-// unit moves use are declared so far; the ones not built yet find nothing.
+// Computer players' task forces: groups of at most 16 units of one seat that pursue one goal.
+// The table taskForce[seat][slot] is the computer player's own bookkeeping, written directly;
+// what the forces make units do goes through the command senders.
 #pragma once
+#include <cstdint>
 
 struct tagArmy;
 struct tagTer;
 struct TASK_FORCE;
 
-// Task-force goal that carries units across the sea.
+// --- goals and their tables --------------------------------------------------------------------
+inline constexpr int NO_TF_GOAL = 0;
+inline constexpr int RESERVE_TF = 1;
+inline constexpr int LAND_EXPAND_TF = 2;
+inline constexpr int LAND_ATTACK_TF = 3;
+inline constexpr int LAND_HUNT_TF = 4;
+inline constexpr int LAND_DEFEND_TF = 5;
+inline constexpr int LAND_SPY_TF = 6;
+inline constexpr int LAND_MINE_TF = 7;
+inline constexpr int LAND_SHRINE_TF = 8;
 inline constexpr int TRANSPORT_UNITS_TF = 9;
+inline constexpr int SEA_EXPAND_TF = 10;
+inline constexpr int SEA_ATTACK_TF = 11;
+inline constexpr int SEA_HUNT_TF = 12;
+inline constexpr int SEA_DEFEND_TF = 13;
+inline constexpr int SEA_SPY_TF = 14;
+inline constexpr int SEA_MINE_TF = 15;
+inline constexpr int SEA_SHRINE_TF = 16;
+inline constexpr int SEA_BESIEGE_TF = 17;
+inline constexpr int AIR_ATTACK_TF = 18;
+inline constexpr int AMPHIB_ATTACK_TF = 19;
+inline constexpr int SPECIAL_TF = 20;
+inline constexpr int TOTAL_TF_GOALS = 21;
 
+// Why a destination was chosen (shown by the debug listing only).
+inline constexpr int NEED_SPACE = 0;
+inline constexpr int TOTAL_WHY_GOALS = 6;
+
+// The in-transit flag of tagArmy.flags: the unit travels as cargo of a transport force.
+inline constexpr int16_t ARMY_IN_TRANSIT = 2;
+
+// Per goal: entry 0 the leader class (0 = no leader), then the reinforcement classes ended by 0.
+extern const int8_t tfTemplate[TOTAL_TF_GOALS][16];
+extern const char* const goalNames[TOTAL_TF_GOALS];
+extern const char* const reasonNames[TOTAL_WHY_GOALS];
+extern const char* const unitClassNames[21];
+
+// Goals 2..7.
+int IsLandForce(const TASK_FORCE* tf);
+// Goals 3, 4, 11, 12, 18 and 19.
+int IsAttackForce(const TASK_FORCE* tf);
+int IsLandUnitClass(int unitClass);
+int IsSeaUnitClass(int unitClass);
+// 1 when a counts as a unit of the class (any spy counts as UC_SPY; the AAV as battleship and
+// as artillery; class 0 as any unit that already has a task force).
+int MatchClass(const tagArmy* a, int unitClass);
+
+// --- the table ---------------------------------------------------------------------------------
+// The slot a new force of pNum takes: the lowest priority among 1..49 (the first on ties; a free
+// slot counts as priority 0).
+int GetTaskForce(int pNum);
+// A new task force in pNum's row (displacing the least important one), or null when the campaign
+// has no air units and the goal needs them. priority is kept within 16 bits.
+TASK_FORCE* CreateTaskForce(int pNum, int rNum, int enemy, tagTer* dst, int goal, int priority);
+// Members not in transit leave; the slot becomes free.
+void DisbandTaskForce(TASK_FORCE* tf);
+
+// --- membership --------------------------------------------------------------------------------
+// Adds army to tf's lowest empty member slot (nothing when it is a member or tf is full).
+void AddToTaskForce(TASK_FORCE* tf, tagArmy* army);
+// Puts army into member slot m of tf. A unit in transit keeps its own force and is on loan;
+// any other leaves its force first.
+void AddToTaskForceSlot(TASK_FORCE* tf, tagArmy* army, int m);
+// Takes the unit (and, for a sea transport, its cargo) out of its task force; afterwards it has
+// no assignment and no in-transit flag.
+void RemoveArmyFromTaskForce(tagArmy* army);
+// Clears the member slots whose unit no longer holds the recorded identifier or owner.
+void RemoveDeadTaskForceMembers(TASK_FORCE* tf);
+// Clears the members of pNum's task forces that are gone; at the start of its turn.
+void CleanUpTaskForces(int pNum);
+// A unit boards a transport of another task force: it joins the transport's force or is
+// disbanded. Acts only on the machine that runs the computer turns.
+void StrangeCargo(tagArmy* ship, tagArmy* army);
+
+// --- one force ---------------------------------------------------------------------------------
+// Members that count: found, and not on loan from another force.
+int TaskForceSize(TASK_FORCE* tf);
+// The member slot holding army, or -1.
+int FindArmyInTF(TASK_FORCE* tf, const tagArmy* army);
+// The first member of the unit type, or null.
+tagArmy* FindUnitInTF(TASK_FORCE* tf, int unitType);
+// The first member matching the class, or null.
+tagArmy* FindUCInTF(TASK_FORCE* tf, int unitClass);
+// The first member of tf, or null.
+tagArmy* GetTaskForceLeader(TASK_FORCE* tf);
+// The member with the highest rating (the first on ties), or null.
+tagArmy* GetBestArmyInTF(TASK_FORCE* tf);
+// Summed rating of tf's members (cargo aboard a carrier not counted in a transport force).
+int TaskForceStrength(TASK_FORCE* tf);
+int TFNeedsMedic(TASK_FORCE* tf);
+int TFNeedsGeneral(TASK_FORCE* tf);
+int TFNeedsACom(TASK_FORCE* tf);
+int TFNeedsSCom(TASK_FORCE* tf);
+// 1 when every member not in transit can reach t.
+int TFCanReach(TASK_FORCE* tf, tagTer* t, int oceanOK);
+// 1 when every member stands at its destination.
+int TaskForceAtDestination(TASK_FORCE* tf);
+// 1 when every member started or stands at the destination.
+int TaskForceStartedAtDestination(TASK_FORCE* tf);
+// How well army suits tf: -1 when it cannot be used (or tf or its destination is missing).
+int ScoreTFArmy(TASK_FORCE* tf, tagArmy* army);
+// The number of members tf wants before entering t (1..16); the current size when either is
+// missing.
+int ReinforceTaskForce(TASK_FORCE* tf, tagTer* t);
+
+// --- a seat's row ------------------------------------------------------------------------------
+TASK_FORCE* FindTaskForce(int pNum, int goal);
+// pNum's first task force (slots in order) with the goal bound for t, or null.
+TASK_FORCE* FindTFTarget(int pNum, int goal, tagTer* t);
+TASK_FORCE* FindTFEnemy(int pNum, int goal, int enemy);
+int CountNumTaskForces(int pNum, int goal);
+
+// --- movement and the turn (not built yet: they do nothing) -----------------------------------
 // 1 when a can get to t, by sea transport where needed.
 int CanReach(tagArmy* a, tagTer* t);
 // 1 when a needs a sea transport to get to t.
 int CheckNeedTransport(tagArmy* a, tagTer* t);
 // pNum's transport task force bound for t, or null.
 TASK_FORCE* FindTransportTF(int pNum, tagTer* t);
-// A new task force in pNum's row, or null when the row is full.
-TASK_FORCE* CreateTaskForce(int pNum, int rNum, int enemy, tagTer* dst, int goal, int priority);
-// Adds army to tf's lowest empty member slot (nothing when it is a member or tf is full).
-void AddToTaskForce(TASK_FORCE* tf, tagArmy* army);
-// Clears the members of pNum's task forces that are gone; at the start of its turn.
-void CleanUpTaskForces(int pNum);
 // Runs every task force of pNum.
 void ProcessTaskForces(int pNum);
-
-// Goals of the task forces that the spy and defence helpers of the unit moves use.
-inline constexpr int LAND_DEFEND_TF = 5;
-inline constexpr int LAND_SPY_TF = 6;
-inline constexpr int SEA_DEFEND_TF = 13;
-
-// Frees tf's slot; members not in transit leave it.
-void DisbandTaskForce(TASK_FORCE* tf);
-// The first occupied member of tf, or null.
-tagArmy* GetTaskForceLeader(TASK_FORCE* tf);
-// Summed rating of tf's members.
-int TaskForceStrength(TASK_FORCE* tf);
-// 1 when every member of tf stands at its destination.
-int TaskForceAtDestination(TASK_FORCE* tf);
 // Moves every member of tf one stage toward its destination.
 void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean);
 // Gives every member of tf the mission.
 void GiveTaskForceOrders(TASK_FORCE* tf, int mission);
-// pNum's first task force (slots in order) with the goal bound for t, or null.
-TASK_FORCE* FindTFTarget(int pNum, int goal, tagTer* t);

@@ -16,6 +16,7 @@
 #include "engine/economy/materials.h"
 #include "engine/economy/production.h"
 #include "ai/ai_services.h"
+#include "ai/task_forces.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "presentation/presentation_services.h"
