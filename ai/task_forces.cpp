@@ -472,28 +472,34 @@ int TFCanReach(TASK_FORCE* tf, tagTer* t, int oceanOK) {
   return 1;
 }
 
-int TaskForceAtDestination(TASK_FORCE* tf) {
+namespace {
+
+// 1 when tf has a destination and a member, and every member passes the test.
+template <typename Test>
+int EveryMemberAtDestination(TASK_FORCE* tf, Test passes) {
   if (tf == nullptr || tf->dst.IsNull()) return 0;
   bool any = false;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     const tagArmy* a = Member(tf, m);
     if (a == nullptr) continue;
     any = true;
-    if (a->unitClass != UC_MISSILE && a->curTerritory != tf->dst) return 0;
+    if (!passes(*a, tf->dst)) return 0;
   }
   return any ? 1 : 0;
 }
 
+}  // namespace
+
+int TaskForceAtDestination(TASK_FORCE* tf) {
+  return EveryMemberAtDestination(tf, [](const tagArmy& a, TerRef dst) {
+    return a.unitClass == UC_MISSILE || a.curTerritory == dst;
+  });
+}
+
 int TaskForceStartedAtDestination(TASK_FORCE* tf) {
-  if (tf == nullptr || tf->dst.IsNull()) return 0;
-  bool any = false;
-  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-    const tagArmy* a = Member(tf, m);
-    if (a == nullptr) continue;
-    any = true;
-    if (a->curTerritory != tf->dst && a->startTerritory != tf->dst) return 0;
-  }
-  return any ? 1 : 0;
+  return EveryMemberAtDestination(tf, [](const tagArmy& a, TerRef dst) {
+    return a.curTerritory == dst || a.startTerritory == dst;
+  });
 }
 
 int ScoreTFArmy(TASK_FORCE* tf, tagArmy* army) {
