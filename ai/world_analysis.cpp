@@ -25,9 +25,7 @@
 int32_t playerStr[NUM_SEATS];
 PLAYER_STATS computerAIStats;
 
-WorldAnalysisHooks worldAnalysisHooks{ArmyRating, UnitTypeRating, SetTerritoryRegions,
-                                      AnalyzeRegions, CalcContinentPresences,
-                                      SetContinentEnemyStrengths};
+WorldAnalysisHooks worldAnalysisHooks{ArmyRating, UnitTypeRating};
 
 namespace {
 
@@ -416,18 +414,14 @@ void AnalyzeWorld(int pNum) {
 
   GetPlayerStats(&computerAIStats, pNum);
   ClearStrengthVariables();
-  if (worldAnalysisHooks.setTerritoryRegions != nullptr) worldAnalysisHooks.setTerritoryRegions(pNum);
-  if (worldAnalysisHooks.analyzeRegions != nullptr) worldAnalysisHooks.analyzeRegions(pNum);
+  SetTerritoryRegions(pNum);
+  AnalyzeRegions(pNum);
   AnalyzeArmyStrengths(pNum);
   AnalyzeBuildingStrengths(pNum);
   AnalyzeTerritoryStrengths(pNum);
   AnalyzeMilitiaStrengths(pNum);
-  if (worldAnalysisHooks.calcContinentPresences != nullptr) {
-    worldAnalysisHooks.calcContinentPresences(pNum);
-  }
-  if (worldAnalysisHooks.setContinentEnemyStrengths != nullptr) {
-    worldAnalysisHooks.setContinentEnemyStrengths(pNum);
-  }
+  CalcContinentPresences(pNum);
+  SetContinentEnemyStrengths(pNum);
   SetFriendlyTerValues(pNum);
   CalcDistances(pNum);
   DecrementSpies(pNum);

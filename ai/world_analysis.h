@@ -15,15 +15,11 @@ extern int32_t playerStr[NUM_SEATS];
 // Statistics of the seat last analysed.
 extern PLAYER_STATS computerAIStats;
 
-// Ratings and region passes the analysis draws on. The computer-player modules that own them
-// set these when they link in; a null pass is skipped and a null rating counts 0.
+// The unit ratings the analysis draws on: the unit-move module's by default; tests put in
+// ratings of their own. A null rating counts 0.
 struct WorldAnalysisHooks {
   int (*armyRating)(const tagArmy* army);
   int (*unitTypeRating)(int owner, int type);
-  void (*setTerritoryRegions)(int pNum);
-  void (*analyzeRegions)(int pNum);
-  void (*calcContinentPresences)(int pNum);
-  void (*setContinentEnemyStrengths)(int pNum);
 };
 extern WorldAnalysisHooks worldAnalysisHooks;
 
