@@ -46,8 +46,6 @@ void ForEachJob(int p, Visit visit) {
   }
 }
 
-void BlockJob(int, tagJob* job) { job->blocked = 1; }
-
 JobServiceRoutine jobService[TOTAL_JOB_TYPES] = {
     nullptr,                   // NULL_JOB
     nullptr,                   // HEAD_JOB
@@ -116,20 +114,9 @@ tagJob* Spawn(int p, const tagJob& probe, int override) {
 
 }  // namespace
 
-// --- service placeholders -------------------------------------------------------------------
-
-void ServiceCreateBldgJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceBuildBldgJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceTaskforceJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceCreateUnitJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceBuildUnitJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceLearnTechJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceGetMaterialJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceMaintainMoraleJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServicePopulationJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceHealPlagueJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceStockpileJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceMaintainUnitJob(int p, tagJob* job) { BlockJob(p, job); }
+void BlockJob(int, tagJob* job) {
+  if (job != nullptr) job->blocked = 1;
+}
 
 JobServiceRoutine ReplaceJobService(int kind, JobServiceRoutine routine) {
   if (kind < 0 || kind >= TOTAL_JOB_TYPES) return nullptr;

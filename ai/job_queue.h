@@ -84,6 +84,9 @@ tagJob* SpawnMaintainUnitJob(int p, MINISTERS minister, int priority, int armyID
 // Each either finishes the job (done), blocks it, or makes one step of progress through the
 // command layer. Until the building, material, unit, technology and territory jobs are built,
 // these block the job and do nothing else.
+// Marks the job as unable to progress for the rest of this pass.
+void BlockJob(int p, tagJob* job);
+
 using JobServiceRoutine = void (*)(int p, tagJob* job);
 void ServiceCreateBldgJob(int p, tagJob* job);
 void ServiceBuildBldgJob(int p, tagJob* job);

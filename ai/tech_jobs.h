@@ -1,0 +1,2 @@
+// Computer players' technology and territory jobs: research, morale, population and plague.
+#pragma once

@@ -1,0 +1,2 @@
+// Computer players' unit jobs: raising, building and keeping up units for their task forces.
+#pragma once
