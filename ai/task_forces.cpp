@@ -402,6 +402,11 @@ void StrangeCargo(tagArmy* ship, tagArmy* army) {
 
 // --- one force ---------------------------------------------------------------------------------
 
+tagArmy* TaskForceMember(TASK_FORCE* tf, int m) {
+  if (tf == nullptr || m < 0 || m >= TASK_FORCE_MEMBERS) return nullptr;
+  return Member(tf, m);
+}
+
 int TaskForceSize(TASK_FORCE* tf) {
   if (tf == nullptr) return 0;
   int n = 0;

@@ -85,6 +85,9 @@ void CleanUpTaskForces(int pNum);
 void StrangeCargo(tagArmy* ship, tagArmy* army);
 
 // --- one force ---------------------------------------------------------------------------------
+// The unit in member slot m while it still is the one recorded there (alive, same identifier,
+// same owner), else null.
+tagArmy* TaskForceMember(TASK_FORCE* tf, int m);
 // Members that count: found, and not on loan from another force.
 int TaskForceSize(TASK_FORCE* tf);
 // The member slot holding army, or -1.
