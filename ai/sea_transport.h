@@ -1,6 +1,8 @@
 // Computer players' sea transport task forces: a transport ship picks up ground units waiting on
 // the shore, sails them across the sea and lands them next to their destination. Also the
 // territory searches this needs (stage point, landing point, safe port, travel costs).
+// CanReach and CheckNeedTransport, which decide that a unit needs the sea, sit with the task
+// forces (ai/task_forces.h).
 #pragma once
 
 struct tagArmy;
@@ -10,8 +12,6 @@ struct TASK_FORCE;
 // The turn of a TRANSPORT_UNITS_TF: fetch the waiting cargo, sail, land it, disband once
 // delivered. A force that can go nowhere releases its cargo and disbands.
 void GetShipAndCross(TASK_FORCE* tf);
-// 1 when the ground unit a can get to the land territory t only by being carried across the sea.
-int CheckNeedTransport(tagArmy* a, tagTer* t);
 
 // Where the ship in curT should meet the cargo waiting in src: the cheapest territory on the
 // ship's sea that both can get to, or null.
