@@ -207,6 +207,21 @@ TEST_F(SeaTransportTest, StagePointIsOnTheShipsSeaWhereTheCargoCanWalkAboard) {
   EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), nullptr), nullptr);
 }
 
+TEST_F(SeaTransportTest, StagePointCostsWhatTheSlowerOfShipAndCargoNeeds) {
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  // The coast borders both sea territories, and the cargo waits there while the ship lies in the
+  // open sea. Ship to the own sea: 2 (out of nobody's water); cargo to it: 1. Ship staying: 0;
+  // cargo to the open sea: 2. Both cost 2: the first wins.
+  Link(kCoast, kOpenSea);
+  EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kCoast)), T(kHomeSea));
+  // The two seas swap owners: the first now costs 2 for both; the ship need not move and the
+  // cargo reaches its sea for 1.
+  territory[kHomeSea].owner = OWNER_NONE;
+  territory[kOpenSea].owner = kSeat;
+  EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kCoast)), T(kOpenSea));
+}
+
+
 TEST_F(SeaTransportTest, LandingPointIsOnTheDestinationsShoreOpenToTheForce) {
   TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
   tagArmy* ship = Unit(kOpenSea, SHIP_TRANSPORT);
@@ -233,6 +248,18 @@ TEST_F(SeaTransportTest, LandingPointIsOnTheDestinationsShoreOpenToTheForce) {
   EXPECT_EQ(FindLandingPoint(nullptr, T(kOpenSea), T(kTarget)), nullptr);
   EXPECT_EQ(FindLandingPoint(tf, nullptr, T(kTarget)), nullptr);
   EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), nullptr), nullptr);
+}
+
+TEST_F(SeaTransportTest, LandingPointCostsTheSailAndTheWalkOn) {
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  AddToTaskForce(tf, Unit(kOpenSea, SHIP_TRANSPORT));
+  // The target reaches the sea too: sailing there costs no more than to the far coast, and no
+  // walk is left.
+  Link(kTarget, kOpenSea);
+  InitContinents();
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kTarget)), T(kTarget));
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kEnemyHome)), T(kTarget))
+      << "one step short of the enemy's land beats two";
 }
 
 TEST_F(SeaTransportTest, RoomIsCheckedForTheGroundMembersAfterTheLeader) {
