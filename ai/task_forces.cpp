@@ -232,20 +232,23 @@ TASK_FORCE* AssignedForce(const tagArmy* a) {
   return &taskForce[a->owner][slot];
 }
 
-// Takes one unit out of its force (no cargo cascade).
+// 1 when member slot m of tf names a (by record or, for a slot whose record is unset, by
+// identifier).
+bool SlotNames(const TASK_FORCE* tf, int m, const tagArmy* a) {
+  const ArmyRef ref = PACKED_GET(tf->army, m);
+  if (ref == ArmyRefOf(a)) return MemberId(tf, m) == a->globalID;
+  return ref.IsNull() && a->globalID != 0 && MemberId(tf, m) == a->globalID;
+}
+
+// Takes one unit out of its force (no cargo cascade). Cargo in transit is listed by its own force
+// as well as by the transport force its assignment names, so every slot of the row that names the
+// unit is cleared: afterwards no force lists it.
 void LeaveForce(tagArmy* army) {
   if (army->aiAssignment == 0) return;
-  if (TASK_FORCE* tf = AssignedForce(army)) {
-    // A force that no longer lists the unit (a transport force disbanded or reused while the unit
-    // was its cargo in transit) is simply left as it is.
-    const ArmyRef self = ArmyRefOf(army);
-    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-      const bool named = PACKED_GET(tf->army, m) == self ||
-                         (PACKED_GET(tf->army, m).IsNull() && MemberId(tf, m) == army->globalID &&
-                          army->globalID != 0);
-      if (named) {
-        ClearMemberSlot(tf, m);
-        break;
+  if (army->owner >= 0 && army->owner < NUM_SEATS) {
+    for (TASK_FORCE& tf : taskForce[army->owner]) {
+      for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+        if (SlotNames(&tf, m, army)) ClearMemberSlot(&tf, m);
       }
     }
   }
@@ -311,11 +314,22 @@ TASK_FORCE* CreateTaskForce(int pNum, int rNum, int enemy, tagTer* dst, int goal
 
 void DisbandTaskForce(TASK_FORCE* tf) {
   if (tf == nullptr) return;
-  const int slot = SlotOf(tf);
+  int row = 0;
+  int slot = 0;
+  KASSERT(Locate(tf, &row, &slot));
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     tagArmy* a = Member(tf, m);
-    // A unit on loan keeps the assignment of its own force.
-    if (a != nullptr && !InTransit(a) && a->aiAssignment == slot + 1) a->aiAssignment = 0;
+    if (a == nullptr || a->aiAssignment != slot + 1) continue;
+    a->aiAssignment = 0;
+    if (!InTransit(a)) continue;
+    // Cargo on loan goes back to the force it came from while that still lists it; left with
+    // the flag and a freed slot's number it would wait for a ship forever.
+    a->flags = static_cast<int16_t>(a->flags & ~ARMY_IN_TRANSIT);
+    const int from = PACKED_GET(tf->transit, m);
+    if (from >= 1 && from <= TASK_FORCES_PER_SEAT && from != slot + 1) {
+      TASK_FORCE* own = &taskForce[row][from - 1];
+      if (own->goal != NO_TF_GOAL && FindArmyInTF(own, a) >= 0) a->aiAssignment = static_cast<int16_t>(from);
+    }
   }
   *tf = TASK_FORCE{};
 }
@@ -992,13 +1006,6 @@ void ProcessTaskForces(int pNum) {
 
 namespace {
 
-// 1 when member slot m of tf names a (by record or, for a slot whose record is unset, by
-// identifier).
-bool SlotNames(const TASK_FORCE* tf, int m, const tagArmy* a) {
-  const ArmyRef ref = PACKED_GET(tf->army, m);
-  if (ref == ArmyRefOf(a)) return MemberId(tf, m) == a->globalID;
-  return ref.IsNull() && a->globalID != 0 && MemberId(tf, m) == a->globalID;
-}
 
 // Keeps a unit not in transit in one slot only: the first slot of the force its assignment names;
 // every other slot of the row naming it is cleared. Without such a slot it has no assignment.

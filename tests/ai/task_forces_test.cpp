@@ -200,18 +200,46 @@ TEST_F(TaskForceTest, CargoInTransitIsOnLoanAndKeepsItsOwnForce) {
   EXPECT_EQ(TaskForceSize(&ferry), 1) << "cargo on loan is not counted";
   EXPECT_EQ(TaskForceSize(&own), 1);
 
-  // Disbanding the ferry leaves the cargo's assignment and flag alone.
+  // Disbanding the ferry hands the cargo back to its own force.
   DisbandTaskForce(&ferry);
   EXPECT_EQ(ferry.goal, NO_TF_GOAL);
-  EXPECT_EQ(Assignment(cargo), 7);
-  EXPECT_NE(cargo->flags & ARMY_IN_TRANSIT, 0);
+  EXPECT_EQ(Assignment(cargo), 5);
+  EXPECT_EQ(cargo->flags & ARMY_IN_TRANSIT, 0);
   EXPECT_EQ(Assignment(ship), 0);
+  EXPECT_EQ(FindArmyInTF(&own, cargo), 0);
 
-  // Its assignment now names a free slot: leaving still ends with no assignment and no flag.
+  // Cargo whose own force went meanwhile is free once the ferry goes.
+  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
+  TASK_FORCE& ferry2 = Busy(8, 10);
+  AddToTaskForce(&ferry2, cargo);
+  DisbandTaskForce(&own);
+  EXPECT_EQ(Assignment(cargo), 9) << "the own force going leaves the loan alone";
+  DisbandTaskForce(&ferry2);
+  EXPECT_EQ(Assignment(cargo), 0);
+  EXPECT_EQ(cargo->flags & ARMY_IN_TRANSIT, 0);
+}
+
+TEST_F(TaskForceTest, CargoLeavingDropsBothListingsEvenWhenItsAssignmentIsStale) {
+  TASK_FORCE& own = Busy(4, 10);
+  TASK_FORCE& ferry = Busy(6, 10);
+  tagArmy* cargo = Unit(INFANTRY1);
+  AddToTaskForce(&own, cargo);
+  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
+  AddToTaskForce(&ferry, cargo);
+  RemoveArmyFromTaskForce(cargo);
+  EXPECT_EQ(FindArmyInTF(&own, cargo), -1);
+  EXPECT_EQ(FindArmyInTF(&ferry, cargo), -1);
+  EXPECT_EQ(Assignment(cargo), 0);
+  EXPECT_EQ(cargo->flags & ARMY_IN_TRANSIT, 0);
+
+  // An assignment naming a slot that lists nothing (as an older game may leave it).
+  AddToTaskForce(&own, cargo);
+  cargo->aiAssignment = 30;
+  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
   RemoveArmyFromTaskForce(cargo);
   EXPECT_EQ(Assignment(cargo), 0);
   EXPECT_EQ(cargo->flags & ARMY_IN_TRANSIT, 0);
-  EXPECT_EQ(FindArmyInTF(&own, cargo), 0) << "a force that named it elsewhere is not touched";
+  EXPECT_EQ(FindArmyInTF(&own, cargo), -1);
 }
 
 TEST_F(TaskForceTest, ASlotOnceUsedByCargoCountsTheNextOrdinaryMember) {
