@@ -17,6 +17,7 @@
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/campaign.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 
@@ -251,6 +252,8 @@ void KillExpiredJobs(int p) {
 
 tagJob* SpawnCreateBldgJob(int p, MINISTERS minister, int priority, int type, int territory,
                            int reason, int override) {
+  // A campaign without air units asks for none of their buildings either.
+  if (IsAirBuildingExcluded(type)) return nullptr;
   return SpawnOf(p, CREATE_BLDG, minister, priority, {type, territory, reason}, override);
 }
 

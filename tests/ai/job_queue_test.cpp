@@ -280,8 +280,10 @@ TEST_F(JobQueueTest, EverySpawnFillsItsKindAndData) {
       EXPECT_EQ(c.job->data[i], want) << c.kind << " data " << i;
     }
   }
-  // Every kind's placeholder service blocks its job.
+  // Every kind's placeholder service blocks its job (the building services are real and tested
+  // with the building jobs).
   for (const Case& c : cases) {
+    if (c.kind == CREATE_BLDG || c.kind == BUILD_BLDG) continue;
     ServiceJob(kSeat, c.job);
     EXPECT_EQ(c.job->blocked, 1) << c.kind;
   }
