@@ -175,6 +175,12 @@ TEST_F(MaterialJobsTest, DemandAlreadyMetBlocksAndIsGoneAfterThePass) {
   ServiceAllJobs(kSeat);
   EXPECT_TRUE(Jobs(kSeat).empty());
   EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 0);
+
+  // Exactly the amount on hand is met too.
+  tagJob* exact = SpawnGetMaterialJob(kSeat, LABOR_MIN, 500, FOOD, 250, 0);
+  ServiceGetMaterialJob(kSeat, exact);
+  EXPECT_EQ(exact->blocked, 1);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 0);
 }
 
 TEST_F(MaterialJobsTest, DemandPullsWorkersUntilTheForecastMeetsIt) {
