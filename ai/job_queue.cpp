@@ -17,6 +17,7 @@
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/campaign.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 
@@ -274,6 +275,10 @@ tagJob* SpawnBuildUnitJob(int p, MINISTERS minister, int priority, int territory
 }
 
 tagJob* SpawnLearnTechJob(int p, MINISTERS minister, int priority, int tech, int override) {
+  // A technology the seat's race may never research would stand in the list for ever.
+  if (!SeatInRange(p) || CanResearchTech(static_cast<uint8_t>(player[p].race), tech) == 0) {
+    return nullptr;
+  }
   return SpawnOf(p, LEARN_TECH, minister, priority, {tech}, override);
 }
 
