@@ -54,7 +54,10 @@ class SettleForcesTest : public ::testing::Test {
   // The row of territories, every one reachable for kSeat (distance 0) and seen only dimly.
   static void Row(const std::vector<FixtureTerritory>& chain) {
     BuildUnitChain(chain);
-    for (int n = 1; n <= world.numTerritories; ++n) T(n)->ai.distToMe = 0;
+    for (int n = 1; n <= world.numTerritories; ++n) {
+      T(n)->population = static_cast<int16_t>(chain[static_cast<size_t>(n - 1)].population);
+      T(n)->ai.distToMe = 0;
+    }
   }
   static void SeeWell(int n, int seat = kSeat) { PACKED_SET(T(n)->whoSees, seat, int8_t{3}); }
   static void MilitaryPact(int a, int b) {
@@ -320,8 +323,8 @@ TEST_F(SettleForcesTest, SettlingForceDisbandsWhenItsTargetIsNoLongerToBeHad) {
 
 TEST_F(SettleForcesTest, SettlingForceWithoutColonistEmptiesButKeepsItsSlot) {
   Row({{.owner = kSeat, .population = 200}, {}, {}});
-  tagArmy* a = Unit(INFANTRY, 1);
-  tagArmy* b = Unit(INFANTRY, 1);
+  tagArmy* a = Unit(INFANTRY1, 1);
+  tagArmy* b = Unit(INFANTRY1, 1);
   tagArmy* seaColonist = Unit(SEA_COLONIZER, 1);  // the wrong kind for a land force
   TASK_FORCE* tf = Force(LAND_EXPAND_TF, 3, {a, b, seaColonist});
   ASSERT_EQ(TaskForceSize(tf), 3);
@@ -342,7 +345,7 @@ TEST_F(SettleForcesTest, SettlingForceAtItsTargetFoundsTheSettlementAndDisbands)
     Row({{.owner = kSeat, .population = 200}, {.terrain = c.terrain}, {.terrain = c.terrain}});
     T(3)->isSeaShelf = 1;
     tagArmy* colonist = Unit(c.colonistType, 3);
-    tagArmy* escort = Unit(c.terrain == 0 ? DESTROYER : INFANTRY, 3);
+    tagArmy* escort = Unit(c.terrain == 0 ? DESTROYER : INFANTRY1, 3);
     TASK_FORCE* tf = Force(c.goal, 3, {colonist, escort});
     ColonizeTerritory(tf);
     EXPECT_EQ(colonist->mission, c.mission) << c.goal;
@@ -385,7 +388,7 @@ TEST_F(SettleForcesTest, DefendingForceKeepsToWhatItMayDefend) {
     // 1 own - 2 the target - 3 beyond it - 4 free
     Row({{.owner = kSeat, .population = 200}, {}, {}, {}});
     NoPacts();
-    tagArmy* guard = Unit(INFANTRY, 2);
+    tagArmy* guard = Unit(INFANTRY1, 2);
     TASK_FORCE* tf = Force(LAND_DEFEND_TF, 2, {guard});
     switch (c.target) {
       case kNothing: tf->dst = NO_TER_REF; break;
@@ -420,7 +423,7 @@ TEST_F(SettleForcesTest, DefendingForceKeepsToWhatItMayDefend) {
 TEST_F(SettleForcesTest, DefendingForceGivesEachMemberTheLastMissionLegalForIt) {
   Row({{.terrain = 0, .owner = kSeat}, {.terrain = 0}});
   tagArmy* destroyer = Unit(DESTROYER, 2);
-  tagArmy* infantry = Unit(INFANTRY, 2);
+  tagArmy* infantry = Unit(INFANTRY1, 2);
   TASK_FORCE* tf = Force(SEA_DEFEND_TF, 2, {destroyer, infantry});
   DefendTerritory(tf);
   EXPECT_EQ(destroyer->mission, MISSION_UNDERWATER_SEARCH);
@@ -432,7 +435,7 @@ TEST_F(SettleForcesTest, DefendingForceGivesEachMemberTheLastMissionLegalForIt) 
 
 TEST_F(SettleForcesTest, ExploreDrawsItsTargetFromTheLocalGenerator) {
   Row({{.owner = kSeat}, {}, {}, {}, {}});
-  TASK_FORCE* tf = Force(LAND_DEFEND_TF, 1, {Unit(INFANTRY, 1)});
+  TASK_FORCE* tf = Force(LAND_DEFEND_TF, 1, {Unit(INFANTRY1, 1)});
   const uint32_t syncLo = MyRandLow();
   const uint32_t syncHi = MyRandHigh();
   std::vector<int> targets;

@@ -182,6 +182,16 @@ TEST_F(TechJobsTest, LearnTechForTheProjectWithoutLabsAsksTheTechMinisterForAUni
   const tagJob* build = FindSpawned(CREATE_BLDG, RESEARCH1);
   EXPECT_EQ(build->minister, TECH_MIN);
   EXPECT_EQ(build->priority, 70);
+
+  // A lab with room but nobody to put in it: nothing to build, nothing to do but wait.
+  CleanUpJobs();
+  Home()->population = 0;
+  PlaceBuildingRecord(kHome, RESEARCH1, 0);
+  job = SpawnLearnTechJob(kSeat, WAR_MIN, 70, METALLURGY, 0);
+  const Outcome idle = Service(ServiceLearnTechJob, job);
+  EXPECT_TRUE(idle.blocked);
+  EXPECT_FALSE(idle.done);
+  EXPECT_TRUE(idle.spawned.empty());
 }
 
 TEST_F(TechJobsTest, LearnTechForTheProjectPutsIdlePeopleOnResearch) {
@@ -267,6 +277,7 @@ TEST_F(TechJobsTest, PopulationJobEndsOnceCloningFillsTheTerritory) {
   EXPECT_TRUE(Service(ServicePopulationJob, job).done);
 
   Home()->population = static_cast<int16_t>(room - cloning - 1);
+  CleanUpJobs();
   job = SpawnPopulationJob(kSeat, LABOR_MIN, 20, kHome, 0);
   EXPECT_FALSE(Service(ServicePopulationJob, job).done);
 }
@@ -304,11 +315,12 @@ TEST_F(TechJobsTest, MoraleJobEndsAtFullMoraleOrFullCulture) {
 
   // Culture already gives all it can: more would not help.
   Home()->morale = 40;
-  tagBuilding* hall = PlaceBuildingRecord(kHome, CULTURE3, 0);
-  Staff(hall, CULTURE_PEOPLE, 8);
+  Staff(PlaceBuildingRecord(kHome, CULTURE1, 0), CULTURE_PEOPLE, 5);
+  Staff(PlaceBuildingRecord(kHome, CULTURE2, 2), CULTURE_PEOPLE, 3);
   CalcTerritoryMorale(Home());
   ASSERT_GE(mMods[MM_CULTURE], 25);
   ASSERT_LT(CalcTerritoryMorale(Home()), 100);
+  CleanUpJobs();
   job = SpawnMaintainMoraleJob(kSeat, LABOR_MIN, 20, kHome, 0);
   EXPECT_TRUE(Service(ServiceMaintainMoraleJob, job).done);
 }
