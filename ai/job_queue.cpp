@@ -277,6 +277,10 @@ tagJob* SpawnBuildUnitJob(int p, MINISTERS minister, int priority, int territory
 }
 
 tagJob* SpawnLearnTechJob(int p, MINISTERS minister, int priority, int tech, int override) {
+  // A technology the seat's race may never research would stand in the list for ever.
+  if (!SeatInRange(p) || CanResearchTech(static_cast<uint8_t>(player[p].race), tech) == 0) {
+    return nullptr;
+  }
   return SpawnOf(p, LEARN_TECH, minister, priority, {tech}, override);
 }
 

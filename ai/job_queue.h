@@ -70,6 +70,7 @@ tagJob* SpawnCreateUnitJob(int p, MINISTERS minister, int priority, int unitType
                            int override);
 tagJob* SpawnBuildUnitJob(int p, MINISTERS minister, int priority, int territory, int unitType,
                           int extra, int override);
+// nullptr also for a technology the seat's race may never research.
 tagJob* SpawnLearnTechJob(int p, MINISTERS minister, int priority, int tech, int override);
 // Any demand for the same material matches: the amounts add up and the job is unblocked.
 tagJob* SpawnGetMaterialJob(int p, MINISTERS minister, int priority, int material, int amount,
