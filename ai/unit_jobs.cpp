@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "ai/ai_services.h"
 #include "ai/army_moves.h"
 #include "ai/computer_player.h"
 #include "ai/job_queue.h"
@@ -62,16 +63,6 @@ int FirstKnown(int p, std::initializer_list<int> types) {
   return last;
 }
 
-// The unit in member slot m while it is still the one recorded there (alive, same identifier,
-// still the force's owner); null otherwise.
-tagArmy* MemberAt(const TASK_FORCE* tf, int m) {
-  tagArmy* a = ResolveArmy(PACKED_GET(tf->army, m));
-  const auto id = static_cast<uint16_t>(PACKED_GET(tf->armyID, m));
-  if (a == nullptr || a->type == NO_UNIT || id == 0 || a->globalID != id) return nullptr;
-  if (a->owner != tf->owner) return nullptr;
-  return a;
-}
-
 // Cargo that travels with a transport force but belongs to a force of its own.
 bool OnLoan(const tagArmy* a, int slot) {
   return (a->flags & ARMY_IN_TRANSIT) != 0 && a->aiAssignment != slot + 1;
@@ -95,6 +86,24 @@ tagTer* FirstInRing(Visit visit) {
   }
   return nullptr;
 }
+
+// The reach searches mark the territories they pass with a flag that is saved with the game. A
+// computer player's look-ahead runs on one machine only, so the marks are put back as they were
+// when it ends.
+class TerritoryFlagsKept {
+ public:
+  TerritoryFlagsKept() {
+    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) flags_[n] = territory[n].flags;
+  }
+  ~TerritoryFlagsKept() {
+    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) territory[n].flags = flags_[n];
+  }
+  TerritoryFlagsKept(const TerritoryFlagsKept&) = delete;
+  TerritoryFlagsKept& operator=(const TerritoryFlagsKept&) = delete;
+
+ private:
+  int32_t flags_[NUM_TERRITORY_RECORDS];
+};
 
 UnitList* QueueFor(tagTer* t, int unitType) {
   const int q = GetQueueType(unitType);
@@ -185,6 +194,7 @@ void RequestArmies(int pNum, tagJob* job) {
   const MINISTERS minister = MinisterOf(job);
   const int priority = job->priority;
   int dest = NumberOf(ResolveTerritory(tf->dst));
+  const TerritoryFlagsKept kept;
 
   const int leaderClass = tfTemplate[goal][0];
   if (leaderClass != UC_NOCLASS && FindUCInTF(tf, leaderClass) == nullptr) {
@@ -197,7 +207,7 @@ void RequestArmies(int pNum, tagJob* job) {
   int requests[TOTAL_UNIT_CLASSES] = {};
   int total = 0;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-    tagArmy* a = MemberAt(tf, m);
+    tagArmy* a = TaskForceMember(tf, m);
     // Cargo on loan is its own force's business.
     if (a == nullptr || OnLoan(a, m)) continue;
     const int cls = ClassOf(a);
@@ -235,6 +245,7 @@ int BuildTransportTo(TASK_FORCE* tf) {
   tagTer* cargo = LoadingCargo(tf);
   tagTer* dst = ResolveTerritory(tf->dst);
   if (cargo == nullptr || dst == nullptr) return -1;
+  const TerritoryFlagsKept kept;
   const int last = LastTerritoryNumber();
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
@@ -274,6 +285,7 @@ int CanDeliverUnit(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   if (!IsUnitType(unitType)) return 0;
   if (StyleOf(unitType) == FLOATS) return GetSafePort(src, dst->tNum) != nullptr ? 1 : 0;
   // A unit that does not exist yet: as if it stood in src, fresh.
+  const TerritoryFlagsKept kept;
   tagArmy probe{};
   probe.type = static_cast<int8_t>(unitType);
   probe.unitClass = unitStats[unitType].unitClass;
@@ -364,6 +376,7 @@ void ServiceTaskforceJob(int p, tagJob* job) {
   if (job == nullptr) return;
   TASK_FORCE* tf = ForceOfJob(p, job);
   if (tf != nullptr && tf->goal != NO_TF_GOAL && tf->goal != RESERVE_TF) {
+    const TerritoryFlagsKept kept;  // the unit choice searches too
     FillTaskForce(tf);
     RequestArmies(p, job);
     if (TaskForceSize(tf) < tf->data[0]) {

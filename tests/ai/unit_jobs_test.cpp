@@ -17,14 +17,18 @@
 #include "ai/job_queue.h"
 #include "ai/task_forces.h"
 #include "engine/economy/building_tables.h"
+#include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
 #include "engine/game/campaign.h"
+#include "engine/military/missions.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "engine/world/map.h"
 #include "support/generator_state.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
@@ -394,7 +398,7 @@ TEST_F(UnitJobsTest, QueueingRefusedAtExecutionEndsTheRequest) {
 }
 
 TEST_F(UnitJobsTest, CreateUnitOfNoQueueableTypeEnds) {
-  for (int type : {NO_UNIT, FORTUNIT2, LAND_MINE, 77}) {
+  for (int type : std::initializer_list<int>{NO_UNIT, FORTUNIT2, LAND_MINE, 77}) {
     tagJob* job = Job(CREATE_UNIT, {type, -1});
     ServiceCreateUnitJob(kSeat, job);
     EXPECT_EQ(job->done, 1) << type;
