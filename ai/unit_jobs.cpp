@@ -390,13 +390,13 @@ void ServiceTaskforceJob(int p, tagJob* job) {
 void ServiceCreateUnitJob(int p, tagJob* job) {
   if (job == nullptr) return;
   const int unitType = job->data[0];
-  const int destNumber = job->data[1];
   const int q = GetQueueType(unitType);
   if (!SeatInRange(p) || q == NO_QUEUE) {
     job->done = 1;  // nothing any territory could produce
     return;
   }
-  tagTer* dest = TerritoryOfNumber(destNumber);
+  tagTer* dest = TerritoryOfNumber(job->data[1]);
+  const int destNumber = NumberOf(dest);
   const MINISTERS minister = MinisterOf(job);
   const int priority = job->priority;
 
@@ -454,10 +454,10 @@ void ServiceCreateUnitJob(int p, tagJob* job) {
 void ServiceBuildUnitJob(int p, tagJob* job) {
   if (job == nullptr) return;
   const int unitType = job->data[1];
-  const int destNumber = job->data[2];
+  const int destNumber = NumberOf(TerritoryOfNumber(job->data[2]));
   tagTer* t = TerritoryOfNumber(job->data[0]);
   // A territory lost since the unit was queued is no longer ours to staff.
-  if (t == nullptr || t->owner != p || !IncompleteUnitInQueue(t, unitType)) {
+  if (!SeatInRange(p) || t == nullptr || t->owner != p || !IncompleteUnitInQueue(t, unitType)) {
     job->done = 1;
     return;
   }
