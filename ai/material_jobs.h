@@ -1,8 +1,82 @@
-// Computer players' material jobs and the placing of their workers. Until they are built no
-// worker is moved.
+// Computer players' material jobs and the placing of their workers. A computer seat produces
+// what it lacks by moving workers: at the start of its turn every worker goes home, then the
+// jobs pull them out one at a time into the building yielding most of what each job needs.
 #pragma once
 
+#include "engine/economy/labour.h"
+#include "engine/state/ai_records.h"
+#include "engine/state/enums.h"
+#include "engine/state/queue_record.h"
+
 struct TER_LINK;
+struct tagTer;
+struct tagBuilding;
+struct tagJob;
+
+// --- tables ----------------------------------------------------------------------------------
+
+// The building task that produces each material.
+extern const BUILDING_TASKS material2task[TOTAL_MATERIALS];
+// The minister that asks for each material.
+extern const MINISTERS material2minister[TOTAL_MATERIALS];
+// The technology a material needs first; 0 when none is needed.
+extern const int material2tech[TOTAL_MATERIALS];
+// The building type to create for each task; 0 for tasks that no building is raised for.
+extern const int task2bldg[TOTAL_TASKS];
+// The tasks ForceUsefulLabor fills, in order.
+inline constexpr int NUM_BACKUP_TASKS = 19;
+extern const BUILDING_TASKS backup_tasks[NUM_BACKUP_TASKS];
+
+// Tag of a building already tried during one labour search; local, never sent.
+inline constexpr int AI_BLDG_TRIED_TAG = 0x2000;
+
+// --- materials -------------------------------------------------------------------------------
+
+// Stock plus expected change of material m for seat p; 0 out of range.
+int MaterialOnHand(int p, int m);
+// (2 x triidium + endurium + steel) x 5 + iron, each stock plus expected change.
+int MetalValue(int p);
+
+// The GET_MATERIAL service: one worker toward the demanded amount, or a building or technology
+// requested when none can be placed. Iron demands go to ServiceMetalsJob.
+void ServiceGetMaterialJob(int p, tagJob* job);
+// An iron demand measured against the metal value: the best metal p can make gets a worker.
+void ServiceMetalsJob(int p, tagJob* job);
+// The STOCKPILE service: one worker more on the material whenever one can be placed.
+void ServiceStockpileJob(int p, tagJob* job);
+// One worker on the best metal p can make; blocks the job when none accepts one.
+void StockpileMetals(int p, tagJob* job);
+
+// --- labour placement ------------------------------------------------------------------------
 
 // Sends every worker of the ring's territories back to housing.
 void EmpireLaborToHousing(int p, TER_LINK* ring);
+// Places up to maxLabor workers on task in p's buildings (only in t when given) until their
+// extra production reaches requiredAmount; importBudget credits may bring people in, 25 per
+// 100. Returns the production gained (0 = nothing placed).
+int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
+                    int importBudget);
+// The switched-on, untried, not full building of pNum (in tTarget when given) offering task
+// that yields most with one worker; it is tagged as tried. nullptr if none.
+tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrade);
+// Moves workers into b's task slot until its extra production reaches required or *maxLabor
+// runs out, bringing people in while *importBudget allows. Returns the extra production.
+int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* maxLabor,
+                                  int* importBudget);
+// Clears the tried tag on every building record.
+void ClearAIBldgTags();
+// 1 when t has an idle worker in its housing, or 100 people could be brought in for one.
+int FindLabor(int p, tagTer* t);
+// The first territory of the ring able to give 100 people to dst; nullptr if none.
+tagTer* FindSpareLabor(int pNum, tagTer* dst, TER_LINK* ring);
+// Puts one of t's housed workers on a producer of queue qType; 1 when one moved.
+int BuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType);
+// One search of BuildUnitsLabor, allowing upgrading buildings when canUpgrade is set.
+int GetBuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType, int canUpgrade);
+
+// --- facilities nothing calls ----------------------------------------------------------------
+
+// Workers on the housing slots of the ring's housing-class buildings.
+int CountHousingLabor(int p, TER_LINK* ring);
+// Fills every territory of the ring with as many workers on the backup tasks as will fit.
+void ForceUsefulLabor(int p);

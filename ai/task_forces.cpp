@@ -43,9 +43,43 @@ TASK_FORCE* FindTransportTF(int pNum, tagTer* t) { return nullptr; }
 
 void ProcessTaskForces(int pNum) {}
 
+void ProcessTaskForce(TASK_FORCE* tf) {}
+
+int DebugTaskForces(int pNum) { return 0; }
+
+void FixTaskForceAssignments(int pNum) {}
+
+std::vector<std::string> ShowTFStats(int pNum) { return {}; }
+
 void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean) {}
 
 void GiveTaskForceOrders(TASK_FORCE* tf, int mission) {}
+
+tagTer* FindSafeTerritory(tagArmy* army) { return nullptr; }
+
+void FillTaskForce(TASK_FORCE* tf) {}
+
+tagArmy* AllocateUnit(TASK_FORCE* tf, int unitClass) { return nullptr; }
+
+tagArmy* AllocateReinforcements(TASK_FORCE* tf) { return nullptr; }
+
+void FillReserve(int pNum) {}
+
+int IsAvailable(tagArmy* army) { return 0; }
+
+int HasCargo(tagArmy* ship) { return 0; }
+
+int GetBestRequest(TASK_FORCE* tf, const int requests[21]) { return 0; }
+
+int TaskForceStrength(TASK_FORCE* tf, int* maxStr) {
+  if (maxStr != nullptr) *maxStr = 0;
+  return 0;
+}
+
+int GroundAirTaskForceStrength(TASK_FORCE* tf, int* maxStr) {
+  if (maxStr != nullptr) *maxStr = 0;
+  return 0;
+}
 
 // --- goals and their tables --------------------------------------------------------------------
 
@@ -367,6 +401,11 @@ void StrangeCargo(tagArmy* ship, tagArmy* army) {
 }
 
 // --- one force ---------------------------------------------------------------------------------
+
+tagArmy* TaskForceMember(TASK_FORCE* tf, int m) {
+  if (tf == nullptr || m < 0 || m >= TASK_FORCE_MEMBERS) return nullptr;
+  return Member(tf, m);
+}
 
 int TaskForceSize(TASK_FORCE* tf) {
   if (tf == nullptr) return 0;

@@ -3,6 +3,8 @@
 // what the forces make units do goes through the command senders.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct tagArmy;
 struct tagTer;
@@ -83,6 +85,9 @@ void CleanUpTaskForces(int pNum);
 void StrangeCargo(tagArmy* ship, tagArmy* army);
 
 // --- one force ---------------------------------------------------------------------------------
+// The unit in member slot m while it still is the one recorded there (alive, same identifier,
+// same owner), else null.
+tagArmy* TaskForceMember(TASK_FORCE* tf, int m);
 // Members that count: found, and not on loan from another force.
 int TaskForceSize(TASK_FORCE* tf);
 // The member slot holding army, or -1.
@@ -120,16 +125,64 @@ TASK_FORCE* FindTFTarget(int pNum, int goal, tagTer* t);
 TASK_FORCE* FindTFEnemy(int pNum, int goal, int enemy);
 int CountNumTaskForces(int pNum, int goal);
 
-// --- movement and the turn (not built yet: they do nothing) -----------------------------------
-// 1 when a can get to t, by sea transport where needed.
+// --- filling -----------------------------------------------------------------------------------
+// Removes the gone members, finds the leader the goal needs (nothing more while there is none),
+// then takes reinforcements until the wanted size is reached.
+void FillTaskForce(TASK_FORCE* tf);
+// The best available unit of tf's owner matching the class and not yet a member, or null.
+tagArmy* AllocateUnit(TASK_FORCE* tf, int unitClass);
+// The best available unit for any reinforcement class of tf's goal, or null.
+tagArmy* AllocateReinforcements(TASK_FORCE* tf);
+// Puts every free unit of pNum (missiles aside) into the reserve force, while it has room.
+void FillReserve(int pNum);
+// 1 when army may be taken for another force (no force, the reserve, or a force above its size).
+int IsAvailable(tagArmy* army);
+// 1 when a unit other than a siege missile is aboard the ship.
+int HasCargo(tagArmy* ship);
+// The unit class to order next for tf, given the requests per class made in this pass; 0 when
+// the goal has no reinforcement class.
+int GetBestRequest(TASK_FORCE* tf, const int requests[21]);
+
+// --- strengths ---------------------------------------------------------------------------------
+// Summed rating of the members; *maxStr receives the rating of the best units the open requests
+// would bring.
+int TaskForceStrength(TASK_FORCE* tf, int* maxStr);
+// The same for the members and requests that do not float.
+int GroundAirTaskForceStrength(TASK_FORCE* tf, int* maxStr);
+
+// --- movement and orders -----------------------------------------------------------------------
+// 1 when a can get to t this turn (searched from its start territory with its movement points).
 int CanReach(tagArmy* a, tagTer* t);
-// 1 when a needs a sea transport to get to t.
+// 1 when a is a ground unit not in transit that must cross the sea to the land territory t.
 int CheckNeedTransport(tagArmy* a, tagTer* t);
-// pNum's transport task force bound for t, or null.
+// pNum's transport force bound for t's continent with room for more cargo, or null (also for a
+// missing t).
 TASK_FORCE* FindTransportTF(int pNum, tagTer* t);
-// Runs every task force of pNum.
-void ProcessTaskForces(int pNum);
-// Moves every member of tf one stage toward its destination.
+// Moves the members of tf one stage toward its destination (crossOcean: CO_* below).
 void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean);
-// Gives every member of tf the mission.
+// Gives every member of tf the mission where it is legal for it.
 void GiveTaskForceOrders(TASK_FORCE* tf, int mission);
+// The own territory army reaches with the best balance of strength, or null.
+tagTer* FindSafeTerritory(tagArmy* army);
+
+// Which members MoveTaskForce moves.
+inline constexpr int CO_ATTACK = 0;
+inline constexpr int CO_NOT = 1;
+inline constexpr int CO_SHIPS_ONLY = 2;
+inline constexpr int CO_NON_SHIPS_ONLY = 3;
+// stopShort: go onto the destination, or stop next to it.
+inline constexpr int GO_TO_DST = 0;
+inline constexpr int STOP_SHORT = 1;
+
+// --- the turn and the checks -------------------------------------------------------------------
+// Checks the row, fills the reserve and runs every task force of pNum.
+void ProcessTaskForces(int pNum);
+// Drops tf's gone members and runs the behaviour of its goal.
+void ProcessTaskForce(TASK_FORCE* tf);
+// Looks for a unit not in transit listed twice in pNum's row; such a duplicate is repaired as
+// FixTaskForceAssignments does, with a debug note. Returns the number of duplicates found.
+int DebugTaskForces(int pNum);
+// Restores the rule that a unit is listed only by the force its assignment names.
+void FixTaskForceAssignments(int pNum);
+// The lines of the task-force listing for seat pNum.
+std::vector<std::string> ShowTFStats(int pNum);

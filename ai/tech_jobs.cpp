@@ -7,3 +7,5 @@ void ServiceLearnTechJob(int p, tagJob* job) { BlockJob(p, job); }
 void ServiceMaintainMoraleJob(int p, tagJob* job) { BlockJob(p, job); }
 void ServicePopulationJob(int p, tagJob* job) { BlockJob(p, job); }
 void ServiceHealPlagueJob(int p, tagJob* job) { BlockJob(p, job); }
+
+int FinishTechNextTurn(int) { return 0; }

@@ -23,3 +23,5 @@ int GetParanoid(int p, tagTer* t) {
   if (enemyMax > own) ++wanted;
   return wanted;
 }
+
+void RequestTerritory(int, int, int) {}

@@ -11,3 +11,8 @@ void GetWarMinisterJobs(int p);
 // least the forts t already holds, one more when the enemy's greatest possible strength in t
 // exceeds p's own there. Reads t's analysis block. 0 for no territory or no seat.
 int GetParanoid(int p, tagTer* t);
+
+// Asks for land for the reason (WHY_GOAL): without a LAND_EXPAND_TF, one to the best land
+// territory to settle; then, without a SEA_EXPAND_TF, one to the best sea-shelf territory. The
+// forces take the priority (kept within 16 bits).
+void RequestTerritory(int p, int priority, int reason);

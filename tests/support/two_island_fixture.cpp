@@ -1,0 +1,3 @@
+#include "support/two_island_fixture.h"
+
+void BuildTwoIslandWorld() {}
