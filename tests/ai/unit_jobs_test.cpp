@@ -287,6 +287,34 @@ TEST_F(UnitJobsTest, TrainingCentreIsTheOwnLandOrACoastForShips) {
 
 // --- searches ------------------------------------------------------------------------------------
 
+TEST_F(UnitJobsTest, DeliveryGoesOverLandOrTheSeaAndShipsNeedASafeSea) {
+  // Land 1-2-3 is one land mass (all of it seat 0's here, so no border stands in the way), sea
+  // 4 borders it and land 5, which lies beyond; sea 6 is another sea.
+  territory[2].owner = kSeat;
+  territory[kSea].continent = 2;
+  territory[5].continent = 1;
+  territory[6].continent = 3;
+  InitContinents();
+  const struct {
+    const char* what;
+    int src, dst, type, oceanOK;
+    int expected;
+  } cases[] = {
+      {"over land", 1, kCoast, INFANTRY1, 0, 1},
+      {"across the sea, not allowed", 1, 5, INFANTRY1, 0, 0},
+      {"across the sea, allowed", 1, 5, INFANTRY1, 1, 1},
+      {"a ship from the coast", kCoast, 5, SHIP_TRANSPORT, 0, 1},
+      {"a ship from inland", 1, 5, SHIP_TRANSPORT, 1, 0},
+      {"nowhere in particular", 1, 0, SHIP_TRANSPORT, 0, 1},
+  };
+  for (const auto& c : cases) {
+    tagTer* dst = c.dst != 0 ? &territory[c.dst] : nullptr;
+    EXPECT_EQ(CanDeliverUnit(&territory[c.src], dst, c.type, c.oceanOK), c.expected) << c.what;
+  }
+  territory[kSea].ai.eTotalStr = 1;  // an enemy fleet on the only sea
+  EXPECT_EQ(CanDeliverUnit(&territory[kCoast], &territory[5], SHIP_TRANSPORT, 1), 0);
+}
+
 TEST_F(UnitJobsTest, ProducerSearchTakesTheShortestQueueFirstOnTies) {
   PlaceBuildingRecord(kCoast, FACTORY1, 30);
   // Both empty: the first of the ring.
