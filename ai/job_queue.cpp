@@ -9,6 +9,7 @@
 
 #include "ai/ai_services.h"
 #include "engine/economy/building_tables.h"
+#include "engine/game/campaign.h"
 #include "engine/economy/production.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/unit_tables.h"
@@ -268,6 +269,8 @@ tagJob* SpawnTaskforceJob(int p, MINISTERS minister, int priority, int slot, int
 
 tagJob* SpawnCreateUnitJob(int p, MINISTERS minister, int priority, int unitType, int destination,
                            int override) {
+  // No type (a class nothing is ordered for) and a type the campaign bans ask for nothing.
+  if (!IsUnitType(unitType) || IsAirUnitExcluded(unitType)) return nullptr;
   return SpawnOf(p, CREATE_UNIT, minister, priority, {unitType, destination}, override);
 }
 
