@@ -16,6 +16,8 @@
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/state/technology_list.h"
+#include "engine/state/territory_record.h"
 #include "engine/state/unit_types.h"
 #include "support/labour_fixture.h"
 #include "support/task_force_world.h"
@@ -350,21 +352,18 @@ TEST_F(AttackForceTest, LaunchSitesCountTheRingsMissileBases) {
   EXPECT_EQ(LaunchSites(kForceSeat, tLoop), 2);
 }
 
-TEST_F(AttackForceTest, AMissileSearchPicksTheRichestTargetInRangeAndLeavesTheFlags) {
+TEST_F(AttackForceTest, AMissileSearchPicksTheRichestTargetInRange) {
   TASK_FORCE& tf = Force(3, AIR_ATTACK_TF, 0);
   for (int i = 0; i < 4; ++i) AddToTaskForce(&tf, Unit(MISSILEUNIT1, 2));
   tf.data[1] = 5;  // long enough without a target: the search runs whatever the draw
   PACKED_SET(T(4)->ai.nBuildings, CLASS_CITY_CENTER, int16_t{1});
   PACKED_SET(T(3)->ai.nBuildings, CLASS_FARM, int16_t{2});
-  std::array<int32_t, 8> flags{};
-  for (int n = 0; n < 8; ++n) flags[n] = T(n)->flags;
   LocalSrand(7);
 
   PummelSomeone(&tf);
   EXPECT_EQ(DstOf(tf), 4) << "a city centre outweighs two farms";
   EXPECT_EQ(tf.data[1], 0);
   EXPECT_EQ(tf.data[2], 1);
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(T(n)->flags, flags[n]) << n;
 
   // Nothing in range belongs to anyone else: the count of idle turns grows.
   for (int n = 3; n <= 7; ++n) T(n)->owner = -1;
@@ -372,6 +371,24 @@ TEST_F(AttackForceTest, AMissileSearchPicksTheRichestTargetInRangeAndLeavesTheFl
   EXPECT_EQ(tf.data[1], 1);
   EXPECT_EQ(tf.data[2], 0);
   EXPECT_EQ(DstOf(tf), 4) << "the last target stays";
+}
+
+TEST_F(AttackForceTest, AMissileSearchTakesOnlyWhatTheMissilesReachAndLeavesTheFlags) {
+  // Fuel lets the search look one territory further than the missiles fly this turn.
+  technology[NEUTRIONIC_FUEL].whoKnows = 1 << kForceSeat;
+  for (int n = 2; n <= 5; ++n) T(n)->owner = -1;
+  TASK_FORCE& tf = Force(3, AIR_ATTACK_TF, 0);
+  for (int i = 0; i < 4; ++i) AddToTaskForce(&tf, Unit(MISSILEUNIT1, 1));
+  tf.data[1] = 5;
+  T(2)->flags |= TER_FLAG_TREASURE;
+  std::array<int32_t, 8> flags{};
+  for (int n = 0; n < 8; ++n) flags[n] = T(n)->flags;
+
+  PummelSomeone(&tf);
+  technology[NEUTRIONIC_FUEL].whoKnows = 0;
+  EXPECT_EQ(DstOf(tf), 0);
+  EXPECT_EQ(tf.data[2], 0);
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(T(n)->flags, flags[n]) << n;
 }
 
 TEST_F(AttackForceTest, AMissileSearchSparesVictoryPartnersAndUnseenLand) {

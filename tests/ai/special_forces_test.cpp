@@ -210,3 +210,18 @@ TEST_F(SpecialForceTest, MineLayersOnTheSpotLayAndEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpecialForceTest, ShamansIgnoreOwnLandTheyCannotReach) {
+  T(7)->owner = kForceSeat;
+  T(7)->population = 50;
+  Bonuses(7, 0);
+  TASK_FORCE& tf = Force(3, SPECIAL_TF, 0, -1);
+  AddToTaskForce(&tf, Unit(GENERAL, 1));
+  EXPECT_EQ(ShamanTarget(&tf), nullptr);
+  SpecialForces(&tf);
+  EXPECT_EQ(tf.goal, NO_TF_GOAL);
+}
+
+}  // namespace
