@@ -25,9 +25,8 @@
 #include "engine/world/map.h"
 
 using force_detail::Balance;
+using force_detail::BestNeighbour;
 using force_detail::EnemyHeldDst;
-using force_detail::kNoScore;
-using force_detail::OpenTo;
 
 namespace {
 
@@ -149,20 +148,12 @@ tagTer* FindAttackPoint(TASK_FORCE* tf) {
   if (tf == nullptr) return nullptr;
   const tagTer* target = ResolveTerritory(tf->dst);
   if (target == nullptr) return nullptr;
-  tagTer* best = nullptr;
-  int64_t bestScore = kNoScore;
-  for (int n = 1; n <= LastTerritoryNumber(); ++n) {
-    tagTer* t = &territory[n];
-    if (!IsConnected(*target, n) || !IsRealTerritory(*t) || !OpenTo(tf->owner, *t)) continue;
-    if (TFCanReach(tf, t, 1) == 0) continue;
+  return BestNeighbour(tf, *target, [tf](tagTer* t) {
     int64_t score = Balance(t->ai.fTotalStr, t->ai.eMaxTotalStr);
+    // Ground that needs no crossing of the ocean is worth far more than any balance.
     if (TFCanReach(tf, t, 0) != 0) score += 100000;
-    if (score > bestScore) {
-      bestScore = score;
-      best = t;
-    }
-  }
-  return best;
+    return score;
+  });
 }
 
 tagTer* AcquireTarget(TASK_FORCE* tf) {

@@ -35,4 +35,24 @@ inline int64_t Balance(int32_t own, int32_t enemy) { return int64_t{own} - enemy
 // Start of the staging searches: any real score beats it.
 inline constexpr int64_t kNoScore = -1000000;
 
+// The neighbour of target (ascending territory number) where tf's units may gather, that the
+// whole force reaches (across the sea where needed), with the strictly highest score(t); null
+// when none.
+template <typename Score>
+tagTer* BestNeighbour(TASK_FORCE* tf, const tagTer& target, Score score) {
+  tagTer* best = nullptr;
+  int64_t bestScore = kNoScore;
+  for (int n = 1; n <= LastTerritoryNumber(); ++n) {
+    tagTer* t = &territory[n];
+    if (!IsConnected(target, n) || !IsRealTerritory(*t) || !OpenTo(tf->owner, *t)) continue;
+    if (TFCanReach(tf, t, 1) == 0) continue;
+    const int64_t s = score(t);
+    if (s > bestScore) {
+      bestScore = s;
+      best = t;
+    }
+  }
+  return best;
+}
+
 }  // namespace force_detail

@@ -18,6 +18,7 @@
 #include "engine/world/map.h"
 
 using force_detail::Balance;
+using force_detail::BestNeighbour;
 using force_detail::EnemyHeldDst;
 using force_detail::InTransit;
 using force_detail::kNoScore;
@@ -36,25 +37,6 @@ int TilesWithoutBonus(const tagTer& t) {
     if (tile.bonus == 0) ++n;
   }
   return n;
-}
-
-// The neighbour of target with the best balance that passes the filter and that the whole force
-// reaches (across the sea where needed).
-template <typename Score>
-tagTer* BestNeighbour(TASK_FORCE* tf, const tagTer& target, Score score) {
-  tagTer* best = nullptr;
-  int64_t bestScore = kNoScore;
-  for (int n = 1; n <= LastTerritoryNumber(); ++n) {
-    tagTer* t = &territory[n];
-    if (!IsConnected(target, n) || !IsRealTerritory(*t) || !OpenTo(tf->owner, *t)) continue;
-    if (TFCanReach(tf, t, 1) == 0) continue;
-    const int64_t s = score(*t);
-    if (s > bestScore) {
-      bestScore = s;
-      best = t;
-    }
-  }
-  return best;
 }
 
 }  // namespace
@@ -204,7 +186,7 @@ tagTer* FindLaunchSite(TASK_FORCE* tf) {
   const tagTer* target = EnemyHeldDst(tf);
   if (target == nullptr) return nullptr;
   return BestNeighbour(tf, *target,
-                       [](const tagTer& t) { return Balance(t.ai.fDefenseStr, t.ai.eMaxTotalStr); });
+                       [](tagTer* t) { return Balance(t->ai.fDefenseStr, t->ai.eMaxTotalStr); });
 }
 
 tagTer* GetMineTarget(TASK_FORCE* tf) {
