@@ -8,6 +8,7 @@
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
 #include "ai/continents.h"
+#include "ai/task_forces.h"
 #include "ai/world_analysis.h"
 #include "commands/command_layer.h"
 #include "engine/economy/buildings.h"
@@ -212,6 +213,93 @@ TEST_F(TwoIslands, TheDriverStopsAtTheTurnItsConditionHolds) {
   const int firstTurn = gameTurn;
   EXPECT_EQ(driver.PlayTurns(10, [&] { return gameTurn == firstTurn + 2; }), 2);
   EXPECT_EQ(gameTurn, firstTurn + 2);
+}
+
+// --- what the jobs and forces make of the planet -----------------------------------------------
+
+int SlotOf(const TASK_FORCE* tf) {
+  return static_cast<int>(tf - &taskForce[kIslandComputer][0]);
+}
+
+// A force to settle the free territory beside the computer seat's home: it has no colonist yet,
+// so its job gets one made in the city, walks it over and settles.
+TEST_F(TwoIslands, DISABLED_ASettlingForceMakesAColonizerWalksItOverAndSettles) {
+  constexpr int kTurns = 8;
+  CommandRecorder recorder;
+  TASK_FORCE* tf = CreateTaskForce(kIslandComputer, -1, -1, &territory[kNearFree], LAND_EXPAND_TF,
+                                   1000);
+  ASSERT_NE(tf, nullptr);
+  PartialTurnDriver driver(kIslandComputer);
+  const int played =
+      driver.PlayTurns(kTurns, [] { return territory[kNearFree].owner == kIslandComputer; });
+
+  EXPECT_EQ(ByValue(territory[kNearFree].owner), kIslandComputer)
+      << "after " << played << " turns\n" << recorder.Listing();
+  EXPECT_GT(ByValue(territory[kNearFree].population), 0);
+  EXPECT_EQ(BuildingsOfType(kNearFree, HOUSING), 1);
+  // The Colonizer was ordered by the seat itself, walked and given the mission where it stood.
+  bool ordered = false;
+  for (const RecordedCommand& c : recorder.Sent(kIslandComputer)) {
+    if ((c.kind == "QueueUnit" || c.kind == "CreateUnit") && c.item == COLONIZER) ordered = true;
+  }
+  EXPECT_TRUE(ordered) << recorder.Listing();
+  EXPECT_TRUE(recorder.SentMission(kIslandComputer, MISSION_BUILD_SETTLEMENT, kNearFree))
+      << recorder.Listing();
+  EXPECT_FALSE(recorder.Sent(kIslandComputer, CMD_MOVE_UNIT).empty()) << recorder.Listing();
+  // Its work done, the force is gone.
+  EXPECT_EQ(FindTFTarget(kIslandComputer, LAND_EXPAND_TF, &territory[kNearFree]), nullptr);
+  EXPECT_EQ(PoolFault(), nullptr);
+}
+
+// Infantry told to hold the unowned far coast cannot walk there: it joins a transport force as
+// cargo, the ship waiting in the strait carries it over, it lands, and the transport force ends
+// while the infantry's own force goes on.
+TEST_F(TwoIslands, DISABLED_InfantryBoundAcrossTheSeaIsCarriedOverAndTheTransportForceEnds) {
+  constexpr int kTurns = 8;
+  tagArmy* infantry = PlaceUnitRecord(kNearCoast, kIslandComputer, INFANTRY1);
+  tagArmy* ship = PlaceUnitRecord(kStrait, kIslandComputer, SHIP_TRANSPORT);
+  ASSERT_NE(infantry, nullptr);
+  ASSERT_NE(ship, nullptr);
+  const int infantryId = infantry->globalID;
+  TASK_FORCE* defend = CreateTaskForce(kIslandComputer, -1, -1, &territory[kFarCoast],
+                                       LAND_DEFEND_TF, 1000);
+  ASSERT_NE(defend, nullptr);
+  AddToTaskForce(defend, infantry);
+  const int defendSlot = SlotOf(defend);
+
+  PartialTurnDriver driver(kIslandComputer);
+  bool carriedInTransit = false;  // the infantry was cargo of a transport force at some point
+  driver.afterSeatTurn = [&] {
+    const tagArmy* a = UnitById(infantryId);
+    if (a == nullptr) return;
+    for (const TASK_FORCE& t : taskForce[kIslandComputer]) {
+      if (t.goal != TRANSPORT_UNITS_TF) continue;
+      for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+        const int id = static_cast<uint16_t>(PACKED_GET(t.armyID, m));
+        if (id == infantryId && (a->flags & ARMY_IN_TRANSIT) != 0) carriedInTransit = true;
+      }
+    }
+  };
+  const int farContinent = ContinentOf(kFarCoast);
+  const int played = driver.PlayTurns(kTurns, [&] {
+    const int where = WhereIsUnit(infantryId);
+    return where != 0 && ContinentOf(where < 0 ? -where : where) == farContinent &&
+           CountNumTaskForces(kIslandComputer, TRANSPORT_UNITS_TF) == 0;
+  });
+
+  SCOPED_TRACE("after " + std::to_string(played) + " turns");
+  EXPECT_TRUE(carriedInTransit);
+  const int where = WhereIsUnit(infantryId);
+  ASSERT_NE(where, 0) << "the infantry is gone";
+  EXPECT_EQ(ContinentOf(where < 0 ? -where : where), farContinent) << where;
+  EXPECT_EQ(CountNumTaskForces(kIslandComputer, TRANSPORT_UNITS_TF), 0);
+  // Back in its own force, no longer cargo.
+  const tagArmy* a = UnitById(infantryId);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(ByValue(a->aiAssignment), defendSlot + 1);
+  EXPECT_EQ(a->flags & ARMY_IN_TRANSIT, 0);
+  EXPECT_GE(FindArmyInTF(&taskForce[kIslandComputer][defendSlot], a), 0);
+  EXPECT_EQ(PoolFault(), nullptr);
 }
 
 }  // namespace
