@@ -485,4 +485,82 @@ TEST_F(CrossingTest, AForceShortOfStrengthAsksForMoreAndWaits) {
   EXPECT_TRUE(InTransit(a));
 }
 
+// --- crossings that move units ---------------------------------------------------------------------
+
+// Every unit of the seat begins a new turn where it stands, with full move points.
+void NextTurn() {
+  for (tagArmy& a : armies) {
+    if (a.type == NO_UNIT || a.owner != kSeat) continue;
+    a.startTerritory = a.curTerritory;
+    a.movesLeft = unitStats[a.type].movePts;
+  }
+}
+
+TEST_F(CrossingTest, LandingNextToTheShipTakesOnlyTheCargoAshore) {
+  tagArmy* ship = Ship(kOpenSea);
+  tagArmy* a = Troop(kOpenSea, ship);
+  GetShipAndCross(tf);
+  EXPECT_EQ(NumberOf(a->curTerritory), kFarCoast);
+  EXPECT_EQ(NumberOf(ship->curTerritory), kOpenSea) << "the ship stays";
+  ExpectEndedWithCargoHome(a);
+}
+
+TEST_F(CrossingTest, TheCargoWalksAboardCrossesAndLands) {
+  tagArmy* ship = Ship(kOpenSea);
+  tagArmy* a = Troop(kInland);
+  // Turn 1: the ship comes to the own sea and the unit walks aboard there; then it sails.
+  int turns = 0;
+  while (tf->goal != NO_TF_GOAL && turns < 4) {
+    GetShipAndCross(tf);
+    NextTurn();
+    ++turns;
+    if (turns == 1) {
+      EXPECT_EQ(NumberOf(ship->curTerritory), kHomeSea);
+      EXPECT_EQ(CargoSlot(a, 0), ship) << "aboard";
+    }
+  }
+  EXPECT_LE(turns, 3);
+  EXPECT_EQ(NumberOf(a->curTerritory), kFarCoast);
+  ExpectEndedWithCargoHome(a);
+}
+
+TEST_F(SeaTransportTest, AUnitBoundOverseasJoinsATransportForceThatCarriesIt) {
+  TASK_FORCE* attack = Force(LAND_ATTACK_TF, kTarget);
+  tagArmy* a = Unit(kCoast, INFANTRY1);
+  AddToTaskForce(attack, a);
+  tagArmy* ship = Unit(kOpenSea, SHIP_TRANSPORT);
+  // No way over land: the unit becomes cargo of a new transport force bound for the target.
+  EXPECT_EQ(StageTo(a, T(kTarget), 0), 0);
+  ASSERT_TRUE(InTransit(a));
+  TASK_FORCE* tf = &taskForce[kSeat][a->aiAssignment - 1];
+  ASSERT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+  EXPECT_EQ(NumberOf(tf->dst), kTarget);
+  EXPECT_GE(FindArmyInTF(attack, a), 0) << "still listed in its own force";
+  EXPECT_EQ(FindTransportTF(kSeat, T(kTarget)), tf) << "room for more cargo";
+  EXPECT_EQ(FindTransportTF(kSeat, nullptr), nullptr);
+
+  FillTaskForce(tf);
+  ASSERT_EQ(FindUnitInTF(tf, SHIP_TRANSPORT), ship) << "the free ship leads it";
+  int turns = 0;
+  while (tf->goal != NO_TF_GOAL && turns < 4) {
+    GetShipAndCross(tf);
+    NextTurn();
+    ++turns;
+  }
+  EXPECT_EQ(tf->goal, NO_TF_GOAL);
+  EXPECT_EQ(NumberOf(a->curTerritory), kFarCoast);
+  EXPECT_FALSE(InTransit(a));
+  EXPECT_EQ(a->aiAssignment, SlotOf(attack) + 1) << "back in the attack force";
+  EXPECT_EQ(ship->aiAssignment, 0);
+}
+
+TEST_F(SeaTransportTest, AFullTransportForceIsPassedOver) {
+  TASK_FORCE* home = Force(LAND_ATTACK_TF, kTarget);
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  for (int i = 0; i < 2; ++i) Cargo(tf, Unit(kCoast, INFANTRY1), home);
+  EXPECT_EQ(FindTransportTF(kSeat, T(kFarCoast)), tf) << "bound for the same land";
+  Cargo(tf, Unit(kCoast, INFANTRY1), home);
+  EXPECT_EQ(FindTransportTF(kSeat, T(kFarCoast)), nullptr);
+}
+
 }  // namespace
