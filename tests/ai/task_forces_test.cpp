@@ -898,7 +898,7 @@ TEST_F(SeaTaskForceTest, AGroundUnitNeedsTransportOnlyAcrossTheSeaToLinkedLand) 
   EXPECT_EQ(CheckNeedTransport(nullptr, T(5)), 0);
 }
 
-TEST_F(SeaTaskForceTest, DISABLED_ATransportForceIsReusedForTheSameLandWhileItHasRoom) {
+TEST_F(SeaTaskForceTest, ATransportForceIsReusedForTheSameLandWhileItHasRoom) {
   EXPECT_EQ(FindTransportTF(kAnalysisSeat, T(5)), nullptr);
   TASK_FORCE& elsewhere = Force(2, TRANSPORT_UNITS_TF, 1);
   TASK_FORCE& full = Force(4, TRANSPORT_UNITS_TF, 5);
