@@ -92,6 +92,16 @@ class BuildingJobsTest : public ::testing::Test {
     return FindJob(kSeat, &probe);
   }
 
+  // job blocked, waiting for a LEARN_TECH job of tech with its minister and priority.
+  static void ExpectWaitsToLearn(const tagJob* job, int tech, int minister, int priority) {
+    EXPECT_EQ(ByValue(job->blocked), 1);
+    EXPECT_EQ(ByValue(job->done), 0);
+    tagJob* learn = Job(LEARN_TECH, {tech});
+    ASSERT_NE(learn, nullptr) << "no LEARN_TECH for " << tech;
+    EXPECT_EQ(ByValue(learn->minister), minister);
+    EXPECT_EQ(ByValue(learn->priority), priority);
+  }
+
  private:
   LandRequestRoutine saved_ = nullptr;
 };
@@ -408,11 +418,7 @@ TEST_F(BuildingJobsTest, FortThatCannotBePaidForWaitsAndOneWithoutBetterLearns) 
   technology[ENERGY_DEFENSE].whoKnows = 0;
   job->blocked = 0;
   ServiceJob(kSeat, job);
-  EXPECT_EQ(ByValue(job->blocked), 1);
-  tagJob* learn = Job(LEARN_TECH, {ENERGY_DEFENSE});
-  ASSERT_NE(learn, nullptr);
-  EXPECT_EQ(ByValue(learn->minister), DEFENSE_MIN);
-  EXPECT_EQ(ByValue(learn->priority), 40);
+  ExpectWaitsToLearn(job, ENERGY_DEFENSE, DEFENSE_MIN, 40);
 }
 
 // --- BUILD_BLDG -------------------------------------------------------------------------------------
@@ -462,12 +468,7 @@ TEST_F(BuildingJobsTest, FinishedFarmLearnsTheTechnologyOfItsNextLevel) {
   ASSERT_NE(hydroponics, 0);
   tagJob* job = SpawnBuildBldgJob(kSeat, ECONOMIC_MIN, 25, 1, 14, 0);
   ServiceJob(kSeat, job);
-  EXPECT_EQ(ByValue(job->blocked), 1);
-  EXPECT_EQ(ByValue(job->done), 0);
-  tagJob* learn = Job(LEARN_TECH, {hydroponics});
-  ASSERT_NE(learn, nullptr);
-  EXPECT_EQ(ByValue(learn->minister), ECONOMIC_MIN);
-  EXPECT_EQ(ByValue(learn->priority), 25);
+  ExpectWaitsToLearn(job, hydroponics, ECONOMIC_MIN, 25);
 }
 
 TEST_F(BuildingJobsTest, BuildingWithNothingLeftToLearnOrGoneFinishesItsJob) {
@@ -565,8 +566,7 @@ TEST_F(BuildingJobsTest, CreateJobGetsTechnologyAndMaterialsThenStartsAndHandsOv
 
   tagJob* job = SpawnCreateBldgJob(kSeat, LABOR_MIN, 45, type, -1, 0, 0);
   ServiceJob(kSeat, job);
-  EXPECT_EQ(ByValue(job->blocked), 1);
-  EXPECT_NE(Job(LEARN_TECH, {cost.tech}), nullptr);
+  ExpectWaitsToLearn(job, cost.tech, LABOR_MIN, 45);
 
   // Known, but the treasury is empty: every part of the price is asked for.
   Learn(cost.tech);
