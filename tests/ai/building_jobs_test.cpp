@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -597,6 +599,38 @@ TEST_F(BuildingJobsTest, CreateJobGetsTechnologyAndMaterialsThenStartsAndHandsOv
   tagJob* build = Job(BUILD_BLDG, {1, 14});
   ASSERT_NE(build, nullptr);
   EXPECT_EQ(ByValue(build->priority), 45);
+}
+
+TEST_F(BuildingJobsTest, CreateJobThatWaitsLeavesTheGameAsItFoundIt) {
+  // Sites weighed in two territories against a front behind empty land, the price estimated with
+  // imports from the stocked territory, and nothing affordable.
+  World({{.terrain = 1, .owner = kSeat, .population = 500},
+         {.terrain = 1, .owner = kSeat, .population = 500},
+         {.terrain = 1},
+         {.terrain = 1, .owner = kEnemy, .population = 300}});
+  Learn(buildingStats[HOSPITAL].techPre);
+  FillStocks(1, 0);
+  FillStocks(2, 10000);
+  SetCredits(kSeat, 0);
+  territory[4].flags |= 512 << kSeat;  // someone else's mark stays; the empty land gets none
+  struct Saved {
+    std::array<uint8_t, offsetof(tagTer, healing)> bytes;
+  };
+  std::vector<Saved> before(NUM_TERRITORY_RECORDS);
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    std::memcpy(before[n].bytes.data(), &territory[n], before[n].bytes.size());
+  }
+  const PLAYER seat = player[kSeat];
+  const GeneratorState generator = SaveGenerator();
+
+  tagJob* job = SpawnCreateBldgJob(kSeat, LABOR_MIN, 45, HOSPITAL, -1, 0, 0);
+  ServiceJob(kSeat, job);
+  EXPECT_EQ(ByValue(job->blocked), 1);
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    EXPECT_EQ(std::memcmp(before[n].bytes.data(), &territory[n], before[n].bytes.size()), 0) << n;
+  }
+  EXPECT_EQ(std::memcmp(&seat, &player[kSeat], sizeof seat), 0);
+  EXPECT_EQ(SaveGenerator(), generator);
 }
 
 TEST_F(BuildingJobsTest, NothingIsBuiltAtSeaBeforeAFort) {
