@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -644,6 +645,56 @@ TEST_F(MaterialJobsTest, ForceUsefulLabourFillsTheBackupTasksInOrder) {
   EXPECT_EQ(WorkersOn(farm, GROW_FOOD), housed - MaxLabor(factory));
   EXPECT_EQ(CountHousingLabor(T(kHome)), 0);
   EXPECT_EQ(TotalLabor(foreignFactory), 0);
+}
+
+// Workers of every building of territory t, housing included.
+int WorkersIn(int t) {
+  int sum = 0;
+  for (tagBuilding& b : building) {
+    if (b.type != 0 && b.tNum == t) sum += TotalLabor(&b);
+  }
+  return sum;
+}
+
+TEST_F(MaterialJobsTest, TurnSendsWorkersHomeAndTheStockpilesPlaceThemAgain) {
+  HouseEveryone();
+  tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* mine = Place(kHome, MINEBLDG1, 20);
+  tagBuilding* farmlandFarm = Place(kFarmland, FARMBLDG1, 8);
+  // Last turn's placement: two of the farmland's three workers on its farm.
+  tagBuilding* farmlandHousing = BuildingAt(T(kFarmland), 0);
+  SetWorkers(farmlandHousing, SlotOf(farmlandHousing, HOUSE_PEOPLE), 1);
+  SetWorkers(farmlandFarm, SlotOf(farmlandFarm, GROW_FOOD), 2);
+  int workers[5] = {};
+  for (int t = 1; t <= 4; ++t) workers[t] = WorkersIn(t);
+  SpawnStockpileJob(kSeat, LABOR_MIN, 20, FOOD, 0);
+  SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10, IRON, 0);
+
+  uint8_t firstTurn[sizeof building] = {};
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    EmpireLaborToHousing(kSeat, tLoop);
+    EXPECT_EQ(WorkersOn(farmlandFarm, GROW_FOOD), 0);
+    ServiceAllJobs(kSeat);
+    // Workers only move: every territory keeps its count.
+    for (int t = 1; t <= 4; ++t) EXPECT_EQ(WorkersIn(t), workers[t]) << t;
+    // Nobody is left idle while the farms and the mine have room.
+    EXPECT_EQ(WorkersOn(farmlandFarm, GROW_FOOD), 3);
+    EXPECT_EQ(WorkersOn(homeFarm, GROW_FOOD) + WorkersOn(mine, MINE_IRON), workers[kHome]);
+    EXPECT_GT(WorkersOn(homeFarm, GROW_FOOD), 0);
+    EXPECT_GT(WorkersOn(mine, MINE_IRON), 0);
+    // Only the outpost, which has nothing to work in, keeps its worker at home.
+    EXPECT_EQ(CountHousingLabor(kSeat, tLoop), CountHousingLabor(T(kOutpost)));
+    EXPECT_EQ(CountHousingLabor(T(kOutpost)), 1);
+    EXPECT_EQ(JobsOfKind(kSeat, STOCKPILE).size(), 2u);
+    for (const tagBuilding& b : building) EXPECT_EQ(Flags(&b) & AI_BLDG_TRIED_TAG, 0);
+    // The same turn again places the same workers.
+    if (turn == 0) {
+      std::memcpy(firstTurn, building, sizeof building);
+    } else {
+      EXPECT_EQ(std::memcmp(firstTurn, building, sizeof building), 0);
+    }
+  }
 }
 
 }  // namespace
