@@ -35,7 +35,6 @@ constexpr int kForeign = 4;
 
 tagTer* T(int n) { return &territory[n]; }
 
-int SlotOf(tagBuilding* b, int task) { return GetTask(b, task); }
 int WorkersOn(tagBuilding* b, int task) {
   const int slot = GetTask(b, task);
   return slot < 0 ? 0 : WorkersOf(b).labor[slot];
@@ -361,7 +360,7 @@ TEST_F(MaterialJobsTest, BestProducerSkipsWhatCannotTakeTheWork) {
        0, false},
       {"already tried", [](tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags | AI_BLDG_TRIED_TAG); },
        0, false},
-      {"full", [](tagBuilding* b) { SetWorkers(b, SlotOf(b, GROW_FOOD), MaxLabor(b)); }, 0, false},
+      {"full", [](tagBuilding* b) { SetWorkers(b, GetTask(b, GROW_FOOD), MaxLabor(b)); }, 0, false},
       {"upgrading", GiveUpgradeSlot, 0, false},
       {"upgrading, second search", GiveUpgradeSlot, 1, true},
       {"another seat's", [](tagBuilding* b) { b->tNum = kForeign; }, 0, false},
@@ -380,7 +379,7 @@ TEST_F(MaterialJobsTest, BestProducerSkipsWhatCannotTakeTheWork) {
   // Housing takes people even when full; a named territory limits the search.
   ClearBuildingRecords();
   tagBuilding* house = Place(kHome, HOUSING, 0);
-  SetWorkers(house, SlotOf(house, HOUSE_PEOPLE), MaxLabor(house));
+  SetWorkers(house, GetTask(house, HOUSE_PEOPLE), MaxLabor(house));
   EXPECT_EQ(FindBestProducer(kSeat, HOUSE_PEOPLE, nullptr, 0), house);
   tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
   EXPECT_EQ(FindBestProducer(kSeat, GROW_FOOD, T(kFarmland), 0), nullptr);
@@ -426,7 +425,7 @@ TEST_F(MaterialJobsTest, ProducerWithQueuedUnitsIsTheLastResort) {
 
   // Placement takes the idle factory while it has room and only then the busy one.
   ClearAIBldgTags();
-  SetWorkers(idle, SlotOf(idle, TRADE), MaxLabor(idle) - 1);
+  SetWorkers(idle, GetTask(idle, TRADE), MaxLabor(idle) - 1);
   EXPECT_GT(AssignTaskLabor(kSeat, nullptr, TRADE, 1, 1, 0), 0);
   EXPECT_EQ(WorkersOn(idle, TRADE), MaxLabor(idle));
   EXPECT_EQ(WorkersOn(busy, TRADE), 0);
@@ -440,7 +439,7 @@ TEST_F(MaterialJobsTest, AssignTaskLaborPlacesUpToTheLimitAndLeavesNoTags) {
   HouseEveryone();
   tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
   tagBuilding* farmlandFarm = Place(kFarmland, FARMBLDG1, 8);
-  const int perWorker = PartialProduction(&player[kSeat], T(kHome), 8, SlotOf(homeFarm, GROW_FOOD), 1);
+  const int perWorker = PartialProduction(&player[kSeat], T(kHome), 8, GetTask(homeFarm, GROW_FOOD), 1);
   ASSERT_GT(perWorker, 0);
 
   // Three workers at most, far more food wanted: exactly three move, all from one territory's
@@ -546,7 +545,7 @@ TEST_F(MaterialJobsTest, SpareLabourComesFromTheFirstHousedTerritoryOfTheRing) {
   HouseEveryone();
   // Territory 1's housing is empty, so 2 gives; a destination never gives to itself.
   tagBuilding* homeHousing = BuildingAt(T(kHome), 0);
-  SetWorkers(homeHousing, SlotOf(homeHousing, HOUSE_PEOPLE), 0);
+  SetWorkers(homeHousing, GetTask(homeHousing, HOUSE_PEOPLE), 0);
   EXPECT_EQ(FindSpareLabor(kSeat, T(kOutpost), tLoop), T(kFarmland));
   EXPECT_EQ(FindSpareLabor(kSeat, T(kFarmland), tLoop), nullptr);
   // Only the seat's own ring: seat 2's crowded territory is not in it.
@@ -561,7 +560,7 @@ TEST_F(MaterialJobsTest, FindLaborUsesHousingFirstAndThenBringsPeople) {
   EXPECT_EQ(Population(kOutpost), 100);
 
   tagBuilding* housing = BuildingAt(T(kOutpost), 0);
-  SetWorkers(housing, SlotOf(housing, HOUSE_PEOPLE), 0);
+  SetWorkers(housing, GetTask(housing, HOUSE_PEOPLE), 0);
   struct Row {
     const char* name;
     int credits;
@@ -612,9 +611,9 @@ TEST_F(MaterialJobsTest, EmpireLabourGoesHomeOnlyInTheRing) {
   tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
   tagBuilding* foreignFarm = Place(kForeign, FARMBLDG1, 8);
   const int homeHoused = CountHousingLabor(T(kHome));
-  SetWorkers(homeFarm, SlotOf(homeFarm, GROW_FOOD), 2);
-  SetWorkers(BuildingAt(T(kHome), 0), SlotOf(BuildingAt(T(kHome), 0), HOUSE_PEOPLE), homeHoused - 2);
-  SetWorkers(foreignFarm, SlotOf(foreignFarm, GROW_FOOD), 2);
+  SetWorkers(homeFarm, GetTask(homeFarm, GROW_FOOD), 2);
+  SetWorkers(BuildingAt(T(kHome), 0), GetTask(BuildingAt(T(kHome), 0), HOUSE_PEOPLE), homeHoused - 2);
+  SetWorkers(foreignFarm, GetTask(foreignFarm, GROW_FOOD), 2);
   const int ringHoused = CountHousingLabor(kSeat, tLoop);
   EXPECT_EQ(ringHoused, CountHousingLabor(T(kHome)) + CountHousingLabor(T(kFarmland)) +
                             CountHousingLabor(T(kOutpost)));
@@ -663,8 +662,8 @@ TEST_F(MaterialJobsTest, TurnSendsWorkersHomeAndTheStockpilesPlaceThemAgain) {
   tagBuilding* farmlandFarm = Place(kFarmland, FARMBLDG1, 8);
   // Last turn's placement: two of the farmland's three workers on its farm.
   tagBuilding* farmlandHousing = BuildingAt(T(kFarmland), 0);
-  SetWorkers(farmlandHousing, SlotOf(farmlandHousing, HOUSE_PEOPLE), 1);
-  SetWorkers(farmlandFarm, SlotOf(farmlandFarm, GROW_FOOD), 2);
+  SetWorkers(farmlandHousing, GetTask(farmlandHousing, HOUSE_PEOPLE), 1);
+  SetWorkers(farmlandFarm, GetTask(farmlandFarm, GROW_FOOD), 2);
   int workers[5] = {};
   for (int t = 1; t <= 4; ++t) workers[t] = WorkersIn(t);
   SpawnStockpileJob(kSeat, LABOR_MIN, 20, FOOD, 0);
