@@ -235,7 +235,9 @@ void EmpireLaborToHousing(int, TER_LINK* ring) {
 void ClearAIBldgTags() {
   for (tagBuilding& b : building) {
     const int16_t flags = b.flags;
-    if ((flags & AI_BLDG_TRIED_TAG) != 0) b.flags = static_cast<int16_t>(flags & ~AI_BLDG_TRIED_TAG);
+    if ((flags & AI_BLDG_TRIED_TAG) != 0) {
+      b.flags = static_cast<int16_t>(flags & ~AI_BLDG_TRIED_TAG);
+    }
   }
 }
 
@@ -263,7 +265,8 @@ tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrad
     if (worth <= -1) continue;
     // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
     // the pool order.
-    if (best == nullptr || worth > bestWorth || (worth == bestWorth && b.globalID < best->globalID)) {
+    if (best == nullptr || worth > bestWorth ||
+        (worth == bestWorth && b.globalID < best->globalID)) {
       best = &b;
       bestWorth = worth;
     }

@@ -10,6 +10,7 @@
 #include "ai/computer_player.h"
 #include "ai/facilities.h"
 #include "ai/job_queue.h"
+#include "commands/command_layer.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
@@ -19,6 +20,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "support/command_recorder.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
@@ -41,6 +43,9 @@ int WorkersOn(tagBuilding* b, int task) {
 }
 int Flags(const tagBuilding* b) { return b->flags; }
 int Population(int t) { return territory[t].population; }
+
+void SwitchOff(tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_ON); }
+void MarkTried(tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags | AI_BLDG_TRIED_TAG); }
 
 // Gives b an upgrade slot (slot 0), as an upgrading building has.
 void GiveUpgradeSlot(tagBuilding* b) {
@@ -137,7 +142,7 @@ TEST_F(MaterialJobsTest, EveryTaskIsOfferedByTheBuildingRaisedForIt) {
   for (int m = 0; m < TOTAL_MATERIALS; ++m) EXPECT_NE(task2bldg[material2task[m]], 0) << m;
 }
 
-// --- materials on hand ----------------------------------------------------------------------------
+// --- materials on hand ---------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, MetalValueWeighsTheMetalsOverTheWholeEmpire) {
   struct Row {
@@ -159,7 +164,7 @@ TEST_F(MaterialJobsTest, MetalValueWeighsTheMetalsOverTheWholeEmpire) {
   }
 }
 
-// --- the GET_MATERIAL service ---------------------------------------------------------------------
+// --- the GET_MATERIAL service --------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, DemandAlreadyMetBlocksAndIsGoneAfterThePass) {
   HouseEveryone();
@@ -252,7 +257,7 @@ TEST_F(MaterialJobsTest, DemandThatCannotBePlacedAsksForTechnologyOrBuilding) {
   }
 }
 
-// --- metals ----------------------------------------------------------------------------------------
+// --- metals --------------------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, IronDemandTriesTheMetalsWhoseInputsAreOnHand) {
   for (const int tech : {TRIIDIUM_TECH, ENDURIUM_TECH, METALLURGY}) Know(tech);
@@ -308,7 +313,7 @@ TEST_F(MaterialJobsTest, IronDemandPlacesOnTheFirstMetalThatTakesAWorker) {
   EXPECT_TRUE(JobsOfKind(kSeat, CREATE_BLDG).empty());
 }
 
-// --- stockpiles ------------------------------------------------------------------------------------
+// --- stockpiles ----------------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, StockpileTakesAWorkerEachServiceAndNeverFinishes) {
   HouseEveryone();
@@ -345,7 +350,7 @@ TEST_F(MaterialJobsTest, IronStockpileFeedsTheBestMetalAndIron) {
   EXPECT_EQ(idle->blocked, 1);
 }
 
-// --- the producer search ---------------------------------------------------------------------------
+// --- the producer search -------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, BestProducerSkipsWhatCannotTakeTheWork) {
   struct Row {
@@ -356,10 +361,8 @@ TEST_F(MaterialJobsTest, BestProducerSkipsWhatCannotTakeTheWork) {
   };
   const Row rows[] = {
       {"as placed", [](tagBuilding*) {}, 0, true},
-      {"switched off", [](tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_ON); },
-       0, false},
-      {"already tried", [](tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags | AI_BLDG_TRIED_TAG); },
-       0, false},
+      {"switched off", SwitchOff, 0, false},
+      {"already tried", MarkTried, 0, false},
       {"full", [](tagBuilding* b) { SetWorkers(b, GetTask(b, GROW_FOOD), MaxLabor(b)); }, 0, false},
       {"upgrading", GiveUpgradeSlot, 0, false},
       {"upgrading, second search", GiveUpgradeSlot, 1, true},
@@ -433,13 +436,14 @@ TEST_F(MaterialJobsTest, ProducerWithQueuedUnitsIsTheLastResort) {
   EXPECT_EQ(WorkersOn(busy, TRADE), 1);
 }
 
-// --- placing workers -------------------------------------------------------------------------------
+// --- placing workers -----------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, AssignTaskLaborPlacesUpToTheLimitAndLeavesNoTags) {
   HouseEveryone();
   tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
   tagBuilding* farmlandFarm = Place(kFarmland, FARMBLDG1, 8);
-  const int perWorker = PartialProduction(&player[kSeat], T(kHome), 8, GetTask(homeFarm, GROW_FOOD), 1);
+  const int perWorker =
+      PartialProduction(&player[kSeat], T(kHome), 8, GetTask(homeFarm, GROW_FOOD), 1);
   ASSERT_GT(perWorker, 0);
 
   // Three workers at most, far more food wanted: exactly three move, all from one territory's
@@ -507,7 +511,7 @@ TEST_F(MaterialJobsTest, FillCriticalBuildingRefusesWhatItCannotStaff) {
   EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
 }
 
-// --- people to spare -------------------------------------------------------------------------------
+// --- people to spare -----------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, SpareLabourRules) {
   struct Row {
@@ -585,7 +589,7 @@ TEST_F(MaterialJobsTest, FindLaborUsesHousingFirstAndThenBringsPeople) {
   }
 }
 
-// --- unit labour -----------------------------------------------------------------------------------
+// --- unit labour ---------------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, BuildUnitsLabourGoesToAProducerOfTheQueue) {
   HouseEveryone();
@@ -604,7 +608,7 @@ TEST_F(MaterialJobsTest, BuildUnitsLabourGoesToAProducerOfTheQueue) {
   EXPECT_EQ(WorkersOn(factory, BUILD_UNITS), 2);
 }
 
-// --- the whole empire ------------------------------------------------------------------------------
+// --- the whole empire ----------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, EmpireLabourGoesHomeOnlyInTheRing) {
   HouseEveryone();
@@ -612,7 +616,8 @@ TEST_F(MaterialJobsTest, EmpireLabourGoesHomeOnlyInTheRing) {
   tagBuilding* foreignFarm = Place(kForeign, FARMBLDG1, 8);
   const int homeHoused = CountHousingLabor(T(kHome));
   SetWorkers(homeFarm, GetTask(homeFarm, GROW_FOOD), 2);
-  SetWorkers(BuildingAt(T(kHome), 0), GetTask(BuildingAt(T(kHome), 0), HOUSE_PEOPLE), homeHoused - 2);
+  tagBuilding* homeHousing = BuildingAt(T(kHome), 0);
+  SetWorkers(homeHousing, GetTask(homeHousing, HOUSE_PEOPLE), homeHoused - 2);
   SetWorkers(foreignFarm, GetTask(foreignFarm, GROW_FOOD), 2);
   const int ringHoused = CountHousingLabor(kSeat, tLoop);
   EXPECT_EQ(ringHoused, CountHousingLabor(T(kHome)) + CountHousingLabor(T(kFarmland)) +
@@ -646,6 +651,9 @@ TEST_F(MaterialJobsTest, ForceUsefulLabourFillsTheBackupTasksInOrder) {
   EXPECT_EQ(TotalLabor(foreignFactory), 0);
 }
 
+// The command that sends a territory's workers home.
+constexpr int kResetLaborCode = 28;
+
 // Workers of every building of territory t, housing included.
 int WorkersIn(int t) {
   int sum = 0;
@@ -672,9 +680,20 @@ TEST_F(MaterialJobsTest, TurnSendsWorkersHomeAndTheStockpilesPlaceThemAgain) {
   uint8_t firstTurn[sizeof building] = {};
   for (int turn = 0; turn < 2; ++turn) {
     SCOPED_TRACE(turn);
+    CommandRecorder recorder;
     EmpireLaborToHousing(kSeat, tLoop);
     EXPECT_EQ(WorkersOn(farmlandFarm, GROW_FOOD), 0);
     ServiceAllJobs(kSeat);
+    // Every move went through the command layer, in the seat's name: a reset for each of its
+    // territories, then one reassignment for each worker placed.
+    std::vector<int> resets;
+    for (const RecordedCommand& c : recorder.Sent(kSeat, kResetLaborCode)) {
+      resets.push_back(c.territory);
+    }
+    EXPECT_EQ(resets, (std::vector<int>{kHome, kFarmland, kOutpost}));
+    EXPECT_EQ(recorder.Sent(kSeat, CMD_REASSIGN_LABOR_BY_TASK).size(),
+              static_cast<size_t>(workers[kHome] + 3));
+    EXPECT_EQ(recorder.commands().size(), resets.size() + workers[kHome] + 3) << recorder.Listing();
     // Workers only move: every territory keeps its count.
     for (int t = 1; t <= 4; ++t) EXPECT_EQ(WorkersIn(t), workers[t]) << t;
     // Nobody is left idle while the farms and the mine have room.
