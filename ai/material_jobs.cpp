@@ -64,7 +64,6 @@ const BUILDING_TASKS backup_tasks[NUM_BACKUP_TASKS] = {
     HEAL_MILITIA,   TRAIN_UNITS,  UPGRADE,     CONSTRUCTION,
 };
 
-
 namespace {
 
 bool SeatInRange(int p) { return p >= 0 && p < NUM_SEATS; }
@@ -171,8 +170,7 @@ void ServiceGetMaterialJob(int p, tagJob* job) {
   const int task = material2task[m];
   if (PlaceOneWorker(p, task)) return;
 
-  // Read before spawning: the requests below may merge into jobs that change nothing here, but
-  // the job's own fields are what they inherit.
+  // What the job cannot place it asks for, on behalf of its own minister and priority.
   const MINISTERS minister = static_cast<MINISTERS>(job->minister);
   const int priority = job->priority;
   BlockJob(p, job);
