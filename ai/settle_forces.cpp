@@ -139,7 +139,6 @@ int FindFriendlyBorder(int pNum, tagTer* t) {
 
 tagTer* SearchWorldForResource(int pNum, int reason, int searchOcean) {
   if (!IsSeat(pNum)) return nullptr;
-  TerritoryFlagsKept kept;
   tagTer* best = nullptr;
   int64_t bestScore = NO_CANDIDATE;
   const int last = LastTerritoryNumber();
