@@ -197,7 +197,7 @@ TEST_F(TechJobsTest, LearnTechForTheProjectWithoutLabsAsksTheTechMinisterForAUni
 TEST_F(TechJobsTest, LearnTechForTheProjectPutsIdlePeopleOnResearch) {
   tagJob* job = SpawnLearnTechJob(kSeat, TECH_MIN, 30, METALLURGY, 0);
   player[kSeat].curTechProject = METALLURGY;
-  PlaceBuildingRecord(kHome, HOUSING, 20);
+  Staff(PlaceBuildingRecord(kHome, HOUSING, 20), HOUSE_PEOPLE, 4);  // idle, housed workers
   PlaceBuildingRecord(kHome, RESEARCH1, 0);
   const int before = CountEmpireProduction(kSeat, RESEARCH_TECH, 0);
   const Outcome out = Service(ServiceLearnTechJob, job);
