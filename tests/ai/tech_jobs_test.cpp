@@ -282,28 +282,46 @@ TEST_F(TechJobsTest, PopulationJobEndsOnceCloningFillsTheTerritory) {
   EXPECT_FALSE(Service(ServicePopulationJob, job).done);
 }
 
-TEST_F(TechJobsTest, PopulationJobAsksForTechnologyThenACloningCenter) {
-  PlaceBuildingRecord(kHome, HOUSING, 20);
-  PlaceBuildingRecord(kHome, HOUSING2, 22);
-  ASSERT_GT(MaxPop(Home()), Home()->population);
-  tagJob* job = SpawnPopulationJob(kSeat, LABOR_MIN, 20, kHome, 0);
-  Outcome out = Service(ServicePopulationJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_EQ(out.spawned, (std::vector<JobKey>{{LEARN_TECH, CLONING, 0, 0}}));
+// Cloning and healing ask step by step: the technology, then the building, then they wait for it.
+TEST_F(TechJobsTest, PopulationAndPlagueJobsAskForTechnologyThenTheirBuilding) {
+  using Spawner = tagJob* (*)(int, MINISTERS, int, int, int);
+  using Routine = void (*)(int, tagJob*);
+  struct Kind {
+    const char* what;
+    Spawner spawn;
+    Routine routine;
+    int tech, type, task;
+  };
+  const std::vector<Kind> kinds = {
+      {"cloning", SpawnPopulationJob, ServicePopulationJob, CLONING, CLONING_CENTER, CLONE},
+      {"plague", SpawnHealPlagueJob, ServiceHealPlagueJob, ADVANCED_MEDICINE, HOSPITAL,
+       HEAL_MILITIA}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    PlaceBuildingRecord(kHome, HOUSING, 20);  // room for more people
+    PlaceBuildingRecord(kHome, HOUSING2, 22);
+    ASSERT_GT(MaxPop(Home()), Home()->population);
+    tagJob* job = k.spawn(kSeat, LABOR_MIN, 20, kHome, 0);
+    Outcome out = Service(k.routine, job);
+    EXPECT_TRUE(out.blocked);
+    EXPECT_EQ(out.spawned, (std::vector<JobKey>{{LEARN_TECH, k.tech, 0, 0}}));
 
-  Learn(CLONING);
-  job->blocked = 0;
-  out = Service(ServicePopulationJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_EQ(out.spawned, (std::vector<JobKey>{{CREATE_BLDG, CLONING_CENTER, kHome, CLONE}}));
+    Learn(k.tech);
+    job->blocked = 0;
+    out = Service(k.routine, job);
+    EXPECT_TRUE(out.blocked);
+    EXPECT_EQ(out.spawned, (std::vector<JobKey>{{CREATE_BLDG, k.type, kHome, k.task}}));
+    EXPECT_EQ(FindSpawned(CREATE_BLDG, k.type)->minister, LABOR_MIN);
 
-  // A centre still being built is waited for.
-  CleanUpJobs();
-  PlaceBuildingRecord(kHome, CLONING_CENTER, 0, 50);
-  job = SpawnPopulationJob(kSeat, LABOR_MIN, 20, kHome, 0);
-  out = Service(ServicePopulationJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_TRUE(out.spawned.empty());
+    // A building still under construction is waited for.
+    CleanUpJobs();
+    PlaceBuildingRecord(kHome, k.type, 0, 50);
+    job = k.spawn(kSeat, LABOR_MIN, 20, kHome, 0);
+    out = Service(k.routine, job);
+    EXPECT_TRUE(out.blocked);
+    EXPECT_TRUE(out.spawned.empty());
+  }
 }
 
 TEST_F(TechJobsTest, MoraleJobEndsAtFullMoraleOrFullCulture) {
@@ -346,32 +364,14 @@ TEST_F(TechJobsTest, MoraleJobAsksForACulturalCenterUnlessTwoStand) {
   EXPECT_TRUE(out.spawned.empty());
 }
 
-TEST_F(TechJobsTest, PlagueJobEndsWhenHealingRunsAndOtherwiseAsksStepByStep) {
-  tagJob* job = SpawnHealPlagueJob(kSeat, LABOR_MIN, 20, kHome, 0);
-  Outcome out = Service(ServiceHealPlagueJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_EQ(out.spawned, (std::vector<JobKey>{{LEARN_TECH, ADVANCED_MEDICINE, 0, 0}}));
-
+TEST_F(TechJobsTest, PlagueJobEndsOnceHealingRuns) {
   Learn(ADVANCED_MEDICINE);
-  job->blocked = 0;
-  out = Service(ServiceHealPlagueJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_EQ(out.spawned, (std::vector<JobKey>{{CREATE_BLDG, HOSPITAL, kHome, HEAL_MILITIA}}));
-
-  CleanUpJobs();
-  tagBuilding* hospital = PlaceBuildingRecord(kHome, HOSPITAL, 0, 30);
-  job = SpawnHealPlagueJob(kSeat, LABOR_MIN, 20, kHome, 0);
-  out = Service(ServiceHealPlagueJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_TRUE(out.spawned.empty());
-
-  // Once the hospital works, the job is over.
-  ClearBuildingRecords();
-  hospital = PlaceBuildingRecord(kHome, HOSPITAL, 0);
-  Staff(hospital, HEAL_MILITIA, 1);
+  Staff(PlaceBuildingRecord(kHome, HOSPITAL, 0), HEAL_MILITIA, 1);
   ASSERT_GT(CountTerrProduction(Home(), HEAL_MILITIA, 0), 0);
-  job->blocked = 0;
-  EXPECT_TRUE(Service(ServiceHealPlagueJob, job).done);
+  tagJob* job = SpawnHealPlagueJob(kSeat, LABOR_MIN, 20, kHome, 0);
+  const Outcome out = Service(ServiceHealPlagueJob, job);
+  EXPECT_TRUE(out.done);
+  EXPECT_TRUE(out.spawned.empty());
 }
 
 }  // namespace
