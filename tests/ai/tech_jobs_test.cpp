@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/economy_ministers.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
 #include "engine/economy/buildings.h"
@@ -19,8 +20,12 @@
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "commands/capsule.h"
+#include "commands/command_layer.h"
+#include "support/fake_transport.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
+#include "support/net_world_fixture.h"
 #include "support/production_fixture.h"
 
 namespace {
@@ -237,6 +242,39 @@ TEST_F(TechJobsTest, NoJobForATechnologyTheRaceMayNeverResearch) {
   EXPECT_NE(SpawnLearnTechJob(kSeat, TECH_MIN, 10, 3, 1), nullptr);
   player[kSeat].race = MAUG;
   EXPECT_NE(SpawnLearnTechJob(kSeat, TECH_MIN, 10, 2, 1), nullptr);
+}
+
+// A computer seat played on the master of a network game: a research command that does not go
+// out leaves the project unset, and the job waits instead of asking again and again in the pass.
+TEST(LearnTechOnTheMaster, ACommandThatChangedNothingBlocksTheJob) {
+  constexpr int kComputer = 2;
+  gameTurn = 2;
+  numPlayers = 3;
+  FakeTransport fake{true};
+  JoinNetGame(0);
+  for (int p = 1; p < 3; ++p) playerRefs[p] = SeatPeer(p);
+  player[kComputer].controller = CONTROLLER_FIRST_COMPUTER;
+  InitTech();
+  player[kComputer].curTechProject = NO_TECH;
+  ASSERT_EQ(GetFirstLegalTech(kComputer, METALLURGY), METALLURGY);
+
+  // The game ends while a capsule waits to be read: the command is dropped.
+  fake.QueueGeneric(SeatPeer(1), false, CMD_TURN_DONE, C_GENERIC{1, 2, 0, 0, 0, 0});
+  gameOver = 1;
+  tagJob* job = SpawnLearnTechJob(kComputer, TECH_MIN, 30, METALLURGY, 0);
+  ServiceLearnTechJob(kComputer, job);
+  EXPECT_EQ(player[kComputer].curTechProject, NO_TECH);
+  EXPECT_EQ(job->blocked, 1);
+  EXPECT_EQ(job->done, 0);
+
+  // Accepted, the project is set and the job goes on.
+  gameOver = 0;
+  job->blocked = 0;
+  ServiceLearnTechJob(kComputer, job);
+  EXPECT_EQ(player[kComputer].curTechProject, METALLURGY);
+  EXPECT_EQ(job->blocked, 0);
+  EXPECT_EQ(job->done, 0);
+  CleanUpJobs();
 }
 
 // --- territory jobs --------------------------------------------------------------------------------
