@@ -126,7 +126,7 @@ tagTer* SearchWorldForResource(int pNum, int reason, int searchOcean) {
     tagTer& t = territory[n];
     if (t.numTiles == 0 || t.baseTerrain == TERRAIN_WASTELAND) continue;
     if (searchOcean != 0 ? !(IsSeaTerritory(t) && t.isSeaShelf != 0) : IsSeaTerritory(t)) continue;
-    if (!OwnerWelcomes(pNum, t.owner) || t.population != 0) continue;
+    if (!OwnerWelcomes(pNum, t.owner) || Populated(t)) continue;
     const int dist = t.ai.distToMe;
     if (dist >= UNREACHABLE) continue;
     int64_t score = ScoreTerritory(&t, reason, pNum);
