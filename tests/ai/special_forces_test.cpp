@@ -146,14 +146,48 @@ TEST_F(SpecialForceTest, ASiegeAtItsSiteKeepsTheTargetAsDestination) {
   tagArmy* missile = Unit(SIEGE_MISSILE, 5);
   PutAboard(missile, cruiser);
   AddToTaskForce(&tf, cruiser);
+  const int missileId = missile->globalID;
   SeaBesiege(&tf);
   EXPECT_EQ(tf.data[0], 2) << "never fewer than two";
   EXPECT_EQ(DstOf(tf), 6);
+  EXPECT_EQ(WhereIsUnit(missileId), 5) << "no strike while the siege is short";
 
   AddToTaskForce(&tf, Unit(DESTROYER, 5));
   SeaBesiege(&tf);
   EXPECT_EQ(tf.goal, SEA_BESIEGE_TF);
   EXPECT_EQ(DstOf(tf), 6);
+  EXPECT_EQ(WhereIsUnit(missileId), -6) << "fired from the site";
+}
+
+TEST_F(SpecialForceTest, CruisersFireTheirMissilesOnlyAtTheEnemysTarget) {
+  struct Case {
+    const char* what;
+    int targetOwner;
+    int expected;  // where the missile ends: -6 attacking the target, 5 still aboard
+  };
+  const Case cases[] = {
+      {"the enemy's sea", kForceEnemy, -6},
+      {"a target that changed hands", kForceOther, 5},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    T(6)->owner = static_cast<int8_t>(c.targetOwner);
+    TASK_FORCE& tf = Force(3, SEA_BESIEGE_TF, 6);
+    tagArmy* cruiser = Unit(SIEGE_CRUISER, 5);
+    tagArmy* missile = Unit(SIEGE_MISSILE, 5);
+    PutAboard(missile, cruiser);
+    // A transport's cargo is no missile.
+    tagArmy* ship = Unit(SHIP_TRANSPORT, 5);
+    tagArmy* troops = Unit(INFANTRY1, 5);
+    PutAboard(troops, ship);
+    AddToTaskForce(&tf, cruiser);
+    AddToTaskForce(&tf, ship);
+    const int missileId = missile->globalID;
+    const int troopsId = troops->globalID;
+    LaunchMissiles(&tf);
+    EXPECT_EQ(WhereIsUnit(missileId), c.expected) << c.what;
+    EXPECT_EQ(WhereIsUnit(troopsId), 5) << c.what;
+  }
 }
 
 TEST_F(SpecialForceTest, MineLayersNeedAColonizerOrATransportAtTheirHead) {
