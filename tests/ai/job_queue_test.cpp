@@ -167,7 +167,8 @@ TEST_F(JobQueueTest, PassRunsHighestFirstNearestTheFrontOnTiesAndAgesPriorities)
 
 TEST_F(JobQueueTest, BlockedJobsGainOneAndUrgentOnesDropToTheirMinister) {
   player[kSeat].ai.minister[WAR_MIN].priority = 25;
-  // The placeholder services block every job.
+  // A service that can never progress blocks every job.
+  Stand(FILL_TASKFORCE, BlockJob);
   tagJob* ordinary = SpawnTaskforceJob(kSeat, WAR_MIN, 7, 0, 0);
   tagJob* urgent = SpawnTaskforceJob(kSeat, WAR_MIN, 100000, 1, 0);
   tagJob* edge = SpawnTaskforceJob(kSeat, WAR_MIN, 5000, 2, 0);
@@ -199,6 +200,9 @@ void RemoveItself(int, tagJob* job) { RemoveJob(job); }
 TEST_F(JobQueueTest, PassFreesFinishedJobsAndEveryMaterialDemand) {
   Stand(STOCKPILE, FinishJob);
   Stand(CREATE_UNIT, RemoveItself);
+  // Material demands wait here: what the real service asks for is not this pass's concern.
+  Stand(GET_MATERIAL, BlockJob);
+  Stand(LEARN_TECH, BlockJob);  // a job that waits stays
   const int before = JobsInUse();
   SpawnStockpileJob(kSeat, ECONOMIC_MIN, 5, 1, 0);
   SpawnCreateUnitJob(kSeat, WAR_MIN, 50, 1, -1, 0);
@@ -280,10 +284,11 @@ TEST_F(JobQueueTest, EverySpawnFillsItsKindAndData) {
       EXPECT_EQ(c.job->data[i], want) << c.kind << " data " << i;
     }
   }
-  // Every kind's placeholder service blocks its job.
+  // Every kind has its service routine in the dispatch.
   for (const Case& c : cases) {
-    ServiceJob(kSeat, c.job);
-    EXPECT_EQ(c.job->blocked, 1) << c.kind;
+    const JobServiceRoutine routine = ReplaceJobService(c.kind, nullptr);
+    EXPECT_NE(routine, nullptr) << c.kind;
+    ReplaceJobService(c.kind, routine);
   }
 }
 
