@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/computer_player.h"
 #include "ai/task_forces.h"
+#include "ai/unit_jobs.h"
 #include "engine/military/missions.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/state/technology_list.h"
 #include "engine/state/unit_types.h"
 #include "support/labour_fixture.h"
 #include "support/task_force_world.h"
@@ -246,6 +249,84 @@ TEST_F(SpecialForceTest, MineLayersOnTheSpotLayAndEnd) {
 }  // namespace
 
 namespace {
+
+class TrainingTest : public SpecialForceTest {
+ protected:
+  static void Learn(int seat, int tech) {
+    technology[tech].whoKnows = static_cast<int16_t>(technology[tech].whoKnows | (1 << seat));
+  }
+  static void Forget(int tech) { technology[tech].whoKnows = 0; }
+  void TearDown() override {
+    Forget(FUSION_CANNON);
+    SpecialForceTest::TearDown();
+  }
+};
+
+TEST_F(TrainingTest, AReserveUnitIsObsoleteOnlyWhenBetterIsBuildableAndOthersOutrankIt) {
+  struct Case {
+    const char* what;
+    bool better;                // the seat can build a better artillery type
+    std::vector<int> elsewhere;  // artillery and other types in a force other than the reserve
+    std::vector<int> inReserve;  // beside the unit judged
+    int expected;
+  };
+  const Case cases[] = {
+      {"outranked and outdated", true, {ARTILLERY3}, {}, 1},
+      {"nothing better to build", false, {ARTILLERY3}, {}, 0},
+      {"nobody of its class elsewhere", true, {INFANTRY4}, {}, 0},
+      {"an equal elsewhere keeps it", true, {ARTILLERY3, ARTILLERY1}, {}, 0},
+      {"the reserve itself does not count", true, {}, {ARTILLERY3}, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Forget(FUSION_CANNON);
+    if (c.better) Learn(kForceSeat, FUSION_CANNON);
+    ASSERT_EQ(GetBestUnit(kForceSeat, UC_ARTILLERY) > ARTILLERY1, c.better) << c.what;
+    TASK_FORCE& reserve = Force(0, RESERVE_TF, 0, -1);
+    TASK_FORCE& front = Force(5, LAND_DEFEND_TF, 1, -1);
+    tagArmy* old = Unit(ARTILLERY1, 1);
+    AddToTaskForce(&reserve, old);
+    for (int type : c.inReserve) AddToTaskForce(&reserve, Unit(type, 1));
+    for (int type : c.elsewhere) AddToTaskForce(&front, Unit(type, 1));
+    EXPECT_EQ(IsArmyObsolete(kForceSeat, old), c.expected) << c.what;
+
+    // The reserve's turn disbands exactly the obsolete.
+    const int gid = old->globalID;
+    TrainUnits(&reserve);
+    EXPECT_EQ(UnitById(gid) == nullptr, c.expected == 1) << c.what;
+    if (c.expected == 1) {
+      EXPECT_EQ(TaskForceMember(&reserve, 0), nullptr) << c.what;
+    }
+  }
+}
+
+TEST_F(TrainingTest, MembersTrainAtACentreOrWaitInTheSafestOwnTerritory) {
+  T(4)->owner = kForceSeat;
+  T(1)->ai.fTotalStr = 50;
+  T(4)->ai.fTotalStr = 10;
+  LinkMyTerritories(&player[kForceSeat], tLoop);
+  TASK_FORCE& tf = Force(3, LAND_ATTACK_TF, 3);
+  tagArmy* veteran = Unit(INFANTRY1, 2);
+  veteran->experience = 399;
+  tagArmy* recruit = Unit(INFANTRY1, 2);
+  tagArmy* missile = Unit(MISSILEUNIT1, 2);
+  for (tagArmy* a : {veteran, recruit, missile}) AddToTaskForce(&tf, a);
+
+  // No training centre anywhere: everyone able to move waits where the balance is best.
+  TrainUnits(&tf);
+  EXPECT_EQ(veteran->curTerritory.value, 1u);
+  EXPECT_EQ(recruit->curTerritory.value, 1u);
+  EXPECT_EQ(missile->curTerritory.value, 2u) << "missiles stay on their pads";
+  EXPECT_EQ(FindArmyTrainingSite(recruit), nullptr);
+
+  // A training centre in the weaker territory draws the recruit, not the veteran.
+  PlaceBuildingRecord(4, MILITARY_CENTER, 8);
+  for (tagArmy* a : {veteran, recruit}) a->startTerritory = a->curTerritory;
+  EXPECT_EQ(FindArmyTrainingSite(recruit), T(4));
+  TrainUnits(&tf);
+  EXPECT_EQ(veteran->curTerritory.value, 1u);
+  EXPECT_NE(recruit->curTerritory.value, 1u) << "on its way to the centre";
+}
 
 TEST_F(SpecialForceTest, ShamansIgnoreOwnLandTheyCannotReach) {
   T(7)->owner = kForceSeat;
