@@ -75,18 +75,18 @@ TEST_F(SpecialForceTest, ShrineSeekersGoWhereTheStatusIsUnknownUntilNoneIsLeft) 
   FindShrines(&tf);
   EXPECT_EQ(tf.goal, LAND_SHRINE_TF);
 
-  AddToTaskForce(&tf, Unit(SCOUT, 2));
+  AddToTaskForce(&tf, Unit(SCOUT, 4));
+  Shrine(1, -1);
   Shrine(3, -1);
-  Shrine(4, -1);
   FindShrines(&tf);
   EXPECT_EQ(tf.goal, LAND_SHRINE_TF);
-  EXPECT_EQ(DstOf(tf), 3) << "the nearer unknown";
+  EXPECT_EQ(DstOf(tf), 3) << "the nearer unknown, not the first";
 
   Shrine(3, 1);  // explored: a shrine
   FindShrines(&tf);
-  EXPECT_EQ(DstOf(tf), 4);
+  EXPECT_EQ(DstOf(tf), 1);
 
-  Shrine(4, 0);
+  Shrine(1, 0);
   FindShrines(&tf);
   EXPECT_EQ(tf.goal, NO_TF_GOAL);
 }
