@@ -106,6 +106,12 @@ TEST_F(TwoIslands, TheRecorderNamesTheSeatTheCommandAndTheTerritoryItIsAbout) {
   SendQueueUnit(&territory[kNearHome], &player[kIslandComputer], COLONIZER);
   SendStartConstruction(&territory[kNearCoast], HOUSING, 3);
   SendSetTaxRate(kIslandComputer, 3);
+  tagBuilding* shipyard = nullptr;
+  for (tagBuilding& b : building) {
+    if (b.type == PORTBLDG1) shipyard = &b;
+  }
+  ASSERT_NE(shipyard, nullptr);
+  SendBuildingFlags(&territory[kNearCoast], shipyard);
 
   struct Expected {
     std::string kind;
@@ -119,6 +125,7 @@ TEST_F(TwoIslands, TheRecorderNamesTheSeatTheCommandAndTheTerritoryItIsAbout) {
       {"QueueUnit", COLONIZER, kNearHome},
       {"StartConstruction", (HOUSING << 8) | kNearCoast, kNearCoast},
       {"SetTax", 3, 0},
+      {"BuildingFlags", shipyard->globalID, kNearCoast},
   };
   const std::vector<RecordedCommand> sent = recorder.Sent(kIslandComputer);
   ASSERT_EQ(sent.size(), expected.size()) << recorder.Listing();
