@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kSetTaxCode = 35;
-
 int ContinentOf(int t) { return static_cast<uint8_t>(territory[t].continent); }
 
 int BuildingsOfType(int t, int type) {
