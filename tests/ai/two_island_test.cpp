@@ -178,10 +178,16 @@ TEST(CommandRecorderNet, TheMastersCommandIsRecordedOnceWithTheSameWordsAsWithou
 
 // --- the driver ------------------------------------------------------------------------------
 
+// The seat has something to do (a force to fill: a Colonizer to order), and does it through its
+// commands, without a draw from the generator every machine shares.
 TEST_F(TwoIslands, APartialTurnRunsItsStepsInOrderAndDrawsNothingFromTheGameGenerator) {
+  ASSERT_NE(CreateTaskForce(kIslandComputer, -1, -1, &territory[kNearFree], LAND_EXPAND_TF, 1000),
+            nullptr);
+  CommandRecorder recorder;
   const uint32_t lo = MyRandLow();
   const uint32_t hi = MyRandHigh();
   const std::vector<std::string> steps = PlayPartialTurn(kIslandComputer);
+  EXPECT_FALSE(recorder.Sent(kIslandComputer).empty());
   EXPECT_EQ(steps, (std::vector<std::string>{"LinkMyTerritories", "AnalyzeWorld",
                                              "EmpireLaborToHousing", "SpawnMaintainanceJobs",
                                              "ServiceAllJobs", "ProcessTaskForces"}));
