@@ -50,6 +50,12 @@ tagBuilding* FindIncompleteBuilding(tagTer* t, int bClass);
 // The same over the territories of the ring.
 tagBuilding* FindIncompleteBuildingInEmpire(int bClass);
 
+// How a building job that finds no territory for its building asks the war minister for land
+// (RequestTerritory). Puts routine in its place and gives back the one it replaced; for tests
+// that record the requests.
+using LandRequestRoutine = void (*)(int p, int priority, int reason);
+LandRequestRoutine ReplaceLandRequest(LandRequestRoutine routine);
+
 // Gives every unclaimed building of p's territories to the minister of its class.
 void MinistersClaimBuildings(int p);
 

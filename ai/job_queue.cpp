@@ -18,6 +18,7 @@
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/campaign.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 
@@ -252,6 +253,8 @@ void KillExpiredJobs(int p) {
 
 tagJob* SpawnCreateBldgJob(int p, MINISTERS minister, int priority, int type, int territory,
                            int reason, int override) {
+  // A campaign without air units asks for none of their buildings either.
+  if (IsAirBuildingExcluded(type)) return nullptr;
   return SpawnOf(p, CREATE_BLDG, minister, priority, {type, territory, reason}, override);
 }
 
@@ -277,6 +280,10 @@ tagJob* SpawnBuildUnitJob(int p, MINISTERS minister, int priority, int territory
 }
 
 tagJob* SpawnLearnTechJob(int p, MINISTERS minister, int priority, int tech, int override) {
+  // A technology the seat's race may never research would stand in the list for ever.
+  if (!SeatInRange(p) || CanResearchTech(static_cast<uint8_t>(player[p].race), tech) == 0) {
+    return nullptr;
+  }
   return SpawnOf(p, LEARN_TECH, minister, priority, {tech}, override);
 }
 

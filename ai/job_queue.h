@@ -59,7 +59,8 @@ int CountEmpireProduction(int p, BUILDING_TASKS taskType, int potential);
 
 // --- spawning -------------------------------------------------------------------------------
 // Each returns the job that now stands for the request: the new one, or the equal one it merged
-// into (with override set that one keeps the larger priority). nullptr when the pool is full.
+// into (with override set that one keeps the larger priority). nullptr when the pool is full,
+// and for an air-related building when the campaign has no air units.
 tagJob* SpawnCreateBldgJob(int p, MINISTERS minister, int priority, int type, int territory,
                            int reason, int override);
 tagJob* SpawnBuildBldgJob(int p, MINISTERS minister, int priority, int territory, int where,
@@ -69,6 +70,7 @@ tagJob* SpawnCreateUnitJob(int p, MINISTERS minister, int priority, int unitType
                            int override);
 tagJob* SpawnBuildUnitJob(int p, MINISTERS minister, int priority, int territory, int unitType,
                           int extra, int override);
+// nullptr also for a technology the seat's race may never research.
 tagJob* SpawnLearnTechJob(int p, MINISTERS minister, int priority, int tech, int override);
 // Any demand for the same material matches: the amounts add up and the job is unblocked.
 tagJob* SpawnGetMaterialJob(int p, MINISTERS minister, int priority, int material, int amount,

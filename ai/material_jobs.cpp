@@ -1,7 +1,21 @@
 #include "ai/material_jobs.h"
 
+#include <cstdint>
+
+#include "ai/ai_services.h"
+#include "ai/computer_player.h"
+#include "ai/facilities.h"
 #include "ai/job_queue.h"
+#include "commands/world_commands.h"
+#include "engine/economy/building_tables.h"
+#include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/production.h"
+#include "engine/economy/production_queue.h"
+#include "engine/military/missions.h"
 #include "engine/state/building_types.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
 
 const BUILDING_TASKS material2task[TOTAL_MATERIALS] = {
@@ -46,20 +60,331 @@ const BUILDING_TASKS backup_tasks[NUM_BACKUP_TASKS] = {
     CLONE,          HEAL_MILITIA, TRAIN_UNITS, UPGRADE,   CONSTRUCTION,
 };
 
-int MaterialOnHand(int, int) { return 0; }
-int MetalValue(int) { return 0; }
-void ServiceGetMaterialJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceMetalsJob(int p, tagJob* job) { BlockJob(p, job); }
-void ServiceStockpileJob(int p, tagJob* job) { BlockJob(p, job); }
-void StockpileMetals(int p, tagJob* job) { BlockJob(p, job); }
-void EmpireLaborToHousing(int, TER_LINK*) {}
-int AssignTaskLabor(int, tagTer*, int, int, int, int) { return 0; }
-tagBuilding* FindBestProducer(int, int, tagTer*, int) { return nullptr; }
-int FillCriticalBuildingWithLabor(tagBuilding*, int, int, int*, int*) { return 0; }
-void ClearAIBldgTags() {}
-int FindLabor(int, tagTer*) { return 0; }
-tagTer* FindSpareLabor(int, tagTer*, TER_LINK*) { return nullptr; }
-int BuildUnitsLabor(int, tagTer*, UNIFIED_QUEUE) { return 0; }
-int GetBuildUnitsLabor(int, tagTer*, UNIFIED_QUEUE, int) { return 0; }
-int CountHousingLabor(int, TER_LINK*) { return 0; }
-void ForceUsefulLabor(int) {}
+
+namespace {
+
+bool SeatInRange(int p) { return p >= 0 && p < NUM_SEATS; }
+bool MaterialInRange(int m) { return m >= 0 && m < TOTAL_MATERIALS; }
+
+int SaturatingSum(int a, int b) {
+  const int64_t sum = int64_t{a} + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(sum);
+}
+
+int CreditsOf(int p) { return SeatInRange(p) ? PACKED_GET(player[p].materials, CREDITS) : 0; }
+
+tagTer* TerritoryOfBuilding(const tagBuilding* b) {
+  return ResolveTerritory(TerRefFromNumber(b->tNum));
+}
+
+// Stock plus expected change of every material for seat p.
+struct OnHand {
+  int amount[TOTAL_MATERIALS] = {};
+};
+
+OnHand MaterialsOnHand(int p) {
+  OnHand on;
+  if (!SeatInRange(p)) return on;
+  PLAYER_STATS stats{};
+  GetPlayerStats(&stats, p);
+  for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+    on.amount[m] = SaturatingSum(stats.materials[m], stats.newMaterials[m]);
+  }
+  return on;
+}
+
+int MetalValueOf(const OnHand& on) {
+  const int64_t value =
+      (2 * int64_t{on.amount[TRIIDIUM]} + on.amount[ENDURIUM] + on.amount[STEEL]) * 5 +
+      on.amount[IRON];
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(value);
+}
+
+// One worker on task anywhere in p's empire: first from the buildings' own territories, then
+// bringing people in where that is allowed. True when production rose.
+bool PlaceOneWorker(int p, int task) {
+  return AssignTaskLabor(p, nullptr, task, 1, 1, 0) > 0 ||
+         AssignTaskLabor(p, nullptr, task, 1, 1, 10000) > 0;
+}
+
+// The metals in the order a metal demand tries them, with what each needs before it is made.
+struct MetalStep {
+  RESOURCES metal;
+  int tech;
+  RESOURCES input;  // a material that must be on hand, or CREDITS for none
+};
+constexpr MetalStep kMetalOrder[] = {
+    {TRIIDIUM, TRIIDIUM_TECH, ENDURIUM},
+    {ENDURIUM, ENDURIUM_TECH, CREDITS},
+    {STEEL, METALLURGY, IRON},
+};
+
+bool CanMake(int p, const MetalStep& step, const OnHand& on) {
+  if (SeatKnowsTech(p, step.tech) == 0) return false;
+  return step.input == CREDITS || on.amount[step.input] >= 1;
+}
+
+// Blocks the job and asks for a building that offers the metal's task, on behalf of the metal's
+// minister.
+void RequestMetalBuilding(int p, tagJob* job, RESOURCES metal) {
+  const int priority = job->priority;
+  BlockJob(p, job);
+  const int task = material2task[metal];
+  SpawnCreateBldgJob(p, material2minister[metal], priority, task2bldg[task], -1, task, 1);
+}
+
+}  // namespace
+
+int MaterialOnHand(int p, int m) {
+  if (!MaterialInRange(m)) return 0;
+  return MaterialsOnHand(p).amount[m];
+}
+
+int MetalValue(int p) { return MetalValueOf(MaterialsOnHand(p)); }
+
+// --- the material services -------------------------------------------------------------------
+
+void ServiceGetMaterialJob(int p, tagJob* job) {
+  if (job == nullptr) return;
+  const int m = job->data[0];
+  const int demand = job->data[1];
+  if (!MaterialInRange(m)) {
+    BlockJob(p, job);
+    return;
+  }
+  if (m == IRON) {
+    ServiceMetalsJob(p, job);
+    return;
+  }
+  if (MaterialOnHand(p, m) >= demand) {
+    BlockJob(p, job);
+    return;
+  }
+  const int task = material2task[m];
+  if (PlaceOneWorker(p, task)) return;
+
+  // Read before spawning: the requests below may merge into jobs that change nothing here, but
+  // the job's own fields are what they inherit.
+  const MINISTERS minister = static_cast<MINISTERS>(job->minister);
+  const int priority = job->priority;
+  BlockJob(p, job);
+  const int tech = material2tech[m];
+  if (tech != NO_TECH && SeatKnowsTech(p, tech) == 0) {
+    SpawnLearnTechJob(p, minister, priority, tech, 1);
+  } else if (NeedBuilding(p, static_cast<BUILDING_TASKS>(task), nullptr) != 0) {
+    SpawnCreateBldgJob(p, minister, priority, task2bldg[task], -1, task, 1);
+  }
+}
+
+void ServiceMetalsJob(int p, tagJob* job) {
+  if (job == nullptr) return;
+  const OnHand on = MaterialsOnHand(p);
+  if (MetalValueOf(on) >= job->data[1]) {
+    BlockJob(p, job);
+    return;
+  }
+  for (const MetalStep& step : kMetalOrder) {
+    if (!CanMake(p, step, on)) continue;
+    const int task = material2task[step.metal];
+    if (PlaceOneWorker(p, task)) return;
+    if (NeedBuilding(p, static_cast<BUILDING_TASKS>(task), nullptr) != 0) {
+      RequestMetalBuilding(p, job, step.metal);
+    }
+  }
+  if (PlaceOneWorker(p, MINE_IRON)) return;
+  if (NeedBuilding(p, MINE_IRON, nullptr) != 0) RequestMetalBuilding(p, job, IRON);
+  BlockJob(p, job);
+}
+
+void ServiceStockpileJob(int p, tagJob* job) {
+  if (job == nullptr) return;
+  const int m = job->data[0];
+  if (!MaterialInRange(m)) {
+    BlockJob(p, job);
+    return;
+  }
+  if (m == IRON) StockpileMetals(p, job);
+  if (!PlaceOneWorker(p, material2task[m])) BlockJob(p, job);
+}
+
+void StockpileMetals(int p, tagJob* job) {
+  if (job == nullptr) return;
+  const OnHand on = MaterialsOnHand(p);
+  for (const MetalStep& step : kMetalOrder) {
+    if (CanMake(p, step, on) && PlaceOneWorker(p, material2task[step.metal])) return;
+  }
+  if (!PlaceOneWorker(p, MINE_IRON)) BlockJob(p, job);
+}
+
+// --- labour placement ------------------------------------------------------------------------
+
+void EmpireLaborToHousing(int, TER_LINK* ring) {
+  tagTer* list[TER_LINK_NODES];
+  const int n = RingTerritories(ring, tLoopLength, list, TER_LINK_NODES);
+  for (int i = 0; i < n; ++i) SendResetAllLabor(list[i]);
+}
+
+void ClearAIBldgTags() {
+  for (tagBuilding& b : building) {
+    const int16_t flags = b.flags;
+    if ((flags & AI_BLDG_TRIED_TAG) != 0) b.flags = static_cast<int16_t>(flags & ~AI_BLDG_TRIED_TAG);
+  }
+}
+
+tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrade) {
+  if (!SeatInRange(pNum)) return nullptr;
+  tagBuilding* best = nullptr;
+  int bestWorth = -1;
+  for (tagBuilding& b : building) {
+    const int type = b.type;
+    if (!IsBuildingType(type)) continue;
+    const int flags = b.flags;
+    if ((flags & BLDG_FLAG_ON) == 0 || (flags & AI_BLDG_TRIED_TAG) != 0) continue;
+    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) continue;
+    if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) continue;
+    tagTer* t = TerritoryOfBuilding(&b);
+    if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) continue;
+    const int slot = GetTask(&b, task);
+    if (slot < 0) continue;
+    int worth = PartialProduction(&player[pNum], t, b.position, slot, 1);
+    if (task != BUILD_UNITS) {
+      // A producer busy with its unit queue is the last resort for other work.
+      const UnitList* queue = GetQueuePointer(t, buildingStats[type].queueType);
+      if (queue != nullptr && queue->Length() > 0) worth = canUpgrade != 0 ? 0 : -1;
+    }
+    if (worth <= -1) continue;
+    // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
+    // the pool order.
+    if (best == nullptr || worth > bestWorth || (worth == bestWorth && b.globalID < best->globalID)) {
+      best = &b;
+      bestWorth = worth;
+    }
+  }
+  if (best != nullptr) best->flags = static_cast<int16_t>(best->flags | AI_BLDG_TRIED_TAG);
+  return best;
+}
+
+int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* maxLabor,
+                                  int* importBudget) {
+  if (b == nullptr || !IsBuildingType(b->type) || maxLabor == nullptr || importBudget == nullptr) {
+    return 0;
+  }
+  const int slot = GetTask(b, task);
+  if (slot < 0) return 0;
+  tagTer* t = TerritoryOfBuilding(b);
+  if (t == nullptr || !SeatInRange(t->owner)) return 0;
+  const int owner = t->owner;
+  PLAYER* p = &player[owner];
+  const int where = b->position;
+  int labor = PACKED_GET(b->laborEachTask, slot);
+  const int base = PartialProduction(p, t, where, slot, labor);
+  int total = 0;
+  while (*maxLabor > 0 && total < required) {
+    if (AIMoveHousingLabor(t, b, slot) != 0) {
+      *maxLabor -= 1;
+      labor += 1;
+      total = PartialProduction(p, t, where, slot, labor) - base;
+      continue;
+    }
+    if (*importBudget < 25 || TotalLabor(b) >= MaxLabor(b) || reserve[CREDITS] < 25) break;
+    tagTer* spare = FindSpareLabor(owner, t, tLoop);
+    if (spare == nullptr || SendMovePopulation(spare, t, 100, 0, -1, -1) == 0) break;
+    *importBudget -= 25;
+  }
+  return total;
+}
+
+int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
+                    int importBudget) {
+  ClearAIBldgTags();
+  int produced = 0;
+  while (requiredAmount > 0 && maxLabor >= 1) {
+    tagBuilding* b = FindBestProducer(pNum, task, t, 0);
+    if (b == nullptr) b = FindBestProducer(pNum, task, t, 1);
+    if (b == nullptr) break;
+    const int amount = FillCriticalBuildingWithLabor(b, task, requiredAmount, &maxLabor,
+                                                     &importBudget);
+    requiredAmount -= amount;
+    produced += amount;
+  }
+  ClearAIBldgTags();  // the tags are the search's own: the records go back as they were
+  return produced;
+}
+
+tagTer* FindSpareLabor(int pNum, tagTer* dst, TER_LINK* ring) {
+  if (!SeatInRange(pNum) || dst == nullptr) return nullptr;
+  if (dst->population >= 400 && CreditsOf(pNum) < 401) return nullptr;
+  tagTer* list[TER_LINK_NODES];
+  const int n = RingTerritories(ring, tLoopLength, list, TER_LINK_NODES);
+  for (int i = 0; i < n; ++i) {
+    tagTer* s = list[i];
+    // People never move into the territory they come from, nor out of another seat's.
+    if (s == dst || s->owner != pNum) continue;
+    if (s->population > 300 && (s->flags & TER_FLAG_PLAGUE) == 0 && CountHousingLabor(s) > 0) {
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+int FindLabor(int p, tagTer* t) {
+  if (t == nullptr) return 0;
+  if (CountHousingLabor(t) > 0) return 1;
+  tagTer* spare = FindSpareLabor(p, t, tLoop);
+  if (spare == nullptr) return 0;
+  if (MaxPop(t) < t->population + 100 || CreditsOf(p) < 25) return 0;
+  return SendMovePopulation(spare, t, 100, 0, -1, -1) != 0 ? 1 : 0;
+}
+
+int GetBuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType, int canUpgrade) {
+  // Every producer taken is tagged, so the walk ends.
+  for (tagBuilding* b = FindBestProducer(p, BUILD_UNITS, t, canUpgrade); b != nullptr;
+       b = FindBestProducer(p, BUILD_UNITS, t, canUpgrade)) {
+    if (buildingStats[b->type].queueType != qType) continue;
+    if (AIMoveHousingLabor(TerritoryOfBuilding(b), b, GetTask(b, BUILD_UNITS)) != 0) return 1;
+  }
+  return 0;
+}
+
+int BuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType) {
+  ClearAIBldgTags();
+  int moved = GetBuildUnitsLabor(p, t, qType, 0);
+  if (moved == 0) moved = GetBuildUnitsLabor(p, t, qType, 1);
+  ClearAIBldgTags();
+  return moved;
+}
+
+// --- facilities nothing calls ----------------------------------------------------------------
+
+int CountHousingLabor(int, TER_LINK* ring) {
+  tagTer* list[TER_LINK_NODES];
+  const int n = RingTerritories(ring, tLoopLength, list, TER_LINK_NODES);
+  bool inRing[NUM_TERRITORY_RECORDS] = {};
+  for (int i = 0; i < n; ++i) {
+    const int tNum = list[i]->tNum;
+    if (tNum > 0 && tNum < NUM_TERRITORY_RECORDS) inRing[tNum] = true;
+  }
+  int sum = 0;
+  for (tagBuilding& b : building) {
+    const int tNum = b.tNum;
+    if (!IsBuildingType(b.type) || b.buildingClass != CLASS_HOUSING) continue;
+    if (tNum <= 0 || tNum >= NUM_TERRITORY_RECORDS || !inRing[tNum]) continue;
+    const int slot = GetTask(&b, HOUSE_PEOPLE);
+    if (slot >= 0) sum += PACKED_GET(b.laborEachTask, slot);
+  }
+  return sum;
+}
+
+void ForceUsefulLabor(int p) {
+  if (!SeatInRange(p)) return;
+  // The seat's territories in ascending number, as its ring holds them.
+  for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
+    tagTer* t = &territory[n];
+    if (t->owner != p) continue;
+    for (const BUILDING_TASKS task : backup_tasks) AssignTaskLabor(p, t, task, 10000, 10000, 0);
+  }
+}

@@ -57,7 +57,9 @@ void EmpireLaborToHousing(int p, TER_LINK* ring);
 int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
                     int importBudget);
 // The switched-on, untried, not full building of pNum (in tTarget when given) offering task
-// that yields most with one worker; it is tagged as tried. nullptr if none.
+// that yields most with one worker (lowest identifier on ties); it is tagged as tried. A
+// producer with units queued counts only when canUpgrade is set, and then as worth 0. nullptr if
+// none.
 tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrade);
 // Moves workers into b's task slot until its extra production reaches required or *maxLabor
 // runs out, bringing people in while *importBudget allows. Returns the extra production.
@@ -67,11 +69,14 @@ int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* m
 void ClearAIBldgTags();
 // 1 when t has an idle worker in its housing, or 100 people could be brought in for one.
 int FindLabor(int p, tagTer* t);
-// The first territory of the ring able to give 100 people to dst; nullptr if none.
+// The first territory of the ring able to give 100 people to dst: more than 300 people, no
+// plague, an idle worker in housing; only while dst holds fewer than 400 or the seat has 401
+// credits. nullptr if none.
 tagTer* FindSpareLabor(int pNum, tagTer* dst, TER_LINK* ring);
 // Puts one of t's housed workers on a producer of queue qType; 1 when one moved.
 int BuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType);
-// One search of BuildUnitsLabor, allowing upgrading buildings when canUpgrade is set.
+// One search of BuildUnitsLabor, allowing upgrading buildings when canUpgrade is set. The
+// producers it tries stay tagged until the caller clears them.
 int GetBuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType, int canUpgrade);
 
 // --- facilities nothing calls ----------------------------------------------------------------

@@ -1,29 +1,319 @@
 #include "ai/sea_transport.h"
 
-// Placeholders: every routine below does nothing yet.
+#include <algorithm>
+#include <array>
 
-void GetShipAndCross(TASK_FORCE* tf) {}
+#include "ai/ai_services.h"
+#include "ai/army_moves.h"
+#include "ai/computer_player.h"
+#include "ai/special_forces.h"
+#include "ai/task_forces.h"
+#include "engine/economy/materials.h"
+#include "engine/military/reachability.h"
+#include "engine/military/unit_rule_helpers.h"
+#include "engine/military/units.h"
+#include "engine/state/game_limits.h"
+#include "engine/state/globals.h"
+#include "engine/state/none_values.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/state/unit_types.h"
+#include "engine/world/map.h"
 
-tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src) { return nullptr; }
+namespace {
 
-tagTer* FindLandingPoint(TASK_FORCE* tf, tagTer* curT, tagTer* dst) { return nullptr; }
+// Route levels of FindTransportPath: 0 and 1 keep to one land mass through own, allied or
+// unowned ground.
+constexpr int kOverLand = 1;
+// Travel-cost budget of the stage and landing searches; a cost this high means out of reach.
+constexpr int kCostBudget = 1000;
+// A transport force holds at most this many cargo units (a ship's three cargo slots).
+constexpr int kCargoPerForce = 3;
+constexpr int kNoDestination = -1;
+// GetSafePort's continent for "no destination".
+constexpr int kAnyContinent = 32;
 
-tagTer* GetSafePort(tagTer* t, int dest) { return nullptr; }
+bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
 
-tagTer* SafePort(tagTer* curT) { return nullptr; }
+bool InTransit(const tagArmy* a) { return (a->flags & ARMY_IN_TRANSIT) != 0; }
 
-int CostToReach(tagTer* src, tagTer* dst, int pNum, int moveStyle) { return 1000; }
+tagTer* CurrentOf(const tagArmy* a) { return ResolveTerritory(a->curTerritory); }
 
-int TransportTFFull(TASK_FORCE* tf) { return 0; }
+// Where a ship's turn is measured from: where it started, or where it is when that is unknown.
+tagTer* StartOfTurn(const tagArmy* a) {
+  tagTer* t = ResolveTerritory(a->startTerritory);
+  return t != nullptr ? t : CurrentOf(a);
+}
 
-tagTer* LoadingCargo(TASK_FORCE* tf) { return nullptr; }
+// The continent number of t as an index (255, none, stays out of every table).
+int ContinentOf(const tagTer* t) { return static_cast<uint8_t>(t->continent); }
 
-int DeliveredCargo(TASK_FORCE* tf) { return 1; }
+bool BordersContinent(const tagTer* t, int c) {
+  return c >= 0 && c < MAX_CONTINENTS &&
+         (static_cast<uint32_t>(t->adjacentContinents) >> c & 1u) != 0;
+}
 
-void RemoveCargo(TASK_FORCE* tf) {}
+// Ground a task force of pNum may use as a stop: nobody's, its own or a military ally's.
+bool OpenGround(const tagTer* t, int pNum) {
+  return IsNoOwner(t->owner) || IsFriendlyOwner(pNum, t->owner) != 0;
+}
 
-int HasCargo(TASK_FORCE* tf) { return 0; }
+bool OverLand(const tagTer* from, const tagTer* to, int pNum) {
+  return FindTransportPath(from, to, pNum) <= kOverLand;
+}
 
-int RoomForGroundUnits(tagTer* t, TASK_FORCE* tf) { return 0; }
+// The cheapest real territory by cost among those that pass, below the budget; the first on ties.
+template <typename Pass, typename Cost>
+tagTer* Cheapest(Pass pass, Cost cost) {
+  tagTer* best = nullptr;
+  int lowest = kCostBudget;
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || !pass(t)) continue;
+    const int c = cost(t);
+    if (c < lowest) {
+      lowest = c;
+      best = t;
+    }
+  }
+  return best;
+}
 
-void DoFloater(TASK_FORCE* tf) {}
+// Moves tf's members of the crossing toward via, as if it were the destination for this call.
+void MoveVia(TASK_FORCE* tf, tagTer* via, int crossOcean) {
+  const TerRef kept = tf->dst;
+  tf->dst = TerRefOf(via);
+  MoveTaskForce(tf, GO_TO_DST, crossOcean);
+  tf->dst = kept;
+}
+
+// Sets tf's wanted size for entering next; when tf has fewer members than that, it trains and
+// the caller waits. 1 when the force may go on.
+int ReadyToEnter(TASK_FORCE* tf, tagTer* next) {
+  tf->data[0] = ReinforceTaskForce(tf, next);
+  if (TaskForceSize(tf) < tf->data[0]) {
+    TrainUnits(tf);
+    return 0;
+  }
+  return 1;
+}
+
+// The cargo goes back to its own forces before the force is freed: a unit left in transit would
+// name a slot that no longer lists it.
+void EndCrossing(TASK_FORCE* tf) {
+  RemoveCargo(tf);
+  DisbandTaskForce(tf);
+}
+
+}  // namespace
+
+int CostToReach(tagTer* src, tagTer* dst, int pNum, int moveStyle) {
+  if (src == nullptr || dst == nullptr || !IsSeatNumber(pNum)) return UNREACHED_COST;
+  // The reach marks are part of the saved territory record: they are put back as they were.
+  const int32_t mark = 0x2000 << pNum;
+  std::array<int32_t, NUM_TERRITORY_RECORDS> marks{};
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) marks[n] = territory[n].flags & mark;
+  FindPathToDst(src, dst, kCostBudget, moveStyle, pNum, mark);
+  const int cost = ReachCost(dst, pNum);
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    territory[n].flags = (territory[n].flags & ~mark) | marks[n];
+  }
+  return cost;
+}
+
+tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src) {
+  if (tf == nullptr || curT == nullptr || src == nullptr || !IsSeatNumber(tf->owner)) {
+    return nullptr;
+  }
+  const int owner = tf->owner;
+  return Cheapest(
+      [&](const tagTer* t) {
+        return t->continent == curT->continent && OpenGround(t, owner) && OverLand(src, t, owner);
+      },
+      [&](tagTer* t) {
+        return std::max(CostToReach(curT, t, owner, AMPHIB), CostToReach(src, t, owner, AMPHIB));
+      });
+}
+
+tagTer* FindLandingPoint(TASK_FORCE* tf, tagTer* curT, tagTer* dst) {
+  if (tf == nullptr || curT == nullptr || dst == nullptr || !IsSeatNumber(tf->owner)) {
+    return nullptr;
+  }
+  const int owner = tf->owner;
+  const int sea = ContinentOf(curT);
+  return Cheapest(
+      [&](tagTer* t) {
+        return t->continent == dst->continent && BordersContinent(t, sea) &&
+               RoomForGroundUnits(t, tf) && (t == dst || OpenGround(t, owner)) &&
+               OverLand(t, dst, owner);
+      },
+      [&](tagTer* t) {
+        return CostToReach(curT, t, owner, AMPHIB) + CostToReach(t, dst, owner, AMPHIB);
+      });
+}
+
+tagTer* GetSafePort(tagTer* t, int dest) {
+  if (t == nullptr) return nullptr;
+  if (IsSeaTerritory(*t)) return t;
+  const int last = LastTerritoryNumber();
+  const bool anywhere = dest < 1 || dest > last;
+  const int dstCon = anywhere ? kAnyContinent : ContinentOf(&territory[dest]);
+  tagTer* best = nullptr;
+  int strongest = -1000000;
+  for (int n = 1; n <= last; ++n) {
+    tagTer* u = &territory[n];
+    if (!IsRealTerritory(*u) || !IsSeaTerritory(*u) || !TerritoriesAreAdjacent(t, u)) continue;
+    if (u->ai.eTotalStr != 0) continue;
+    // Without a destination any sea will do; with one, the sea must touch its continent.
+    const int c = ContinentOf(u);
+    const bool fits = anywhere || c == dstCon ||
+                      (dstCon < MAX_CONTINENTS && c < MAX_CONTINENTS &&
+                       (static_cast<uint32_t>(continent[dstCon].adjacentContinents) >> c & 1u) != 0);
+    if (!fits) continue;
+    if (u->ai.fTotalStr > strongest) {
+      strongest = u->ai.fTotalStr;
+      best = u;
+    }
+  }
+  return best;
+}
+
+tagTer* SafePort(tagTer* curT) {
+  if (curT == nullptr) return nullptr;
+  std::array<tagTer*, TER_LINK_NODES> ring{};
+  const int n = RingTerritories(tLoop, tLoopLength, ring.data(), TER_LINK_NODES);
+  for (int i = 0; i < n; ++i) {
+    if (BordersContinent(ring[i], ContinentOf(curT))) return ring[i];
+  }
+  return nullptr;
+}
+
+int TransportTFFull(TASK_FORCE* tf) {
+  if (tf == nullptr) return 0;
+  int cargo = 0;
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    const tagArmy* a = TaskForceMember(tf, m);
+    if (a != nullptr && InTransit(a)) ++cargo;
+  }
+  return cargo >= kCargoPerForce ? 1 : 0;
+}
+
+tagTer* LoadingCargo(TASK_FORCE* tf) {
+  if (tf == nullptr) return nullptr;
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    const tagArmy* a = TaskForceMember(tf, m);
+    if (a != nullptr && InTransit(a) && PACKED_GET(a->cargo, 0).IsNull()) return CurrentOf(a);
+  }
+  return nullptr;
+}
+
+int DeliveredCargo(TASK_FORCE* tf) {
+  if (tf == nullptr) return 0;
+  tagTer* dst = ResolveTerritory(tf->dst);
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    const tagArmy* a = TaskForceMember(tf, m);
+    if (a == nullptr || !InTransit(a)) continue;
+    const tagTer* at = CurrentOf(a);
+    if (dst == nullptr || at == nullptr || at->continent != dst->continent ||
+        !OverLand(at, dst, tf->owner)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void RemoveCargo(TASK_FORCE* tf) {
+  if (tf == nullptr) return;
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    tagArmy* a = TaskForceMember(tf, m);
+    if (a == nullptr || !InTransit(a)) continue;
+    a->flags = static_cast<int16_t>(a->flags & ~ARMY_IN_TRANSIT);
+    PACKED_SET(tf->armyID, m, int16_t{0});
+    PACKED_SET(tf->army, m, NO_ARMY_REF);
+    // Back to the force it came from, as long as that force still lists it.
+    const int home = PACKED_GET(tf->transit, m);
+    const bool listed = IsSeatNumber(a->owner) && home >= 1 && home <= TASK_FORCES_PER_SEAT &&
+                        FindArmyInTF(&taskForce[a->owner][home - 1], a) >= 0;
+    a->aiAssignment = static_cast<int16_t>(listed ? home : 0);
+  }
+}
+
+int HasCargo(TASK_FORCE* tf) {
+  if (tf == nullptr) return 0;
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    const tagArmy* a = TaskForceMember(tf, m);
+    if (a != nullptr && StyleOf(a) == GROUND) return 1;
+  }
+  return 0;
+}
+
+int RoomForGroundUnits(tagTer* t, TASK_FORCE* tf) {
+  if (t == nullptr || tf == nullptr) return 0;
+  // Slot 0 holds the force's leader, the ship itself.
+  for (int m = 1; m < TASK_FORCE_MEMBERS; ++m) {
+    const tagArmy* a = TaskForceMember(tf, m);
+    if (a != nullptr && StyleOf(a) == GROUND && RoomForUnit(t, a->type) == 0) return 0;
+  }
+  return 1;
+}
+
+void DoFloater(TASK_FORCE* tf) {
+  if (tf == nullptr || tf->goal == NO_TF_GOAL) return;
+  if (TaskForceMember(tf, 0) == nullptr) EndCrossing(tf);
+}
+
+void GetShipAndCross(TASK_FORCE* tf) {
+  if (tf == nullptr || tf->goal == NO_TF_GOAL) return;
+  tagTer* dst = ResolveTerritory(tf->dst);
+  // Nothing to carry, or nowhere to carry it.
+  if (!HasCargo(tf) || dst == nullptr) {
+    EndCrossing(tf);
+    return;
+  }
+  tagArmy* ship = FindUnitInTF(tf, SHIP_TRANSPORT);
+  if (ship == nullptr) {
+    // Only the cargo waits for a ship; the filling job finds or orders one.
+    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+      tagArmy* a = TaskForceMember(tf, m);
+      if (a != nullptr && !InTransit(a)) RemoveArmyFromTaskForce(a);
+    }
+    return;
+  }
+  tagTer* curT = StartOfTurn(ship);
+  if (curT == nullptr) return;
+
+  if (tagTer* src = LoadingCargo(tf)) {
+    tagTer* stage = FindStagePoint(tf, curT, src);
+    if (stage == nullptr) {
+      EndCrossing(tf);
+      return;
+    }
+    tagTer* step = GetMove(ship, stage);
+    if (!ReadyToEnter(tf, step)) return;
+    MoveVia(tf, step, CO_NOT);
+  }
+
+  // Cargo that boarded on this move sails on in the same turn.
+  if (LoadingCargo(tf) == nullptr) {
+    tagTer* land = FindLandingPoint(tf, curT, dst);
+    if (land == nullptr) {
+      // No shore of the destination to land on: the force heads for home waters instead, and
+      // gives up when it has none.
+      land = SafePort(curT);
+      if (land == nullptr) {
+        EndCrossing(tf);
+        return;
+      }
+      tf->dst = TerRefOf(land);
+    }
+    if (TerritoriesAreAdjacent(curT, land)) {
+      MoveVia(tf, land, CO_NON_SHIPS_ONLY);
+    } else {
+      tagTer* step = GetMove(ship, land);
+      if (!ReadyToEnter(tf, step)) return;
+      MoveVia(tf, step, CO_SHIPS_ONLY);
+    }
+  }
+
+  if (DeliveredCargo(tf)) EndCrossing(tf);
+}

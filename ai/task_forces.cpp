@@ -1,16 +1,29 @@
 #include "ai/task_forces.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
 #include "ai/job_queue.h"
+#include "ai/attack_forces.h"
+#include "ai/sea_transport.h"
+#include "ai/settle_forces.h"
+#include "ai/special_forces.h"
+#include "ai/unit_jobs.h"
 #include "commands/command_layer.h"
 #include "commands/world_commands.h"
 #include "engine/game/assertion.h"
 #include "engine/game/campaign.h"
 #include "engine/military/missions.h"
+#include "engine/military/end_of_turn.h"
 #include "engine/military/reachability.h"
+#include "engine/economy/materials.h"
+#include "engine/game/debug_aids.h"
+#include "engine/world/map.h"
+#include "ai/computer_player.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/game_limits.h"
@@ -28,57 +41,25 @@ int CanReach(tagArmy* a, tagTer* t) {
   // A ground unit may board an own transport on the way: the search lets it step onto one.
   int style = StyleOf(a);
   if (style == GROUND) style = GROUND_BOARD_SHIP;
+  // The search marks the territories and their costs in the records: a question must leave the
+  // saved state as it found it, so both are put back once the answer is read.
+  const int flag = 0x2000 << owner;
+  std::array<int32_t, NUM_TERRITORY_RECORDS> flags{};
+  std::array<int16_t, NUM_TERRITORY_RECORDS> costs{};
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    flags[n] = territory[n].flags & flag;
+    costs[n] = PACKED_GET(territory[n].costToReach, owner);
+  }
   tagArmy* const outer = movingArmy;
   movingArmy = a;
-  FindPathToDst(start, t, moves, style, owner, 0x2000 << owner);
+  FindPathToDst(start, t, moves, style, owner, flag);
   movingArmy = outer;
-  return ReachCost(t, owner) <= moves ? 1 : 0;
-}
-
-// Movement, orders, filling and the per-turn run come later: until then no unit uses a force.
-
-int CheckNeedTransport(tagArmy* a, tagTer* t) { return 0; }
-
-TASK_FORCE* FindTransportTF(int pNum, tagTer* t) { return nullptr; }
-
-void ProcessTaskForces(int pNum) {}
-
-void ProcessTaskForce(TASK_FORCE* tf) {}
-
-int DebugTaskForces(int pNum) { return 0; }
-
-void FixTaskForceAssignments(int pNum) {}
-
-std::vector<std::string> ShowTFStats(int pNum) { return {}; }
-
-void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean) {}
-
-void GiveTaskForceOrders(TASK_FORCE* tf, int mission) {}
-
-tagTer* FindSafeTerritory(tagArmy* army) { return nullptr; }
-
-void FillTaskForce(TASK_FORCE* tf) {}
-
-tagArmy* AllocateUnit(TASK_FORCE* tf, int unitClass) { return nullptr; }
-
-tagArmy* AllocateReinforcements(TASK_FORCE* tf) { return nullptr; }
-
-void FillReserve(int pNum) {}
-
-int IsAvailable(tagArmy* army) { return 0; }
-
-int HasCargo(tagArmy* ship) { return 0; }
-
-int GetBestRequest(TASK_FORCE* tf, const int requests[21]) { return 0; }
-
-int TaskForceStrength(TASK_FORCE* tf, int* maxStr) {
-  if (maxStr != nullptr) *maxStr = 0;
-  return 0;
-}
-
-int GroundAirTaskForceStrength(TASK_FORCE* tf, int* maxStr) {
-  if (maxStr != nullptr) *maxStr = 0;
-  return 0;
+  const int reached = ReachCost(t, owner) <= moves ? 1 : 0;
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    territory[n].flags = (territory[n].flags & ~flag) | flags[n];
+    PACKED_SET(territory[n].costToReach, owner, costs[n]);
+  }
+  return reached;
 }
 
 // --- goals and their tables --------------------------------------------------------------------
@@ -229,6 +210,19 @@ void ClearMemberSlot(TASK_FORCE* tf, int m) {
 
 bool InTransit(const tagArmy* a) { return (a->flags & ARMY_IN_TRANSIT) != 0; }
 
+// Seat pNum's live units by ascending global identifier: the order every pool walk of the
+// forces takes, the same on every machine whatever the pool order.
+std::vector<tagArmy*> UnitsOf(int pNum) {
+  std::vector<int> order(ARMY_POOL_SIZE);
+  const int n = UsedUnitsByGlobalID(order.data());
+  std::vector<tagArmy*> units;
+  for (int i = 0; i < n; ++i) {
+    tagArmy* a = &armies[order[i]];
+    if (a->type != NO_UNIT && a->owner == pNum) units.push_back(a);
+  }
+  return units;
+}
+
 // The force the army's assignment names, or null when it names none.
 TASK_FORCE* AssignedForce(const tagArmy* a) {
   const int slot = a->aiAssignment - 1;
@@ -238,20 +232,23 @@ TASK_FORCE* AssignedForce(const tagArmy* a) {
   return &taskForce[a->owner][slot];
 }
 
-// Takes one unit out of its force (no cargo cascade).
+// 1 when member slot m of tf names a (by record or, for a slot whose record is unset, by
+// identifier).
+bool SlotNames(const TASK_FORCE* tf, int m, const tagArmy* a) {
+  const ArmyRef ref = PACKED_GET(tf->army, m);
+  if (ref == ArmyRefOf(a)) return MemberId(tf, m) == a->globalID;
+  return ref.IsNull() && a->globalID != 0 && MemberId(tf, m) == a->globalID;
+}
+
+// Takes one unit out of its force (no cargo cascade). Cargo in transit is listed by its own force
+// as well as by the transport force its assignment names, so every slot of the row that names the
+// unit is cleared: afterwards no force lists it.
 void LeaveForce(tagArmy* army) {
   if (army->aiAssignment == 0) return;
-  if (TASK_FORCE* tf = AssignedForce(army)) {
-    // A force that no longer lists the unit (a transport force disbanded or reused while the unit
-    // was its cargo in transit) is simply left as it is.
-    const ArmyRef self = ArmyRefOf(army);
-    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-      const bool named = PACKED_GET(tf->army, m) == self ||
-                         (PACKED_GET(tf->army, m).IsNull() && MemberId(tf, m) == army->globalID &&
-                          army->globalID != 0);
-      if (named) {
-        ClearMemberSlot(tf, m);
-        break;
+  if (army->owner >= 0 && army->owner < NUM_SEATS) {
+    for (TASK_FORCE& tf : taskForce[army->owner]) {
+      for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+        if (SlotNames(&tf, m, army)) ClearMemberSlot(&tf, m);
       }
     }
   }
@@ -317,11 +314,22 @@ TASK_FORCE* CreateTaskForce(int pNum, int rNum, int enemy, tagTer* dst, int goal
 
 void DisbandTaskForce(TASK_FORCE* tf) {
   if (tf == nullptr) return;
-  const int slot = SlotOf(tf);
+  int row = 0;
+  int slot = 0;
+  KASSERT(Locate(tf, &row, &slot));
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     tagArmy* a = Member(tf, m);
-    // A unit on loan keeps the assignment of its own force.
-    if (a != nullptr && !InTransit(a) && a->aiAssignment == slot + 1) a->aiAssignment = 0;
+    if (a == nullptr || a->aiAssignment != slot + 1) continue;
+    a->aiAssignment = 0;
+    if (!InTransit(a)) continue;
+    // Cargo on loan goes back to the force it came from while that still lists it; left with
+    // the flag and a freed slot's number it would wait for a ship forever.
+    a->flags = static_cast<int16_t>(a->flags & ~ARMY_IN_TRANSIT);
+    const int from = PACKED_GET(tf->transit, m);
+    if (from >= 1 && from <= TASK_FORCES_PER_SEAT && from != slot + 1) {
+      TASK_FORCE* own = &taskForce[row][from - 1];
+      if (own->goal != NO_TF_GOAL && FindArmyInTF(own, a) >= 0) a->aiAssignment = static_cast<int16_t>(from);
+    }
   }
   *tf = TASK_FORCE{};
 }
@@ -380,10 +388,29 @@ void CleanUpTaskForces(int pNum) {
   for (TASK_FORCE& tf : taskForce[pNum]) RemoveDeadTaskForceMembers(&tf);
 }
 
+namespace {
+
+// Units that boarded a transport no force of theirs wants, waiting to be disbanded.
+struct PendingDisband {
+  uint16_t globalID;
+  int owner;
+};
+std::vector<PendingDisband> strangeCargo;
+
+}  // namespace
+
 void StrangeCargo(tagArmy* ship, tagArmy* army) {
   // Boarding runs on every machine; the forces are kept where the computer turns run, and the
   // disband command reaches the others from there.
-  if (!IsGameMaster() || ship == nullptr || army == nullptr) return;
+  if (!IsGameMaster() || ship == nullptr || army == nullptr || ship == army) return;
+  if (ship->aiAssignment == army->aiAssignment) return;
+  // Only a computer seat's own units are its forces' business: a seat taken over by a person
+  // keeps whatever assignments were left on its units.
+  const int owner = army->owner;
+  if (owner < 0 || owner >= NUM_SEATS || ship->owner != owner ||
+      !IsComputerController(player[owner].controller)) {
+    return;
+  }
   TASK_FORCE* tf = ship->aiAssignment != 0 ? AssignedForce(ship) : nullptr;
   bool joins = false;
   if (tf != nullptr && tf->goal != NO_TF_GOAL) {
@@ -396,7 +423,21 @@ void StrangeCargo(tagArmy* ship, tagArmy* army) {
   if (joins) {
     AddToTaskForce(tf, army);
   } else {
-    SendDisbandUnit(army);
+    // Boarding happens inside a move or a creation that goes on using the unit, so the disband
+    // is sent once that is over.
+    strangeCargo.push_back({army->globalID, army->owner});
+  }
+}
+
+void DisbandStrangeCargo() {
+  std::vector<PendingDisband> pending;
+  pending.swap(strangeCargo);
+  for (const PendingDisband& p : pending) {
+    if (p.owner < 0 || p.owner >= NUM_SEATS) continue;
+    // A unit that has found a force since, or is no longer the seat's, stays.
+    for (tagArmy* a : UnitsOf(p.owner)) {
+      if (a->globalID == p.globalID && a->aiAssignment == 0) SendDisbandUnit(a);
+    }
   }
 }
 
@@ -545,10 +586,19 @@ int ScoreTFArmy(TASK_FORCE* tf, tagArmy* army) {
   if (tf == nullptr || army == nullptr) return -1;
   tagTer* dst = ResolveTerritory(tf->dst);
   if (dst == nullptr) return -1;
-  // The transport and siege forces judge a ship by the sea-transport searches, which are not
-  // here yet: no ship is taken for them.
-  if (tf->goal == TRANSPORT_UNITS_TF || tf->goal == SEA_BESIEGE_TF) return -1;
-  if (!ArmyCanReach(army, dst, 1)) return -1;
+  // The transport and siege forces judge a ship by whether it can fetch the cargo and put it (or
+  // its guns) ashore at the destination.
+  tagTer* here = ResolveTerritory(army->curTerritory);
+  bool usable = false;
+  if (tf->goal == TRANSPORT_UNITS_TF) {
+    usable = FindStagePoint(tf, here, LoadingCargo(tf)) != nullptr &&
+             FindLandingPoint(tf, here, dst) != nullptr;
+  } else if (tf->goal == SEA_BESIEGE_TF) {
+    usable = FindLandingPoint(tf, here, dst) != nullptr;
+  } else {
+    usable = ArmyCanReach(army, dst, 1) != 0;
+  }
+  if (!usable) return -1;
   int score = ArmyRating(army);
   if (ArmyCanReach(army, dst, 0)) score += 100000;
   const bool lacking = (army->type == MEDIC && TFNeedsMedic(tf)) ||
@@ -610,3 +660,439 @@ int CountNumTaskForces(int pNum, int goal) {
   return n;
 }
 
+
+// --- filling -----------------------------------------------------------------------------------
+
+int HasCargo(tagArmy* ship) {
+  if (ship == nullptr) return 0;
+  for (int i = 0; i < 3; ++i) {
+    const tagArmy* c = ResolveArmy(PACKED_GET(ship->cargo, i));
+    // A siege cruiser's missile is its armament, not cargo.
+    if (c != nullptr && c != ship && c->type != NO_UNIT && c->type != SIEGE_MISSILE) return 1;
+  }
+  return 0;
+}
+
+int IsAvailable(tagArmy* army) {
+  if (army == nullptr) return 0;
+  if (InTransit(army) || HasCargo(army)) return 0;
+  if (army->aiAssignment == 0) return 1;
+  TASK_FORCE* tf = AssignedForce(army);
+  if (tf == nullptr) return 1;
+  if (tf->goal == RESERVE_TF) return 1;
+  return TaskForceSize(tf) > tf->data[0] ? 1 : 0;
+}
+
+namespace {
+
+// The candidate of the classes with the strictly highest score of 0 or more, or null.
+tagArmy* BestCandidate(TASK_FORCE* tf, const int* classes, int count) {
+  if (tf == nullptr || count <= 0) return nullptr;
+  tagArmy* best = nullptr;
+  int bestScore = -1;
+  for (tagArmy* a : UnitsOf(tf->owner)) {
+    if (FindArmyInTF(tf, a) >= 0 || !IsAvailable(a)) continue;
+    for (int k = 0; k < count; ++k) {
+      if (!MatchClass(a, classes[k])) continue;
+      const int score = ScoreTFArmy(tf, a);
+      if (score >= 0 && score > bestScore) {
+        best = a;
+        bestScore = score;
+      }
+    }
+  }
+  return best;
+}
+
+// How many reinforcement classes the goal's template lists.
+int ReinforcementCount(int goal) {
+  if (goal < 0 || goal >= TOTAL_TF_GOALS) return 0;
+  int n = 0;
+  while (n < 15 && tfTemplate[goal][n + 1] != 0) ++n;
+  return n;
+}
+
+bool ValidForce(const TASK_FORCE* tf) {
+  int row = 0;
+  int slot = 0;
+  return tf != nullptr && Locate(tf, &row, &slot) && tf->goal > NO_TF_GOAL &&
+         tf->goal < TOTAL_TF_GOALS;
+}
+
+}  // namespace
+
+tagArmy* AllocateUnit(TASK_FORCE* tf, int unitClass) {
+  return BestCandidate(tf, &unitClass, 1);
+}
+
+tagArmy* AllocateReinforcements(TASK_FORCE* tf) {
+  if (!ValidForce(tf)) return nullptr;
+  const int n = ReinforcementCount(tf->goal);
+  int classes[15] = {};
+  for (int k = 0; k < n; ++k) classes[k] = tfTemplate[tf->goal][k + 1];
+  return BestCandidate(tf, classes, n);
+}
+
+void FillTaskForce(TASK_FORCE* tf) {
+  if (!ValidForce(tf)) return;
+  RemoveDeadTaskForceMembers(tf);
+  const int leaderClass = tfTemplate[tf->goal][0];
+  if (leaderClass != 0 && FindUCInTF(tf, leaderClass) == nullptr) {
+    // No reinforcement joins a force that has no leader yet.
+    tagArmy* leader = AllocateUnit(tf, leaderClass);
+    if (leader == nullptr) return;
+    AddToTaskForce(tf, leader);
+  }
+  while (TaskForceSize(tf) < tf->data[0]) {
+    tagArmy* a = AllocateReinforcements(tf);
+    if (a == nullptr || FindArmyInTF(tf, a) >= 0) break;
+    AddToTaskForce(tf, a);
+    // A full record takes nobody more, whatever the wanted size says.
+    if (FindArmyInTF(tf, a) < 0) break;
+  }
+}
+
+void FillReserve(int pNum) {
+  if (pNum < 0 || pNum >= NUM_SEATS) return;
+  TASK_FORCE* reserve = &taskForce[pNum][0];
+  if (reserve->goal != RESERVE_TF) return;
+  for (tagArmy* a : UnitsOf(pNum)) {
+    if (a->unitClass == UC_MISSILE) continue;
+    TASK_FORCE* named = a->aiAssignment != 0 ? AssignedForce(a) : nullptr;
+    if (named != nullptr && FindArmyInTF(named, a) >= 0) continue;
+    int free = -1;
+    for (int m = 0; m < TASK_FORCE_MEMBERS && free < 0; ++m) {
+      if (Member(reserve, m) == nullptr) free = m;
+    }
+    if (free < 0) return;
+    // An assignment naming a force that no longer lists the unit (its transport force went
+    // while it was cargo) is stale: the unit joins the reserve as an ordinary member.
+    if (a->aiAssignment != 0) RemoveArmyFromTaskForce(a);
+    AddToTaskForceSlot(reserve, a, free);
+  }
+}
+
+int GetBestRequest(TASK_FORCE* tf, const int requests[21]) {
+  if (!ValidForce(tf) || requests == nullptr) return 0;
+  int best = 0;
+  int bestValue = 0;
+  const int n = ReinforcementCount(tf->goal);
+  for (int k = 0; k < n; ++k) {
+    const int c = tfTemplate[tf->goal][k + 1];
+    int value = 0;
+    switch (c) {
+      case UC_MEDIC:
+        value = requests[UC_MEDIC] == 0 && TFNeedsMedic(tf) ? 10000 : -1;
+        break;
+      case UC_GENERAL:
+        value = TFNeedsGeneral(tf) ? 10000 : -1;
+        break;
+      case UC_ACOM:
+        value = TFNeedsACom(tf) ? 10000 : -1;
+        break;
+      case UC_AEGIS:
+        value = TFNeedsSCom(tf) ? 10000 : -1;
+        break;
+      default:
+        value = 16 - requests[c];
+        break;
+    }
+    if (best == 0 || value > bestValue) {
+      best = c;
+      bestValue = value;
+    }
+  }
+  return best;
+}
+
+// --- strengths ---------------------------------------------------------------------------------
+
+namespace {
+
+// Summed member ratings and, in *maxStr, the ratings of the best units the requests in the
+// member slots (-c for class c) would bring; members and requests failing keep are left out.
+template <typename MemberTest, typename ClassTest>
+int StrengthWithRequests(TASK_FORCE* tf, int* maxStr, MemberTest keepMember, ClassTest keepClass) {
+  int sum = 0;
+  int requested = 0;
+  if (tf != nullptr) {
+    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+      const int id = PACKED_GET(tf->armyID, m);
+      if (const tagArmy* a = Member(tf, m)) {
+        if (keepMember(a)) sum += ArmyRating(a);
+      } else if (id < 0 && id >= -20 && PACKED_GET(tf->army, m).IsNull() && keepClass(-id)) {
+        // Only an empty slot can hold a request; a found member with an identifier of 32768 or
+        // more reads back negative too.
+        requested += UnitTypeRating(tf->owner, GetBestUnit(tf->owner, -id));
+      }
+    }
+  }
+  if (maxStr != nullptr) *maxStr = requested;
+  return sum;
+}
+
+}  // namespace
+
+int TaskForceStrength(TASK_FORCE* tf, int* maxStr) {
+  return StrengthWithRequests(
+      tf, maxStr, [](const tagArmy*) { return true; }, [](int) { return true; });
+}
+
+int GroundAirTaskForceStrength(TASK_FORCE* tf, int* maxStr) {
+  return StrengthWithRequests(
+      tf, maxStr, [](const tagArmy* a) { return StyleOf(a) != FLOATS; },
+      [](int c) { return IsSeaUnitClass(c) == 0; });
+}
+
+// --- movement and orders -----------------------------------------------------------------------
+
+int CheckNeedTransport(tagArmy* a, tagTer* t) {
+  if (a == nullptr || t == nullptr || !IsUnitType(a->type) || InTransit(a)) return 0;
+  if (StyleOf(a) != GROUND || IsSeaTerritory(*t)) return 0;
+  tagTer* cur = ResolveTerritory(a->curTerritory);
+  if (cur == nullptr || a->owner < 0 || a->owner >= NUM_SEATS) return 0;
+  if (FindTransportPath(cur, t, a->owner) != 2) return 0;
+  const int from = static_cast<uint8_t>(cur->continent);
+  const int to = static_cast<uint8_t>(t->continent);
+  if (from == to) return 1;
+  if (from >= MAX_CONTINENTS || to >= MAX_CONTINENTS) return 0;
+  return (static_cast<uint32_t>(continent[to].adjacentLandContinents) >> from & 1u) != 0 ? 1 : 0;
+}
+
+TASK_FORCE* FindTransportTF(int pNum, tagTer* t) {
+  if (pNum < 0 || pNum >= NUM_SEATS || t == nullptr) return nullptr;
+  for (TASK_FORCE& tf : taskForce[pNum]) {
+    if (tf.goal != TRANSPORT_UNITS_TF) continue;
+    const tagTer* dst = ResolveTerritory(tf.dst);
+    if (dst == nullptr || dst->continent != t->continent || TransportTFFull(&tf)) continue;
+    tagArmy* ship = FindUnitInTF(&tf, SHIP_TRANSPORT);
+    if (ship == nullptr) return &tf;
+    if (FindStagePoint(&tf, ResolveTerritory(ship->curTerritory), t) != nullptr) return &tf;
+  }
+  return nullptr;
+}
+
+void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean) {
+  if (tf == nullptr) return;
+  tagTer* dst = ResolveTerritory(tf->dst);
+  if (dst == nullptr) return;
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    tagArmy* a = Member(tf, m);
+    if (a == nullptr) continue;
+    if (InTransit(a) && tf->goal != TRANSPORT_UNITS_TF) continue;
+    const int c = a->unitClass;
+    const bool aboard = !PACKED_GET(a->cargo, 0).IsNull() && c != UC_TRANSPORT && c != UC_SIEGE;
+    if (aboard && IsComputerController(player[a->owner].controller) && CanReach(a, dst) == 0) {
+      continue;
+    }
+    bool moves = true;
+    switch (crossOcean) {
+      case CO_NOT:
+        moves = c != UC_MISSILE;
+        break;
+      case CO_SHIPS_ONLY:
+        moves = IsLandUnitClass(c) == 0;
+        break;
+      case CO_NON_SHIPS_ONLY:
+        moves = IsLandUnitClass(c) != 0;
+        break;
+      default:
+        break;
+    }
+    if (!moves) continue;
+    StageTo(a, dst, stopShort == STOP_SHORT ? 1 : 0);
+    // The stage may have ended the force (a unit that had to wait for a ship moved into a
+    // transport force, whose creation may reuse this very slot).
+    if (tf->goal == NO_TF_GOAL) return;
+  }
+}
+
+void GiveTaskForceOrders(TASK_FORCE* tf, int mission) {
+  if (tf == nullptr) return;
+  const int race = SeatRace(tf->owner);
+  for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+    tagArmy* a = Member(tf, m);
+    if (a == nullptr || !IsLegalMission(a, mission, race)) continue;
+    a->mission = static_cast<int8_t>(mission);
+    SendArmyStats(a, 0);
+  }
+}
+
+tagTer* FindSafeTerritory(tagArmy* army) {
+  if (army == nullptr || army->owner < 0 || army->owner >= NUM_SEATS) return nullptr;
+  tagTer* best = nullptr;
+  int bestScore = -1000000;
+  for (int n = 1; n <= LastTerritoryNumber(); ++n) {
+    tagTer* t = &territory[n];
+    if (t->owner != army->owner || !IsRealTerritory(*t)) continue;
+    if (!ArmyCanReach(army, t, 1)) continue;
+    const int score = t->ai.fTotalStr - t->ai.eMaxTotalStr;
+    if (score > bestScore) {
+      best = t;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+// --- the turn and the checks -------------------------------------------------------------------
+
+void ProcessTaskForce(TASK_FORCE* tf) {
+  if (tf == nullptr) return;
+  RemoveDeadTaskForceMembers(tf);
+  switch (tf->goal) {
+    case NO_TF_GOAL:
+      DisbandTaskForce(tf);
+      break;
+    case RESERVE_TF:
+      TrainUnits(tf);
+      break;
+    case LAND_EXPAND_TF:
+    case SEA_EXPAND_TF:
+      ColonizeTerritory(tf);
+      break;
+    case LAND_ATTACK_TF:
+    case SEA_ATTACK_TF:
+    case AMPHIB_ATTACK_TF:
+      AttackTerritory(tf);
+      break;
+    case LAND_HUNT_TF:
+    case SEA_HUNT_TF:
+      SneakAttack(tf);
+      break;
+    case LAND_DEFEND_TF:
+    case SEA_DEFEND_TF:
+      DefendTerritory(tf);
+      break;
+    case LAND_SPY_TF:
+    case SEA_SPY_TF:
+      SpyOnTerritory(tf);
+      break;
+    case LAND_MINE_TF:
+    case SEA_MINE_TF:
+      LayMines(tf);
+      break;
+    case LAND_SHRINE_TF:
+    case SEA_SHRINE_TF:
+      FindShrines(tf);
+      break;
+    case TRANSPORT_UNITS_TF:
+      GetShipAndCross(tf);
+      break;
+    case SEA_BESIEGE_TF:
+      SeaBesiege(tf);
+      break;
+    case AIR_ATTACK_TF:
+      AirAttack(tf);
+      break;
+    case SPECIAL_TF:
+      SpecialForces(tf);
+      break;
+    default:
+      // A goal no game writes (the loader refuses them): the slot is freed.
+      DisbandTaskForce(tf);
+      break;
+  }
+}
+
+void ProcessTaskForces(int pNum) {
+  if (pNum < 0 || pNum >= NUM_SEATS) return;
+  DisbandStrangeCargo();
+  DebugTaskForces(pNum);
+  FillReserve(pNum);
+  for (TASK_FORCE& tf : taskForce[pNum]) ProcessTaskForce(&tf);
+  DisbandStrangeCargo();
+}
+
+namespace {
+
+
+// Keeps a unit not in transit in one slot only: the first slot of the force its assignment names;
+// every other slot of the row naming it is cleared. Without such a slot it has no assignment.
+void FixOne(int pNum, tagArmy* a) {
+  TASK_FORCE* named = a->aiAssignment != 0 ? AssignedForce(a) : nullptr;
+  bool kept = false;
+  for (TASK_FORCE& tf : taskForce[pNum]) {
+    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+      if (!SlotNames(&tf, m, a)) continue;
+      if (&tf == named && !kept) {
+        kept = true;
+        continue;
+      }
+      ClearMemberSlot(&tf, m);
+    }
+  }
+  if (!kept) a->aiAssignment = 0;
+}
+
+}  // namespace
+
+void FixTaskForceAssignments(int pNum) {
+  if (pNum < 0 || pNum >= NUM_SEATS) return;
+  for (tagArmy* a : UnitsOf(pNum)) {
+    // Cargo in transit is listed by its own force and by its transport's on purpose.
+    if (!InTransit(a)) FixOne(pNum, a);
+  }
+}
+
+int DebugTaskForces(int pNum) {
+  if (pNum < 0 || pNum >= NUM_SEATS) return 0;
+  int duplicates = 0;
+  for (tagArmy* a : UnitsOf(pNum)) {
+    if (InTransit(a)) continue;
+    int listed = 0;
+    for (const TASK_FORCE& tf : taskForce[pNum]) {
+      for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+        if (Member(&tf, m) == a) ++listed;
+      }
+    }
+    if (listed < 2) continue;
+    // A unit listed twice would be moved by two forces; it stays with the one it names.
+    ++duplicates;
+    DebugMessageF("DebugTaskForces: %s (unit %u) listed %d times by seat %d; repaired", a->name,
+                  static_cast<unsigned>(a->globalID), listed, pNum);
+    FixOne(pNum, a);
+  }
+  return duplicates;
+}
+
+std::vector<std::string> ShowTFStats(int pNum) {
+  std::vector<std::string> lines;
+  if (pNum < 0 || pNum >= NUM_SEATS) return lines;
+  char line[256];
+  for (TASK_FORCE& tf : taskForce[pNum]) {
+    const int goal = tf.goal;
+    if (goal == NO_TF_GOAL) continue;
+    const tagTer* dst = ResolveTerritory(tf.dst);
+    const int enemy = tf.enemy;
+    const int enemyRace = enemy >= 0 && enemy < NUM_SEATS ? SeatRace(enemy) : -1;
+    const int reason = tf.reason;
+    const int wanted = tf.data[0];
+    std::snprintf(line, sizeof line, "%s    %s    %s    %s   Size: %d/%d",
+                  goal > 0 && goal < TOTAL_TF_GOALS ? goalNames[goal] : "?",
+                  dst != nullptr ? dst->name : "No Destination",
+                  enemyRace >= 0 && enemyRace < NUM_PLAYABLE_RACES ? raceNames[enemyRace]
+                                                                   : "No Enemy",
+                  reason >= 0 && reason < TOTAL_WHY_GOALS ? reasonNames[reason] : "?",
+                  TaskForceSize(&tf), wanted);
+    lines.emplace_back(line);
+    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+      const int id = PACKED_GET(tf.armyID, m);
+      if (id == 0) continue;
+      const tagArmy* a = Member(&tf, m);
+      if (a == nullptr && id < 0 && id >= -20 && PACKED_GET(tf.army, m).IsNull()) {
+        std::snprintf(line, sizeof line, "    (%s) ", unitClassNames[-id]);
+      } else if (a == nullptr) {
+        std::snprintf(line, sizeof line, "     Dead Unit  ");
+      } else {
+        const tagTer* start = ResolveTerritory(a->startTerritory);
+        const tagTer* cur = ResolveTerritory(a->curTerritory);
+        std::snprintf(line, sizeof line, "     %s  %s  %s%s", a->name,
+                      start != nullptr ? start->name : "", cur != nullptr ? cur->name : "",
+                      InTransit(a) ? "  IN_TRANSIT" : "");
+      }
+      lines.emplace_back(line);
+    }
+  }
+  return lines;
+}

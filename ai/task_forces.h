@@ -82,7 +82,11 @@ void RemoveDeadTaskForceMembers(TASK_FORCE* tf);
 void CleanUpTaskForces(int pNum);
 // A unit boards a transport of another task force: it joins the transport's force or is
 // disbanded. Acts only on the machine that runs the computer turns.
+// A unit not taken is disbanded by the next DisbandStrangeCargo.
 void StrangeCargo(tagArmy* ship, tagArmy* army);
+// Sends the disbands StrangeCargo left waiting (units that found a force since stay). Runs at the
+// start and the end of ProcessTaskForces.
+void DisbandStrangeCargo();
 
 // --- one force ---------------------------------------------------------------------------------
 // The unit in member slot m while it still is the one recorded there (alive, same identifier,

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "ai/computer_player.h"
+#include "ai/settle_forces.h"
+#include "ai/task_forces.h"
+#include "engine/state/ai_records.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
@@ -24,4 +27,12 @@ int GetParanoid(int p, tagTer* t) {
   return wanted;
 }
 
-void RequestTerritory(int, int, int) {}
+void RequestTerritory(int p, int priority, int reason) {
+  if (p < 0 || p >= NUM_SEATS) return;
+  for (const int goal : {LAND_EXPAND_TF, SEA_EXPAND_TF}) {
+    if (FindTaskForce(p, goal) != nullptr) continue;
+    tagTer* t = SearchWorldForResource(p, reason, goal == SEA_EXPAND_TF ? 1 : 0);
+    if (t == nullptr) continue;
+    if (TASK_FORCE* tf = CreateTaskForce(p, -1, -1, t, goal, priority)) tf->reason = reason;
+  }
+}

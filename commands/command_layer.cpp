@@ -24,6 +24,7 @@ int dontRetrieveCapsules = 0;
 int inDispatchMessage = 0;
 NEG_STATUS negStatus[7] = {};
 NetPeer playerRefs[7] = {};
+CommandListener commandListener = nullptr;
 
 namespace {
 
@@ -252,9 +253,15 @@ bool IsGameMaster() { return localHumanPlayer == gameMaster; }
 
 // --- building and sending ------------------------------------------------------------------------
 
+void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4) {
+  if (commandListener == nullptr) return;
+  commandListener(GenericCapsule(false, owner, order, item, data1, data2, data3, data4));
+}
+
 int Broadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
   if (!NetworkGameStarted()) {
     _capsule cap = GenericCapsule(false, owner, order, item, data1, data2, data3, data4);
+    if (commandListener != nullptr) commandListener(cap);
     return MasterDispatchNetMessage(&cap, 1);
   }
   return SpecialBroadcast(owner, order, item, data1, data2, data3, data4);
@@ -263,6 +270,7 @@ int Broadcast(int owner, int order, int item, int data1, int data2, int data3, i
 int SpecialBroadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
   if (!DrainBeforeComputerCommand(owner)) return NotSent();
   _capsule cap = GenericCapsule(true, owner, order, item, data1, data2, data3, data4);
+  if (commandListener != nullptr) commandListener(cap);
   return Deliver(cap);
 }
 
@@ -284,6 +292,7 @@ int BroadcastText(int from, int capType, int data, const char* text) {
   view.dData = Word(data);
   CopyCapsuleText(view, text);
   WriteTextData(cap, view);
+  if (commandListener != nullptr) commandListener(cap);
   if (!network) return MasterDispatchNetMessage(&cap, 1);
   return Deliver(cap);
 }

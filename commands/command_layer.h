@@ -96,6 +96,17 @@ int SendCapsule(const char* name, const _capsule* cap, NetPeer dest);
 // Sends are complete when they return; nothing is queued.
 void EmptySendQueue();
 
+// --- listening -----------------------------------------------------------------------------------
+
+// Told of every command this machine issues through a Send function, before it runs here or goes
+// out: the capsule as built here (a command that runs its executor at once without a network game
+// is told as the generic capsule it would have been). Null, as the program starts: nobody
+// listens. Tests install one to see what a seat ordered.
+using CommandListener = void (*)(const _capsule& cap);
+extern CommandListener commandListener;
+// Tells the listener of a generic command with these words, as Broadcast packs them.
+void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4);
+
 // --- receiving and dispatching ---------------------------------------------------------------------
 
 // A slave in a started game uses the slave dispatcher, every other machine the master's.

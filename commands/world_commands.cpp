@@ -113,11 +113,29 @@ void KeepCounterUpTo(uint16_t id) {
 
 // --- sending -----------------------------------------------------------------------------------
 
+// A command's words as its capsule carries them.
+struct Order {
+  int owner;
+  int code;
+  int item;
+  int d1 = 0;
+  int d2 = 0;
+  int d3 = 0;
+  int d4 = 0;
+};
+
+// Without a network game a command runs its executor here at once, with no capsule: the command
+// listener is told of it first, as the capsule it would have been. False in a network game.
+bool RunsHere(const Order& o) {
+  if (NetworkGameStarted()) return false;
+  NoteCommand(o.owner, o.code, o.item, o.d1, o.d2, o.d3, o.d4);
+  return true;
+}
+
 // A command that waits for its own reflection: 1 when the master accepted it and it has run here.
-int BroadcastAndWait(int owner, int code, int item, int d1 = 0, int d2 = 0, int d3 = 0,
-                     int d4 = 0) {
-  Broadcast(owner, code, item, d1, d2, d3, d4);
-  return WaitCmdReflect(code, owner);
+int BroadcastAndWait(const Order& o) {
+  Broadcast(o.owner, o.code, o.item, o.d1, o.d2, o.d3, o.d4);
+  return WaitCmdReflect(o.code, o.owner);
 }
 
 // The given word of the accepted creation's capsule as it ran here: the identifier the master
@@ -131,6 +149,7 @@ int ReflectedWord(int code, int seat, int word) {
 
 // The master queues on its own machine first and passes the command on only when it was queued.
 int MasterQueueUnit(tagTer* t, int seat, int unitType) {
+  NoteCommand(seat, kQueueUnit, unitType, TerNum(t), 0, 0, 0);
   const int word = _QueueUnit(t, seat, unitType);
   if ((word & kResultRefusedBits) != 0) return word;
   _capsule cap{};
@@ -175,23 +194,25 @@ void SendArmyStats(tagArmy* army, int sendName) {
 
 int SendMoveUnit(tagArmy* a, tagTer* t, tagTer* homeT) {
   if (a == nullptr || t == nullptr) return 0;
-  if (!NetworkGameStarted()) return _MoveUnit(a, t, homeT);
-  return BroadcastAndWait(a->owner, kMoveUnit, a->globalID, TerNum(t), TerNum(homeT));
+  const Order order{a->owner, kMoveUnit, a->globalID, TerNum(t), TerNum(homeT)};
+  if (RunsHere(order)) return _MoveUnit(a, t, homeT);
+  return BroadcastAndWait(order);
 }
 
 int SendDisbandUnit(tagArmy* army) {
   if (army == nullptr) return 0;
-  if (!NetworkGameStarted()) {
+  const Order order{army->owner, kDisbandUnit, army->globalID};
+  if (RunsHere(order)) {
     _DisbandUnit(army);
     return 1;
   }
-  return BroadcastAndWait(army->owner, kDisbandUnit, army->globalID);
+  return BroadcastAndWait(order);
 }
 
 int SendQueueUnit(tagTer* t, PLAYER* p, int unitType) {
   const int seat = SeatOf(p);
   if (t == nullptr || seat < 0) return kQueueRefusedWord;
-  if (!NetworkGameStarted()) return _QueueUnit(t, seat, unitType);
+  if (RunsHere({seat, kQueueUnit, unitType, TerNum(t)})) return _QueueUnit(t, seat, unitType);
   if (IsGameMaster()) return MasterQueueUnit(t, seat, unitType);
   return SlaveQueueUnit(t, seat, unitType);
 }
@@ -199,16 +220,18 @@ int SendQueueUnit(tagTer* t, PLAYER* p, int unitType) {
 int SendUnQueueUnit(tagTer* t, PLAYER* p, int uqThis, int which) {
   const int seat = SeatOf(p);
   if (t == nullptr || seat < 0) return 0;
-  if (!NetworkGameStarted()) return _UnQueueUnit(t, seat, uqThis, which);
-  return BroadcastAndWait(seat, kUnQueueUnit, uqThis, which, TerNum(t));
+  const Order order{seat, kUnQueueUnit, uqThis, which, TerNum(t)};
+  if (RunsHere(order)) return _UnQueueUnit(t, seat, uqThis, which);
+  return BroadcastAndWait(order);
 }
 
 tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
   if (t == nullptr) return nullptr;
-  if (!NetworkGameStarted()) return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+  const Order order{who, CMD_CREATE_UNIT, type, TerNum(t)};
+  if (RunsHere(order)) return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
   // Only the master creates numbered records; it would drop a slave's request unanswered.
   if (!IsGameMaster()) return nullptr;
-  if (BroadcastAndWait(who, CMD_CREATE_UNIT, type, TerNum(t)) == 0) return nullptr;
+  if (BroadcastAndWait(order) == 0) return nullptr;
   return FindLiveArmy(ReflectedWord(CMD_CREATE_UNIT, who, WI_D2));
 }
 
@@ -216,36 +239,33 @@ tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
 
 tagBuilding* SendStartConstruction(tagTer* t, int type, int where) {
   if (t == nullptr) return nullptr;
-  if (!NetworkGameStarted()) {
-    return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
-  }
   // The master writes the new building's identifier into D1.
   const int owner = TerOwner(t);
-  if (BroadcastAndWait(owner, CMD_START_CONSTRUCTION, HiLo(type, TerNum(t)), 0, where) == 0) {
-    return nullptr;
+  const Order order{owner, CMD_START_CONSTRUCTION, HiLo(type, TerNum(t)), 0, where};
+  if (RunsHere(order)) {
+    return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
   }
+  if (BroadcastAndWait(order) == 0) return nullptr;
   return FindLiveBuilding(ReflectedWord(CMD_START_CONSTRUCTION, owner, WI_D1));
 }
 
 int SendDemolishBuilding(tagTer* t, int where, int upgrade) {
   if (t == nullptr) return 0;
-  if (!NetworkGameStarted()) {
+  const Order order{TerOwner(t), CMD_DEMOLISH_BUILDING, TerNum(t), where, upgrade};
+  if (RunsHere(order)) {
     // An unowned territory (the scenario editor) has no seat to refund.
     _DemolishBuilding(SeatRecord(TerOwner(t)), t, where, upgrade);
     return 1;
   }
-  return BroadcastAndWait(TerOwner(t), CMD_DEMOLISH_BUILDING, TerNum(t), where, upgrade);
+  return BroadcastAndWait(order);
 }
 
 tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where) {
   if (t == nullptr) return nullptr;
-  if (!NetworkGameStarted()) {
-    return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
-  }
+  const Order order{localHumanPlayer, CMD_CREATE_BUILDING, type, TerNum(t), 0, where};
+  if (RunsHere(order)) return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
   if (!IsGameMaster()) return nullptr;  // as SendCreateUnit
-  if (BroadcastAndWait(localHumanPlayer, CMD_CREATE_BUILDING, type, TerNum(t), 0, where) == 0) {
-    return nullptr;
-  }
+  if (BroadcastAndWait(order) == 0) return nullptr;
   return FindLiveBuilding(ReflectedWord(CMD_CREATE_BUILDING, localHumanPlayer, WI_D2));
 }
 
@@ -256,51 +276,57 @@ int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circu
     const int most = i < kTaskBytes ? kByteMax : kSignedWordMax;
     if (tasks[i] < 0 || tasks[i] > most) return 0;
   }
-  if (!NetworkGameStarted()) return _SetBuildingTasks(b, tasks, circularQueue);
-  return BroadcastAndWait(TerOwner(t), kBuildingTasks, b->globalID, HiLo(tasks[1], tasks[0]),
-                          HiLo(tasks[3], tasks[2]), tasks[4], circularQueue);
+  const Order order{TerOwner(t),         kBuildingTasks, b->globalID, HiLo(tasks[1], tasks[0]),
+                    HiLo(tasks[3], tasks[2]), tasks[4],  circularQueue};
+  if (RunsHere(order)) return _SetBuildingTasks(b, tasks, circularQueue);
+  return BroadcastAndWait(order);
 }
 
 int SendBuildingFlags(tagTer* t, tagBuilding* b) {
   if (t == nullptr || b == nullptr) return 0;
   const int flags = b->flags;
   const int port = b->port;
-  if (!NetworkGameStarted()) {
+  const Order order{TerOwner(t), kBuildingFlags, b->globalID, flags, port};
+  if (RunsHere(order)) {
     _SetBuildingFlags(b, flags, port);
     return 1;
   }
-  return BroadcastAndWait(TerOwner(t), kBuildingFlags, b->globalID, flags, port);
+  return BroadcastAndWait(order);
 }
 
 int SendSetPort(tagTer* t, int port) {
   if (t == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SetPort(t, port);
-  return BroadcastAndWait(TerOwner(t), kSetPort, TerNum(t), port);
+  const Order order{TerOwner(t), kSetPort, TerNum(t), port};
+  if (RunsHere(order)) return _SetPort(t, port);
+  return BroadcastAndWait(order);
 }
 
 // --- labour and people -------------------------------------------------------------------------
 
 int SendResetAllLabor(tagTer* t) {
   if (t == nullptr) return 0;
-  if (!NetworkGameStarted()) {
+  const Order order{TerOwner(t), kResetLabor, TerNum(t)};
+  if (RunsHere(order)) {
     _ResetAllLabor(t);
     return 1;
   }
-  return BroadcastAndWait(TerOwner(t), kResetLabor, TerNum(t));
+  return BroadcastAndWait(order);
 }
 
 int SendReassignLabor(tagTer* t, tagBuilding* b1, tagBuilding* b2) {
   if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
-  if (!NetworkGameStarted()) return _ReassignLabor(t, b1, b2);
-  return BroadcastAndWait(TerOwner(t), kReassignLabor, TerNum(t), b1->globalID, b2->globalID);
+  const Order order{TerOwner(t), kReassignLabor, TerNum(t), b1->globalID, b2->globalID};
+  if (RunsHere(order)) return _ReassignLabor(t, b1, b2);
+  return BroadcastAndWait(order);
 }
 
 int SendReassignLaborByTask(tagTer* t, tagBuilding* b1, int taskNum1, tagBuilding* b2,
                             int taskNum2) {
   if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
-  if (!NetworkGameStarted()) return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
-  return BroadcastAndWait(TerOwner(t), CMD_REASSIGN_LABOR_BY_TASK, TerNum(t), b1->globalID,
-                          b2->globalID, taskNum1, taskNum2);
+  const Order order{TerOwner(t),  CMD_REASSIGN_LABOR_BY_TASK, TerNum(t), b1->globalID,
+                    b2->globalID, taskNum1,                   taskNum2};
+  if (RunsHere(order)) return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
+  return BroadcastAndWait(order);
 }
 
 int SendMovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int16_t shBuilding,
@@ -308,48 +334,52 @@ int SendMovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int16_t 
   if (s == nullptr || d == nullptr) return 0;
   // The count travels in 14 bits: a larger one is refused rather than sent cut.
   if (num < 1 || num > kPeopleMask) return 0;
-  if (!NetworkGameStarted()) return _MovePopulation(s, d, num, redistribute, shBuilding, shTask);
   const int item = num | (redistribute != 0 ? kRedistributeBit : 0);
-  return BroadcastAndWait(TerOwner(s), kMovePopulation, item, TerNum(s), TerNum(d), shBuilding,
-                          shTask);
+  const Order order{TerOwner(s), kMovePopulation, item, TerNum(s), TerNum(d), shBuilding, shTask};
+  if (RunsHere(order)) return _MovePopulation(s, d, num, redistribute, shBuilding, shTask);
+  return BroadcastAndWait(order);
 }
 
 int SendAutoAssignLabor(tagTer* t, int numLabor, tagBuilding* b, int maxUse, int prioritize) {
   if (t == nullptr) return 0;
-  if (!NetworkGameStarted()) {
-    _AutoAssignLabor(t, numLabor, b, maxUse, prioritize);
-    return 1;
-  }
   const int count = (numLabor & 0xFF) | (maxUse != 0 ? kMaxUseBit : 0) |
                     (prioritize != 0 ? kPrioritizeBit : 0);
   const int id = b == nullptr ? kNoBuilding : b->globalID;
-  return BroadcastAndWait(TerOwner(t), kAutoAssignLabor, TerNum(t), id, count);
+  const Order order{TerOwner(t), kAutoAssignLabor, TerNum(t), id, count};
+  if (RunsHere(order)) {
+    _AutoAssignLabor(t, numLabor, b, maxUse, prioritize);
+    return 1;
+  }
+  return BroadcastAndWait(order);
 }
 
 // --- research and taxes ------------------------------------------------------------------------
 
 int SendSetResearch(int pNum, int choice) {
-  if (!NetworkGameStarted()) {
+  const Order order{pNum, CMD_SET_RESEARCH, choice};
+  if (RunsHere(order)) {
     _SetResearch(pNum, choice);
     return 1;
   }
-  return BroadcastAndWait(pNum, CMD_SET_RESEARCH, choice);
+  return BroadcastAndWait(order);
 }
 
 int SendSetTaxRate(int who, int newRate) {
-  if (!NetworkGameStarted()) {
+  const Order order{who, kSetTax, newRate};
+  if (RunsHere(order)) {
     _SetTaxRate(who, newRate);
     return 1;
   }
-  return BroadcastAndWait(who, kSetTax, newRate);
+  return BroadcastAndWait(order);
 }
 
 int SendSetLocalTaxRate(int who, int where, int newRate) {
-  if (!NetworkGameStarted()) {
+  const Order order{who, kSetLocalTax, where, newRate};
+  if (RunsHere(order)) {
     _SetLocalTaxRate(who, where, newRate);
     return 1;
   }
-  return BroadcastAndWait(who, kSetLocalTax, where, newRate);
+  return BroadcastAndWait(order);
 }
 
 // --- materials ---------------------------------------------------------------------------------
@@ -362,10 +392,17 @@ int SendTransferMaterials(tagTer* s, tagTer* d, const int32_t* transAmount) {
     if (transAmount[m] < 0 || transAmount[m] > kWordMax) return 0;
     amounts[m] = transAmount[m];
   }
-  if (!NetworkGameStarted()) return _TransferMaterials(s, d, amounts) != -1 ? 1 : 0;
   const int route = HiLo(TerNum(s), TerNum(d));
+  // Without a network game every material moves in one step; the listener still hears of one
+  // command a material, as a network game sends them.
+  if (!NetworkGameStarted()) {
+    for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
+      RunsHere({TerOwner(s), kTransfer, route, m, amounts[m]});
+    }
+    return _TransferMaterials(s, d, amounts) != -1 ? 1 : 0;
+  }
   for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
-    if (BroadcastAndWait(TerOwner(s), kTransfer, route, m, amounts[m]) == 0) return 0;
+    if (BroadcastAndWait({TerOwner(s), kTransfer, route, m, amounts[m]}) == 0) return 0;
   }
   return 1;
 }
@@ -374,9 +411,10 @@ int SendSellMaterials(tagTer* s, tagTer* d, int type, int amount, int price) {
   if (s == nullptr || d == nullptr) return 0;
   // The price travels in a byte and the amount in a word: anything wider is refused, not cut.
   if (price < 0 || price > kMaxSalePrice || amount < 0 || amount > kWordMax) return 0;
-  if (!NetworkGameStarted()) return _SellMaterials(s, d, type, amount, price);
-  return BroadcastAndWait(TerOwner(s), kSellMaterials, HiLo(TerNum(s), TerNum(d)), amount,
-                          HiLo(type, price));
+  const Order order{TerOwner(s), kSellMaterials, HiLo(TerNum(s), TerNum(d)), amount,
+                    HiLo(type, price)};
+  if (RunsHere(order)) return _SellMaterials(s, d, type, amount, price);
+  return BroadcastAndWait(order);
 }
 
 // --- Net functions -----------------------------------------------------------------------------

@@ -447,6 +447,9 @@ int Embark(tagArmy* army) {
   army->dst = NO_TER_REF;
   SetCargo(army, 0, ArmyRefOf(ship));
   SetCargo(ship, slot, ArmyRefOf(army));
+  // A computer player's unit aboard another force's transport joins that force or goes; only
+  // the machine running the computer turns acts, through the disband command.
+  StrangeCargo(ship, army);
   return 1;
 }
 

@@ -169,8 +169,8 @@ StateImage ImageAsSeatZero() {
 }
 
 // What only the master's computer player keeps and the canonical image still holds: the
-// machine-local generator and the seat's own rows of the analysis marks that saved territories
-// carry (spies and shrines it has seen). Its computer-player block is left out of every image;
+// machine-local generator, the seat's own rows of the analysis marks that saved territories
+// carry (spies and shrines it has seen) and the ministers it gives buildings. Its computer-player block is left out of every image;
 // the tables of sections 7 and 13 (jobs, task forces, feelings, continents) are not in it.
 void ClearComputerKnowledge(StateImage& image, int seat) {
   for (const StateImage::Section& s : image.sections) {
@@ -178,6 +178,10 @@ void ClearComputerKnowledge(StateImage& image, int seat) {
     if (s.name == "generators") {
       // The machine-local generator, after the synchronised one's two words.
       std::memset(base + 2 * sizeof(uint32_t), 0, sizeof(uint32_t));
+    } else if (s.name == "buildings") {
+      for (size_t r = 0; r < s.size / s.recordSize; ++r) {
+        base[r * s.recordSize + offsetof(tagBuilding, minister)] = 0;
+      }
     } else if (s.name == "territories") {
       for (size_t r = 0; r < s.size / s.recordSize; ++r) {
         uint8_t* t = base + r * s.recordSize;

@@ -200,6 +200,9 @@ void RemoveItself(int, tagJob* job) { RemoveJob(job); }
 TEST_F(JobQueueTest, PassFreesFinishedJobsAndEveryMaterialDemand) {
   Stand(STOCKPILE, FinishJob);
   Stand(CREATE_UNIT, RemoveItself);
+  // Material demands wait here: what the real service asks for is not this pass's concern.
+  Stand(GET_MATERIAL, BlockJob);
+  Stand(LEARN_TECH, BlockJob);  // a job that waits stays
   const int before = JobsInUse();
   SpawnStockpileJob(kSeat, ECONOMIC_MIN, 5, 1, 0);
   SpawnCreateUnitJob(kSeat, WAR_MIN, 50, 1, -1, 0);

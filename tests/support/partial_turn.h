@@ -15,13 +15,14 @@ std::vector<std::string> PlayPartialTurn(int p);
 // rest of the turn (orders, logistics, combat, missions, end of turn).
 class PartialTurnDriver {
  public:
-  explicit PartialTurnDriver(int seat);  // installs itself into the turn hook
-  ~PartialTurnDriver();                  // removes the hook
+  explicit PartialTurnDriver(int seat);
+  ~PartialTurnDriver();
   PartialTurnDriver(const PartialTurnDriver&) = delete;
   PartialTurnDriver& operator=(const PartialTurnDriver&) = delete;
 
-  // Plays up to n turns; stops early when the game ends or until() (checked after each turn)
-  // holds. The number of turns played.
+  // Plays up to n turns with the driver in the turn hook (gameHooks.empireControlPhase, the
+  // computer seats scripted), put back as they were afterwards; stops early when the game ends or
+  // until() (checked after each turn) holds. The number of turns played.
   int PlayTurns(int n, const std::function<bool()>& until = {});
   // Called after the seat's partial turn, before the seats end their turns.
   std::function<void()> afterSeatTurn;

@@ -1,0 +1,649 @@
+#include "ai/material_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ai/ai_services.h"
+#include "ai/computer_player.h"
+#include "ai/facilities.h"
+#include "ai/job_queue.h"
+#include "engine/economy/building_tables.h"
+#include "engine/economy/buildings.h"
+#include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/production.h"
+#include "engine/economy/production_queue.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/state/technology_list.h"
+#include "support/fixture_world.h"
+#include "support/labour_fixture.h"
+#include "support/production_fixture.h"
+
+namespace {
+
+constexpr int kSeat = 1;
+constexpr int kOther = 2;
+// Seat 1 holds territories 1 (populous), 2 and 3; seat 2 holds 4.
+constexpr int kHome = 1;
+constexpr int kFarmland = 2;
+constexpr int kOutpost = 3;
+constexpr int kForeign = 4;
+
+tagTer* T(int n) { return &territory[n]; }
+
+int SlotOf(tagBuilding* b, int task) { return GetTask(b, task); }
+int WorkersOn(tagBuilding* b, int task) {
+  const int slot = GetTask(b, task);
+  return slot < 0 ? 0 : WorkersOf(b).labor[slot];
+}
+int Flags(const tagBuilding* b) { return b->flags; }
+int Population(int t) { return territory[t].population; }
+
+// Gives b an upgrade slot (slot 0), as an upgrading building has.
+void GiveUpgradeSlot(tagBuilding* b) {
+  char* field = reinterpret_cast<char*>(b) + offsetof(tagBuilding, availableTasks);
+  int8_t tasks[5];
+  std::memcpy(tasks, field, sizeof tasks);
+  tasks[0] = UPGRADE;
+  std::memcpy(field, tasks, sizeof tasks);
+}
+
+// Every job of the seat, front to back.
+std::vector<tagJob> Jobs(int p) {
+  std::vector<tagJob> out;
+  for (tagJob* j = ResolveJob(jobQueue[p].nextJob); j != nullptr; j = ResolveJob(j->nextJob)) {
+    out.push_back(*j);
+  }
+  return out;
+}
+
+std::vector<tagJob> JobsOfKind(int p, int kind) {
+  std::vector<tagJob> out;
+  for (const tagJob& j : Jobs(p)) {
+    if (j.jobType == kind) out.push_back(j);
+  }
+  return out;
+}
+
+// A small empire: seat 1's three plains territories, each with yields of every kind on every
+// tile, and seat 2's neighbour. No building stands until a test places one; every territory's
+// workers sit in housing once HouseEveryone runs.
+class MaterialJobsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixtureWorldOptions options;
+    const FixtureTerritory plains{.terrain = 1, .owner = kSeat, .morale = 100,
+                                  .food = 20000, .energy = 20000, .wood = 20000,
+                                  .iron = 20000, .endurium = 20000};
+    FixtureTerritory home = plains;
+    home.population = 1000;
+    FixtureTerritory farmland = plains;
+    farmland.population = 300;
+    FixtureTerritory outpost = plains;
+    outpost.population = 100;
+    FixtureTerritory foreign = plains;
+    foreign.owner = kOther;
+    foreign.population = 1000;
+    options.territories = {home, farmland, outpost, foreign};
+    BuildFixtureWorld(options);
+    SeatPlayers(3);
+    for (int t = 1; t <= 4; ++t) {
+      ReadyTerritory(t, territory[t].owner, territory[t].population, territory[t].morale);
+    }
+    ClearBuildingRecords();
+    CleanUpJobs();
+    for (int p = 0; p < 3; ++p) SetCredits(p, 1000);
+    std::memset(reserve, 0, sizeof reserve);
+    LinkMyTerritories(&player[kSeat], tLoop);
+  }
+  void TearDown() override {
+    CleanUpJobs();
+    std::memset(reserve, 0, sizeof reserve);
+  }
+
+  static tagBuilding* Place(int t, int type, int where) {
+    tagBuilding* b = PlaceBuildingRecord(t, type, where);
+    FixupBuildingArray();
+    return b;
+  }
+  // Roomy housing on tile 0 of every territory, filled from the people (a worker per 100).
+  static void HouseEveryone() {
+    for (int t = 1; t <= 4; ++t) Place(t, HOUSING3, 0);
+    for (int t = 1; t <= 4; ++t) VerifyLaborUnits(T(t));
+  }
+  static void Know(int tech) { technology[tech].whoKnows |= 1 << kSeat; }
+  // Sets territory t's stock of m so that the seat's stock plus expected change is `amount`.
+  static void SetOnHand(int t, int m, int amount) {
+    SetStock(t, m, 0);
+    SetStock(t, m, amount - MaterialOnHand(kSeat, m));
+  }
+};
+
+// --- tables -------------------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, EveryTaskIsOfferedByTheBuildingRaisedForIt) {
+  // Forts defend by standing: DEFEND_ME has no slot.
+  for (int task = CONSTRUCTION; task < TOTAL_TASKS; ++task) {
+    const int type = task2bldg[task];
+    if (type == 0) continue;
+    bool offered = false;
+    for (const int8_t slotTask : buildingStats[type].tasks) offered = offered || slotTask == task;
+    EXPECT_TRUE(offered) << "task " << task << " building " << type;
+  }
+  // Every material's task is one a building is raised for, so a demand can always ask for one.
+  for (int m = 0; m < TOTAL_MATERIALS; ++m) EXPECT_NE(task2bldg[material2task[m]], 0) << m;
+}
+
+// --- materials on hand ----------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, MetalValueWeighsTheMetalsOverTheWholeEmpire) {
+  struct Row {
+    int iron, steel, endurium, triidium, value;
+  };
+  const Row rows[] = {
+      {0, 0, 0, 0, 0},   {60, 0, 0, 0, 60},  {0, 10, 0, 0, 50},
+      {0, 0, 10, 0, 50}, {0, 0, 0, 10, 100}, {4, 3, 2, 1, 39},
+  };
+  for (const Row& r : rows) {
+    // Split between two territories: the value is the seat's, not one territory's.
+    SetStock(kHome, IRON, r.iron / 2);
+    SetStock(kFarmland, IRON, r.iron - r.iron / 2);
+    SetStock(kHome, STEEL, r.steel);
+    SetStock(kFarmland, ENDURIUM, r.endurium);
+    SetStock(kOutpost, TRIIDIUM, r.triidium);
+    SetStock(kForeign, TRIIDIUM, 500);  // another seat's metal counts for nothing
+    EXPECT_EQ(MetalValue(kSeat), r.value) << r.iron << " " << r.steel;
+  }
+}
+
+// --- the GET_MATERIAL service ---------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, DemandAlreadyMetBlocksAndIsGoneAfterThePass) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  SetOnHand(kHome, FOOD, 250);
+  ASSERT_EQ(MaterialOnHand(kSeat, FOOD), 250);
+  tagJob* job = SpawnGetMaterialJob(kSeat, LABOR_MIN, 500, FOOD, 200, 0);
+  ASSERT_NE(job, nullptr);
+  ServiceGetMaterialJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 1);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 0);
+
+  ServiceAllJobs(kSeat);
+  EXPECT_TRUE(Jobs(kSeat).empty());
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 0);
+
+  // Exactly the amount on hand is met too.
+  tagJob* exact = SpawnGetMaterialJob(kSeat, LABOR_MIN, 500, FOOD, 250, 0);
+  ServiceGetMaterialJob(kSeat, exact);
+  EXPECT_EQ(exact->blocked, 1);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 0);
+}
+
+TEST_F(MaterialJobsTest, DemandPullsWorkersUntilTheForecastMeetsIt) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kFarmland, FARMBLDG1, 8);
+  SetOnHand(kHome, FOOD, 100);
+  const int housed = CountHousingLabor(T(kFarmland));
+  ASSERT_EQ(housed, 3);
+  // One worker's food is enough: the job places one and then blocks on the met demand.
+  SpawnGetMaterialJob(kSeat, LABOR_MIN, 500, FOOD, 101, 0);
+  ServiceAllJobs(kSeat);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
+  EXPECT_EQ(CountHousingLabor(T(kFarmland)), housed - 1);
+  EXPECT_TRUE(Jobs(kSeat).empty());
+
+  // A demand beyond what the farm can give takes every worker of the territory it can, then the
+  // job blocks (the farm still has room, so no building is asked for) and expires.
+  SpawnGetMaterialJob(kSeat, LABOR_MIN, 500, FOOD, 100000, 0);
+  ServiceAllJobs(kSeat);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), housed);
+  EXPECT_EQ(CountHousingLabor(T(kFarmland)), 0);
+  EXPECT_TRUE(Jobs(kSeat).empty());
+}
+
+TEST_F(MaterialJobsTest, DemandThatCannotBePlacedAsksForTechnologyOrBuilding) {
+  struct Row {
+    const char* name;
+    bool metallurgy;
+    bool factory;
+    int learnTech;  // technology asked for, 0 none
+    int building;   // type asked for, 0 none
+  };
+  const Row rows[] = {
+      {"no metallurgy", false, false, METALLURGY, 0},
+      {"no metallurgy, factory standing", false, true, METALLURGY, 0},
+      {"no factory", true, false, 0, FACTORY1},
+      {"factory with room but nobody housed", true, true, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    // No housing: no worker can be placed anywhere.
+    if (r.metallurgy) Know(METALLURGY);
+    if (r.factory) Place(kHome, FACTORY1, 8);
+    tagJob* job = SpawnGetMaterialJob(kSeat, WAR_MIN, 700, STEEL, 50, 0);
+    ServiceGetMaterialJob(kSeat, job);
+    EXPECT_EQ(job->blocked, 1);
+    const std::vector<tagJob> learn = JobsOfKind(kSeat, LEARN_TECH);
+    const std::vector<tagJob> create = JobsOfKind(kSeat, CREATE_BLDG);
+    if (r.learnTech != 0) {
+      ASSERT_EQ(learn.size(), 1u);
+      EXPECT_EQ(learn[0].data[0], r.learnTech);
+      EXPECT_EQ(learn[0].minister, WAR_MIN);
+      EXPECT_EQ(learn[0].priority, 700);
+    } else {
+      EXPECT_TRUE(learn.empty());
+    }
+    if (r.building != 0) {
+      ASSERT_EQ(create.size(), 1u);
+      EXPECT_EQ(create[0].data[0], r.building);
+      EXPECT_EQ(create[0].data[1], -1);
+      EXPECT_EQ(create[0].data[2], BUILD_STEEL);
+      EXPECT_EQ(create[0].minister, WAR_MIN);
+      EXPECT_EQ(create[0].priority, 700);
+    } else {
+      EXPECT_TRUE(create.empty());
+    }
+    TearDown();
+  }
+}
+
+// --- metals ----------------------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, IronDemandTriesTheMetalsWhoseInputsAreOnHand) {
+  for (const int tech : {TRIIDIUM_TECH, ENDURIUM_TECH, METALLURGY}) Know(tech);
+  SetOnHand(kHome, STEEL, 10);
+  ASSERT_EQ(MetalValue(kSeat), 50);
+
+  // Met by the metal value: nothing is asked for.
+  tagJob* met = SpawnGetMaterialJob(kSeat, WAR_MIN, 900, IRON, 50, 0);
+  ServiceGetMaterialJob(kSeat, met);
+  EXPECT_EQ(met->blocked, 1);
+  EXPECT_EQ(Jobs(kSeat).size(), 1u);
+  CleanUpJobs();
+
+  // 60 is not met. Triidium needs endurium and steel needs iron, neither on hand: only endurium
+  // and then iron are tried, each asking for a mine by the economy minister.
+  tagJob* job = SpawnGetMaterialJob(kSeat, WAR_MIN, 900, IRON, 60, 0);
+  ServiceGetMaterialJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 1);
+  const std::vector<tagJob> create = JobsOfKind(kSeat, CREATE_BLDG);
+  ASSERT_EQ(create.size(), 2u);
+  // New jobs go to the front: the later request comes first.
+  EXPECT_EQ(create[1].data[2], MINE_ENDURIUM);
+  EXPECT_EQ(create[0].data[2], MINE_IRON);
+  for (const tagJob& c : create) {
+    EXPECT_EQ(c.data[0], MINEBLDG1);
+    EXPECT_EQ(c.data[1], -1);
+    EXPECT_EQ(c.minister, ECONOMIC_MIN);
+    EXPECT_EQ(c.priority, 900);
+  }
+}
+
+TEST_F(MaterialJobsTest, IronDemandPlacesOnTheFirstMetalThatTakesAWorker) {
+  HouseEveryone();
+  tagBuilding* mine = Place(kHome, MINEBLDG1, 8);
+  tagBuilding* factory = Place(kHome, FACTORY1, 20);
+  SetOnHand(kHome, STEEL, 10);
+  SetOnHand(kHome, IRON, 0);
+  SetOnHand(kHome, ENDURIUM, 0);
+
+  // Without the technologies only iron can be mined.
+  tagJob* job = SpawnGetMaterialJob(kSeat, WAR_MIN, 900, IRON, 10000, 0);
+  ServiceGetMaterialJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 0);
+  EXPECT_EQ(WorkersOn(mine, MINE_IRON), 1);
+  EXPECT_EQ(WorkersOn(mine, MINE_ENDURIUM), 0);
+
+  // With endurium on hand and every technology, triidium comes first.
+  for (const int tech : {TRIIDIUM_TECH, ENDURIUM_TECH, METALLURGY}) Know(tech);
+  SetOnHand(kHome, ENDURIUM, 5);
+  ServiceGetMaterialJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 0);
+  EXPECT_EQ(WorkersOn(factory, BUILD_TRIIDIUM), 1);
+  EXPECT_TRUE(JobsOfKind(kSeat, CREATE_BLDG).empty());
+}
+
+// --- stockpiles ------------------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, StockpileTakesAWorkerEachServiceAndNeverFinishes) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kFarmland, FARMBLDG1, 8);
+  const int housed = CountHousingLabor(T(kFarmland));
+  ASSERT_GE(housed, 2);
+  tagJob* job = SpawnStockpileJob(kSeat, LABOR_MIN, 10, FOOD, 0);
+  ServiceStockpileJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 0);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
+
+  ServiceAllJobs(kSeat);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), housed);
+  ASSERT_EQ(Jobs(kSeat).size(), 1u);  // still standing for the next turn
+  EXPECT_EQ(Jobs(kSeat)[0].done, 0);
+  EXPECT_EQ(Jobs(kSeat)[0].blocked, 1);
+}
+
+TEST_F(MaterialJobsTest, IronStockpileFeedsTheBestMetalAndIron) {
+  HouseEveryone();
+  tagBuilding* mine = Place(kHome, MINEBLDG1, 8);
+  Know(ENDURIUM_TECH);
+  tagJob* job = SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10, IRON, 0);
+  ServiceStockpileJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 0);
+  EXPECT_EQ(WorkersOn(mine, MINE_ENDURIUM), 1);
+  EXPECT_EQ(WorkersOn(mine, MINE_IRON), 1);
+
+  // StockpileMetals alone: nothing to place anywhere blocks.
+  CleanUpJobs();
+  SetUp();
+  tagJob* idle = SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10, IRON, 0);
+  StockpileMetals(kSeat, idle);
+  EXPECT_EQ(idle->blocked, 1);
+}
+
+// --- the producer search ---------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, BestProducerSkipsWhatCannotTakeTheWork) {
+  struct Row {
+    const char* name;
+    void (*spoil)(tagBuilding* farm);
+    int canUpgrade;
+    bool found;
+  };
+  const Row rows[] = {
+      {"as placed", [](tagBuilding*) {}, 0, true},
+      {"switched off", [](tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_ON); },
+       0, false},
+      {"already tried", [](tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags | AI_BLDG_TRIED_TAG); },
+       0, false},
+      {"full", [](tagBuilding* b) { SetWorkers(b, SlotOf(b, GROW_FOOD), MaxLabor(b)); }, 0, false},
+      {"upgrading", GiveUpgradeSlot, 0, false},
+      {"upgrading, second search", GiveUpgradeSlot, 1, true},
+      {"another seat's", [](tagBuilding* b) { b->tNum = kForeign; }, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ClearBuildingRecords();
+    tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+    r.spoil(farm);
+    tagBuilding* found = FindBestProducer(kSeat, GROW_FOOD, nullptr, r.canUpgrade);
+    EXPECT_EQ(found, r.found ? farm : nullptr);
+    if (r.found) {
+      EXPECT_NE(Flags(farm) & AI_BLDG_TRIED_TAG, 0);
+    }
+  }
+  // Housing takes people even when full; a named territory limits the search.
+  ClearBuildingRecords();
+  tagBuilding* house = Place(kHome, HOUSING, 0);
+  SetWorkers(house, SlotOf(house, HOUSE_PEOPLE), MaxLabor(house));
+  EXPECT_EQ(FindBestProducer(kSeat, HOUSE_PEOPLE, nullptr, 0), house);
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  EXPECT_EQ(FindBestProducer(kSeat, GROW_FOOD, T(kFarmland), 0), nullptr);
+  EXPECT_EQ(FindBestProducer(kSeat, GROW_FOOD, T(kHome), 0), farm);
+}
+
+TEST_F(MaterialJobsTest, BestProducerTakesTheLargestYieldThenTheLowestIdentifier) {
+  // Two equal farms: the one with the lower identifier wins wherever it sits in the pool.
+  tagBuilding* first = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* second = Place(kFarmland, FARMBLDG1, 8);
+  first->globalID = 900;
+  second->globalID = 300;
+  EXPECT_EQ(FindBestProducer(kSeat, GROW_FOOD, nullptr, 0), second);
+  EXPECT_EQ(FindBestProducer(kSeat, GROW_FOOD, nullptr, 0), first);
+  EXPECT_EQ(FindBestProducer(kSeat, GROW_FOOD, nullptr, 0), nullptr);
+
+  // A richer field beats the identifier.
+  ClearAIBldgTags();
+  for (const int where : {2, 3, 8, 9, 14, 15}) {
+    S_TILE tile = territory[kHome].settlement[where];
+    tile.food = 30000;
+    territory[kHome].settlement[where] = tile;
+  }
+  EXPECT_EQ(FindBestProducer(kSeat, GROW_FOOD, nullptr, 0), first);
+}
+
+TEST_F(MaterialJobsTest, ProducerWithQueuedUnitsIsTheLastResort) {
+  HouseEveryone();
+  tagBuilding* busy = Place(kHome, FACTORY1, 8);
+  tagBuilding* idle = Place(kFarmland, FACTORY1, 8);
+  UnitTaskStats entry{};
+  entry.chType = INFANTRY1;
+  ASSERT_EQ(GetQueuePointer(T(kHome), LAND_QUEUE)->EnQueue(&entry), 1);
+
+  EXPECT_EQ(FindBestProducer(kSeat, TRADE, nullptr, 0), idle);
+  EXPECT_EQ(FindBestProducer(kSeat, TRADE, nullptr, 0), nullptr);  // never in the first search
+  EXPECT_EQ(FindBestProducer(kSeat, TRADE, nullptr, 1), busy);
+  // Unit work is what the queue wants: the queue does not count against it.
+  ClearAIBldgTags();
+  idle->globalID = 900;
+  busy->globalID = 100;
+  EXPECT_EQ(FindBestProducer(kSeat, BUILD_UNITS, nullptr, 0), busy);
+
+  // Placement takes the idle factory while it has room and only then the busy one.
+  ClearAIBldgTags();
+  SetWorkers(idle, SlotOf(idle, TRADE), MaxLabor(idle) - 1);
+  EXPECT_GT(AssignTaskLabor(kSeat, nullptr, TRADE, 1, 1, 0), 0);
+  EXPECT_EQ(WorkersOn(idle, TRADE), MaxLabor(idle));
+  EXPECT_EQ(WorkersOn(busy, TRADE), 0);
+  EXPECT_GT(AssignTaskLabor(kSeat, nullptr, TRADE, 1, 1, 0), 0);
+  EXPECT_EQ(WorkersOn(busy, TRADE), 1);
+}
+
+// --- placing workers -------------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, AssignTaskLaborPlacesUpToTheLimitAndLeavesNoTags) {
+  HouseEveryone();
+  tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* farmlandFarm = Place(kFarmland, FARMBLDG1, 8);
+  const int perWorker = PartialProduction(&player[kSeat], T(kHome), 8, SlotOf(homeFarm, GROW_FOOD), 1);
+  ASSERT_GT(perWorker, 0);
+
+  // Three workers at most, far more food wanted: exactly three move, all from one territory's
+  // housing into its own farm.
+  const int gained = AssignTaskLabor(kSeat, nullptr, GROW_FOOD, 100000, 3, 0);
+  EXPECT_GT(gained, 0);
+  EXPECT_EQ(WorkersOn(homeFarm, GROW_FOOD) + WorkersOn(farmlandFarm, GROW_FOOD), 3);
+  for (const tagBuilding& b : building) EXPECT_EQ(Flags(&b) & AI_BLDG_TRIED_TAG, 0);
+
+  // Limited to one territory.
+  const int before = WorkersOn(homeFarm, GROW_FOOD);
+  EXPECT_GT(AssignTaskLabor(kSeat, T(kFarmland), GROW_FOOD, 1, 1, 0), 0);
+  EXPECT_EQ(WorkersOn(homeFarm, GROW_FOOD), before);
+
+  // Nothing to place on: 0, nothing moves.
+  EXPECT_EQ(AssignTaskLabor(kSeat, nullptr, RESEARCH_TECH, 1, 1, 10000), 0);
+  EXPECT_EQ(AssignTaskLabor(kSeat, nullptr, GROW_FOOD, 0, 5, 0), 0);
+  EXPECT_EQ(AssignTaskLabor(kSeat, nullptr, GROW_FOOD, 5, 0, 0), 0);
+}
+
+TEST_F(MaterialJobsTest, PeopleAreBroughtInOnlyWithBudgetAndReserve) {
+  HouseEveryone();
+  // The outpost's only worker already farms: its housing is empty.
+  tagBuilding* farm = Place(kOutpost, FARMBLDG1, 8);
+  ASSERT_EQ(CountHousingLabor(T(kOutpost)), 1);
+  ASSERT_GT(AssignTaskLabor(kSeat, T(kOutpost), GROW_FOOD, 1, 1, 0), 0);
+  ASSERT_EQ(CountHousingLabor(T(kOutpost)), 0);
+
+  // No reserve: the budget alone brings nobody.
+  EXPECT_EQ(AssignTaskLabor(kSeat, T(kOutpost), GROW_FOOD, 1, 1, 10000), 0);
+  EXPECT_EQ(Population(kOutpost), 100);
+
+  reserve[CREDITS] = 25;
+  // A reserve but no budget: still nobody.
+  EXPECT_EQ(AssignTaskLabor(kSeat, T(kOutpost), GROW_FOOD, 1, 1, 0), 0);
+  EXPECT_EQ(Population(kOutpost), 100);
+
+  // Both: 100 people come from the first territory with people to spare, and one of them works.
+  const int credits = Credits(kSeat);
+  EXPECT_GT(AssignTaskLabor(kSeat, T(kOutpost), GROW_FOOD, 1, 1, 10000), 0);
+  EXPECT_EQ(Population(kOutpost), 200);
+  EXPECT_EQ(Population(kHome), 900);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 2);
+  EXPECT_EQ(Credits(kSeat), credits - 25);
+}
+
+TEST_F(MaterialJobsTest, FillCriticalBuildingRefusesWhatItCannotStaff) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* foreignFarm = Place(kForeign, FARMBLDG1, 8);
+  int maxLabor = 5;
+  int budget = 0;
+  EXPECT_EQ(FillCriticalBuildingWithLabor(nullptr, GROW_FOOD, 1, &maxLabor, &budget), 0);
+  EXPECT_EQ(FillCriticalBuildingWithLabor(farm, RESEARCH_TECH, 1, &maxLabor, &budget), 0);
+  territory[kForeign].owner = OWNER_NONE;
+  EXPECT_EQ(FillCriticalBuildingWithLabor(foreignFarm, GROW_FOOD, 1, &maxLabor, &budget), 0);
+  EXPECT_EQ(maxLabor, 5);
+  // Stops at the required amount and counts the workers it used.
+  EXPECT_GT(FillCriticalBuildingWithLabor(farm, GROW_FOOD, 1, &maxLabor, &budget), 0);
+  EXPECT_EQ(maxLabor, 4);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
+  // A negative limit means no worker at all.
+  int negative = -1;
+  EXPECT_EQ(FillCriticalBuildingWithLabor(farm, GROW_FOOD, 100000, &negative, &budget), 0);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
+}
+
+// --- people to spare -------------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, SpareLabourRules) {
+  struct Row {
+    const char* name;
+    int sourcePeople;
+    bool plague;
+    int destinationPeople;
+    int credits;
+    bool found;
+  };
+  const Row rows[] = {
+      {"301 people give", 301, false, 100, 0, true},
+      {"300 people do not", 300, false, 100, 0, false},
+      {"plague keeps them", 1000, true, 100, 1000, false},
+      {"399 fed without credits", 1000, false, 399, 0, true},
+      {"400 not fed on 400 credits", 1000, false, 400, 400, false},
+      {"400 fed on 401 credits", 1000, false, 400, 401, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    territory[kHome].population = static_cast<int16_t>(r.sourcePeople);
+    territory[kFarmland].population = 0;  // 0 people: never a source
+    territory[kOutpost].population = static_cast<int16_t>(r.destinationPeople);
+    if (r.plague) territory[kHome].flags |= TER_FLAG_PLAGUE;
+    HouseEveryone();
+    SetCredits(kSeat, r.credits);
+    EXPECT_EQ(FindSpareLabor(kSeat, T(kOutpost), tLoop), r.found ? T(kHome) : nullptr);
+    TearDown();
+  }
+}
+
+TEST_F(MaterialJobsTest, SpareLabourComesFromTheFirstHousedTerritoryOfTheRing) {
+  territory[kFarmland].population = 800;
+  HouseEveryone();
+  // Territory 1's housing is empty, so 2 gives; a destination never gives to itself.
+  tagBuilding* homeHousing = BuildingAt(T(kHome), 0);
+  SetWorkers(homeHousing, SlotOf(homeHousing, HOUSE_PEOPLE), 0);
+  EXPECT_EQ(FindSpareLabor(kSeat, T(kOutpost), tLoop), T(kFarmland));
+  EXPECT_EQ(FindSpareLabor(kSeat, T(kFarmland), tLoop), nullptr);
+  // Only the seat's own ring: seat 2's crowded territory is not in it.
+  EXPECT_EQ(FindSpareLabor(kOther, T(kForeign), tLoop), nullptr);
+  EXPECT_EQ(FindSpareLabor(kSeat, nullptr, tLoop), nullptr);
+}
+
+TEST_F(MaterialJobsTest, FindLaborUsesHousingFirstAndThenBringsPeople) {
+  HouseEveryone();
+  // An idle worker at home: found without moving anyone.
+  EXPECT_EQ(FindLabor(kSeat, T(kOutpost)), 1);
+  EXPECT_EQ(Population(kOutpost), 100);
+
+  tagBuilding* housing = BuildingAt(T(kOutpost), 0);
+  SetWorkers(housing, SlotOf(housing, HOUSE_PEOPLE), 0);
+  struct Row {
+    const char* name;
+    int credits;
+    int outpostPeople;
+    int found;
+  };
+  // Housing's room bounds the people a territory holds: find it.
+  const int room = MaxPop(T(kOutpost));
+  const Row rows[] = {
+      {"under 25 credits", 24, 100, 0},
+      {"no room for 100 more", 1000, room - 99, 0},
+      {"room and credits", 1000, 100, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetCredits(kSeat, r.credits);
+    territory[kOutpost].population = static_cast<int16_t>(r.outpostPeople);
+    const int home = Population(kHome);
+    EXPECT_EQ(FindLabor(kSeat, T(kOutpost)), r.found);
+    EXPECT_EQ(Population(kOutpost), r.outpostPeople + 100 * r.found);
+    EXPECT_EQ(Population(kHome), home - 100 * r.found);
+  }
+}
+
+// --- unit labour -----------------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, BuildUnitsLabourGoesToAProducerOfTheQueue) {
+  HouseEveryone();
+  tagBuilding* factory = Place(kHome, FACTORY1, 8);
+  EXPECT_EQ(BuildUnitsLabor(kSeat, T(kHome), SEA_QUEUE), 0);
+  EXPECT_EQ(WorkersOn(factory, BUILD_UNITS), 0);
+  EXPECT_EQ(BuildUnitsLabor(kSeat, T(kFarmland), LAND_QUEUE), 0);
+  EXPECT_EQ(BuildUnitsLabor(kSeat, T(kHome), LAND_QUEUE), 1);
+  EXPECT_EQ(WorkersOn(factory, BUILD_UNITS), 1);
+  for (const tagBuilding& b : building) EXPECT_EQ(Flags(&b) & AI_BLDG_TRIED_TAG, 0);
+
+  // An upgrading producer only when no other has taken a worker.
+  GiveUpgradeSlot(factory);
+  EXPECT_EQ(GetBuildUnitsLabor(kSeat, T(kHome), LAND_QUEUE, 0), 0);
+  EXPECT_EQ(BuildUnitsLabor(kSeat, T(kHome), LAND_QUEUE), 1);
+  EXPECT_EQ(WorkersOn(factory, BUILD_UNITS), 2);
+}
+
+// --- the whole empire ------------------------------------------------------------------------------
+
+TEST_F(MaterialJobsTest, EmpireLabourGoesHomeOnlyInTheRing) {
+  HouseEveryone();
+  tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* foreignFarm = Place(kForeign, FARMBLDG1, 8);
+  const int homeHoused = CountHousingLabor(T(kHome));
+  SetWorkers(homeFarm, SlotOf(homeFarm, GROW_FOOD), 2);
+  SetWorkers(BuildingAt(T(kHome), 0), SlotOf(BuildingAt(T(kHome), 0), HOUSE_PEOPLE), homeHoused - 2);
+  SetWorkers(foreignFarm, SlotOf(foreignFarm, GROW_FOOD), 2);
+  const int ringHoused = CountHousingLabor(kSeat, tLoop);
+  EXPECT_EQ(ringHoused, CountHousingLabor(T(kHome)) + CountHousingLabor(T(kFarmland)) +
+                            CountHousingLabor(T(kOutpost)));
+
+  EmpireLaborToHousing(kSeat, tLoop);
+  EXPECT_EQ(WorkersOn(homeFarm, GROW_FOOD), 0);
+  EXPECT_EQ(CountHousingLabor(T(kHome)), homeHoused);
+  EXPECT_EQ(CountHousingLabor(kSeat, tLoop), ringHoused + 2);
+  EXPECT_EQ(WorkersOn(foreignFarm, GROW_FOOD), 2);
+
+  // A seat without territory has an empty ring: nothing is counted or sent home.
+  LinkMyTerritories(&player[0], tLoop);
+  EXPECT_EQ(CountHousingLabor(0, tLoop), 0);
+  EmpireLaborToHousing(0, tLoop);
+  EXPECT_EQ(WorkersOn(foreignFarm, GROW_FOOD), 2);
+}
+
+TEST_F(MaterialJobsTest, ForceUsefulLabourFillsTheBackupTasksInOrder) {
+  HouseEveryone();
+  // Trade comes before food: the factory takes every worker of its territory it has room for.
+  tagBuilding* factory = Place(kHome, FACTORY1, 8);
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 20);
+  tagBuilding* foreignFactory = Place(kForeign, FACTORY1, 8);
+  const int housed = CountHousingLabor(T(kHome));
+  ASSERT_GT(housed, MaxLabor(factory));
+  ForceUsefulLabor(kSeat);
+  EXPECT_EQ(WorkersOn(factory, TRADE), MaxLabor(factory));
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), housed - MaxLabor(factory));
+  EXPECT_EQ(CountHousingLabor(T(kHome)), 0);
+  EXPECT_EQ(TotalLabor(foreignFactory), 0);
+}
+
+}  // namespace

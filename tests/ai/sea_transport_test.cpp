@@ -1,0 +1,461 @@
+// Computer players' sea transport forces: the territory searches, the cargo bookkeeping and the
+// force's turn, over a planet of two coasts and a sea of two territories.
+#include "ai/sea_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ai/ai_services.h"
+#include "ai/army_moves.h"
+#include "ai/computer_player.h"
+#include "ai/continents.h"
+#include "ai/job_pool.h"
+#include "ai/task_forces.h"
+#include "engine/game/pacts.h"
+#include "engine/military/reachability.h"
+#include "engine/military/unit_tables.h"
+#include "engine/military/units.h"
+#include "engine/state/enums.h"
+#include "engine/state/globals.h"
+#include "engine/state/none_values.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/state/unit_types.h"
+#include "engine/world/map.h"
+#include "support/unit_fixture.h"
+
+namespace {
+
+// Seat 0 (a computer player) holds the near coast and the sea by it; across the sea the far
+// coast is nobody's, with seat 1 at its end.
+//
+//   1 - 2 - 3 (sea) - 4 (sea) - 5 - 6 - 7
+//   near land (0)   sea (1)         far land (2)
+constexpr int kSeat = 0;
+constexpr int kEnemy = 1;
+constexpr int kAlly = 2;
+constexpr int kInland = 1;
+constexpr int kCoast = 2;
+constexpr int kHomeSea = 3;
+constexpr int kOpenSea = 4;
+constexpr int kFarCoast = 5;
+constexpr int kTarget = 6;
+constexpr int kEnemyHome = 7;
+
+tagTer* T(int n) { return &territory[n]; }
+int Number(const tagTer* t) { return t == nullptr ? 0 : t->tNum; }
+int NumberOf(TerRef r) { return TerRefNumber(r); }
+
+void ClearForces() {
+  for (auto& row : taskForce) {
+    for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
+  }
+}
+
+void Link(int a, int b) {
+  AddConnection(territory[a], b);
+  AddConnection(territory[b], a);
+}
+
+void Unlink(int a, int b) {
+  for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+    tagTer& t = territory[from];
+    PACKED_SET(t.connections, to / 16,
+               static_cast<int16_t>(PACKED_GET(t.connections, to / 16) & ~(1 << (to % 16))));
+  }
+}
+
+class SeaTransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildUnitChain({{.terrain = 1, .owner = kSeat, .continent = 0},
+                    {.terrain = 1, .owner = kSeat, .continent = 0},
+                    {.terrain = 0, .owner = kSeat, .continent = 1},
+                    {.terrain = 0, .owner = -1, .continent = 1},
+                    {.terrain = 1, .owner = -1, .continent = 2},
+                    {.terrain = 1, .owner = -1, .continent = 2},
+                    {.terrain = 1, .owner = kEnemy, .continent = 2}});
+    player[kSeat].controller = CONTROLLER_FIRST_COMPUTER;
+    InitContinents();
+    ClearForces();
+    CleanUpJobs();
+    Relink();
+  }
+  void TearDown() override {
+    ClearForces();
+    CleanUpJobs();
+    tLoopLength = 0;
+  }
+
+  // The seat's ring, as its turn builds it, after owners changed.
+  static void Relink() { LinkMyTerritories(&player[kSeat], tLoop); }
+
+  static tagArmy* Unit(int t, int type, int owner = kSeat) {
+    tagArmy* a = PlaceUnitRecord(t, owner, type);
+    EXPECT_NE(a, nullptr);
+    return a;
+  }
+  static TASK_FORCE* Force(int goal, int dst) {
+    TASK_FORCE* tf = CreateTaskForce(kSeat, -1, -1, dst > 0 ? T(dst) : nullptr, goal, 50);
+    EXPECT_NE(tf, nullptr);
+    return tf;
+  }
+  static int SlotOf(const TASK_FORCE* tf) { return static_cast<int>(tf - taskForce[kSeat]); }
+  static bool InTransit(const tagArmy* a) { return (a->flags & ARMY_IN_TRANSIT) != 0; }
+  // a joins home as an ordinary member, then rides with transport as cargo.
+  static void Cargo(TASK_FORCE* transport, tagArmy* a, TASK_FORCE* home) {
+    AddToTaskForce(home, a);
+    a->flags = static_cast<int16_t>(a->flags | ARMY_IN_TRANSIT);
+    AddToTaskForce(transport, a);
+    ASSERT_GE(FindArmyInTF(transport, a), 0);
+    ASSERT_GE(FindArmyInTF(home, a), 0);
+  }
+};
+
+// --- the searches --------------------------------------------------------------------------------
+
+TEST_F(SeaTransportTest, SafePortIsASeaFreeOfEnemiesTouchingTheDestination) {
+  Link(kCoast, kOpenSea);  // the coast now borders both sea territories
+  T(kHomeSea)->ai.fTotalStr = 5;
+  T(kOpenSea)->ai.fTotalStr = 9;
+  struct Case {
+    const char* what;
+    int t;
+    int dest;
+    int expected;
+  };
+  const Case cases[] = {
+      {"a sea territory is its own port", kOpenSea, -1, kOpenSea},
+      {"the strongest sea neighbour", kCoast, -1, kOpenSea},
+      {"a sea touching the destination's continent", kCoast, kTarget, kOpenSea},
+      {"the destination's own sea", kCoast, kHomeSea, kOpenSea},
+      {"inland: no sea neighbour", kInland, -1, 0},
+      {"far coast: its only sea neighbour", kFarCoast, -1, kOpenSea},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Number(GetSafePort(T(c.t), c.dest)), c.expected) << c.what;
+
+  T(kOpenSea)->ai.fTotalStr = 5;
+  EXPECT_EQ(GetSafePort(T(kCoast), -1), T(kHomeSea)) << "equal strength: the first";
+  T(kHomeSea)->ai.eTotalStr = 1;
+  EXPECT_EQ(GetSafePort(T(kCoast), -1), T(kOpenSea)) << "enemy ships make a sea unsafe";
+  T(kOpenSea)->ai.eTotalStr = 3;
+  EXPECT_EQ(GetSafePort(T(kCoast), -1), nullptr);
+  EXPECT_EQ(GetSafePort(nullptr, -1), nullptr);
+
+  // A destination whose continent the sea does not touch.
+  T(kHomeSea)->ai.eTotalStr = 0;
+  T(kOpenSea)->ai.eTotalStr = 0;
+  continent[2].adjacentContinents = 0;
+  EXPECT_EQ(GetSafePort(T(kCoast), kTarget), nullptr);
+  // Without a destination every sea counts, whatever its number.
+  territory[kHomeSea].continent = 20;
+  territory[kOpenSea].continent = 20;
+  EXPECT_EQ(GetSafePort(T(kCoast), -1), T(kHomeSea));
+}
+
+TEST_F(SeaTransportTest, SafePortIsTheFirstOwnTerritoryOnTheShipsSea) {
+  EXPECT_EQ(SafePort(T(kOpenSea)), T(kCoast)) << "the inland territory and the own sea lie off it";
+  EXPECT_EQ(SafePort(T(kFarCoast)), nullptr) << "no own territory borders the far land";
+  Link(kInland, kOpenSea);
+  InitContinents();
+  EXPECT_EQ(SafePort(T(kOpenSea)), T(kInland)) << "ring order: the lowest number first";
+  EXPECT_EQ(SafePort(nullptr), nullptr);
+  // A seat without territory has an empty ring.
+  for (int t : {kInland, kCoast, kHomeSea}) territory[t].owner = OWNER_NONE;
+  Relink();
+  EXPECT_EQ(SafePort(T(kOpenSea)), nullptr);
+}
+
+TEST_F(SeaTransportTest, CostToReachMeasuresAndLeavesTheReachMarksAsFound) {
+  const int mark = 0x2000 << kSeat;
+  territory[kInland].flags |= mark;  // left by someone else's search
+  territory[100].flags |= mark;      // beyond the planet's territories
+  const int near = CostToReach(T(kHomeSea), T(kFarCoast), kSeat, AMPHIB);
+  const int far = CostToReach(T(kHomeSea), T(kTarget), kSeat, AMPHIB);
+  EXPECT_GT(near, 0);
+  EXPECT_GT(far, near);
+  EXPECT_LT(far, UNREACHED_COST);
+  EXPECT_EQ(CostToReach(T(kTarget), T(kTarget), kSeat, AMPHIB), 0);
+  for (int t = 1; t <= world.numTerritories; ++t) {
+    EXPECT_EQ(territory[t].flags & mark, t == kInland ? mark : 0) << t;
+  }
+  EXPECT_EQ(territory[100].flags & mark, mark);
+  // Ships keep to the sea; the far land is cut off for everyone once the strait is.
+  EXPECT_EQ(CostToReach(T(kHomeSea), T(kFarCoast), kSeat, FLOATS), UNREACHED_COST);
+  Unlink(kOpenSea, kFarCoast);
+  EXPECT_EQ(CostToReach(T(kHomeSea), T(kFarCoast), kSeat, AMPHIB), UNREACHED_COST);
+  EXPECT_EQ(CostToReach(nullptr, T(kFarCoast), kSeat, AMPHIB), UNREACHED_COST);
+  EXPECT_EQ(CostToReach(T(kHomeSea), nullptr, kSeat, AMPHIB), UNREACHED_COST);
+  EXPECT_EQ(CostToReach(T(kHomeSea), T(kFarCoast), 7, AMPHIB), UNREACHED_COST);
+}
+
+TEST_F(SeaTransportTest, StagePointIsOnTheShipsSeaWhereTheCargoCanWalkAboard) {
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kInland)), T(kHomeSea))
+      << "the open sea lies beyond the own sea, off the cargo's land";
+  EXPECT_EQ(FindStagePoint(tf, T(kHomeSea), T(kCoast)), T(kHomeSea));
+
+  // The own sea changes hands.
+  territory[kHomeSea].owner = kEnemy;
+  EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kInland)), nullptr) << "an enemy's sea is no stop";
+  territory[kHomeSea].owner = kAlly;
+  MakePact(kSeat, kAlly, ALLIANCE_MILITARY);
+  EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kInland)), T(kHomeSea)) << "a military ally's is";
+
+  EXPECT_EQ(FindStagePoint(nullptr, T(kOpenSea), T(kInland)), nullptr);
+  EXPECT_EQ(FindStagePoint(tf, nullptr, T(kInland)), nullptr);
+  EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), nullptr), nullptr);
+}
+
+TEST_F(SeaTransportTest, LandingPointIsOnTheDestinationsShoreOpenToTheForce) {
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  tagArmy* ship = Unit(kOpenSea, SHIP_TRANSPORT);
+  AddToTaskForce(tf, ship);
+  tagArmy* troop = Unit(kOpenSea, INFANTRY1);
+  AddToTaskForce(tf, troop);
+
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kTarget)), T(kFarCoast));
+  EXPECT_EQ(FindLandingPoint(tf, T(kHomeSea), T(kTarget)), T(kFarCoast)) << "any part of the sea";
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kEnemyHome)), T(kFarCoast));
+
+  territory[kFarCoast].owner = kEnemy;
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kTarget)), nullptr) << "an enemy shore";
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kFarCoast)), T(kFarCoast))
+      << "the destination itself may be the enemy's";
+  territory[kFarCoast].owner = kAlly;
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kTarget)), nullptr) << "no pact yet";
+  MakePact(kSeat, kAlly, ALLIANCE_MILITARY);
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kTarget)), T(kFarCoast)) << "a military ally's";
+  // The shore must lead on to the destination over open ground.
+  territory[kTarget].owner = kEnemy;
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kEnemyHome)), nullptr);
+
+  EXPECT_EQ(FindLandingPoint(nullptr, T(kOpenSea), T(kTarget)), nullptr);
+  EXPECT_EQ(FindLandingPoint(tf, nullptr, T(kTarget)), nullptr);
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), nullptr), nullptr);
+}
+
+TEST_F(SeaTransportTest, RoomIsCheckedForTheGroundMembersAfterTheLeader) {
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  tagArmy* troop = Unit(kCoast, INFANTRY1);
+  AddToTaskForce(tf, troop);
+  // A ground unit finds room at sea only aboard a transport, and the own sea has none.
+  EXPECT_EQ(RoomForGroundUnits(T(kHomeSea), tf), 1) << "slot 0 is not checked";
+  tagArmy* second = Unit(kCoast, INFANTRY2);
+  AddToTaskForce(tf, second);
+  EXPECT_EQ(RoomForGroundUnits(T(kHomeSea), tf), 0);
+  EXPECT_EQ(RoomForGroundUnits(T(kFarCoast), tf), 1);
+  Unit(kHomeSea, SHIP_TRANSPORT);
+  EXPECT_EQ(RoomForGroundUnits(T(kHomeSea), tf), 1);
+  // Only ground units need the room.
+  RemoveArmyFromTaskForce(second);
+  AddToTaskForce(tf, Unit(kCoast, PLANE1));
+  EXPECT_EQ(RoomForGroundUnits(T(kOpenSea), tf), 1);
+  EXPECT_EQ(RoomForGroundUnits(nullptr, tf), 0);
+  EXPECT_EQ(RoomForGroundUnits(T(kFarCoast), nullptr), 0);
+}
+
+// --- cargo bookkeeping ---------------------------------------------------------------------------
+
+TEST_F(SeaTransportTest, CargoQueriesCountOnlyUnitsInTransit) {
+  TASK_FORCE* home = Force(LAND_ATTACK_TF, kTarget);
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  tagArmy* ship = Unit(kHomeSea, SHIP_TRANSPORT);
+  AddToTaskForce(tf, ship);
+  EXPECT_EQ(HasCargo(tf), 0) << "a ship alone";
+  EXPECT_EQ(LoadingCargo(tf), nullptr);
+  EXPECT_EQ(DeliveredCargo(tf), 1) << "no cargo counts as delivered";
+
+  tagArmy* escort = Unit(kInland, INFANTRY1);  // an ordinary ground member is no cargo
+  AddToTaskForce(tf, escort);
+  EXPECT_EQ(HasCargo(tf), 1);
+  EXPECT_EQ(LoadingCargo(tf), nullptr);
+
+  tagArmy* aboard = Unit(kHomeSea, INFANTRY1);
+  PutAboard(aboard, ship);
+  Cargo(tf, aboard, home);
+  tagArmy* ashore = Unit(kCoast, INFANTRY2);
+  Cargo(tf, ashore, home);
+  EXPECT_EQ(LoadingCargo(tf), T(kCoast)) << "the unit aboard waits no longer";
+  EXPECT_EQ(TransportTFFull(tf), 0);
+  EXPECT_EQ(TaskForceSize(tf), 2) << "cargo on loan is not counted";
+  Cargo(tf, Unit(kInland, INFANTRY1), home);
+  EXPECT_EQ(TransportTFFull(tf), 1) << "three in transit";
+  EXPECT_EQ(DeliveredCargo(tf), 0);
+
+  EXPECT_EQ(HasCargo(static_cast<TASK_FORCE*>(nullptr)), 0);
+  EXPECT_EQ(TransportTFFull(nullptr), 0);
+  EXPECT_EQ(LoadingCargo(nullptr), nullptr);
+  EXPECT_EQ(DeliveredCargo(nullptr), 0);
+}
+
+TEST_F(SeaTransportTest, CargoIsDeliveredOnTheDestinationsLandWithAWayThereOverLand) {
+  TASK_FORCE* home = Force(LAND_ATTACK_TF, kTarget);
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  tagArmy* a = Unit(kFarCoast, INFANTRY1);
+  Cargo(tf, a, home);
+  EXPECT_EQ(DeliveredCargo(tf), 1);
+  tagArmy* b = Unit(kOpenSea, INFANTRY1);
+  Cargo(tf, b, home);
+  EXPECT_EQ(DeliveredCargo(tf), 0) << "one still at sea";
+  b->curTerritory = TerRefFromNumber(kEnemyHome);
+  EXPECT_EQ(DeliveredCargo(tf), 1) << "the destination is next door";
+  // Same land, but the way to the destination runs through a stranger's ground.
+  tf->dst = TerRefFromNumber(kFarCoast);
+  territory[kTarget].owner = kEnemy;
+  EXPECT_EQ(DeliveredCargo(tf), 0);
+}
+
+TEST_F(SeaTransportTest, RemoveCargoSendsEachUnitBackToTheForceThatStillListsIt) {
+  TASK_FORCE* stays = Force(LAND_ATTACK_TF, kTarget);
+  TASK_FORCE* gone = Force(LAND_DEFEND_TF, kTarget);
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  tagArmy* ship = Unit(kHomeSea, SHIP_TRANSPORT);
+  AddToTaskForce(tf, ship);
+  tagArmy* a = Unit(kCoast, INFANTRY1);
+  tagArmy* b = Unit(kCoast, INFANTRY2);
+  Cargo(tf, a, stays);
+  Cargo(tf, b, gone);
+  const int sizeBefore = TaskForceSize(stays);
+  DisbandTaskForce(gone);  // b's own force is gone while it travels
+  ASSERT_TRUE(InTransit(b));
+
+  RemoveCargo(tf);
+  EXPECT_FALSE(InTransit(a));
+  EXPECT_FALSE(InTransit(b));
+  EXPECT_EQ(a->aiAssignment, SlotOf(stays) + 1);
+  EXPECT_EQ(b->aiAssignment, 0);
+  EXPECT_EQ(FindArmyInTF(tf, a), -1);
+  EXPECT_EQ(FindArmyInTF(tf, b), -1);
+  EXPECT_EQ(FindArmyInTF(stays, a), 0);
+  EXPECT_EQ(TaskForceSize(stays), sizeBefore);
+  EXPECT_EQ(ship->aiAssignment, SlotOf(tf) + 1) << "the ship is no cargo";
+  EXPECT_EQ(FindArmyInTF(tf, ship), 0);
+  RemoveCargo(nullptr);
+}
+
+TEST_F(SeaTransportTest, AFloaterWithoutAFirstMemberIsDisbanded) {
+  TASK_FORCE* home = Force(LAND_ATTACK_TF, kTarget);
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  tagArmy* ship = Unit(kHomeSea, SHIP_TRANSPORT);
+  AddToTaskForce(tf, ship);
+  tagArmy* a = Unit(kCoast, INFANTRY1);
+  Cargo(tf, a, home);
+  DoFloater(tf);
+  EXPECT_EQ(tf->goal, TRANSPORT_UNITS_TF) << "the ship holds slot 0";
+  RemoveArmyFromTaskForce(ship);
+  DoFloater(tf);
+  EXPECT_EQ(tf->goal, NO_TF_GOAL);
+  EXPECT_EQ(a->aiAssignment, SlotOf(home) + 1) << "its cargo went home first";
+  EXPECT_FALSE(InTransit(a));
+  DoFloater(nullptr);
+}
+
+// --- the force's turn ----------------------------------------------------------------------------
+
+class CrossingTest : public SeaTransportTest {
+ protected:
+  void SetUp() override {
+    SeaTransportTest::SetUp();
+    home = Force(LAND_ATTACK_TF, kTarget);
+    tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  }
+  tagArmy* Ship(int t) {
+    tagArmy* s = Unit(t, SHIP_TRANSPORT);
+    AddToTaskForce(tf, s);
+    return s;
+  }
+  tagArmy* Troop(int t, tagArmy* aboard = nullptr) {
+    tagArmy* a = Unit(t, INFANTRY1);
+    if (aboard != nullptr) PutAboard(a, aboard);
+    Cargo(tf, a, home);
+    return a;
+  }
+  // The force is gone and its cargo is back in its own force, out of transit.
+  void ExpectEndedWithCargoHome(tagArmy* a) {
+    EXPECT_EQ(tf->goal, NO_TF_GOAL);
+    EXPECT_FALSE(InTransit(a));
+    EXPECT_EQ(a->aiAssignment, SlotOf(home) + 1);
+    EXPECT_GE(FindArmyInTF(home, a), 0);
+  }
+
+  TASK_FORCE* home = nullptr;
+  TASK_FORCE* tf = nullptr;
+};
+
+TEST_F(CrossingTest, AForceWithoutGroundUnitsDisbands) {
+  tagArmy* ship = Ship(kHomeSea);
+  tagArmy* plane = Unit(kCoast, PLANE1);
+  AddToTaskForce(tf, plane);
+  GetShipAndCross(tf);
+  EXPECT_EQ(tf->goal, NO_TF_GOAL);
+  EXPECT_EQ(ship->aiAssignment, 0);
+  EXPECT_EQ(plane->aiAssignment, 0);
+}
+
+TEST_F(CrossingTest, WithoutAShipOnlyTheCargoWaits) {
+  tagArmy* escort = Unit(kHomeSea, SHIP_BATTLESHIP);
+  AddToTaskForce(tf, escort);
+  tagArmy* walker = Unit(kInland, INFANTRY1);  // a member, but no cargo
+  AddToTaskForce(tf, walker);
+  tagArmy* a = Troop(kCoast);
+  GetShipAndCross(tf);
+  EXPECT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+  EXPECT_EQ(escort->aiAssignment, 0);
+  EXPECT_EQ(walker->aiAssignment, 0);
+  EXPECT_EQ(FindArmyInTF(tf, escort), -1);
+  EXPECT_GE(FindArmyInTF(tf, a), 0);
+  EXPECT_TRUE(InTransit(a));
+  EXPECT_EQ(NumberOf(a->curTerritory), kCoast);
+}
+
+TEST_F(CrossingTest, WithNoStagePointTheCargoGoesHomeAndTheForceDisbands) {
+  Ship(kOpenSea);
+  tagArmy* a = Troop(kInland);
+  territory[kHomeSea].owner = kEnemy;  // the only sea by the cargo's land
+  GetShipAndCross(tf);
+  ExpectEndedWithCargoHome(a);
+}
+
+TEST_F(CrossingTest, WithNoDestinationTheForceEnds) {
+  tagArmy* ship = Ship(kOpenSea);
+  tagArmy* a = Troop(kOpenSea, ship);
+  tf->dst = NO_TER_REF;
+  GetShipAndCross(tf);
+  ExpectEndedWithCargoHome(a);
+  GetShipAndCross(nullptr);
+}
+
+TEST_F(CrossingTest, WithNoShoreToLandOnTheForceHeadsForASafePortOrEnds) {
+  tagArmy* ship = Ship(kOpenSea);
+  tagArmy* a = Troop(kOpenSea, ship);
+  territory[kFarCoast].owner = kEnemy;
+  territory[kTarget].owner = kEnemy;
+  // Home waters: the own coast borders the ship's sea; the ship sails for it.
+  GetShipAndCross(tf);
+  EXPECT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+  EXPECT_EQ(NumberOf(tf->dst), kCoast);
+  EXPECT_TRUE(InTransit(a));
+
+  // No own land on this sea at all: nothing to steer for, so the cargo goes home.
+  tf->dst = TerRefFromNumber(kTarget);
+  for (int t : {kInland, kCoast}) territory[t].owner = OWNER_NONE;
+  Relink();
+  GetShipAndCross(tf);
+  ExpectEndedWithCargoHome(a);
+}
+
+TEST_F(CrossingTest, AForceShortOfStrengthAsksForMoreAndWaits) {
+  tagArmy* ship = Ship(kHomeSea);
+  tagArmy* a = Troop(kHomeSea, ship);
+  // A strong enemy fleet holds the sea on the way to the far coast.
+  T(kHomeSea)->ai.eDefenseStr = 100000;
+  T(kOpenSea)->ai.eDefenseStr = 100000;
+  GetShipAndCross(tf);
+  EXPECT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+  EXPECT_EQ(tf->data[0], 16);
+  EXPECT_EQ(NumberOf(ship->curTerritory), kHomeSea);
+  EXPECT_TRUE(InTransit(a));
+}
+
+}  // namespace
