@@ -664,6 +664,26 @@ TEST_F(FillForceTest, FreeSlotsAndTheReserveNeedNothing) {
   EXPECT_TRUE(Jobs(CREATE_UNIT).empty());
 }
 
+TEST_F(FillForceTest, OnePassTurnsAnEmptyForceIntoAQueuedUnitWithWorkers) {
+  Force(6, LAND_DEFEND_TF, 1, 1);
+  SetWorkers(BuildingAt(&territory[1], 0), 1, 4);  // idle people in the housing
+  tagBuilding* factory = BuildingAt(&territory[1], 14);
+  ASSERT_NE(factory, nullptr);
+  for (int s = 0; s < 5; ++s) SetWorkers(factory, s, 0);
+  SpawnTaskforceJob(kSeat, WAR_MIN, 40, 6, 0);
+  ServiceAllJobs(kSeat);
+  // The force asked for a trooper, the request queued and paid for one in the only factory,
+  // and its build job put people to work on it.
+  UnitList* q = Queue(1, LAND_QUEUE);
+  ASSERT_EQ(q->Length(), 1);
+  ASSERT_EQ(q->ResetIterance(), 1);
+  EXPECT_EQ(q->Type(), INFANTRY1);
+  EXPECT_GT(TotalUnitLabor(&territory[1], LAND_QUEUE), 0);
+  EXPECT_TRUE(Jobs(CREATE_UNIT).empty());
+  EXPECT_EQ(Jobs(BUILD_UNIT), (std::vector<JobView>{{BUILD_UNIT, 1, INFANTRY1, 1}}));
+  EXPECT_EQ(Jobs(FILL_TASKFORCE), (std::vector<JobView>{{FILL_TASKFORCE, 6, 0, 0}}));
+}
+
 // --- not called by the game ------------------------------------------------------------------
 
 TEST_F(UnitJobsTest, AffordingAUnitNeedsCreditsAndFoodButColonizersAlwaysPass) {
