@@ -116,7 +116,12 @@ TEST(ComputerGame, AGameSavedMidwayReadsBackToTheSameBytesAndPlaysOn) {
   std::string fault;
   options.afterComputers = [&] {
     if (gameTurn == kSaveTurn) {
-      for (int p = 1; p <= kComputers; ++p) jobs += CountJobs(p);
+      // Jobs that finish within their turn are gone by now: the seats' recurring jobs are
+      // spawned again so that the saved game holds some.
+      for (int p = 1; p <= kComputers; ++p) {
+        SpawnMaintainanceJobs(p);
+        jobs += CountJobs(p);
+      }
       written = SavedGameBytes(midway.path());
       read = SaveAndReload(midway.path());
       rewritten = SavedGameBytes(midway.path());
