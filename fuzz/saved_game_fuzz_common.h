@@ -15,6 +15,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/job_pool.h"
+#include "ai/task_forces.h"
 #include "commands/global_ids.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
@@ -42,7 +43,7 @@ inline bool WriteFileBytes(const char* name, const uint8_t* data, size_t size) {
 }
 
 // A small economy with something in every section: units, queued units, a research queue,
-// jobs, an event, a task force, a random event and scores.
+// jobs, an event, task forces (one member in transit, listed by two), a random event and scores.
 inline void BuildBaseGame() {
   ResetGameState();
   BuildEconomyWorld();
@@ -66,6 +67,36 @@ inline void BuildBaseGame() {
   taskForce[1][0].enemy = -1;
   taskForce[1][0].dst = TerRefFromNumber(2);
   taskForce[1][0].data[0] = 1;
+  // Seat 0's forces: a defending force with a member, and an attacking force whose member
+  // travels as cargo of a transport force, so it is listed by both.
+  tagArmy* defender = nullptr;
+  tagArmy* rider = nullptr;
+  for (tagArmy& a : armies) {
+    if (a.type == 0 || a.owner != 0) continue;
+    if (a.curTerritory == TerRefFromNumber(1)) rider = &a;
+    if (a.curTerritory == TerRefFromNumber(3)) defender = &a;
+  }
+  Check(defender != nullptr && rider != nullptr);
+  // The records are written directly: creation would add fill jobs, and the jobs section would
+  // move every later offset that the kept patch inputs aim at.
+  const auto force = [](int slot, int goal, int enemy, int dst) {
+    TASK_FORCE* tf = &taskForce[0][slot];
+    tf->goal = goal;
+    tf->owner = 0;
+    tf->enemy = static_cast<int16_t>(enemy);
+    tf->priority = static_cast<int16_t>(100 - slot);
+    tf->dst = TerRefFromNumber(dst);
+    tf->data[0] = 1;
+    return tf;
+  };
+  TASK_FORCE* defend = force(3, LAND_DEFEND_TF, -1, 3);
+  TASK_FORCE* attack = force(7, LAND_ATTACK_TF, 1, 2);
+  TASK_FORCE* ferry = force(5, TRANSPORT_UNITS_TF, -1, 2);
+  AddToTaskForce(defend, defender);
+  AddToTaskForce(attack, rider);
+  rider->flags = static_cast<int16_t>(rider->flags | ARMY_IN_TRANSIT);
+  AddToTaskForce(ferry, rider);
+  attack->data[0] = 4;
   randomEvent[0].type = RND_HAPPY_COL;
   randomEvent[0].t = TerRefFromNumber(1);
   randomEvent[0].timer = 2;

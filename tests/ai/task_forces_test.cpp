@@ -11,6 +11,7 @@
 #include "ai/army_moves.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
+#include "ai/sea_transport.h"
 #include "ai/unit_jobs.h"
 #include "engine/game/debug_aids.h"
 #include "engine/military/missions.h"
@@ -585,7 +586,7 @@ TEST_F(TaskForceTest, AvailabilityAndCargo) {
   free->flags = static_cast<int16_t>(free->flags | ARMY_IN_TRANSIT);
   EXPECT_EQ(IsAvailable(free), 0);
   EXPECT_EQ(IsAvailable(nullptr), 0);
-  EXPECT_EQ(HasCargo(nullptr), 0);
+  EXPECT_EQ(HasCargo(static_cast<tagArmy*>(nullptr)), 0);
 }
 
 TEST_F(TaskForceTest, TheReserveTakesEveryFreeUnitButMissilesWhileItHasRoom) {
@@ -898,7 +899,7 @@ TEST_F(SeaTaskForceTest, AGroundUnitNeedsTransportOnlyAcrossTheSeaToLinkedLand) 
   EXPECT_EQ(CheckNeedTransport(nullptr, T(5)), 0);
 }
 
-TEST_F(SeaTaskForceTest, DISABLED_ATransportForceIsReusedForTheSameLandWhileItHasRoom) {
+TEST_F(SeaTaskForceTest, ATransportForceIsReusedForTheSameLandWhileItHasRoom) {
   EXPECT_EQ(FindTransportTF(kAnalysisSeat, T(5)), nullptr);
   TASK_FORCE& elsewhere = Force(2, TRANSPORT_UNITS_TF, 1);
   TASK_FORCE& full = Force(4, TRANSPORT_UNITS_TF, 5);
@@ -950,6 +951,27 @@ TEST_F(SeaTaskForceTest, BoardingAnotherForcesTransportJoinsItOrDisbandsAfterwar
     DisbandStrangeCargo();
     EXPECT_EQ(UnitById(gid) == nullptr, c.disbanded);
   }
+}
+
+TEST_F(SeaTaskForceTest, ShipsAreScoredByWhetherTheyCanFetchAndLandTheCargo) {
+  territory[kAnalysisSea].owner = kAnalysisSeat;
+  territory[5].adjacentContinents = 1 << 1;  // the far coast borders the sea; the island does not
+  tagArmy* ship = PlaceAnalysisUnit(kAnalysisSea, kAnalysisSeat, SHIP_TRANSPORT);
+  TASK_FORCE& ferry = Force(5, TRANSPORT_UNITS_TF, 5);
+  EXPECT_EQ(ScoreTFArmy(&ferry, ship), -1) << "no cargo waiting yet";
+  tagArmy* cargo = PlaceAnalysisUnit(3, kAnalysisSeat, INFANTRY1);
+  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
+  AddToTaskForce(&ferry, cargo);
+  EXPECT_EQ(ScoreTFArmy(&ferry, ship), ArmyRating(ship)) << "a ship never reaches land itself";
+  FillTaskForce(&ferry);
+  EXPECT_EQ(FindUnitInTF(&ferry, SHIP_TRANSPORT), ship) << "the ship becomes the leader";
+
+  // A siege force needs a landing point by the target: the island has none.
+  TASK_FORCE& siege = Force(9, SEA_BESIEGE_TF, 5);
+  tagArmy* cruiser = PlaceAnalysisUnit(kAnalysisSea, kAnalysisSeat, SIEGE_CRUISER);
+  EXPECT_EQ(ScoreTFArmy(&siege, cruiser), ArmyRating(cruiser));
+  siege.dst = TerRefOf(T(kAnalysisIsland));
+  EXPECT_EQ(ScoreTFArmy(&siege, cruiser), -1);
 }
 
 }  // namespace
