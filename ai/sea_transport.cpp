@@ -9,6 +9,7 @@
 #include "ai/special_forces.h"
 #include "ai/task_forces.h"
 #include "engine/economy/materials.h"
+#include "engine/military/end_of_turn.h"
 #include "engine/military/reachability.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/units.h"
@@ -95,6 +96,14 @@ int ReadyToEnter(TASK_FORCE* tf, tagTer* next) {
     return 0;
   }
   return 1;
+}
+
+// Ground units board only in their own seat's sea. A ship that began its turn in the stage point
+// and still does not hold it there (people live there, or another seat's ships are there too)
+// will not take it at the end of the turn either: the cargo could never board.
+bool ShipCannotTakeStage(const tagTer* stage, const tagArmy* ship, int owner) {
+  return stage == StartOfTurn(ship) && stage == CurrentOf(ship) && stage->owner != owner &&
+         FriendlyGroundUnits(stage, owner) == 0;
 }
 
 // The cargo goes back to its own forces before the force is freed: a unit left in transit would
@@ -283,7 +292,7 @@ void GetShipAndCross(TASK_FORCE* tf) {
 
   if (tagTer* src = LoadingCargo(tf)) {
     tagTer* stage = FindStagePoint(tf, curT, src);
-    if (stage == nullptr) {
+    if (stage == nullptr || ShipCannotTakeStage(stage, ship, tf->owner)) {
       EndCrossing(tf);
       return;
     }

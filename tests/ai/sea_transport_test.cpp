@@ -13,6 +13,7 @@
 #include "ai/job_pool.h"
 #include "ai/task_forces.h"
 #include "engine/game/pacts.h"
+#include "engine/military/end_of_turn.h"
 #include "engine/military/reachability.h"
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
@@ -521,6 +522,56 @@ TEST_F(CrossingTest, TheCargoWalksAboardCrossesAndLands) {
   EXPECT_LE(turns, 3);
   EXPECT_EQ(NumberOf(a->curTerritory), kFarCoast);
   ExpectEndedWithCargoHome(a);
+}
+
+// Ground units board only in their own seat's sea. A ship alone in an unpeopled sea takes it at
+// the end of the turn, so the cargo boards the turn after; where something keeps the ship from
+// taking it, the cargo could never board, and the force gives its cargo back and ends.
+TEST_F(CrossingTest, AStagePointTheShipCannotTakeEndsTheForceOnceTheShipWaitsThere) {
+  struct Case {
+    const char* what;
+    int owner;       // of the sea by the cargo's coast, where the ship waits
+    int population;  // of that sea
+    int guard;       // another seat's ship there, or -1
+    bool ends;
+  };
+  const Case cases[] = {
+      {"nobody's empty sea: the ship takes it", OWNER_NONE, 0, -1, false},
+      {"an ally's empty sea: the ship takes it", kAlly, 0, -1, false},
+      {"an ally's sea with the ally's ship", kAlly, 0, kAlly, true},
+      {"an ally's peopled sea", kAlly, 100, -1, true},
+      {"nobody's sea with an ally's ship", OWNER_NONE, 0, kAlly, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();  // a fresh planet, forces and units for each case
+    MakePact(kSeat, kAlly, ALLIANCE_MILITARY);
+    territory[kHomeSea].owner = static_cast<int8_t>(c.owner);
+    territory[kHomeSea].population = c.population;
+    Relink();
+    if (c.guard >= 0) Unit(kHomeSea, SHIP_BATTLESHIP, c.guard);
+    tagArmy* ship = PlaceUnitRecord(kHomeSea, kSeat, SHIP_TRANSPORT, /*invader=*/true);
+    ASSERT_NE(ship, nullptr);
+    AddToTaskForce(tf, ship);
+    tagArmy* a = Troop(kCoast);
+    ASSERT_EQ(FindStagePoint(tf, T(kHomeSea), T(kCoast)), T(kHomeSea));
+
+    GetShipAndCross(tf);
+    if (c.ends) {
+      ExpectEndedWithCargoHome(a);
+      EXPECT_EQ(ship->aiAssignment, 0);
+      continue;
+    }
+    // The ship waits in the sea it takes at the end of the turn; then the cargo walks aboard.
+    EXPECT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+    EXPECT_TRUE(InTransit(a));
+    ResetUnits(T(kHomeSea));
+    EXPECT_EQ(territory[kHomeSea].owner, kSeat);
+    NextTurn();
+    GetShipAndCross(tf);
+    EXPECT_EQ(CargoSlot(a, 0), ship) << "aboard";
+  }
 }
 
 TEST_F(SeaTransportTest, AUnitBoundOverseasJoinsATransportForceThatCarriesIt) {
