@@ -524,6 +524,16 @@ TEST_F(CrossingTest, TheCargoWalksAboardCrossesAndLands) {
   ExpectEndedWithCargoHome(a);
 }
 
+TEST_F(CrossingTest, CargoThatBoardsSailsOnInTheSameTurn) {
+  tagArmy* ship = Ship(kHomeSea);
+  tagArmy* a = Troop(kCoast);
+  GetShipAndCross(tf);
+  EXPECT_EQ(CargoSlot(a, 0), ship) << "aboard";
+  EXPECT_EQ(NumberOf(ship->curTerritory), kOpenSea) << "the ship sailed on toward the far coast";
+  EXPECT_EQ(NumberOf(a->curTerritory), kOpenSea);
+  EXPECT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+}
+
 // Ground units board only in their own seat's sea. A ship alone in an unpeopled sea takes it at
 // the end of the turn, so the cargo boards the turn after; where something keeps the ship from
 // taking it, the cargo could never board, and the force gives its cargo back and ends.
