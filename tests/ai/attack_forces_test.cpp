@@ -482,11 +482,13 @@ TEST_F(AttackForceTest, AMissileSearchRunsByTheDrawTheIdleTurnsAndTheLaunchSites
       AddToTaskForce(&tf, m);
     }
     tf.data[1] = c.idleTurns;
+    // A local seed whose first draw gives the case's value.
     uint32_t seed = 1;
-    for (;; ++seed) {
+    for (; seed < 100; ++seed) {
       LocalSrand(seed);
       if ((LocalRand() & 3) + 4 == c.draw) break;
     }
+    ASSERT_LT(seed, 100u) << c.what;
     LocalSrand(seed);
     PummelSomeone(&tf);
     EXPECT_EQ(DstOf(tf), c.searches ? 4 : 0) << c.what;
