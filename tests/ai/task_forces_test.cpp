@@ -31,23 +31,23 @@ constexpr int kSeat = 1;
 
 tagTer* T(int n) { return &territory[n]; }
 
+// Every seat's forces free and no jobs: how each test starts and leaves the tables.
+void ClearForcesAndJobs() {
+  for (auto& row : taskForce) {
+    for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
+  }
+  CleanUpJobs();
+}
+
 class TaskForceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BuildUnitChain({{.terrain = 1, .owner = kSeat}, {.terrain = 1, .owner = kSeat},
                     {.terrain = 1, .owner = 2}});
     player[kSeat].controller = CONTROLLER_FIRST_COMPUTER;
-    for (auto& row : taskForce) {
-      for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
-    }
-    CleanUpJobs();
+    ClearForcesAndJobs();
   }
-  void TearDown() override {
-    for (auto& row : taskForce) {
-      for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
-    }
-    CleanUpJobs();
-  }
+  void TearDown() override { ClearForcesAndJobs(); }
 
   static tagArmy* Unit(int type, int t = 1, int gid = 0) {
     tagArmy* a = PlaceUnitRecord(t, kSeat, type, false, gid);
@@ -838,7 +838,7 @@ TEST_F(TaskForceTest, TheListingShowsEveryForceAndItsSlots) {
   EXPECT_EQ(ShowTFStats(kSeat), expected);
 }
 
-// --- across the sea: land 1, 2 (ours), 3 (the enemy's) - sea 4 - land 5 (an ally's) ------------
+// --- across the sea: land 1, 2, 3 (all ours here) - sea 4 - land 5 (an ally's) -------------------
 
 class SeaTaskForceTest : public ::testing::Test {
  protected:
@@ -846,16 +846,10 @@ class SeaTaskForceTest : public ::testing::Test {
     BuildAnalysisWorld();
     // The enemy's coast would block every route: here it is ours.
     territory[3].owner = kAnalysisSeat;
-    for (auto& row : taskForce) {
-      for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
-    }
-    CleanUpJobs();
+    ClearForcesAndJobs();
   }
   void TearDown() override {
-    for (auto& row : taskForce) {
-      for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
-    }
-    CleanUpJobs();
+    ClearForcesAndJobs();
     DisbandStrangeCargo();
   }
   static TASK_FORCE& Force(int slot, int goal, int dst) {
