@@ -119,6 +119,12 @@ bool HasConstructionSite(const tagTer* t, int type) {
 
 int64_t Square(int64_t v) { return v * v; }
 
+// The worth of a farm or mine site: its main yield squared and its side yield, less half the
+// squares of the yields the building would cover up.
+int64_t CropScore(int64_t main, int64_t side, int64_t others) {
+  return Square(main) + side - others / 2;
+}
+
 int ClampToInt(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
@@ -498,24 +504,21 @@ int FindBestTile(tagTer* t, int type, int reason, int* spot, int* bestSpotValue)
       int64_t score = plain;
       int64_t value = 0;
       switch (cls) {
-        case CLASS_FARM:
-          if (reason == MAKE_WOOD) {
-            score = Square(wood) + food - (Square(energy) + Square(iron) + Square(endurium)) / 2;
-            value = wood;
-          } else {
-            score = Square(food) + wood - (Square(energy) + Square(iron) + Square(endurium)) / 2;
-            value = food;
-          }
+        case CLASS_FARM: {
+          // A farm's site is weighed by its crop, and by the other crop a little.
+          const int64_t rest = Square(energy) + Square(iron) + Square(endurium);
+          const bool forWood = reason == MAKE_WOOD;
+          value = forWood ? wood : food;
+          score = CropScore(value, forWood ? food : wood, rest);
           break;
-        case CLASS_MINE:
-          if (reason == MINE_ENDURIUM) {
-            score = Square(endurium) + iron - (Square(energy) + Square(food) + Square(wood)) / 2;
-            value = endurium;
-          } else {
-            score = Square(iron) + endurium - (Square(energy) + Square(food) + Square(wood)) / 2;
-            value = iron;
-          }
+        }
+        case CLASS_MINE: {
+          const int64_t rest = Square(energy) + Square(food) + Square(wood);
+          const bool forEndurium = reason == MINE_ENDURIUM;
+          value = forEndurium ? endurium : iron;
+          score = CropScore(value, forEndurium ? iron : endurium, rest);
           break;
+        }
         case CLASS_POWER:
           score = Square(energy) -
                   (Square(food) + Square(wood) + Square(iron) + Square(endurium)) / 2 +

@@ -18,16 +18,19 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
 
+// By material: credits, food, energy, wood, iron, steel, endurium, triidium, electronics,
+// anti-matter pods, art.
 const BUILDING_TASKS material2task[TOTAL_MATERIALS] = {
-    TRADE,      GROW_FOOD,      MAKE_ENERGY,    MAKE_WOOD, MINE_IRON,  BUILD_STEEL,
+    TRADE,       GROW_FOOD,     MAKE_ENERGY,    MAKE_WOOD,  MINE_IRON,  BUILD_STEEL,
     MINE_ENDURIUM, BUILD_TRIIDIUM, BUILD_ELEC, BUILD_PODS, CREATE_ART,
 };
 const MINISTERS material2minister[TOTAL_MATERIALS] = {
-    WAR_MIN, LABOR_MIN,    ECONOMIC_MIN, ECONOMIC_MIN, ECONOMIC_MIN, WAR_MIN,
-    ECONOMIC_MIN, WAR_MIN, TECH_MIN,     ECONOMIC_MIN, LABOR_MIN,
+    WAR_MIN,      LABOR_MIN, ECONOMIC_MIN, ECONOMIC_MIN, ECONOMIC_MIN, WAR_MIN,
+    ECONOMIC_MIN, WAR_MIN,   TECH_MIN,     ECONOMIC_MIN, LABOR_MIN,
 };
 const int material2tech[TOTAL_MATERIALS] = {
-    NO_TECH, NO_TECH, NO_TECH, NO_TECH, NO_TECH, METALLURGY, ENDURIUM_TECH, TRIIDIUM_TECH,
+    NO_TECH,       NO_TECH,       NO_TECH,         NO_TECH,
+    NO_TECH,       METALLURGY,    ENDURIUM_TECH,   TRIIDIUM_TECH,
     ELECTRONIC_TECH, ANTI_MATTER_CONTAINMENT, NO_TECH,
 };
 const int task2bldg[TOTAL_TASKS] = {
@@ -55,11 +58,11 @@ const int task2bldg[TOTAL_TASKS] = {
     NO_BUILDING,      // UPGRADE
 };
 const BUILDING_TASKS backup_tasks[NUM_BACKUP_TASKS] = {
-    CULTURE_PEOPLE, TRADE,      MINE_IRON,  MINE_ENDURIUM, RESEARCH_TECH, BUILD_ELEC,   CREATE_ART,
-    BUILD_STEEL,    BUILD_TRIIDIUM, BUILD_UNITS, GROW_FOOD, MAKE_WOOD,   MAKE_ENERGY,  BUILD_PODS,
-    CLONE,          HEAL_MILITIA, TRAIN_UNITS, UPGRADE,   CONSTRUCTION,
+    CULTURE_PEOPLE, TRADE,        MINE_IRON,   MINE_ENDURIUM, RESEARCH_TECH,
+    BUILD_ELEC,     CREATE_ART,   BUILD_STEEL, BUILD_TRIIDIUM, BUILD_UNITS,
+    GROW_FOOD,      MAKE_WOOD,    MAKE_ENERGY, BUILD_PODS,    CLONE,
+    HEAL_MILITIA,   TRAIN_UNITS,  UPGRADE,     CONSTRUCTION,
 };
-
 
 namespace {
 
@@ -167,8 +170,7 @@ void ServiceGetMaterialJob(int p, tagJob* job) {
   const int task = material2task[m];
   if (PlaceOneWorker(p, task)) return;
 
-  // Read before spawning: the requests below may merge into jobs that change nothing here, but
-  // the job's own fields are what they inherit.
+  // What the job cannot place it asks for, on behalf of its own minister and priority.
   const MINISTERS minister = static_cast<MINISTERS>(job->minister);
   const int priority = job->priority;
   BlockJob(p, job);
@@ -231,7 +233,9 @@ void EmpireLaborToHousing(int, TER_LINK* ring) {
 void ClearAIBldgTags() {
   for (tagBuilding& b : building) {
     const int16_t flags = b.flags;
-    if ((flags & AI_BLDG_TRIED_TAG) != 0) b.flags = static_cast<int16_t>(flags & ~AI_BLDG_TRIED_TAG);
+    if ((flags & AI_BLDG_TRIED_TAG) != 0) {
+      b.flags = static_cast<int16_t>(flags & ~AI_BLDG_TRIED_TAG);
+    }
   }
 }
 
@@ -259,7 +263,8 @@ tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrad
     if (worth <= -1) continue;
     // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
     // the pool order.
-    if (best == nullptr || worth > bestWorth || (worth == bestWorth && b.globalID < best->globalID)) {
+    if (best == nullptr || worth > bestWorth ||
+        (worth == bestWorth && b.globalID < best->globalID)) {
       best = &b;
       bestWorth = worth;
     }

@@ -28,7 +28,6 @@ constexpr int kOverLand = 1;
 constexpr int kCostBudget = 1000;
 // A transport force holds at most this many cargo units (a ship's three cargo slots).
 constexpr int kCargoPerForce = 3;
-constexpr int kNoDestination = -1;
 // GetSafePort's continent for "no destination".
 constexpr int kAnyContinent = 32;
 

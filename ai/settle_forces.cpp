@@ -57,23 +57,6 @@ int ClampToInt(int64_t v) {
                                               std::numeric_limits<int>::max()));
 }
 
-// The site and front searches mark territories with their search flags as they go; a valuation
-// is a query, so every territory's flags are put back as they were.
-class TerritoryFlagsKept {
- public:
-  TerritoryFlagsKept() {
-    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) saved_[n] = territory[n].flags;
-  }
-  ~TerritoryFlagsKept() {
-    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) territory[n].flags = saved_[n];
-  }
-  TerritoryFlagsKept(const TerritoryFlagsKept&) = delete;
-  TerritoryFlagsKept& operator=(const TerritoryFlagsKept&) = delete;
-
- private:
-  std::array<int32_t, NUM_TERRITORY_RECORDS> saved_{};
-};
-
 // Each real neighbour of t (territories 1..numTerritories in its connections), in number order.
 template <typename Visit>
 void ForEachNeighbour(const tagTer& t, Visit visit) {
@@ -100,10 +83,7 @@ int ScoreTerritory(tagTer* t, int method, int pNum) {
   if (KnowsWell(*t, pNum)) {
     int spot = -1;
     int siteValue = 0;
-    {
-      TerritoryFlagsKept kept;
-      FindBestTile(t, bType[method], rType[method], &spot, &siteValue);
-    }
+    FindBestTile(t, bType[method], rType[method], &spot, &siteValue);
     if (spot >= 0) value = siteValue;
     for (int i = 0; i < SETTLEMENT_TILES; ++i) {
       const S_TILE tile = PACKED_GET(t->settlement, i);
@@ -139,7 +119,6 @@ int FindFriendlyBorder(int pNum, tagTer* t) {
 
 tagTer* SearchWorldForResource(int pNum, int reason, int searchOcean) {
   if (!IsSeat(pNum)) return nullptr;
-  TerritoryFlagsKept kept;
   tagTer* best = nullptr;
   int64_t bestScore = NO_CANDIDATE;
   const int last = LastTerritoryNumber();
@@ -147,7 +126,7 @@ tagTer* SearchWorldForResource(int pNum, int reason, int searchOcean) {
     tagTer& t = territory[n];
     if (t.numTiles == 0 || t.baseTerrain == TERRAIN_WASTELAND) continue;
     if (searchOcean != 0 ? !(IsSeaTerritory(t) && t.isSeaShelf != 0) : IsSeaTerritory(t)) continue;
-    if (!OwnerWelcomes(pNum, t.owner) || t.population != 0) continue;
+    if (!OwnerWelcomes(pNum, t.owner) || Populated(t)) continue;
     const int dist = t.ai.distToMe;
     if (dist >= UNREACHABLE) continue;
     int64_t score = ScoreTerritory(&t, reason, pNum);
@@ -203,16 +182,9 @@ void DefendTerritory(TASK_FORCE* tf) {
       DisbandTaskForce(tf);
       return;
     }
-    if (Populated(*dst)) {
-      int fronts = 0;
-      {
-        TerritoryFlagsKept kept;
-        fronts = CalcDefFronts(dst, owner);
-      }
-      if (fronts == 0) {
-        DisbandTaskForce(tf);
-        return;
-      }
+    if (Populated(*dst) && CalcDefFronts(dst, owner) == 0) {
+      DisbandTaskForce(tf);
+      return;
     }
   }
   tf->data[0] = std::max(ReinforceTaskForce(tf, dst), 2);

@@ -65,6 +65,28 @@ void AskForTech(int p, const tagJob* job, int tech, int override) {
   SpawnLearnTechJob(p, static_cast<MINISTERS>(job->minister), job->priority, tech, override);
 }
 
+struct TechNeed {
+  int tech;
+  int override;  // of the LEARN_TECH request
+};
+struct BuildingNeed {
+  int buildingClass;  // any building of the class will do
+  int type;           // the type to ask for
+};
+
+// The last steps of a territory job: people on the task; failing that, the technology the task's
+// building needs, or the building itself. The job waits for whatever it asked for.
+void StaffOrBuild(int p, tagJob* job, tagTer* t, BUILDING_TASKS task, TechNeed tech,
+                  BuildingNeed need) {
+  if (PutLabourOn(p, t, task, 1, 1)) return;
+  if (!Knows(p, tech.tech)) {
+    AskForTech(p, job, tech.tech, tech.override);
+  } else if (FindBuilding(t, need.buildingClass, 0) < 0) {
+    AskForBuilding(p, job, need.type, t, task);
+  }
+  BlockJob(p, job);
+}
+
 bool SeatInRange(int p) { return p >= 0 && p < NUM_SEATS; }
 
 }  // namespace
@@ -123,13 +145,7 @@ void ServicePopulationJob(int p, tagJob* job) {
     Done(job);
     return;
   }
-  if (PutLabourOn(p, t, CLONE, 1, 1)) return;
-  if (!Knows(p, CLONING)) {
-    AskForTech(p, job, CLONING, 1);
-  } else if (FindBuilding(t, CLASS_CLONING, 0) < 0) {
-    AskForBuilding(p, job, CLONING_CENTER, t, CLONE);
-  }
-  BlockJob(p, job);
+  StaffOrBuild(p, job, t, CLONE, {CLONING, 1}, {CLASS_CLONING, CLONING_CENTER});
 }
 
 void ServiceMaintainMoraleJob(int p, tagJob* job) {
@@ -156,11 +172,5 @@ void ServiceHealPlagueJob(int p, tagJob* job) {
     Done(job);
     return;
   }
-  if (PutLabourOn(p, t, HEAL_MILITIA, 1, 1)) return;
-  if (!Knows(p, ADVANCED_MEDICINE)) {
-    AskForTech(p, job, ADVANCED_MEDICINE, 0);
-  } else if (FindBuilding(t, CLASS_HOSPITAL, 0) < 0) {
-    AskForBuilding(p, job, HOSPITAL, t, HEAL_MILITIA);
-  }
-  BlockJob(p, job);
+  StaffOrBuild(p, job, t, HEAL_MILITIA, {ADVANCED_MEDICINE, 0}, {CLASS_HOSPITAL, HOSPITAL});
 }

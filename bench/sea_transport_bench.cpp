@@ -63,28 +63,24 @@ Crossing SetUpCrossing() {
   return crossing;
 }
 
-void BM_FindStagePoint(benchmark::State& state) {
-  const Crossing c = SetUpCrossing();
-  tagTer* found = nullptr;
-  for (auto _ : state) {
-    found = FindStagePoint(c.tf, c.sea, c.cargo);
-    benchmark::DoNotOptimize(found);
-  }
-  state.counters["territories"] = world.numTerritories;
-  state.counters["stage"] = found != nullptr ? found->tNum : 0;
-}
-BENCHMARK(BM_FindStagePoint)->Unit(benchmark::kMicrosecond);
+tagTer* StagePoint(const Crossing& c) { return FindStagePoint(c.tf, c.sea, c.cargo); }
+tagTer* LandingPoint(const Crossing& c) { return FindLandingPoint(c.tf, c.sea, c.dst); }
 
-void BM_FindLandingPoint(benchmark::State& state) {
+// One search per run; "found" is the number of the territory it chose (0 for none).
+template <tagTer* (*Search)(const Crossing&)>
+void BM_Search(benchmark::State& state) {
   const Crossing c = SetUpCrossing();
   tagTer* found = nullptr;
   for (auto _ : state) {
-    found = FindLandingPoint(c.tf, c.sea, c.dst);
+    found = Search(c);
     benchmark::DoNotOptimize(found);
   }
   state.counters["territories"] = world.numTerritories;
-  state.counters["landing"] = found != nullptr ? found->tNum : 0;
+  state.counters["found"] = found != nullptr ? found->tNum : 0;
 }
-BENCHMARK(BM_FindLandingPoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Search, StagePoint)->Name("BM_FindStagePoint")->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Search, LandingPoint)
+    ->Name("BM_FindLandingPoint")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -308,6 +308,12 @@ TEST_F(AttackForceTest, AnAirStrikeWantsFourMissiles) {
   for (const tagArmy* m : missiles) {
     EXPECT_EQ(m->curTerritory.value, 1u) << "three missiles wait";
   }
+  missiles.push_back(Unit(MISSILEUNIT1, 1));
+  AddToTaskForce(&tf, missiles.back());
+  AirAttack(&tf);
+  for (const tagArmy* m : missiles) {
+    EXPECT_NE(m->curTerritory.value, 1u) << "four fly";
+  }
 }
 
 TEST_F(AttackForceTest, SofteningAsksForASiegeAndAStrikeOnce) {

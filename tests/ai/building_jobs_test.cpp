@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -90,6 +92,16 @@ class BuildingJobsTest : public ::testing::Test {
     int i = 0;
     for (int d : data) probe.data[i++] = d;
     return FindJob(kSeat, &probe);
+  }
+
+  // job blocked, waiting for a LEARN_TECH job of tech with its minister and priority.
+  static void ExpectWaitsToLearn(const tagJob* job, int tech, int minister, int priority) {
+    EXPECT_EQ(ByValue(job->blocked), 1);
+    EXPECT_EQ(ByValue(job->done), 0);
+    tagJob* learn = Job(LEARN_TECH, {tech});
+    ASSERT_NE(learn, nullptr) << "no LEARN_TECH for " << tech;
+    EXPECT_EQ(ByValue(learn->minister), minister);
+    EXPECT_EQ(ByValue(learn->priority), priority);
   }
 
  private:
@@ -408,11 +420,7 @@ TEST_F(BuildingJobsTest, FortThatCannotBePaidForWaitsAndOneWithoutBetterLearns) 
   technology[ENERGY_DEFENSE].whoKnows = 0;
   job->blocked = 0;
   ServiceJob(kSeat, job);
-  EXPECT_EQ(ByValue(job->blocked), 1);
-  tagJob* learn = Job(LEARN_TECH, {ENERGY_DEFENSE});
-  ASSERT_NE(learn, nullptr);
-  EXPECT_EQ(ByValue(learn->minister), DEFENSE_MIN);
-  EXPECT_EQ(ByValue(learn->priority), 40);
+  ExpectWaitsToLearn(job, ENERGY_DEFENSE, DEFENSE_MIN, 40);
 }
 
 // --- BUILD_BLDG -------------------------------------------------------------------------------------
@@ -462,12 +470,7 @@ TEST_F(BuildingJobsTest, FinishedFarmLearnsTheTechnologyOfItsNextLevel) {
   ASSERT_NE(hydroponics, 0);
   tagJob* job = SpawnBuildBldgJob(kSeat, ECONOMIC_MIN, 25, 1, 14, 0);
   ServiceJob(kSeat, job);
-  EXPECT_EQ(ByValue(job->blocked), 1);
-  EXPECT_EQ(ByValue(job->done), 0);
-  tagJob* learn = Job(LEARN_TECH, {hydroponics});
-  ASSERT_NE(learn, nullptr);
-  EXPECT_EQ(ByValue(learn->minister), ECONOMIC_MIN);
-  EXPECT_EQ(ByValue(learn->priority), 25);
+  ExpectWaitsToLearn(job, hydroponics, ECONOMIC_MIN, 25);
 }
 
 TEST_F(BuildingJobsTest, BuildingWithNothingLeftToLearnOrGoneFinishesItsJob) {
@@ -565,8 +568,7 @@ TEST_F(BuildingJobsTest, CreateJobGetsTechnologyAndMaterialsThenStartsAndHandsOv
 
   tagJob* job = SpawnCreateBldgJob(kSeat, LABOR_MIN, 45, type, -1, 0, 0);
   ServiceJob(kSeat, job);
-  EXPECT_EQ(ByValue(job->blocked), 1);
-  EXPECT_NE(Job(LEARN_TECH, {cost.tech}), nullptr);
+  ExpectWaitsToLearn(job, cost.tech, LABOR_MIN, 45);
 
   // Known, but the treasury is empty: every part of the price is asked for.
   Learn(cost.tech);
@@ -597,6 +599,38 @@ TEST_F(BuildingJobsTest, CreateJobGetsTechnologyAndMaterialsThenStartsAndHandsOv
   tagJob* build = Job(BUILD_BLDG, {1, 14});
   ASSERT_NE(build, nullptr);
   EXPECT_EQ(ByValue(build->priority), 45);
+}
+
+TEST_F(BuildingJobsTest, CreateJobThatWaitsLeavesTheGameAsItFoundIt) {
+  // Sites weighed in two territories against a front behind empty land, the price estimated with
+  // imports from the stocked territory, and nothing affordable.
+  World({{.terrain = 1, .owner = kSeat, .population = 500},
+         {.terrain = 1, .owner = kSeat, .population = 500},
+         {.terrain = 1},
+         {.terrain = 1, .owner = kEnemy, .population = 300}});
+  Learn(buildingStats[HOSPITAL].techPre);
+  FillStocks(1, 0);
+  FillStocks(2, 10000);
+  SetCredits(kSeat, 0);
+  territory[4].flags |= 512 << kSeat;  // someone else's mark stays; the empty land gets none
+  struct Saved {
+    std::array<uint8_t, offsetof(tagTer, healing)> bytes;
+  };
+  std::vector<Saved> before(NUM_TERRITORY_RECORDS);
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    std::memcpy(before[n].bytes.data(), &territory[n], before[n].bytes.size());
+  }
+  const PLAYER seat = player[kSeat];
+  const GeneratorState generator = SaveGenerator();
+
+  tagJob* job = SpawnCreateBldgJob(kSeat, LABOR_MIN, 45, HOSPITAL, -1, 0, 0);
+  ServiceJob(kSeat, job);
+  EXPECT_EQ(ByValue(job->blocked), 1);
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    EXPECT_EQ(std::memcmp(before[n].bytes.data(), &territory[n], before[n].bytes.size()), 0) << n;
+  }
+  EXPECT_EQ(std::memcmp(&seat, &player[kSeat], sizeof seat), 0);
+  EXPECT_EQ(SaveGenerator(), generator);
 }
 
 TEST_F(BuildingJobsTest, NothingIsBuiltAtSeaBeforeAFort) {

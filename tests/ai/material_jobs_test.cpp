@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "ai/computer_player.h"
 #include "ai/facilities.h"
 #include "ai/job_queue.h"
+#include "commands/command_layer.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
@@ -18,6 +20,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "support/command_recorder.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
@@ -34,13 +37,15 @@ constexpr int kForeign = 4;
 
 tagTer* T(int n) { return &territory[n]; }
 
-int SlotOf(tagBuilding* b, int task) { return GetTask(b, task); }
 int WorkersOn(tagBuilding* b, int task) {
   const int slot = GetTask(b, task);
   return slot < 0 ? 0 : WorkersOf(b).labor[slot];
 }
 int Flags(const tagBuilding* b) { return b->flags; }
 int Population(int t) { return territory[t].population; }
+
+void SwitchOff(tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_ON); }
+void MarkTried(tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags | AI_BLDG_TRIED_TAG); }
 
 // Gives b an upgrade slot (slot 0), as an upgrading building has.
 void GiveUpgradeSlot(tagBuilding* b) {
@@ -137,7 +142,7 @@ TEST_F(MaterialJobsTest, EveryTaskIsOfferedByTheBuildingRaisedForIt) {
   for (int m = 0; m < TOTAL_MATERIALS; ++m) EXPECT_NE(task2bldg[material2task[m]], 0) << m;
 }
 
-// --- materials on hand ----------------------------------------------------------------------------
+// --- materials on hand ---------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, MetalValueWeighsTheMetalsOverTheWholeEmpire) {
   struct Row {
@@ -159,7 +164,7 @@ TEST_F(MaterialJobsTest, MetalValueWeighsTheMetalsOverTheWholeEmpire) {
   }
 }
 
-// --- the GET_MATERIAL service ---------------------------------------------------------------------
+// --- the GET_MATERIAL service --------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, DemandAlreadyMetBlocksAndIsGoneAfterThePass) {
   HouseEveryone();
@@ -252,7 +257,7 @@ TEST_F(MaterialJobsTest, DemandThatCannotBePlacedAsksForTechnologyOrBuilding) {
   }
 }
 
-// --- metals ----------------------------------------------------------------------------------------
+// --- metals --------------------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, IronDemandTriesTheMetalsWhoseInputsAreOnHand) {
   for (const int tech : {TRIIDIUM_TECH, ENDURIUM_TECH, METALLURGY}) Know(tech);
@@ -308,7 +313,7 @@ TEST_F(MaterialJobsTest, IronDemandPlacesOnTheFirstMetalThatTakesAWorker) {
   EXPECT_TRUE(JobsOfKind(kSeat, CREATE_BLDG).empty());
 }
 
-// --- stockpiles ------------------------------------------------------------------------------------
+// --- stockpiles ----------------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, StockpileTakesAWorkerEachServiceAndNeverFinishes) {
   HouseEveryone();
@@ -345,7 +350,7 @@ TEST_F(MaterialJobsTest, IronStockpileFeedsTheBestMetalAndIron) {
   EXPECT_EQ(idle->blocked, 1);
 }
 
-// --- the producer search ---------------------------------------------------------------------------
+// --- the producer search -------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, BestProducerSkipsWhatCannotTakeTheWork) {
   struct Row {
@@ -356,11 +361,9 @@ TEST_F(MaterialJobsTest, BestProducerSkipsWhatCannotTakeTheWork) {
   };
   const Row rows[] = {
       {"as placed", [](tagBuilding*) {}, 0, true},
-      {"switched off", [](tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags & ~BLDG_FLAG_ON); },
-       0, false},
-      {"already tried", [](tagBuilding* b) { b->flags = static_cast<int16_t>(b->flags | AI_BLDG_TRIED_TAG); },
-       0, false},
-      {"full", [](tagBuilding* b) { SetWorkers(b, SlotOf(b, GROW_FOOD), MaxLabor(b)); }, 0, false},
+      {"switched off", SwitchOff, 0, false},
+      {"already tried", MarkTried, 0, false},
+      {"full", [](tagBuilding* b) { SetWorkers(b, GetTask(b, GROW_FOOD), MaxLabor(b)); }, 0, false},
       {"upgrading", GiveUpgradeSlot, 0, false},
       {"upgrading, second search", GiveUpgradeSlot, 1, true},
       {"another seat's", [](tagBuilding* b) { b->tNum = kForeign; }, 0, false},
@@ -379,7 +382,7 @@ TEST_F(MaterialJobsTest, BestProducerSkipsWhatCannotTakeTheWork) {
   // Housing takes people even when full; a named territory limits the search.
   ClearBuildingRecords();
   tagBuilding* house = Place(kHome, HOUSING, 0);
-  SetWorkers(house, SlotOf(house, HOUSE_PEOPLE), MaxLabor(house));
+  SetWorkers(house, GetTask(house, HOUSE_PEOPLE), MaxLabor(house));
   EXPECT_EQ(FindBestProducer(kSeat, HOUSE_PEOPLE, nullptr, 0), house);
   tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
   EXPECT_EQ(FindBestProducer(kSeat, GROW_FOOD, T(kFarmland), 0), nullptr);
@@ -425,7 +428,7 @@ TEST_F(MaterialJobsTest, ProducerWithQueuedUnitsIsTheLastResort) {
 
   // Placement takes the idle factory while it has room and only then the busy one.
   ClearAIBldgTags();
-  SetWorkers(idle, SlotOf(idle, TRADE), MaxLabor(idle) - 1);
+  SetWorkers(idle, GetTask(idle, TRADE), MaxLabor(idle) - 1);
   EXPECT_GT(AssignTaskLabor(kSeat, nullptr, TRADE, 1, 1, 0), 0);
   EXPECT_EQ(WorkersOn(idle, TRADE), MaxLabor(idle));
   EXPECT_EQ(WorkersOn(busy, TRADE), 0);
@@ -433,13 +436,14 @@ TEST_F(MaterialJobsTest, ProducerWithQueuedUnitsIsTheLastResort) {
   EXPECT_EQ(WorkersOn(busy, TRADE), 1);
 }
 
-// --- placing workers -------------------------------------------------------------------------------
+// --- placing workers -----------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, AssignTaskLaborPlacesUpToTheLimitAndLeavesNoTags) {
   HouseEveryone();
   tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
   tagBuilding* farmlandFarm = Place(kFarmland, FARMBLDG1, 8);
-  const int perWorker = PartialProduction(&player[kSeat], T(kHome), 8, SlotOf(homeFarm, GROW_FOOD), 1);
+  const int perWorker =
+      PartialProduction(&player[kSeat], T(kHome), 8, GetTask(homeFarm, GROW_FOOD), 1);
   ASSERT_GT(perWorker, 0);
 
   // Three workers at most, far more food wanted: exactly three move, all from one territory's
@@ -507,7 +511,7 @@ TEST_F(MaterialJobsTest, FillCriticalBuildingRefusesWhatItCannotStaff) {
   EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
 }
 
-// --- people to spare -------------------------------------------------------------------------------
+// --- people to spare -----------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, SpareLabourRules) {
   struct Row {
@@ -545,7 +549,7 @@ TEST_F(MaterialJobsTest, SpareLabourComesFromTheFirstHousedTerritoryOfTheRing) {
   HouseEveryone();
   // Territory 1's housing is empty, so 2 gives; a destination never gives to itself.
   tagBuilding* homeHousing = BuildingAt(T(kHome), 0);
-  SetWorkers(homeHousing, SlotOf(homeHousing, HOUSE_PEOPLE), 0);
+  SetWorkers(homeHousing, GetTask(homeHousing, HOUSE_PEOPLE), 0);
   EXPECT_EQ(FindSpareLabor(kSeat, T(kOutpost), tLoop), T(kFarmland));
   EXPECT_EQ(FindSpareLabor(kSeat, T(kFarmland), tLoop), nullptr);
   // Only the seat's own ring: seat 2's crowded territory is not in it.
@@ -560,7 +564,7 @@ TEST_F(MaterialJobsTest, FindLaborUsesHousingFirstAndThenBringsPeople) {
   EXPECT_EQ(Population(kOutpost), 100);
 
   tagBuilding* housing = BuildingAt(T(kOutpost), 0);
-  SetWorkers(housing, SlotOf(housing, HOUSE_PEOPLE), 0);
+  SetWorkers(housing, GetTask(housing, HOUSE_PEOPLE), 0);
   struct Row {
     const char* name;
     int credits;
@@ -585,7 +589,7 @@ TEST_F(MaterialJobsTest, FindLaborUsesHousingFirstAndThenBringsPeople) {
   }
 }
 
-// --- unit labour -----------------------------------------------------------------------------------
+// --- unit labour ---------------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, BuildUnitsLabourGoesToAProducerOfTheQueue) {
   HouseEveryone();
@@ -604,16 +608,17 @@ TEST_F(MaterialJobsTest, BuildUnitsLabourGoesToAProducerOfTheQueue) {
   EXPECT_EQ(WorkersOn(factory, BUILD_UNITS), 2);
 }
 
-// --- the whole empire ------------------------------------------------------------------------------
+// --- the whole empire ----------------------------------------------------------------------------
 
 TEST_F(MaterialJobsTest, EmpireLabourGoesHomeOnlyInTheRing) {
   HouseEveryone();
   tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
   tagBuilding* foreignFarm = Place(kForeign, FARMBLDG1, 8);
   const int homeHoused = CountHousingLabor(T(kHome));
-  SetWorkers(homeFarm, SlotOf(homeFarm, GROW_FOOD), 2);
-  SetWorkers(BuildingAt(T(kHome), 0), SlotOf(BuildingAt(T(kHome), 0), HOUSE_PEOPLE), homeHoused - 2);
-  SetWorkers(foreignFarm, SlotOf(foreignFarm, GROW_FOOD), 2);
+  SetWorkers(homeFarm, GetTask(homeFarm, GROW_FOOD), 2);
+  tagBuilding* homeHousing = BuildingAt(T(kHome), 0);
+  SetWorkers(homeHousing, GetTask(homeHousing, HOUSE_PEOPLE), homeHoused - 2);
+  SetWorkers(foreignFarm, GetTask(foreignFarm, GROW_FOOD), 2);
   const int ringHoused = CountHousingLabor(kSeat, tLoop);
   EXPECT_EQ(ringHoused, CountHousingLabor(T(kHome)) + CountHousingLabor(T(kFarmland)) +
                             CountHousingLabor(T(kOutpost)));
@@ -644,6 +649,70 @@ TEST_F(MaterialJobsTest, ForceUsefulLabourFillsTheBackupTasksInOrder) {
   EXPECT_EQ(WorkersOn(farm, GROW_FOOD), housed - MaxLabor(factory));
   EXPECT_EQ(CountHousingLabor(T(kHome)), 0);
   EXPECT_EQ(TotalLabor(foreignFactory), 0);
+}
+
+// The command that sends a territory's workers home.
+constexpr int kResetLaborCode = 28;
+
+// Workers of every building of territory t, housing included.
+int WorkersIn(int t) {
+  int sum = 0;
+  for (tagBuilding& b : building) {
+    if (b.type != 0 && b.tNum == t) sum += TotalLabor(&b);
+  }
+  return sum;
+}
+
+TEST_F(MaterialJobsTest, TurnSendsWorkersHomeAndTheStockpilesPlaceThemAgain) {
+  HouseEveryone();
+  tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* mine = Place(kHome, MINEBLDG1, 20);
+  tagBuilding* farmlandFarm = Place(kFarmland, FARMBLDG1, 8);
+  // Last turn's placement: two of the farmland's three workers on its farm.
+  tagBuilding* farmlandHousing = BuildingAt(T(kFarmland), 0);
+  SetWorkers(farmlandHousing, GetTask(farmlandHousing, HOUSE_PEOPLE), 1);
+  SetWorkers(farmlandFarm, GetTask(farmlandFarm, GROW_FOOD), 2);
+  int workers[5] = {};
+  for (int t = 1; t <= 4; ++t) workers[t] = WorkersIn(t);
+  SpawnStockpileJob(kSeat, LABOR_MIN, 20, FOOD, 0);
+  SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10, IRON, 0);
+
+  uint8_t firstTurn[sizeof building] = {};
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    CommandRecorder recorder;
+    EmpireLaborToHousing(kSeat, tLoop);
+    EXPECT_EQ(WorkersOn(farmlandFarm, GROW_FOOD), 0);
+    ServiceAllJobs(kSeat);
+    // Every move went through the command layer, in the seat's name: a reset for each of its
+    // territories, then one reassignment for each worker placed.
+    std::vector<int> resets;
+    for (const RecordedCommand& c : recorder.Sent(kSeat, kResetLaborCode)) {
+      resets.push_back(c.territory);
+    }
+    EXPECT_EQ(resets, (std::vector<int>{kHome, kFarmland, kOutpost}));
+    EXPECT_EQ(recorder.Sent(kSeat, CMD_REASSIGN_LABOR_BY_TASK).size(),
+              static_cast<size_t>(workers[kHome] + 3));
+    EXPECT_EQ(recorder.commands().size(), resets.size() + workers[kHome] + 3) << recorder.Listing();
+    // Workers only move: every territory keeps its count.
+    for (int t = 1; t <= 4; ++t) EXPECT_EQ(WorkersIn(t), workers[t]) << t;
+    // Nobody is left idle while the farms and the mine have room.
+    EXPECT_EQ(WorkersOn(farmlandFarm, GROW_FOOD), 3);
+    EXPECT_EQ(WorkersOn(homeFarm, GROW_FOOD) + WorkersOn(mine, MINE_IRON), workers[kHome]);
+    EXPECT_GT(WorkersOn(homeFarm, GROW_FOOD), 0);
+    EXPECT_GT(WorkersOn(mine, MINE_IRON), 0);
+    // Only the outpost, which has nothing to work in, keeps its worker at home.
+    EXPECT_EQ(CountHousingLabor(kSeat, tLoop), CountHousingLabor(T(kOutpost)));
+    EXPECT_EQ(CountHousingLabor(T(kOutpost)), 1);
+    EXPECT_EQ(JobsOfKind(kSeat, STOCKPILE).size(), 2u);
+    for (const tagBuilding& b : building) EXPECT_EQ(Flags(&b) & AI_BLDG_TRIED_TAG, 0);
+    // The same turn again places the same workers.
+    if (turn == 0) {
+      std::memcpy(firstTurn, building, sizeof building);
+    } else {
+      EXPECT_EQ(std::memcmp(firstTurn, building, sizeof building), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -207,6 +207,21 @@ TEST_F(SeaTransportTest, StagePointIsOnTheShipsSeaWhereTheCargoCanWalkAboard) {
   EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), nullptr), nullptr);
 }
 
+TEST_F(SeaTransportTest, StagePointCostsWhatTheSlowerOfShipAndCargoNeeds) {
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  // The coast borders both sea territories, and the cargo waits there while the ship lies in the
+  // open sea. Ship to the own sea: 2 (out of nobody's water); cargo to it: 1. Ship staying: 0;
+  // cargo to the open sea: 2. Both cost 2: the first wins.
+  Link(kCoast, kOpenSea);
+  EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kCoast)), T(kHomeSea));
+  // The two seas swap owners: the first now costs 2 for both; the ship need not move and the
+  // cargo reaches its sea for 1.
+  territory[kHomeSea].owner = OWNER_NONE;
+  territory[kOpenSea].owner = kSeat;
+  EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kCoast)), T(kOpenSea));
+}
+
+
 TEST_F(SeaTransportTest, LandingPointIsOnTheDestinationsShoreOpenToTheForce) {
   TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
   tagArmy* ship = Unit(kOpenSea, SHIP_TRANSPORT);
@@ -233,6 +248,18 @@ TEST_F(SeaTransportTest, LandingPointIsOnTheDestinationsShoreOpenToTheForce) {
   EXPECT_EQ(FindLandingPoint(nullptr, T(kOpenSea), T(kTarget)), nullptr);
   EXPECT_EQ(FindLandingPoint(tf, nullptr, T(kTarget)), nullptr);
   EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), nullptr), nullptr);
+}
+
+TEST_F(SeaTransportTest, LandingPointCostsTheSailAndTheWalkOn) {
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  AddToTaskForce(tf, Unit(kOpenSea, SHIP_TRANSPORT));
+  // The target reaches the sea too: sailing there costs no more than to the far coast, and no
+  // walk is left.
+  Link(kTarget, kOpenSea);
+  InitContinents();
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kTarget)), T(kTarget));
+  EXPECT_EQ(FindLandingPoint(tf, T(kOpenSea), T(kEnemyHome)), T(kTarget))
+      << "one step short of the enemy's land beats two";
 }
 
 TEST_F(SeaTransportTest, RoomIsCheckedForTheGroundMembersAfterTheLeader) {
@@ -456,6 +483,84 @@ TEST_F(CrossingTest, AForceShortOfStrengthAsksForMoreAndWaits) {
   EXPECT_EQ(tf->data[0], 16);
   EXPECT_EQ(NumberOf(ship->curTerritory), kHomeSea);
   EXPECT_TRUE(InTransit(a));
+}
+
+// --- crossings that move units ---------------------------------------------------------------------
+
+// Every unit of the seat begins a new turn where it stands, with full move points.
+void NextTurn() {
+  for (tagArmy& a : armies) {
+    if (a.type == NO_UNIT || a.owner != kSeat) continue;
+    a.startTerritory = a.curTerritory;
+    a.movesLeft = unitStats[a.type].movePts;
+  }
+}
+
+TEST_F(CrossingTest, LandingNextToTheShipTakesOnlyTheCargoAshore) {
+  tagArmy* ship = Ship(kOpenSea);
+  tagArmy* a = Troop(kOpenSea, ship);
+  GetShipAndCross(tf);
+  EXPECT_EQ(NumberOf(a->curTerritory), kFarCoast);
+  EXPECT_EQ(NumberOf(ship->curTerritory), kOpenSea) << "the ship stays";
+  ExpectEndedWithCargoHome(a);
+}
+
+TEST_F(CrossingTest, TheCargoWalksAboardCrossesAndLands) {
+  tagArmy* ship = Ship(kOpenSea);
+  tagArmy* a = Troop(kInland);
+  // Turn 1: the ship comes to the own sea and the unit walks aboard there; then it sails.
+  int turns = 0;
+  while (tf->goal != NO_TF_GOAL && turns < 4) {
+    GetShipAndCross(tf);
+    NextTurn();
+    ++turns;
+    if (turns == 1) {
+      EXPECT_EQ(NumberOf(ship->curTerritory), kHomeSea);
+      EXPECT_EQ(CargoSlot(a, 0), ship) << "aboard";
+    }
+  }
+  EXPECT_LE(turns, 3);
+  EXPECT_EQ(NumberOf(a->curTerritory), kFarCoast);
+  ExpectEndedWithCargoHome(a);
+}
+
+TEST_F(SeaTransportTest, AUnitBoundOverseasJoinsATransportForceThatCarriesIt) {
+  TASK_FORCE* attack = Force(LAND_ATTACK_TF, kTarget);
+  tagArmy* a = Unit(kCoast, INFANTRY1);
+  AddToTaskForce(attack, a);
+  tagArmy* ship = Unit(kOpenSea, SHIP_TRANSPORT);
+  // No way over land: the unit becomes cargo of a new transport force bound for the target.
+  EXPECT_EQ(StageTo(a, T(kTarget), 0), 0);
+  ASSERT_TRUE(InTransit(a));
+  TASK_FORCE* tf = &taskForce[kSeat][a->aiAssignment - 1];
+  ASSERT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+  EXPECT_EQ(NumberOf(tf->dst), kTarget);
+  EXPECT_GE(FindArmyInTF(attack, a), 0) << "still listed in its own force";
+  EXPECT_EQ(FindTransportTF(kSeat, T(kTarget)), tf) << "room for more cargo";
+  EXPECT_EQ(FindTransportTF(kSeat, nullptr), nullptr);
+
+  FillTaskForce(tf);
+  ASSERT_EQ(FindUnitInTF(tf, SHIP_TRANSPORT), ship) << "the free ship leads it";
+  int turns = 0;
+  while (tf->goal != NO_TF_GOAL && turns < 4) {
+    GetShipAndCross(tf);
+    NextTurn();
+    ++turns;
+  }
+  EXPECT_EQ(tf->goal, NO_TF_GOAL);
+  EXPECT_EQ(NumberOf(a->curTerritory), kFarCoast);
+  EXPECT_FALSE(InTransit(a));
+  EXPECT_EQ(a->aiAssignment, SlotOf(attack) + 1) << "back in the attack force";
+  EXPECT_EQ(ship->aiAssignment, 0);
+}
+
+TEST_F(SeaTransportTest, AFullTransportForceIsPassedOver) {
+  TASK_FORCE* home = Force(LAND_ATTACK_TF, kTarget);
+  TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
+  for (int i = 0; i < 2; ++i) Cargo(tf, Unit(kCoast, INFANTRY1), home);
+  EXPECT_EQ(FindTransportTF(kSeat, T(kFarCoast)), tf) << "bound for the same land";
+  Cargo(tf, Unit(kCoast, INFANTRY1), home);
+  EXPECT_EQ(FindTransportTF(kSeat, T(kFarCoast)), nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/computer_player.h"
 #include "ai/task_forces.h"
+#include "ai/unit_jobs.h"
 #include "engine/military/missions.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/state/technology_list.h"
 #include "engine/state/unit_types.h"
 #include "support/labour_fixture.h"
 #include "support/task_force_world.h"
@@ -72,18 +75,18 @@ TEST_F(SpecialForceTest, ShrineSeekersGoWhereTheStatusIsUnknownUntilNoneIsLeft) 
   FindShrines(&tf);
   EXPECT_EQ(tf.goal, LAND_SHRINE_TF);
 
-  AddToTaskForce(&tf, Unit(SCOUT, 2));
+  AddToTaskForce(&tf, Unit(SCOUT, 4));
+  Shrine(1, -1);
   Shrine(3, -1);
-  Shrine(4, -1);
   FindShrines(&tf);
   EXPECT_EQ(tf.goal, LAND_SHRINE_TF);
-  EXPECT_EQ(DstOf(tf), 3) << "the nearer unknown";
+  EXPECT_EQ(DstOf(tf), 3) << "the nearer unknown, not the first";
 
   Shrine(3, 1);  // explored: a shrine
   FindShrines(&tf);
-  EXPECT_EQ(DstOf(tf), 4);
+  EXPECT_EQ(DstOf(tf), 1);
 
-  Shrine(4, 0);
+  Shrine(1, 0);
   FindShrines(&tf);
   EXPECT_EQ(tf.goal, NO_TF_GOAL);
 }
@@ -146,14 +149,48 @@ TEST_F(SpecialForceTest, ASiegeAtItsSiteKeepsTheTargetAsDestination) {
   tagArmy* missile = Unit(SIEGE_MISSILE, 5);
   PutAboard(missile, cruiser);
   AddToTaskForce(&tf, cruiser);
+  const int missileId = missile->globalID;
   SeaBesiege(&tf);
   EXPECT_EQ(tf.data[0], 2) << "never fewer than two";
   EXPECT_EQ(DstOf(tf), 6);
+  EXPECT_EQ(WhereIsUnit(missileId), 5) << "no strike while the siege is short";
 
   AddToTaskForce(&tf, Unit(DESTROYER, 5));
   SeaBesiege(&tf);
   EXPECT_EQ(tf.goal, SEA_BESIEGE_TF);
   EXPECT_EQ(DstOf(tf), 6);
+  EXPECT_EQ(WhereIsUnit(missileId), -6) << "fired from the site";
+}
+
+TEST_F(SpecialForceTest, CruisersFireTheirMissilesOnlyAtTheEnemysTarget) {
+  struct Case {
+    const char* what;
+    int targetOwner;
+    int expected;  // where the missile ends: -6 attacking the target, 5 still aboard
+  };
+  const Case cases[] = {
+      {"the enemy's sea", kForceEnemy, -6},
+      {"a target that changed hands", kForceOther, 5},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    T(6)->owner = static_cast<int8_t>(c.targetOwner);
+    TASK_FORCE& tf = Force(3, SEA_BESIEGE_TF, 6);
+    tagArmy* cruiser = Unit(SIEGE_CRUISER, 5);
+    tagArmy* missile = Unit(SIEGE_MISSILE, 5);
+    PutAboard(missile, cruiser);
+    // A transport's cargo is no missile.
+    tagArmy* ship = Unit(SHIP_TRANSPORT, 5);
+    tagArmy* troops = Unit(INFANTRY1, 5);
+    PutAboard(troops, ship);
+    AddToTaskForce(&tf, cruiser);
+    AddToTaskForce(&tf, ship);
+    const int missileId = missile->globalID;
+    const int troopsId = troops->globalID;
+    LaunchMissiles(&tf);
+    EXPECT_EQ(WhereIsUnit(missileId), c.expected) << c.what;
+    EXPECT_EQ(WhereIsUnit(troopsId), 5) << c.what;
+  }
 }
 
 TEST_F(SpecialForceTest, MineLayersNeedAColonizerOrATransportAtTheirHead) {
@@ -212,6 +249,84 @@ TEST_F(SpecialForceTest, MineLayersOnTheSpotLayAndEnd) {
 }  // namespace
 
 namespace {
+
+class TrainingTest : public SpecialForceTest {
+ protected:
+  static void Learn(int seat, int tech) {
+    technology[tech].whoKnows = static_cast<int16_t>(technology[tech].whoKnows | (1 << seat));
+  }
+  static void Forget(int tech) { technology[tech].whoKnows = 0; }
+  void TearDown() override {
+    Forget(FUSION_CANNON);
+    SpecialForceTest::TearDown();
+  }
+};
+
+TEST_F(TrainingTest, AReserveUnitIsObsoleteOnlyWhenBetterIsBuildableAndOthersOutrankIt) {
+  struct Case {
+    const char* what;
+    bool better;                // the seat can build a better artillery type
+    std::vector<int> elsewhere;  // artillery and other types in a force other than the reserve
+    std::vector<int> inReserve;  // beside the unit judged
+    int expected;
+  };
+  const Case cases[] = {
+      {"outranked and outdated", true, {ARTILLERY3}, {}, 1},
+      {"nothing better to build", false, {ARTILLERY3}, {}, 0},
+      {"nobody of its class elsewhere", true, {INFANTRY4}, {}, 0},
+      {"an equal elsewhere keeps it", true, {ARTILLERY3, ARTILLERY1}, {}, 0},
+      {"the reserve itself does not count", true, {}, {ARTILLERY3}, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Forget(FUSION_CANNON);
+    if (c.better) Learn(kForceSeat, FUSION_CANNON);
+    ASSERT_EQ(GetBestUnit(kForceSeat, UC_ARTILLERY) > ARTILLERY1, c.better) << c.what;
+    TASK_FORCE& reserve = Force(0, RESERVE_TF, 0, -1);
+    TASK_FORCE& front = Force(5, LAND_DEFEND_TF, 1, -1);
+    tagArmy* old = Unit(ARTILLERY1, 1);
+    AddToTaskForce(&reserve, old);
+    for (int type : c.inReserve) AddToTaskForce(&reserve, Unit(type, 1));
+    for (int type : c.elsewhere) AddToTaskForce(&front, Unit(type, 1));
+    EXPECT_EQ(IsArmyObsolete(kForceSeat, old), c.expected) << c.what;
+
+    // The reserve's turn disbands exactly the obsolete.
+    const int gid = old->globalID;
+    TrainUnits(&reserve);
+    EXPECT_EQ(UnitById(gid) == nullptr, c.expected == 1) << c.what;
+    if (c.expected == 1) {
+      EXPECT_EQ(TaskForceMember(&reserve, 0), nullptr) << c.what;
+    }
+  }
+}
+
+TEST_F(TrainingTest, MembersTrainAtACentreOrWaitInTheSafestOwnTerritory) {
+  T(4)->owner = kForceSeat;
+  T(1)->ai.fTotalStr = 50;
+  T(4)->ai.fTotalStr = 10;
+  LinkMyTerritories(&player[kForceSeat], tLoop);
+  TASK_FORCE& tf = Force(3, LAND_ATTACK_TF, 3);
+  tagArmy* veteran = Unit(INFANTRY1, 2);
+  veteran->experience = 399;
+  tagArmy* recruit = Unit(INFANTRY1, 2);
+  tagArmy* missile = Unit(MISSILEUNIT1, 2);
+  for (tagArmy* a : {veteran, recruit, missile}) AddToTaskForce(&tf, a);
+
+  // No training centre anywhere: everyone able to move waits where the balance is best.
+  TrainUnits(&tf);
+  EXPECT_EQ(veteran->curTerritory.value, 1u);
+  EXPECT_EQ(recruit->curTerritory.value, 1u);
+  EXPECT_EQ(missile->curTerritory.value, 2u) << "missiles stay on their pads";
+  EXPECT_EQ(FindArmyTrainingSite(recruit), nullptr);
+
+  // A training centre in the weaker territory draws the recruit, not the veteran.
+  PlaceBuildingRecord(4, MILITARY_CENTER, 8);
+  for (tagArmy* a : {veteran, recruit}) a->startTerritory = a->curTerritory;
+  EXPECT_EQ(FindArmyTrainingSite(recruit), T(4));
+  TrainUnits(&tf);
+  EXPECT_EQ(veteran->curTerritory.value, 1u);
+  EXPECT_NE(recruit->curTerritory.value, 1u) << "on its way to the centre";
+}
 
 TEST_F(SpecialForceTest, ShamansIgnoreOwnLandTheyCannotReach) {
   T(7)->owner = kForceSeat;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/economy_ministers.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
 #include "engine/economy/buildings.h"
@@ -19,8 +20,12 @@
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "commands/capsule.h"
+#include "commands/command_layer.h"
+#include "support/fake_transport.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
+#include "support/net_world_fixture.h"
 #include "support/production_fixture.h"
 
 namespace {
@@ -197,7 +202,7 @@ TEST_F(TechJobsTest, LearnTechForTheProjectWithoutLabsAsksTheTechMinisterForAUni
 TEST_F(TechJobsTest, LearnTechForTheProjectPutsIdlePeopleOnResearch) {
   tagJob* job = SpawnLearnTechJob(kSeat, TECH_MIN, 30, METALLURGY, 0);
   player[kSeat].curTechProject = METALLURGY;
-  PlaceBuildingRecord(kHome, HOUSING, 20);
+  Staff(PlaceBuildingRecord(kHome, HOUSING, 20), HOUSE_PEOPLE, 4);  // idle, housed workers
   PlaceBuildingRecord(kHome, RESEARCH1, 0);
   const int before = CountEmpireProduction(kSeat, RESEARCH_TECH, 0);
   const Outcome out = Service(ServiceLearnTechJob, job);
@@ -237,6 +242,39 @@ TEST_F(TechJobsTest, NoJobForATechnologyTheRaceMayNeverResearch) {
   EXPECT_NE(SpawnLearnTechJob(kSeat, TECH_MIN, 10, 3, 1), nullptr);
   player[kSeat].race = MAUG;
   EXPECT_NE(SpawnLearnTechJob(kSeat, TECH_MIN, 10, 2, 1), nullptr);
+}
+
+// A computer seat played on the master of a network game: a research command that does not go
+// out leaves the project unset, and the job waits instead of asking again and again in the pass.
+TEST(LearnTechOnTheMaster, ACommandThatChangedNothingBlocksTheJob) {
+  constexpr int kComputer = 2;
+  gameTurn = 2;
+  numPlayers = 3;
+  FakeTransport fake{true};
+  JoinNetGame(0);
+  for (int p = 1; p < 3; ++p) playerRefs[p] = SeatPeer(p);
+  player[kComputer].controller = CONTROLLER_FIRST_COMPUTER;
+  InitTech();
+  player[kComputer].curTechProject = NO_TECH;
+  ASSERT_EQ(GetFirstLegalTech(kComputer, METALLURGY), METALLURGY);
+
+  // The game ends while a capsule waits to be read: the command is dropped.
+  fake.QueueGeneric(SeatPeer(1), false, CMD_TURN_DONE, C_GENERIC{1, 2, 0, 0, 0, 0});
+  gameOver = 1;
+  tagJob* job = SpawnLearnTechJob(kComputer, TECH_MIN, 30, METALLURGY, 0);
+  ServiceLearnTechJob(kComputer, job);
+  EXPECT_EQ(player[kComputer].curTechProject, NO_TECH);
+  EXPECT_EQ(job->blocked, 1);
+  EXPECT_EQ(job->done, 0);
+
+  // Accepted, the project is set and the job goes on.
+  gameOver = 0;
+  job->blocked = 0;
+  ServiceLearnTechJob(kComputer, job);
+  EXPECT_EQ(player[kComputer].curTechProject, METALLURGY);
+  EXPECT_EQ(job->blocked, 0);
+  EXPECT_EQ(job->done, 0);
+  CleanUpJobs();
 }
 
 // --- territory jobs --------------------------------------------------------------------------------
@@ -282,28 +320,46 @@ TEST_F(TechJobsTest, PopulationJobEndsOnceCloningFillsTheTerritory) {
   EXPECT_FALSE(Service(ServicePopulationJob, job).done);
 }
 
-TEST_F(TechJobsTest, PopulationJobAsksForTechnologyThenACloningCenter) {
-  PlaceBuildingRecord(kHome, HOUSING, 20);
-  PlaceBuildingRecord(kHome, HOUSING2, 22);
-  ASSERT_GT(MaxPop(Home()), Home()->population);
-  tagJob* job = SpawnPopulationJob(kSeat, LABOR_MIN, 20, kHome, 0);
-  Outcome out = Service(ServicePopulationJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_EQ(out.spawned, (std::vector<JobKey>{{LEARN_TECH, CLONING, 0, 0}}));
+// Cloning and healing ask step by step: the technology, then the building, then they wait for it.
+TEST_F(TechJobsTest, PopulationAndPlagueJobsAskForTechnologyThenTheirBuilding) {
+  using Spawner = tagJob* (*)(int, MINISTERS, int, int, int);
+  using Routine = void (*)(int, tagJob*);
+  struct Kind {
+    const char* what;
+    Spawner spawn;
+    Routine routine;
+    int tech, type, task;
+  };
+  const std::vector<Kind> kinds = {
+      {"cloning", SpawnPopulationJob, ServicePopulationJob, CLONING, CLONING_CENTER, CLONE},
+      {"plague", SpawnHealPlagueJob, ServiceHealPlagueJob, ADVANCED_MEDICINE, HOSPITAL,
+       HEAL_MILITIA}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    PlaceBuildingRecord(kHome, HOUSING, 20);  // room for more people
+    PlaceBuildingRecord(kHome, HOUSING2, 22);
+    ASSERT_GT(MaxPop(Home()), Home()->population);
+    tagJob* job = k.spawn(kSeat, LABOR_MIN, 20, kHome, 0);
+    Outcome out = Service(k.routine, job);
+    EXPECT_TRUE(out.blocked);
+    EXPECT_EQ(out.spawned, (std::vector<JobKey>{{LEARN_TECH, k.tech, 0, 0}}));
 
-  Learn(CLONING);
-  job->blocked = 0;
-  out = Service(ServicePopulationJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_EQ(out.spawned, (std::vector<JobKey>{{CREATE_BLDG, CLONING_CENTER, kHome, CLONE}}));
+    Learn(k.tech);
+    job->blocked = 0;
+    out = Service(k.routine, job);
+    EXPECT_TRUE(out.blocked);
+    EXPECT_EQ(out.spawned, (std::vector<JobKey>{{CREATE_BLDG, k.type, kHome, k.task}}));
+    EXPECT_EQ(FindSpawned(CREATE_BLDG, k.type)->minister, LABOR_MIN);
 
-  // A centre still being built is waited for.
-  CleanUpJobs();
-  PlaceBuildingRecord(kHome, CLONING_CENTER, 0, 50);
-  job = SpawnPopulationJob(kSeat, LABOR_MIN, 20, kHome, 0);
-  out = Service(ServicePopulationJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_TRUE(out.spawned.empty());
+    // A building still under construction is waited for.
+    CleanUpJobs();
+    PlaceBuildingRecord(kHome, k.type, 0, 50);
+    job = k.spawn(kSeat, LABOR_MIN, 20, kHome, 0);
+    out = Service(k.routine, job);
+    EXPECT_TRUE(out.blocked);
+    EXPECT_TRUE(out.spawned.empty());
+  }
 }
 
 TEST_F(TechJobsTest, MoraleJobEndsAtFullMoraleOrFullCulture) {
@@ -346,32 +402,14 @@ TEST_F(TechJobsTest, MoraleJobAsksForACulturalCenterUnlessTwoStand) {
   EXPECT_TRUE(out.spawned.empty());
 }
 
-TEST_F(TechJobsTest, PlagueJobEndsWhenHealingRunsAndOtherwiseAsksStepByStep) {
-  tagJob* job = SpawnHealPlagueJob(kSeat, LABOR_MIN, 20, kHome, 0);
-  Outcome out = Service(ServiceHealPlagueJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_EQ(out.spawned, (std::vector<JobKey>{{LEARN_TECH, ADVANCED_MEDICINE, 0, 0}}));
-
+TEST_F(TechJobsTest, PlagueJobEndsOnceHealingRuns) {
   Learn(ADVANCED_MEDICINE);
-  job->blocked = 0;
-  out = Service(ServiceHealPlagueJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_EQ(out.spawned, (std::vector<JobKey>{{CREATE_BLDG, HOSPITAL, kHome, HEAL_MILITIA}}));
-
-  CleanUpJobs();
-  tagBuilding* hospital = PlaceBuildingRecord(kHome, HOSPITAL, 0, 30);
-  job = SpawnHealPlagueJob(kSeat, LABOR_MIN, 20, kHome, 0);
-  out = Service(ServiceHealPlagueJob, job);
-  EXPECT_TRUE(out.blocked);
-  EXPECT_TRUE(out.spawned.empty());
-
-  // Once the hospital works, the job is over.
-  ClearBuildingRecords();
-  hospital = PlaceBuildingRecord(kHome, HOSPITAL, 0);
-  Staff(hospital, HEAL_MILITIA, 1);
+  Staff(PlaceBuildingRecord(kHome, HOSPITAL, 0), HEAL_MILITIA, 1);
   ASSERT_GT(CountTerrProduction(Home(), HEAL_MILITIA, 0), 0);
-  job->blocked = 0;
-  EXPECT_TRUE(Service(ServiceHealPlagueJob, job).done);
+  tagJob* job = SpawnHealPlagueJob(kSeat, LABOR_MIN, 20, kHome, 0);
+  const Outcome out = Service(ServiceHealPlagueJob, job);
+  EXPECT_TRUE(out.done);
+  EXPECT_TRUE(out.spawned.empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/military/missions.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "support/analysis_fixture.h"
 #include "support/command_recorder.h"
 #include "support/fake_transport.h"
 #include "support/net_world_fixture.h"
@@ -26,8 +27,6 @@
 #include "support/unit_fixture.h"
 
 namespace {
-
-constexpr int kSetTaxCode = 35;
 
 int ContinentOf(int t) { return static_cast<uint8_t>(territory[t].continent); }
 
@@ -105,6 +104,12 @@ TEST_F(TwoIslands, TheRecorderNamesTheSeatTheCommandAndTheTerritoryItIsAbout) {
   SendQueueUnit(&territory[kNearHome], &player[kIslandComputer], COLONIZER);
   SendStartConstruction(&territory[kNearCoast], HOUSING, 3);
   SendSetTaxRate(kIslandComputer, 3);
+  tagBuilding* shipyard = nullptr;
+  for (tagBuilding& b : building) {
+    if (b.type == PORTBLDG1) shipyard = &b;
+  }
+  ASSERT_NE(shipyard, nullptr);
+  SendBuildingFlags(&territory[kNearCoast], shipyard);
 
   struct Expected {
     std::string kind;
@@ -118,6 +123,7 @@ TEST_F(TwoIslands, TheRecorderNamesTheSeatTheCommandAndTheTerritoryItIsAbout) {
       {"QueueUnit", COLONIZER, kNearHome},
       {"StartConstruction", (HOUSING << 8) | kNearCoast, kNearCoast},
       {"SetTax", 3, 0},
+      {"BuildingFlags", shipyard->globalID, kNearCoast},
   };
   const std::vector<RecordedCommand> sent = recorder.Sent(kIslandComputer);
   ASSERT_EQ(sent.size(), expected.size()) << recorder.Listing();
@@ -172,10 +178,16 @@ TEST(CommandRecorderNet, TheMastersCommandIsRecordedOnceWithTheSameWordsAsWithou
 
 // --- the driver ------------------------------------------------------------------------------
 
+// The seat has something to do (a force to fill: a Colonizer to order), and does it through its
+// commands, without a draw from the generator every machine shares.
 TEST_F(TwoIslands, APartialTurnRunsItsStepsInOrderAndDrawsNothingFromTheGameGenerator) {
+  ASSERT_NE(CreateTaskForce(kIslandComputer, -1, -1, &territory[kNearFree], LAND_EXPAND_TF, 1000),
+            nullptr);
+  CommandRecorder recorder;
   const uint32_t lo = MyRandLow();
   const uint32_t hi = MyRandHigh();
   const std::vector<std::string> steps = PlayPartialTurn(kIslandComputer);
+  EXPECT_FALSE(recorder.Sent(kIslandComputer).empty());
   EXPECT_EQ(steps, (std::vector<std::string>{"LinkMyTerritories", "AnalyzeWorld",
                                              "EmpireLaborToHousing", "SpawnMaintainanceJobs",
                                              "ServiceAllJobs", "ProcessTaskForces"}));
@@ -222,9 +234,10 @@ int SlotOf(const TASK_FORCE* tf) {
 }
 
 // A force to settle the free territory beside the computer seat's home: it has no colonist yet,
-// so its job gets one made in the city, walks it over and settles.
-TEST_F(TwoIslands, DISABLED_ASettlingForceMakesAColonizerWalksItOverAndSettles) {
-  constexpr int kTurns = 8;
+// so its job gets one made in the city, walks it over and settles. (It takes two turns: the
+// Colonizer is made at the end of the first.)
+TEST_F(TwoIslands, ASettlingForceMakesAColonizerWalksItOverAndSettlesWithinFourTurns) {
+  constexpr int kTurns = 4;
   CommandRecorder recorder;
   TASK_FORCE* tf = CreateTaskForce(kIslandComputer, -1, -1, &territory[kNearFree], LAND_EXPAND_TF,
                                    1000);
@@ -252,21 +265,24 @@ TEST_F(TwoIslands, DISABLED_ASettlingForceMakesAColonizerWalksItOverAndSettles) 
 }
 
 // Infantry told to hold the unowned far coast cannot walk there: it joins a transport force as
-// cargo, the ship waiting in the strait carries it over, it lands, and the transport force ends
-// while the infantry's own force goes on.
-TEST_F(TwoIslands, DISABLED_InfantryBoundAcrossTheSeaIsCarriedOverAndTheTransportForceEnds) {
-  constexpr int kTurns = 8;
+// cargo, the ship waiting in the strait takes it aboard, it lands, and the transport force ends
+// while the infantry's own force goes on. (Three turns: the force forms and takes the ship, the
+// infantry boards, it lands.)
+TEST_F(TwoIslands, InfantryBoundAcrossTheSeaIsCarriedOverWithinFiveTurnsAndTheTransportForceEnds) {
+  constexpr int kTurns = 5;
   tagArmy* infantry = PlaceUnitRecord(kNearCoast, kIslandComputer, INFANTRY1);
-  tagArmy* ship = PlaceUnitRecord(kStrait, kIslandComputer, SHIP_TRANSPORT);
+  tagArmy* ship = PlaceAnalysisUnit(kStrait, kIslandComputer, SHIP_TRANSPORT);  // an invader there
   ASSERT_NE(infantry, nullptr);
   ASSERT_NE(ship, nullptr);
   const int infantryId = infantry->globalID;
+  const int shipId = ship->globalID;
   TASK_FORCE* defend = CreateTaskForce(kIslandComputer, -1, -1, &territory[kFarCoast],
                                        LAND_DEFEND_TF, 1000);
   ASSERT_NE(defend, nullptr);
   AddToTaskForce(defend, infantry);
   const int defendSlot = SlotOf(defend);
 
+  CommandRecorder recorder;
   PartialTurnDriver driver(kIslandComputer);
   bool carriedInTransit = false;  // the infantry was cargo of a transport force at some point
   driver.afterSeatTurn = [&] {
@@ -288,6 +304,7 @@ TEST_F(TwoIslands, DISABLED_InfantryBoundAcrossTheSeaIsCarriedOverAndTheTranspor
   });
 
   SCOPED_TRACE("after " + std::to_string(played) + " turns");
+
   EXPECT_TRUE(carriedInTransit);
   const int where = WhereIsUnit(infantryId);
   ASSERT_NE(where, 0) << "the infantry is gone";
@@ -299,6 +316,16 @@ TEST_F(TwoIslands, DISABLED_InfantryBoundAcrossTheSeaIsCarriedOverAndTheTranspor
   EXPECT_EQ(ByValue(a->aiAssignment), defendSlot + 1);
   EXPECT_EQ(a->flags & ARMY_IN_TRANSIT, 0);
   EXPECT_GE(FindArmyInTF(&taskForce[kIslandComputer][defendSlot], a), 0);
+  // The ship is free again.
+  const tagArmy* s = UnitById(shipId);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ByValue(s->aiAssignment), 0);
+  // The seat moved the infantry itself, through its commands: aboard in the strait, then ashore.
+  std::vector<int> infantryMoves;
+  for (const RecordedCommand& c : recorder.Sent(kIslandComputer, CMD_MOVE_UNIT)) {
+    if (c.item == infantryId) infantryMoves.push_back(c.data[0]);
+  }
+  EXPECT_EQ(infantryMoves, (std::vector<int>{kStrait, kFarCoast})) << recorder.Listing();
   EXPECT_EQ(PoolFault(), nullptr);
 }
 

@@ -480,6 +480,22 @@ TEST_F(UnitJobsTest, ShipWithoutASafePortWaits) {
   EXPECT_TRUE(Jobs(CREATE_BLDG).empty());
 }
 
+TEST_F(UnitJobsTest, BuildUnitPutsAnIdleWorkerOnTheQueueAndStaysOpen) {
+  Queued(1, INFANTRY1);
+  SetHeadLabor(Queue(1, LAND_QUEUE), 30000);
+  tagBuilding* factory = BuildingAt(&territory[1], 14);
+  ASSERT_NE(factory, nullptr);
+  for (int s = 0; s < 5; ++s) SetWorkers(factory, s, 0);
+  SetWorkers(BuildingAt(&territory[1], 0), 1, 4);  // idle people in the housing
+  const int before = TotalUnitLabor(&territory[1], LAND_QUEUE);
+  tagJob* job = Job(BUILD_UNIT, {1, INFANTRY1, -1});
+  ServiceBuildUnitJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 0);
+  EXPECT_EQ(job->done, 0);
+  EXPECT_GT(TotalUnitLabor(&territory[1], LAND_QUEUE), before);
+  EXPECT_TRUE(Jobs(CREATE_BLDG).empty());
+}
+
 TEST_F(UnitJobsTest, BuildUnitWithAFullProducerAsksForAnother) {
   Queued(1, INFANTRY1);
   tagBuilding* factory = BuildingAt(&territory[1], 14);
@@ -512,6 +528,18 @@ TEST_F(UnitJobsTest, MaintainUnitAsksForTheNextTypesTechnologyAndEndsWithoutTrai
   ServiceMaintainUnitJob(kSeat, job);
   EXPECT_EQ(job->done, 1);
   EXPECT_EQ(Jobs(LEARN_TECH), (std::vector<JobView>{{LEARN_TECH, SURFACE_AIR_MISSILES, 0, 0}}));
+}
+
+TEST_F(UnitJobsTest, MaintainUnitPutsAWorkerOnTrainingAndStaysOpen) {
+  PlaceBuildingRecord(1, MILITARY_CENTER, 30);
+  SetWorkers(BuildingAt(&territory[1], 0), 1, 4);  // idle people in the housing
+  tagArmy* a = PlaceUnitRecord(1, kSeat, INFANTRY4);
+  ASSERT_EQ(CanTrain(a), 1);
+  tagJob* job = Job(MAINTAIN_UNIT, {a->globalID});
+  ServiceMaintainUnitJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 0);
+  EXPECT_EQ(job->done, 0);
+  EXPECT_GT(CountTerrProduction(&territory[1], TRAIN_UNITS, 0), 0);
 }
 
 TEST_F(UnitJobsTest, MaintainUnitWaitsWhenTheCentreAlreadyTrainsEnough) {
@@ -634,6 +662,26 @@ TEST_F(FillForceTest, FreeSlotsAndTheReserveNeedNothing) {
     EXPECT_EQ(job->done, 1) << slot;
   }
   EXPECT_TRUE(Jobs(CREATE_UNIT).empty());
+}
+
+TEST_F(FillForceTest, OnePassTurnsAnEmptyForceIntoAQueuedUnitWithWorkers) {
+  Force(6, LAND_DEFEND_TF, 1, 1);
+  SetWorkers(BuildingAt(&territory[1], 0), 1, 4);  // idle people in the housing
+  tagBuilding* factory = BuildingAt(&territory[1], 14);
+  ASSERT_NE(factory, nullptr);
+  for (int s = 0; s < 5; ++s) SetWorkers(factory, s, 0);
+  SpawnTaskforceJob(kSeat, WAR_MIN, 40, 6, 0);
+  ServiceAllJobs(kSeat);
+  // The force asked for a trooper, the request queued and paid for one in the only factory,
+  // and its build job put people to work on it.
+  UnitList* q = Queue(1, LAND_QUEUE);
+  ASSERT_EQ(q->Length(), 1);
+  ASSERT_EQ(q->ResetIterance(), 1);
+  EXPECT_EQ(q->Type(), INFANTRY1);
+  EXPECT_GT(TotalUnitLabor(&territory[1], LAND_QUEUE), 0);
+  EXPECT_TRUE(Jobs(CREATE_UNIT).empty());
+  EXPECT_EQ(Jobs(BUILD_UNIT), (std::vector<JobView>{{BUILD_UNIT, 1, INFANTRY1, 1}}));
+  EXPECT_EQ(Jobs(FILL_TASKFORCE), (std::vector<JobView>{{FILL_TASKFORCE, 6, 0, 0}}));
 }
 
 // --- not called by the game ------------------------------------------------------------------

@@ -12,29 +12,8 @@ namespace {
 
 CommandRecorder* listening = nullptr;
 
-// Codes whose words the recorder reads.
-constexpr int kArmyStats = 17;
-constexpr int kArmyName = 18;
-constexpr int kMoveUnit = 19;
-constexpr int kDisbandUnit = 20;
-constexpr int kStartConstruction = 21;
-constexpr int kDemolish = 22;
-constexpr int kQueueUnit = 23;
-constexpr int kUnQueueUnit = 24;
-constexpr int kBuildingTasks = 25;
-constexpr int kBuildingFlags = 26;
-constexpr int kSetPort = 27;
-constexpr int kResetLabor = 28;
-constexpr int kReassignLabor = 30;
-constexpr int kReassignLaborByTask = 31;
-constexpr int kMovePopulation = 32;
-constexpr int kAutoAssignLabor = 33;
-constexpr int kSetLocalTax = 36;
-constexpr int kTransfer = 39;
-constexpr int kSellMaterials = 42;
-constexpr int kCreateUnit = 73;
-constexpr int kCreateBuilding = 74;
-constexpr int kStatsMission = 1;  // the army-stats field that carries the mission
+// The army-stats command's field that carries the mission.
+constexpr int kStatsMission = 1;
 
 // Text commands carry a text where the generic ones carry four words.
 bool IsTextCode(int code) {
@@ -49,50 +28,64 @@ std::string KindOf(int code) {
   return name.rfind("Net", 0) == 0 ? name.substr(3) : name;
 }
 
-int UnitTerritory(int gid) {
-  const tagArmy* a = FindLiveArmy(gid);
-  return a == nullptr ? 0 : TerRefNumber(a->curTerritory);
-}
+// Where a command names the territory it is about.
+enum class TerritoryWord { kUnit, kBuilding, kItem, kItemLowByte, kItemHighByte, kD1, kD2 };
 
-int BuildingTerritory(int gid) {
-  const tagBuilding* b = FindLiveBuilding(gid);
-  return b == nullptr ? 0 : b->tNum;
-}
+struct TerritoryRule {
+  const char* kind;
+  TerritoryWord word;
+};
+
+constexpr TerritoryRule kTerritoryRules[] = {
+    {"ArmyStats", TerritoryWord::kUnit},
+    {"ArmyName", TerritoryWord::kUnit},
+    {"MoveUnit", TerritoryWord::kUnit},
+    {"DisbandUnit", TerritoryWord::kUnit},
+    {"BuildingTasks", TerritoryWord::kBuilding},
+    {"BuildingFlags", TerritoryWord::kBuilding},
+    {"StartConstruction", TerritoryWord::kItemLowByte},
+    {"DemolishBuilding", TerritoryWord::kItem},
+    {"SetPort", TerritoryWord::kItem},
+    {"ResetLabor", TerritoryWord::kItem},
+    {"ReassignLabor", TerritoryWord::kItem},
+    {"ReassignLaborByTask", TerritoryWord::kItem},
+    {"AutoAssignLabor", TerritoryWord::kItem},
+    {"SetLocalTax", TerritoryWord::kItem},
+    {"Transfer", TerritoryWord::kItemHighByte},
+    {"SellMaterials", TerritoryWord::kItemHighByte},
+    {"QueueUnit", TerritoryWord::kD1},
+    {"MovePopulation", TerritoryWord::kD1},
+    {"CreateUnit", TerritoryWord::kD1},
+    {"CreateBldg", TerritoryWord::kD1},
+    {"UnQueueUnit", TerritoryWord::kD2},
+};
 
 // The territory a command is about, read from its words while the records it names still stand.
 int TerritoryOf(const RecordedCommand& c) {
-  switch (c.code) {
-    case kArmyStats:
-    case kArmyName:
-    case kMoveUnit:
-    case kDisbandUnit:
-      return UnitTerritory(c.item);
-    case kBuildingTasks:
-    case kBuildingFlags:
-      return BuildingTerritory(c.item);
-    case kStartConstruction:
-      return c.item & 0xFF;
-    case kQueueUnit:
-    case kMovePopulation:
-    case kCreateUnit:
-    case kCreateBuilding:
-      return c.data[0];
-    case kUnQueueUnit:
-      return c.data[1];
-    case kTransfer:
-    case kSellMaterials:
-      return c.item >> 8;
-    case kSetLocalTax:
-    case kDemolish:
-    case kSetPort:
-    case kResetLabor:
-    case kReassignLabor:
-    case kReassignLaborByTask:
-    case kAutoAssignLabor:
-      return c.item;
-    default:
-      return 0;
+  for (const TerritoryRule& rule : kTerritoryRules) {
+    if (c.kind != rule.kind) continue;
+    switch (rule.word) {
+      case TerritoryWord::kUnit: {
+        const tagArmy* a = FindLiveArmy(c.item);
+        return a == nullptr ? 0 : TerRefNumber(a->curTerritory);
+      }
+      case TerritoryWord::kBuilding: {
+        const tagBuilding* b = FindLiveBuilding(c.item);
+        return b == nullptr ? 0 : b->tNum;
+      }
+      case TerritoryWord::kItem:
+        return c.item;
+      case TerritoryWord::kItemLowByte:
+        return c.item & 0xFF;
+      case TerritoryWord::kItemHighByte:
+        return c.item >> 8;
+      case TerritoryWord::kD1:
+        return c.data[0];
+      case TerritoryWord::kD2:
+        return c.data[1];
+    }
   }
+  return 0;
 }
 
 void Listen(const _capsule& cap) {
@@ -127,7 +120,7 @@ std::string RecordedCommand::Line() const {
   std::snprintf(line, sizeof line, "seat %d %s %d [%d %d %d %d]", seat, kind.c_str(), item, data[0],
                 data[1], data[2], data[3]);
   std::string out = line;
-  if (code == kArmyStats && data[0] == kStatsMission && data[1] >= 0 &&
+  if (kind == "ArmyStats" && data[0] == kStatsMission && data[1] >= 0 &&
       data[1] < NUM_MISSIONS) {
     out += std::string(" mission \"") + armyMissions[data[1]] + "\"";
   }
@@ -157,8 +150,8 @@ std::vector<RecordedCommand> CommandRecorder::Sent(int seat, int code) const {
 }
 
 bool CommandRecorder::SentMission(int seat, int mission, int tNum) const {
-  for (const RecordedCommand& c : Sent(seat, kArmyStats)) {
-    if (c.data[0] == kStatsMission && c.data[1] == mission && c.territory == tNum) return true;
+  for (const RecordedCommand& c : Sent(seat)) {
+    if (c.kind == "ArmyStats" && c.data[0] == kStatsMission && c.data[1] == mission && c.territory == tNum) return true;
   }
   return false;
 }
