@@ -63,6 +63,14 @@ class TaskForceTest : public ::testing::Test {
     tf.data[0] = 1;
     return tf;
   }
+  // An infantry of own that joined ferry as cargo in transit.
+  static tagArmy* CargoOnLoan(TASK_FORCE& own, TASK_FORCE& ferry) {
+    tagArmy* cargo = Unit(INFANTRY1);
+    AddToTaskForce(&own, cargo);
+    cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
+    AddToTaskForce(&ferry, cargo);
+    return cargo;
+  }
   static int Transit(const TASK_FORCE& tf, int m) { return PACKED_GET(tf.transit, m); }
   static int Id(const TASK_FORCE& tf, int m) { return PACKED_GET(tf.armyID, m); }
   static int Assignment(const tagArmy* a) { return a->aiAssignment; }
@@ -223,10 +231,7 @@ TEST_F(TaskForceTest, CargoInTransitIsOnLoanAndKeepsItsOwnForce) {
 TEST_F(TaskForceTest, CargoLeavingDropsBothListingsEvenWhenItsAssignmentIsStale) {
   TASK_FORCE& own = Busy(4, 10);
   TASK_FORCE& ferry = Busy(6, 10);
-  tagArmy* cargo = Unit(INFANTRY1);
-  AddToTaskForce(&own, cargo);
-  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
-  AddToTaskForce(&ferry, cargo);
+  tagArmy* cargo = CargoOnLoan(own, ferry);
   RemoveArmyFromTaskForce(cargo);
   EXPECT_EQ(FindArmyInTF(&own, cargo), -1);
   EXPECT_EQ(FindArmyInTF(&ferry, cargo), -1);
@@ -246,10 +251,7 @@ TEST_F(TaskForceTest, CargoLeavingDropsBothListingsEvenWhenItsAssignmentIsStale)
 TEST_F(TaskForceTest, ASlotOnceUsedByCargoCountsTheNextOrdinaryMember) {
   TASK_FORCE& own = Busy(4, 10);
   TASK_FORCE& ferry = Busy(6, 10);
-  tagArmy* cargo = Unit(INFANTRY1);
-  AddToTaskForce(&own, cargo);
-  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
-  AddToTaskForce(&ferry, cargo);
+  tagArmy* cargo = CargoOnLoan(own, ferry);
   ASSERT_NE(Transit(ferry, 0), 0);
   RemoveArmyFromTaskForce(cargo);
 
