@@ -149,6 +149,19 @@ bool GatherMaterials(int p, const tagJob* job, tagTer* t, COST* cost) {
   return ready;
 }
 
+// The building a BUILD_BLDG job looks after (territory data[0], tile data[1]) and its territory,
+// while p holds it; otherwise the job is finished and null comes back.
+tagBuilding* JobBuilding(int p, tagJob* job, tagTer** t) {
+  if (job == nullptr) return nullptr;
+  *t = TerritoryNumber(job->data[0]);
+  tagBuilding* b = *t != nullptr ? BuildingAt(*t, job->data[1]) : nullptr;
+  if (b == nullptr || !IsSeatNumber(p) || (*t)->owner != p) {
+    job->done = 1;
+    return nullptr;
+  }
+  return b;
+}
+
 // Search flag of seat p in tagTer::flags.
 int32_t SearchFlag(int p) { return static_cast<int32_t>(512u << p); }
 
@@ -303,13 +316,9 @@ void ServiceCreateBldgJob(int p, tagJob* job) {
 }
 
 void ServiceBuildBldgJob(int p, tagJob* job) {
-  if (job == nullptr) return;
-  tagTer* t = TerritoryNumber(job->data[0]);
-  tagBuilding* b = t != nullptr ? BuildingAt(t, job->data[1]) : nullptr;
-  if (b == nullptr || !IsSeatNumber(p) || t->owner != p) {
-    job->done = 1;
-    return;
-  }
+  tagTer* t = nullptr;
+  tagBuilding* b = JobBuilding(p, job, &t);
+  if (b == nullptr) return;
   PLAYER* pl = &player[p];
   const int where = b->position;
 
@@ -389,13 +398,9 @@ int GetBestTech(int p, tagTer* t, int type) {
 }
 
 void ReplaceFortJob(int p, tagJob* job) {
-  if (job == nullptr) return;
-  tagTer* t = TerritoryNumber(job->data[0]);
-  tagBuilding* b = t != nullptr ? BuildingAt(t, job->data[1]) : nullptr;
-  if (b == nullptr || !IsSeatNumber(p) || t->owner != p) {
-    job->done = 1;
-    return;
-  }
+  tagTer* t = nullptr;
+  tagBuilding* b = JobBuilding(p, job, &t);
+  if (b == nullptr) return;
   const int oldType = b->type;
   const int where = b->position;
   const auto minister = static_cast<MINISTERS>(job->minister);

@@ -151,6 +151,21 @@ TEST(StageTo, MovesOneStageAndReturnsTheMoveResult) {
   EXPECT_EQ(movingArmy, nullptr);
 }
 
+// The stage search marks territories in their saved flags; a computer's question must leave them
+// as it found them, set or clear.
+TEST(StageTo, TheStageSearchLeavesTheTerritoryMarksAsFound) {
+  Chain({Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0), Land(0, 0)});
+  tagArmy* a = Unit(1, 0, INFANTRY1);
+  territory[5].flags = territory[5].flags | (0x2000 << 0);
+  std::vector<int32_t> before;
+  for (int n = 0; n <= 6; ++n) before.push_back(territory[n].flags);
+  EXPECT_EQ(GetMove(a, T(6)), T(4));
+  for (int n = 0; n <= 6; ++n) {
+    const int32_t now = territory[n].flags;
+    EXPECT_EQ(now, before[n]) << "territory " << n;
+  }
+}
+
 TEST(StageTo, APlaneThatWouldCrash) {
   struct Case {
     const char* what;

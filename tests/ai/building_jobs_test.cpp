@@ -94,6 +94,15 @@ class BuildingJobsTest : public ::testing::Test {
     return FindJob(kSeat, &probe);
   }
 
+  // A Laser Defense on tile 20 of the seat's territory 1; the seat knows Energy Defense and has
+  // credits enough, but no materials.
+  static void LaserDefenseWorld() {
+    World({{.terrain = 1, .owner = kSeat, .population = 500}});
+    Learn(ENERGY_DEFENSE);
+    PlaceBuildingRecord(1, FORTBLDG1, 20);
+    FixupBuildingArray();
+    SetCredits(kSeat, 100000);
+  }
   // job blocked, waiting for a LEARN_TECH job of tech with its minister and priority.
   static void ExpectWaitsToLearn(const tagJob* job, int tech, int minister, int priority) {
     EXPECT_EQ(ByValue(job->blocked), 1);
@@ -368,11 +377,7 @@ TEST_F(BuildingJobsTest, FortReplacementAndTheTechnologyToLearn) {
 }
 
 TEST_F(BuildingJobsTest, LaserDefenseGivesWayToEnergyDefenseOnTheSameTileInOneService) {
-  World({{.terrain = 1, .owner = kSeat, .population = 500}});
-  Learn(ENERGY_DEFENSE);
-  PlaceBuildingRecord(1, FORTBLDG1, 20);
-  FixupBuildingArray();
-  SetCredits(kSeat, 100000);
+  LaserDefenseWorld();
   COST energy{};
   GetBuildingCost(&player[kSeat], FORTBLDG2, 1, &energy);
   COST laser{};
@@ -406,11 +411,7 @@ TEST_F(BuildingJobsTest, LaserDefenseGivesWayToEnergyDefenseOnTheSameTileInOneSe
 }
 
 TEST_F(BuildingJobsTest, FortThatCannotBePaidForWaitsAndOneWithoutBetterLearns) {
-  World({{.terrain = 1, .owner = kSeat, .population = 500}});
-  Learn(ENERGY_DEFENSE);
-  PlaceBuildingRecord(1, FORTBLDG1, 20);
-  FixupBuildingArray();
-  SetCredits(kSeat, 100000);
+  LaserDefenseWorld();
   tagJob* job = SpawnBuildBldgJob(kSeat, DEFENSE_MIN, 40, 1, 20, 0);
   ServiceJob(kSeat, job);
   EXPECT_EQ(ByValue(job->blocked), 1);

@@ -189,7 +189,7 @@ TEST_F(SeaTransportTest, CostToReachMeasuresAndLeavesTheReachMarksAsFound) {
   EXPECT_EQ(CostToReach(T(kHomeSea), T(kFarCoast), 7, AMPHIB), UNREACHED_COST);
 }
 
-TEST_F(SeaTransportTest, StagePointIsOnTheShipsSeaWhereTheCargoCanWalkAboard) {
+TEST_F(SeaTransportTest, StagePointIsOnTheShipsSeaAndOpenToTheCargosSide) {
   TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
   EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kInland)), T(kHomeSea))
       << "the open sea lies beyond the own sea, off the cargo's land";
@@ -220,7 +220,6 @@ TEST_F(SeaTransportTest, StagePointCostsWhatTheSlowerOfShipAndCargoNeeds) {
   territory[kOpenSea].owner = kSeat;
   EXPECT_EQ(FindStagePoint(tf, T(kOpenSea), T(kCoast)), T(kOpenSea));
 }
-
 
 TEST_F(SeaTransportTest, LandingPointIsOnTheDestinationsShoreOpenToTheForce) {
   TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
