@@ -424,7 +424,11 @@ void ReplaceFortJob(int p, tagJob* job) {
   for (int m = CREDITS + 1; m < TOTAL_MATERIALS; ++m) {
     cost.materials[m] = std::max(0, cost.materials[m] - old.materials[m] / 2);
   }
-  if (!GatherMaterials(p, job, t, &cost)) {
+  // The old fort's materials come back into t, so the new fort can be paid for once the old one
+  // is down when the reduced price can be paid in t now (the credits it gives back only help).
+  // A fort pulled down for a start that is then refused would be lost.
+  const COST reduced = cost;
+  if (!GatherMaterials(p, job, t, &cost) || CanAfford(&player[p], t, &reduced) != 0) {
     BlockJob(p, job);
     return;
   }

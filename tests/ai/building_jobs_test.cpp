@@ -19,6 +19,7 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/materials.h"
 #include "engine/game/campaign.h"
 #include "engine/game/random.h"
 #include "engine/state/building_types.h"
@@ -422,6 +423,36 @@ TEST_F(BuildingJobsTest, FortThatCannotBePaidForWaitsAndOneWithoutBetterLearns) 
   job->blocked = 0;
   ServiceJob(kSeat, job);
   ExpectWaitsToLearn(job, ENERGY_DEFENSE, DEFENSE_MIN, 40);
+}
+
+TEST_F(BuildingJobsTest, FortStaysUpWhileItsReplacementCannotBeShippedIn) {
+  // The seat holds the materials, but only beyond an enemy's land: nothing can be brought to the
+  // fort's territory, so the new fort could not be paid for once the old one were down.
+  World({{.terrain = 1, .owner = kSeat, .population = 500},
+         {.terrain = 1, .owner = kEnemy, .population = 100},
+         {.terrain = 1, .owner = kSeat, .population = 100}});
+  Learn(ENERGY_DEFENSE);
+  PlaceBuildingRecord(1, FORTBLDG1, 20);
+  FixupBuildingArray();
+  SetCredits(kSeat, 100000);
+  FillStocks(1, 0);
+  FillStocks(3, 10000);
+  COST energy{};
+  GetBuildingCost(&player[kSeat], FORTBLDG2, 1, &energy);
+  ASSERT_EQ(CostToCollectMaterials(T(1), energy.materials), -1);
+  for (int m = 1; m < TOTAL_MATERIALS; ++m) {
+    if (energy.materials[m] != 0) {
+      ASSERT_EQ(HaveMaterial(kSeat, m, energy.materials[m]), 1) << m;
+    }
+  }
+
+  tagJob* job = SpawnBuildBldgJob(kSeat, DEFENSE_MIN, 40, 1, 20, 0);
+  ServiceJob(kSeat, job);
+  tagBuilding* b = BuildingAt(T(1), 20);
+  ASSERT_NE(b, nullptr) << "the old fort was pulled down for nothing";
+  EXPECT_EQ(ByValue(b->type), FORTBLDG1);
+  EXPECT_EQ(ByValue(job->blocked), 1);
+  EXPECT_EQ(ByValue(job->done), 0);
 }
 
 // --- BUILD_BLDG -------------------------------------------------------------------------------------
