@@ -292,7 +292,7 @@ void ServiceCreateBldgJob(int p, tagJob* job) {
 
   if (IsSeaTerritory(*t) && cls != CLASS_FORT && FindBuilding(t, CLASS_FORT, 0) == -1) {
     // Nothing is built at sea before a fort guards the place.
-    SpawnCreateBldgJob(p, DEFENSE_MIN, priority, SEA_FORT_BLDG, t->tNum, reason, 1);
+    SpawnCreateBldgJob(p, minister, priority, SEA_FORT_BLDG, t->tNum, reason, 1);
     BlockJob(p, job);
     return;
   }

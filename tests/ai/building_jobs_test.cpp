@@ -681,7 +681,7 @@ TEST_F(BuildingJobsTest, NothingIsBuiltAtSeaBeforeAFort) {
   EXPECT_EQ(ByValue(job->done), 0);
   tagJob* fort = Job(CREATE_BLDG, {SEA_FORT_BLDG, 2});
   ASSERT_NE(fort, nullptr);
-  EXPECT_EQ(ByValue(fort->minister), DEFENSE_MIN);
+  EXPECT_EQ(ByValue(fort->minister), ECONOMIC_MIN);  // the job's own
   EXPECT_EQ(ByValue(fort->priority), 60);
 }
 
