@@ -140,7 +140,7 @@ bool GatherMaterials(int p, const tagJob* job, tagTer* t, COST* cost) {
     if (amount == 0) continue;
     SpawnGetMaterialJob(p, minister, job->priority, m, amount, 1);
     if (m == CREDITS) {
-      const int credits = player[p].materials[CREDITS];
+      const int credits = PACKED_GET(player[p].materials, CREDITS);
       if (credits < amount) ready = false;
     } else if (HaveMaterial(p, m, amount) == 0) {
       ready = false;
