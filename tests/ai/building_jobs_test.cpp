@@ -591,6 +591,54 @@ TEST_F(BuildingJobsTest, NoLandForAFarmTurnsToTheSeaAndThenToTheWarMinister) {
   EXPECT_EQ(landRequests, (std::vector<LandRequest>{{kSeat, 20, NEED_IRON}}));
 }
 
+TEST_F(BuildingJobsTest, LargeBuildingWithNoRoomTakesAKnownSmallerLevelOfItsClassOnly) {
+  // Buildable ground only on every other tile: no two-by-two square anywhere. The Farm and the
+  // Hydroponic Farm are large, the Food Replicator is not; past it come the mines, whose Mantle
+  // Drill is small too but of another class.
+  const int replicator = buildingStats[FARMBLDG3].techPre;
+  const int drill = buildingStats[MINEBLDG2].techPre;
+  ASSERT_EQ(buildingStats[FARMBLDG1].size, 2);
+  ASSERT_EQ(buildingStats[FARMBLDG2].size, 2);
+  ASSERT_EQ(buildingStats[FARMBLDG3].size, 1);
+  ASSERT_EQ(buildingStats[MINEBLDG2].size, 1);
+  for (const bool knowsReplicator : {false, true}) {
+    SCOPED_TRACE(knowsReplicator ? "Food Replicator known" : "Food Replicator unknown");
+    CleanUpJobs();
+    World({{.terrain = 1, .owner = kSeat, .population = 500}});
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      if ((i / 6 + i % 6) % 2 != 0) continue;
+      S_TILE tile = territory[1].settlement[i];
+      tile.groundType = GROUND_UNBUILDABLE;
+      territory[1].settlement[i] = tile;
+    }
+    SetCredits(kSeat, 100000);
+    FillStocks(1, 10000);
+    Learn(buildingStats[FARMBLDG2].techPre);
+    Learn(drill);
+    if (knowsReplicator) Learn(replicator);
+
+    tagJob* job = SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, 30, FARMBLDG1, -1, GROW_FOOD, 0);
+    ServiceJob(kSeat, job);
+    EXPECT_EQ(ByValue(job->done), 1);
+    int started = 0;
+    int startedType = 0;
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      if (const tagBuilding* b = BuildingAt(T(1), i)) {
+        ++started;
+        startedType = b->type;
+      }
+    }
+    if (knowsReplicator) {
+      EXPECT_EQ(started, 1);
+      EXPECT_EQ(startedType, FARMBLDG3);
+      EXPECT_EQ(Job(CREATE_BLDG, {SEA_FARM}), nullptr);
+    } else {
+      EXPECT_EQ(started, 0) << "type " << startedType;
+      EXPECT_NE(Job(CREATE_BLDG, {SEA_FARM, -1, GROW_FOOD}), nullptr);
+    }
+  }
+}
+
 TEST_F(BuildingJobsTest, CreateJobGetsTechnologyAndMaterialsThenStartsAndHandsOver) {
   World({{.terrain = 1, .owner = kSeat, .population = 500}});
   const int type = HOSPITAL;
