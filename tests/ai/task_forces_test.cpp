@@ -673,6 +673,12 @@ TEST_F(TaskForceTest, RequestsCountOnlyInEmptySlotsAndTheGroundAirSumLeavesTheSe
   EXPECT_EQ(TaskForceStrength(&tf), all);
   EXPECT_EQ(GroundAirTaskForceStrength(&tf, &maxStr), all - ArmyRating(ship));
   EXPECT_EQ(maxStr, landRequest);
+  // A request is no member that died: the clean-up of every turn and of every save keeps it.
+  CleanUpTaskForces(kSeat);
+  EXPECT_EQ(Id(tf, 5), -UC_ARTILLERY);
+  EXPECT_EQ(Id(tf, 6), -UC_BATTLESHIP);
+  EXPECT_EQ(TaskForceStrength(&tf, &maxStr), all);
+  EXPECT_EQ(maxStr, landRequest + seaRequest);
   EXPECT_EQ(TaskForceStrength(nullptr, &maxStr), 0);
   EXPECT_EQ(maxStr, 0);
 }
