@@ -1,6 +1,6 @@
 // Long random runs over a computer seat's task forces: creating (and displacing), adding,
 // joining a transport as cargo in transit, leaving (ships take their cargo along), disbanding,
-// filling the reserve, and saving and loading the game. After every step each unit is listed by
+// filling a force to the size it wants at its destination, filling the reserve, and saving and loading the game. After every step each unit is listed by
 // the force its assignment names and nowhere else, except that cargo in transit is listed by its
 // own force as well; no force holds or wants more than 16. A save after a load writes the same
 // bytes as the save before it.
@@ -166,6 +166,8 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
                        SEA_DEFEND_TF,  LAND_EXPAND_TF, SPECIAL_TF};
   int loads = 0;
   int loansSeen = 0;
+  int wantedFull = 0;
+  int filled = 0;
   for (int step = 0; step < 3000; ++step) {
     const uint32_t op = rng() % 100;
     const uint32_t r1 = rng();
@@ -178,6 +180,19 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
       const int priority = static_cast<int>(r2 % 200000) - 100;
       TASK_FORCE* tf = CreateTaskForce(kSeat, -1, -1, &territory[dst], goal, priority);
       if (tf != nullptr) tf->data[0] = 1 + static_cast<int>(r1 % 16);
+    } else if (op < 32) {
+      what = "fill";
+      // As the behaviours do: the wanted size from the strength at the destination (the enemy
+      // now weak, now far ahead), then the force's job takes what it can get.
+      TASK_FORCE* tf = UsedForce(r1);
+      tagTer* dst = tf != nullptr ? ResolveTerritory(tf->dst) : nullptr;
+      if (dst != nullptr) {
+        dst->ai.eDefenseStr = static_cast<int32_t>(r2 % 4) * 400;
+        tf->data[0] = ReinforceTaskForce(tf, dst);
+        wantedFull += tf->data[0] == TASK_FORCE_MEMBERS ? 1 : 0;
+        FillTaskForce(tf);
+        filled += TaskForceSize(tf) > 1 ? 1 : 0;
+      }
     } else if (op < 40) {
       what = "add";
       tagArmy* a = UnitAt(r1);
@@ -216,6 +231,8 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
   // The run went through the cases it is about.
   EXPECT_GT(loads, 40);
   EXPECT_GT(loansSeen, 50);
+  EXPECT_GT(wantedFull, 10);
+  EXPECT_GT(filled, 10);
 }
 
 }  // namespace
