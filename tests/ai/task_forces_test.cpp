@@ -351,17 +351,39 @@ TEST_F(TaskForceTest, StrangeCargoJoinsTheShipsForceOrIsDisbanded) {
   }
 }
 
-TEST_F(TaskForceTest, StrangeCargoLeavesEverythingOnAMachineThatRunsNoComputerTurns) {
-  TASK_FORCE& own = Busy(3, 10);
-  tagArmy* ship = Unit(SHIP_TRANSPORT);
-  tagArmy* cargo = Unit(INFANTRY1);
-  AddToTaskForce(&own, cargo);
-  const int32_t savedMaster = gameMaster;
-  gameMaster = localHumanPlayer + 1;
-  StrangeCargo(ship, cargo);
-  gameMaster = savedMaster;
-  EXPECT_EQ(FindArmyInTF(&own, cargo), 0);
-  EXPECT_NE(UnitById(cargo->globalID), nullptr);
+// Boarding changes nothing where no computer turn runs, for a seat a person plays, or aboard
+// another seat's transport: only a computer seat's forces on the master are the business here.
+TEST_F(TaskForceTest, StrangeCargoLeavesEverythingOutsideItsOwnComputerSeat) {
+  struct Case {
+    const char* what;
+    bool master;
+    int controller;
+    int shipOwner;
+  };
+  const Case cases[] = {
+      {"a machine that runs no computer turns", false, CONTROLLER_FIRST_COMPUTER, kSeat},
+      {"a seat a person plays", true, CONTROLLER_LOCAL_HUMAN, kSeat},
+      {"another seat's transport", true, CONTROLLER_FIRST_COMPUTER, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    TASK_FORCE& own = Busy(3, 10);
+    tagArmy* ship = PlaceUnitRecord(1, c.shipOwner, SHIP_TRANSPORT);
+    ASSERT_NE(ship, nullptr);
+    ship->aiAssignment = 5;
+    tagArmy* cargo = Unit(INFANTRY1);
+    AddToTaskForce(&own, cargo);
+    player[kSeat].controller = static_cast<int8_t>(c.controller);
+    const int32_t savedMaster = gameMaster;
+    gameMaster = c.master ? localHumanPlayer : localHumanPlayer + 1;
+    StrangeCargo(ship, cargo);
+    gameMaster = savedMaster;
+    DisbandStrangeCargo();
+    EXPECT_EQ(FindArmyInTF(&own, cargo), 0);
+    EXPECT_EQ(Assignment(cargo), 4);
+    EXPECT_NE(UnitById(cargo->globalID), nullptr);
+  }
 }
 
 TEST_F(TaskForceTest, LeaderBestAndStrengthFollowTheMemberSlots) {
