@@ -235,4 +235,39 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
   EXPECT_GT(filled, 10);
 }
 
+// A slot keeps the force a loaned unit came from; a unit that later takes the slot as an ordinary
+// member must not inherit it, or a load would read that member as the loan. Here the member of a
+// transport force (as a trooper joins one when it boards its ship) goes on loan to a second one.
+TEST_F(TaskForceProperty, ALoanKeepsItsTransportAcrossALoadWhereItsOwnSlotOnceHeldALoan) {
+  TASK_FORCE* first = CreateTaskForce(kSeat, -1, -1, &territory[5], TRANSPORT_UNITS_TF, 50);
+  TASK_FORCE* second = CreateTaskForce(kSeat, -1, -1, &territory[5], TRANSPORT_UNITS_TF, 60);
+  TASK_FORCE* home = CreateTaskForce(kSeat, -1, -1, &territory[3], LAND_DEFEND_TF, 70);
+  ASSERT_TRUE(first != nullptr && second != nullptr && home != nullptr);
+  const auto loan = [](TASK_FORCE* tf, tagArmy* a) {
+    a->flags = static_cast<int16_t>(a->flags | ARMY_IN_TRANSIT);
+    AddToTaskForce(tf, a);
+  };
+  tagArmy* earlier = UnitAt(4);
+  AddToTaskForce(home, earlier);
+  loan(first, earlier);
+  RemoveArmyFromTaskForce(earlier);  // landed elsewhere: the slot is free again
+
+  tagArmy* member = UnitAt(5);
+  AddToTaskForce(first, member);
+  ASSERT_EQ(FindArmyInTF(first, member), 0) << "the slot the loan used";
+  loan(second, member);
+  const int named = member->aiAssignment;
+  ASSERT_EQ(&taskForce[kSeat][named - 1], second);
+
+  const std::string before = Save();
+  ASSERT_TRUE(Load(before));
+  member = UnitAt(5);
+  EXPECT_EQ(member->aiAssignment, named) << "still on loan to the second force";
+  EXPECT_EQ(FindArmyInTF(second, member), 0);
+  EXPECT_EQ(FindArmyInTF(first, member), 0);
+  EXPECT_EQ(TaskForceSize(first), 1);
+  EXPECT_EQ(Broken(), "");
+  EXPECT_EQ(Save(), before);
+}
+
 }  // namespace
