@@ -22,7 +22,9 @@
 #include "commands/command_layer.h"
 #include "engine/economy/materials.h"
 #include "engine/military/units.h"
+#include "engine/military/reachability.h"
 #include "support/analysis_fixture.h"
+#include "support/state_image.h"
 #include "support/unit_fixture.h"
 
 namespace {
@@ -975,6 +977,27 @@ TEST_F(SeaTaskForceTest, BoardingAnotherForcesTransportJoinsItOrDisbandsAfterwar
     DisbandStrangeCargo();
     EXPECT_EQ(UnitById(gid) == nullptr, c.disbanded);
   }
+}
+
+// The reach test and the choice of members search the map through the territory records; the
+// game state is the same afterwards, a search some other rule left in them included.
+TEST_F(SeaTaskForceTest, ReachTestsAndFillingLeaveTheGameStateAsFound) {
+  territory[kAnalysisSea].owner = kAnalysisSeat;
+  PlaceAnalysisUnit(kAnalysisSea, kAnalysisSeat, SHIP_TRANSPORT);
+  tagArmy* near = PlaceAnalysisUnit(3, kAnalysisSeat, INFANTRY1);
+  tagArmy* far = PlaceAnalysisUnit(1, kAnalysisSeat, ARTILLERY1);
+  FlagReachableTerritories(T(5), 4, GROUND, kAnalysisSeat, 0x2000 << kAnalysisSeat);
+  TASK_FORCE& tf = Force(3, LAND_DEFEND_TF, 2);
+  tf.data[0] = 2;
+  const StateImage before = TakeStateImage();
+  int reached = 0;
+  for (tagArmy* a : {near, far}) {
+    for (int t = 1; t <= 5; ++t) reached += CanReach(a, T(t));
+  }
+  EXPECT_GT(reached, 0);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "") << "after the reach tests";
+  EXPECT_NE(AllocateReinforcements(&tf), nullptr);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "") << "after scoring the candidates";
 }
 
 TEST_F(SeaTaskForceTest, ShipsAreScoredByWhetherTheyCanFetchAndLandTheCargo) {
