@@ -876,10 +876,12 @@ void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean) {
   if (tf == nullptr) return;
   tagTer* dst = ResolveTerritory(tf->dst);
   if (dst == nullptr) return;
+  const int goal = tf->goal;
+  const int16_t priority = tf->priority;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     tagArmy* a = Member(tf, m);
     if (a == nullptr) continue;
-    if (InTransit(a) && tf->goal != TRANSPORT_UNITS_TF) continue;
+    if (InTransit(a) && goal != TRANSPORT_UNITS_TF) continue;
     const int c = a->unitClass;
     const bool aboard = !PACKED_GET(a->cargo, 0).IsNull() && c != UC_TRANSPORT && c != UC_SIEGE;
     if (aboard && IsComputerController(player[a->owner].controller) && CanReach(a, dst) == 0) {
@@ -901,9 +903,9 @@ void MoveTaskForce(TASK_FORCE* tf, int stopShort, int crossOcean) {
     }
     if (!moves) continue;
     StageTo(a, dst, stopShort == STOP_SHORT ? 1 : 0);
-    // The stage may have ended the force (a unit that had to wait for a ship moved into a
-    // transport force, whose creation may reuse this very slot).
-    if (tf->goal == NO_TF_GOAL) return;
+    // A unit that has to wait for a ship joins a transport force, and creating one may take
+    // this very slot: the rest of the old force is not moved by the new one's rules.
+    if (tf->goal != goal || tf->priority != priority || tf->dst != TerRefOf(dst)) return;
   }
 }
 

@@ -31,23 +31,23 @@ constexpr int kSeat = 1;
 
 tagTer* T(int n) { return &territory[n]; }
 
+// Every seat's forces free and no jobs: how each test starts and leaves the tables.
+void ClearForcesAndJobs() {
+  for (auto& row : taskForce) {
+    for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
+  }
+  CleanUpJobs();
+}
+
 class TaskForceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BuildUnitChain({{.terrain = 1, .owner = kSeat}, {.terrain = 1, .owner = kSeat},
                     {.terrain = 1, .owner = 2}});
     player[kSeat].controller = CONTROLLER_FIRST_COMPUTER;
-    for (auto& row : taskForce) {
-      for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
-    }
-    CleanUpJobs();
+    ClearForcesAndJobs();
   }
-  void TearDown() override {
-    for (auto& row : taskForce) {
-      for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
-    }
-    CleanUpJobs();
-  }
+  void TearDown() override { ClearForcesAndJobs(); }
 
   static tagArmy* Unit(int type, int t = 1, int gid = 0) {
     tagArmy* a = PlaceUnitRecord(t, kSeat, type, false, gid);
@@ -62,6 +62,14 @@ class TaskForceTest : public ::testing::Test {
     tf.priority = static_cast<int16_t>(priority);
     tf.data[0] = 1;
     return tf;
+  }
+  // An infantry of own that joined ferry as cargo in transit.
+  static tagArmy* CargoOnLoan(TASK_FORCE& own, TASK_FORCE& ferry) {
+    tagArmy* cargo = Unit(INFANTRY1);
+    AddToTaskForce(&own, cargo);
+    cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
+    AddToTaskForce(&ferry, cargo);
+    return cargo;
   }
   static int Transit(const TASK_FORCE& tf, int m) { return PACKED_GET(tf.transit, m); }
   static int Id(const TASK_FORCE& tf, int m) { return PACKED_GET(tf.armyID, m); }
@@ -223,10 +231,7 @@ TEST_F(TaskForceTest, CargoInTransitIsOnLoanAndKeepsItsOwnForce) {
 TEST_F(TaskForceTest, CargoLeavingDropsBothListingsEvenWhenItsAssignmentIsStale) {
   TASK_FORCE& own = Busy(4, 10);
   TASK_FORCE& ferry = Busy(6, 10);
-  tagArmy* cargo = Unit(INFANTRY1);
-  AddToTaskForce(&own, cargo);
-  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
-  AddToTaskForce(&ferry, cargo);
+  tagArmy* cargo = CargoOnLoan(own, ferry);
   RemoveArmyFromTaskForce(cargo);
   EXPECT_EQ(FindArmyInTF(&own, cargo), -1);
   EXPECT_EQ(FindArmyInTF(&ferry, cargo), -1);
@@ -246,10 +251,7 @@ TEST_F(TaskForceTest, CargoLeavingDropsBothListingsEvenWhenItsAssignmentIsStale)
 TEST_F(TaskForceTest, ASlotOnceUsedByCargoCountsTheNextOrdinaryMember) {
   TASK_FORCE& own = Busy(4, 10);
   TASK_FORCE& ferry = Busy(6, 10);
-  tagArmy* cargo = Unit(INFANTRY1);
-  AddToTaskForce(&own, cargo);
-  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
-  AddToTaskForce(&ferry, cargo);
+  tagArmy* cargo = CargoOnLoan(own, ferry);
   ASSERT_NE(Transit(ferry, 0), 0);
   RemoveArmyFromTaskForce(cargo);
 
@@ -838,7 +840,7 @@ TEST_F(TaskForceTest, TheListingShowsEveryForceAndItsSlots) {
   EXPECT_EQ(ShowTFStats(kSeat), expected);
 }
 
-// --- across the sea: land 1, 2 (ours), 3 (the enemy's) - sea 4 - land 5 (an ally's) ------------
+// --- across the sea: land 1, 2, 3 (all ours here) - sea 4 - land 5 (an ally's) -------------------
 
 class SeaTaskForceTest : public ::testing::Test {
  protected:
@@ -846,16 +848,10 @@ class SeaTaskForceTest : public ::testing::Test {
     BuildAnalysisWorld();
     // The enemy's coast would block every route: here it is ours.
     territory[3].owner = kAnalysisSeat;
-    for (auto& row : taskForce) {
-      for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
-    }
-    CleanUpJobs();
+    ClearForcesAndJobs();
   }
   void TearDown() override {
-    for (auto& row : taskForce) {
-      for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
-    }
-    CleanUpJobs();
+    ClearForcesAndJobs();
     DisbandStrangeCargo();
   }
   static TASK_FORCE& Force(int slot, int goal, int dst) {
