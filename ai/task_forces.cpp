@@ -450,6 +450,8 @@ void DisbandStrangeCargo() {
   }
 }
 
+void ForgetStrangeCargo() { strangeCargo.clear(); }
+
 // --- one force ---------------------------------------------------------------------------------
 
 tagArmy* TaskForceMember(TASK_FORCE* tf, int m) {

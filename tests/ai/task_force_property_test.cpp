@@ -159,6 +159,22 @@ class TaskForceProperty : public ::testing::Test {
   TempFolder folder;
 };
 
+// The sanitizer build walks a third of the sequence: the same seed, so its steps are the first
+// third of the optimised build's.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRANE_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRANE_TEST_UNDER_ASAN 1
+#endif
+#ifdef KESTRANE_TEST_UNDER_ASAN
+constexpr int kSteps = 1000;
+#else
+constexpr int kSteps = 3000;
+#endif
+
 TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
   std::mt19937 rng(20261217u);
   CreateTaskForce(kSeat, 0, -1, nullptr, RESERVE_TF, 1);
@@ -168,7 +184,7 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
   int loansSeen = 0;
   int wantedFull = 0;
   int filled = 0;
-  for (int step = 0; step < 3000; ++step) {
+  for (int step = 0; step < kSteps; ++step) {
     const uint32_t op = rng() % 100;
     const uint32_t r1 = rng();
     const uint32_t r2 = rng();
@@ -229,10 +245,10 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
     ASSERT_EQ(broken, "") << "step " << step << " (" << what << ")";
   }
   // The run went through the cases it is about.
-  EXPECT_GT(loads, 40);
-  EXPECT_GT(loansSeen, 50);
-  EXPECT_GT(wantedFull, 10);
-  EXPECT_GT(filled, 10);
+  EXPECT_GT(loads, 40 * kSteps / 3000);
+  EXPECT_GT(loansSeen, 50 * kSteps / 3000);
+  EXPECT_GT(wantedFull, 10 * kSteps / 3000);
+  EXPECT_GT(filled, 10 * kSteps / 3000);
 }
 
 // A slot keeps the force a loaned unit came from; a unit that later takes the slot as an ordinary

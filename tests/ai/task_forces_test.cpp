@@ -1,5 +1,6 @@
 // The computer players' task forces: slot choice, membership and the one-force queries, over a
 // short chain of fixture territories.
+#include "ai/computer_player.h"
 #include "ai/task_forces.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,20 @@ TEST_F(TaskForceTest, StrangeCargoLeavesEverythingOutsideItsOwnComputerSeat) {
     EXPECT_EQ(Assignment(cargo), 4);
     EXPECT_NE(UnitById(cargo->globalID), nullptr);
   }
+}
+
+// A disband still waiting when the game ends belongs to that game: a unit of the next one that
+// happens to carry the same identifier and owner stays.
+TEST_F(TaskForceTest, AWaitingDisbandEndsWithItsGame) {
+  TASK_FORCE& own = Busy(3, 10);
+  tagArmy* ship = Unit(SHIP_TRANSPORT);
+  tagArmy* cargo = Unit(INFANTRY1);
+  AddToTaskForce(&own, cargo);
+  StrangeCargo(ship, cargo);
+  const int gid = cargo->globalID;
+  ClearComputerPlayerState();  // what a new game or a load does to the computer players' records
+  DisbandStrangeCargo();
+  EXPECT_NE(UnitById(gid), nullptr);
 }
 
 TEST_F(TaskForceTest, LeaderBestAndStrengthFollowTheMemberSlots) {
