@@ -24,6 +24,7 @@
 #include "support/section_file.h"
 #include "support/temp_folder.h"
 #include "support/unit_fixture.h"
+#include "support/sanitizer_build.h"
 
 namespace {
 
@@ -161,14 +162,6 @@ class TaskForceProperty : public ::testing::Test {
 
 // The sanitizer build walks a third of the sequence: the same seed, so its steps are the first
 // third of the optimised build's.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRANE_TEST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRANE_TEST_UNDER_ASAN 1
-#endif
 #ifdef KESTRANE_TEST_UNDER_ASAN
 constexpr int kSteps = 1000;
 #else
