@@ -63,10 +63,11 @@ int FirstKnown(int p, std::initializer_list<int> types) {
   return last;
 }
 
-// Cargo that travels with a transport force but belongs to a force of its own.
-bool OnLoan(const tagArmy* a, int slot) {
-  return (a->flags & ARMY_IN_TRANSIT) != 0 && a->aiAssignment != slot + 1;
-}
+// Cargo that travels with a transport force but belongs to a force of its own: the carrier's
+// member slot remembers where it came from.
+bool OnLoan(const TASK_FORCE* tf, int m) { return PACKED_GET(tf->transit, m) != 0; }
+
+bool InTransit(const tagArmy* a) { return (a->flags & ARMY_IN_TRANSIT) != 0; }
 
 // The seat's force a FILL_TASKFORCE job names, or null for a slot outside the row.
 TASK_FORCE* ForceOfJob(int pNum, const tagJob* job) {
@@ -209,10 +210,11 @@ void RequestArmies(int pNum, tagJob* job) {
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     tagArmy* a = TaskForceMember(tf, m);
     // Cargo on loan is its own force's business.
-    if (a == nullptr || OnLoan(a, m)) continue;
+    if (a == nullptr || OnLoan(tf, m)) continue;
     const int cls = ClassOf(a);
     tagArmy* better = AllocateUnit(tf, cls);
-    if (better != nullptr && ArmyRating(better) > ArmyRating(a)) {
+    // A member on its way aboard a ship stays listed with the ship's force until it lands.
+    if (better != nullptr && ArmyRating(better) > ArmyRating(a) && !InTransit(a)) {
       // The weaker unit goes back to the reserve (when there is one) and the better one takes
       // its slot.
       RemoveArmyFromTaskForce(a);

@@ -639,6 +639,48 @@ TEST_F(FillForceTest, ABetterFreeUnitTakesTheSlotAndTheOldOneGoesToTheReserve) {
   EXPECT_EQ(job->done, 1);
 }
 
+// A trooper of the force in slot 3 rides a ship of the transport force in slot 1. The carrier
+// lists it on loan in member slot 1, so the cargo's assignment (the carrier's slot plus one, 2)
+// equals that member slot's number plus one.
+TEST_F(FillForceTest, CargoOnLoanIsItsOwnForcesMemberAndNotTheCarriers) {
+  TASK_FORCE* transport = Force(1, TRANSPORT_UNITS_TF, 5, 1);
+  TASK_FORCE* own = Force(3, LAND_ATTACK_TF, 1, 1);
+  tagArmy* ship = PlaceUnitRecord(kSea, kSeat, SHIP_TRANSPORT);
+  ship->experience = 150;
+  AddToTaskForce(transport, ship);
+  tagArmy* cargo = PlaceUnitRecord(1, kSeat, INFANTRY1);
+  AddToTaskForce(own, cargo);
+  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
+  AddToTaskForce(transport, cargo);
+  ASSERT_EQ(FindArmyInTF(transport, cargo), 1);
+  ASSERT_EQ(FindArmyInTF(own, cargo), 0);
+  ASSERT_EQ(cargo->aiAssignment, 2);
+  const auto stillAboard = [&](const char* what) {
+    EXPECT_EQ(FindArmyInTF(transport, cargo), 1) << what;
+    EXPECT_EQ(FindArmyInTF(own, cargo), 0) << what;
+    EXPECT_EQ(cargo->aiAssignment, 2) << what;
+    EXPECT_NE(cargo->flags & ARMY_IN_TRANSIT, 0) << what;
+  };
+
+  // The carrier neither counts the fresh trooper as its own nor orders one more like it.
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {1}));
+  EXPECT_TRUE(Jobs(CREATE_UNIT).empty());
+  stillAboard("carrier");
+
+  // Its own force counts the trooper on its way: a veteran of the best type needs no order.
+  cargo->experience = 150;
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {3}));
+  EXPECT_TRUE(Jobs(CREATE_UNIT).empty());
+  stillAboard("own force");
+
+  // A stronger free trooper does not pull it off the ship into the reserve.
+  Force(0, RESERVE_TF, 0, 16);
+  tagArmy* strong = PlaceUnitRecord(1, kSeat, INFANTRY4);
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {3}));
+  stillAboard("a stronger trooper free");
+  EXPECT_EQ(strong->aiAssignment, 0);
+}
+
 TEST_F(FillForceTest, ReinforcementsFollowTheTemplateAndEqualOrdersMerge) {
   TASK_FORCE* tf = Force(5, LAND_DEFEND_TF, 1, 3);
   tagJob* job = Job(FILL_TASKFORCE, {5});
