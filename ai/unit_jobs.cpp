@@ -69,6 +69,24 @@ bool OnLoan(const TASK_FORCE* tf, int m) { return PACKED_GET(tf->transit, m) != 
 
 bool InTransit(const tagArmy* a) { return (a->flags & ARMY_IN_TRANSIT) != 0; }
 
+// The type a force orders for a place of the class: the best one of the class the seat can
+// build, when a unit of it would be taken for that place. A spy jet counts as a spy but not as a
+// submarine, and a transport (a seat's only ship before it knows a warship) not as a warship;
+// those places take a submarine, or the first of the warships, whose technology the request then
+// asks for.
+int TypeToOrder(int pNum, int unitClass) {
+  const int best = GetBestUnit(pNum, unitClass);
+  if (best == NO_UNIT) return NO_UNIT;
+  tagArmy probe{};
+  probe.type = static_cast<int8_t>(best);
+  probe.unitClass = unitStats[best].unitClass;
+  probe.owner = static_cast<int8_t>(pNum);
+  if (MatchClass(&probe, unitClass)) return best;
+  if (unitClass == UC_SUB) return SUBMARINE;
+  if (unitClass == UC_BATTLESHIP) return AAV;
+  return NO_UNIT;
+}
+
 // The seat's force a FILL_TASKFORCE job names, or null for a slot outside the row.
 TASK_FORCE* ForceOfJob(int pNum, const tagJob* job) {
   if (!SeatInRange(pNum) || job == nullptr) return nullptr;
@@ -201,7 +219,7 @@ void RequestArmies(int pNum, tagJob* job) {
   if (leaderClass != UC_NOCLASS && FindUCInTF(tf, leaderClass) == nullptr) {
     // Nothing else is ordered until the force has its leader.
     if (goal == TRANSPORT_UNITS_TF && leaderClass == UC_TRANSPORT) dest = BuildTransportTo(tf);
-    SpawnCreateUnitJob(pNum, minister, priority, GetBestUnit(pNum, leaderClass), dest, 1);
+    SpawnCreateUnitJob(pNum, minister, priority, TypeToOrder(pNum, leaderClass), dest, 1);
     return;
   }
 
@@ -222,7 +240,7 @@ void RequestArmies(int pNum, tagJob* job) {
       if (reserve->goal == RESERVE_TF) AddToTaskForce(reserve, a);
       AddToTaskForceSlot(tf, better, m);
     } else {
-      const int best = GetBestUnit(pNum, cls);
+      const int best = TypeToOrder(pNum, cls);
       const bool order = better != nullptr
                              ? better->type != best
                              : (a->type != best || GetLevel(a->experience) == 0);
@@ -236,7 +254,7 @@ void RequestArmies(int pNum, tagJob* job) {
   while (total < wanted) {
     const int cls = GetBestRequest(tf, requests);
     if (cls <= UC_NOCLASS || cls >= TOTAL_UNIT_CLASSES) break;
-    SpawnCreateUnitJob(pNum, minister, priority, GetBestUnit(pNum, cls), dest, 1);
+    SpawnCreateUnitJob(pNum, minister, priority, TypeToOrder(pNum, cls), dest, 1);
     requests[cls] += 1;
     total += 1;
   }

@@ -681,6 +681,65 @@ TEST_F(FillForceTest, CargoOnLoanIsItsOwnForcesMemberAndNotTheCarriers) {
   EXPECT_EQ(strong->aiAssignment, 0);
 }
 
+// A unit ordered for a gap must be one the force takes once it is built; otherwise the force
+// orders the same unit every turn and never fills.
+TEST_F(FillForceTest, AnOrderedUnitIsOneTheForceTakes) {
+  const struct {
+    const char* what;
+    int goal;
+    std::vector<int> techs;
+    int expected;
+  } cases[] = {
+      {"sea spy leader, spy jets known", SEA_SPY_TF, {CLOAKING}, SUBMARINE},
+      {"sea shrine leader, spy jets known", SEA_SHRINE_TF, {CLOAKING}, SUBMARINE},
+      {"submarine hunters, spy jets known", SEA_HUNT_TF, {CLOAKING}, SUBMARINE},
+      {"sea spy leader", SEA_SPY_TF, {}, SUBMARINE},
+      {"land spy leader, spy jets known", LAND_SPY_TF, {CLOAKING}, PLANE3},
+      {"warships, no warship known", SEA_DEFEND_TF, {}, AAV},
+      {"warships, the AAV known", SEA_DEFEND_TF, {FUSION_CANNON}, AAV},
+      {"warships, a dreadnought known", SEA_DEFEND_TF, {SHOCKWAVE_PROJECTOR}, SHIP_BATTLESHIP},
+  };
+  for (const auto& c : cases) {
+    ClearForces();
+    CleanUpJobs();
+    ForgetTechnologies(kSeat);
+    for (int tech : c.techs) Learn(kSeat, tech);
+    Force(2, c.goal, kCoast, 1);
+    RequestArmies(kSeat, Job(FILL_TASKFORCE, {2}));
+    EXPECT_EQ(Jobs(CREATE_UNIT), (std::vector<JobView>{{CREATE_UNIT, c.expected, kCoast, 0}}))
+        << c.what;
+  }
+
+  // Every goal, knowing nothing or everything: each unit ordered for an empty force that wants a
+  // full complement fits its leader's place or one of its reinforcement classes.
+  for (bool knowsAll : {false, true}) {
+    ForgetTechnologies(kSeat);
+    if (knowsAll) {
+      for (int tech = 1; tech < TOTAL_TECHNOLOGIES; ++tech) Learn(kSeat, tech);
+    }
+    for (int goal = LAND_EXPAND_TF; goal < TOTAL_TF_GOALS; ++goal) {
+      ClearForces();
+      CleanUpJobs();
+      Force(2, goal, kCoast, TASK_FORCE_MEMBERS);
+      RequestArmies(kSeat, Job(FILL_TASKFORCE, {2}));
+      for (const JobView& order : Jobs(CREATE_UNIT)) {
+        tagArmy probe{};
+        probe.type = static_cast<int8_t>(order.d0);
+        probe.unitClass = unitStats[order.d0].unitClass;
+        probe.owner = kSeat;
+        // Without its leader a force orders nothing else.
+        const int leader = tfTemplate[goal][0];
+        bool fits = leader != UC_NOCLASS && MatchClass(&probe, leader);
+        for (int k = 1; leader == UC_NOCLASS && k < 16 && tfTemplate[goal][k] != 0; ++k) {
+          fits = fits || MatchClass(&probe, tfTemplate[goal][k]);
+        }
+        EXPECT_TRUE(fits) << "goal " << goal << " ordered type " << order.d0
+                          << (knowsAll ? " knowing everything" : " knowing nothing");
+      }
+    }
+  }
+}
+
 TEST_F(FillForceTest, ReinforcementsFollowTheTemplateAndEqualOrdersMerge) {
   TASK_FORCE* tf = Force(5, LAND_DEFEND_TF, 1, 3);
   tagJob* job = Job(FILL_TASKFORCE, {5});
