@@ -231,8 +231,10 @@ void RequestArmies(int pNum, tagJob* job) {
     if (a == nullptr || OnLoan(tf, m)) continue;
     const int cls = ClassOf(a);
     tagArmy* better = AllocateUnit(tf, cls);
-    // A member on its way aboard a ship stays listed with the ship's force until it lands.
-    if (better != nullptr && ArmyRating(better) > ArmyRating(a) && !InTransit(a)) {
+    // A member on its way aboard a ship stays listed with the ship's force until it lands, and a
+    // ship with units aboard keeps its place (leaving, it would take them out of their forces).
+    const bool aboard = InTransit(a) || HasCargo(a) != 0;
+    if (better != nullptr && ArmyRating(better) > ArmyRating(a) && !aboard) {
       // The weaker unit goes back to the reserve (when there is one) and the better one takes
       // its slot.
       RemoveArmyFromTaskForce(a);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/army_moves.h"
 #include "ai/computer_player.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
@@ -679,6 +680,32 @@ TEST_F(FillForceTest, CargoOnLoanIsItsOwnForcesMemberAndNotTheCarriers) {
   RequestArmies(kSeat, Job(FILL_TASKFORCE, {3}));
   stillAboard("a stronger trooper free");
   EXPECT_EQ(strong->aiAssignment, 0);
+}
+
+TEST_F(FillForceTest, ALoadedShipIsNotSwappedForABetterEmptyOne) {
+  Force(0, RESERVE_TF, 0, 16);
+  TASK_FORCE* mine = Force(2, SEA_MINE_TF, kSea, 1);
+  TASK_FORCE* own = Force(3, LAND_DEFEND_TF, 1, 1);
+  tagArmy* loaded = PlaceUnitRecord(kSea, kSeat, SHIP_TRANSPORT);
+  AddToTaskForce(mine, loaded);
+  tagArmy* trooper = PlaceUnitRecord(kSea, kSeat, INFANTRY1);
+  AddToTaskForce(own, trooper);
+  PutAboard(trooper, loaded);
+  tagArmy* veteran = PlaceUnitRecord(kSea, kSeat, SHIP_TRANSPORT);
+  veteran->experience = 150;
+  ASSERT_GT(ArmyRating(veteran), ArmyRating(loaded));
+
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {2}));
+  EXPECT_EQ(FindArmyInTF(mine, loaded), 0);
+  EXPECT_EQ(FindArmyInTF(own, trooper), 0);
+  EXPECT_EQ(trooper->aiAssignment, 4);
+  EXPECT_EQ(veteran->aiAssignment, 0);
+
+  // Once unloaded, the better ship takes the place.
+  PACKED_SET(loaded->cargo, 0, NO_ARMY_REF);
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {2}));
+  EXPECT_EQ(FindArmyInTF(mine, veteran), 0);
+  EXPECT_EQ(loaded->aiAssignment, 1);
 }
 
 // A unit ordered for a gap must be one the force takes once it is built; otherwise the force
