@@ -140,7 +140,7 @@ bool GatherMaterials(int p, const tagJob* job, tagTer* t, COST* cost) {
     if (amount == 0) continue;
     SpawnGetMaterialJob(p, minister, job->priority, m, amount, 1);
     if (m == CREDITS) {
-      const int credits = player[p].materials[CREDITS];
+      const int credits = PACKED_GET(player[p].materials, CREDITS);
       if (credits < amount) ready = false;
     } else if (HaveMaterial(p, m, amount) == 0) {
       ready = false;
@@ -292,7 +292,7 @@ void ServiceCreateBldgJob(int p, tagJob* job) {
 
   if (IsSeaTerritory(*t) && cls != CLASS_FORT && FindBuilding(t, CLASS_FORT, 0) == -1) {
     // Nothing is built at sea before a fort guards the place.
-    SpawnCreateBldgJob(p, DEFENSE_MIN, priority, SEA_FORT_BLDG, t->tNum, reason, 1);
+    SpawnCreateBldgJob(p, minister, priority, SEA_FORT_BLDG, t->tNum, reason, 1);
     BlockJob(p, job);
     return;
   }
@@ -424,7 +424,11 @@ void ReplaceFortJob(int p, tagJob* job) {
   for (int m = CREDITS + 1; m < TOTAL_MATERIALS; ++m) {
     cost.materials[m] = std::max(0, cost.materials[m] - old.materials[m] / 2);
   }
-  if (!GatherMaterials(p, job, t, &cost)) {
+  // The old fort's materials come back into t, so the new fort can be paid for once the old one
+  // is down when the reduced price can be paid in t now (the credits it gives back only help).
+  // A fort pulled down for a start that is then refused would be lost.
+  const COST reduced = cost;
+  if (!GatherMaterials(p, job, t, &cost) || CanAfford(&player[p], t, &reduced) != 0) {
     BlockJob(p, job);
     return;
   }

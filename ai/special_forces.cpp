@@ -33,8 +33,9 @@ int ShrineStatus(const tagTer& t, int owner) { return PACKED_GET(t.shrinePresent
 
 int TilesWithoutBonus(const tagTer& t) {
   int n = 0;
-  for (const S_TILE& tile : t.settlement) {
-    if (tile.bonus == 0) ++n;
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    const int8_t bonus = t.settlement[i].bonus;
+    if (bonus == 0) ++n;
   }
   return n;
 }

@@ -21,6 +21,7 @@
 #include "engine/state/unit_types.h"
 #include "support/labour_fixture.h"
 #include "support/task_force_world.h"
+#include "support/unit_fixture.h"
 
 namespace {
 
@@ -142,6 +143,54 @@ TEST_F(AttackForceTest, AnAttackTrainsUntilItIsStrongEnoughThenGathersNextToTheT
   AttackTerritory(&cut);
   EXPECT_EQ(cut.goal, NO_TF_GOAL);
   EXPECT_EQ(c->aiAssignment, 0);
+}
+
+TEST_F(AttackForceTest, TheStormFromTheAttackPointHeedsTheTargetsMinesAndTakesTheMissiles) {
+  struct Case {
+    const char* what;
+    bool targetMined;
+    bool pointMined;  // by the force's own seat
+    int orders;
+  };
+  constexpr int kHuman = 2;
+  const Case cases[] = {
+      {"mines at the target", true, false, ORDERS_AVOID_MINES},
+      {"only the own mines of the gathering point", false, true, ORDERS_ATTACK_UNITS},
+      {"no mines", false, false, ORDERS_ATTACK_UNITS},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Race(kForceSeat, kHuman);
+    T(3)->isMined = c.targetMined ? 1 << kForceEnemy : 0;
+    T(2)->isMined = c.pointMined ? 1 << kForceSeat : 0;
+    TASK_FORCE& tf = Force(3, LAND_ATTACK_TF, 3);
+    tagArmy* trooper = Unit(INFANTRY1, 2);
+    tagArmy* missile = Unit(MISSILEUNIT1, 2);
+    for (tagArmy* a : {trooper, missile}) AddToTaskForce(&tf, a);
+    const int trooperId = trooper->globalID;
+    const int missileId = missile->globalID;
+    AttackTerritory(&tf);
+    EXPECT_EQ(tf.goal, LAND_ATTACK_TF) << c.what;
+    EXPECT_EQ(DstOf(tf), 3) << c.what;
+    EXPECT_EQ(Orders(trooper), c.orders) << c.what;
+    EXPECT_EQ(WhereIsUnit(trooperId), -3) << c.what << ": the trooper storms the target";
+    EXPECT_EQ(WhereIsUnit(missileId), -3) << c.what << ": so does the missile";
+  }
+}
+
+TEST_F(AttackForceTest, TheMarchToTheAttackPointLeavesTheMissilesBehind) {
+  TASK_FORCE& tf = Force(3, LAND_ATTACK_TF, 3);
+  tagArmy* trooper = Unit(INFANTRY1, 1);
+  tagArmy* missile = Unit(MISSILEUNIT1, 1);
+  trooper->retreat = 30;
+  for (tagArmy* a : {trooper, missile}) AddToTaskForce(&tf, a);
+  const int trooperId = trooper->globalID;
+  const int missileId = missile->globalID;
+  AttackTerritory(&tf);
+  EXPECT_EQ(DstOf(tf), 3);
+  EXPECT_EQ(WhereIsUnit(trooperId), -2) << "into the unowned gathering point, not the target";
+  EXPECT_EQ(WhereIsUnit(missileId), 1);
+  EXPECT_EQ(Retreat(trooper), 30) << "no combat settings on the march";
 }
 
 TEST_F(AttackForceTest, TheAttackPointIsAFriendlyNeighbourWithTheBestBalance) {
@@ -295,6 +344,27 @@ TEST_F(AttackForceTest, AHuntWantsTwoAtLeastAndEndsWithoutPrey) {
   EXPECT_EQ(tf.goal, NO_TF_GOAL);
 }
 
+TEST_F(AttackForceTest, HuntersFightOnlyOnceEnoughOfThemStandOnThePrey) {
+  T(3)->ai.eTotalStr = 50;
+  T(4)->ai.eTotalStr = 20;
+  TASK_FORCE& tf = Force(3, LAND_HUNT_TF, 0);
+  tagArmy* first = Unit(SCOUT, 4);
+  first->retreat = 30;
+  AddToTaskForce(&tf, first);
+  SneakAttack(&tf);
+  EXPECT_EQ(DstOf(tf), 4);
+  EXPECT_EQ(Mission(first), MISSION_SPY) << "alone it keeps hiding";
+  EXPECT_EQ(Retreat(first), 30);
+
+  tagArmy* second = Unit(SCOUT, 4);
+  AddToTaskForce(&tf, second);
+  SneakAttack(&tf);
+  for (const tagArmy* a : {first, second}) {
+    EXPECT_EQ(Mission(a), MISSION_NONE) << "two on the prey fight";
+    EXPECT_EQ(Retreat(a), 100);
+  }
+}
+
 TEST_F(AttackForceTest, AnAirStrikeWantsFourMissiles) {
   TASK_FORCE& tf = Force(3, AIR_ATTACK_TF, 3);
   std::vector<tagArmy*> missiles;
@@ -379,6 +449,57 @@ TEST_F(AttackForceTest, AMissileSearchPicksTheRichestTargetInRange) {
   EXPECT_EQ(DstOf(tf), 4) << "the last target stays";
 }
 
+TEST_F(AttackForceTest, AMissileSearchRunsByTheDrawTheIdleTurnsAndTheLaunchSites) {
+  struct Case {
+    const char* what;
+    int missiles;
+    int idleTurns;  // data[1] before the turn
+    int sites;      // own territories with a missile base
+    int draw;       // the turn's draw, 4..7
+    bool searches;
+  };
+  const Case cases[] = {
+      {"three never search", 3, 9, 1, 4, false},
+      {"four search on a draw of four", 4, 0, 0, 4, true},
+      {"four wait on a higher draw", 4, 0, 0, 5, false},
+      {"five idle turns let four search", 4, 5, 0, 7, true},
+      {"so does a single launch site", 4, 0, 1, 7, true},
+      {"but not two", 4, 0, 2, 7, false},
+      {"seven always search", 7, 0, 0, 7, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    T(2)->owner = kForceSeat;
+    if (c.sites >= 1) PlaceBuildingRecord(1, MISSILEBLDG1, 7);
+    if (c.sites >= 2) PlaceBuildingRecord(2, MISSILEBLDG1, 7);
+    LinkMyTerritories(&player[kForceSeat], tLoop);
+    PACKED_SET(T(4)->ai.nBuildings, CLASS_CITY_CENTER, int16_t{1});
+    TASK_FORCE& tf = Force(3, AIR_ATTACK_TF, 0);
+    std::vector<int> ids;
+    for (int i = 0; i < c.missiles; ++i) {
+      tagArmy* m = Unit(MISSILEUNIT1, 2);
+      ids.push_back(m->globalID);
+      AddToTaskForce(&tf, m);
+    }
+    tf.data[1] = c.idleTurns;
+    // A local seed whose first draw gives the case's value.
+    uint32_t seed = 1;
+    for (; seed < 100; ++seed) {
+      LocalSrand(seed);
+      if ((LocalRand() & 3) + 4 == c.draw) break;
+    }
+    ASSERT_LT(seed, 100u) << c.what;
+    LocalSrand(seed);
+    PummelSomeone(&tf);
+    EXPECT_EQ(DstOf(tf), c.searches ? 4 : 0) << c.what;
+    EXPECT_EQ(tf.data[2], c.searches ? 1 : 0) << c.what;
+    EXPECT_EQ(tf.data[1], c.searches ? 0 : c.idleTurns + 1) << c.what;
+    for (const int id : ids) {
+      EXPECT_EQ(WhereIsUnit(id), c.searches ? -4 : 2) << c.what << ": the missiles fly at it";
+    }
+  }
+}
+
 TEST_F(AttackForceTest, AMissileSearchTakesOnlyWhatTheMissilesReachAndLeavesTheFlags) {
   // Fuel lets the search look one territory further than the missiles fly this turn.
   technology[NEUTRIONIC_FUEL].whoKnows = 1 << kForceSeat;
@@ -387,14 +508,32 @@ TEST_F(AttackForceTest, AMissileSearchTakesOnlyWhatTheMissilesReachAndLeavesTheF
   for (int i = 0; i < 4; ++i) AddToTaskForce(&tf, Unit(MISSILEUNIT1, 1));
   tf.data[1] = 5;
   T(2)->flags |= TER_FLAG_TREASURE;
-  std::array<int32_t, 8> flags{};
-  for (int n = 0; n < 8; ++n) flags[n] = T(n)->flags;
+  const WorldImage before = WorldImage::Take();
 
   PummelSomeone(&tf);
   technology[NEUTRIONIC_FUEL].whoKnows = 0;
   EXPECT_EQ(DstOf(tf), 0);
   EXPECT_EQ(tf.data[2], 0);
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(T(n)->flags, flags[n]) << n;
+  EXPECT_TRUE(WorldImage::Take() == before) << "search flags and reach costs put back";
+}
+
+TEST_F(AttackForceTest, AttackSearchesLeaveTheWorldAsTheyFoundIt) {
+  PlaceBuildingRecord(1, MISSILEBLDG1, 7);
+  LinkMyTerritories(&player[kForceSeat], tLoop);
+  TASK_FORCE& attack = Force(3, LAND_ATTACK_TF, 3);
+  AddToTaskForce(&attack, Unit(INFANTRY1, 1));
+  TASK_FORCE& near = Force(5, SEA_ATTACK_TF, 2);
+  AddToTaskForce(&near, Unit(INFANTRY1, 1));
+  AddToTaskForce(&near, Unit(SHIP_BATTLESHIP, 6));
+  TASK_FORCE& hunt = Force(4, LAND_HUNT_TF, 0);
+  AddToTaskForce(&hunt, Unit(SCOUT, 2));
+  const WorldImage before = WorldImage::Take();
+  EXPECT_EQ(FindAttackPoint(&attack), T(2));
+  EXPECT_EQ(AcquireTarget(&hunt), T(3));
+  EXPECT_EQ(LaunchSites(kForceSeat, tLoop), 1);
+  EXPECT_EQ(IsNearTarget(&near), 1);
+  EXPECT_EQ(IsNearSeaTarget(&near), 0);
+  EXPECT_TRUE(WorldImage::Take() == before);
 }
 
 TEST_F(AttackForceTest, AMissileSearchSparesVictoryPartnersAndUnseenLand) {

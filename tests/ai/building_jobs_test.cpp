@@ -19,6 +19,7 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/materials.h"
 #include "engine/game/campaign.h"
 #include "engine/game/random.h"
 #include "engine/state/building_types.h"
@@ -424,6 +425,36 @@ TEST_F(BuildingJobsTest, FortThatCannotBePaidForWaitsAndOneWithoutBetterLearns) 
   ExpectWaitsToLearn(job, ENERGY_DEFENSE, DEFENSE_MIN, 40);
 }
 
+TEST_F(BuildingJobsTest, FortStaysUpWhileItsReplacementCannotBeShippedIn) {
+  // The seat holds the materials, but only beyond an enemy's land: nothing can be brought to the
+  // fort's territory, so the new fort could not be paid for once the old one were down.
+  World({{.terrain = 1, .owner = kSeat, .population = 500},
+         {.terrain = 1, .owner = kEnemy, .population = 100},
+         {.terrain = 1, .owner = kSeat, .population = 100}});
+  Learn(ENERGY_DEFENSE);
+  PlaceBuildingRecord(1, FORTBLDG1, 20);
+  FixupBuildingArray();
+  SetCredits(kSeat, 100000);
+  FillStocks(1, 0);
+  FillStocks(3, 10000);
+  COST energy{};
+  GetBuildingCost(&player[kSeat], FORTBLDG2, 1, &energy);
+  ASSERT_EQ(CostToCollectMaterials(T(1), energy.materials), -1);
+  for (int m = 1; m < TOTAL_MATERIALS; ++m) {
+    if (energy.materials[m] != 0) {
+      ASSERT_EQ(HaveMaterial(kSeat, m, energy.materials[m]), 1) << m;
+    }
+  }
+
+  tagJob* job = SpawnBuildBldgJob(kSeat, DEFENSE_MIN, 40, 1, 20, 0);
+  ServiceJob(kSeat, job);
+  tagBuilding* b = BuildingAt(T(1), 20);
+  ASSERT_NE(b, nullptr) << "the old fort was pulled down for nothing";
+  EXPECT_EQ(ByValue(b->type), FORTBLDG1);
+  EXPECT_EQ(ByValue(job->blocked), 1);
+  EXPECT_EQ(ByValue(job->done), 0);
+}
+
 // --- BUILD_BLDG -------------------------------------------------------------------------------------
 
 TEST_F(BuildingJobsTest, WorkersGoToConstructionAndUpgradesUntilTheWorkIsCovered) {
@@ -560,6 +591,54 @@ TEST_F(BuildingJobsTest, NoLandForAFarmTurnsToTheSeaAndThenToTheWarMinister) {
   EXPECT_EQ(landRequests, (std::vector<LandRequest>{{kSeat, 20, NEED_IRON}}));
 }
 
+TEST_F(BuildingJobsTest, LargeBuildingWithNoRoomTakesAKnownSmallerLevelOfItsClassOnly) {
+  // Buildable ground only on every other tile: no two-by-two square anywhere. The Farm and the
+  // Hydroponic Farm are large, the Food Replicator is not; past it come the mines, whose Mantle
+  // Drill is small too but of another class.
+  const int replicator = buildingStats[FARMBLDG3].techPre;
+  const int drill = buildingStats[MINEBLDG2].techPre;
+  ASSERT_EQ(buildingStats[FARMBLDG1].size, 2);
+  ASSERT_EQ(buildingStats[FARMBLDG2].size, 2);
+  ASSERT_EQ(buildingStats[FARMBLDG3].size, 1);
+  ASSERT_EQ(buildingStats[MINEBLDG2].size, 1);
+  for (const bool knowsReplicator : {false, true}) {
+    SCOPED_TRACE(knowsReplicator ? "Food Replicator known" : "Food Replicator unknown");
+    CleanUpJobs();
+    World({{.terrain = 1, .owner = kSeat, .population = 500}});
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      if ((i / 6 + i % 6) % 2 != 0) continue;
+      S_TILE tile = territory[1].settlement[i];
+      tile.groundType = GROUND_UNBUILDABLE;
+      territory[1].settlement[i] = tile;
+    }
+    SetCredits(kSeat, 100000);
+    FillStocks(1, 10000);
+    Learn(buildingStats[FARMBLDG2].techPre);
+    Learn(drill);
+    if (knowsReplicator) Learn(replicator);
+
+    tagJob* job = SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, 30, FARMBLDG1, -1, GROW_FOOD, 0);
+    ServiceJob(kSeat, job);
+    EXPECT_EQ(ByValue(job->done), 1);
+    int started = 0;
+    int startedType = 0;
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      if (const tagBuilding* b = BuildingAt(T(1), i)) {
+        ++started;
+        startedType = b->type;
+      }
+    }
+    if (knowsReplicator) {
+      EXPECT_EQ(started, 1);
+      EXPECT_EQ(startedType, FARMBLDG3);
+      EXPECT_EQ(Job(CREATE_BLDG, {SEA_FARM}), nullptr);
+    } else {
+      EXPECT_EQ(started, 0) << "type " << startedType;
+      EXPECT_NE(Job(CREATE_BLDG, {SEA_FARM, -1, GROW_FOOD}), nullptr);
+    }
+  }
+}
+
 TEST_F(BuildingJobsTest, CreateJobGetsTechnologyAndMaterialsThenStartsAndHandsOver) {
   World({{.terrain = 1, .owner = kSeat, .population = 500}});
   const int type = HOSPITAL;
@@ -650,7 +729,7 @@ TEST_F(BuildingJobsTest, NothingIsBuiltAtSeaBeforeAFort) {
   EXPECT_EQ(ByValue(job->done), 0);
   tagJob* fort = Job(CREATE_BLDG, {SEA_FORT_BLDG, 2});
   ASSERT_NE(fort, nullptr);
-  EXPECT_EQ(ByValue(fort->minister), DEFENSE_MIN);
+  EXPECT_EQ(ByValue(fort->minister), ECONOMIC_MIN);  // the job's own
   EXPECT_EQ(ByValue(fort->priority), 60);
 }
 

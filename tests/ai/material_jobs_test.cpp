@@ -210,6 +210,34 @@ TEST_F(MaterialJobsTest, DemandPullsWorkersUntilTheForecastMeetsIt) {
   EXPECT_TRUE(Jobs(kSeat).empty());
 }
 
+TEST_F(MaterialJobsTest, AWorkerWhoAddsNothingIsNoProgress) {
+  territory[kFarmland].population = 600;
+  HouseEveryone();
+  // A farm on barren ground: its first worker grows the least there is, the next ones no more.
+  tagBuilding* farm = Place(kFarmland, FARMBLDG1, 8);
+  for (int where = 0; where < SETTLEMENT_TILES; ++where) {
+    S_TILE tile = territory[kFarmland].settlement[where];
+    tile.food = 0;
+    territory[kFarmland].settlement[where] = tile;
+  }
+  ASSERT_EQ(CountHousingLabor(T(kFarmland)), 6);
+  EXPECT_EQ(AssignTaskLabor(kSeat, nullptr, GROW_FOOD, 1, 1, 0), 1);
+
+  // Placement counts food, not heads: the second worker moves, yet nothing is gained.
+  EXPECT_EQ(AssignTaskLabor(kSeat, nullptr, GROW_FOOD, 1, 1, 0), 0);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 2);
+
+  // So a demand does not stay open on such a worker: the first try and the retry with a budget
+  // each move one, then the job blocks (the farm still has room: no building is asked for)
+  // and the rest of the territory's workers stay at home.
+  tagJob* job = SpawnGetMaterialJob(kSeat, LABOR_MIN, 500, FOOD, 100000, 0);
+  ServiceGetMaterialJob(kSeat, job);
+  EXPECT_EQ(job->blocked, 1);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 4);
+  EXPECT_EQ(CountHousingLabor(T(kFarmland)), 2);
+  EXPECT_EQ(Jobs(kSeat).size(), 1u);
+}
+
 TEST_F(MaterialJobsTest, DemandThatCannotBePlacedAsksForTechnologyOrBuilding) {
   struct Row {
     const char* name;

@@ -326,6 +326,18 @@ TEST_F(TrainingTest, MembersTrainAtACentreOrWaitInTheSafestOwnTerritory) {
   TrainUnits(&tf);
   EXPECT_EQ(veteran->curTerritory.value, 1u);
   EXPECT_NE(recruit->curTerritory.value, 1u) << "on its way to the centre";
+  EXPECT_NE(recruit->mission, MISSION_TRAIN) << "not there yet";
+
+  // At the centre it trains.
+  recruit->startTerritory = recruit->curTerritory;
+  for (int turn = 0; turn < 3 && recruit->curTerritory.value != 4u; ++turn) {
+    TrainUnits(&tf);
+    recruit->startTerritory = recruit->curTerritory;
+  }
+  ASSERT_EQ(recruit->curTerritory.value, 4u);
+  TrainUnits(&tf);
+  EXPECT_EQ(recruit->mission, MISSION_TRAIN);
+  EXPECT_NE(veteran->mission, MISSION_TRAIN);
 }
 
 TEST_F(SpecialForceTest, ShamansIgnoreOwnLandTheyCannotReach) {
@@ -337,6 +349,30 @@ TEST_F(SpecialForceTest, ShamansIgnoreOwnLandTheyCannotReach) {
   EXPECT_EQ(ShamanTarget(&tf), nullptr);
   SpecialForces(&tf);
   EXPECT_EQ(tf.goal, NO_TF_GOAL);
+}
+
+TEST_F(SpecialForceTest, SearchesLeaveTheWorldAsTheyFoundIt) {
+  T(2)->owner = kForceSeat;
+  T(5)->owner = kForceSeat;
+  T(1)->population = 40;
+  Shrine(3, -1);
+  Shrine(6, -1);
+  PlaceBuildingRecord(2, MILITARY_CENTER, 8);
+  LinkMyTerritories(&player[kForceSeat], tLoop);
+  TASK_FORCE& land = Force(3, LAND_MINE_TF, 0, -1);
+  tagArmy* colonizer = Unit(COLONIZER, 1);
+  tagArmy* scout = Unit(SCOUT, 1);
+  for (tagArmy* a : {colonizer, scout}) AddToTaskForce(&land, a);
+  TASK_FORCE& siege = Force(4, SEA_BESIEGE_TF, 6);
+  AddToTaskForce(&siege, Unit(SIEGE_CRUISER, 5));
+  const WorldImage before = WorldImage::Take();
+  EXPECT_EQ(ShamanTarget(&land), T(1));
+  EXPECT_EQ(ShrineTarget(&land, scout), T(3));
+  EXPECT_EQ(FindLaunchSite(&siege), T(5));
+  EXPECT_EQ(GetMineTarget(&land), T(2));
+  EXPECT_EQ(FindArmyTrainingSite(colonizer), T(2));
+  EXPECT_EQ(IsArmyObsolete(kForceSeat, colonizer), 0);
+  EXPECT_TRUE(WorldImage::Take() == before);
 }
 
 }  // namespace

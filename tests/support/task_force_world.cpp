@@ -4,8 +4,10 @@
 #include "ai/job_queue.h"
 #include "ai/task_forces.h"
 #include "engine/game/race_abilities.h"
+#include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/state/territory_record.h"
 #include "engine/world/map.h"
 #include "support/production_fixture.h"
 #include "support/unit_fixture.h"
@@ -84,4 +86,19 @@ void TaskForceWorld::Race(int p, int race) {
   player[p].race = static_cast<int8_t>(race);
   abilityType = STANDARD_ABILITY;
   InitAbilities();
+}
+
+WorldImage WorldImage::Take() {
+  WorldImage w;
+  for (const tagTer& t : territory) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&t);
+    w.bytes.insert(w.bytes.end(), p, p + TERRITORY_SAVED_SIZE);
+  }
+  const auto* a = reinterpret_cast<const unsigned char*>(armies);
+  w.bytes.insert(w.bytes.end(), a, a + sizeof armies);
+  const auto* b = reinterpret_cast<const unsigned char*>(building);
+  w.bytes.insert(w.bytes.end(), b, b + sizeof building);
+  w.syncLo = random_state::syncLo;
+  w.syncHi = random_state::syncHi;
+  return w;
 }

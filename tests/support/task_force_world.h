@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/state/ai_records.h"
 
@@ -38,4 +39,14 @@ class TaskForceWorld : public ::testing::Test {
   static void Pact(int a, int b, int32_t mask);
   // Race of seat p, with the race abilities in force.
   static void Race(int p, int race);
+};
+
+// The saved part of every territory, every unit and building record, and the synchronised
+// generator: what a search must leave as it found it.
+struct WorldImage {
+  std::vector<unsigned char> bytes;
+  uint32_t syncLo = 0;
+  uint32_t syncHi = 0;
+  static WorldImage Take();
+  bool operator==(const WorldImage&) const = default;
 };
