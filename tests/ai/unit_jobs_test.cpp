@@ -16,6 +16,7 @@
 #include "ai/computer_player.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
+#include "ai/sea_transport.h"
 #include "ai/task_forces.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
@@ -780,6 +781,38 @@ TEST_F(FillForceTest, ReinforcementsFollowTheTemplateAndEqualOrdersMerge) {
   // Another pass over the same force merges into the same three requests.
   ServiceTaskforceJob(kSeat, job);
   EXPECT_EQ(Jobs(CREATE_UNIT).size(), 3u);
+}
+
+// The filling service searches the world (reach, stage and landing points, the ship's delivery
+// point); it orders units and moves them between forces, and leaves the territories and the
+// game generator as it found them.
+TEST_F(FillForceTest, FillingLeavesTheTerritoriesAndTheGameGeneratorAsFound) {
+  territory[kSea].continent = 2;
+  territory[5].continent = 1;
+  InitContinents();
+  Force(0, RESERVE_TF, 0, 16);
+  TASK_FORCE* defend = Force(2, LAND_DEFEND_TF, kCoast, 3);
+  AddToTaskForce(defend, PlaceUnitRecord(1, kSeat, INFANTRY1));
+  PlaceUnitRecord(1, kSeat, INFANTRY4);
+  TASK_FORCE* transport = Force(4, TRANSPORT_UNITS_TF, 5, 1);
+  tagArmy* waiting = PlaceUnitRecord(kCoast, kSeat, INFANTRY1);
+  waiting->flags = static_cast<int16_t>(waiting->flags | ARMY_IN_TRANSIT);
+  AddToTaskForce(transport, waiting);
+  ASSERT_NE(LoadingCargo(transport), nullptr);
+  Force(6, SEA_DEFEND_TF, kSea, 2);
+
+  std::vector<char> before(sizeof territory);
+  std::memcpy(before.data(), territory, sizeof territory);
+  const GeneratorState generator = SaveGenerator();
+  for (int slot : {2, 4, 6}) ServiceTaskforceJob(kSeat, Job(FILL_TASKFORCE, {slot}));
+  EXPECT_FALSE(Jobs(CREATE_UNIT).empty());
+  EXPECT_EQ(SaveGenerator(), generator);
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    EXPECT_EQ(std::memcmp(before.data() + n * sizeof(tagTer), &territory[n],
+                          TERRITORY_SAVED_SIZE),
+              0)
+        << "territory " << n;
+  }
 }
 
 TEST_F(FillForceTest, FreeSlotsAndTheReserveNeedNothing) {
