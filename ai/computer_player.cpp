@@ -287,6 +287,7 @@ int MoraleTotal(const tagTer* t) {
 void ClearSeatMemories() {
   CleanUpJobs();
   std::memset(taskForce, 0, sizeof taskForce);
+  ForgetStrangeCargo();
   std::memset(atWarWith, 0, sizeof atWarWith);
   std::memset(feelingsTowards, 0, sizeof feelingsTowards);
   std::memset(stableFeelings, 0, sizeof stableFeelings);

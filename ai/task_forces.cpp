@@ -203,6 +203,14 @@ tagArmy* Member(const TASK_FORCE* tf, int m) {
   return a;
 }
 
+// 1 when member slot m holds a request -c for a unit of class c: an empty slot (no unit record)
+// whose identifier reads -1..-20. A found unit with an identifier of 32768 or more reads back
+// negative too, and is a member.
+bool IsRequest(const TASK_FORCE* tf, int m) {
+  const int id = PACKED_GET(tf->armyID, m);
+  return id < 0 && id >= -(TOTAL_UNIT_CLASSES - 1) && PACKED_GET(tf->army, m).IsNull();
+}
+
 void ClearMemberSlot(TASK_FORCE* tf, int m) {
   PACKED_SET(tf->armyID, m, int16_t{0});
   PACKED_SET(tf->army, m, NO_ARMY_REF);
@@ -375,9 +383,10 @@ void RemoveDeadTaskForceMembers(TASK_FORCE* tf) {
   if (tf == nullptr) return;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     // Identifiers are unsigned: one from 32768 on reads back negative from the 16-bit slot and
-    // is compared as the number it is. A slot naming no unit (as a load may leave it) is cleared.
+    // is compared as the number it is. A slot naming no unit (as a load may leave it) is cleared;
+    // a request names none and stays.
     const bool used = MemberId(tf, m) != 0 || !PACKED_GET(tf->army, m).IsNull();
-    if (used && Member(tf, m) == nullptr) {
+    if (used && !IsRequest(tf, m) && Member(tf, m) == nullptr) {
       ClearMemberSlot(tf, m);
     }
   }
@@ -440,6 +449,8 @@ void DisbandStrangeCargo() {
     }
   }
 }
+
+void ForgetStrangeCargo() { strangeCargo.clear(); }
 
 // --- one force ---------------------------------------------------------------------------------
 
@@ -820,9 +831,7 @@ int StrengthWithRequests(TASK_FORCE* tf, int* maxStr, MemberTest keepMember, Cla
       const int id = PACKED_GET(tf->armyID, m);
       if (const tagArmy* a = Member(tf, m)) {
         if (keepMember(a)) sum += ArmyRating(a);
-      } else if (id < 0 && id >= -20 && PACKED_GET(tf->army, m).IsNull() && keepClass(-id)) {
-        // Only an empty slot can hold a request; a found member with an identifier of 32768 or
-        // more reads back negative too.
+      } else if (IsRequest(tf, m) && keepClass(-id)) {
         requested += UnitTypeRating(tf->owner, GetBestUnit(tf->owner, -id));
       }
     }
@@ -1082,7 +1091,7 @@ std::vector<std::string> ShowTFStats(int pNum) {
       const int id = PACKED_GET(tf.armyID, m);
       if (id == 0) continue;
       const tagArmy* a = Member(&tf, m);
-      if (a == nullptr && id < 0 && id >= -20 && PACKED_GET(tf.army, m).IsNull()) {
+      if (a == nullptr && IsRequest(&tf, m)) {
         std::snprintf(line, sizeof line, "    (%s) ", unitClassNames[-id]);
       } else if (a == nullptr) {
         std::snprintf(line, sizeof line, "     Dead Unit  ");

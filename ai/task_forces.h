@@ -87,6 +87,9 @@ void StrangeCargo(tagArmy* ship, tagArmy* army);
 // Sends the disbands StrangeCargo left waiting (units that found a force since stay). Runs at the
 // start and the end of ProcessTaskForces.
 void DisbandStrangeCargo();
+// Drops the waiting disbands: the units they name belong to a game that is over (a new game
+// begins or one is loaded).
+void ForgetStrangeCargo();
 
 // --- one force ---------------------------------------------------------------------------------
 // The unit in member slot m while it still is the one recorded there (alive, same identifier,

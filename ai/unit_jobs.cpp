@@ -63,9 +63,28 @@ int FirstKnown(int p, std::initializer_list<int> types) {
   return last;
 }
 
-// Cargo that travels with a transport force but belongs to a force of its own.
-bool OnLoan(const tagArmy* a, int slot) {
-  return (a->flags & ARMY_IN_TRANSIT) != 0 && a->aiAssignment != slot + 1;
+// Cargo that travels with a transport force but belongs to a force of its own: the carrier's
+// member slot remembers where it came from.
+bool OnLoan(const TASK_FORCE* tf, int m) { return PACKED_GET(tf->transit, m) != 0; }
+
+bool InTransit(const tagArmy* a) { return (a->flags & ARMY_IN_TRANSIT) != 0; }
+
+// The type a force orders for a place of the class: the best one of the class the seat can
+// build, when a unit of it would be taken for that place. A spy jet counts as a spy but not as a
+// submarine, and a transport (a seat's only ship before it knows a warship) not as a warship;
+// those places take a submarine, or the first of the warships, whose technology the request then
+// asks for.
+int TypeToOrder(int pNum, int unitClass) {
+  const int best = GetBestUnit(pNum, unitClass);
+  if (best == NO_UNIT) return NO_UNIT;
+  tagArmy probe{};
+  probe.type = static_cast<int8_t>(best);
+  probe.unitClass = unitStats[best].unitClass;
+  probe.owner = static_cast<int8_t>(pNum);
+  if (MatchClass(&probe, unitClass)) return best;
+  if (unitClass == UC_SUB) return SUBMARINE;
+  if (unitClass == UC_BATTLESHIP) return AAV;
+  return NO_UNIT;
 }
 
 // The seat's force a FILL_TASKFORCE job names, or null for a slot outside the row.
@@ -200,7 +219,7 @@ void RequestArmies(int pNum, tagJob* job) {
   if (leaderClass != UC_NOCLASS && FindUCInTF(tf, leaderClass) == nullptr) {
     // Nothing else is ordered until the force has its leader.
     if (goal == TRANSPORT_UNITS_TF && leaderClass == UC_TRANSPORT) dest = BuildTransportTo(tf);
-    SpawnCreateUnitJob(pNum, minister, priority, GetBestUnit(pNum, leaderClass), dest, 1);
+    SpawnCreateUnitJob(pNum, minister, priority, TypeToOrder(pNum, leaderClass), dest, 1);
     return;
   }
 
@@ -209,10 +228,13 @@ void RequestArmies(int pNum, tagJob* job) {
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     tagArmy* a = TaskForceMember(tf, m);
     // Cargo on loan is its own force's business.
-    if (a == nullptr || OnLoan(a, m)) continue;
+    if (a == nullptr || OnLoan(tf, m)) continue;
     const int cls = ClassOf(a);
     tagArmy* better = AllocateUnit(tf, cls);
-    if (better != nullptr && ArmyRating(better) > ArmyRating(a)) {
+    // A member on its way aboard a ship stays listed with the ship's force until it lands, and a
+    // ship with units aboard keeps its place (leaving, it would take them out of their forces).
+    const bool aboard = InTransit(a) || HasCargo(a) != 0;
+    if (better != nullptr && ArmyRating(better) > ArmyRating(a) && !aboard) {
       // The weaker unit goes back to the reserve (when there is one) and the better one takes
       // its slot.
       RemoveArmyFromTaskForce(a);
@@ -220,7 +242,7 @@ void RequestArmies(int pNum, tagJob* job) {
       if (reserve->goal == RESERVE_TF) AddToTaskForce(reserve, a);
       AddToTaskForceSlot(tf, better, m);
     } else {
-      const int best = GetBestUnit(pNum, cls);
+      const int best = TypeToOrder(pNum, cls);
       const bool order = better != nullptr
                              ? better->type != best
                              : (a->type != best || GetLevel(a->experience) == 0);
@@ -234,7 +256,7 @@ void RequestArmies(int pNum, tagJob* job) {
   while (total < wanted) {
     const int cls = GetBestRequest(tf, requests);
     if (cls <= UC_NOCLASS || cls >= TOTAL_UNIT_CLASSES) break;
-    SpawnCreateUnitJob(pNum, minister, priority, GetBestUnit(pNum, cls), dest, 1);
+    SpawnCreateUnitJob(pNum, minister, priority, TypeToOrder(pNum, cls), dest, 1);
     requests[cls] += 1;
     total += 1;
   }

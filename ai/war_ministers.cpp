@@ -33,6 +33,7 @@ void RequestTerritory(int p, int priority, int reason) {
     if (FindTaskForce(p, goal) != nullptr) continue;
     tagTer* t = SearchWorldForResource(p, reason, goal == SEA_EXPAND_TF ? 1 : 0);
     if (t == nullptr) continue;
-    if (TASK_FORCE* tf = CreateTaskForce(p, -1, -1, t, goal, priority)) tf->reason = reason;
+    // The reason chose the territory; the force keeps the reason creation gives it.
+    CreateTaskForce(p, -1, -1, t, goal, priority);
   }
 }

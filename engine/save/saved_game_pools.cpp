@@ -949,6 +949,7 @@ int WriteAI(plat::HANDLE hSaveFile) {
 
 int ReadAI(plat::HANDLE hSaveFile, int resetNet) {
   std::memset(taskForce, 0, sizeof taskForce);
+  ForgetStrangeCargo();
   std::vector<uint8_t> bytes;
   if (dvKestraneFileVersion <= PRERELEASE_U) {
     if (!ReadBlock(hSaveFile, bytes, kOldTaskForceBlock)) return 0;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -242,6 +244,41 @@ TEST_F(SettleForcesTest, ValuationsLeaveTheTerritorySearchFlagsAsFound) {
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(T(n)->flags, before[n]) << n;
 }
 
+// The bytes of the territories, buildings and seats, and the shared generator's state.
+std::vector<unsigned char> SearchedState() {
+  std::vector<unsigned char> bytes;
+  const auto add = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  };
+  add(territory, sizeof territory);
+  add(building, sizeof building);
+  add(player, sizeof player);
+  const uint32_t rand[2] = {MyRandLow(), MyRandHigh()};
+  add(rand, sizeof rand);
+  return bytes;
+}
+
+TEST_F(SettleForcesTest, SearchesForEveryReasonLeaveTheWorldAsFound) {
+  // 1 own city with a port - 2 free land beside it - 3 sea shelf - 4 enemy land - 5 free land
+  Row({{.owner = kSeat, .population = 400, .food = 2},
+       {.food = 3, .iron = 2, .tiles = {{.index = 14, .food = 8, .bonus = 1}}},
+       {.terrain = 0, .energy = 1},
+       {.owner = kEnemy, .population = 80},
+       {.wood = 4, .endurium = 1}});
+  T(3)->isSeaShelf = 1;
+  PlaceBuildingRecord(1, PORTBLDG1, 0);
+  PlaceBuildingRecord(1, RESEARCH1, 10);
+  PlaceBuildingRecord(5, FARMBLDG1, 7);
+  for (int n = 1; n <= 5; ++n) SeeWell(n);
+  const std::vector<unsigned char> before = SearchedState();
+  for (int why = NEED_SPACE; why <= NEED_ENDURIUM; ++why) {
+    EXPECT_NE(SearchWorldForResource(kSeat, why, 0), nullptr) << why;
+    EXPECT_EQ(SearchWorldForResource(kSeat, why, 1), T(3)) << why;
+    EXPECT_TRUE(SearchedState() == before) << why;
+  }
+}
+
 // --- asking for land ------------------------------------------------------------------------------
 
 TEST_F(SettleForcesTest, RequestTerritoryCreatesOneLandAndOneSeaExpansion) {
@@ -258,7 +295,9 @@ TEST_F(SettleForcesTest, RequestTerritoryCreatesOneLandAndOneSeaExpansion) {
   EXPECT_EQ(ResolveTerritory(sea->dst), T(3));
   // A job's priority past 16 bits stays the most urgent a force can be.
   EXPECT_EQ(int{land->priority}, 32767);
-  EXPECT_EQ(int{land->reason}, NEED_FOOD);
+  // Why the land is wanted is not the force's to keep: it stays as creation left it.
+  EXPECT_EQ(int{land->reason}, NEED_SPACE);
+  EXPECT_EQ(int{sea->reason}, NEED_SPACE);
   EXPECT_EQ(int{sea->owner}, kSeat);
 
   // While they exist no other is made, even when a better target appears.

@@ -1,6 +1,6 @@
 // Long random runs over a computer seat's task forces: creating (and displacing), adding,
 // joining a transport as cargo in transit, leaving (ships take their cargo along), disbanding,
-// filling the reserve, and saving and loading the game. After every step each unit is listed by
+// filling a force to the size it wants at its destination, filling the reserve, and saving and loading the game. After every step each unit is listed by
 // the force its assignment names and nowhere else, except that cargo in transit is listed by its
 // own force as well; no force holds or wants more than 16. A save after a load writes the same
 // bytes as the save before it.
@@ -24,6 +24,7 @@
 #include "support/section_file.h"
 #include "support/temp_folder.h"
 #include "support/unit_fixture.h"
+#include "support/sanitizer_build.h"
 
 namespace {
 
@@ -159,6 +160,14 @@ class TaskForceProperty : public ::testing::Test {
   TempFolder folder;
 };
 
+// The sanitizer build walks a third of the sequence: the same seed, so its steps are the first
+// third of the optimised build's.
+#ifdef KESTRANE_TEST_UNDER_ASAN
+constexpr int kSteps = 1000;
+#else
+constexpr int kSteps = 3000;
+#endif
+
 TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
   std::mt19937 rng(20261217u);
   CreateTaskForce(kSeat, 0, -1, nullptr, RESERVE_TF, 1);
@@ -166,7 +175,9 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
                        SEA_DEFEND_TF,  LAND_EXPAND_TF, SPECIAL_TF};
   int loads = 0;
   int loansSeen = 0;
-  for (int step = 0; step < 3000; ++step) {
+  int wantedFull = 0;
+  int filled = 0;
+  for (int step = 0; step < kSteps; ++step) {
     const uint32_t op = rng() % 100;
     const uint32_t r1 = rng();
     const uint32_t r2 = rng();
@@ -178,6 +189,19 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
       const int priority = static_cast<int>(r2 % 200000) - 100;
       TASK_FORCE* tf = CreateTaskForce(kSeat, -1, -1, &territory[dst], goal, priority);
       if (tf != nullptr) tf->data[0] = 1 + static_cast<int>(r1 % 16);
+    } else if (op < 32) {
+      what = "fill";
+      // As the behaviours do: the wanted size from the strength at the destination (the enemy
+      // now weak, now far ahead), then the force's job takes what it can get.
+      TASK_FORCE* tf = UsedForce(r1);
+      tagTer* dst = tf != nullptr ? ResolveTerritory(tf->dst) : nullptr;
+      if (dst != nullptr) {
+        dst->ai.eDefenseStr = static_cast<int32_t>(r2 % 4) * 400;
+        tf->data[0] = ReinforceTaskForce(tf, dst);
+        wantedFull += tf->data[0] == TASK_FORCE_MEMBERS ? 1 : 0;
+        FillTaskForce(tf);
+        filled += TaskForceSize(tf) > 1 ? 1 : 0;
+      }
     } else if (op < 40) {
       what = "add";
       tagArmy* a = UnitAt(r1);
@@ -214,8 +238,45 @@ TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
     ASSERT_EQ(broken, "") << "step " << step << " (" << what << ")";
   }
   // The run went through the cases it is about.
-  EXPECT_GT(loads, 40);
-  EXPECT_GT(loansSeen, 50);
+  EXPECT_GT(loads, 40 * kSteps / 3000);
+  EXPECT_GT(loansSeen, 50 * kSteps / 3000);
+  EXPECT_GT(wantedFull, 10 * kSteps / 3000);
+  EXPECT_GT(filled, 10 * kSteps / 3000);
+}
+
+// A slot keeps the force a loaned unit came from; a unit that later takes the slot as an ordinary
+// member must not inherit it, or a load would read that member as the loan. Here the member of a
+// transport force (as a trooper joins one when it boards its ship) goes on loan to a second one.
+TEST_F(TaskForceProperty, ALoanKeepsItsTransportAcrossALoadWhereItsOwnSlotOnceHeldALoan) {
+  TASK_FORCE* first = CreateTaskForce(kSeat, -1, -1, &territory[5], TRANSPORT_UNITS_TF, 50);
+  TASK_FORCE* second = CreateTaskForce(kSeat, -1, -1, &territory[5], TRANSPORT_UNITS_TF, 60);
+  TASK_FORCE* home = CreateTaskForce(kSeat, -1, -1, &territory[3], LAND_DEFEND_TF, 70);
+  ASSERT_TRUE(first != nullptr && second != nullptr && home != nullptr);
+  const auto loan = [](TASK_FORCE* tf, tagArmy* a) {
+    a->flags = static_cast<int16_t>(a->flags | ARMY_IN_TRANSIT);
+    AddToTaskForce(tf, a);
+  };
+  tagArmy* earlier = UnitAt(4);
+  AddToTaskForce(home, earlier);
+  loan(first, earlier);
+  RemoveArmyFromTaskForce(earlier);  // landed elsewhere: the slot is free again
+
+  tagArmy* member = UnitAt(5);
+  AddToTaskForce(first, member);
+  ASSERT_EQ(FindArmyInTF(first, member), 0) << "the slot the loan used";
+  loan(second, member);
+  const int named = member->aiAssignment;
+  ASSERT_EQ(&taskForce[kSeat][named - 1], second);
+
+  const std::string before = Save();
+  ASSERT_TRUE(Load(before));
+  member = UnitAt(5);
+  EXPECT_EQ(member->aiAssignment, named) << "still on loan to the second force";
+  EXPECT_EQ(FindArmyInTF(second, member), 0);
+  EXPECT_EQ(FindArmyInTF(first, member), 0);
+  EXPECT_EQ(TaskForceSize(first), 1);
+  EXPECT_EQ(Broken(), "");
+  EXPECT_EQ(Save(), before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The computer players' task forces: slot choice, membership and the one-force queries, over a
 // short chain of fixture territories.
+#include "ai/computer_player.h"
 #include "ai/task_forces.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@
 #include "commands/command_layer.h"
 #include "engine/economy/materials.h"
 #include "engine/military/units.h"
+#include "engine/military/reachability.h"
 #include "support/analysis_fixture.h"
+#include "support/state_image.h"
 #include "support/unit_fixture.h"
 
 namespace {
@@ -351,17 +354,53 @@ TEST_F(TaskForceTest, StrangeCargoJoinsTheShipsForceOrIsDisbanded) {
   }
 }
 
-TEST_F(TaskForceTest, StrangeCargoLeavesEverythingOnAMachineThatRunsNoComputerTurns) {
+// Boarding changes nothing where no computer turn runs, for a seat a person plays, or aboard
+// another seat's transport: only a computer seat's forces on the master are the business here.
+TEST_F(TaskForceTest, StrangeCargoLeavesEverythingOutsideItsOwnComputerSeat) {
+  struct Case {
+    const char* what;
+    bool master;
+    int controller;
+    int shipOwner;
+  };
+  const Case cases[] = {
+      {"a machine that runs no computer turns", false, CONTROLLER_FIRST_COMPUTER, kSeat},
+      {"a seat a person plays", true, CONTROLLER_LOCAL_HUMAN, kSeat},
+      {"another seat's transport", true, CONTROLLER_FIRST_COMPUTER, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    TASK_FORCE& own = Busy(3, 10);
+    tagArmy* ship = PlaceUnitRecord(1, c.shipOwner, SHIP_TRANSPORT);
+    ASSERT_NE(ship, nullptr);
+    ship->aiAssignment = 5;
+    tagArmy* cargo = Unit(INFANTRY1);
+    AddToTaskForce(&own, cargo);
+    player[kSeat].controller = static_cast<int8_t>(c.controller);
+    const int32_t savedMaster = gameMaster;
+    gameMaster = c.master ? localHumanPlayer : localHumanPlayer + 1;
+    StrangeCargo(ship, cargo);
+    gameMaster = savedMaster;
+    DisbandStrangeCargo();
+    EXPECT_EQ(FindArmyInTF(&own, cargo), 0);
+    EXPECT_EQ(Assignment(cargo), 4);
+    EXPECT_NE(UnitById(cargo->globalID), nullptr);
+  }
+}
+
+// A disband still waiting when the game ends belongs to that game: a unit of the next one that
+// happens to carry the same identifier and owner stays.
+TEST_F(TaskForceTest, AWaitingDisbandEndsWithItsGame) {
   TASK_FORCE& own = Busy(3, 10);
   tagArmy* ship = Unit(SHIP_TRANSPORT);
   tagArmy* cargo = Unit(INFANTRY1);
   AddToTaskForce(&own, cargo);
-  const int32_t savedMaster = gameMaster;
-  gameMaster = localHumanPlayer + 1;
   StrangeCargo(ship, cargo);
-  gameMaster = savedMaster;
-  EXPECT_EQ(FindArmyInTF(&own, cargo), 0);
-  EXPECT_NE(UnitById(cargo->globalID), nullptr);
+  const int gid = cargo->globalID;
+  ClearComputerPlayerState();  // what a new game or a load does to the computer players' records
+  DisbandStrangeCargo();
+  EXPECT_NE(UnitById(gid), nullptr);
 }
 
 TEST_F(TaskForceTest, LeaderBestAndStrengthFollowTheMemberSlots) {
@@ -673,6 +712,12 @@ TEST_F(TaskForceTest, RequestsCountOnlyInEmptySlotsAndTheGroundAirSumLeavesTheSe
   EXPECT_EQ(TaskForceStrength(&tf), all);
   EXPECT_EQ(GroundAirTaskForceStrength(&tf, &maxStr), all - ArmyRating(ship));
   EXPECT_EQ(maxStr, landRequest);
+  // A request is no member that died: the clean-up of every turn and of every save keeps it.
+  CleanUpTaskForces(kSeat);
+  EXPECT_EQ(Id(tf, 5), -UC_ARTILLERY);
+  EXPECT_EQ(Id(tf, 6), -UC_BATTLESHIP);
+  EXPECT_EQ(TaskForceStrength(&tf, &maxStr), all);
+  EXPECT_EQ(maxStr, landRequest + seaRequest);
   EXPECT_EQ(TaskForceStrength(nullptr, &maxStr), 0);
   EXPECT_EQ(maxStr, 0);
 }
@@ -947,6 +992,27 @@ TEST_F(SeaTaskForceTest, BoardingAnotherForcesTransportJoinsItOrDisbandsAfterwar
     DisbandStrangeCargo();
     EXPECT_EQ(UnitById(gid) == nullptr, c.disbanded);
   }
+}
+
+// The reach test and the choice of members search the map through the territory records; the
+// game state is the same afterwards, a search some other rule left in them included.
+TEST_F(SeaTaskForceTest, ReachTestsAndFillingLeaveTheGameStateAsFound) {
+  territory[kAnalysisSea].owner = kAnalysisSeat;
+  PlaceAnalysisUnit(kAnalysisSea, kAnalysisSeat, SHIP_TRANSPORT);
+  tagArmy* near = PlaceAnalysisUnit(3, kAnalysisSeat, INFANTRY1);
+  tagArmy* far = PlaceAnalysisUnit(1, kAnalysisSeat, ARTILLERY1);
+  FlagReachableTerritories(T(5), 4, GROUND, kAnalysisSeat, 0x2000 << kAnalysisSeat);
+  TASK_FORCE& tf = Force(3, LAND_DEFEND_TF, 2);
+  tf.data[0] = 2;
+  const StateImage before = TakeStateImage();
+  int reached = 0;
+  for (tagArmy* a : {near, far}) {
+    for (int t = 1; t <= 5; ++t) reached += CanReach(a, T(t));
+  }
+  EXPECT_GT(reached, 0);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "") << "after the reach tests";
+  EXPECT_NE(AllocateReinforcements(&tf), nullptr);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "") << "after scoring the candidates";
 }
 
 TEST_F(SeaTaskForceTest, ShipsAreScoredByWhetherTheyCanFetchAndLandTheCargo) {

@@ -329,11 +329,14 @@ TEST_F(TechJobsTest, PopulationAndPlagueJobsAskForTechnologyThenTheirBuilding) {
     Spawner spawn;
     Routine routine;
     int tech, type, task;
+    int standingTechPriority;  // of an older, less urgent request for the technology, after
   };
+  // Cloning insists on its technology (a standing request is raised to its priority); healing
+  // only asks.
   const std::vector<Kind> kinds = {
-      {"cloning", SpawnPopulationJob, ServicePopulationJob, CLONING, CLONING_CENTER, CLONE},
+      {"cloning", SpawnPopulationJob, ServicePopulationJob, CLONING, CLONING_CENTER, CLONE, 20},
       {"plague", SpawnHealPlagueJob, ServiceHealPlagueJob, ADVANCED_MEDICINE, HOSPITAL,
-       HEAL_MILITIA}};
+       HEAL_MILITIA, 5}};
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.what);
     SetUp();
@@ -344,6 +347,14 @@ TEST_F(TechJobsTest, PopulationAndPlagueJobsAskForTechnologyThenTheirBuilding) {
     Outcome out = Service(k.routine, job);
     EXPECT_TRUE(out.blocked);
     EXPECT_EQ(out.spawned, (std::vector<JobKey>{{LEARN_TECH, k.tech, 0, 0}}));
+    tagJob* standing = FindSpawned(LEARN_TECH, k.tech);
+    EXPECT_EQ(standing->minister, LABOR_MIN);
+    standing->priority = 5;
+    job->blocked = 0;
+    out = Service(k.routine, job);
+    EXPECT_TRUE(out.blocked);
+    EXPECT_TRUE(out.spawned.empty());
+    EXPECT_EQ(standing->priority, k.standingTechPriority);
 
     Learn(k.tech);
     job->blocked = 0;

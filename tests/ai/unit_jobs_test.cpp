@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/army_moves.h"
 #include "ai/computer_player.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
+#include "ai/sea_transport.h"
 #include "ai/task_forces.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
@@ -639,6 +641,133 @@ TEST_F(FillForceTest, ABetterFreeUnitTakesTheSlotAndTheOldOneGoesToTheReserve) {
   EXPECT_EQ(job->done, 1);
 }
 
+// A trooper of the force in slot 3 rides a ship of the transport force in slot 1. The carrier
+// lists it on loan in member slot 1, so the cargo's assignment (the carrier's slot plus one, 2)
+// equals that member slot's number plus one.
+TEST_F(FillForceTest, CargoOnLoanIsItsOwnForcesMemberAndNotTheCarriers) {
+  TASK_FORCE* transport = Force(1, TRANSPORT_UNITS_TF, 5, 1);
+  TASK_FORCE* own = Force(3, LAND_ATTACK_TF, 1, 1);
+  tagArmy* ship = PlaceUnitRecord(kSea, kSeat, SHIP_TRANSPORT);
+  ship->experience = 150;
+  AddToTaskForce(transport, ship);
+  tagArmy* cargo = PlaceUnitRecord(1, kSeat, INFANTRY1);
+  AddToTaskForce(own, cargo);
+  cargo->flags = static_cast<int16_t>(cargo->flags | ARMY_IN_TRANSIT);
+  AddToTaskForce(transport, cargo);
+  ASSERT_EQ(FindArmyInTF(transport, cargo), 1);
+  ASSERT_EQ(FindArmyInTF(own, cargo), 0);
+  ASSERT_EQ(cargo->aiAssignment, 2);
+  const auto stillAboard = [&](const char* what) {
+    EXPECT_EQ(FindArmyInTF(transport, cargo), 1) << what;
+    EXPECT_EQ(FindArmyInTF(own, cargo), 0) << what;
+    EXPECT_EQ(cargo->aiAssignment, 2) << what;
+    EXPECT_NE(cargo->flags & ARMY_IN_TRANSIT, 0) << what;
+  };
+
+  // The carrier neither counts the fresh trooper as its own nor orders one more like it.
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {1}));
+  EXPECT_TRUE(Jobs(CREATE_UNIT).empty());
+  stillAboard("carrier");
+
+  // Its own force counts the trooper on its way: a veteran of the best type needs no order.
+  cargo->experience = 150;
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {3}));
+  EXPECT_TRUE(Jobs(CREATE_UNIT).empty());
+  stillAboard("own force");
+
+  // A stronger free trooper does not pull it off the ship into the reserve.
+  Force(0, RESERVE_TF, 0, 16);
+  tagArmy* strong = PlaceUnitRecord(1, kSeat, INFANTRY4);
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {3}));
+  stillAboard("a stronger trooper free");
+  EXPECT_EQ(strong->aiAssignment, 0);
+}
+
+TEST_F(FillForceTest, ALoadedShipIsNotSwappedForABetterEmptyOne) {
+  Force(0, RESERVE_TF, 0, 16);
+  TASK_FORCE* mine = Force(2, SEA_MINE_TF, kSea, 1);
+  TASK_FORCE* own = Force(3, LAND_DEFEND_TF, 1, 1);
+  tagArmy* loaded = PlaceUnitRecord(kSea, kSeat, SHIP_TRANSPORT);
+  AddToTaskForce(mine, loaded);
+  tagArmy* trooper = PlaceUnitRecord(kSea, kSeat, INFANTRY1);
+  AddToTaskForce(own, trooper);
+  PutAboard(trooper, loaded);
+  tagArmy* veteran = PlaceUnitRecord(kSea, kSeat, SHIP_TRANSPORT);
+  veteran->experience = 150;
+  ASSERT_GT(ArmyRating(veteran), ArmyRating(loaded));
+
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {2}));
+  EXPECT_EQ(FindArmyInTF(mine, loaded), 0);
+  EXPECT_EQ(FindArmyInTF(own, trooper), 0);
+  EXPECT_EQ(trooper->aiAssignment, 4);
+  EXPECT_EQ(veteran->aiAssignment, 0);
+
+  // Once unloaded, the better ship takes the place.
+  PACKED_SET(loaded->cargo, 0, NO_ARMY_REF);
+  RequestArmies(kSeat, Job(FILL_TASKFORCE, {2}));
+  EXPECT_EQ(FindArmyInTF(mine, veteran), 0);
+  EXPECT_EQ(loaded->aiAssignment, 1);
+}
+
+// A unit ordered for a gap must be one the force takes once it is built; otherwise the force
+// orders the same unit every turn and never fills.
+TEST_F(FillForceTest, AnOrderedUnitIsOneTheForceTakes) {
+  const struct {
+    const char* what;
+    int goal;
+    std::vector<int> techs;
+    int expected;
+  } cases[] = {
+      {"sea spy leader, spy jets known", SEA_SPY_TF, {CLOAKING}, SUBMARINE},
+      {"sea shrine leader, spy jets known", SEA_SHRINE_TF, {CLOAKING}, SUBMARINE},
+      {"submarine hunters, spy jets known", SEA_HUNT_TF, {CLOAKING}, SUBMARINE},
+      {"sea spy leader", SEA_SPY_TF, {}, SUBMARINE},
+      {"land spy leader, spy jets known", LAND_SPY_TF, {CLOAKING}, PLANE3},
+      {"warships, no warship known", SEA_DEFEND_TF, {}, AAV},
+      {"warships, the AAV known", SEA_DEFEND_TF, {FUSION_CANNON}, AAV},
+      {"warships, a dreadnought known", SEA_DEFEND_TF, {SHOCKWAVE_PROJECTOR}, SHIP_BATTLESHIP},
+  };
+  for (const auto& c : cases) {
+    ClearForces();
+    CleanUpJobs();
+    ForgetTechnologies(kSeat);
+    for (int tech : c.techs) Learn(kSeat, tech);
+    Force(2, c.goal, kCoast, 1);
+    RequestArmies(kSeat, Job(FILL_TASKFORCE, {2}));
+    EXPECT_EQ(Jobs(CREATE_UNIT), (std::vector<JobView>{{CREATE_UNIT, c.expected, kCoast, 0}}))
+        << c.what;
+  }
+
+  // Every goal, knowing nothing or everything: each unit ordered for an empty force that wants a
+  // full complement fits its leader's place or one of its reinforcement classes.
+  for (bool knowsAll : {false, true}) {
+    ForgetTechnologies(kSeat);
+    if (knowsAll) {
+      for (int tech = 1; tech < TOTAL_TECHNOLOGIES; ++tech) Learn(kSeat, tech);
+    }
+    for (int goal = LAND_EXPAND_TF; goal < TOTAL_TF_GOALS; ++goal) {
+      ClearForces();
+      CleanUpJobs();
+      Force(2, goal, kCoast, TASK_FORCE_MEMBERS);
+      RequestArmies(kSeat, Job(FILL_TASKFORCE, {2}));
+      for (const JobView& order : Jobs(CREATE_UNIT)) {
+        tagArmy probe{};
+        probe.type = static_cast<int8_t>(order.d0);
+        probe.unitClass = unitStats[order.d0].unitClass;
+        probe.owner = kSeat;
+        // Without its leader a force orders nothing else.
+        const int leader = tfTemplate[goal][0];
+        bool fits = leader != UC_NOCLASS && MatchClass(&probe, leader);
+        for (int k = 1; leader == UC_NOCLASS && k < 16 && tfTemplate[goal][k] != 0; ++k) {
+          fits = fits || MatchClass(&probe, tfTemplate[goal][k]);
+        }
+        EXPECT_TRUE(fits) << "goal " << goal << " ordered type " << order.d0
+                          << (knowsAll ? " knowing everything" : " knowing nothing");
+      }
+    }
+  }
+}
+
 TEST_F(FillForceTest, ReinforcementsFollowTheTemplateAndEqualOrdersMerge) {
   TASK_FORCE* tf = Force(5, LAND_DEFEND_TF, 1, 3);
   tagJob* job = Job(FILL_TASKFORCE, {5});
@@ -652,6 +781,38 @@ TEST_F(FillForceTest, ReinforcementsFollowTheTemplateAndEqualOrdersMerge) {
   // Another pass over the same force merges into the same three requests.
   ServiceTaskforceJob(kSeat, job);
   EXPECT_EQ(Jobs(CREATE_UNIT).size(), 3u);
+}
+
+// The filling service searches the world (reach, stage and landing points, the ship's delivery
+// point); it orders units and moves them between forces, and leaves the territories and the
+// game generator as it found them.
+TEST_F(FillForceTest, FillingLeavesTheTerritoriesAndTheGameGeneratorAsFound) {
+  territory[kSea].continent = 2;
+  territory[5].continent = 1;
+  InitContinents();
+  Force(0, RESERVE_TF, 0, 16);
+  TASK_FORCE* defend = Force(2, LAND_DEFEND_TF, kCoast, 3);
+  AddToTaskForce(defend, PlaceUnitRecord(1, kSeat, INFANTRY1));
+  PlaceUnitRecord(1, kSeat, INFANTRY4);
+  TASK_FORCE* transport = Force(4, TRANSPORT_UNITS_TF, 5, 1);
+  tagArmy* waiting = PlaceUnitRecord(kCoast, kSeat, INFANTRY1);
+  waiting->flags = static_cast<int16_t>(waiting->flags | ARMY_IN_TRANSIT);
+  AddToTaskForce(transport, waiting);
+  ASSERT_NE(LoadingCargo(transport), nullptr);
+  Force(6, SEA_DEFEND_TF, kSea, 2);
+
+  std::vector<char> before(sizeof territory);
+  std::memcpy(before.data(), territory, sizeof territory);
+  const GeneratorState generator = SaveGenerator();
+  for (int slot : {2, 4, 6}) ServiceTaskforceJob(kSeat, Job(FILL_TASKFORCE, {slot}));
+  EXPECT_FALSE(Jobs(CREATE_UNIT).empty());
+  EXPECT_EQ(SaveGenerator(), generator);
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    EXPECT_EQ(std::memcmp(before.data() + n * sizeof(tagTer), &territory[n],
+                          TERRITORY_SAVED_SIZE),
+              0)
+        << "territory " << n;
+  }
 }
 
 TEST_F(FillForceTest, FreeSlotsAndTheReserveNeedNothing) {

@@ -8,15 +8,7 @@
 
 #include "engine/game/allocation_registry.h"
 #include "engine/game/debug_aids.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRANE_TEST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRANE_TEST_UNDER_ASAN 1
-#endif
+#include "support/sanitizer_build.h"
 
 namespace {
 
