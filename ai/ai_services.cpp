@@ -60,3 +60,13 @@ void ShowAIJobs() {}
 
 // SetContinents, InitContinents and ResetSpecialAIFields live in ai/continents.cpp; InitAIData
 // and ResetAllAIs in ai/computer_player.cpp.
+
+TerritoryFlagsKept::TerritoryFlagsKept(int32_t mask) : mask_(mask) {
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) flags_[n] = territory[n].flags & mask_;
+}
+
+TerritoryFlagsKept::~TerritoryFlagsKept() {
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    territory[n].flags = (territory[n].flags & ~mask_) | flags_[n];
+  }
+}

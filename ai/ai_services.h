@@ -66,3 +66,18 @@ void InitContinents();
 // Shrine knowledge of every seat back to unknown (none on open sea and wasteland), spy counters
 // cleared.
 void ResetSpecialAIFields();
+
+// The reach searches mark the territories they pass with flags that are saved with the game. A
+// computer player's look-ahead runs on one machine only, so while one of these lives the bits of
+// mask are put back as they were when it ends.
+class TerritoryFlagsKept {
+ public:
+  explicit TerritoryFlagsKept(int32_t mask = -1);
+  ~TerritoryFlagsKept();
+  TerritoryFlagsKept(const TerritoryFlagsKept&) = delete;
+  TerritoryFlagsKept& operator=(const TerritoryFlagsKept&) = delete;
+
+ private:
+  int32_t mask_;
+  int32_t flags_[NUM_TERRITORY_RECORDS];
+};

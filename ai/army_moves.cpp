@@ -96,8 +96,7 @@ Stage FindStage(tagArmy* a, tagTer* start, tagTer* t, int style, int stopShort) 
   const int32_t flag = 0x2000 << owner;
   // The marks are the search's scratch in a saved field: they go back as they were once the
   // path is read, so a computer's stage leaves the master's territories as the others' are.
-  std::array<bool, NUM_TERRITORY_RECORDS> marked{};
-  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) marked[n] = (territory[n].flags & flag) != 0;
+  const TerritoryFlagsKept kept(flag);
   FlagReachableTerritories(start, 100, style, owner, flag);
   // The walk keeps its last entry for the null end, so a list whose last but one entry is taken
   // may have been cut short: the walk (which clears its own marks) is repeated with twice the
@@ -107,9 +106,6 @@ Stage FindStage(tagArmy* a, tagTer* start, tagTer* t, int style, int stopShort) 
     stage.next = SearchPathBack(t, start, owner, unitStats[a->type].movePts, stopShort, a->type,
                                 stage.path.data(), static_cast<int>(size));
     if (stage.path[size - 2] == nullptr || size == kLongestPathList) break;
-  }
-  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
-    territory[n].flags = marked[n] ? (territory[n].flags | flag) : (territory[n].flags & ~flag);
   }
   return stage;
 }

@@ -119,14 +119,9 @@ int CostToReach(tagTer* src, tagTer* dst, int pNum, int moveStyle) {
   if (src == nullptr || dst == nullptr || !IsSeatNumber(pNum)) return UNREACHED_COST;
   // The reach marks are part of the saved territory record: they are put back as they were.
   const int32_t mark = 0x2000 << pNum;
-  std::array<int32_t, NUM_TERRITORY_RECORDS> marks{};
-  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) marks[n] = territory[n].flags & mark;
+  const TerritoryFlagsKept kept(mark);
   FindPathToDst(src, dst, kCostBudget, moveStyle, pNum, mark);
-  const int cost = ReachCost(dst, pNum);
-  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
-    territory[n].flags = (territory[n].flags & ~mark) | marks[n];
-  }
-  return cost;
+  return ReachCost(dst, pNum);
 }
 
 tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src) {

@@ -44,10 +44,9 @@ int CanReach(tagArmy* a, tagTer* t) {
   // The search marks the territories and their costs in the records: a question must leave the
   // saved state as it found it, so both are put back once the answer is read.
   const int flag = 0x2000 << owner;
-  std::array<int32_t, NUM_TERRITORY_RECORDS> flags{};
+  const TerritoryFlagsKept kept(flag);
   std::array<int16_t, NUM_TERRITORY_RECORDS> costs{};
   for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
-    flags[n] = territory[n].flags & flag;
     costs[n] = PACKED_GET(territory[n].costToReach, owner);
   }
   tagArmy* const outer = movingArmy;
@@ -56,7 +55,6 @@ int CanReach(tagArmy* a, tagTer* t) {
   movingArmy = outer;
   const int reached = ReachCost(t, owner) <= moves ? 1 : 0;
   for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
-    territory[n].flags = (territory[n].flags & ~flag) | flags[n];
     PACKED_SET(territory[n].costToReach, owner, costs[n]);
   }
   return reached;

@@ -106,24 +106,6 @@ tagTer* FirstInRing(Visit visit) {
   return nullptr;
 }
 
-// The reach searches mark the territories they pass with a flag that is saved with the game. A
-// computer player's look-ahead runs on one machine only, so the marks are put back as they were
-// when it ends.
-class TerritoryFlagsKept {
- public:
-  TerritoryFlagsKept() {
-    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) flags_[n] = territory[n].flags;
-  }
-  ~TerritoryFlagsKept() {
-    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) territory[n].flags = flags_[n];
-  }
-  TerritoryFlagsKept(const TerritoryFlagsKept&) = delete;
-  TerritoryFlagsKept& operator=(const TerritoryFlagsKept&) = delete;
-
- private:
-  int32_t flags_[NUM_TERRITORY_RECORDS];
-};
-
 UnitList* QueueFor(tagTer* t, int unitType) {
   const int q = GetQueueType(unitType);
   return q == NO_QUEUE ? nullptr : GetQueuePointer(t, q);
