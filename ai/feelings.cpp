@@ -273,6 +273,16 @@ void EndWarsWithDeadPlayers(int p) {
   }
 }
 
+void AIFriends() {
+  const int human = localHumanPlayer;
+  if (!IsSeat(human)) return;
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    if (!IsComputer(p)) continue;
+    EndWar(p, human);
+    feelingsTowards[p][human] = stableFeelings[p][human] = kFeelingMax;
+  }
+}
+
 int CheckDesperateWars(int p) { return 0; }
 
 void ConsiderEndWars(int p) {

@@ -25,6 +25,8 @@ int EndWarChance(int p, int e);
 int StartWar(int p, int e);
 // p makes peace with e and disbands the task forces aimed at e; 1 when p was at war with e.
 int EndWar(int p, int e);
+// Every computer seat makes peace with the local human and likes it fully.
+void AIFriends();
 // p ends every war.
 void EndAllWars(int p);
 // Ends p's wars with seats that have left the game.

@@ -104,6 +104,21 @@ TEST_F(FeelingsTest, StartingAWarEndsTheOtherOne) {
   EXPECT_EQ(atWarWith[1], 0);
 }
 
+TEST_F(FeelingsTest, FriendsCodeMakesEveryComputerMakePeaceWithTheLocalHuman) {
+  localHumanPlayer = 0;
+  atWarWith[1] = 1 << 0;
+  atWarWith[2] = 1 << 3;
+  feelingsTowards[1][0] = stableFeelings[1][0] = -40;
+  AIFriends();
+  EXPECT_EQ(atWarWith[1], 0);
+  EXPECT_EQ(atWarWith[2], 1 << 3);
+  for (int p = 1; p < 4; ++p) {
+    EXPECT_EQ(feelingsTowards[p][0], 50) << p;
+    EXPECT_EQ(stableFeelings[p][0], 50) << p;
+  }
+  EXPECT_EQ(feelingsTowards[0][0], 0);
+}
+
 TEST_F(FeelingsTest, StartFromRaceTableAndSkill) {
   chSkillLevel[1] = 0;  // easy: friendlier to humans, harsher to computers
   chSkillLevel[2] = 3;
