@@ -40,12 +40,6 @@ int TerritoriesAreAdjacent(tagTer* t1, tagTer* t2) {
   return IsConnected(*t1, t2->tNum) ? 1 : 0;
 }
 
-void InitAIFeelings() {}
-
-void InitLateFeelings(int p) {}
-
-void ClearChangedAttitude() {}
-
 void ClearAIChat() {}
 
 void ResetAIChats() {}
@@ -58,6 +52,7 @@ void ShowMinisterStats(const char* title) {}
 
 void ShowAIJobs() {}
 
+// InitAIFeelings, InitLateFeelings and ClearChangedAttitude live in ai/feelings.cpp;
 // SetContinents, InitContinents and ResetSpecialAIFields live in ai/continents.cpp; InitAIData
 // and ResetAllAIs in ai/computer_player.cpp.
 

@@ -76,17 +76,25 @@ TEST(ComputerGame, ComputerPlayersChangeTheGameAsTheirTurnsSay) {
   ASSERT_TRUE(ComputersSeated(played, kComputers));
   EXPECT_NE(SaveDifference(idle.saved, played.saved), "");
 
-  // At peace and short of any victory, the ministers keep the peace-time priorities; a race
-  // without the local-tax ability ends every turn at tax rate 5.
+  // A computer fights at most one seat, never itself. Short of any victory, the ministers hold
+  // the peace-time or the war-time priorities (set before the turn's war decisions, so a war
+  // started or ended in the last turn shows the other set); a race without the local-tax
+  // ability ends every turn at tax rate 5.
   const int peace[TOTAL_MINISTERS] = {20, 10, 0, 30, 40, 50};
+  const int war[TOTAL_MINISTERS] = {40, 50, 0, 30, 20, 10};
   int fixedRateSeats = 0;
   for (int p = 1; p <= kComputers; ++p) {
     SCOPED_TRACE("seat " + std::to_string(p));
-    ASSERT_EQ(atWarWith[p], 0);
+    const int wars = atWarWith[p];
+    EXPECT_EQ(wars & (wars - 1), 0) << "more than one war";
+    EXPECT_EQ((wars >> p) & 1, 0) << "at war with itself";
+    bool isPeace = true, isWar = true;
     for (int m = 0; m < TOTAL_MINISTERS; ++m) {
       const int priority = player[p].ai.minister[m].priority;
-      EXPECT_EQ(priority, peace[m]) << "minister " << m;
+      isPeace = isPeace && priority == peace[m];
+      isWar = isWar && priority == war[m];
     }
+    EXPECT_TRUE(isPeace || isWar);
     const int rate = player[p].taxRate;
     if (SeatAbility(p, kLocalTaxAbilityRow) == 0) {
       ++fixedRateSeats;

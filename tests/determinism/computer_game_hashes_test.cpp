@@ -16,9 +16,8 @@ namespace {
 
 // The hash (FNV-1a) of the saved game after turn 20 of the game below (taken in turn 21's phase,
 // once its computer turns have run). It moves whenever the computer players come to act
-// differently: last when their building claims, worker placement and building, unit and
-// research jobs began to act.
-constexpr uint64_t kSavedGameHash = 0xE61B3E01E88C0579ull;
+// differently: last when their feelings started to drift and their war decisions began to act.
+constexpr uint64_t kSavedGameHash = 0x32CBF6BC7309602Dull;
 
 std::string Hex(uint64_t v) {
   char text[24];
