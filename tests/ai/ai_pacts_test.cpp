@@ -8,6 +8,7 @@
 
 #include "ai/ai_pacts.h"
 #include "ai/ai_services.h"
+#include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
 #include "engine/game/random.h"
@@ -15,6 +16,9 @@
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
+#include "support/fake_transport.h"
+#include "support/game_state_reset.h"
+#include "support/net_world_fixture.h"
 
 namespace {
 
@@ -346,3 +350,76 @@ TEST_F(Pacts, ReactionsToOtherSeatsPacts) {
 }
 
 }  // namespace
+
+// --- the wait in a network game ------------------------------------------------------------------
+
+namespace net {
+
+constexpr int kSetNegStatus = 40;
+constexpr int kStandardChat = 14;
+
+// Seat 0 is the master here, seat 1 a human at another machine, seat 2 a computer that likes
+// seat 1 and offers it a pact.
+// The transport must be installed between the two.
+void BuildOfferWorld() {
+  BuildNetWorld();
+  ResetExecutorHooks();
+}
+void JoinAndOffer() {
+  JoinNetGame(0);
+  playerRefs[1] = SeatPeer(1);
+  player[2].controller = CONTROLLER_FIRST_COMPUTER;
+  allowAlliances = 1;
+  gameTurn = 30;
+  feelingsTowards[2][1] = 50;
+  NextDraws({0, 99, 99});  // non-aggression only
+}
+
+TEST(PactWait, TheRemoteAnswerEndsTheWait) {
+  BuildOfferWorld();
+  FakeTransport fake(true);
+  JoinAndOffer();
+  fake.AwaitSend();
+  fake.AwaitSend();
+  fake.QueueGeneric(SeatPeer(1), false, kSetNegStatus, C_GENERIC{1, 2, ACCEPT_NEG, 0, 0, 0});
+  int made = -1;
+  EXPECT_NO_THROW(made = ProposePactTo(2, 1));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(Real(2, 1), 1);
+  EXPECT_EQ(negStatus[2], NO_NEG);
+  EXPECT_EQ(feelingsTowards[2][1], 50);
+  ResetExecutorHooks();
+}
+
+// Whatever a command received during the wait does to the game, the wait ends without an answer
+// once none can come.
+TEST(PactWait, EndsWithoutAnAnswerWhenNoneCanCome) {
+  struct Case {
+    const char* name;
+    void (*onChat)(int, int, int, intptr_t, int, int, int);
+  } const cases[] = {
+      {"the other seat loses its controller",
+       [](int, int, int, intptr_t, int, int, int) { player[1].controller = CONTROLLER_EMPTY; }},
+      {"the game ends", [](int, int, int, intptr_t, int, int, int) { gameOver = 1; }},
+      {"the network game ends", [](int, int, int, intptr_t, int, int, int) { netGameStarted = 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildOfferWorld();
+    FakeTransport fake(true);
+    JoinAndOffer();
+    executorHooks.logAIChat = c.onChat;
+    fake.AwaitSend();
+    fake.AwaitSend();
+    fake.QueueGeneric(SeatPeer(1), false, kStandardChat, C_GENERIC{1, 1, 0, 0, 0, 0});
+    int made = -1;
+    EXPECT_NO_THROW(made = ProposePactTo(2, 1));
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(Real(2, 1), 0);
+    EXPECT_EQ(negStatus[2], NO_NEG);
+    EXPECT_EQ(feelingsTowards[2][1], 40);
+    ResetExecutorHooks();
+  }
+}
+
+}  // namespace net
