@@ -62,11 +62,24 @@ bool HasPublicVictoryPartner(int s) {
 // this loop dispatches (in a local game it is already there when the offer returns). Without a
 // network game, without a controller at the other seat, at the game's end or on quit no answer
 // can come: the offer counts as unanswered.
+// One round of the window's messages without its tick taking received commands; 1 on quit.
+int ServeWindow() {
+  struct Hold {
+    int saved = dontRetrieveCapsules;
+    Hold() { dontRetrieveCapsules = 1; }
+    ~Hold() { dontRetrieveCapsules = saved; }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+  } hold;
+  return CheckMessages();
+}
+
+// The window is served in every round, but received commands are taken one per round here
+// rather than drained by the window's tick, so the wait stops right after the command that answers.
 NEG_STATUS WaitForAnswer(int me, int other) {
   while (negStatus[me] == PROPOSE_NEG) {
     if (!NetworkGameStarted() || gameOver != 0 || !HasController(other)) return NO_NEG;
-    if (CheckMessages() != 0) return NO_NEG;
-    if (negStatus[me] != PROPOSE_NEG) break;
+    if (ServeWindow() != 0) return NO_NEG;
     RetrieveNetCapsule();
   }
   return negStatus[me];

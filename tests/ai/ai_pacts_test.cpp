@@ -16,6 +16,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
+#include "platform/messages.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
 #include "support/net_world_fixture.h"
@@ -402,6 +403,7 @@ TEST(PactWait, EndsWithoutAnAnswerWhenNoneCanCome) {
        [](int, int, int, intptr_t, int, int, int) { player[1].controller = CONTROLLER_EMPTY; }},
       {"the game ends", [](int, int, int, intptr_t, int, int, int) { gameOver = 1; }},
       {"the network game ends", [](int, int, int, intptr_t, int, int, int) { netGameStarted = 0; }},
+      {"the player quits", [](int, int, int, intptr_t, int, int, int) { plat::PostQuitMessage(0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
