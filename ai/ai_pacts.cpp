@@ -104,8 +104,10 @@ int OfferAndWait(int me, int other, int mask) {
   return made;
 }
 
+// A seat already negotiating makes no second offer: a reaction to a command received during
+// its own wait would otherwise take over the answer it is waiting for.
 bool OfferAllowed(int me, int other) {
-  return HasController(other) && other != me &&
+  return negStatus[me] == NO_NEG && HasController(other) && other != me &&
          gameTurn - lastProposal[me][other] >= kMinTurnsBetweenOffers;
 }
 

@@ -186,6 +186,18 @@ TEST_F(Pacts, AComputerOffersToTheSameSeatAtMostOnceInFiveTurns) {
   EXPECT_EQ(ProposePactTo(1, 2), 0);
 }
 
+TEST_F(Pacts, ASeatWaitingForAnAnswerMakesNoSecondOffer) {
+  // A reaction to a pact made during seat 1's own wait must not take over that wait.
+  feelingsTowards[1][2] = 50;
+  feelingsTowards[2][1] = 50;
+  negStatus[1] = PROPOSE_NEG;
+  EXPECT_EQ(ProposePactTo(1, 2), 0);
+  EXPECT_EQ(SwitchSides(1, 2), 0);
+  EXPECT_EQ(negStatus[1], PROPOSE_NEG);
+  EXPECT_EQ(lastProposal[1][2], 0);
+  EXPECT_EQ(Real(1, 2), 0);
+}
+
 TEST_F(Pacts, AVictoryOfferToASeatWithAnAnnouncedPartnerIsNeverSent) {
   SetMasks(1, 2, 14);
   SetMasks(0, 2, 16);
