@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/player_commands.h"
 #include "engine/economy/black_market.h"
 #include "engine/game/random_events.h"
 #include "engine/military/end_of_turn.h"
@@ -201,6 +202,18 @@ TEST_F(BlackMarketTest, AGroundMercenaryBoughtAtSeaGoesAboard) {
   tagArmy* aboard = CargoSlot(ship, 0);
   ASSERT_NE(aboard, nullptr);
   EXPECT_EQ(aboard->type, INFANTRY1);
+}
+
+TEST_F(BlackMarketTest, TheCommandsReachTheDealers) {
+  gameTurn = 4;
+  SetCredits(kBuyer, 250);
+  ASSERT_EQ(SendBlackResource(&player[kBuyer], FOOD, 100, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), 50);
+  EXPECT_EQ(Stock(kHome, FOOD), 100);
+  ASSERT_EQ(SendBlackUnit(&player[kBuyer], 1, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), 0);
+  EXPECT_EQ(SendBlackResource(&player[kBuyer], FOOD, -101, kHome), 0);
+  EXPECT_EQ(SendBlackUnit(&player[kBuyer], 0, kHome), 0);
 }
 
 }  // namespace
