@@ -73,7 +73,7 @@ int SkirBlackResource(PLAYER* player, int material, int amount, int territoryNum
   const int64_t units = amount;
   // A sale brings the dealers' paying price: a negative cost.
   const int64_t cost = units * (units >= 0 ? skirSellPrice[material] : skirBuyPrice[material]);
-  if (cost > Credits(*player)) return 0;
+  if (cost > 0 && cost > Credits(*player)) return 0;
   if (units < 0 && -units > stock) return 0;
   if (stock + units > INT32_MAX || Credits(*player) - cost > INT32_MAX) return 0;
   PACKED_SET(t->materials, material, stock + units);

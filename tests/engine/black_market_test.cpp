@@ -26,6 +26,8 @@ void SetCredits(int p, int32_t c) { PACKED_SET(player[p].materials, CREDITS, c);
 int32_t Stock(int t, int m) { return PACKED_GET(territory[t].materials, m); }
 void SetStock(int t, int m, int32_t s) { PACKED_SET(territory[t].materials, m, s); }
 
+int32_t Bought(int p) { return player[p].skirArmiesUsed; }
+
 int UnitsOf(int p) {
   int n = 0;
   for (const tagArmy& a : armies) n += (a.type != 0 && a.owner == p) ? 1 : 0;
@@ -89,8 +91,16 @@ TEST_F(BlackMarketTest, APurchaseCostsTheAskingPriceAndASaleBringsThePayingPrice
   EXPECT_EQ(Credits(kBuyer), 37);
   EXPECT_EQ(Stock(kHome, WOOD), 0);
 
-  ASSERT_EQ(SkirBlackResource(&player[kBuyer], ART_OBJECTS, 0, kHome), 1) << "nothing bought, nothing paid";
+  ASSERT_EQ(SkirBlackResource(&player[kBuyer], ART_OBJECTS, 0, kHome), 1)
+      << "nothing bought, nothing paid";
   EXPECT_EQ(Credits(kBuyer), 37);
+
+  // A seat in debt may still sell.
+  SetCredits(kBuyer, -100);
+  SetStock(kHome, ART_OBJECTS, 1);
+  ASSERT_EQ(SkirBlackResource(&player[kBuyer], ART_OBJECTS, -1, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), -25);
+  EXPECT_EQ(SkirBlackResource(&player[kBuyer], FOOD, 1, kHome), 0) << "but not buy";
 }
 
 TEST_F(BlackMarketTest, ResourceDealsAPeerCouldSendThatChangeNothing) {
@@ -133,7 +143,7 @@ TEST_F(BlackMarketTest, AMercenaryIsPaidTrainedMarkedAndLoggedAndSoldOnce) {
   SetCredits(kBuyer, 1000);
   ASSERT_EQ(SkirBlackUnit(&player[kBuyer], 1, kHome), 1);
   EXPECT_EQ(Credits(kBuyer), 950);
-  EXPECT_EQ(player[kBuyer].skirArmiesUsed, 1 << 1);
+  EXPECT_EQ(Bought(kBuyer), 1 << 1);
   ASSERT_EQ(UnitsOf(kBuyer), 1);
   for (const tagArmy& a : armies) {
     if (a.type == 0 || a.owner != kBuyer) continue;
@@ -180,7 +190,7 @@ TEST_F(BlackMarketTest, MercenaryPurchasesAPeerCouldSendCreateNothing) {
   for (const auto& c : cases) {
     EXPECT_EQ(SkirBlackUnit(&player[kBuyer], c.row, c.territory), 0) << c.what;
     EXPECT_EQ(Credits(kBuyer), 1000) << c.what;
-    EXPECT_EQ(player[kBuyer].skirArmiesUsed, 1 << 5) << c.what;
+    EXPECT_EQ(Bought(kBuyer), 1 << 5) << c.what;
     EXPECT_EQ(UnitsOf(kBuyer), 0) << c.what;
   }
   EXPECT_EQ(skirLog[kBuyer][0].whoDid, -1);
