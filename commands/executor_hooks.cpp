@@ -1,5 +1,6 @@
 #include "commands/executor_hooks.h"
 
+#include "engine/economy/black_market.h"
 #include "engine/state/globals.h"
 
 namespace {
@@ -17,8 +18,6 @@ void RecordHome(int pNum, int tNum) {
   territory[tNum].owner = static_cast<int8_t>(pNum);
 }
 
-int NoPurchase4(PLAYER*, int, int, int) { return 0; }
-int NoPurchase3(PLAYER*, int, int) { return 0; }
 int NoPurchase2(PLAYER*, int) { return 0; }
 int DeclineSale(tagTer*, tagTer*, int, int, int) { return 0; }
 int DeclinePactDialog(int, int) { return 0; }
@@ -29,7 +28,7 @@ int NoFilm(const char*, const char*) { return 0; }
 const char* NoVideo(int, int, int) { return nullptr; }
 
 constexpr ExecutorHooks kDefaultHooks{
-    RecordRace,  RecordHome,        NoPurchase4, NoPurchase3, NoPurchase2,
+    RecordRace,  RecordHome,        SkirBlackResource, SkirBlackUnit, NoPurchase2,
     NoPurchase2, DeclineSale,       DeclinePactDialog,        DeclineSale,
     DeclinePact, NoReaction,        NoChat,      NoFilm,      NoVideo};
 

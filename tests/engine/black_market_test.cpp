@@ -1,0 +1,229 @@
+// The dealers' material deals and mercenary sales, as run for a buyer's command: what they cost,
+// what they change, and every deal a peer could send that must change nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "commands/player_commands.h"
+#include "engine/economy/black_market.h"
+#include "engine/game/random_events.h"
+#include "engine/military/end_of_turn.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "support/fixture_world.h"
+#include "support/unit_fixture.h"
+
+namespace {
+
+constexpr int kBuyer = 0;
+constexpr int kHome = 1;   // the buyer's
+constexpr int kOther = 2;  // seat 1's
+constexpr int kSea = 4;    // the buyer's coastal sea
+
+int32_t Credits(int p) { return PACKED_GET(player[p].materials, CREDITS); }
+void SetCredits(int p, int32_t c) { PACKED_SET(player[p].materials, CREDITS, c); }
+int32_t Stock(int t, int m) { return PACKED_GET(territory[t].materials, m); }
+void SetStock(int t, int m, int32_t s) { PACKED_SET(territory[t].materials, m, s); }
+
+int32_t Bought(int p) { return player[p].skirArmiesUsed; }
+
+int UnitsOf(int p) {
+  int n = 0;
+  for (const tagArmy& a : armies) n += (a.type != 0 && a.owner == p) ? 1 : 0;
+  return n;
+}
+
+class BlackMarketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixtureWorldOptions options;
+    options.territories = {{.terrain = 1, .owner = 0}, {.terrain = 1, .owner = 1},
+                           {.terrain = 1},             {.terrain = 0, .owner = 0}};
+    BuildFixtureWorld(options);
+    numPlayers = 2;
+    for (int p = 0; p < 2; ++p) {
+      player[p].pNum = static_cast<int8_t>(p);
+      player[p].skirArmiesUsed = 0;
+      player[p].homeTerritory = static_cast<int16_t>(p + 1);
+    }
+    ClearSkirLog();
+    gameTurn = 1;
+  }
+};
+
+TEST(BlackMarketPrices, DealersAskMoreThanTheyPayForEveryMaterial) {
+  EXPECT_EQ(skirBuyPrice[CREDITS], 0);
+  EXPECT_EQ(skirSellPrice[CREDITS], 0);
+  for (int m = FOOD; m <= ART_OBJECTS; ++m) {
+    EXPECT_GT(skirSellPrice[m], skirBuyPrice[m]) << m;
+    EXPECT_GT(skirBuyPrice[m], 0) << m;
+  }
+  EXPECT_EQ(skirSellPrice[TRIIDIUM], 75);
+  EXPECT_EQ(skirBuyPrice[ART_OBJECTS], 75);
+}
+
+TEST(BlackMarketPrices, MercenaryRowsAndTheirPrices) {
+  const struct {
+    int row, turn, type, experience, price;
+  } rows[] = {{0, 6, SCOUT, 250, 300},          {1, 4, INFANTRY1, 100, 50},
+              {9, 85, ARTILLERY4, 0, 1000},     {16, 100, SEA_COLONIZER, 0, 2000},
+              {17, 125, INFANTRY4, 400, 1500},  {20, 140, INFANTRY4, 400, 1500},
+              {21, 125, ARTILLERY4, 400, 1750}, {24, 140, ARTILLERY4, 400, 1750}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(skirArmies[r.row].turnAvailable, r.turn) << r.row;
+    EXPECT_EQ(skirArmies[r.row].type, r.type) << r.row;
+    EXPECT_EQ(skirArmies[r.row].experience, r.experience) << r.row;
+    EXPECT_EQ(SkirArmyPrice(r.row), r.price) << r.row;
+  }
+  for (const int row : {-1, SKIR_ARMY_ROWS, 1 << 20}) EXPECT_EQ(SkirArmyPrice(row), 0) << row;
+}
+
+TEST_F(BlackMarketTest, APurchaseCostsTheAskingPriceAndASaleBringsThePayingPrice) {
+  SetCredits(kBuyer, 7500);
+  SetStock(kHome, TRIIDIUM, 3);
+  ASSERT_EQ(SkirBlackResource(&player[kBuyer], TRIIDIUM, 100, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), 0);
+  EXPECT_EQ(Stock(kHome, TRIIDIUM), 103);
+
+  SetStock(kHome, WOOD, 37);
+  ASSERT_EQ(SkirBlackResource(&player[kBuyer], WOOD, -37, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), 37);
+  EXPECT_EQ(Stock(kHome, WOOD), 0);
+
+  ASSERT_EQ(SkirBlackResource(&player[kBuyer], ART_OBJECTS, 0, kHome), 1)
+      << "nothing bought, nothing paid";
+  EXPECT_EQ(Credits(kBuyer), 37);
+
+  // A seat in debt may still sell.
+  SetCredits(kBuyer, -100);
+  SetStock(kHome, ART_OBJECTS, 1);
+  ASSERT_EQ(SkirBlackResource(&player[kBuyer], ART_OBJECTS, -1, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), -25);
+  EXPECT_EQ(SkirBlackResource(&player[kBuyer], FOOD, 1, kHome), 0) << "but not buy";
+}
+
+TEST_F(BlackMarketTest, ResourceDealsAPeerCouldSendThatChangeNothing) {
+  SetCredits(kBuyer, 7499);
+  SetStock(kHome, IRON, 120);
+  SetStock(kOther, IRON, 500);
+  const struct {
+    const char* what;
+    int material, amount, territory;
+  } cases[] = {
+      {"credits are no material", CREDITS, 10, kHome},
+      {"past the last material", ART_OBJECTS + 1, 1, kHome},
+      {"negative material", -1, 1, kHome},
+      {"a rival's territory", IRON, -10, kOther},
+      {"nobody's territory", IRON, 1, 3},
+      {"territory 0", IRON, 1, 0},
+      {"past the last territory", IRON, 1, MAX_TERRITORY_NUMBER + 5},
+      {"negative territory", IRON, 1, -1},
+      {"100 triidium cost 7500", TRIIDIUM, 100, kHome},
+      {"a sale above the stock", IRON, -121, kHome},
+      {"the largest wire amount", IRON, 32767, kHome},
+      {"an amount no credits cover", IRON, INT32_MAX, kHome},
+      {"a sale no stock covers", IRON, INT32_MIN, kHome},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SkirBlackResource(&player[kBuyer], c.material, c.amount, c.territory), 0) << c.what;
+    EXPECT_EQ(Credits(kBuyer), 7499) << c.what;
+    EXPECT_EQ(Stock(kHome, IRON), 120) << c.what;
+    EXPECT_EQ(Stock(kOther, IRON), 500) << c.what;
+    EXPECT_EQ(Stock(kHome, TRIIDIUM), 0) << c.what;
+  }
+  EXPECT_EQ(SkirBlackResource(nullptr, IRON, 1, kHome), 0);
+  // The whole stock can go, at the paying price.
+  ASSERT_EQ(SkirBlackResource(&player[kBuyer], IRON, -120, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), 7499 + 120);
+}
+
+TEST_F(BlackMarketTest, AMercenaryIsPaidTrainedMarkedAndLoggedAndSoldOnce) {
+  gameTurn = 4;
+  SetCredits(kBuyer, 1000);
+  ASSERT_EQ(SkirBlackUnit(&player[kBuyer], 1, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), 950);
+  EXPECT_EQ(Bought(kBuyer), 1 << 1);
+  ASSERT_EQ(UnitsOf(kBuyer), 1);
+  for (const tagArmy& a : armies) {
+    if (a.type == 0 || a.owner != kBuyer) continue;
+    EXPECT_EQ(a.type, INFANTRY1);
+    EXPECT_EQ(a.experience, 100);
+    EXPECT_EQ(a.level, GetLevel(100));
+    EXPECT_NE(a.flags & 0x2, 0);
+    EXPECT_EQ(WhereIsUnit(a.globalID), kHome);
+  }
+  EXPECT_EQ(skirLog[kBuyer][0].whoDid, kBuyer);
+  EXPECT_EQ(skirLog[kBuyer][0].whereDid, kHome);
+  EXPECT_EQ(skirLog[kBuyer][0].whatDid, 3);
+  EXPECT_EQ(skirLog[kBuyer][0].amount, 50);
+
+  EXPECT_EQ(SkirBlackUnit(&player[kBuyer], 1, kHome), 0) << "row 1 is sold once to this seat";
+  EXPECT_EQ(Credits(kBuyer), 950);
+  EXPECT_EQ(UnitsOf(kBuyer), 1);
+
+  // Another seat still gets row 1.
+  SetCredits(1, 50);
+  EXPECT_EQ(SkirBlackUnit(&player[1], 1, kOther), 1);
+  EXPECT_EQ(Credits(1), 0);
+}
+
+TEST_F(BlackMarketTest, MercenaryPurchasesAPeerCouldSendCreateNothing) {
+  SetCredits(kBuyer, 1000);
+  player[kBuyer].skirArmiesUsed = 1 << 5;
+  gameTurn = 12;
+  const struct {
+    const char* what;
+    int row, territory;
+  } cases[] = {
+      {"row before the table", -1, kHome},
+      {"row past the table", SKIR_ARMY_ROWS, kHome},
+      {"row of a huge number", 1 << 20, kHome},
+      {"not offered before turn 15", 2, kHome},
+      {"bought already", 5, kHome},
+      {"1500 credits needed", 15, kHome},
+      {"a rival's territory", 1, kOther},
+      {"nobody's territory", 1, 3},
+      {"territory 0", 1, 0},
+      {"past the last territory", 1, MAX_TERRITORY_NUMBER + 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SkirBlackUnit(&player[kBuyer], c.row, c.territory), 0) << c.what;
+    EXPECT_EQ(Credits(kBuyer), 1000) << c.what;
+    EXPECT_EQ(Bought(kBuyer), 1 << 5) << c.what;
+    EXPECT_EQ(UnitsOf(kBuyer), 0) << c.what;
+  }
+  EXPECT_EQ(skirLog[kBuyer][0].whoDid, -1);
+  EXPECT_EQ(SkirBlackUnit(nullptr, 1, kHome), 0);
+
+  // Exactly the price is enough.
+  gameTurn = 75;
+  SetCredits(kBuyer, 1500);
+  EXPECT_EQ(SkirBlackUnit(&player[kBuyer], 15, kSea), 1);
+  EXPECT_EQ(Credits(kBuyer), 0);
+}
+
+TEST_F(BlackMarketTest, AGroundMercenaryBoughtAtSeaGoesAboard) {
+  gameTurn = 12;
+  SetCredits(kBuyer, 1000);
+  tagArmy* ship = PlaceUnitRecord(kSea, kBuyer, SHIP_TRANSPORT);
+  ASSERT_NE(ship, nullptr);
+  ASSERT_EQ(SkirBlackUnit(&player[kBuyer], 1, kSea), 1);
+  tagArmy* aboard = CargoSlot(ship, 0);
+  ASSERT_NE(aboard, nullptr);
+  EXPECT_EQ(aboard->type, INFANTRY1);
+}
+
+TEST_F(BlackMarketTest, TheCommandsReachTheDealers) {
+  gameTurn = 4;
+  SetCredits(kBuyer, 250);
+  ASSERT_EQ(SendBlackResource(&player[kBuyer], FOOD, 100, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), 50);
+  EXPECT_EQ(Stock(kHome, FOOD), 100);
+  ASSERT_EQ(SendBlackUnit(&player[kBuyer], 1, kHome), 1);
+  EXPECT_EQ(Credits(kBuyer), 0);
+  EXPECT_EQ(SendBlackResource(&player[kBuyer], FOOD, -101, kHome), 0);
+  EXPECT_EQ(SendBlackUnit(&player[kBuyer], 0, kHome), 0);
+}
+
+}  // namespace
