@@ -1,5 +1,7 @@
 #include "ai/ai_pacts.h"
 
+#include "ai/feelings.h"
+
 #include "ai/ai_services.h"
 #include "ai/world_analysis.h"
 #include "commands/command_layer.h"
@@ -17,8 +19,6 @@ namespace {
 
 constexpr int kBreakAllyEvent = 9;  // special chat: "leave your ally"
 constexpr int kMinTurnsBetweenOffers = 5;
-constexpr int kFeelingMin = -50;
-constexpr int kFeelingMax = 50;
 
 bool IsSeatIndex(int s) { return s >= 0 && s < NUM_SEATS; }
 
@@ -29,13 +29,6 @@ bool AtWar(int p, int q) {
 }
 
 int Feeling(int me, int other) { return feelingsTowards[me][other]; }
-
-void ChangeFeeling(int me, int other, int d) {
-  int f = feelingsTowards[me][other] + d;
-  if (f < kFeelingMin) f = kFeelingMin;
-  if (f > kFeelingMax) f = kFeelingMax;
-  feelingsTowards[me][other] = f;
-}
 
 int RealMask(int p, int q) { return PACKED_GET(player[p].alliance, q); }
 int PublicMask(int p, int q) { return PACKED_GET(player[p].pubAlliance, q); }
@@ -95,10 +88,10 @@ int OfferAndWait(int me, int other, int mask) {
   // Commands dispatched during the wait may have changed anything: every value is read afresh.
   if (answer == ACCEPT_NEG && HasController(other) && gameOver == 0) {
     SendMakePact(me, other, mask);
-    ChangeFeeling(me, other, 10);
+    AdjustAIFeelings(me, other, 10);
     made = 1;
   } else if (answer != BUSY_NEG) {
-    ChangeFeeling(me, other, -10);
+    AdjustAIFeelings(me, other, -10);
   }
   SendSetNegStatus(me, NO_NEG);
   return made;
@@ -232,9 +225,9 @@ int ComputerAnswerToPact(int offerer, int ai, int mask) {
                         Feeling(ai, offerer) >= 0 && !AtWar(ai, offerer) &&
                         ConsiderMakePact(ai, offerer, mask, 0) != 0;
   if (accepted || (LocalRand() & 1) == 0)
-    ChangeFeeling(ai, offerer, 4);
+    AdjustAIFeelings(ai, offerer, 4);
   else
-    ChangeFeeling(ai, offerer, -4);
+    AdjustAIFeelings(ai, offerer, -4);
   return accepted ? 1 : 0;
 }
 
@@ -243,7 +236,7 @@ void ComputerPactBroken(int me, int who, int pType, int backStab) {
   int d = KindCost(pType & (PACT_MILITARY | PACT_TECHNOLOGY | PACT_INTELLIGENCE));
   if (pType & PACT_VICTORY) d -= 20;
   if (backStab != 0) d *= 2;
-  ChangeFeeling(me, who, d);
+  AdjustAIFeelings(me, who, d);
 }
 
 void RespondToNewPact(int me, int a, int b) {
@@ -254,9 +247,9 @@ void RespondToNewPact(int me, int a, int b) {
       LogAIChat(me, 1 << b, -1, kBreakAllyEvent, a, 0, 0);
       return;
     }
-    ChangeFeeling(me, b, -4);
+    AdjustAIFeelings(me, b, -4);
   } else if (Feeling(me, a) >= 20 && Feeling(me, b) >= 0 && !AtWar(me, b)) {
-    ChangeFeeling(me, b, 4);
+    AdjustAIFeelings(me, b, 4);
     ProposePactTo(me, b);
   }
 }
@@ -274,14 +267,14 @@ int SwitchSides(int me, int leader) {
     if (s != me && HasController(s) && (RealMask(me, s) & PACT_VICTORY) != 0) myPartner = s;
     if (s != leader && (PublicMask(leader, s) & PACT_VICTORY) != 0) leaderPartner = s;
   }
-  ChangeFeeling(me, leader, 20);
+  AdjustAIFeelings(me, leader, 20);
   if (!ConsiderMakePact(me, leader, PACT_VICTORY, 0)) return 0;
   if (leaderPartner >= 0) {
     LogAIChat(me, 1 << leader, -1, kBreakAllyEvent, leaderPartner, 0, 0);
     return 0;
   }
   if (myPartner >= 0) {
-    ChangeFeeling(me, myPartner, -20);
+    AdjustAIFeelings(me, myPartner, -20);
     if (!ConsiderBreakPact(me, myPartner, PACT_VICTORY)) return 0;
     SendBreakPact(me, myPartner, PACT_VICTORY);
   }
