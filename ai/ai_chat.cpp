@@ -1,5 +1,13 @@
 #include "ai/ai_chat.h"
 
+#include "ai/ai_services.h"
+
+void ClearAIChat() {}
+
+void ResetAIChats() {}
+
+void SkirineenContact(int force) {}
+
 void DefaultChatHandlers(int ai, int from, int category, int index) {}
 
 void DefaultCustomHandlers(int ai, int from, char* text) {}

@@ -40,12 +40,6 @@ int TerritoriesAreAdjacent(tagTer* t1, tagTer* t2) {
   return IsConnected(*t1, t2->tNum) ? 1 : 0;
 }
 
-void ClearAIChat() {}
-
-void ResetAIChats() {}
-
-void SkirineenContact(int force) {}
-
 void ShowAITaskForces() {}
 
 void ShowMinisterStats(const char* title) {}
@@ -53,6 +47,7 @@ void ShowMinisterStats(const char* title) {}
 void ShowAIJobs() {}
 
 // InitAIFeelings, InitLateFeelings and ClearChangedAttitude live in ai/feelings.cpp;
+// ClearAIChat, ResetAIChats and SkirineenContact in ai/ai_chat.cpp;
 // SetContinents, InitContinents and ResetSpecialAIFields live in ai/continents.cpp; InitAIData
 // and ResetAllAIs in ai/computer_player.cpp.
 
