@@ -10,9 +10,28 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 
-void GetDefenseMinisterJobs(int p) {}
+const TECHNOLOGY_LIST defenseTechPreference[] = {NO_TECH};
+const TECHNOLOGY_LIST warTechPreference[] = {NO_TECH};
 
-void GetWarMinisterJobs(int p) {}
+void GetDefenseMinisterJobs(int) {}
+
+void GetWarMinisterJobs(int) {}
+
+void RequestTech(int, MINISTERS, const TECHNOLOGY_LIST*) {}
+int BestFort(int, tagTer*) { return 0; }
+int NeedsFlak(tagTer*) { return 0; }
+int BestSeaManip(int, tagTer*) { return 0; }
+int IsObsoleteFort(int, int) { return 0; }
+tagTer* GetTarget(int, int, int) { return nullptr; }
+int CanHuntByLand(int) { return 0; }
+int CanHuntBySea(int) { return 0; }
+void CreateAttackForces(int) {}
+void CreateShrineForces(int) {}
+void DefendTerritories(int) {}
+void DefendHarbor(int, tagTer*) {}
+void QueueSeaManip(int) {}
+void DestroyObsoleteJobs(int) {}
+void QueueWarBuildings(int) {}
 
 int GetParanoid(int p, tagTer* t) {
   if (t == nullptr || p < 0 || p >= NUM_SEATS) return 0;
