@@ -31,6 +31,7 @@ void DefendTerritories(int) {}
 void DefendHarbor(int, tagTer*) {}
 void QueueSeaManip(int) {}
 void DestroyObsoleteJobs(int) {}
+int CountJobs(const tagTer*) { return 0; }
 void QueueWarBuildings(int) {}
 
 int GetParanoid(int p, tagTer* t) {

@@ -61,5 +61,8 @@ void DefendHarbor(int p, tagTer* t);
 void QueueSeaManip(int p);
 // Removes the defence minister's building jobs for forts that p's technology made obsolete.
 void DestroyObsoleteJobs(int p);
+// Job places of t: the maxLabor of its buildings outside housing, summed. 0 for no territory.
+// (Beside the job queue's CountJobs(int p), which counts a seat's jobs.)
+int CountJobs(const tagTer* t);
 // Factory and training-centre jobs for the ring's territories with people to spare.
 void QueueWarBuildings(int p);
