@@ -1,0 +1,315 @@
+// The defence and war ministers: the forts, sea manipulators and research they ask for, and the
+// defending, mine-laying, harbour, attack, hunting and shrine forces they raise, each shown as
+// the seat's job list and task-force list after one call.
+#include "ai/war_ministers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ai/ai_services.h"
+#include "ai/building_jobs.h"
+#include "ai/computer_player.h"
+#include "ai/continents.h"
+#include "ai/job_pool.h"
+#include "ai/job_queue.h"
+#include "ai/task_forces.h"
+#include "ai/world_analysis.h"
+#include "engine/game/campaign.h"
+#include "engine/game/pacts.h"
+#include "engine/game/race_abilities.h"
+#include "engine/state/building_types.h"
+#include "engine/state/enums.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/state/unit_types.h"
+#include "support/analysis_fixture.h"
+#include "support/labour_fixture.h"
+
+namespace {
+
+constexpr int kSeat = kAnalysisSeat;    // computer: territories 1 and 2
+constexpr int kEnemy = kAnalysisEnemy;  // territory 3, next to 2
+
+const char* const kJobNames[TOTAL_JOB_TYPES] = {
+    "NULL",         "HEAD",        "CREATE_BLDG",     "BUILD_BLDG",      "FILL_TASKFORCE",
+    "CREATE_UNIT",  "BUILD_UNIT",  "LEARN_TECH",      "GET_MATERIAL",    "MAINTAIN_MORALE",
+    "GROW_POPULATION", "HEAL_PLAGUE", "STOCKPILE",    "MAINTAIN_UNIT",
+};
+const char* const kMinisterNames[TOTAL_MINISTERS] = {"defence", "war", "government",
+                                                      "economic", "tech", "labour"};
+
+// Seat p's jobs, one line each, sorted: "kind minister priority data0 data1 data2", or for a
+// task-force job "FILL_TASKFORCE minister priority goal-of-its-force".
+std::vector<std::string> Jobs(int p) {
+  std::vector<std::string> lines;
+  tagJob* job = ResolveJob(jobQueue[p].nextJob);
+  for (int steps = 0; job != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+    const tagJob j = *job;
+    std::string line = std::string(kJobNames[j.jobType]) + " " + kMinisterNames[j.minister] + " " +
+                       std::to_string(j.priority) + " ";
+    if (j.jobType == FILL_TASKFORCE) {
+      const int goal = taskForce[p][j.data[0]].goal;
+      line += goalNames[goal];
+    } else {
+      line += std::to_string(j.data[0]) + " " + std::to_string(j.data[1]) + " " +
+              std::to_string(j.data[2]);
+    }
+    lines.push_back(line);
+    job = ResolveJob(j.nextJob);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Seat p's task forces, one line each ("goal dst enemy priority"), sorted.
+std::vector<std::string> Forces(int p) {
+  std::vector<std::string> lines;
+  for (const TASK_FORCE& slot : taskForce[p]) {
+    const TASK_FORCE tf = slot;
+    if (tf.goal == NO_TF_GOAL) continue;
+    const tagTer* dst = ResolveTerritory(tf.dst);
+    lines.push_back(std::string(goalNames[tf.goal]) + " " +
+                    std::to_string(dst == nullptr ? 0 : dst->tNum) + " " +
+                    std::to_string(tf.enemy) + " " + std::to_string(tf.priority));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+void Learn(int p, int tech) {
+  technology[tech].whoKnows = static_cast<int16_t>(technology[tech].whoKnows | (1 << p));
+}
+
+void ClearTaskForces() {
+  for (auto& row : taskForce) {
+    for (TASK_FORCE& tf : row) tf = TASK_FORCE{};
+  }
+}
+
+class WarMinisters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CleanUpJobs();
+    ClearTaskForces();
+    BuildAnalysisWorld();
+    UseFixtureRatings();
+    SetupMinisters(kSeat, myGuys, 1);  // defence 20, war 10
+    defenseStyle[kSeat] = NORMAL_DEFENSE;
+  }
+  void TearDown() override {
+    RestoreAnalysisRatings();
+    CleanUpJobs();
+  }
+  // The analysis and the ring, as the turn makes them before the ministers act.
+  static void Analyse() {
+    AnalyzeWorld(kSeat);
+    LinkMyTerritories(&player[kSeat], tLoop);
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+// --- the defence minister ------------------------------------------------------------------------
+
+// With a normal style each territory wants two forts: the bare ones get a Laser Defense order, the
+// one facing the enemy a defending force; the research goes to the head of the defence list.
+TEST_F(WarMinisters, DefenceOrdersFortsAndDefendsTheFront) {
+  Analyse();
+  GetDefenseMinisterJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat), (Lines{"CREATE_BLDG defence 20 29 1 1", "CREATE_BLDG defence 20 29 2 1",
+                                "FILL_TASKFORCE war 20 LAND_DEFEND", "LEARN_TECH defence 20 6 0 0"}));
+  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20"}));
+}
+
+// Two forts satisfy a normal style until the enemy could bring more strength than the territory
+// holds: then a third is ordered, and the order stands again every turn it is gone.
+TEST_F(WarMinisters, AStrongerEnemyWantsAThirdFortEveryTurn) {
+  for (int t : {1, 2}) {
+    for (int where : {3, 9}) ASSERT_NE(PlaceAnalysisBuilding(t, FORTBLDG1, where), nullptr);
+  }
+  for (int i = 0; i < 6; ++i) ASSERT_NE(PlaceAnalysisUnit(3, kEnemy, ARTILLERY4), nullptr);
+  Analyse();
+  const int own = territory[2].ai.fTotalStr;
+  const int enemyMax = territory[2].ai.eMaxTotalStr;
+  ASSERT_GT(enemyMax, own) << "the enemy's tanks can reach territory 2";
+  const int farEnemy = territory[1].ai.eMaxTotalStr;
+  const int farOwn = territory[1].ai.fTotalStr;
+  ASSERT_LE(farEnemy, farOwn) << "territory 1 lies out of their reach";
+
+  const Lines afterOneTurn{"CREATE_BLDG defence 20 29 2 1", "FILL_TASKFORCE war 20 LAND_DEFEND",
+                           "LEARN_TECH defence 20 6 0 0"};
+  GetDefenseMinisterJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat), afterOneTurn);
+  // The next turn finds the same wants: nothing piles up.
+  GetDefenseMinisterJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat), afterOneTurn);
+  // The fort order is dropped (it blocked, or the site was lost); the next turn puts it back.
+  tagJob probe{};
+  probe.jobType = CREATE_BLDG;
+  probe.minister = DEFENSE_MIN;
+  probe.data[0] = FORTBLDG1;
+  probe.data[1] = 2;
+  probe.data[2] = DEFEND_ME;
+  ASSERT_EQ(RemoveJob(FindJob(kSeat, &probe)), 1);
+  Analyse();
+  GetDefenseMinisterJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat), afterOneTurn);
+  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20"}));
+}
+
+// A campaign without air units bars the Flak Launcher, and with it every fort order.
+TEST_F(WarMinisters, NoFortsWhereTheCampaignForbidsAirUnits) {
+  CampaignGameNumber = 1;
+  fCampaignFeaturesFlags = 1 << NO_AIR_UNITS;
+  Learn(kSeat, FLAK);
+  Analyse();
+  GetDefenseMinisterJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat), (Lines{"FILL_TASKFORCE war 20 LAND_DEFEND", "LEARN_TECH defence 20 23 0 0"}));
+  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20"}));
+  EXPECT_EQ(NeedsFlak(&territory[1]), 0);
+}
+
+// Learning Energy Defense turns the defence minister's Laser Defense orders into Energy Defense
+// ones; a Laser Defense another minister asked for is not the defence minister's to drop.
+TEST_F(WarMinisters, LaserOrdersGoOnceEnergyDefenseIsKnown) {
+  Analyse();
+  ASSERT_NE(SpawnCreateBldgJob(kSeat, ECONOMIC_MIN, 5, FORTBLDG1, 1, TRADE, 0), nullptr);
+  GetDefenseMinisterJobs(kSeat);
+  ASSERT_EQ(Jobs(kSeat),
+            (Lines{"CREATE_BLDG defence 20 29 1 1", "CREATE_BLDG defence 20 29 2 1",
+                   "CREATE_BLDG economic 5 29 1 14", "FILL_TASKFORCE war 20 LAND_DEFEND",
+                   "LEARN_TECH defence 20 6 0 0"}));
+  Learn(kSeat, ENERGY_DEFENSE);
+  GetDefenseMinisterJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat),
+            (Lines{"CREATE_BLDG defence 20 31 1 1", "CREATE_BLDG defence 20 31 2 1",
+                   "CREATE_BLDG economic 5 29 1 14", "FILL_TASKFORCE war 20 LAND_DEFEND",
+                   "LEARN_TECH defence 20 6 0 0"}));
+  // Anti Matter Defense makes the Energy Defense orders obsolete in turn.
+  Learn(kSeat, ANTI_MATTER_DEFENSE);
+  DestroyObsoleteJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat), (Lines{"CREATE_BLDG economic 5 29 1 14", "FILL_TASKFORCE war 20 LAND_DEFEND",
+                                "LEARN_TECH defence 20 6 0 0"}));
+}
+
+TEST_F(WarMinisters, FortAndManipulatorChoices) {
+  tagTer* land = &territory[1];
+  tagTer* sea = &territory[kAnalysisSea];
+  // Which fort: a land territory by what p knows and whether its forts leave the air open.
+  struct FortCase {
+    const char* name;
+    std::vector<int> known;
+    std::vector<int> standing;  // fort types already in the land territory
+    int landFort, flak;
+  };
+  const FortCase forts[] = {
+      {"nothing known", {}, {}, FORTBLDG1, 0},
+      {"energy defense", {ENERGY_DEFENSE}, {}, FORTBLDG2, 0},
+      {"flak without ground forts", {FLAK, ENERGY_DEFENSE}, {}, FORTBLDG2, 0},
+      {"flak over ground forts", {FLAK}, {FORTBLDG1}, FORTBLDG4, 1},
+      {"anti matter beats flak", {FLAK, ANTI_MATTER_DEFENSE}, {FORTBLDG2}, FORTBLDG3, 1},
+      {"flak launchers do not count", {FLAK}, {FORTBLDG4, FORTBLDG4}, FORTBLDG1, 0},
+      {"anti matter forts cover the air", {FLAK}, {FORTBLDG1, FORTBLDG3}, FORTBLDG1, 0},
+      {"two ground forts against one", {FLAK}, {FORTBLDG1, FORTBLDG2, FORTBLDG3}, FORTBLDG4, 1},
+  };
+  for (const FortCase& c : forts) {
+    SCOPED_TRACE(c.name);
+    ClearBuildingRecords();
+    for (auto& row : technology) row.whoKnows = 0;
+    for (int tech : c.known) Learn(kSeat, tech);
+    int where = 0;
+    for (int type : c.standing) ASSERT_NE(PlaceAnalysisBuilding(1, type, where++), nullptr);
+    EXPECT_EQ(NeedsFlak(land), c.flak);
+    EXPECT_EQ(BestFort(kSeat, land), c.landFort);
+  }
+
+  // At sea the Torpedo Fort, or a Flak Launcher over a Torpedo Fort.
+  ClearBuildingRecords();
+  for (auto& row : technology) row.whoKnows = 0;
+  EXPECT_EQ(BestFort(kSeat, sea), SEA_FORT_BLDG);
+  Learn(kSeat, FLAK);
+  EXPECT_EQ(BestFort(kSeat, sea), SEA_FORT_BLDG);
+  ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_FORT_BLDG, 0), nullptr);
+  EXPECT_EQ(BestFort(kSeat, sea), FORTBLDG4);
+  Learn(kSeat, ANTI_MATTER_DEFENSE);
+  EXPECT_EQ(BestFort(kSeat, sea), FORTBLDG4) << "anti matter defense stands on land only";
+
+  // Sea manipulators: only on a Sea Platform, each kind once.
+  ClearBuildingRecords();
+  Learn(kSeat, VORTEX_EMITTERS);
+  Learn(kSeat, ELECTROSTATIC_GENERATORS);
+  EXPECT_EQ(BestSeaManip(kSeat, sea), 0) << "no platform";
+  EXPECT_EQ(BestSeaManip(kSeat, land), 0);
+  ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_PLATFORM, 14), nullptr);
+  EXPECT_EQ(BestSeaManip(kSeat, sea), SEA_TVG_BLDG);
+  ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_TVG_BLDG, 1), nullptr);
+  EXPECT_EQ(BestSeaManip(kSeat, sea), SEA_WCS_BLDG);
+  ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_WCS_BLDG, 2), nullptr);
+  EXPECT_EQ(BestSeaManip(kSeat, sea), 0);
+
+  // Obsolete forts, by what p knows.
+  struct ObsoleteCase {
+    int tech;  // the one technology known (0 none)
+    int laser, flak, energy, antiMatter, torpedo;
+  };
+  const ObsoleteCase obsolete[] = {
+      {0, 0, 0, 0, 0, 0},
+      {ENERGY_DEFENSE, 1, 0, 0, 0, 0},
+      {ANTI_MATTER_DEFENSE, 1, 1, 1, 0, 0},
+  };
+  for (const ObsoleteCase& c : obsolete) {
+    SCOPED_TRACE(c.tech);
+    for (auto& row : technology) row.whoKnows = 0;
+    if (c.tech != 0) Learn(kSeat, c.tech);
+    EXPECT_EQ(IsObsoleteFort(kSeat, FORTBLDG1), c.laser);
+    EXPECT_EQ(IsObsoleteFort(kSeat, FORTBLDG4), c.flak);
+    EXPECT_EQ(IsObsoleteFort(kSeat, FORTBLDG2), c.energy);
+    EXPECT_EQ(IsObsoleteFort(kSeat, FORTBLDG3), c.antiMatter);
+    EXPECT_EQ(IsObsoleteFort(kSeat, SEA_FORT_BLDG), c.torpedo);
+  }
+}
+
+// Mines once Proximity Detectors are known: on every peopled land territory not yet mined, but
+// not where the people would riot without culture; at sea only over a finished platform. A sea
+// territory with a platform also gets its manipulator order.
+TEST_F(WarMinisters, MinesAndSeaManipulators) {
+  tagTer& sea = territory[kAnalysisSea];
+  sea.owner = kSeat;
+  sea.population = 10;
+  ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_PLATFORM, 14), nullptr);
+  ASSERT_NE(PlaceAnalysisBuilding(1, CULTURE1, 20), nullptr);
+  for (int tech : {FLAK, TARGETTING_COMPUTERS, PROXIMITY_DETECTORS, VORTEX_EMITTERS}) {
+    Learn(kSeat, tech);
+  }
+  // One fort each is all a minimal style wants.
+  defenseStyle[kSeat] = MINIMAL_DEFENSE;
+  for (int t : {1, 2}) ASSERT_NE(PlaceAnalysisBuilding(t, FORTBLDG1, 3), nullptr);
+  ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_FORT_BLDG, 0), nullptr);
+  ASSERT_NE(SeatAbility(kSeat, 27), 0) << "the seat's people riot without culture";
+  Analyse();
+  GetDefenseMinisterJobs(kSeat);
+  // The sea territory faces the enemy's coast as territory 2 faces its land.
+  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20", "LAND_MINE 1 -1 100", "SEA_DEFEND 4 -1 20",
+                                  "SEA_MINE 4 -1 100"}));
+  EXPECT_EQ(Jobs(kSeat), (Lines{"CREATE_BLDG defence 20 43 4 1", "FILL_TASKFORCE war 100 LAND_MINE",
+                                "FILL_TASKFORCE war 100 SEA_MINE", "FILL_TASKFORCE war 20 LAND_DEFEND",
+                                "FILL_TASKFORCE war 20 SEA_DEFEND", "LEARN_TECH defence 20 25 0 0"}));
+
+  // Territory 1 mined, a race that keeps calm without culture, a platform still being built.
+  ClearTaskForces();
+  CleanUpJobs();
+  territory[1].isMined = 1;
+  ability[27][static_cast<uint8_t>(player[kSeat].race)] = 0;
+  ClearBuildingRecords();
+  for (int t : {1, 2}) ASSERT_NE(PlaceAnalysisBuilding(t, FORTBLDG1, 3), nullptr);
+  ASSERT_NE(PlaceBuildingRecord(kAnalysisSea, SEA_PLATFORM, 14, 50), nullptr);
+  ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_FORT_BLDG, 0), nullptr);
+  Analyse();
+  GetDefenseMinisterJobs(kSeat);
+  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20", "LAND_MINE 2 -1 100", "SEA_DEFEND 4 -1 20"}));
+}
+
+}  // namespace
