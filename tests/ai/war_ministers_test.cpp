@@ -15,6 +15,7 @@
 #include "ai/continents.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
+#include "ai/settle_forces.h"
 #include "ai/task_forces.h"
 #include "ai/world_analysis.h"
 #include "engine/game/campaign.h"
@@ -310,6 +311,193 @@ TEST_F(WarMinisters, MinesAndSeaManipulators) {
   Analyse();
   GetDefenseMinisterJobs(kSeat);
   EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20", "LAND_MINE 2 -1 100", "SEA_DEFEND 4 -1 20"}));
+}
+
+// --- harbours ------------------------------------------------------------------------------------
+
+// Territory 3, with a shipyard, taken over by the seat: its harbour opens on sea 4.
+TEST_F(WarMinisters, HarbourCover) {
+  struct Case {
+    const char* name;
+    int seaOwner, seaPeople;
+    Lines forces;
+  };
+  const Case cases[] = {
+      {"a free sea is settled", -1, 0, {"SEA_EXPAND 4 -1 20"}},
+      {"an empty sea of p's is settled", kSeat, 0, {"SEA_EXPAND 4 -1 20"}},
+      {"p's peopled sea covers it", kSeat, 5, {}},
+      {"an enemy's empty sea is attacked", kEnemy, 0, {"AMPHIB_ATTACK 4 1 20"}},
+      {"an enemy's peopled sea is attacked", kEnemy, 5, {"AMPHIB_ATTACK 4 1 20"}},
+      {"a military ally's sea is left alone", kAnalysisAlly, 5, {}},
+      {"nobody's peopled sea is neither", -1, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTaskForces();
+    CleanUpJobs();
+    territory[3].owner = kSeat;
+    territory[kAnalysisSea].owner = static_cast<int8_t>(c.seaOwner);
+    territory[kAnalysisSea].population = static_cast<int16_t>(c.seaPeople);
+    DefendHarbor(kSeat, &territory[3]);
+    EXPECT_EQ(Forces(kSeat), c.forces);
+    // A force already bound there is not doubled.
+    DefendHarbor(kSeat, &territory[3]);
+    EXPECT_EQ(Forces(kSeat), c.forces);
+  }
+}
+
+// The defence minister's turn covers a harbour it finds in the ring.
+TEST_F(WarMinisters, TheDefenceTurnCoversItsHarbours) {
+  territory[3].owner = kSeat;
+  ASSERT_NE(PlaceAnalysisBuilding(3, PORTBLDG1, 0), nullptr);
+  defenseStyle[kSeat] = MINIMAL_DEFENSE;
+  for (int t : {1, 2, 3}) ASSERT_NE(PlaceAnalysisBuilding(t, FORTBLDG1, 3), nullptr);
+  Analyse();
+  GetDefenseMinisterJobs(kSeat);
+  EXPECT_EQ(Forces(kSeat), (Lines{"SEA_EXPAND 4 -1 20"}));
+  EXPECT_EQ(Jobs(kSeat),
+            (Lines{"FILL_TASKFORCE war 20 SEA_EXPAND", "LEARN_TECH defence 20 6 0 0"}));
+}
+
+// --- the war minister --------------------------------------------------------------------------
+
+// At peace the war minister asks for credits, keeps a reserve, builds and researches, nothing
+// more, however near the other seats stand.
+TEST_F(WarMinisters, AtPeaceOnlyCreditsReserveBuildingsAndResearch) {
+  // Territory 1 holds a factory and enough people for it; territory 2 is crowded with work.
+  territory[1].population = 1000;
+  ASSERT_NE(PlaceAnalysisBuilding(1, FACTORY1, 0), nullptr);
+  ASSERT_NE(PlaceAnalysisBuilding(1, HOUSING, 12), nullptr);
+  ASSERT_NE(PlaceAnalysisBuilding(2, PORTBLDG1, 0), nullptr);
+  Analyse();
+  GetWarMinisterJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat), (Lines{"CREATE_BLDG war -1000 14 1 14", "CREATE_BLDG war -1000 35 1 18",
+                                "FILL_TASKFORCE war 10 RESERVE", "GET_MATERIAL war 12000 0 100 0",
+                                "LEARN_TECH war 10 1 0 0", "STOCKPILE war -2000 0 0 0"}));
+  EXPECT_EQ(Forces(kSeat), (Lines{"RESERVE 0 -1 10"}));
+  // A second turn adds to the credits demanded and keeps the one reserve.
+  GetWarMinisterJobs(kSeat);
+  EXPECT_EQ(Jobs(kSeat), (Lines{"CREATE_BLDG war -1000 14 1 14", "CREATE_BLDG war -1000 35 1 18",
+                                "FILL_TASKFORCE war 10 RESERVE", "GET_MATERIAL war 12000 0 200 0",
+                                "LEARN_TECH war 10 1 0 0", "STOCKPILE war -2000 0 0 0"}));
+  EXPECT_EQ(Forces(kSeat), (Lines{"RESERVE 0 -1 10"}));
+  EXPECT_EQ(CountJobs(&territory[1]), 8) << "the factory's places; housing has none";
+  EXPECT_EQ(CountJobs(&territory[2]), 8);
+  EXPECT_EQ(CountJobs(nullptr), 0);
+}
+
+// At war: an attack force on the enemy's best land within reach, amphibious until p has settled
+// that continent; hunters once p can find hidden units.
+TEST_F(WarMinisters, AtWarAttackForces) {
+  struct Case {
+    const char* name;
+    bool settled, cloaking, enemyPlayed;
+    Lines forces;
+  };
+  const Case cases[] = {
+      {"unsettled continent", false, false, true, {"AMPHIB_ATTACK 3 1 10"}},
+      {"settled continent", true, false, true, {"LAND_ATTACK 3 1 10"}},
+      {"hunters with cloaking", true, true, true, {"LAND_ATTACK 3 1 10", "LAND_HUNT 3 1 10"}},
+      {"an enemy nobody plays", true, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTaskForces();
+    CleanUpJobs();
+    ClearBuildingRecords();
+    for (auto& row : technology) row.whoKnows = 0;
+    if (c.settled) {
+      ASSERT_NE(PlaceAnalysisBuilding(1, HOUSING, 12), nullptr);
+    }
+    if (c.cloaking) Learn(kSeat, CLOAKING);
+    player[kEnemy].controller = static_cast<int8_t>(c.enemyPlayed ? CONTROLLER_LOCAL_HUMAN : 0);
+    atWarWith[kSeat] = 1 << kEnemy;
+    Analyse();
+    ASSERT_EQ(CanHuntByLand(kSeat), c.cloaking ? 1 : 0);
+    CreateAttackForces(kSeat);
+    EXPECT_EQ(Forces(kSeat), c.forces);
+  }
+}
+
+// An attack force already set against the enemy is sent on to the new target when it can get
+// there; one that cannot stays where it was bound and a new one is raised.
+TEST_F(WarMinisters, AnAttackForceIsRedirected) {
+  ASSERT_NE(PlaceAnalysisBuilding(1, HOUSING, 12), nullptr);
+  atWarWith[kSeat] = 1 << kEnemy;
+  Analyse();
+  TASK_FORCE* old = CreateTaskForce(kSeat, -1, kEnemy, &territory[1], LAND_ATTACK_TF, 7);
+  ASSERT_NE(old, nullptr);
+  CreateAttackForces(kSeat);
+  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_ATTACK 3 1 7"}));
+
+  // A member on the far island cannot reach territory 3.
+  ClearTaskForces();
+  tagArmy* stranded = PlaceAnalysisUnit(kAnalysisIsland, kSeat, INFANTRY1);
+  ASSERT_NE(stranded, nullptr);
+  old = CreateTaskForce(kSeat, -1, kEnemy, &territory[1], LAND_ATTACK_TF, 7);
+  AddToTaskForce(old, stranded);
+  ASSERT_EQ(TFCanReach(old, &territory[3], 0), 0);
+  CreateAttackForces(kSeat);
+  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_ATTACK 1 1 7", "LAND_ATTACK 3 1 10"}));
+  // The next turn finds the new force bound for the target and raises no other.
+  CreateAttackForces(kSeat);
+  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_ATTACK 1 1 7", "LAND_ATTACK 3 1 10"}));
+}
+
+// Targets: the enemy's territories within route level 2 of p's land, the nearest level first,
+// then the best to hold.
+TEST_F(WarMinisters, TargetsWithinReach) {
+  Analyse();
+  // The enemy also holds the island and the sea.
+  territory[kAnalysisIsland].owner = kEnemy;
+  territory[kAnalysisSea].owner = kEnemy;
+  // Territory 3 is the less valuable land: the enemy could bring strength into it.
+  territory[3].ai.eMaxTotalStr = 500;
+  territory[kAnalysisIsland].ai.eMaxTotalStr = 0;
+  ASSERT_LT(ScoreTerritory(&territory[3], NEED_SPACE, kSeat),
+            ScoreTerritory(&territory[kAnalysisIsland], NEED_SPACE, kSeat));
+  struct Case {
+    const char* name;
+    int dist3, distIsland, distSea;
+    int land, sea;  // expected targets, 0 for none
+  };
+  const Case cases[] = {
+      {"only the neighbour is near", 1, 3, 3, 3, 0},
+      {"level 2 is in reach", 3, 2, 2, kAnalysisIsland, kAnalysisSea},
+      {"level 1 beats a better level 2", 1, 2, 1, 3, kAnalysisSea},
+      {"the better of one level", 2, 2, 0, kAnalysisIsland, kAnalysisSea},
+      {"the better of level 1", 0, 1, 0, kAnalysisIsland, kAnalysisSea},
+      {"nothing in reach", 3, 3, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    territory[3].ai.distToMe = static_cast<int16_t>(c.dist3);
+    territory[kAnalysisIsland].ai.distToMe = static_cast<int16_t>(c.distIsland);
+    territory[kAnalysisSea].ai.distToMe = static_cast<int16_t>(c.distSea);
+    const tagTer* land = GetTarget(kSeat, kEnemy, 1);
+    const tagTer* sea = GetTarget(kSeat, kEnemy, 0);
+    EXPECT_EQ(land == nullptr ? 0 : land->tNum, c.land);
+    EXPECT_EQ(sea == nullptr ? 0 : sea->tNum, c.sea);
+  }
+  EXPECT_EQ(GetTarget(kSeat, kAnalysisAlly, 1), nullptr) << "the ally's land lies beyond reach";
+  EXPECT_EQ(GetTarget(kSeat, -1, 1), nullptr);
+  EXPECT_EQ(GetTarget(kSeat, NUM_SEATS, 1), nullptr);
+}
+
+// A sea front: the enemy's sea within reach draws a sea attack and, with the hulls to find
+// them, sea hunters.
+TEST_F(WarMinisters, AtWarAtSea) {
+  ASSERT_NE(PlaceAnalysisBuilding(1, HOUSING, 12), nullptr);
+  territory[kAnalysisSea].owner = kEnemy;
+  Learn(kSeat, ZERO_FRICTION_HULLS);
+  atWarWith[kSeat] = 1 << kEnemy;
+  Analyse();
+  territory[kAnalysisSea].ai.distToMe = 2;
+  // The sea is no continent of p's: the attack there goes amphibious.
+  CreateAttackForces(kSeat);
+  EXPECT_EQ(Forces(kSeat), (Lines{"AMPHIB_ATTACK 4 1 10", "LAND_ATTACK 3 1 10", "SEA_HUNT 4 1 10"}));
+  EXPECT_EQ(CanHuntBySea(kSeat), 1);
+  EXPECT_EQ(CanHuntByLand(kSeat), 0);
 }
 
 }  // namespace
