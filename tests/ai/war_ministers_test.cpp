@@ -500,4 +500,132 @@ TEST_F(WarMinisters, AtWarAtSea) {
   EXPECT_EQ(CanHuntByLand(kSeat), 0);
 }
 
+// --- shrines ------------------------------------------------------------------------------------
+
+// In a shrine game the war minister goes after the shrines p knows of near its land: a free one
+// is guarded, one on p's own empty land settled, an enemy's attacked while at war with its
+// owner; the places p has not searched yet get a searching force each.
+TEST_F(WarMinisters, ShrineForces) {
+  gameVictoryType = ALTAR_STRIFE;
+  territory[2].population = 0;
+  Analyse();
+  const auto mark = [](int t, int value, int dist) {
+    PACKED_SET(territory[t].shrinePresent, kSeat, value);
+    territory[t].ai.distToMe = static_cast<int16_t>(dist);
+  };
+  mark(1, 0, 0);               // searched, no shrine
+  mark(2, 1, 0);               // p's, empty
+  mark(3, 1, 1);               // the enemy's
+  mark(kAnalysisSea, -1, 2);   // not searched
+  mark(5, -1, 2);              // the ally's, not searched
+  mark(kAnalysisIsland, 1, 2); // nobody's
+  struct Case {
+    const char* name;
+    bool atWar;
+    Lines forces;
+  };
+  const Case cases[] = {
+      {"at peace",
+       false,
+       {"LAND_DEFEND 6 -1 10", "LAND_EXPAND 2 -1 10", "LAND_SHRINE 5 -1 10",
+        "SEA_SHRINE 4 -1 10"}},
+      {"at war with the shrine's owner",
+       true,
+       {"LAND_ATTACK 3 1 10", "LAND_DEFEND 6 -1 10", "LAND_EXPAND 2 -1 10",
+        "LAND_SHRINE 5 -1 10", "SEA_SHRINE 4 -1 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTaskForces();
+    CleanUpJobs();
+    atWarWith[kSeat] = c.atWar ? 1 << kEnemy : 0;
+    CreateShrineForces(kSeat);
+    EXPECT_EQ(Forces(kSeat), c.forces);
+    // Another turn raises nothing new.
+    CreateShrineForces(kSeat);
+    EXPECT_EQ(Forces(kSeat), c.forces);
+  }
+
+  // Out of reach, nothing; a shrine at sea on p's empty water is settled only while p has no
+  // sea settlers at all.
+  ClearTaskForces();
+  atWarWith[kSeat] = 0;
+  for (int t = 1; t <= kAnalysisIsland; ++t) mark(t, 0, 0);
+  mark(kAnalysisIsland, 1, 3);
+  territory[kAnalysisSea].owner = kSeat;
+  mark(kAnalysisSea, 1, 1);
+  ASSERT_NE(CreateTaskForce(kSeat, -1, -1, &territory[1], SEA_EXPAND_TF, 3), nullptr);
+  CreateShrineForces(kSeat);
+  EXPECT_EQ(Forces(kSeat), (Lines{"SEA_EXPAND 1 -1 3"}));
+  ClearTaskForces();
+  CreateShrineForces(kSeat);
+  EXPECT_EQ(Forces(kSeat), (Lines{"SEA_EXPAND 4 -1 10"}));
+}
+
+// The war minister's turn seeks shrines in a shrine game only.
+TEST_F(WarMinisters, TheWarTurnSeeksShrinesInAShrineGameOnly) {
+  for (const int victory : {int{ALTAR_STRIFE}, int{MANIFEST_DESTINY}}) {
+    SCOPED_TRACE(victory);
+    ClearTaskForces();
+    CleanUpJobs();
+    gameVictoryType = static_cast<int8_t>(victory);
+    Analyse();
+    PACKED_SET(territory[kAnalysisIsland].shrinePresent, kSeat, 1);
+    territory[kAnalysisIsland].ai.distToMe = 2;
+    GetWarMinisterJobs(kSeat);
+    EXPECT_EQ(Forces(kSeat), victory == ALTAR_STRIFE
+                                 ? (Lines{"LAND_DEFEND 6 -1 10", "RESERVE 0 -1 10"})
+                                 : (Lines{"RESERVE 0 -1 10"}));
+  }
+}
+
+// --- research ------------------------------------------------------------------------------------
+
+TEST_F(WarMinisters, ResearchFollowsTheMinistersList) {
+  RequestTech(kSeat, DEFENSE_MIN, defenseTechPreference);
+  EXPECT_EQ(Jobs(kSeat), (Lines{"LEARN_TECH defence 20 6 0 0"}));
+  // Known technologies are passed over.
+  CleanUpJobs();
+  for (int tech : {ADVANCED_MEDICINE, ELECTRONIC_TECH, FUSION_CANNON}) Learn(kSeat, tech);
+  RequestTech(kSeat, WAR_MIN, warTechPreference);
+  EXPECT_EQ(Jobs(kSeat), (Lines{"LEARN_TECH war 10 10 0 0"}));
+  // Everything known: nothing asked.
+  CleanUpJobs();
+  for (const TECHNOLOGY_LIST* t = defenseTechPreference; *t != NO_TECH; ++t) Learn(kSeat, *t);
+  RequestTech(kSeat, DEFENSE_MIN, defenseTechPreference);
+  EXPECT_TRUE(Jobs(kSeat).empty());
+  RequestTech(kSeat, DEFENSE_MIN, nullptr);
+  RequestTech(-1, DEFENSE_MIN, warTechPreference);
+  EXPECT_TRUE(Jobs(kSeat).empty());
+}
+
+// A technology the campaign bars for p's race is passed over: the list goes on to the next.
+TEST_F(WarMinisters, ResearchPassesOverABarredTechnology) {
+  int row = 0;
+  int race = -1;
+  int barred = 0;
+  for (int s = 1; s <= CAMPAIGN_SCENARIOS && row == 0; ++s) {
+    for (const CAMPAIGN_FEATURE& f : CampaignFeatures[s].feature) {
+      if (f.attribute != CANT_RESEARCH_TECH) continue;
+      const int n = f.detail[0];
+      row = s;
+      race = f.detail[1];
+      barred = f.detail[n + 1];
+      break;
+    }
+  }
+  ASSERT_NE(row, 0) << "a scenario bars a technology";
+  ASSERT_GT(barred, 0);
+  CampaignGameNumber = row;
+  fCampaignFeaturesFlags = 1 << CANT_RESEARCH_TECH;
+  player[kSeat].race = static_cast<int8_t>(race);
+  const int next = barred == ROCKETRY ? FLAK : ROCKETRY;
+  const TECHNOLOGY_LIST list[] = {static_cast<TECHNOLOGY_LIST>(barred),
+                                  static_cast<TECHNOLOGY_LIST>(next), NO_TECH};
+  RequestTech(kSeat, TECH_MIN, list);
+  const int techPriority = player[kSeat].ai.minister[TECH_MIN].priority;
+  EXPECT_EQ(Jobs(kSeat), (Lines{"LEARN_TECH tech " + std::to_string(techPriority) + " " +
+                                std::to_string(next) + " 0 0"}));
+}
+
 }  // namespace
