@@ -35,12 +35,23 @@ constexpr int kSeat = kAnalysisSeat;    // computer: territories 1 and 2
 constexpr int kEnemy = kAnalysisEnemy;  // territory 3, next to 2
 
 const char* const kJobNames[TOTAL_JOB_TYPES] = {
-    "NULL",         "HEAD",        "CREATE_BLDG",     "BUILD_BLDG",      "FILL_TASKFORCE",
-    "CREATE_UNIT",  "BUILD_UNIT",  "LEARN_TECH",      "GET_MATERIAL",    "MAINTAIN_MORALE",
-    "GROW_POPULATION", "HEAL_PLAGUE", "STOCKPILE",    "MAINTAIN_UNIT",
+    "NULL",
+    "HEAD",
+    "CREATE_BLDG",
+    "BUILD_BLDG",
+    "FILL_TASKFORCE",
+    "CREATE_UNIT",
+    "BUILD_UNIT",
+    "LEARN_TECH",
+    "GET_MATERIAL",
+    "MAINTAIN_MORALE",
+    "GROW_POPULATION",
+    "HEAL_PLAGUE",
+    "STOCKPILE",
+    "MAINTAIN_UNIT",
 };
-const char* const kMinisterNames[TOTAL_MINISTERS] = {"defence", "war", "government",
-                                                      "economic", "tech", "labour"};
+const char* const kMinisterNames[TOTAL_MINISTERS] = {"defence",  "war",  "government",
+                                                     "economic", "tech", "labour"};
 
 // Seat p's jobs, one line each, sorted: "kind minister priority data0 data1 data2", or for a
 // task-force job "FILL_TASKFORCE minister priority goal-of-its-force".
@@ -120,8 +131,9 @@ using Lines = std::vector<std::string>;
 TEST_F(WarMinisters, DefenceOrdersFortsAndDefendsTheFront) {
   Analyse();
   GetDefenseMinisterJobs(kSeat);
-  EXPECT_EQ(Jobs(kSeat), (Lines{"CREATE_BLDG defence 20 29 1 1", "CREATE_BLDG defence 20 29 2 1",
-                                "FILL_TASKFORCE war 20 LAND_DEFEND", "LEARN_TECH defence 20 6 0 0"}));
+  EXPECT_EQ(Jobs(kSeat),
+            (Lines{"CREATE_BLDG defence 20 29 1 1", "CREATE_BLDG defence 20 29 2 1",
+                   "FILL_TASKFORCE war 20 LAND_DEFEND", "LEARN_TECH defence 20 6 0 0"}));
   EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20"}));
 }
 
@@ -168,7 +180,8 @@ TEST_F(WarMinisters, NoFortsWhereTheCampaignForbidsAirUnits) {
   Learn(kSeat, FLAK);
   Analyse();
   GetDefenseMinisterJobs(kSeat);
-  EXPECT_EQ(Jobs(kSeat), (Lines{"FILL_TASKFORCE war 20 LAND_DEFEND", "LEARN_TECH defence 20 23 0 0"}));
+  EXPECT_EQ(Jobs(kSeat),
+            (Lines{"FILL_TASKFORCE war 20 LAND_DEFEND", "LEARN_TECH defence 20 23 0 0"}));
   EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20"}));
   EXPECT_EQ(NeedsFlak(&territory[1]), 0);
 }
@@ -192,8 +205,9 @@ TEST_F(WarMinisters, LaserOrdersGoOnceEnergyDefenseIsKnown) {
   // Anti Matter Defense makes the Energy Defense orders obsolete in turn.
   Learn(kSeat, ANTI_MATTER_DEFENSE);
   DestroyObsoleteJobs(kSeat);
-  EXPECT_EQ(Jobs(kSeat), (Lines{"CREATE_BLDG economic 5 29 1 14", "FILL_TASKFORCE war 20 LAND_DEFEND",
-                                "LEARN_TECH defence 20 6 0 0"}));
+  EXPECT_EQ(Jobs(kSeat),
+            (Lines{"CREATE_BLDG economic 5 29 1 14", "FILL_TASKFORCE war 20 LAND_DEFEND",
+                   "LEARN_TECH defence 20 6 0 0"}));
 }
 
 TEST_F(WarMinisters, FortAndManipulatorChoices) {
@@ -295,9 +309,10 @@ TEST_F(WarMinisters, MinesAndSeaManipulators) {
   // The sea territory faces the enemy's coast as territory 2 faces its land.
   EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20", "LAND_MINE 1 -1 100", "SEA_DEFEND 4 -1 20",
                                   "SEA_MINE 4 -1 100"}));
-  EXPECT_EQ(Jobs(kSeat), (Lines{"CREATE_BLDG defence 20 43 4 1", "FILL_TASKFORCE war 100 LAND_MINE",
-                                "FILL_TASKFORCE war 100 SEA_MINE", "FILL_TASKFORCE war 20 LAND_DEFEND",
-                                "FILL_TASKFORCE war 20 SEA_DEFEND", "LEARN_TECH defence 20 25 0 0"}));
+  EXPECT_EQ(Jobs(kSeat),
+            (Lines{"CREATE_BLDG defence 20 43 4 1", "FILL_TASKFORCE war 100 LAND_MINE",
+                   "FILL_TASKFORCE war 100 SEA_MINE", "FILL_TASKFORCE war 20 LAND_DEFEND",
+                   "FILL_TASKFORCE war 20 SEA_DEFEND", "LEARN_TECH defence 20 25 0 0"}));
 
   // Territory 1 mined, a race that keeps calm without culture, a platform still being built.
   ClearTaskForces();
@@ -310,7 +325,8 @@ TEST_F(WarMinisters, MinesAndSeaManipulators) {
   ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_FORT_BLDG, 0), nullptr);
   Analyse();
   GetDefenseMinisterJobs(kSeat);
-  EXPECT_EQ(Forces(kSeat), (Lines{"LAND_DEFEND 2 -1 20", "LAND_MINE 2 -1 100", "SEA_DEFEND 4 -1 20"}));
+  EXPECT_EQ(Forces(kSeat),
+            (Lines{"LAND_DEFEND 2 -1 20", "LAND_MINE 2 -1 100", "SEA_DEFEND 4 -1 20"}));
 }
 
 // --- harbours ------------------------------------------------------------------------------------
@@ -495,7 +511,8 @@ TEST_F(WarMinisters, AtWarAtSea) {
   territory[kAnalysisSea].ai.distToMe = 2;
   // The sea is no continent of p's: the attack there goes amphibious.
   CreateAttackForces(kSeat);
-  EXPECT_EQ(Forces(kSeat), (Lines{"AMPHIB_ATTACK 4 1 10", "LAND_ATTACK 3 1 10", "SEA_HUNT 4 1 10"}));
+  EXPECT_EQ(Forces(kSeat),
+            (Lines{"AMPHIB_ATTACK 4 1 10", "LAND_ATTACK 3 1 10", "SEA_HUNT 4 1 10"}));
   EXPECT_EQ(CanHuntBySea(kSeat), 1);
   EXPECT_EQ(CanHuntByLand(kSeat), 0);
 }
@@ -513,12 +530,12 @@ TEST_F(WarMinisters, ShrineForces) {
     PACKED_SET(territory[t].shrinePresent, kSeat, value);
     territory[t].ai.distToMe = static_cast<int16_t>(dist);
   };
-  mark(1, 0, 0);               // searched, no shrine
-  mark(2, 1, 0);               // p's, empty
-  mark(3, 1, 1);               // the enemy's
-  mark(kAnalysisSea, -1, 2);   // not searched
-  mark(5, -1, 2);              // the ally's, not searched
-  mark(kAnalysisIsland, 1, 2); // nobody's
+  mark(1, 0, 0);                // searched, no shrine
+  mark(2, 1, 0);                // p's, empty
+  mark(3, 1, 1);                // the enemy's
+  mark(kAnalysisSea, -1, 2);    // not searched
+  mark(5, -1, 2);               // the ally's, not searched
+  mark(kAnalysisIsland, 1, 2);  // nobody's
   struct Case {
     const char* name;
     bool atWar;
@@ -527,12 +544,11 @@ TEST_F(WarMinisters, ShrineForces) {
   const Case cases[] = {
       {"at peace",
        false,
-       {"LAND_DEFEND 6 -1 10", "LAND_EXPAND 2 -1 10", "LAND_SHRINE 5 -1 10",
-        "SEA_SHRINE 4 -1 10"}},
+       {"LAND_DEFEND 6 -1 10", "LAND_EXPAND 2 -1 10", "LAND_SHRINE 5 -1 10", "SEA_SHRINE 4 -1 10"}},
       {"at war with the shrine's owner",
        true,
-       {"LAND_ATTACK 3 1 10", "LAND_DEFEND 6 -1 10", "LAND_EXPAND 2 -1 10",
-        "LAND_SHRINE 5 -1 10", "SEA_SHRINE 4 -1 10"}},
+       {"LAND_ATTACK 3 1 10", "LAND_DEFEND 6 -1 10", "LAND_EXPAND 2 -1 10", "LAND_SHRINE 5 -1 10",
+        "SEA_SHRINE 4 -1 10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
