@@ -1105,3 +1105,5 @@ std::vector<std::string> ShowTFStats(int pNum) {
   }
   return lines;
 }
+
+void VerifyWarTaskForces(int pNum) {}
