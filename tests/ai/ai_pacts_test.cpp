@@ -19,6 +19,7 @@
 #include "platform/messages.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
+#include "support/local_draws.h"
 #include "support/net_world_fixture.h"
 
 namespace {
@@ -53,29 +54,6 @@ void SetMasks(int p, int q, int mask) {
 }
 int Real(int p, int q) { return PACKED_GET(player[p].alliance, q); }
 int Public(int p, int q) { return PACKED_GET(player[p].pubAlliance, q); }
-
-// Seeds the local generator so that its next draws, taken % 100, are exactly values (-1: any).
-void NextDraws(const std::vector<int>& values) {
-  for (uint32_t seed = 0;; ++seed) {
-    LocalSrand(seed);
-    bool all = true;
-    for (int v : values) all = all && (LocalRand() % 100 == v || v < 0);
-    if (all) {
-      LocalSrand(seed);
-      return;
-    }
-  }
-}
-
-// The chance in percent behind a single-draw decision: the lowest draw that decide refuses
-// (0 for a chance of 0 or below, 100 for a certain one).
-int ChanceOf(const std::function<int()>& decide) {
-  for (int d = 0; d < 100; ++d) {
-    NextDraws({d});
-    if (decide() == 0) return d;
-  }
-  return 100;
-}
 
 TEST_F(Pacts, MakeChanceAddsKindsHeldPactsPartnersStandingAndFeeling) {
   struct Case {
