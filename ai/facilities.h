@@ -211,9 +211,6 @@ int CheckExpansion(int p);
 const int32_t* CheckNavalNeed(int p);
 // The populated ring territory without a Bunker where p's strength most exceeds the enemy's.
 tagTer* FindBunkerSite(int p);
-// The job listing lines ("Job Type: %s", "    Minister: %s", "    Priority: %d"), also handed
-// to the debug sink.
-std::vector<std::string> DumpJobs(int p);
 
 // --- enemies -------------------------------------------------------------------------------------
 
@@ -235,5 +232,3 @@ int FindPath(const tagTer* t, int p);
 std::vector<std::string> ShowAIStats();
 // Moves visAIPlayer to the next computer seat (wrapping); -1 when there is none.
 int ShowNextAI();
-// Opens the statistics dialog (5000): waits for the dialog engine, so it only builds the lines.
-void ShowMinisterStats();
