@@ -862,7 +862,10 @@ void CheckEmergencies(int p) {
 
 int IsCriticalBldgJob(int p, tagJob* job) {
   if (!SeatOk(p) || job == nullptr || job->jobType != BUILD_BLDG) return 0;
-  tagBuilding* b = ResolveBuilding(BuildingRef{static_cast<uint32_t>(job->data[0])});
+  // A building job names its building by territory (data[0]) and tile (data[1]).
+  const int tNum = job->data[0];
+  if (tNum < 1 || tNum > MAX_TERRITORY_NUMBER) return 0;
+  tagBuilding* b = BuildingAt(&territory[tNum], job->data[1]);
   if (b == nullptr || !IsBuildingType(b->type)) return 0;
   PLAYER_STATS stats{};
   GetPlayerStats(&stats, p);
@@ -909,6 +912,67 @@ int FillWithConstructionWorkers(tagTer* t, tagBuilding* b) {
   return moved;
 }
 
+namespace {
+
+// The best site for type among the given territories: 0 none, 1 too poor, 2 found, 3 good.
+int BestSiteAmong(int p, int type, tagTer** list, int n, tagTer** site, int* tile) {
+  if (site != nullptr) *site = nullptr;
+  if (tile != nullptr) *tile = -1;
+  if (!SeatOk(p) || !IsBuildingType(type)) return 0;
+  int result = 0;
+  int bestScore = NO_SITE_SCORE;
+  COST cost{};
+  GetBuildingCost(&player[p], type, 1, &cost);
+  for (int i = 0; i < n; ++i) {
+    tagTer* t = list[i];
+    int spot = -1;
+    int value = 0;
+    const int score = FindBestTile(t, type, 0, &spot, &value);
+    if (spot < 0 || score <= NO_SITE_SCORE || IsLegalBuildSite(t, type, spot) != 0) continue;
+    if (CanAfford(&player[p], t, &cost) != 0) {
+      result = std::max(result, 1);
+      continue;
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      result = value > 0 ? 3 : 2;
+      if (site != nullptr) *site = t;
+      if (tile != nullptr) *tile = spot;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+int FindBestConstructionSite(int p, int type, TER_LINK* ring, tagTer** t, int* tile) {
+  tagTer* list[TER_LINK_NODES];
+  const int n = RingList(ring, list);
+  return BestSiteAmong(p, type, list, n, t, tile);
+}
+
+void SelfPreservation(int p) {
+  if (!SeatOk(p)) return;
+  tagTer* list[TER_LINK_NODES];
+  const int n = RingList(tLoop, list);
+  // Most valuable first; the ring order settles ties.
+  std::stable_sort(list, list + n, [](const tagTer* a, const tagTer* b) {
+    return a->ai.fValue > b->ai.fValue;
+  });
+  for (int i = 0; i < n; ++i) {
+    tagTer* t = list[i];
+    const int type = GetBestReplacement(p, t, FORTBLDG1);
+    while (CountBuildings(t, CLASS_FORT) < GetParanoid(p, t)) {
+      tagTer* site = nullptr;
+      int tile = -1;
+      if (BestSiteAmong(p, type, &list[i], 1, &site, &tile) < 2) break;
+      tagBuilding* b = SendStartConstruction(site, type, tile);
+      if (b == nullptr) break;
+      FillWithConstructionWorkers(site, b);
+    }
+  }
+}
+
 int ShareContinent(int a, int b) {
   if (!SeatOk(a) || !SeatOk(b)) return 0;
   for (int c = 0; c < MAX_CONTINENTS; ++c) {
@@ -926,6 +990,56 @@ int CheckExpansion(int p) {
     if (r.owner == p && r.neuBorder > 0) return 1;
   }
   return 0;
+}
+
+const int32_t* CheckNavalNeed(int p) {
+  if (!SeatOk(p)) return nullptr;
+  // Continents where a seat p is at war with has settled.
+  int32_t hostile = 0;
+  for (int c = 0; c < MAX_CONTINENTS; ++c) {
+    for (int e = 0; e < NUM_SEATS; ++e) {
+      if (((atWarWith[p] >> e) & 1) != 0 && PACKED_GET(continent[c].presence, e) >= ON_CONTINENT) {
+        hostile |= int32_t{1} << c;
+      }
+    }
+  }
+  for (int f = 0; f < TASK_FORCES_PER_SEAT; ++f) {
+    const TASK_FORCE& tf = taskForce[p][f];
+    if (tf.goal == NO_TF_GOAL) continue;
+    for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
+      const tagArmy* a = ResolveArmy(tf.army[m]);
+      if (a == nullptr || a->unitClass != UC_TRANSPORT) continue;
+      const tagTer* at = ResolveTerritory(a->curTerritory);
+      if (at == nullptr) continue;
+      // The transport's water touches a hostile continent: the navy is there already.
+      const int c = static_cast<uint8_t>(at->continent);
+      const int32_t water = at->adjacentContinents | (c < MAX_CONTINENTS ? int32_t{1} << c : 0);
+      for (int k = 0; k < MAX_CONTINENTS; ++k) {
+        if (((water >> k) & 1) != 0 && (continent[k].adjacentContinents & hostile) != 0) {
+          return nullptr;
+        }
+      }
+    }
+  }
+  return NavalTechs;
+}
+
+tagTer* FindBunkerSite(int p) {
+  if (!SeatOk(p)) return nullptr;
+  tagTer* list[TER_LINK_NODES];
+  const int n = RingList(tLoop, list);
+  tagTer* best = nullptr;
+  int64_t bestMargin = INT64_MIN;
+  for (int i = 0; i < n; ++i) {
+    tagTer* t = list[i];
+    if (t->population <= 0 || FindBuilding(t, CLASS_BUNKER, 0) >= 0) continue;
+    const int64_t margin = int64_t{t->ai.fTotalStr} - t->ai.eMaxTotalStr;
+    if (margin > bestMargin) {
+      bestMargin = margin;
+      best = t;
+    }
+  }
+  return best;
 }
 
 int QuorEnemy(int p) {
