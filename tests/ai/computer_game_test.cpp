@@ -183,8 +183,7 @@ StateImage ImageAsSeatZero() {
 
 // What only the master's computer player keeps and the canonical image still holds: the
 // machine-local generator, the seat's own rows of the analysis marks that saved territories
-// carry (spies and shrines it has seen), the ministers it gives buildings and the task forces it
-// gives units. Its computer-player block is left out of every image;
+// carry (spies and shrines it has seen) and the ministers it gives buildings. Its computer-player block is left out of every image;
 // the tables of sections 7 and 13 (jobs, task forces, feelings, continents) are not in it.
 void ClearComputerKnowledge(StateImage& image, int seat) {
   for (const StateImage::Section& s : image.sections) {
@@ -197,9 +196,9 @@ void ClearComputerKnowledge(StateImage& image, int seat) {
         base[r * s.recordSize + offsetof(tagBuilding, minister)] = 0;
       }
     } else if (s.name == "units") {
+      // Task-force membership is the master's own bookkeeping.
       for (size_t r = 0; r < s.size / s.recordSize; ++r) {
-        std::memset(base + r * s.recordSize + offsetof(tagArmy, aiAssignment), 0,
-                    sizeof(tagArmy::aiAssignment));
+        std::memset(base + r * s.recordSize + offsetof(tagArmy, aiAssignment), 0, sizeof(int16_t));
       }
     } else if (s.name == "territories") {
       for (size_t r = 0; r < s.size / s.recordSize; ++r) {
