@@ -14,6 +14,20 @@ void GetTechMinisterJobs(int p) {}
 
 void GetGovernmentMinisterJobs(int p) {}
 
+const TECHNOLOGY_LIST economicTechPreference[] = {NO_TECH};
+const TECHNOLOGY_LIST laborTechPreference[] = {NO_TECH};
+const TECHNOLOGY_LIST techTechPreference[] = {NO_TECH};
+
+int CountJobs(const tagTer* t) { return 0; }
+int NeedMoreSpace(tagTer* t) { return 0; }
+void QueueHospitals(int p) {}
+void ClonePeople(int p) {}
+void QueueCultureCenters(int p) {}
+void QueueHousing(int p) {}
+void QueueEconBuildings(int p) {}
+void QueueTechBuildings(int p) {}
+void QueueCities(int p) {}
+
 namespace {
 
 bool IsTechnology(int tech) { return tech > NO_TECH && tech < TOTAL_TECHNOLOGIES; }
