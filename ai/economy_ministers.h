@@ -32,9 +32,6 @@ void GetGovernmentMinisterJobs(int p);
 // Cortex Scanner, while p does not know them.
 int GetFirstLegalTech(int p, TECHNOLOGY_LIST tech);
 
-// The job places of t: the maxLabor of its buildings outside housing added up (0 for null).
-// t has room for more buildings while this x 100 is below its population.
-int CountJobs(const tagTer* t);
 // 1 in turn 1, when t has no people, or when they reach half of TerMaxPop(t); 0 for null.
 int NeedMoreSpace(tagTer* t);
 
