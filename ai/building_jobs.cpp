@@ -91,6 +91,17 @@ tagTer* TerritoryNumber(int n) {
 
 int BuildingsOfClass(const tagTer* t, int cls) { return PACKED_GET(t->ai.nBuildings, cls); }
 
+// The territories of the ring that the computer turn linked for p (only those p still holds).
+int OwnRing(int p, tagTer** out) {
+  tagTer* ring[TER_LINK_NODES];
+  const int n = RingTerritories(tLoop, tLoopLength, ring, TER_LINK_NODES);
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (ring[i] != nullptr && ring[i]->owner == p) out[count++] = ring[i];
+  }
+  return count;
+}
+
 // Whether FindConstructionSite would find a tile for the type in t. The Sea Shrine's corner is
 // drawn from the game generator, which a computer player's search must never move: for it any
 // corner the draw could settle on will do.
@@ -428,16 +439,6 @@ void ReplaceFortJob(int p, tagJob* job) {
 }
 
 // --- territories and tiles ------------------------------------------------------------------------
-
-int OwnRing(int p, tagTer** out) {
-  tagTer* ring[TER_LINK_NODES];
-  const int n = RingTerritories(tLoop, tLoopLength, ring, TER_LINK_NODES);
-  int count = 0;
-  for (int i = 0; i < n; ++i) {
-    if (ring[i] != nullptr && ring[i]->owner == p) out[count++] = ring[i];
-  }
-  return count;
-}
 
 tagTer* FindBestBuildingTerritory(int p, int type, int tNum, int reason) {
   if (!IsSeatNumber(p) || !IsBuildingType(type)) return nullptr;

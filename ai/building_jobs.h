@@ -35,10 +35,6 @@ int GetBestReplacement(int p, tagTer* t, int type);
 // The technology p should learn for a better fort than this type in t; 0 when there is none.
 int GetBestTech(int p, tagTer* t, int type);
 
-// The territories of the ring the computer turn linked for p that p still holds, in ring order,
-// into out (room for TER_LINK_NODES); their count.
-int OwnRing(int p, tagTer** out);
-
 // The territory for a new building: with tNum -1 the best-scoring populated territory of the
 // ring; else territory tNum when p owns it, it has people and the type has a site there.
 tagTer* FindBestBuildingTerritory(int p, int type, int tNum, int reason);

@@ -68,6 +68,17 @@ bool IsOcean(const tagTer& t) { return IsSeaTerritory(t); }
 
 int FortsCounted(const tagTer* t) { return PACKED_GET(t->ai.nBuildings, CLASS_FORT); }
 
+// The territories of the ring the turn linked for p that p still holds.
+int OwnRing(int p, tagTer** out) {
+  tagTer* ring[TER_LINK_NODES];
+  const int n = RingTerritories(tLoop, tLoopLength, ring, TER_LINK_NODES);
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (ring[i] != nullptr && ring[i]->owner == p) out[count++] = ring[i];
+  }
+  return count;
+}
+
 // p's presence on t's continent; none for a territory outside every continent record.
 int PresenceOn(int p, const tagTer* t) {
   const int c = static_cast<uint8_t>(t->continent);
