@@ -241,7 +241,10 @@ void QueueCities(int p) {
     const int works = CountBuildings(t, CLASS_FACTORY) + CountBuildings(t, CLASS_PORT) +
                       CountBuildings(t, CLASS_AIRPORT);
     if (works < 3 && PresenceOn(p, t) != SETTLED_CONTINENT) continue;
-    QueueIfAccepted(p, GOVERNMENT_MIN, kCityPriority, GOVERNMENT, t, TRADE);
+    // Sited as a trading place; the job itself stands for building units.
+    if (Accepts(p, GOVERNMENT, t, TRADE)) {
+      SpawnCreateBldgJob(p, GOVERNMENT_MIN, kCityPriority, GOVERNMENT, t->tNum, BUILD_UNITS, 0);
+    }
   }
   // Cities win a manifest-destiny game, so there the request never lapses; elsewhere one city
   // is enough to keep it quiet. Territory -1 lets the job find the best place.
