@@ -253,7 +253,10 @@ void GetEconomicMinisterJobs(int p) {
 void GetTechMinisterJobs(int p) {
   if (!IsSeat(p)) return;
   int tech = player[p].curTechProject;
-  if (tech == NO_TECH || SeatKnowsTech(p, tech) != 0) tech = NextAvailTech(&player[p], 1);
+  // A project out of the table (a damaged record) counts as none.
+  if (tech <= NO_TECH || tech >= TOTAL_TECHNOLOGIES || SeatKnowsTech(p, tech) != 0) {
+    tech = NextAvailTech(&player[p], 1);
+  }
   if (tech != NO_TECH) SpawnLearnTechJob(p, TECH_MIN, Priority(p, TECH_MIN), tech, 0);
   QueueTechBuildings(p);
   SpawnStockpileJob(p, TECH_MIN, kElectronicsStockpilePriority, ELECTRONICS, 0);

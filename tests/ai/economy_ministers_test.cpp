@@ -395,12 +395,13 @@ TEST_F(CivilMinistersTest, TechMinisterKeepsTheResearchGoing) {
   };
   EXPECT_EQ(Jobs(kSeat), expected);
 
-  // A project already known (or none) gives way to the first technology open to the seat.
+  // A project already known, none, or one outside the table gives way to the first technology
+  // open to the seat.
   Know(CLONING);
   const int open = NextAvailTech(&player[kSeat], 1);
   ASSERT_NE(open, NO_TECH);
   ASSERT_NE(open, CLONING);
-  for (const int project : {static_cast<int>(CLONING), static_cast<int>(NO_TECH)}) {
+  for (const int project : {static_cast<int>(CLONING), static_cast<int>(NO_TECH), -5, 120}) {
     SCOPED_TRACE(project);
     CleanUpJobs();
     player[kSeat].curTechProject = static_cast<int8_t>(project);
