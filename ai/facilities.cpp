@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "ai/ai_services.h"
 #include "ai/building_jobs.h"
@@ -373,36 +374,28 @@ int CountTaskProduction(int p, int task) {
 int AchieveProductionResult(int p, int task, int target, int budget, TER_LINK* ring) {
   if (!SeatOk(p)) return 0;
   int output = CountTaskProduction(p, task);
-  // Buildings tried and found unable to take a worker are marked so the search moves on; every
-  // mark is taken off again before returning.
-  std::vector<tagBuilding*> marked;
+  // A building whose worker added nothing is marked so the search moves on; the marks are
+  // taken off again (to what they were) before returning.
+  std::vector<std::pair<tagBuilding*, int16_t>> marked;
   while (output < target) {
     tagBuilding* b = MostProductiveBuilding(p, task, nullptr, ring);
-    if (b == nullptr) break;
-    tagTer* t = TerritoryOf(b);
-    int moved = 0;
-    if (t != nullptr) {
-      if (CountHousingLabor(t) == 0 && budget >= 25) {
-        if (tagTer* spare = FindSpareLabor(p, t, ring)) {
-          if (SendMovePopulation(spare, t, 100, 0, -1, -1) != 0) budget -= 25;
-        }
-      }
-      if (CountHousingLabor(t) > 0) moved = AIMoveHousingLabor(t, b, GetTask(b, task));
+    tagTer* t = b != nullptr ? TerritoryOf(b) : nullptr;
+    if (t == nullptr) break;
+    if (CountHousingLabor(t) == 0 && budget >= 25) {
+      tagTer* spare = FindSpareLabor(p, t, ring);
+      if (spare != nullptr && SendMovePopulation(spare, t, 100, 0, -1, -1) != 0) budget -= 25;
     }
-    if (moved == 0) {
-      b->temp = 1;
-      marked.push_back(b);
-      continue;
-    }
+    // The first move refused ends the search: nothing has changed for a second try.
+    if (CountHousingLabor(t) == 0 || AIMoveHousingLabor(t, b, GetTask(b, task)) == 0) break;
     ++scriptLabor;
     const int now = CountTaskProduction(p, task);
     if (now <= output) {
+      marked.emplace_back(b, b->temp);
       b->temp = 1;
-      marked.push_back(b);
     }
     output = now;
   }
-  for (tagBuilding* b : marked) b->temp = 0;
+  for (auto it = marked.rbegin(); it != marked.rend(); ++it) it->first->temp = it->second;
   return output >= target ? 1 : 0;
 }
 
@@ -469,11 +462,11 @@ void PopulateAllTerritories(TER_LINK* ring) {
     tagTer* d = list[i];
     if (d == src || MaxPop(d) <= 0) continue;
     // A refused move (no credits, no room) ends the filling of this territory.
-    while (src->population >= 300 && reserve[CREDITS] >= 4) {
+    while (src->population >= 300) {
       const int want = src->population > 4000 ? 500 : 100;
       if (d->population >= want) break;
       if (SendMovePopulation(src, d, 100, 0, -1, -1) == 0) break;
-      reserve[CREDITS] -= 4;
+      reserve[CREDITS] = std::max(0, reserve[CREDITS] - 4);
     }
   }
 }
@@ -789,24 +782,40 @@ tagBuilding* FindUpgradeBuildingInEmpire(int p, int cls) {
   return found;
 }
 
+namespace {
+
+// Makes up a shortfall of gap in task's output, within t (or over the empire when t is null):
+// when the free places cannot, a building of type's class is finished, upgraded or started
+// (for owner) and fully staffed; then workers go onto the task for the gap.
+void MakeUpShortfall(int p, tagTer* t, int gap, BUILDING_TASKS task, BUILDINGS type,
+                     MINISTERS owner) {
+  const int potential = t != nullptr ? CountPotentialProduction(p, t, task)
+                                     : CountPotentialEmpireProduction(p, task);
+  if (potential < gap) {
+    const int cls = buildingStats[type].buildingClass;
+    tagBuilding* site = t != nullptr ? FindIncompleteBuilding(t, cls) : FindIncompleteBuildingInEmpire(cls);
+    if (site != nullptr) {
+      MaxOutLabor(site, CONSTRUCTION);
+    } else if (tagBuilding* u = t != nullptr ? FindUpgradeBuilding(t, cls)
+                                             : FindUpgradeBuildingInEmpire(p, cls)) {
+      MaxOutLabor(u, UPGRADE);
+    } else if (tagBuilding* n = StartAIBuilding(p, t, type, 0)) {
+      n->minister = owner;
+      MaxOutLabor(n, CONSTRUCTION);
+    }
+  }
+  AssignTaskLabor(p, t, task, gap, 10000, 0);
+}
+
+}  // namespace
+
 void CheckCriticalResource(int p, const PLAYER_STATS& stats, RESOURCES res, BUILDING_TASKS task,
                            BUILDINGS type, MINISTERS owner, int threshold) {
   if (!SeatOk(p) || res < 0 || res >= TOTAL_MATERIALS || !IsBuildingType(type)) return;
   const int64_t level = int64_t{stats.materials[res]} + stats.newMaterials[res];
   if (level >= threshold) return;
-  const int gap = static_cast<int>(threshold - level);
-  if (CountPotentialEmpireProduction(p, task) < gap) {
-    const int cls = buildingStats[type].buildingClass;
-    if (tagBuilding* b = FindIncompleteBuildingInEmpire(cls)) {
-      MaxOutLabor(b, CONSTRUCTION);
-    } else if (tagBuilding* u = FindUpgradeBuildingInEmpire(p, cls)) {
-      MaxOutLabor(u, UPGRADE);
-    } else if (tagBuilding* n = StartAIBuilding(p, nullptr, type, 0)) {
-      n->minister = owner;
-      MaxOutLabor(n, CONSTRUCTION);
-    }
-  }
-  AssignTaskLabor(p, nullptr, task, gap, 10000, 0);
+  MakeUpShortfall(p, nullptr, static_cast<int>(std::min<int64_t>(threshold - level, INT_MAX)),
+                  task, type, owner);
 }
 
 void CheckMorale(int p) {
@@ -815,18 +824,19 @@ void CheckMorale(int p) {
   const int n = RingList(tLoop, list);
   for (int i = 0; i < n; ++i) {
     tagTer* t = list[i];
-    // The forecast writes only t's produced, trade, culture and research; put them back.
-    const tagTer kept = *t;
+    // The forecast writes only t's produced, trade, culture and research; they are put back.
+    int32_t produced[TOTAL_MATERIALS];
+    std::memcpy(produced, t->produced, sizeof produced);
+    const int16_t trade = t->trade;
+    const int16_t culture = t->culture;
+    const int16_t research = t->research;
     ProcessTerritoryBuildings(t, 0, 1);
     const int morale = CalcTerritoryMorale(t);
-    std::memcpy(t->produced, kept.produced, sizeof t->produced);
-    t->trade = kept.trade;
-    t->culture = kept.culture;
-    t->research = kept.research;
-    if (morale >= 100) continue;
-    PLAYER_STATS stats{};
-    stats.materials[ART_OBJECTS] = morale;
-    CheckCriticalResource(p, stats, ART_OBJECTS, CULTURE_PEOPLE, CULTURE1, LABOR_MIN, 100);
+    std::memcpy(t->produced, produced, sizeof produced);
+    t->trade = trade;
+    t->culture = culture;
+    t->research = research;
+    if (morale < 100) MakeUpShortfall(p, t, 100 - morale, CULTURE_PEOPLE, CULTURE1, LABOR_MIN);
   }
 }
 

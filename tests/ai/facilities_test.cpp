@@ -14,6 +14,9 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/production.h"
+#include "engine/game/race_abilities.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
@@ -398,6 +401,91 @@ TEST_F(FacilitiesTest, FoodShortfallFinishesAFarmUnderConstructionFirst) {
   CheckCriticalResource(kSeat, stats, FOOD, GROW_FOOD, FARMBLDG1, LABOR_MIN, 100);
   EXPECT_EQ(BuildingsOfType(kSeat, FARMBLDG1).size(), 1u);
   EXPECT_EQ(WorkersOn(started, CONSTRUCTION), MaxLabor(started));
+}
+
+// A race whose seats care for culture, or -1 when no race does.
+int CultureRaceOrNone() {
+  for (int r = 0; r < NUM_PLAYABLE_RACES; ++r) {
+    if (RaceAbility(r, 27) != 0) return r;
+  }
+  return -1;
+}
+
+TEST_F(FacilitiesTest, LowMoraleGetsCultureInThatTerritoryOnly) {
+  Empire();
+  const int race = CultureRaceOrNone();
+  ASSERT_GE(race, 0);
+  player[kSeat].race = static_cast<int8_t>(race);
+  House(1);
+  House(2);
+  // Territory 1 already has a culture building; territory 2 has none. High taxes sour both.
+  Place(1, CULTURE1, 8);
+  player[kSeat].taxRate = 5;
+  const int before1 = CalcTerritoryMorale(T(1));
+  const int before2 = CalcTerritoryMorale(T(2));
+  ASSERT_LT(before2, 100) << "the fixture's people should be unhappy without culture";
+  const tagTer kept = *T(2);
+  CheckMorale(kSeat);
+  std::vector<tagBuilding*> centres = BuildingsOfType(kSeat, CULTURE1);
+  ASSERT_EQ(centres.size(), 2u);
+  (void)before1;
+  EXPECT_EQ(ByValue(centres[1]->tNum), 2);
+  EXPECT_EQ(ByValue(centres[1]->minister), LABOR_MIN);
+  EXPECT_GT(WorkersOn(centres[1], CONSTRUCTION), 0);
+  // The forecast put back what it wrote.
+  EXPECT_EQ(ByValue(T(2)->culture), ByValue(kept.culture));
+  EXPECT_EQ(ByValue(T(2)->research), ByValue(kept.research));
+
+  // A race without the culture ability is never checked.
+  ability[27][race] = 0;
+  EXPECT_EQ(FindNeedForCulture(kSeat, tLoop), nullptr);
+  EXPECT_EQ(ScriptNeedBuilding(kSeat, CLASS_CULTURE, CULTURE2), 0);
+  EXPECT_EQ(ScriptNeedBuilding(kSeat, CLASS_FARM, FARMBLDG1), 1);
+}
+
+TEST_F(FacilitiesTest, ProductionResultFillsTheBestFarmsUntilTheTargetOrTheFirstRefusal) {
+  World({{.terrain = 1, .owner = kSeat, .population = 1500, .morale = 100, .food = 2000}});
+  House(1);
+  tagBuilding* farm = Place(1, FARMBLDG1, 8);
+  const int start = CountTaskProduction(kSeat, GROW_FOOD);
+  EXPECT_EQ(start, 0);
+  // One worker's worth is reachable.
+  EXPECT_EQ(AchieveProductionResult(kSeat, GROW_FOOD, 1, 0, tLoop), 1);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
+  EXPECT_GT(CountTaskProduction(kSeat, GROW_FOOD), 0);
+  // Far beyond what the farm can give: it is filled and the search gives up.
+  EXPECT_EQ(AchieveProductionResult(kSeat, GROW_FOOD, 100000, 0, tLoop), 0);
+  EXPECT_EQ(TotalLabor(farm), MaxLabor(farm));
+  EXPECT_EQ(ByValue(farm->temp), 0);  // no mark left behind
+
+  // Nobody free at home and no budget to bring people: the first refused move ends it.
+  World({{.terrain = 1, .owner = kSeat, .population = 1500, .morale = 100, .food = 2000}});
+  farm = Place(1, FARMBLDG1, 8);
+  EXPECT_EQ(AchieveProductionResult(kSeat, GROW_FOOD, 5, 0, tLoop), 0);
+  EXPECT_EQ(TotalLabor(farm), 0);
+}
+
+TEST_F(FacilitiesTest, PriorityScriptAsksForAFarmWhenFoodCannotBeRaised) {
+  Empire();
+  House(1);
+  House(2);
+  for (int t = 1; t <= 2; ++t) SetStock(t, FOOD, 0);
+  AI_SCRIPT* item = PickPriorityScript(kSeat);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(ByValue(item->type), FARMBLDG1);
+  EXPECT_EQ(ByValue(item->minister), LABOR_MIN);
+  EXPECT_EQ(ByValue(item->num), 1);
+
+  // Fed and content: only a shipyard the government minister wants is asked for.
+  for (int t = 1; t <= 2; ++t) SetStock(t, FOOD, 10000);
+  EXPECT_EQ(PickPriorityScript(kSeat), nullptr);
+  MINISTER gov = player[kSeat].ai.minister[GOVERNMENT_MIN];
+  gov.nextBuilding = PORTBLDG1;
+  player[kSeat].ai.minister[GOVERNMENT_MIN] = gov;
+  item = PickPriorityScript(kSeat);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(ByValue(item->type), PORTBLDG1);
+  EXPECT_EQ(ByValue(item->minister), GOVERNMENT_MIN);
 }
 
 // --- enemies -------------------------------------------------------------------------------------
