@@ -262,7 +262,7 @@ int PowerUnderConstruction(int p) {
   int sum = 0;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
-      if (!Finished(b) || !SwitchedOn(b)) sum += buildingStats[b->type].energyUpkeep;
+      if (!Finished(b) && SwitchedOn(b)) sum += buildingStats[b->type].energyUpkeep;
       return true;
     });
   });
@@ -1078,13 +1078,47 @@ int QuorEnemy(int p) {
   return taken;
 }
 
+namespace {
+
+// Whether some territory of p can be reached from t by a route of at most `level`: one walk
+// toward all of p's territories at once. It agrees with the lowest FindTransportPath over them,
+// since any territory of p a walk may cross it may also end in.
+bool ReachesSeat(int t, int p, int level) {
+  bool reached[NUM_TERRITORY_RECORDS] = {};
+  int stack[NUM_TERRITORY_RECORDS];
+  int top = 0;
+  const int last = LastTerritoryNumber();
+  stack[top++] = t;
+  reached[t] = true;
+  while (top > 0) {
+    const tagTer& from = territory[stack[--top]];
+    for (int w = 0; w < 7; ++w) {
+      unsigned bits = static_cast<uint16_t>(PACKED_GET(from.connections, w));
+      while (bits != 0) {
+        const int u = 16 * w + __builtin_ctz(bits);
+        bits &= bits - 1;
+        if (u < 1 || u > last || reached[u] || !IsRealTerritory(territory[u])) continue;
+        if (territory[u].owner == p && RouteLevelToEnter(from, u, u, p) <= level) return true;
+        if (RouteLevelToEnter(from, u, -1, p) > level) continue;
+        reached[u] = true;
+        stack[top++] = u;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int FindPath(const tagTer* t, int p) {
-  if (t == nullptr || !SeatOk(p)) return 3;
-  int level = 3;
-  EachOwnTerritory(p, [&](tagTer* own) {
-    if (level > 0) level = std::min(level, FindTransportPath(t, own, p));
-  });
-  return level;
+  if (t == nullptr || !SeatOk(p) || !IsTerritoryRecord(t) || !IsRealTerritory(*t)) return 3;
+  const int n = static_cast<int>(t - territory);
+  if (n < 1 || n > LastTerritoryNumber()) return ROUTE_FOREIGN;
+  if (t->owner == p) return ROUTE_OWN;
+  for (int level = ROUTE_OWN; level < ROUTE_FOREIGN; ++level) {
+    if (ReachesSeat(n, p, level)) return level;
+  }
+  return ROUTE_FOREIGN;
 }
 
 void RateEnemy(int p, int e) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
 #include "engine/economy/production.h"
 #include "engine/game/race_abilities.h"
 #include "engine/game/random.h"
@@ -22,9 +24,11 @@
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "support/analysis_fixture.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
+#include "support/two_island_fixture.h"
 
 namespace {
 
@@ -531,6 +535,28 @@ TEST_F(FacilitiesTest, EnemyRatingMarksReachableSeas) {
   RateEnemies(kSeat);
   EXPECT_EQ(enemyRate[kRival] & 2, 2);
   EXPECT_EQ(enemyTarg[kRival], 2);
+}
+
+TEST_F(FacilitiesTest, RouteLevelToASeatIsTheBestRouteToAnyOfItsTerritories) {
+  // Both hand-made planets: land, sea, allies, foreigners and an island nobody reaches.
+  for (void (*build)() : {BuildTwoIslandWorld, BuildAnalysisWorld}) {
+    build();
+    int seen[4] = {};
+    for (int tn = 1; tn <= LastTerritoryNumber(); ++tn) {
+      for (int p = 0; p < NUM_SEATS; ++p) {
+        int expected = 3;
+        for (int d = 1; d <= LastTerritoryNumber(); ++d) {
+          if (territory[d].owner == p && IsRealTerritory(territory[d])) {
+            expected = std::min(expected, FindTransportPath(T(tn), T(d), p));
+          }
+        }
+        EXPECT_EQ(FindPath(T(tn), p), expected) << "territory " << tn << " seat " << p;
+        ++seen[expected];
+      }
+    }
+    // The planets exercise every level.
+    for (int level = 0; level < 4; ++level) EXPECT_GT(seen[level], 0) << level;
+  }
 }
 
 TEST_F(FacilitiesTest, QuorEnemyTakesTheBestRatedLeastLikedSeatFromAnyStart) {
