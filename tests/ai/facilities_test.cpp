@@ -492,6 +492,77 @@ TEST_F(FacilitiesTest, PriorityScriptAsksForAFarmWhenFoodCannotBeRaised) {
   EXPECT_EQ(ByValue(item->minister), GOVERNMENT_MIN);
 }
 
+// --- forts and other queries ---------------------------------------------------------------------
+
+TEST_F(FacilitiesTest, SelfPreservationFortifiesUpToTheDefenceStyle) {
+  struct Row {
+    int style;
+    int forts;  // forts each territory ends with
+  };
+  const Row rows[] = {{MINIMAL_DEFENSE, 1}, {NORMAL_DEFENSE, 2}, {PARANOID_DEFENSE, 3}};
+  for (const Row& r : rows) {
+    Empire();
+    House(1);
+    House(2);
+    defenseStyle[kSeat] = r.style;
+    SelfPreservation(kSeat);
+    for (int t = 1; t <= 2; ++t) {
+      EXPECT_EQ(CountBuildings(T(t), CLASS_FORT), r.forts) << "style " << r.style << " in " << t;
+    }
+    EXPECT_EQ(CountBuildings(T(3), CLASS_FORT), 0);  // the rival's land is not ours to fortify
+    // Run again: the limit is already met.
+    SelfPreservation(kSeat);
+    EXPECT_EQ(CountBuildings(T(1), CLASS_FORT), r.forts);
+  }
+  // Too poor to pay: nothing is started.
+  Empire();
+  House(1);
+  SetCredits(kSeat, 0);
+  for (int m = 1; m < TOTAL_MATERIALS; ++m) SetStock(1, m, 0);
+  tagTer* site = nullptr;
+  int tile = -1;
+  EXPECT_EQ(FindBestConstructionSite(kSeat, FORTBLDG1, tLoop, &site, &tile), 1);
+  EXPECT_EQ(site, nullptr);
+  SelfPreservation(kSeat);
+  EXPECT_EQ(CountBuildings(T(1), CLASS_FORT), 0);
+}
+
+TEST_F(FacilitiesTest, BunkerSiteContinentsRegionsAndNavy) {
+  Empire();
+  // The bunker goes where the seat's strength most exceeds the enemy's, never where one stands
+  // or nobody lives.
+  T(1)->ai.fTotalStr = 500;
+  T(1)->ai.eMaxTotalStr = 100;
+  T(2)->ai.fTotalStr = 300;
+  T(2)->ai.eMaxTotalStr = 0;
+  EXPECT_EQ(FindBunkerSite(kSeat), T(1));
+  Place(1, BUNKER, 20);
+  EXPECT_EQ(FindBunkerSite(kSeat), T(2));
+  T(2)->population = 0;
+  EXPECT_EQ(FindBunkerSite(kSeat), nullptr);
+
+  PACKED_SET(continent[3].presence, kSeat, ON_CONTINENT);
+  PACKED_SET(continent[3].presence, kRival, HAVE_SHIP);
+  EXPECT_EQ(ShareContinent(kSeat, kRival), 0);
+  PACKED_SET(continent[3].presence, kRival, SETTLED_CONTINENT);
+  EXPECT_EQ(ShareContinent(kSeat, kRival), 1);
+  EXPECT_EQ(ShareContinent(kRival, kSeat), 1);
+
+  for (AI_REGION& r : region) r.owner = -1;
+  EXPECT_EQ(CheckExpansion(kSeat), 0);
+  region[4].owner = kSeat;
+  region[4].neuBorder = 0;
+  EXPECT_EQ(CheckExpansion(kSeat), 0);
+  region[4].neuBorder = 2;
+  EXPECT_EQ(CheckExpansion(kSeat), 1);
+
+  // Without a transport in any force the navy's technologies are wanted.
+  const int32_t* techs = CheckNavalNeed(kSeat);
+  ASSERT_EQ(techs, NavalTechs);
+  EXPECT_EQ(techs[0], FUSION_CANNON);
+  EXPECT_EQ(techs[6], 0);
+}
+
 // --- enemies -------------------------------------------------------------------------------------
 
 TEST_F(FacilitiesTest, EnemyRatingFollowsReachAndPresence) {
