@@ -57,10 +57,6 @@ bool HasPublicVictoryPartner(int s) {
   return false;
 }
 
-// Waits while me's offer is open. The answer arrives in negStatus[me], set by a command that
-// this loop dispatches (in a local game it is already there when the offer returns). Without a
-// network game, without a controller at the other seat, at the game's end or on quit no answer
-// can come: the offer counts as unanswered.
 // One round of the window's messages without its tick taking received commands; 1 on quit.
 int ServeWindow() {
   struct Hold {
@@ -73,6 +69,8 @@ int ServeWindow() {
   return CheckMessages();
 }
 
+}  // namespace
+
 // The window is served in every round, but received commands are taken one per round here
 // rather than drained by the window's tick, so the wait stops right after the command that answers.
 NEG_STATUS WaitForAnswer(int me, int other) {
@@ -83,6 +81,8 @@ NEG_STATUS WaitForAnswer(int me, int other) {
   }
   return negStatus[me];
 }
+
+namespace {
 
 // Sends the offer of mask, waits and settles feelings; 1 when the pact was made.
 int OfferAndWait(int me, int other, int mask) {
