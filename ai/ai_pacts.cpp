@@ -1,8 +1,8 @@
 #include "ai/ai_pacts.h"
 
-#include "ai/feelings.h"
-
+#include "ai/ai_chat.h"
 #include "ai/ai_services.h"
+#include "ai/feelings.h"
 #include "ai/world_analysis.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kBreakAllyEvent = 9;  // special chat: "leave your ally"
 constexpr int kMinTurnsBetweenOffers = 5;
 
 bool IsSeatIndex(int s) { return s >= 0 && s < NUM_SEATS; }
@@ -264,7 +263,7 @@ void RespondToNewPact(int me, int a, int b) {
   if (Feeling(me, a) <= -20) {
     if (Feeling(me, b) >= 0 && !AtWar(me, b) && PublicMask(a, b) > RealMask(me, b) &&
         PlayerStanding(b) > PlayerStanding(me)) {
-      LogAIChat(me, 1 << b, -1, kBreakAllyEvent, a, 0, 0);
+      LogAIChat(me, 1 << b, CHAT_SPECIAL_EVENT, AE_BREAK_ALLY, a, 0, 0);
       return;
     }
     AdjustAIFeelings(me, b, -4);
@@ -290,7 +289,7 @@ int SwitchSides(int me, int leader) {
   AdjustAIFeelings(me, leader, 20);
   if (!ConsiderMakePact(me, leader, PACT_VICTORY, 0)) return 0;
   if (leaderPartner >= 0) {
-    LogAIChat(me, 1 << leader, -1, kBreakAllyEvent, leaderPartner, 0, 0);
+    LogAIChat(me, 1 << leader, CHAT_SPECIAL_EVENT, AE_BREAK_ALLY, leaderPartner, 0, 0);
     return 0;
   }
   if (myPartner >= 0) {
