@@ -22,6 +22,7 @@
 #include "screens/event_log.h"
 #include "support/command_recorder.h"
 #include "support/fixture_world.h"
+#include "support/local_draws.h"
 
 namespace {
 
@@ -51,17 +52,6 @@ std::vector<AI_CHAT> Queued() {
 }
 
 int QueuedCount() { return static_cast<int>(Queued().size()); }
-
-// Seeds the local generator with the first seed for which want() holds when run on a freshly
-// seeded generator, so that a test can ask for the draws it needs.
-void SeedWhere(const std::function<bool()>& want) {
-  for (uint32_t seed = 1;; ++seed) {
-    LocalSrand(seed);
-    if (!want()) continue;
-    LocalSrand(seed);
-    return;
-  }
-}
 
 class Chat : public ::testing::Test {
  protected:
