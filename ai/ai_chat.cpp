@@ -334,6 +334,19 @@ void PlayAIChat() {
   inPlayChat = 0;
 }
 
+int DrainAIChats() {
+  // Each sender is answered once a turn, so answers die out; the bound only guards the loop.
+  constexpr int kMostLines = 8 * AI_CHAT_SLOTS;
+  int played = 0;
+  while (played < kMostLines && aiChatHead != aiChatTail) {
+    const int head = aiChatHead;
+    PlayAIChat();
+    if (aiChatHead == head) break;
+    ++played;
+  }
+  return played;
+}
+
 void ClearAIChat() {
   std::memset(aiChatBuf, 0, sizeof aiChatBuf);
   aiChatHead = 0;

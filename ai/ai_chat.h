@@ -158,6 +158,10 @@ void DoAIChats();
 // Plays the oldest queued line unless one is playing, a drag or a film is under way, or the ring
 // is empty.
 void PlayAIChat();
+// Plays queued lines, and the answers they draw, until the ring is empty or a line cannot play;
+// for runs without a screen that want every line heard before the phase drops the rest. How many
+// lines were played.
+int DrainAIChats();
 // The state of the presentation that PlayAIChat waits for; each answers 0 until it is built.
 struct ChatPlayHooks {
   int (*dragInProgress)();

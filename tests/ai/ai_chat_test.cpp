@@ -15,10 +15,12 @@
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
 #include "engine/economy/buildings.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
+#include "presentation/presentation_services.h"
 #include "screens/event_log.h"
 #include "support/command_recorder.h"
 #include "support/fixture_world.h"
@@ -198,6 +200,30 @@ TEST_F(Chat, PlayingWaitsForTheCurrentLineADragAndAFilm) {
   EXPECT_EQ(films, (std::vector<Film>{{"CCPRSEA", "(none)"}}));
   EXPECT_EQ(QueuedCount(), 0);
   EXPECT_EQ(inPlayChat, 0);
+}
+
+TEST_F(Chat, DrainingPlaysTheLinesAndTheirAnswersUntilTheRingIsEmpty) {
+  LogAIChat(kHuman, 1 << kTarth, MSG_INSULT, 0, 0, 0, 0);
+  LogAIChat(kRemote, 1 << kTarth, MSG_THREAT, 0, 0, 0, 0);
+  chatPlayHooks.videoPlaying = [] { return 1; };
+  EXPECT_EQ(DrainAIChats(), 0);
+  EXPECT_EQ(QueuedCount(), 2);
+
+  chatPlayHooks = DefaultChatPlayHooks();
+  EXPECT_EQ(DrainAIChats(), 4) << "two lines and Tarth's two answers";
+  EXPECT_EQ(QueuedCount(), 0);
+  ASSERT_EQ(films.size(), 1u);
+  EXPECT_EQ(films[0].film.substr(0, 6), "TTINST");
+}
+
+TEST_F(Chat, TheTurnPhaseDropsTheLinesNotPlayed) {
+  gameHooks.computerSeatsScripted = true;
+  int queuedDuringPhase = 0;
+  gameHooks.empireControlPhase = [&] { queuedDuringPhase = QueuedCount(); };
+  for (int i = 0; i < 3; ++i) LogAIChat(kRemote, 1 << kHuman, MSG_BRAG, i, 0, 0, 0);
+  EmpireControlPhase();
+  EXPECT_EQ(queuedDuringPhase, 3);
+  EXPECT_EQ(QueuedCount(), 0);
 }
 
 TEST_F(Chat, ClearingEmptiesTheRing) {
