@@ -320,6 +320,7 @@ void ClearComputerPlayerState() {
   std::memset(enemyTarg, 0, sizeof enemyTarg);
   inComputerAI = 0;
   activePlayer = 0;
+  ClearAIChatState();
 }
 
 // --- set-up --------------------------------------------------------------------------------------
