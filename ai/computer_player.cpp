@@ -9,6 +9,7 @@
 #include "ai/ai_pacts.h"
 #include "ai/ai_services.h"
 #include "ai/building_jobs.h"
+#include "ai/computer_events.h"
 #include "ai/economy_ministers.h"
 #include "ai/facilities.h"
 #include "ai/feelings.h"
@@ -293,6 +294,7 @@ void ClearSeatMemories() {
   std::memset(stableFeelings, 0, sizeof stableFeelings);
   std::memset(AIRandomness, 0, sizeof AIRandomness);
   std::memset(defenseStyle, 0, sizeof defenseStyle);
+  ClearComputerEventQueue();
 }
 
 }  // namespace
@@ -610,6 +612,8 @@ void Quor(int p) {
 
 int RunComputerTurns() {
   if (!IsGameMaster()) return 0;
+  // The events the rule phases logged for the computer seats, in the order logged.
+  HandleQueuedComputerEvents();
   for (int s = 0; s < numPlayers && s < NUM_SEATS; ++s) {
     const ENEMY_AI_STATIC* row = ComputerAIRow(player[s].controller);
     if (row == nullptr || player[s].turnFinished != 0) continue;
