@@ -311,6 +311,8 @@ void ClearComputerPlayerState() {
   std::memset(enemyTarg, 0, sizeof enemyTarg);
   inComputerAI = 0;
   activePlayer = 0;
+  inEmpireControlPhase = 0;
+  computerEventSink = nullptr;
 }
 
 // --- set-up --------------------------------------------------------------------------------------
