@@ -613,8 +613,26 @@ void Quor(int p) {
 
 // --- running the computer turns ------------------------------------------------------------------
 
+namespace {
+
+// The computer turns belong to the empire-control phase, whoever runs them: the events they
+// cause go to the computer players at once.
+class InEmpireControlPhase {
+ public:
+  InEmpireControlPhase() : was_(inEmpireControlPhase) { inEmpireControlPhase = 1; }
+  ~InEmpireControlPhase() { inEmpireControlPhase = was_; }
+  InEmpireControlPhase(const InEmpireControlPhase&) = delete;
+  InEmpireControlPhase& operator=(const InEmpireControlPhase&) = delete;
+
+ private:
+  int32_t was_;
+};
+
+}  // namespace
+
 int RunComputerTurns() {
   if (!IsGameMaster()) return 0;
+  const InEmpireControlPhase phase;
   // The events the rule phases logged for the computer seats, in the order logged.
   HandleQueuedComputerEvents();
   for (int s = 0; s < numPlayers && s < NUM_SEATS; ++s) {

@@ -249,6 +249,21 @@ TEST_F(PhaseEvents, ADriverThatPlaysTheComputersItselfStillGetsTheirEventsFirst)
   EXPECT_EQ(steps, (std::vector<std::string>{"event 0 38", "human", "event 2 10"}));
 }
 
+TEST_F(PhaseEvents, ComputerTurnsRunByADriverCountAsThePhase) {
+  LogEvent(2, E_LOST_TER, 3);
+  // Each turn causes an event for seat 2 (a battle it is drawn into, say).
+  quorStepHooks.endWarsWithDeadPlayers = [](int p) {
+    NoteTurn(p);
+    LogEvent(2, E_WE_FIGHT);
+  };
+  EXPECT_EQ(RunComputerTurns(), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"event 2 38", "analyse 0", "turn 0", "event 2 34",
+                                             "analyse 2", "turn 2", "event 2 34"}));
+  for (const Delivered& d : delivered) EXPECT_EQ(d.inPhase, 1);
+  EXPECT_EQ(inEmpireControlPhase, 0);
+  EXPECT_EQ(QueuedComputerEventCount(), 0);
+}
+
 TEST_F(PhaseEvents, ASlaveNeitherQueuesNorPlays) {
   gameMaster = 0;
   LogEvent(2, E_LOST_TER, 3);
