@@ -25,6 +25,7 @@
 #include "support/fake_transport.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
+#include "support/local_draws.h"
 #include "support/net_world_fixture.h"
 #include "support/no_answer_endings.h"
 #include "support/production_fixture.h"
@@ -34,28 +35,6 @@ namespace {
 constexpr int kSeat = 1;   // the computer that trades
 constexpr int kOther = 2;  // another computer
 constexpr int kCultureRow = 27;
-
-// Seeds the local generator so that its next draws, taken % 100, are exactly values (-1: any).
-void NextDraws(const std::vector<int>& values) {
-  for (uint32_t seed = 0;; ++seed) {
-    LocalSrand(seed);
-    bool all = true;
-    for (int v : values) all = all && (v < 0 || LocalRand() % 100 == v);
-    if (all) {
-      LocalSrand(seed);
-      return;
-    }
-  }
-}
-
-// The chance in percent behind a single-draw decision: the lowest draw that decide refuses.
-int ChanceOf(const std::function<int()>& decide) {
-  for (int d = 0; d < 100; ++d) {
-    NextDraws({d});
-    if (decide() == 0) return d;
-  }
-  return 100;
-}
 
 void SetCulture(int t, int count) { PACKED_SET(territory[t].ai.nBuildings, CLASS_CULTURE, count); }
 
@@ -96,26 +75,14 @@ class Trade : public ::testing::Test {
   }
   void TearDown() override { ResetExecutorHooks(); }
 
-  // A seed whose first draw keeps the surplus for the black market (& 7 not 0).
+  // The first draw keeps the surplus for the black market (& 7 not 0).
   static void NoOfferFirst() {
-    for (uint32_t seed = 0;; ++seed) {
-      LocalSrand(seed);
-      if ((LocalRand() & 7) != 0) {
-        LocalSrand(seed);
-        return;
-      }
-    }
+    SeedWhere([] { return (LocalRand() & 7) != 0; });
   }
-  // A seed whose first draw offers the surplus to a seat first and whose next draw, % 100, is
-  // answer (the buyer's decision in a local game).
+  // The first draw offers the surplus to a seat first and the next, % 100, is answer (the
+  // buyer's decision in a local game).
   static void OfferFirst(int answer) {
-    for (uint32_t seed = 0;; ++seed) {
-      LocalSrand(seed);
-      if ((LocalRand() & 7) == 0 && LocalRand() % 100 == answer) {
-        LocalSrand(seed);
-        return;
-      }
-    }
+    SeedWhere([answer] { return (LocalRand() & 7) == 0 && LocalRand() % 100 == answer; });
   }
 };
 
@@ -469,14 +436,10 @@ TEST_F(Trade, FeelingsAfterAnAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     feelingsTowards[kSeat][kOther] = 0;
-    for (uint32_t seed = 0;; ++seed) {
-      LocalSrand(seed);
-      if (LocalRand() % 100 == c.draws[0] &&
-          (c.draws.size() < 2 || (LocalRand() & 1) == c.draws[1])) {
-        LocalSrand(seed);
-        break;
-      }
-    }
+    SeedWhere([&c] {
+      return LocalRand() % 100 == c.draws[0] &&
+             (c.draws.size() < 2 || (LocalRand() & 1) == c.draws[1]);
+    });
     EXPECT_EQ(ComputerAnswerToSale(&territory[4], &territory[1], FOOD, 10, c.price), c.accepted);
     EXPECT_EQ(feelingsTowards[kSeat][kOther], c.feeling);
   }
