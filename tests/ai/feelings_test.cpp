@@ -240,7 +240,10 @@ TEST_F(FeelingsTest, AWarIsAnnouncedOnHalfTheDrawsAndPeaceAlways) {
     SetMasks(1, 2, 12);
     feelingsTowards[1][2] = -20;
     chats.clear();
-    SeedWhere([&] { return LocalRand() % 100 >= 40 && ((LocalRand() & 1) == 0) == (announce == 1); });
+    SeedWhere([&] {
+      const bool openBreak = LocalRand() % 100 >= 40;
+      return openBreak && ((LocalRand() & 1) == 0) == (announce == 1);
+    });
     ASSERT_EQ(StartWar(1, 2), 1);
     EXPECT_EQ(atWarWith[1], 1 << 2);
     EXPECT_EQ(Real(1, 2), 0) << "the pacts with the new enemy are broken";
