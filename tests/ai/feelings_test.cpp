@@ -22,6 +22,7 @@
 #include "engine/state/packed_arrays.h"
 #include "support/game_state_reset.h"
 #include "support/local_draws.h"
+#include "support/pact_masks.h"
 
 namespace {
 
@@ -65,14 +66,6 @@ class FeelingsTest : public ::testing::Test {
 
 std::vector<FeelingsTest::Chat> FeelingsTest::chats;
 
-
-void SetMasks(int p, int q, int mask) {
-  PACKED_SET(player[p].alliance, q, mask);
-  PACKED_SET(player[q].alliance, p, mask);
-  PACKED_SET(player[p].pubAlliance, q, mask);
-  PACKED_SET(player[q].pubAlliance, p, mask);
-}
-int Real(int p, int q) { return PACKED_GET(player[p].alliance, q); }
 
 TEST_F(FeelingsTest, ChangesClampAndHalveTowardZero) {
   feelingsTowards[1][2] = 48;
