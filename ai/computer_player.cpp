@@ -211,6 +211,17 @@ int RingTerritories(const TER_LINK* ring, int length, tagTer** out, int capacity
   return n;
 }
 
+int OwnRingTerritories(int p, tagTer** out) {
+  if (out == nullptr) return 0;
+  tagTer* ring[TER_LINK_NODES];
+  const int n = RingTerritories(tLoop, tLoopLength, ring, TER_LINK_NODES);
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (ring[i] != nullptr && ring[i]->owner == p) out[count++] = ring[i];
+  }
+  return count;
+}
+
 namespace {
 
 // The territories of the linked ring, walked by its kept length.
@@ -311,6 +322,7 @@ void ClearComputerPlayerState() {
   std::memset(enemyTarg, 0, sizeof enemyTarg);
   inComputerAI = 0;
   activePlayer = 0;
+  ClearAIChatState();
   inEmpireControlPhase = 0;
   computerEventSink = nullptr;
 }

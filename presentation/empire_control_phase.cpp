@@ -1,5 +1,6 @@
 // The turn phase of the null presentation. It lives apart from the other presentation services
 // because it runs the computer players, which stand above the presentation layer.
+#include "ai/ai_services.h"
 #include "ai/computer_events.h"
 #include "ai/computer_player.h"
 #include "engine/game/headless_hooks.h"
@@ -39,4 +40,6 @@ void EmpireControlPhase() {
   }
   if (gameHooks.empireControlPhase) gameHooks.empireControlPhase();
   inEmpireControlPhase = 0;
+  // Chats not played by the end of the phase are dropped.
+  ClearAIChat();
 }
