@@ -8,6 +8,7 @@
 #include "commands/executor_hooks.h"
 #include "commands/net_intake.h"
 #include "commands/player_commands.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/pacts.h"
 #include "engine/game/random.h"
@@ -34,6 +35,11 @@ int RealMask(int p, int q) { return PACKED_GET(player[p].alliance, q); }
 int PublicMask(int p, int q) { return PACKED_GET(player[p].pubAlliance, q); }
 
 bool Draw(int chance) { return LocalRand() % 100 < chance; }
+
+const char* RaceName(int p) {
+  const int race = IsSeatIndex(p) ? player[p].race : -1;
+  return race >= 0 && race < NUM_PLAYABLE_RACES ? raceNames[race] : "";
+}
 
 // The part of a chance that comes from the kinds in mask.
 int KindCost(int mask) {
@@ -85,11 +91,18 @@ int OfferAndWait(int me, int other, int mask) {
   SendOfferPact(me, other, mask);
   const NEG_STATUS answer = WaitForAnswer(me, other);
   int made = 0;
-  // Commands dispatched during the wait may have changed anything: every value is read afresh.
-  if (answer == ACCEPT_NEG && HasController(other) && gameOver == 0) {
-    SendMakePact(me, other, mask);
-    AdjustAIFeelings(me, other, 10);
-    made = 1;
+  // Commands dispatched during the wait may have changed anything: every value is read afresh,
+  // and the accepted offer is made only as far as it still fits (a victory pact announced
+  // meanwhile leaves no room for this one).
+  if (answer == ACCEPT_NEG) {
+    const int still = HasController(other) && gameOver == 0 && !AtWar(me, other)
+                          ? ResolveConflicts(me, other, mask) & mask
+                          : 0;
+    if (still != 0) {
+      SendMakePact(me, other, still);
+      AdjustAIFeelings(me, other, 10);
+      made = 1;
+    }
   } else if (answer != BUSY_NEG) {
     AdjustAIFeelings(me, other, -10);
   }
@@ -121,6 +134,8 @@ int ConsiderMakePact(int me, int who, int mask, int isActive) {
   if (theirs > mine) chance += 10;
   if (theirs < mine) chance -= 10;
   chance += Feeling(me, who) * 100 / 50;
+  DebugMessageF("The %s %s a %s pact with the %s with prob %d", RaceName(me),
+                isActive != 0 ? "propose" : "accept", PactName(mask), RaceName(who), chance);
   return Draw(chance) ? 1 : 0;
 }
 
@@ -133,6 +148,8 @@ int ConsiderBreakPact(int me, int who, int mask) {
   if (theirs > mine) chance -= 10;
   if (theirs < mine) chance += 10;
   chance += -Feeling(me, who) * 100 / 50;
+  DebugMessageF("The %s break a %s pact with the %s with prob %d", RaceName(me), PactName(mask),
+                RaceName(who), chance);
   return Draw(chance) ? 1 : 0;
 }
 
@@ -200,6 +217,7 @@ int BreakAIPacts(int p) {
         if (HasPactType(p, s, kind) && ConsiderBreakPact(p, s, mask | kind)) mask |= kind;
     }
     if (mask == 0) continue;
+    DebugMessageF("The %s break a %s pact with the %s", RaceName(p), PactName(mask), RaceName(s));
     if (Draw(-2 * Feeling(p, s)))
       SendBackstab(p, s, mask);
     else
@@ -224,6 +242,8 @@ int ComputerAnswerToPact(int offerer, int ai, int mask) {
   const bool accepted = IsComputerController(player[ai].controller) &&
                         Feeling(ai, offerer) >= 0 && !AtWar(ai, offerer) &&
                         ConsiderMakePact(ai, offerer, mask, 0) != 0;
+  DebugMessageF("The %s %s a %s pact with the %s", RaceName(ai), accepted ? "accept" : "reject",
+                PactName(mask), RaceName(offerer));
   if (accepted || (LocalRand() & 1) == 0)
     AdjustAIFeelings(ai, offerer, 4);
   else

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/ai_pacts.h"
 #include "ai/ai_services.h"
 #include "ai/task_forces.h"
 #include "ai/world_analysis.h"
+#include "commands/executor_hooks.h"
 #include "engine/game/campaign.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/pacts.h"
 #include "engine/game/random.h"
+#include "engine/game/victory.h"
 #include "engine/state/enums.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
@@ -22,6 +25,11 @@ constexpr int kFeelingMax = 50;
 constexpr int kAnyRace = 7;
 constexpr int kWarFeeling = 10;  // at or above this a computer does not want war
 constexpr int kPactMilitary = 2, kPactIntelligence = 4, kPactTechnology = 8, kPactVictory = 16;
+
+// Special chat events of the computer players' chat.
+constexpr int kWarEvent = 0, kPeaceEvent = 1, kMustAllyEvent = 3;
+// A seat this close to winning makes the others desperate.
+constexpr int kDesperateShrineTurns = 5;
 
 struct CampaignRow {
   int race, toward, feeling, fixed;
@@ -90,6 +98,10 @@ int RaceOf(int p) {
 
 int Controller(int p) { return IsSeat(p) ? player[p].controller : 0; }
 bool IsComputer(int p) { return IsSeat(p) && IsComputerController(player[p].controller); }
+// A seat somebody plays. Empty seats, and seats left unassigned or unclaimed, are nobody.
+bool InUse(int p) { return IsSeat(p) && IsPlayedSeat(player[p].controller); }
+// In the world editor every seat but the local one is set up as a computer would be.
+bool EditorComputer(int p) { return worldGen != 0 && IsSeat(p) && p != localHumanPlayer; }
 
 // The current scenario's rows, or null outside a campaign or for a number off the table.
 const CampaignRow* CampaignRows() {
@@ -124,6 +136,8 @@ void SetStartingFeeling(int i, int j) {
 }
 
 void Shift(int i, int j, int now, int stable) {
+  // A fixed feeling stays put however the change reaches it.
+  if (FixedFeelings(i, j)) return;
   feelingsTowards[i][j] = Clamp(feelingsTowards[i][j] + now);
   stableFeelings[i][j] = Clamp(stableFeelings[i][j] + stable);
 }
@@ -145,10 +159,37 @@ void SpreadThroughPact(int a, int b, int from, int to, int d) {
 
 bool AtWar(int p, int e) { return ((atWarWith[p] >> e) & 1) != 0; }
 
-// Signed share of the strength difference a - b, 0 when neither side has any strength.
+// Signed share of the strength difference a - b, 0 when neither side has any strength. Wide
+// arithmetic: the strengths are sums of army ratings with no set bound.
 int StrengthTerm(int a, int b, int scale) {
-  const int sum = playerStr[a] + playerStr[b];
-  return sum == 0 ? 0 : (playerStr[a] - playerStr[b]) * scale / sum;
+  const int64_t sa = playerStr[a], sb = playerStr[b];
+  const int64_t sum = sa + sb;
+  return sum == 0 ? 0 : static_cast<int>((sa - sb) * scale / sum);
+}
+
+const char* RaceName(int p) {
+  const int r = RaceOf(p);
+  return r >= 0 ? raceNames[r] : "";
+}
+
+// s is one step from winning, and ahead of p, by the game's victory rule.
+bool ThreatensToWin(int p, int s) {
+  if (!InUse(s) || s == p) return false;
+  if (gameVictoryType == MANIFEST_DESTINY)
+    return cities[s] > cities[p] && cities[s] >= curCitiesToWin - 1;
+  if (gameVictoryType == ALTAR_STRIFE)
+    return shrines[s] > shrines[p] && shrines[s] == numShrinesToWin &&
+           numTurnsToWin - shrineTurns[s] < kDesperateShrineTurns;
+  return false;
+}
+
+// A seat p has no victory pact with that is about to win.
+bool IsDesperateLeader(int p, int s) { return !HasPactType(p, s, kPactVictory) && ThreatensToWin(p, s); }
+
+int FindDesperateLeader(int p) {
+  for (int s = 0; s < NUM_SEATS; ++s)
+    if (IsDesperateLeader(p, s)) return s;
+  return -1;
 }
 
 }  // namespace
@@ -168,7 +209,8 @@ int ApplyCampaignFeelings(int me, int other) {
 int ApplySkillFeelings(int me, int other) {
   const int f = feelingsTowards[me][other];
   const int s = chSkillLevel[me];
-  const bool towardHuman = Controller(other) < CONTROLLER_FIRST_COMPUTER;
+  const bool towardHuman = worldGen != 0 ? other == localHumanPlayer
+                                         : Controller(other) < CONTROLLER_FIRST_COMPUTER;
   static constexpr int kStep[4] = {20, 10, 0, -10};
   if (s >= 4) return towardHuman ? -20 : 20;
   const int step = kStep[std::max(s, 0)];
@@ -192,7 +234,7 @@ void AdjustAIFeelings(int me, int other, int d) {
   if (!IsSeat(me) || !IsSeat(other) || FixedFeelings(me, other)) return;
   Shift(me, other, d, d / 2);
   for (int s = 0; s < NUM_SEATS; ++s) {
-    if (s == me || s == other || Controller(s) == 0) continue;
+    if (s == me || s == other || !InUse(s)) continue;
     SpreadThroughPact(other, s, me, s, d);
     SpreadThroughPact(s, me, s, other, d);
   }
@@ -203,7 +245,7 @@ void InitAIFeelings() {
   std::memset(stableFeelings, 0, sizeof stableFeelings);
   const int seats = std::clamp(static_cast<int>(numPlayers), 0, NUM_SEATS);
   for (int i = 0; i < seats; ++i) {
-    if (!IsComputer(i)) continue;
+    if (!IsComputer(i) && !EditorComputer(i)) continue;
     for (int j = 0; j < seats; ++j) SetStartingFeeling(i, j);
   }
 }
@@ -237,27 +279,25 @@ int EndWarChance(int p, int e) {
 }
 
 int StartWar(int p, int e) {
-  if (!IsSeat(p) || !IsSeat(e) || AtWar(p, e)) return 0;
+  if (!IsSeat(p) || !IsSeat(e) || e == p || AtWar(p, e)) return 0;
   if (chSkillLevel[p] == 4 && IsComputer(e)) return 0;
   if (feelingsTowards[p][e] >= kWarFeeling) return 0;
   EndAllWars(p);
+  BreakAllPacts(p, e);
   atWarWith[p] |= 1 << e;
-  LocalRand();  // the draw that decides whether p announces the war
-  const int rp = RaceOf(p), re = RaceOf(e);
-  DebugMessageF("StartWar: The %s starts war with the %s", rp >= 0 ? raceNames[rp] : "",
-                re >= 0 ? raceNames[re] : "");
+  if ((LocalRand() & 1) == 0) LogAIChat(p, 1 << e, -1, kWarEvent, e, 0, 0);
+  DebugMessageF("StartWar: The %s starts war with the %s", RaceName(p), RaceName(e));
   return 1;
 }
 
 int EndWar(int p, int e) {
   if (!IsSeat(p) || !IsSeat(e) || !AtWar(p, e)) return 0;
   atWarWith[p] &= ~(1 << e);
+  LogAIChat(p, 1 << e, -1, kPeaceEvent, 0, 0, 0);
   for (TASK_FORCE& tf : taskForce[p]) {
     if (tf.goal != 0 && tf.enemy == e) DisbandTaskForce(&tf);
   }
-  const int rp = RaceOf(p), re = RaceOf(e);
-  DebugMessageF("EndWar: The %s ends war with the %s", rp >= 0 ? raceNames[rp] : "",
-                re >= 0 ? raceNames[re] : "");
+  DebugMessageF("EndWar: The %s ends war with the %s", RaceName(p), RaceName(e));
   return 1;
 }
 
@@ -269,7 +309,7 @@ void EndAllWars(int p) {
 void EndWarsWithDeadPlayers(int p) {
   if (!IsSeat(p)) return;
   for (int e = 0; e < NUM_SEATS && atWarWith[p] != 0; ++e) {
-    if (Controller(e) == 0) EndWar(p, e);
+    if (!InUse(e)) EndWar(p, e);
   }
 }
 
@@ -283,7 +323,24 @@ void AIFriends() {
   }
 }
 
-int CheckDesperateWars(int p) { return 0; }
+int CheckDesperateWars(int p) {
+  if (!IsSeat(p)) return 0;
+  const int s = FindDesperateLeader(p);
+  if (s < 0) return 0;
+  if (PlayerStanding(s) > PlayerStanding(p) && SwitchSides(p, s) != 0) return 0;
+  // SwitchSides may have waited for an answer while other commands ran: the leader is looked at
+  // again, as p may now be its partner or the race may be over.
+  if (gameOver != 0 || !IsDesperateLeader(p, s)) return 0;
+  for (int j = 0; j < NUM_SEATS; ++j) {
+    if (j == s || !IsHumanController(Controller(j)) || HasPublicPactType(j, s, kPactVictory))
+      continue;
+    LogAIChat(p, 1 << j, -1, kMustAllyEvent, s, 0, 0);
+    AdjustAIFeelings(p, j, 20);
+  }
+  AdjustAIFeelings(p, s, -20);
+  StartWar(p, s);
+  return 1;
+}
 
 void ConsiderEndWars(int p) {
   if (!IsSeat(p)) return;
@@ -299,7 +356,7 @@ void ConsiderStartWars(int p) {
   if (!IsSeat(p)) return;
   int target = -1, best = -1;
   for (int e = 0; e < NUM_SEATS; ++e) {
-    if (e == p || Controller(e) == 0 || feelingsTowards[p][e] >= kWarFeeling) continue;
+    if (e == p || !InUse(e) || feelingsTowards[p][e] >= kWarFeeling) continue;
     const int chance = StartWarChance(p, e);
     if (chance > best) best = chance, target = e;
   }

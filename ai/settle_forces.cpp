@@ -215,3 +215,8 @@ int TerritoryBordersRegion(tagTer* t, int rNum) {
   const auto word = static_cast<uint16_t>(region[rNum].connections[n / 16]);
   return (word >> (n % 16)) & 1;
 }
+
+int ValidateEnemy(TASK_FORCE* tf) {
+  if (tf == nullptr) return -1;
+  return tf->enemy;
+}

@@ -35,3 +35,6 @@ void Explore(TASK_FORCE* tf);
 int TerritoryStrength(tagTer* t);
 // 1 when t belongs to region rNum or borders it; 0 for rNum -1 or null.
 int TerritoryBordersRegion(tagTer* t, int rNum);
+// Keeps tf's enemy while it is a seat in the game that tf's owner is at war with; otherwise
+// takes the enemy the persona picks. The enemy kept.
+int ValidateEnemy(TASK_FORCE* tf);

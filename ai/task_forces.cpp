@@ -24,10 +24,12 @@
 #include "engine/game/debug_aids.h"
 #include "engine/world/map.h"
 #include "ai/computer_player.h"
+#include "ai/feelings.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/game_limits.h"
 #include "engine/state/globals.h"
+#include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
 
@@ -1104,4 +1106,29 @@ std::vector<std::string> ShowTFStats(int pNum) {
     }
   }
   return lines;
+}
+
+void VerifyWarTaskForces(int pNum) {
+  if (pNum < 0 || pNum >= NUM_SEATS) return;
+  if (atWarWith[pNum] == 0) {
+    for (TASK_FORCE& tf : taskForce[pNum]) {
+      if (IsAttackForce(&tf)) DisbandTaskForce(&tf);
+    }
+    return;
+  }
+  for (int i = 0; i < NUM_SEATS; ++i) {
+    const bool enemy = ((atWarWith[pNum] >> i) & 1) != 0 && i != pNum &&
+                       IsPlayedSeat(player[i].controller);
+    if (!enemy) {
+      EndWar(pNum, i);
+      continue;
+    }
+    const auto& row = taskForce[pNum];
+    const bool attacked = std::any_of(std::begin(row), std::end(row), [i](const TASK_FORCE& tf) {
+      return IsAttackForce(&tf) && tf.enemy == i;
+    });
+    if (attacked) continue;
+    DebugMessage("VerifyWarTaskForces: Create an ATTACK force");
+    CreateTaskForce(pNum, -1, i, nullptr, LAND_ATTACK_TF, 100);
+  }
 }

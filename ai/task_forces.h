@@ -191,5 +191,8 @@ void ProcessTaskForce(TASK_FORCE* tf);
 int DebugTaskForces(int pNum);
 // Restores the rule that a unit is listed only by the force its assignment names.
 void FixTaskForceAssignments(int pNum);
+// Keeps pNum's attack forces in line with its war: one attack force for each enemy that has
+// none, no war with a seat that is not a live enemy, and no attack forces without a war.
+void VerifyWarTaskForces(int pNum);
 // The lines of the task-force listing for seat pNum.
 std::vector<std::string> ShowTFStats(int pNum);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ai/ai_pacts.h"
@@ -11,6 +12,8 @@
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
+#include "engine/game/debug_aids.h"
+#include "engine/game/pacts.h"
 #include "engine/game/random.h"
 #include "engine/game/victory.h"
 #include "engine/state/globals.h"
@@ -19,6 +22,7 @@
 #include "platform/messages.h"
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
+#include "support/local_draws.h"
 #include "support/net_world_fixture.h"
 
 namespace {
@@ -53,29 +57,6 @@ void SetMasks(int p, int q, int mask) {
 }
 int Real(int p, int q) { return PACKED_GET(player[p].alliance, q); }
 int Public(int p, int q) { return PACKED_GET(player[p].pubAlliance, q); }
-
-// Seeds the local generator so that its next draws, taken % 100, are exactly values (-1: any).
-void NextDraws(const std::vector<int>& values) {
-  for (uint32_t seed = 0;; ++seed) {
-    LocalSrand(seed);
-    bool all = true;
-    for (int v : values) all = all && (LocalRand() % 100 == v || v < 0);
-    if (all) {
-      LocalSrand(seed);
-      return;
-    }
-  }
-}
-
-// The chance in percent behind a single-draw decision: the lowest draw that decide refuses
-// (0 for a chance of 0 or below, 100 for a certain one).
-int ChanceOf(const std::function<int()>& decide) {
-  for (int d = 0; d < 100; ++d) {
-    NextDraws({d});
-    if (decide() == 0) return d;
-  }
-  return 100;
-}
 
 TEST_F(Pacts, MakeChanceAddsKindsHeldPactsPartnersStandingAndFeeling) {
   struct Case {
@@ -360,6 +341,66 @@ TEST_F(Pacts, ReactionsToOtherSeatsPacts) {
   RespondToNewPact(1, 0, 2);
   EXPECT_EQ(lastProposal[1][2], 20);
   EXPECT_NE(Real(1, 2) & 1, 0);
+}
+
+TEST_F(Pacts, AnAcceptedOfferIsMadeOnlyAsFarAsItStillFits) {
+  // Seat 1 offers seat 2 a victory pact. While the answer is given, other commands run: the
+  // case's change happens, then seat 2 accepts.
+  struct Case {
+    const char* name;
+    void (*meanwhile)();
+  } const cases[] = {
+      {"seat 2 announced a victory pact with seat 0", [] { MakePact(2, 0, 16); }},
+      {"seat 1 went to war with seat 2", [] { atWarWith[1] = 1 << 2; }},
+      {"seat 2 left the game", [] { player[2].controller = CONTROLLER_EMPTY; }},
+  };
+  static void (*meanwhile)() = nullptr;
+  executorHooks.askAIForPact = [](int, int, int) {
+    meanwhile();
+    return 1;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetMasks(1, 2, 14);
+    SetMasks(2, 0, 0);
+    atWarWith[1] = 0;
+    player[2].controller = CONTROLLER_FIRST_COMPUTER + 1;
+    lastProposal[1][2] = 0;
+    feelingsTowards[1][2] = 40;
+    meanwhile = c.meanwhile;
+    NextDraws({0});
+    EXPECT_EQ(ProposePactTo(1, 2), 0);
+    EXPECT_EQ(Real(1, 2) & 16, 0);
+    EXPECT_EQ(negStatus[1], NO_NEG);
+    EXPECT_EQ(feelingsTowards[1][2], 40) << "accepted, so no slight either";
+  }
+}
+
+TEST_F(Pacts, DecisionsAreWrittenToTheDebugSink) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  const DebugReceiver before = SetDebugReceiver([](const char* text) { lines.emplace_back(text); });
+  // Seat 1 is Maug (race 3), seat 2 Re'lu (race 4).
+  feelingsTowards[1][2] = -25;
+  feelingsTowards[2][1] = 0;
+  SetMasks(1, 2, 8);
+  NextDraws({0, 99});
+  ConsiderMakePact(1, 2, 4, 1);
+  ConsiderMakePact(1, 2, 4, 0);
+  ConsiderBreakPact(1, 2, 8);
+  NextDraws({0, 99});
+  BreakAIPacts(1);
+  ComputerAnswerToPact(2, 1, 1);
+  SetDebugReceiver(before);
+  const std::vector<std::string> expected = {
+      "The Maug propose a Intelligence pact with the Re'lu with prob -50",
+      "The Maug accept a Intelligence pact with the Re'lu with prob -30",
+      "The Maug break a Technology pact with the Re'lu with prob 40",
+      "The Maug break a Technology pact with the Re'lu with prob 40",
+      "The Maug break a Technology pact with the Re'lu",
+      "The Maug reject a Non-aggression pact with the Re'lu",
+  };
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

@@ -195,6 +195,11 @@ void ClearComputerKnowledge(StateImage& image, int seat) {
       for (size_t r = 0; r < s.size / s.recordSize; ++r) {
         base[r * s.recordSize + offsetof(tagBuilding, minister)] = 0;
       }
+    } else if (s.name == "units") {
+      // Task-force membership is the master's own bookkeeping.
+      for (size_t r = 0; r < s.size / s.recordSize; ++r) {
+        std::memset(base + r * s.recordSize + offsetof(tagArmy, aiAssignment), 0, sizeof(int16_t));
+      }
     } else if (s.name == "territories") {
       for (size_t r = 0; r < s.size / s.recordSize; ++r) {
         uint8_t* t = base + r * s.recordSize;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_services.h"
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
@@ -390,7 +391,7 @@ TEST_F(PlayerCommandsTest, SelectionsWithoutANetworkGameRunAtOnce) {
   EXPECT_EQ(calls.size(), 3u);
 }
 
-TEST_F(PlayerCommandsTest, DefaultHooksRecordSelectionsAndDeclineOffers) {
+TEST_F(PlayerCommandsTest, DefaultHooksRecordSelectionsAndLetTheComputerAnswerOffers) {
   ResetExecutorHooks();
   const auto seat1 = [] {
     const int race = player[1].race;
@@ -406,9 +407,12 @@ TEST_F(PlayerCommandsTest, DefaultHooksRecordSelectionsAndDeclineOffers) {
   SendSelectHome(1, LastTerritoryNumber() + 1);
   EXPECT_EQ(seat1(), (std::vector<int>{6, 4, 1}));
 
+  // The computer at seat 2 answers for itself: it turns down a seat it dislikes.
+  feelingsTowards[2][0] = -10;
   negStatus[0] = PROPOSE_NEG;
   SendOfferPact(0, 2, 1);
   EXPECT_EQ(negStatus[0], REJECT_NEG);
+  feelingsTowards[2][0] = 0;
   const int32_t credits = PACKED_GET(player[1].materials, 0);
   EXPECT_EQ(SendBlackResource(&player[1], 1, 5, 2), 0);
   const int32_t after = PACKED_GET(player[1].materials, 0);
