@@ -162,14 +162,6 @@ void EmpirePhase() {
   ++r.turnsPlayed;
   CheckTurn(turn);
   if (o.afterTurn) o.afterTurn(turn);
-  const int saveTurn = o.saveTurn > 0 ? o.saveTurn : o.turns;
-  if (turn == saveTurn && !o.savePath.empty()) {
-    if (WriteReplacing(o.savePath.c_str(), nullptr,
-                       [](plat::HANDLE h) { return WriteAllSections(h) == 1; })) {
-      std::ifstream in(o.savePath, std::ios::binary);
-      r.saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-  }
   if (gameWon != 0) r.won = true;
   if (turn >= o.turns || gameWon != 0) {
     play->quitting = true;
@@ -188,8 +180,21 @@ void EmpirePhase() {
   CheckMessages();
 }
 
+// The game between two turns, as turn saveTurn begins.
+void SaveAtTurnStart() {
+  const HeadlessOptions& o = *play->options;
+  const int saveTurn = o.saveTurn > 0 ? o.saveTurn : o.turns;
+  if (gameTurn != saveTurn || o.savePath.empty()) return;
+  if (WriteReplacing(o.savePath.c_str(), nullptr,
+                     [](plat::HANDLE h) { return WriteAllSections(h) == 1; })) {
+    std::ifstream in(o.savePath, std::ios::binary);
+    play->result->saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+}
+
 void Trace(const char* step) {
   if (std::strcmp(step, "TurnStart") == 0) {
+    SaveAtTurnStart();
     play->turnStart = Clock::now();
     play->turnTimed = true;
   } else if (std::strcmp(step, "EmpireControlPhase") == 0) {
@@ -519,11 +524,7 @@ std::vector<uint8_t> HeadlessSavedGame(const std::string& folder) {
 }
 
 bool LoadHeadlessSavedGame(const std::string& path) {
-  const plat::HANDLE h =
-      plat::CreateFileA(path.c_str(), plat::GENERIC_READ, 0, nullptr, plat::OPEN_EXISTING, 0, 0);
-  if (h == plat::INVALID_HANDLE_VALUE) return false;
-  const bool read = GetHeader(h) == HEADER_SUCCESS && ReadAllSections(h, 0) == 1;
-  plat::CloseHandle(h);
-  if (read) FixupGlobals();
-  return read;
+  // As the game installs a game it is sent: every seat keeps its controller, so a computer at
+  // the local seat stays one.
+  return DoLoadGameData(path.c_str(), 0) == 1;
 }

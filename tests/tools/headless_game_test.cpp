@@ -301,19 +301,14 @@ TEST(HeadlessGame, AFaultAppearingInPlayIsReportedWithItsTurn) {
 
 TEST(HeadlessGame, SaveLoadSaveGivesTheSameBytes) {
   TempFolder folder;
-  HeadlessOptions o = Game(4, WT_MEDIUM, 12, 9);
-  std::vector<uint8_t> first, second;
-  bool loaded = false;
-  o.afterTurn = [&](int turn) {
-    if (turn != 12) return;
-    first = HeadlessSavedGame(folder.path());
-    loaded = LoadHeadlessSavedGame(folder / "headless.SAV");
-    second = HeadlessSavedGame(folder.path());
-  };
-  PlayHeadlessGame(o);
-  ASSERT_FALSE(first.empty());
-  EXPECT_TRUE(loaded);
-  EXPECT_EQ(SaveDifference(first, second), "");
+  HeadlessOptions o = Game(4, WT_MEDIUM, 14, 9);
+  o.saveTurn = 12;
+  o.savePath = folder / "turn12.SAV";
+  const HeadlessResult r = PlayHeadlessGame(o);
+  ASSERT_FALSE(r.saved.empty());
+  ASSERT_TRUE(LoadHeadlessSavedGame(o.savePath));
+  EXPECT_EQ(gameTurn, 12);
+  EXPECT_EQ(SaveDifference(r.saved, HeadlessSavedGame(folder.path())), "");
   EXPECT_FALSE(LoadHeadlessSavedGame(folder / "missing.SAV"));
 }
 
