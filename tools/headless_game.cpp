@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "ai/ai_chat.h"
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
 #include "ai/job_pool.h"
@@ -152,6 +153,17 @@ void CheckTurn(int turn) {
   std::fill(std::begin(play->refused), std::end(play->refused), 0);
 }
 
+// Plays the queued chats one by one until the ring is empty. Answers may queue more lines, so the
+// rounds are bounded; a round that plays nothing (a line still playing) ends the drain.
+void DrainChats() {
+  for (int round = 0; round < 4 * AI_CHAT_SLOTS && aiChatHead != aiChatTail; ++round) {
+    const int32_t head = aiChatHead;
+    PlayAIChat();
+    if (aiChatHead == head) break;
+    ++play->result->chatsPlayed;
+  }
+}
+
 void EmpirePhase() {
   const double computerMs = MsSince(play->computerStart);
   play->computerMs = computerMs;
@@ -162,6 +174,7 @@ void EmpirePhase() {
   ++r.turnsPlayed;
   CheckTurn(turn);
   if (o.afterTurn) o.afterTurn(turn);
+  if (o.drainChats) DrainChats();
   if (gameWon != 0) r.won = true;
   if (turn >= o.turns || gameWon != 0) {
     play->quitting = true;
@@ -240,6 +253,16 @@ int HeadlessLocalSeat(const HeadlessOptions& options) {
   return options.computers < NUM_SEATS ? options.computers : 0;
 }
 
+void RunHeadlessSession(uint32_t gameSeed, uint32_t computerSeed) {
+  sessionDone = 0;
+  gameOver = 0;
+  // Identifiers run on from one game to the next within a program; start where a fresh one does.
+  curGlobalID = 0;
+  MySrand(gameSeed);
+  LocalSrand(computerSeed);
+  RunSession();
+}
+
 HeadlessResult PlayHeadlessGame(const HeadlessOptions& options) {
   HeadlessResult result;
   Play p;
@@ -257,13 +280,7 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& options) {
   InstallHooks();
   commandAnswerListener = CountAnswer;
 
-  sessionDone = 0;
-  gameOver = 0;
-  // Identifiers run on from one game to the next within a program; start where a fresh one does.
-  curGlobalID = 0;
-  MySrand(options.gameSeed);
-  LocalSrand(options.computerSeed);
-  RunSession();
+  RunHeadlessSession(options.gameSeed, options.computerSeed);
 
   commandAnswerListener = nullptr;
   gameHooks = GameHooks{};

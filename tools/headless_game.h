@@ -64,6 +64,7 @@ struct HeadlessResult {
   bool won = false;                 // the game ended on a victory
   bool passCapHit = false;          // a job pass ran into its service cap
   int localSeat = -1;               // localHumanPlayer in the game played
+  int chatsPlayed = 0;              // chat lines played by the drain (drainChats)
   std::vector<std::string> broken;  // every broken invariant, "turn T seat S: what"
   std::vector<SeatRow> rows;        // per turn, per played seat
   std::vector<TurnTiming> timings;
@@ -73,6 +74,10 @@ struct HeadlessResult {
 // Plays one game to the end. Resets the game state first; leaves the records as the last turn
 // left them.
 HeadlessResult PlayHeadlessGame(const HeadlessOptions& options);
+
+// Runs a fresh session with the hooks installed: no game over, identifiers from the start, the
+// synchronised generator seeded with gameSeed and the machine-local one with computerSeed.
+void RunHeadlessSession(uint32_t gameSeed, uint32_t computerSeed);
 
 // The computer players' invariants over every computer seat now: task forces sound, feelings in
 // range, at most one war bit per pair, jobs bounded. One line per fault, empty when sound.
