@@ -391,4 +391,56 @@ INSTANTIATE_TEST_SUITE_P(FirstSeeds, HeadlessSweep, ::testing::Values(SweepCase{
 INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessSweep, ::testing::ValuesIn(Seeds(13, 54)), SweepName);
 #endif
 
+// --- growth and strength ------------------------------------------------------------------------
+
+// By turn 20 every computer seat has taken land beyond its home.
+class HeadlessGrowth : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(HeadlessGrowth, DISABLED_EverySeatHoldsTwoTerritoriesByTurnTwenty) {
+  const uint32_t seed = GetParam().seed;
+  const HeadlessResult r =
+      PlayHeadlessGame(Game(2 + static_cast<int>(seed % 6), static_cast<int>(seed % 4), 20, seed));
+  ASSERT_EQ(r.turnsPlayed, 20);
+  for (const auto& [seat, row] : RowsOf(r, 20)) {
+    EXPECT_GE(row.territories, 2) << "seat " << seat << " of seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstSeeds, HeadlessGrowth, ::testing::Values(SweepCase{3}), SweepName);
+#ifndef KESTRANE_TEST_UNDER_ASAN
+INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessGrowth, ::testing::ValuesIn(Seeds(101, 112)), SweepName);
+#endif
+
+// In nine games of ten every computer seat has out-scored the idle human by turn 100 (a game the
+// human left early by surrendering counts for the computers).
+class HeadlessStrength : public ::testing::TestWithParam<int> {};
+
+TEST_P(HeadlessStrength, DISABLED_ComputersOutscoreAnIdleHuman) {
+  int won = 0;
+  std::string lost;
+  for (uint32_t seed = 201; seed <= 210; ++seed) {
+    HeadlessOptions o = Game(1 + static_cast<int>(seed % 4), static_cast<int>(seed % 4), 100, seed);
+    o.idleHuman = true;
+    const HeadlessResult r = PlayHeadlessGame(o);
+    ResetGameState();
+    EXPECT_EQ(r.broken.size(), 0u) << "seed " << seed << "\n" << Broken(r);
+    const std::map<int, SeatRow> rows = RowsOf(r, r.turnsPlayed);
+    const int human = rows.count(0) != 0 ? rows.at(0).score : 0;
+    bool all = true;
+    for (const auto& [seat, row] : rows) {
+      if (seat != 0 && r.turnsPlayed == 100 && row.score <= human) all = false;
+    }
+    if (all) {
+      ++won;
+    } else {
+      lost += " " + std::to_string(seed);
+    }
+  }
+  EXPECT_GE(won, 9) << "seeds where the human kept up:" << lost;
+}
+
+#ifndef KESTRANE_TEST_UNDER_ASAN
+INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessStrength, ::testing::Values(0));
+#endif
+
 }  // namespace
