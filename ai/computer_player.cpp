@@ -487,12 +487,13 @@ void RazeTerritory(int p, tagTer* t) {
   for (int where : sites) {
     if (BuildingAt(t, where) != nullptr) SendDemolishBuilding(t, where, 0);
   }
-  // One sale carries a 16-bit amount: a larger stock leaves in several sales.
+  // One sale carries a 16-bit amount: a larger stock leaves in several sales. A stock below
+  // zero is a debt, not goods: selling "minus" it would buy it back.
   constexpr int32_t kLargestSale = 0x7FFF;
   for (int m = 1; m <= 10; ++m) {
     int32_t left = PACKED_GET(t->materials, m);
-    while (left != 0) {
-      const int32_t piece = std::clamp(left, -kLargestSale, kLargestSale);
+    while (left > 0) {
+      const int32_t piece = std::min(left, kLargestSale);
       if (SendBlackResource(&player[p], m, -piece, t->tNum) == 0) break;
       left -= piece;
     }

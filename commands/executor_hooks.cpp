@@ -1,6 +1,7 @@
 #include "commands/executor_hooks.h"
 
 #include "ai/ai_pacts.h"
+#include "ai/trade.h"
 #include "engine/economy/black_market.h"
 #include "engine/state/globals.h"
 
@@ -28,7 +29,7 @@ const char* NoVideo(int, int, int) { return nullptr; }
 
 constexpr ExecutorHooks kDefaultHooks{
     RecordRace,  RecordHome,        SkirBlackResource, SkirBlackUnit, NoPurchase2,
-    NoPurchase2, DeclineSale,       DeclinePactDialog,        DeclineSale,
+    NoPurchase2, DeclineSale,       DeclinePactDialog,        ComputerAnswerToSale,
     ComputerAnswerToPact, ComputerPactBroken, NoChat,      NoFilm,      NoVideo};
 
 }  // namespace

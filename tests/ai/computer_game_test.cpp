@@ -303,6 +303,7 @@ TEST_P(ComputerGameSeeds, LongGamesKeepThePoolsWhole) {
   options.size = GetParam().size;
   options.computers = GetParam().computers;
   options.turns = 60;
+  options.humanFightsOn = true;
   if (GetParam().throughTurnPhase) {
     options.throughTurnPhase = true;
   } else {

@@ -1,5 +1,7 @@
 #include "support/computer_game.h"
 
+#include <cstring>
+
 #include "engine/game/headless_hooks.h"
 #include "engine/state/globals.h"
 #include "support/game_script.h"
@@ -12,6 +14,13 @@ ComputerGameRun PlayComputerGame(const ComputerGameOptions& options, const std::
   ResetGameState();
   ComputerGameRun run;
   ScriptedFrontEnd fe;
+  if (options.humanFightsOn) {
+    auto answer = gameHooks.userMessage;
+    gameHooks.userMessage = [answer](const char* title, const char* text, int style, int art) {
+      if (std::strcmp(title, "Surrender") == 0) return 2;
+      return answer(title, text, style, art);
+    };
+  }
   GameScript script(options.seed);
   script.LeaveComputersAlone();
   GeneratedGame game;

@@ -19,6 +19,8 @@ struct ComputerGameOptions {
   int turns = 20;
   int size = WT_MEDIUM;
   bool scriptHuman = true;  // false: the human seat only ends its turns
+  // The human refuses to surrender when its home falls, so the game runs all its turns.
+  bool humanFightsOn = false;
   // The computer seats' turns, run by the front end after the human's orders. Empty: they only
   // end their turns, as in a game without computer players. PlayComputerTurnPhase is the
   // game's own.
