@@ -1,7 +1,7 @@
 #include "tools/headless_game.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +33,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Turns are timed in the processor time of the playing thread, so that other programs sharing
+// the machine do not count.
+struct Clock {
+  using time_point = double;  // milliseconds
+  static time_point now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+  }
+};
 
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+double MsSince(Clock::time_point start) { return Clock::now() - start; }
 
 // The game being played, for the hooks and the command layer's answer listener.
 struct Play {
@@ -423,7 +430,8 @@ TimingSummary SummariseTimings(const std::vector<TurnTiming>& timings) {
 std::string TimingText(const TimingSummary& s) {
   char text[200];
   std::snprintf(text, sizeof text,
-                "per turn: mean %.2f ms, median %.2f ms, maximum %.2f ms; computer turns %.1f%%",
+                "per turn (processor time): mean %.2f ms, median %.2f ms, maximum %.2f ms; "
+                "computer turns %.1f%%",
                 s.meanMs, s.medianMs, s.maxMs, 100.0 * s.computerShare);
   return text;
 }

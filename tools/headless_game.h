@@ -48,7 +48,7 @@ struct SeatRow {
 
 struct TurnTiming {
   int turn = 0;
-  double totalMs = 0;     // the whole turn, every phase
+  double totalMs = 0;     // the whole turn, every phase (processor time of the game thread)
   double computerMs = 0;  // of which the computer seats' turns
 };
 

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <ios>
 
 #include "support/state_image.h"
 #include "support/temp_folder.h"
@@ -15,12 +14,6 @@ namespace {
 // FNV-1a of the saved game below. It moves whenever the computer players come to act
 // differently.
 constexpr uint64_t kSavedGameHash = 0x4C6EF55A632B994Cull;
-
-std::string Hex(uint64_t v) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(v));
-  return text;
-}
 
 TEST(HeadlessGameHashes, ShortComputerGameSavesThePinnedGame) {
   TempFolder folder;
@@ -34,7 +27,8 @@ TEST(HeadlessGameHashes, ShortComputerGameSavesThePinnedGame) {
   const HeadlessResult r = PlayHeadlessGame(o);
   ASSERT_FALSE(r.saved.empty());
   EXPECT_EQ(r.broken.size(), 0u);
-  EXPECT_EQ(Hex(Fnv1a(r.saved.data(), r.saved.size())), Hex(kSavedGameHash));
+  const uint64_t hash = Fnv1a(r.saved.data(), r.saved.size());
+  EXPECT_EQ(hash, kSavedGameHash) << std::hex << std::uppercase << "0x" << hash;
 }
 
 }  // namespace
