@@ -28,8 +28,8 @@ const std::string& SavedGamePath() {
     o.computers = 7;
     o.size = WT_HUGE;
     o.turns = kTurn;
-    o.gameSeed = 60;
-    o.computerSeed = 61;
+    o.gameSeed = 1;
+    o.computerSeed = 1;
     o.savePath = file;
     const HeadlessResult r = PlayHeadlessGame(o);
     for (const std::string& fault : r.broken) std::fprintf(stderr, "broken: %s\n", fault.c_str());

@@ -367,7 +367,7 @@ struct SweepCase {
 std::string SweepName(const ::testing::TestParamInfo<SweepCase>& info) {
   return "seed" + std::to_string(info.param.seed);
 }
-std::vector<SweepCase> Seeds(uint32_t first, uint32_t last) {
+[[maybe_unused]] std::vector<SweepCase> Seeds(uint32_t first, uint32_t last) {
   std::vector<SweepCase> cases;
   for (uint32_t s = first; s <= last; ++s) cases.push_back({s});
   return cases;
