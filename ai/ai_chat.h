@@ -115,6 +115,10 @@ extern int32_t whoLastWinner;
 // The turn of the black-market dealers' next contact.
 extern int32_t nextContact;
 
+// Everything above back to its start: an empty ring, no counts, no winner named, the first contact
+// at turn 6, and the presentation hooks below at their defaults.
+void ClearAIChatState();
+
 // --- film and text tables ------------------------------------------------------------------------
 
 // A list of film names and its length.
@@ -130,6 +134,9 @@ extern const FILM_LIST NA_MESSAGE_RANGE[NA_MESSAGE_LISTS];
 extern const uint16_t aiSpecialText[CHAT_RACES][TOTAL_AI_EVENTS][3];
 // The printf format of special-event text number, or null for a number without a text.
 const char* SpecialEventText(int number);
+// 1 when format's conversions are exactly the arguments the event's text is given (texts for
+// %s, numbers for %d, in order; "%%" for a percent sign).
+int SpecialTextFits(int event, const char* format);
 
 // Answer weights by feeling band (below -10, -10 to 10, above 10): insult, threat, brag,
 // complain, praise.
@@ -151,6 +158,10 @@ void DoAIChats();
 // Plays the oldest queued line unless one is playing, a drag or a film is under way, or the ring
 // is empty.
 void PlayAIChat();
+// Plays queued lines, and the answers they draw, until the ring is empty or a line cannot play;
+// for runs without a screen that want every line heard before the phase drops the rest. How many
+// lines were played.
+int DrainAIChats();
 // The state of the presentation that PlayAIChat waits for; each answers 0 until it is built.
 struct ChatPlayHooks {
   int (*dragInProgress)();

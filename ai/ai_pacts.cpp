@@ -1,8 +1,8 @@
 #include "ai/ai_pacts.h"
 
-#include "ai/feelings.h"
-
+#include "ai/ai_chat.h"
 #include "ai/ai_services.h"
+#include "ai/feelings.h"
 #include "ai/world_analysis.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kBreakAllyEvent = 9;  // special chat: "leave your ally"
 constexpr int kMinTurnsBetweenOffers = 5;
 
 bool IsSeatIndex(int s) { return s >= 0 && s < NUM_SEATS; }
@@ -57,10 +56,6 @@ bool HasPublicVictoryPartner(int s) {
   return false;
 }
 
-// Waits while me's offer is open. The answer arrives in negStatus[me], set by a command that
-// this loop dispatches (in a local game it is already there when the offer returns). Without a
-// network game, without a controller at the other seat, at the game's end or on quit no answer
-// can come: the offer counts as unanswered.
 // One round of the window's messages without its tick taking received commands; 1 on quit.
 int ServeWindow() {
   struct Hold {
@@ -73,6 +68,8 @@ int ServeWindow() {
   return CheckMessages();
 }
 
+}  // namespace
+
 // The window is served in every round, but received commands are taken one per round here
 // rather than drained by the window's tick, so the wait stops right after the command that answers.
 NEG_STATUS WaitForAnswer(int me, int other) {
@@ -83,6 +80,8 @@ NEG_STATUS WaitForAnswer(int me, int other) {
   }
   return negStatus[me];
 }
+
+namespace {
 
 // Sends the offer of mask, waits and settles feelings; 1 when the pact was made.
 int OfferAndWait(int me, int other, int mask) {
@@ -264,7 +263,7 @@ void RespondToNewPact(int me, int a, int b) {
   if (Feeling(me, a) <= -20) {
     if (Feeling(me, b) >= 0 && !AtWar(me, b) && PublicMask(a, b) > RealMask(me, b) &&
         PlayerStanding(b) > PlayerStanding(me)) {
-      LogAIChat(me, 1 << b, -1, kBreakAllyEvent, a, 0, 0);
+      LogAIChat(me, 1 << b, CHAT_SPECIAL_EVENT, AE_BREAK_ALLY, a, 0, 0);
       return;
     }
     AdjustAIFeelings(me, b, -4);
@@ -290,7 +289,7 @@ int SwitchSides(int me, int leader) {
   AdjustAIFeelings(me, leader, 20);
   if (!ConsiderMakePact(me, leader, PACT_VICTORY, 0)) return 0;
   if (leaderPartner >= 0) {
-    LogAIChat(me, 1 << leader, -1, kBreakAllyEvent, leaderPartner, 0, 0);
+    LogAIChat(me, 1 << leader, CHAT_SPECIAL_EVENT, AE_BREAK_ALLY, leaderPartner, 0, 0);
     return 0;
   }
   if (myPartner >= 0) {

@@ -2,6 +2,8 @@
 // Every decision compares a chance in percent with a draw of the local generator.
 #pragma once
 
+#include "commands/command_layer.h"
+
 // Pact kinds (ALLIANCE_TYPE bits).
 inline constexpr int PACT_NONAGGRESSION = 1;
 inline constexpr int PACT_MILITARY = 2;
@@ -20,6 +22,10 @@ int ResolveConflicts(int me, int other, int mask);
 // window and received commands, and ends as "no answer" without a network game, when other
 // loses its controller, when the game ends or on quit.
 int ProposePactTo(int me, int other);
+// Waits while me's offer to other is open (negStatus[me] is PROPOSE_NEG), serving the window and
+// taking received commands one at a time; the status it ended with, NO_NEG when no answer can
+// come: without a network game, when other loses its controller, when the game ends or on quit.
+NEG_STATUS WaitForAnswer(int me, int other);
 // 1 when p made a pact (offers to every friendly seat at peace).
 int ProposeAIPacts(int p);
 // 1 when p broke a pact with a seat it dislikes.

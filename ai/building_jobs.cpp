@@ -91,17 +91,6 @@ tagTer* TerritoryNumber(int n) {
 
 int BuildingsOfClass(const tagTer* t, int cls) { return PACKED_GET(t->ai.nBuildings, cls); }
 
-// The territories of the ring that the computer turn linked for p (only those p still holds).
-int OwnRing(int p, tagTer** out) {
-  tagTer* ring[TER_LINK_NODES];
-  const int n = RingTerritories(tLoop, tLoopLength, ring, TER_LINK_NODES);
-  int count = 0;
-  for (int i = 0; i < n; ++i) {
-    if (ring[i] != nullptr && ring[i]->owner == p) out[count++] = ring[i];
-  }
-  return count;
-}
-
 // Whether FindConstructionSite would find a tile for the type in t. The Sea Shrine's corner is
 // drawn from the game generator, which a computer player's search must never move: for it any
 // corner the draw could settle on will do.
@@ -448,7 +437,7 @@ tagTer* FindBestBuildingTerritory(int p, int type, int tNum, int reason) {
     return HasConstructionSite(t, type) ? t : nullptr;
   }
   tagTer* ring[TER_LINK_NODES];
-  const int count = OwnRing(p, ring);
+  const int count = OwnRingTerritories(p, ring);
   tagTer* best = nullptr;
   int bestScore = NO_SITE_SCORE;
   for (int i = 0; i < count; ++i) {
@@ -473,7 +462,7 @@ tagBuilding* StartAIBuilding(int p, tagTer* t, int type, int reason) {
     FindBestTile(t, type, reason, &spot, &value);
   } else {
     tagTer* ring[TER_LINK_NODES];
-    const int count = OwnRing(p, ring);
+    const int count = OwnRingTerritories(p, ring);
     int bestScore = NO_SITE_SCORE;
     for (int i = 0; i < count; ++i) {
       int tile = -1;

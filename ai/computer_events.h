@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/state/ai_records.h"
+
 // Events that can wait between two empire-control phases. A full queue refuses the newest event
 // (it is counted and reported to the debug sink): the reactions are the computer's feelings and
 // talk, never a rule, so a lost one changes nothing other machines rely on.
@@ -22,6 +24,10 @@ struct QueuedComputerEvent {
 
 // 1 while the empire-control phase runs (set and cleared by the phase itself).
 extern int32_t inEmpireControlPhase;
+
+// Where the events go instead of the personas' event hooks, when set (tests watch the routing
+// through it).
+extern AiEventHandler computerEventSink;
 
 // Step 1 of logging an event for seat player, when player is not the local human: on the master,
 // a computer seat's event is handed to its persona's event hook, during the empire-control phase

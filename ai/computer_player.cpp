@@ -9,6 +9,7 @@
 #include "ai/ai_pacts.h"
 #include "ai/ai_services.h"
 #include "ai/building_jobs.h"
+#include "ai/computer_events.h"
 #include "ai/economy_ministers.h"
 #include "ai/facilities.h"
 #include "ai/feelings.h"
@@ -210,6 +211,17 @@ int RingTerritories(const TER_LINK* ring, int length, tagTer** out, int capacity
   return n;
 }
 
+int OwnRingTerritories(int p, tagTer** out) {
+  if (out == nullptr) return 0;
+  tagTer* ring[TER_LINK_NODES];
+  const int n = RingTerritories(tLoop, tLoopLength, ring, TER_LINK_NODES);
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (ring[i] != nullptr && ring[i]->owner == p) out[count++] = ring[i];
+  }
+  return count;
+}
+
 namespace {
 
 // The territories of the linked ring, walked by its kept length.
@@ -293,6 +305,7 @@ void ClearSeatMemories() {
   std::memset(stableFeelings, 0, sizeof stableFeelings);
   std::memset(AIRandomness, 0, sizeof AIRandomness);
   std::memset(defenseStyle, 0, sizeof defenseStyle);
+  ClearComputerEventQueue();
 }
 
 }  // namespace
@@ -309,6 +322,9 @@ void ClearComputerPlayerState() {
   std::memset(enemyTarg, 0, sizeof enemyTarg);
   inComputerAI = 0;
   activePlayer = 0;
+  ClearAIChatState();
+  inEmpireControlPhase = 0;
+  computerEventSink = nullptr;
 }
 
 // --- set-up --------------------------------------------------------------------------------------
@@ -609,8 +625,28 @@ void Quor(int p) {
 
 // --- running the computer turns ------------------------------------------------------------------
 
+namespace {
+
+// The computer turns belong to the empire-control phase, whoever runs them: the events they
+// cause go to the computer players at once.
+class InEmpireControlPhase {
+ public:
+  InEmpireControlPhase() : was_(inEmpireControlPhase) { inEmpireControlPhase = 1; }
+  ~InEmpireControlPhase() { inEmpireControlPhase = was_; }
+  InEmpireControlPhase(const InEmpireControlPhase&) = delete;
+  InEmpireControlPhase& operator=(const InEmpireControlPhase&) = delete;
+
+ private:
+  int32_t was_;
+};
+
+}  // namespace
+
 int RunComputerTurns() {
   if (!IsGameMaster()) return 0;
+  const InEmpireControlPhase phase;
+  // The events the rule phases logged for the computer seats, in the order logged.
+  HandleQueuedComputerEvents();
   for (int s = 0; s < numPlayers && s < NUM_SEATS; ++s) {
     const ENEMY_AI_STATIC* row = ComputerAIRow(player[s].controller);
     if (row == nullptr || player[s].turnFinished != 0) continue;

@@ -120,6 +120,9 @@ int LinkMyTerritories(PLAYER* pl, TER_LINK* ring);
 // The territories of a ring in walk order: at most `length` nodes from entry 0, ending early
 // when the walk is back at entry 0 or meets a missing link. Nothing for length 0.
 int RingTerritories(const TER_LINK* ring, int length, tagTer** out, int capacity);
+// The territories of tLoop, walked by tLoopLength, that seat p still holds, in walk order; how
+// many. out takes up to TER_LINK_NODES entries.
+int OwnRingTerritories(int p, tagTer** out);
 
 // --- per-seat tables -----------------------------------------------------------------------------
 

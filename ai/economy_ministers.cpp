@@ -68,18 +68,16 @@ constexpr Stockpile kEconomicStockpiles[] = {
 
 int Priority(int p, MINISTERS minister) { return player[p].ai.minister[minister].priority; }
 
-// The territories of p's ring that p still holds. The ring is linked afresh when it was last
-// linked for another seat or turn, so a minister called outside the computer turn still walks
-// p's own land.
-int MyTerritories(int p, tagTer** out) {
+// Calls visit for each territory of p's ring that p still holds, in ring order. The ring is
+// linked afresh when it was last linked for another seat or turn, so a minister called outside
+// the computer turn still walks p's own land. Nothing for a seat out of range.
+template <typename Visit>
+void ForEachMyTerritory(int p, Visit visit) {
+  if (!IsSeat(p)) return;
   if (lastPlayerLinked != p || lastTurnLinked != gameTurn) LinkMyTerritories(&player[p], tLoop);
   tagTer* ring[TER_LINK_NODES];
-  const int n = RingTerritories(tLoop, tLoopLength, ring, TER_LINK_NODES);
-  int count = 0;
-  for (int i = 0; i < n; ++i) {
-    if (ring[i] != nullptr && ring[i]->owner == p) out[count++] = ring[i];
-  }
-  return count;
+  const int n = OwnRingTerritories(p, ring);
+  for (int i = 0; i < n; ++i) visit(ring[i]);
 }
 
 bool PopulatedLand(const tagTer* t) { return !IsSeaTerritory(*t) && t->population > 0; }
@@ -89,12 +87,6 @@ bool HasRoomForBuildings(const tagTer* t) { return CountJobs(t) * 100 < t->popul
 
 bool Accepts(int p, int type, const tagTer* t, int reason) {
   return FindBestBuildingTerritory(p, type, t->tNum, reason) != nullptr;
-}
-
-// A building job of the minister for t, when the building search accepts t for the type.
-void QueueIfAccepted(int p, MINISTERS minister, int priority, int type, const tagTer* t,
-                     int reason) {
-  if (Accepts(p, type, t, reason)) SpawnCreateBldgJob(p, minister, priority, type, t->tNum, reason, 0);
 }
 
 int PresenceOn(int p, const tagTer* t) {
@@ -114,83 +106,69 @@ int NeedMoreSpace(tagTer* t) {
 }
 
 void QueueHospitals(int p) {
-  if (!IsSeat(p)) return;
-  tagTer* ring[TER_LINK_NODES];
-  const int n = MyTerritories(p, ring);
-  for (int i = 0; i < n; ++i) {
-    const tagTer* t = ring[i];
-    if (!PopulatedLand(t) || CountBuildings(t, CLASS_HOSPITAL) > 0) continue;
+  ForEachMyTerritory(p, [p](const tagTer* t) {
+    if (!PopulatedLand(t) || CountBuildings(t, CLASS_HOSPITAL) > 0) return;
     if ((t->flags & TER_FLAG_PLAGUE) != 0) {
       SpawnCreateBldgJob(p, LABOR_MIN, kPlagueHospitalPriority, HOSPITAL, t->tNum, HEAL_MILITIA,
                          1);
     } else {
       SpawnCreateBldgJob(p, LABOR_MIN, Priority(p, LABOR_MIN), HOSPITAL, t->tNum, HEAL_MILITIA, 0);
     }
-  }
+  });
 }
 
 void ClonePeople(int p) {
   if (!IsSeat(p)) return;
   const bool caresForMorale = SeatAbility(p, kMoraleAbilityRow) != 0;
-  tagTer* ring[TER_LINK_NODES];
-  const int n = MyTerritories(p, ring);
-  for (int i = 0; i < n; ++i) {
-    tagTer* t = ring[i];
-    if (!PopulatedLand(t)) continue;
+  ForEachMyTerritory(p, [p, caresForMorale](tagTer* t) {
+    if (!PopulatedLand(t)) return;
     if (MaxPop(t) > t->population) {
       // More people without culture would only riot.
-      if (caresForMorale && CountBuildings(t, CLASS_CULTURE) == 0) continue;
+      if (caresForMorale && CountBuildings(t, CLASS_CULTURE) == 0) return;
       SpawnPopulationJob(p, LABOR_MIN, Priority(p, LABOR_MIN), t->tNum, 0);
     } else if (t->population >= TerMaxPop(t)) {
       // The land holds no more: the Cloning Center only costs upkeep now.
       const int where = FindBuilding(t, CLASS_CLONING, 0);
       if (where >= 0) SendDemolishBuilding(t, where, 0);
     }
-  }
+  });
 }
 
 void QueueCultureCenters(int p) {
-  if (!IsSeat(p)) return;
   const int wanted = fastProduction != 0 ? 1 : 2;
-  tagTer* ring[TER_LINK_NODES];
-  const int n = MyTerritories(p, ring);
-  for (int i = 0; i < n; ++i) {
-    const tagTer* t = ring[i];
+  ForEachMyTerritory(p, [p, wanted](const tagTer* t) {
     SpawnMaintainMoraleJob(p, LABOR_MIN, kMoralePriority, t->tNum, 1);
     if (PopulatedLand(t) && CountBuildings(t, CLASS_CULTURE) < wanted) {
       SpawnCreateBldgJob(p, LABOR_MIN, Priority(p, LABOR_MIN), CULTURE1, t->tNum, CULTURE_PEOPLE,
                          0);
     }
-  }
+  });
 }
 
 void QueueHousing(int p) {
   if (!IsSeat(p)) return;
   const int housingScale = SeatAbility(p, kHousingAbilityRow) * 15;
-  tagTer* ring[TER_LINK_NODES];
-  const int n = MyTerritories(p, ring);
+  int territories = 0;
   bool crowded = true;
-  for (int i = 0; i < n; ++i) {
-    tagTer* t = ring[i];
+  ForEachMyTerritory(p, [&](tagTer* t) {
+    ++territories;
     if (PopulatedLand(t) && TerMaxPop(t) > CountBuildings(t, CLASS_HOUSING) * housingScale &&
         MaxPop(t) / 2 < t->population) {
       SpawnCreateBldgJob(p, LABOR_MIN, Priority(p, LABOR_MIN), HOUSING, t->tNum, HOUSE_PEOPLE, 0);
     }
     if (NeedMoreSpace(t) == 0) crowded = false;
-  }
+  });
   // A seat without land is out of the game; there is nothing to make room for.
-  if (n > 0 && crowded) RequestTerritory(p, Priority(p, LABOR_MIN), NEED_SPACE);
+  if (territories > 0 && crowded) RequestTerritory(p, Priority(p, LABOR_MIN), NEED_SPACE);
 }
 
 void QueueEconBuildings(int p) {
-  if (!IsSeat(p)) return;
-  tagTer* ring[TER_LINK_NODES];
-  const int n = MyTerritories(p, ring);
-  for (int i = 0; i < n; ++i) {
-    const tagTer* t = ring[i];
-    if (!HasRoomForBuildings(t)) continue;
-    const auto queue = [&](int type, int reason) {
-      QueueIfAccepted(p, ECONOMIC_MIN, kEconBuildingPriority, type, t, reason);
+  ForEachMyTerritory(p, [p](const tagTer* t) {
+    if (!HasRoomForBuildings(t)) return;
+    const auto queue = [p, t](int type, int reason) {
+      if (Accepts(p, type, t, reason)) {
+        SpawnCreateBldgJob(p, ECONOMIC_MIN, kEconBuildingPriority, type, t->tNum, reason, 0);
+      }
     };
     switch (t->baseTerrain) {
       case TERRAIN_SEA:
@@ -213,36 +191,34 @@ void QueueEconBuildings(int p) {
       default:
         break;
     }
-  }
+  });
 }
 
 void QueueTechBuildings(int p) {
-  if (!IsSeat(p)) return;
-  tagTer* ring[TER_LINK_NODES];
-  const int n = MyTerritories(p, ring);
-  for (int i = 0; i < n; ++i) {
-    const tagTer* t = ring[i];
-    if (!HasRoomForBuildings(t)) continue;
-    if (Accepts(p, RESEARCH1, t, TRADE)) {
-      SpawnCreateBldgJob(p, TECH_MIN, kTechBuildingPriority, RESEARCH1, t->tNum, TRADE, 0);
-    } else {
-      QueueIfAccepted(p, TECH_MIN, kTechBuildingPriority, RESEARCH2, t, TRADE);
+  ForEachMyTerritory(p, [p](const tagTer* t) {
+    if (!HasRoomForBuildings(t)) return;
+    // A Tech Lab where no University finds a site: it takes less ground.
+    const int type = Accepts(p, RESEARCH1, t, TRADE)   ? RESEARCH1
+                     : Accepts(p, RESEARCH2, t, TRADE) ? RESEARCH2
+                                                       : NO_BUILDING;
+    if (type != NO_BUILDING) {
+      SpawnCreateBldgJob(p, TECH_MIN, kTechBuildingPriority, type, t->tNum, TRADE, 0);
     }
-  }
+  });
 }
 
 void QueueCities(int p) {
   if (!IsSeat(p)) return;
-  tagTer* ring[TER_LINK_NODES];
-  const int n = MyTerritories(p, ring);
-  for (int i = 0; i < n; ++i) {
-    const tagTer* t = ring[i];
-    if (CountBuildings(t, CLASS_CITY_CENTER) > 0) continue;
+  ForEachMyTerritory(p, [p](const tagTer* t) {
+    if (CountBuildings(t, CLASS_CITY_CENTER) > 0) return;
     const int works = CountBuildings(t, CLASS_FACTORY) + CountBuildings(t, CLASS_PORT) +
                       CountBuildings(t, CLASS_AIRPORT);
-    if (works < 3 && PresenceOn(p, t) != SETTLED_CONTINENT) continue;
-    QueueIfAccepted(p, GOVERNMENT_MIN, kCityPriority, GOVERNMENT, t, TRADE);
-  }
+    if (works < 3 && PresenceOn(p, t) != SETTLED_CONTINENT) return;
+    // Sited as a trading place; the job itself stands for building units.
+    if (Accepts(p, GOVERNMENT, t, TRADE)) {
+      SpawnCreateBldgJob(p, GOVERNMENT_MIN, kCityPriority, GOVERNMENT, t->tNum, BUILD_UNITS, 0);
+    }
+  });
   // Cities win a manifest-destiny game, so there the request never lapses; elsewhere one city
   // is enough to keep it quiet. Territory -1 lets the job find the best place.
   if (NumCities(p) == 0 || gameVictoryType == MANIFEST_DESTINY) {
@@ -277,7 +253,10 @@ void GetEconomicMinisterJobs(int p) {
 void GetTechMinisterJobs(int p) {
   if (!IsSeat(p)) return;
   int tech = player[p].curTechProject;
-  if (tech == NO_TECH || SeatKnowsTech(p, tech) != 0) tech = NextAvailTech(&player[p], 1);
+  // A project out of the table (a damaged record) counts as none.
+  if (tech <= NO_TECH || tech >= TOTAL_TECHNOLOGIES || SeatKnowsTech(p, tech) != 0) {
+    tech = NextAvailTech(&player[p], 1);
+  }
   if (tech != NO_TECH) SpawnLearnTechJob(p, TECH_MIN, Priority(p, TECH_MIN), tech, 0);
   QueueTechBuildings(p);
   SpawnStockpileJob(p, TECH_MIN, kElectronicsStockpilePriority, ELECTRONICS, 0);

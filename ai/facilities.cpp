@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "ai/ai_services.h"
 #include "ai/building_jobs.h"
@@ -261,7 +262,7 @@ int PowerUnderConstruction(int p) {
   int sum = 0;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
-      if (!Finished(b) || !SwitchedOn(b)) sum += buildingStats[b->type].energyUpkeep;
+      if (!Finished(b) && SwitchedOn(b)) sum += buildingStats[b->type].energyUpkeep;
       return true;
     });
   });
@@ -373,36 +374,28 @@ int CountTaskProduction(int p, int task) {
 int AchieveProductionResult(int p, int task, int target, int budget, TER_LINK* ring) {
   if (!SeatOk(p)) return 0;
   int output = CountTaskProduction(p, task);
-  // Buildings tried and found unable to take a worker are marked so the search moves on; every
-  // mark is taken off again before returning.
-  std::vector<tagBuilding*> marked;
+  // A building whose worker added nothing is marked so the search moves on; the marks are
+  // taken off again (to what they were) before returning.
+  std::vector<std::pair<tagBuilding*, int16_t>> marked;
   while (output < target) {
     tagBuilding* b = MostProductiveBuilding(p, task, nullptr, ring);
-    if (b == nullptr) break;
-    tagTer* t = TerritoryOf(b);
-    int moved = 0;
-    if (t != nullptr) {
-      if (CountHousingLabor(t) == 0 && budget >= 25) {
-        if (tagTer* spare = FindSpareLabor(p, t, ring)) {
-          if (SendMovePopulation(spare, t, 100, 0, -1, -1) != 0) budget -= 25;
-        }
-      }
-      if (CountHousingLabor(t) > 0) moved = AIMoveHousingLabor(t, b, GetTask(b, task));
+    tagTer* t = b != nullptr ? TerritoryOf(b) : nullptr;
+    if (t == nullptr) break;
+    if (CountHousingLabor(t) == 0 && budget >= 25) {
+      tagTer* spare = FindSpareLabor(p, t, ring);
+      if (spare != nullptr && SendMovePopulation(spare, t, 100, 0, -1, -1) != 0) budget -= 25;
     }
-    if (moved == 0) {
-      b->temp = 1;
-      marked.push_back(b);
-      continue;
-    }
+    // The first move refused ends the search: nothing has changed for a second try.
+    if (CountHousingLabor(t) == 0 || AIMoveHousingLabor(t, b, GetTask(b, task)) == 0) break;
     ++scriptLabor;
     const int now = CountTaskProduction(p, task);
     if (now <= output) {
+      marked.emplace_back(b, b->temp);
       b->temp = 1;
-      marked.push_back(b);
     }
     output = now;
   }
-  for (tagBuilding* b : marked) b->temp = 0;
+  for (auto it = marked.rbegin(); it != marked.rend(); ++it) it->first->temp = it->second;
   return output >= target ? 1 : 0;
 }
 
@@ -469,11 +462,11 @@ void PopulateAllTerritories(TER_LINK* ring) {
     tagTer* d = list[i];
     if (d == src || MaxPop(d) <= 0) continue;
     // A refused move (no credits, no room) ends the filling of this territory.
-    while (src->population >= 300 && reserve[CREDITS] >= 4) {
+    while (src->population >= 300) {
       const int want = src->population > 4000 ? 500 : 100;
       if (d->population >= want) break;
       if (SendMovePopulation(src, d, 100, 0, -1, -1) == 0) break;
-      reserve[CREDITS] -= 4;
+      reserve[CREDITS] = std::max(0, reserve[CREDITS] - 4);
     }
   }
 }
@@ -789,24 +782,40 @@ tagBuilding* FindUpgradeBuildingInEmpire(int p, int cls) {
   return found;
 }
 
+namespace {
+
+// Makes up a shortfall of gap in task's output, within t (or over the empire when t is null):
+// when the free places cannot, a building of type's class is finished, upgraded or started
+// (for owner) and fully staffed; then workers go onto the task for the gap.
+void MakeUpShortfall(int p, tagTer* t, int gap, BUILDING_TASKS task, BUILDINGS type,
+                     MINISTERS owner) {
+  const int potential = t != nullptr ? CountPotentialProduction(p, t, task)
+                                     : CountPotentialEmpireProduction(p, task);
+  if (potential < gap) {
+    const int cls = buildingStats[type].buildingClass;
+    tagBuilding* site = t != nullptr ? FindIncompleteBuilding(t, cls) : FindIncompleteBuildingInEmpire(cls);
+    if (site != nullptr) {
+      MaxOutLabor(site, CONSTRUCTION);
+    } else if (tagBuilding* u = t != nullptr ? FindUpgradeBuilding(t, cls)
+                                             : FindUpgradeBuildingInEmpire(p, cls)) {
+      MaxOutLabor(u, UPGRADE);
+    } else if (tagBuilding* n = StartAIBuilding(p, t, type, 0)) {
+      n->minister = owner;
+      MaxOutLabor(n, CONSTRUCTION);
+    }
+  }
+  AssignTaskLabor(p, t, task, gap, 10000, 0);
+}
+
+}  // namespace
+
 void CheckCriticalResource(int p, const PLAYER_STATS& stats, RESOURCES res, BUILDING_TASKS task,
                            BUILDINGS type, MINISTERS owner, int threshold) {
   if (!SeatOk(p) || res < 0 || res >= TOTAL_MATERIALS || !IsBuildingType(type)) return;
   const int64_t level = int64_t{stats.materials[res]} + stats.newMaterials[res];
   if (level >= threshold) return;
-  const int gap = static_cast<int>(threshold - level);
-  if (CountPotentialEmpireProduction(p, task) < gap) {
-    const int cls = buildingStats[type].buildingClass;
-    if (tagBuilding* b = FindIncompleteBuildingInEmpire(cls)) {
-      MaxOutLabor(b, CONSTRUCTION);
-    } else if (tagBuilding* u = FindUpgradeBuildingInEmpire(p, cls)) {
-      MaxOutLabor(u, UPGRADE);
-    } else if (tagBuilding* n = StartAIBuilding(p, nullptr, type, 0)) {
-      n->minister = owner;
-      MaxOutLabor(n, CONSTRUCTION);
-    }
-  }
-  AssignTaskLabor(p, nullptr, task, gap, 10000, 0);
+  MakeUpShortfall(p, nullptr, static_cast<int>(std::min<int64_t>(threshold - level, INT_MAX)),
+                  task, type, owner);
 }
 
 void CheckMorale(int p) {
@@ -815,18 +824,19 @@ void CheckMorale(int p) {
   const int n = RingList(tLoop, list);
   for (int i = 0; i < n; ++i) {
     tagTer* t = list[i];
-    // The forecast writes only t's produced, trade, culture and research; put them back.
-    const tagTer kept = *t;
+    // The forecast writes only t's produced, trade, culture and research; they are put back.
+    int32_t produced[TOTAL_MATERIALS];
+    std::memcpy(produced, t->produced, sizeof produced);
+    const int16_t trade = t->trade;
+    const int16_t culture = t->culture;
+    const int16_t research = t->research;
     ProcessTerritoryBuildings(t, 0, 1);
     const int morale = CalcTerritoryMorale(t);
-    std::memcpy(t->produced, kept.produced, sizeof t->produced);
-    t->trade = kept.trade;
-    t->culture = kept.culture;
-    t->research = kept.research;
-    if (morale >= 100) continue;
-    PLAYER_STATS stats{};
-    stats.materials[ART_OBJECTS] = morale;
-    CheckCriticalResource(p, stats, ART_OBJECTS, CULTURE_PEOPLE, CULTURE1, LABOR_MIN, 100);
+    std::memcpy(t->produced, produced, sizeof produced);
+    t->trade = trade;
+    t->culture = culture;
+    t->research = research;
+    if (morale < 100) MakeUpShortfall(p, t, 100 - morale, CULTURE_PEOPLE, CULTURE1, LABOR_MIN);
   }
 }
 
@@ -1068,13 +1078,47 @@ int QuorEnemy(int p) {
   return taken;
 }
 
+namespace {
+
+// Whether some territory of p can be reached from t by a route of at most `level`: one walk
+// toward all of p's territories at once. It agrees with the lowest FindTransportPath over them,
+// since any territory of p a walk may cross it may also end in.
+bool ReachesSeat(int t, int p, int level) {
+  bool reached[NUM_TERRITORY_RECORDS] = {};
+  int stack[NUM_TERRITORY_RECORDS];
+  int top = 0;
+  const int last = LastTerritoryNumber();
+  stack[top++] = t;
+  reached[t] = true;
+  while (top > 0) {
+    const tagTer& from = territory[stack[--top]];
+    for (int w = 0; w < 7; ++w) {
+      unsigned bits = static_cast<uint16_t>(PACKED_GET(from.connections, w));
+      while (bits != 0) {
+        const int u = 16 * w + __builtin_ctz(bits);
+        bits &= bits - 1;
+        if (u < 1 || u > last || reached[u] || !IsRealTerritory(territory[u])) continue;
+        if (territory[u].owner == p && RouteLevelToEnter(from, u, u, p) <= level) return true;
+        if (RouteLevelToEnter(from, u, -1, p) > level) continue;
+        reached[u] = true;
+        stack[top++] = u;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int FindPath(const tagTer* t, int p) {
-  if (t == nullptr || !SeatOk(p)) return 3;
-  int level = 3;
-  EachOwnTerritory(p, [&](tagTer* own) {
-    if (level > 0) level = std::min(level, FindTransportPath(t, own, p));
-  });
-  return level;
+  if (t == nullptr || !SeatOk(p) || !IsTerritoryRecord(t) || !IsRealTerritory(*t)) return 3;
+  const int n = static_cast<int>(t - territory);
+  if (n < 1 || n > LastTerritoryNumber()) return ROUTE_FOREIGN;
+  if (t->owner == p) return ROUTE_OWN;
+  for (int level = ROUTE_OWN; level < ROUTE_FOREIGN; ++level) {
+    if (ReachesSeat(n, p, level)) return level;
+  }
+  return ROUTE_FOREIGN;
 }
 
 void RateEnemy(int p, int e) {

@@ -100,7 +100,7 @@ void CleanUpMinisterRequests(int p);
 int CountCurrentPowerUsage(int p, MINISTER* m, TER_LINK* ring);
 // The largest upkeep step to the next type among m's buildings whose upgrade slot has room.
 int UpgradePower(int p, MINISTER* m, TER_LINK* ring);
-// Energy upkeep of p's buildings that are unfinished or switched off.
+// Energy upkeep p's switched-on buildings under construction will add once finished.
 int PowerUnderConstruction(int p);
 // The ring's switched-on, not full building (of m when given) offering task, not marked in
 // temp, whose next worker adds the most; null when none.

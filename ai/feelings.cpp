@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/ai_chat.h"
 #include "ai/ai_pacts.h"
 #include "ai/ai_services.h"
 #include "ai/task_forces.h"
@@ -26,8 +27,6 @@ constexpr int kAnyRace = 7;
 constexpr int kWarFeeling = 10;  // at or above this a computer does not want war
 constexpr int kPactMilitary = 2, kPactIntelligence = 4, kPactTechnology = 8, kPactVictory = 16;
 
-// Special chat events of the computer players' chat.
-constexpr int kWarEvent = 0, kPeaceEvent = 1, kMustAllyEvent = 3;
 // A seat this close to winning makes the others desperate.
 constexpr int kDesperateShrineTurns = 5;
 
@@ -260,6 +259,7 @@ void InitLateFeelings(int p) {
 }
 
 void ClearChangedAttitude() {
+  std::memset(chatCount, 0, sizeof chatCount);
   const int seats = std::clamp(static_cast<int>(numPlayers), 0, NUM_SEATS);
   for (int i = 0; i < seats; ++i) {
     if (!IsComputer(i)) continue;
@@ -285,7 +285,7 @@ int StartWar(int p, int e) {
   EndAllWars(p);
   BreakAllPacts(p, e);
   atWarWith[p] |= 1 << e;
-  if ((LocalRand() & 1) == 0) LogAIChat(p, 1 << e, -1, kWarEvent, e, 0, 0);
+  if ((LocalRand() & 1) == 0) LogAIChat(p, 1 << e, CHAT_SPECIAL_EVENT, AE_WAR, e, 0, 0);
   DebugMessageF("StartWar: The %s starts war with the %s", RaceName(p), RaceName(e));
   return 1;
 }
@@ -293,7 +293,7 @@ int StartWar(int p, int e) {
 int EndWar(int p, int e) {
   if (!IsSeat(p) || !IsSeat(e) || !AtWar(p, e)) return 0;
   atWarWith[p] &= ~(1 << e);
-  LogAIChat(p, 1 << e, -1, kPeaceEvent, 0, 0, 0);
+  LogAIChat(p, 1 << e, CHAT_SPECIAL_EVENT, AE_PEACE, 0, 0, 0);
   for (TASK_FORCE& tf : taskForce[p]) {
     if (tf.goal != 0 && tf.enemy == e) DisbandTaskForce(&tf);
   }
@@ -334,7 +334,7 @@ int CheckDesperateWars(int p) {
   for (int j = 0; j < NUM_SEATS; ++j) {
     if (j == s || !IsHumanController(Controller(j)) || HasPublicPactType(j, s, kPactVictory))
       continue;
-    LogAIChat(p, 1 << j, -1, kMustAllyEvent, s, 0, 0);
+    LogAIChat(p, 1 << j, CHAT_SPECIAL_EVENT, AE_MUST_ALLY, s, 0, 0);
     AdjustAIFeelings(p, j, 20);
   }
   AdjustAIFeelings(p, s, -20);

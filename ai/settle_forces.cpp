@@ -8,6 +8,7 @@
 #include "ai/ai_services.h"
 #include "ai/building_jobs.h"
 #include "ai/continents.h"
+#include "ai/facilities.h"
 #include "ai/special_forces.h"
 #include "ai/task_forces.h"
 #include "engine/economy/labour.h"
@@ -218,5 +219,12 @@ int TerritoryBordersRegion(tagTer* t, int rNum) {
 
 int ValidateEnemy(TASK_FORCE* tf) {
   if (tf == nullptr) return -1;
-  return tf->enemy;
+  const int owner = tf->owner;
+  const int enemy = tf->enemy;
+  if (owner < 0 || owner >= NUM_SEATS) return -1;
+  const bool inUse = enemy >= 0 && enemy < NUM_SEATS && IsPlayedSeat(player[enemy].controller);
+  if (inUse && ((atWarWith[owner] >> enemy) & 1) != 0) return enemy;
+  const int chosen = QuorEnemy(owner);
+  tf->enemy = static_cast<int16_t>(chosen);
+  return chosen;
 }

@@ -1,5 +1,6 @@
 #include "commands/executor_hooks.h"
 
+#include "ai/ai_chat.h"
 #include "ai/ai_pacts.h"
 #include "ai/trade.h"
 #include "engine/economy/black_market.h"
@@ -23,14 +24,12 @@ void RecordHome(int pNum, int tNum) {
 int NoPurchase2(PLAYER*, int) { return 0; }
 int DeclineSale(tagTer*, tagTer*, int, int, int) { return 0; }
 int DeclinePactDialog(int, int) { return 0; }
-void NoChat(int, int, int, intptr_t, int, int, int) {}
 int NoFilm(const char*, const char*) { return 0; }
-const char* NoVideo(int, int, int) { return nullptr; }
 
 constexpr ExecutorHooks kDefaultHooks{
     RecordRace,  RecordHome,        SkirBlackResource, SkirBlackUnit, NoPurchase2,
     NoPurchase2, DeclineSale,       DeclinePactDialog,        ComputerAnswerToSale,
-    ComputerAnswerToPact, ComputerPactBroken, NoChat,      NoFilm,      NoVideo};
+    ComputerAnswerToPact, ComputerPactBroken, QueueAIChat, NoFilm,      PickMessageVideo};
 
 }  // namespace
 

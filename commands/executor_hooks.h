@@ -3,10 +3,10 @@
 // offers, the computer players' reaction to a broken pact, their chat ring and the talking-head
 // screen.
 //
-// The resource and mercenary purchases run the black market's executors. Until the other
-// screens and the computer players exist, each of the rest runs a default that keeps the game
-// going: a selection is recorded, a technology or territory purchase changes nothing, an offer is
-// declined, a reaction, chat line or film does nothing. The later work replaces an entry of
+// The resource and mercenary purchases run the black market's executors; the pact answers and
+// reactions, the chat ring and the film lookup are the computer players'. Until the other screens
+// exist, each of the rest runs a default that keeps the game going: a selection is recorded, a
+// technology or territory purchase changes nothing, an offer is declined, a film does nothing. The later work replaces an entry of
 // executorHooks; tests install their own and put the defaults back with ResetExecutorHooks.
 #pragma once
 #include <cstdint>

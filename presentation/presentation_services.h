@@ -45,6 +45,12 @@ extern int32_t loopVideos;
 void EmpireControlPhase();
 // Seats below numPlayers played by a human, here or at another machine.
 int CountHumanPlayers();
+// Seats that someone plays (a human or a computer) and that have finished this turn; an observer's
+// empty seat and a seat nobody took are never counted. In the scenario editor at least 1 once
+// seat 0 has finished.
+int PlayersFinished();
+// Seats below numPlayers that someone plays; in the scenario editor at least 1.
+int NumAlivePlayers();
 // Starts the turn clock.
 void StartAutoTimer(int seconds);
 // Starts the last-player clock when it is on and all live players but one have finished.

@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "ai/computer_events.h"
+#include "engine/game/computer_seats.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/headless_hooks.h"
 
 // The store (entries and their text pool) is complete; logging, eviction and the films come with
-// the event log itself: LogEvent and LogEventEx only reach the event hook for now.
+// the event log itself: LogEvent and LogEventEx reach the event hook and route other seats' events
+// to the computer players for now.
 
 EVENT_LOG eventLog[EVENT_LOG_SIZE];
 int32_t numEvents = 0;
@@ -58,14 +61,30 @@ const char* GetEventText(int index) {
 
 int EventTextBytesUsed() { return eventTextUsed; }
 
-int LogEvent(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
-  if (gameHooks.logEvent) gameHooks.logEvent(player, event, a, b, c, d, 0, 0);
+namespace {
+
+// What both entry points share. The log belongs to the human at this machine; every other seat's
+// event (a local seat that a computer plays included) goes to the computer players, which act on
+// it on the master only.
+int LogEventFor(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+                int culprit, int other) {
+  if (gameHooks.logEvent) gameHooks.logEvent(player, event, a, b, c, d, culprit, other);
+  if (!IsLocalHuman(player)) {
+    RouteComputerEvent(player, event, a, b, c, d, culprit, other);
+    return -1;
+  }
   return -1;
+}
+
+}  // namespace
+
+int LogEvent(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
+  return LogEventFor(player, event, a, b, c, d, 0, 0);
 }
 
 void LogEventEx(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                 int culprit, int other) {
-  if (gameHooks.logEvent) gameHooks.logEvent(player, event, a, b, c, d, culprit, other);
+  LogEventFor(player, event, a, b, c, d, culprit, other);
 }
 
 void TurnStartEventLog() {}

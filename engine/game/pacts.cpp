@@ -171,7 +171,7 @@ void CheckForBackstabs() {
       }
       const int32_t betrayed = PublicMask(i, j) ^ RealMask(i, j);
       if (betrayed == 0) continue;
-      LogEventEx(j, E_BACKSTAB, SeatRaceName(i), PactNameArg(betrayed), 0, 0, i, j);
+      LogEventEx(j, E_BACKSTAB, SeatRaceName(i), PactNameArg(betrayed), betrayed, 0, i, j);
       for (int seat = 0; seat < seats; ++seat) {
         if (!IsOtherComputerSeat(seat, i, j)) continue;
         LogEventEx(seat, E_BREAK_PACT, SeatRaceName(i), PactNameArg(betrayed), SeatRaceName(j), 0,

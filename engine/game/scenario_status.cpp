@@ -11,6 +11,7 @@
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"
+#include "engine/game/computer_seats.h"
 #include "engine/game/race_abilities.h"
 #include "engine/game/victory.h"
 #include "engine/state/globals.h"
@@ -263,7 +264,8 @@ void _Surrender(int who) {
 
 void TestHumanSurrender() {
   const int me = localHumanPlayer;
-  if (!IsSeat(me) || player[me].controller == CONTROLLER_EMPTY) return;
+  // Only a human is asked: not an observer's empty seat, nor a local seat a computer plays.
+  if (!IsSeat(me) || player[me].controller == CONTROLLER_EMPTY || PlayedByComputer(me)) return;
   const int home = player[me].homeTerritory;
   // A home number outside the planet (a damaged file) counts as no home.
   if (home < 1 || home > LastTerritoryNumber()) return;
@@ -333,7 +335,8 @@ int HumanOutputResearch() {
 
 void SelectHumanTech() {
   const int me = localHumanPlayer;
-  if (!IsSeat(me)) return;
+  // A local seat that a computer plays chooses its research through its own ministers.
+  if (!IsSeat(me) || PlayedByComputer(me)) return;
   PLAYER& p = player[me];
   const int project = p.curTechProject;
   if (project == 0 && !HumanOutputResearch()) return;

@@ -375,7 +375,8 @@ void VictoryDeterminationPhase() {
 
   const int local = localHumanPlayer;
   const bool localHasController = HasController(local);
-  const bool localWon = IsSeat(local) && winners[local] != 0;
+  // A local seat nobody plays (an observer) is told of no ending: it neither wins nor loses.
+  const bool localWon = localHasController && winners[local] != 0;
   if (numWinners == 1 || gameVictoryType == ALTAR_STRIFE) {
     gameWon = 1;
     if (!localWon && localHasController) {
@@ -400,10 +401,12 @@ void KillOffPlayer(int seat) {
   if (!HasController(seat)) return;
   const int local = localHumanPlayer;
   const int race = player[seat].race;
+  // The two campaign defeats end the game for the local seat: an observer is spared them.
+  const bool localPlays = HasController(local);
   if (IsFeatureOn(LOSE_IF_PLAYER_ELIMINATED) && IsRaceInFeature(LOSE_IF_PLAYER_ELIMINATED, race)) {
-    LogEvent(local, E_CHCHT_ELIMINATED_MAUG);
+    if (localPlays) LogEvent(local, E_CHCHT_ELIMINATED_MAUG);
   } else if (!HasPactBeenMade(race)) {
-    LogEvent(local, E_FAILED_ESTABLISH_PACT, SeatRaceArg(seat));
+    if (localPlays) LogEvent(local, E_FAILED_ESTABLISH_PACT, SeatRaceArg(seat));
   } else if (seat != local) {
     LogEventEx(local, E_OPP_CRUSHED, SeatRaceArg(seat), 0, 0, 0, seat, 0);
   } else {

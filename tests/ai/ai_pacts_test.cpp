@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_chat.h"
 #include "ai/ai_pacts.h"
 #include "ai/ai_services.h"
 #include "commands/capsule.h"
@@ -317,8 +318,8 @@ TEST_F(Pacts, ReactionsToOtherSeatsPacts) {
     ++chats;
     EXPECT_EQ(from, 1);
     EXPECT_EQ(toMask, 1 << 2);
-    EXPECT_EQ(type, -1);
-    EXPECT_EQ(d0, 9);
+    EXPECT_EQ(type, CHAT_SPECIAL_EVENT);
+    EXPECT_EQ(d0, AE_BREAK_ALLY);
   };
   gameVictoryType = CONQUEST;
   territories[2] = 5;

@@ -66,20 +66,34 @@ TEST(ComputerGame, ComputerTurnsComeFirstAndDrawOnlyOnTheLocalGenerator) {
   }
 }
 
+// The war masks as each seat's last turn set its ministers' priorities (after the steps that
+// come before it: the dead seats' wars ended, the task forces cleaned up).
+int32_t warsWhenPrioritiesWereSet[NUM_SEATS];
+void NoteWarsThenCleanUp(int p) {
+  DefaultQuorStepHooks().cleanUpTaskForces(p);
+  warsWhenPrioritiesWereSet[p] = atWarWith[p];
+}
+
 TEST(ComputerGame, ComputerPlayersChangeTheGameAsTheirTurnsSay) {
   TempFolder folder;
   ComputerGameOptions options;
   options.turns = 6;
   const ComputerGameRun idle = PlayComputerGame(options, folder.path());
-  options.runner = PlayComputerTurnPhase;
+  for (int32_t& w : warsWhenPrioritiesWereSet) w = -1;
+  options.runner = [] {
+    quorStepHooks.cleanUpTaskForces = NoteWarsThenCleanUp;  // the game's reset put it back
+    PlayComputerTurnPhase();
+  };
   const ComputerGameRun played = PlayComputerGame(options, folder.path());
+  quorStepHooks = DefaultQuorStepHooks();
   ASSERT_TRUE(ComputersSeated(played, kComputers));
   EXPECT_NE(SaveDifference(idle.saved, played.saved), "");
 
-  // A computer fights at most one seat, never itself. Short of any victory, the ministers hold
-  // the peace-time or the war-time priorities (set before the turn's war decisions, so a war
-  // started or ended in the last turn shows the other set); a race without the local-tax
-  // ability ends every turn at tax rate 5.
+  // A computer fights at most one seat, a seat somebody plays, never itself. Short of any
+  // victory, the ministers hold the peace-time priorities when the seat was at peace as its
+  // last turn set them, else the war-time ones (the turn's war decisions come later, so the war
+  // mask at the end may differ); a race without the local-tax ability ends every turn at tax
+  // rate 5.
   const int peace[TOTAL_MINISTERS] = {20, 10, 0, 30, 40, 50};
   const int war[TOTAL_MINISTERS] = {40, 50, 0, 30, 20, 10};
   int fixedRateSeats = 0;
@@ -88,13 +102,19 @@ TEST(ComputerGame, ComputerPlayersChangeTheGameAsTheirTurnsSay) {
     const int wars = atWarWith[p];
     EXPECT_EQ(wars & (wars - 1), 0) << "more than one war";
     EXPECT_EQ((wars >> p) & 1, 0) << "at war with itself";
-    bool isPeace = true, isWar = true;
+    for (int e = 0; e < NUM_SEATS; ++e) {
+      if ((wars >> e) & 1) {
+        EXPECT_NE(played.controllers[e], 0) << "at war with empty seat " << e;
+      }
+    }
+    const int32_t atPriorities = warsWhenPrioritiesWereSet[p];
+    ASSERT_GE(atPriorities, 0) << "the seat's turn never ran";
+    const int* expected = atPriorities == 0 ? peace : war;
     for (int m = 0; m < TOTAL_MINISTERS; ++m) {
       const int priority = player[p].ai.minister[m].priority;
-      isPeace = isPeace && priority == peace[m];
-      isWar = isWar && priority == war[m];
+      EXPECT_EQ(priority, expected[m])
+          << "minister " << m << (atPriorities != 0 ? " at war" : " at peace");
     }
-    EXPECT_TRUE(isPeace || isWar);
     const int rate = player[p].taxRate;
     if (SeatAbility(p, kLocalTaxAbilityRow) == 0) {
       ++fixedRateSeats;

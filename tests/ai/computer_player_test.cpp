@@ -558,9 +558,10 @@ class QuorTurn : public ComputerPlayer {
     quorStepHooks.proposeAIPacts = ProposePacts;
     quorStepHooks.analyzeWorld = CountAnalysis;
     quorStepHooks.tradeResources = CountTrade;
-    // The war decisions draw too; these tests count only the pact and trade draws.
+    // The war decisions and the brags draw too; these tests count only the pact and trade draws.
     quorStepHooks.considerEndWars = [](int) {};
     quorStepHooks.considerStartWars = [](int) {};
+    quorStepHooks.checkBrags = [](int, int) {};
     gameHooks.trace = [](const char* step) {
       if (std::strncmp(step, "Quor.", 5) == 0) events.emplace_back(step);
     };

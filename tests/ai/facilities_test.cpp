@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,14 +15,20 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
+#include "engine/economy/production.h"
+#include "engine/game/race_abilities.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "support/analysis_fixture.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
+#include "support/two_island_fixture.h"
 
 namespace {
 
@@ -400,6 +407,162 @@ TEST_F(FacilitiesTest, FoodShortfallFinishesAFarmUnderConstructionFirst) {
   EXPECT_EQ(WorkersOn(started, CONSTRUCTION), MaxLabor(started));
 }
 
+// A race whose seats care for culture, or -1 when no race does.
+int CultureRaceOrNone() {
+  for (int r = 0; r < NUM_PLAYABLE_RACES; ++r) {
+    if (RaceAbility(r, 27) != 0) return r;
+  }
+  return -1;
+}
+
+TEST_F(FacilitiesTest, LowMoraleGetsCultureInThatTerritoryOnly) {
+  Empire();
+  const int race = CultureRaceOrNone();
+  ASSERT_GE(race, 0);
+  player[kSeat].race = static_cast<int8_t>(race);
+  House(1);
+  House(2);
+  // Territory 1 already has a culture building; territory 2 has none. High taxes sour both.
+  Place(1, CULTURE1, 8);
+  player[kSeat].taxRate = 5;
+  const int before1 = CalcTerritoryMorale(T(1));
+  const int before2 = CalcTerritoryMorale(T(2));
+  ASSERT_LT(before2, 100) << "the fixture's people should be unhappy without culture";
+  const tagTer kept = *T(2);
+  CheckMorale(kSeat);
+  std::vector<tagBuilding*> centres = BuildingsOfType(kSeat, CULTURE1);
+  ASSERT_EQ(centres.size(), 2u);
+  (void)before1;
+  EXPECT_EQ(ByValue(centres[1]->tNum), 2);
+  EXPECT_EQ(ByValue(centres[1]->minister), LABOR_MIN);
+  EXPECT_GT(WorkersOn(centres[1], CONSTRUCTION), 0);
+  // The forecast put back what it wrote.
+  EXPECT_EQ(ByValue(T(2)->culture), ByValue(kept.culture));
+  EXPECT_EQ(ByValue(T(2)->research), ByValue(kept.research));
+
+  // A race without the culture ability is never checked.
+  ability[27][race] = 0;
+  EXPECT_EQ(FindNeedForCulture(kSeat, tLoop), nullptr);
+  EXPECT_EQ(ScriptNeedBuilding(kSeat, CLASS_CULTURE, CULTURE2), 0);
+  EXPECT_EQ(ScriptNeedBuilding(kSeat, CLASS_FARM, FARMBLDG1), 1);
+}
+
+TEST_F(FacilitiesTest, ProductionResultFillsTheBestFarmsUntilTheTargetOrTheFirstRefusal) {
+  World({{.terrain = 1, .owner = kSeat, .population = 1500, .morale = 100, .food = 2000}});
+  House(1);
+  tagBuilding* farm = Place(1, FARMBLDG1, 8);
+  const int start = CountTaskProduction(kSeat, GROW_FOOD);
+  EXPECT_EQ(start, 0);
+  // One worker's worth is reachable.
+  EXPECT_EQ(AchieveProductionResult(kSeat, GROW_FOOD, 1, 0, tLoop), 1);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
+  EXPECT_GT(CountTaskProduction(kSeat, GROW_FOOD), 0);
+  // Far beyond what the farm can give: it is filled and the search gives up.
+  EXPECT_EQ(AchieveProductionResult(kSeat, GROW_FOOD, 100000, 0, tLoop), 0);
+  EXPECT_EQ(TotalLabor(farm), MaxLabor(farm));
+  EXPECT_EQ(ByValue(farm->temp), 0);  // no mark left behind
+
+  // Nobody free at home and no budget to bring people: the first refused move ends it.
+  World({{.terrain = 1, .owner = kSeat, .population = 1500, .morale = 100, .food = 2000}});
+  farm = Place(1, FARMBLDG1, 8);
+  EXPECT_EQ(AchieveProductionResult(kSeat, GROW_FOOD, 5, 0, tLoop), 0);
+  EXPECT_EQ(TotalLabor(farm), 0);
+}
+
+TEST_F(FacilitiesTest, PriorityScriptAsksForAFarmWhenFoodCannotBeRaised) {
+  Empire();
+  House(1);
+  House(2);
+  for (int t = 1; t <= 2; ++t) SetStock(t, FOOD, 0);
+  AI_SCRIPT* item = PickPriorityScript(kSeat);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(ByValue(item->type), FARMBLDG1);
+  EXPECT_EQ(ByValue(item->minister), LABOR_MIN);
+  EXPECT_EQ(ByValue(item->num), 1);
+
+  // Fed and content: only a shipyard the government minister wants is asked for.
+  for (int t = 1; t <= 2; ++t) SetStock(t, FOOD, 10000);
+  EXPECT_EQ(PickPriorityScript(kSeat), nullptr);
+  MINISTER gov = player[kSeat].ai.minister[GOVERNMENT_MIN];
+  gov.nextBuilding = PORTBLDG1;
+  player[kSeat].ai.minister[GOVERNMENT_MIN] = gov;
+  item = PickPriorityScript(kSeat);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(ByValue(item->type), PORTBLDG1);
+  EXPECT_EQ(ByValue(item->minister), GOVERNMENT_MIN);
+}
+
+// --- forts and other queries ---------------------------------------------------------------------
+
+TEST_F(FacilitiesTest, SelfPreservationFortifiesUpToTheDefenceStyle) {
+  struct Row {
+    int style;
+    int forts;  // forts each territory ends with
+  };
+  const Row rows[] = {{MINIMAL_DEFENSE, 1}, {NORMAL_DEFENSE, 2}, {PARANOID_DEFENSE, 3}};
+  for (const Row& r : rows) {
+    Empire();
+    House(1);
+    House(2);
+    defenseStyle[kSeat] = r.style;
+    SelfPreservation(kSeat);
+    for (int t = 1; t <= 2; ++t) {
+      EXPECT_EQ(CountBuildings(T(t), CLASS_FORT), r.forts) << "style " << r.style << " in " << t;
+    }
+    EXPECT_EQ(CountBuildings(T(3), CLASS_FORT), 0);  // the rival's land is not ours to fortify
+    // Run again: the limit is already met.
+    SelfPreservation(kSeat);
+    EXPECT_EQ(CountBuildings(T(1), CLASS_FORT), r.forts);
+  }
+  // Too poor to pay: nothing is started.
+  Empire();
+  House(1);
+  SetCredits(kSeat, 0);
+  for (int m = 1; m < TOTAL_MATERIALS; ++m) SetStock(1, m, 0);
+  tagTer* site = nullptr;
+  int tile = -1;
+  EXPECT_EQ(FindBestConstructionSite(kSeat, FORTBLDG1, tLoop, &site, &tile), 1);
+  EXPECT_EQ(site, nullptr);
+  SelfPreservation(kSeat);
+  EXPECT_EQ(CountBuildings(T(1), CLASS_FORT), 0);
+}
+
+TEST_F(FacilitiesTest, BunkerSiteContinentsRegionsAndNavy) {
+  Empire();
+  // The bunker goes where the seat's strength most exceeds the enemy's, never where one stands
+  // or nobody lives.
+  T(1)->ai.fTotalStr = 500;
+  T(1)->ai.eMaxTotalStr = 100;
+  T(2)->ai.fTotalStr = 300;
+  T(2)->ai.eMaxTotalStr = 0;
+  EXPECT_EQ(FindBunkerSite(kSeat), T(1));
+  Place(1, BUNKER, 20);
+  EXPECT_EQ(FindBunkerSite(kSeat), T(2));
+  T(2)->population = 0;
+  EXPECT_EQ(FindBunkerSite(kSeat), nullptr);
+
+  PACKED_SET(continent[3].presence, kSeat, ON_CONTINENT);
+  PACKED_SET(continent[3].presence, kRival, HAVE_SHIP);
+  EXPECT_EQ(ShareContinent(kSeat, kRival), 0);
+  PACKED_SET(continent[3].presence, kRival, SETTLED_CONTINENT);
+  EXPECT_EQ(ShareContinent(kSeat, kRival), 1);
+  EXPECT_EQ(ShareContinent(kRival, kSeat), 1);
+
+  for (AI_REGION& r : region) r.owner = -1;
+  EXPECT_EQ(CheckExpansion(kSeat), 0);
+  region[4].owner = kSeat;
+  region[4].neuBorder = 0;
+  EXPECT_EQ(CheckExpansion(kSeat), 0);
+  region[4].neuBorder = 2;
+  EXPECT_EQ(CheckExpansion(kSeat), 1);
+
+  // Without a transport in any force the navy's technologies are wanted.
+  const int32_t* techs = CheckNavalNeed(kSeat);
+  ASSERT_EQ(techs, NavalTechs);
+  EXPECT_EQ(techs[0], FUSION_CANNON);
+  EXPECT_EQ(techs[6], 0);
+}
+
 // --- enemies -------------------------------------------------------------------------------------
 
 TEST_F(FacilitiesTest, EnemyRatingFollowsReachAndPresence) {
@@ -443,6 +606,28 @@ TEST_F(FacilitiesTest, EnemyRatingMarksReachableSeas) {
   RateEnemies(kSeat);
   EXPECT_EQ(enemyRate[kRival] & 2, 2);
   EXPECT_EQ(enemyTarg[kRival], 2);
+}
+
+TEST_F(FacilitiesTest, RouteLevelToASeatIsTheBestRouteToAnyOfItsTerritories) {
+  // Both hand-made planets: land, sea, allies, foreigners and an island nobody reaches.
+  for (void (*build)() : {BuildTwoIslandWorld, BuildAnalysisWorld}) {
+    build();
+    int seen[4] = {};
+    for (int tn = 1; tn <= LastTerritoryNumber(); ++tn) {
+      for (int p = 0; p < NUM_SEATS; ++p) {
+        int expected = 3;
+        for (int d = 1; d <= LastTerritoryNumber(); ++d) {
+          if (territory[d].owner == p && IsRealTerritory(territory[d])) {
+            expected = std::min(expected, FindTransportPath(T(tn), T(d), p));
+          }
+        }
+        EXPECT_EQ(FindPath(T(tn), p), expected) << "territory " << tn << " seat " << p;
+        ++seen[expected];
+      }
+    }
+    // The planets exercise every level.
+    for (int level = 0; level < 4; ++level) EXPECT_GT(seen[level], 0) << level;
+  }
 }
 
 TEST_F(FacilitiesTest, QuorEnemyTakesTheBestRatedLeastLikedSeatFromAnyStart) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "ai/ai_chat.h"
 #include "ai/ai_pacts.h"
 #include "ai/ai_services.h"
 #include "ai/world_analysis.h"
@@ -64,7 +65,6 @@ class FeelingsTest : public ::testing::Test {
 
 std::vector<FeelingsTest::Chat> FeelingsTest::chats;
 
-constexpr int kWar = 0, kPeace = 1, kMustAlly = 3;
 
 void SetMasks(int p, int q, int mask) {
   PACKED_SET(player[p].alliance, q, mask);
@@ -180,13 +180,18 @@ TEST_F(FeelingsTest, StartFromRaceTableAndSkill) {
   EXPECT_EQ(feelingsTowards[1][3], -20);
 }
 
-TEST_F(FeelingsTest, DecayMovesOneStepTowardStable) {
+TEST_F(FeelingsTest, TurnUpkeepDecaysFeelingsAndForgetsTheChats) {
   feelingsTowards[1][2] = 10;
   stableFeelings[1][2] = -5;
   feelingsTowards[2][1] = -3;
   stableFeelings[2][1] = 4;
   feelingsTowards[0][1] = 7;  // human seat: untouched
+  chatCount[1][0] = 3;
+  chatCount[6][6] = 1;
   ClearChangedAttitude();
+  for (int i = 0; i < NUM_SEATS; ++i) {
+    for (int j = 0; j < NUM_SEATS; ++j) EXPECT_EQ(chatCount[i][j], 0) << i << " " << j;
+  }
   EXPECT_EQ(feelingsTowards[1][2], 9);
   EXPECT_EQ(feelingsTowards[2][1], -2);
   EXPECT_EQ(feelingsTowards[0][1], 7);
@@ -240,8 +245,8 @@ TEST_F(FeelingsTest, AWarIsAnnouncedOnHalfTheDrawsAndPeaceAlways) {
     EXPECT_EQ(atWarWith[1], 1 << 2);
     EXPECT_EQ(Real(1, 2), 0) << "the pacts with the new enemy are broken";
     EXPECT_EQ(Real(2, 1), 0) << "openly, at this draw";
-    std::vector<Chat> expected = {{1, 1 << 3, -1, kPeace, 0}};
-    if (announce) expected.push_back({1, 1 << 2, -1, kWar, 2});
+    std::vector<Chat> expected = {{1, 1 << 3, -1, AE_PEACE, 0}};
+    if (announce) expected.push_back({1, 1 << 2, -1, AE_WAR, 2});
     EXPECT_EQ(chats, expected);
   }
 }
@@ -414,7 +419,7 @@ TEST_F(DesperateWars, CallsTheHumansToArmsAndDeclaresWar) {
   feelingsTowards[1][2] = -5;
   ASSERT_EQ(CheckDesperateWars(1), 1);
   const std::vector<Chat> expected = {
-      {1, 1 << 0, -1, kMustAlly, 3}, {1, 1 << 2, -1, kMustAlly, 3}};
+      {1, 1 << 0, -1, AE_MUST_ALLY, 3}, {1, 1 << 2, -1, AE_MUST_ALLY, 3}};
   ASSERT_GE(chats.size(), 2u);
   EXPECT_EQ(std::vector<Chat>(chats.begin(), chats.begin() + 2), expected);
   EXPECT_EQ(feelingsTowards[1][0], 20);

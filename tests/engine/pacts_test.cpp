@@ -238,6 +238,7 @@ TEST_F(Pacts, ComparisonTellsTheVictimAndBothSidesLoseTheBits) {
         told = &e;
         EXPECT_EQ(e.seat, c.victim);
         EXPECT_EQ(Text(e.b), "Victory");
+        EXPECT_EQ(e.c, VIC) << "the betrayed kinds ride in the third value for the reaction";
       } else {
         EXPECT_EQ(e.event, E_BREAK_PACT);
         EXPECT_NE(e.seat, c.betrayer);
