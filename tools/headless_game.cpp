@@ -16,6 +16,7 @@
 #include "ai/task_forces.h"
 #include "commands/command_layer.h"
 #include "commands/global_ids.h"
+#include "engine/game/computer_seats.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/random.h"
@@ -70,39 +71,6 @@ void CountAnswer(const _capsule& cap, int answer) {
   if (seat >= 0 && seat < NUM_SEATS) ++play->refused[seat];
 }
 
-bool HabitableHome(const tagTer& t) {
-  return IsRealTerritory(t) && t.baseTerrain != TERRAIN_SEA && t.baseTerrain != TERRAIN_WASTELAND &&
-         t.owner < 0;
-}
-
-// Computer seats' race and landing, by simple rules of our own: the first race no seat holds,
-// and homes spread evenly over the habitable territories in territory order.
-void StandInAutoSelectRace(int seat) {
-  for (int r = 0; r < NUM_PLAYABLE_RACES; ++r) {
-    const int race = (seat + r) % NUM_PLAYABLE_RACES;
-    bool taken = false;
-    for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
-      if (p != seat && player[p].race == race) taken = true;
-    }
-    if (!taken) {
-      player[seat].race = static_cast<int8_t>(race);
-      return;
-    }
-  }
-}
-
-void StandInAutoSelectHomeTerritories(int seats) {
-  std::vector<int> free;
-  for (int t = 1; t <= world.numTerritories; ++t) {
-    if (HabitableHome(territory[t])) free.push_back(t);
-  }
-  for (int p = 0; p < seats; ++p) {
-    const size_t count = free.size();
-    player[p].homeTerritory =
-        static_cast<int16_t>(count == 0 ? -1 : free[static_cast<size_t>(p) * count / static_cast<size_t>(seats)]);
-  }
-}
-
 void SetUpSeats() {
   const HeadlessOptions& o = *play->options;
   numPlayers = play->seats;
@@ -120,20 +88,24 @@ void SelectRaces() {
   for (int p = 0; p < play->seats && p < NUM_SEATS; ++p) {
     if (!(o.idleHuman && p == play->localSeat)) player[p].controller = CONTROLLER_FIRST_COMPUTER;
   }
+  // Each seat in turn, so that every later chooser sees the races taken before it.
   for (int p = 0; p < play->seats && p < NUM_SEATS; ++p) {
-    if (IsNoRace(player[p].race)) StandInAutoSelectRace(p);
+    if (IsNoRace(player[p].race)) player[p].race = static_cast<int8_t>(AutoSelectRace(p));
   }
   if (play->localSeat >= play->seats && play->localSeat < NUM_SEATS) {
     PLAYER& local = player[play->localSeat];
     local.controller = CONTROLLER_EMPTY;
     local.pNum = static_cast<int8_t>(play->localSeat);
-    StandInAutoSelectRace(play->localSeat);
+    local.race = static_cast<int8_t>(AutoSelectRace(play->localSeat));
   }
 }
 
 void SelectHomeTerritories() {
   map_ok = 1;
-  StandInAutoSelectHomeTerritories(play->seats);
+  // A seat that finds no land at all, even next to another seat, keeps no home and leaves the
+  // game at its first victory check.
+  int adjacent = 0;
+  for (int p = 0; p < play->seats && p < NUM_SEATS; ++p) AutoLandSeat(p, &adjacent);
   // The game places computers only on the empty seats after the first; these seats were made
   // computers here, so they are set up here, once they have landed.
   for (int p = 0; p < play->seats && p < NUM_SEATS; ++p) {
