@@ -393,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessSweep, ::testing::ValuesIn(Seeds(13,
 
 // --- growth and strength ------------------------------------------------------------------------
 
-// By turn 20 every computer seat has taken land beyond its home.
+// By turn 20 every computer seat has taken land beyond its home. Switched off while some seats on
+// crowded planets never take a second territory (seeds 101 and 112); run it with
+// --gtest_also_run_disabled_tests.
 class HeadlessGrowth : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(HeadlessGrowth, DISABLED_EverySeatHoldsTwoTerritoriesByTurnTwenty) {
@@ -415,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessGrowth, ::testing::ValuesIn(Seeds(10
 // human left early by surrendering counts for the computers).
 class HeadlessStrength : public ::testing::TestWithParam<int> {};
 
-TEST_P(HeadlessStrength, DISABLED_ComputersOutscoreAnIdleHuman) {
+TEST_P(HeadlessStrength, ComputersOutscoreAnIdleHuman) {
   int won = 0;
   std::string lost;
   for (uint32_t seed = 201; seed <= 210; ++seed) {
