@@ -356,7 +356,8 @@ std::vector<SeatRow> CollectSeatRows(int turn) {
     for (int i = 1; i < TECHNOLOGY_COUNT; ++i) {
       row.technologies += ((technology[i].whoKnows >> p) & 1) != 0 ? 1 : 0;
     }
-    row.score = static_cast<int>(std::min<uint32_t>(ScoreArray[p].iScore, 0x7fffffffu));
+    const uint32_t score = ScoreArray[p].iScore;  // a packed field: read by value
+    row.score = static_cast<int>(std::min<uint32_t>(score, 0x7fffffffu));
     row.wars = CountBits(atWarWith[p]);
     for (int slot = 0; slot < TASK_FORCES_PER_SEAT; ++slot) {
       row.forces += taskForce[p][slot].goal != NO_TF_GOAL ? 1 : 0;

@@ -218,6 +218,9 @@ HeadlessOptions Game(int computers, int size, int turns, uint32_t seed) {
   return o;
 }
 
+// A seat's controller, read by value out of its packed record.
+int Controller(int seat) { return player[seat].controller; }
+
 // The rows of one turn, by seat.
 std::map<int, SeatRow> RowsOf(const HeadlessResult& r, int turn) {
   std::map<int, SeatRow> rows;
@@ -242,7 +245,7 @@ TEST(HeadlessGame, WatchingSeatSitsPastTheComputers) {
     EXPECT_EQ(localHumanPlayer, 3);
     EXPECT_EQ(gameMaster, 3);
     EXPECT_EQ(numPlayers, 3);
-    EXPECT_EQ(player[3].controller, CONTROLLER_EMPTY);
+    EXPECT_EQ(Controller(3), CONTROLLER_EMPTY);
     EXPECT_FALSE(IsNoRace(player[3].race)) << "the log picks films by the local race";
     for (int p = 0; p < 3; ++p) controllersSeen.push_back(player[p].controller);
   };
@@ -267,9 +270,9 @@ TEST(HeadlessGame, IdleHumanEndsEveryTurnBesideTheComputers) {
   int ended = 0;
   o.afterTurn = [&](int) {
     EXPECT_EQ(localHumanPlayer, 0);
-    EXPECT_EQ(player[0].controller, CONTROLLER_LOCAL_HUMAN);
-    EXPECT_EQ(player[1].controller, CONTROLLER_FIRST_COMPUTER);
-    EXPECT_EQ(player[2].controller, CONTROLLER_FIRST_COMPUTER);
+    EXPECT_EQ(Controller(0), CONTROLLER_LOCAL_HUMAN);
+    EXPECT_EQ(Controller(1), CONTROLLER_FIRST_COMPUTER);
+    EXPECT_EQ(Controller(2), CONTROLLER_FIRST_COMPUTER);
     ++ended;
   };
   const HeadlessResult r = PlayHeadlessGame(o);
