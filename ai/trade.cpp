@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ai/ai_pacts.h"
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
 #include "ai/feelings.h"
@@ -55,13 +56,7 @@ int Credits(int p) { return PACKED_GET(player[p].materials, CREDITS); }
 // Territories that changed hands since it was linked are left out.
 int RingOf(int p, tagTer** out) {
   if (lastPlayerLinked != p || lastTurnLinked != gameTurn) LinkMyTerritories(&player[p], tLoop);
-  tagTer* listed[TER_LINK_NODES];
-  const int n = RingTerritories(tLoop, tLoopLength, listed, TER_LINK_NODES);
-  int kept = 0;
-  for (int i = 0; i < n; ++i) {
-    if (listed[i]->owner == p) out[kept++] = listed[i];
-  }
-  return kept;
+  return OwnRingTerritories(p, out);
 }
 
 // A territory p trades from: any, unless p's race needs a culture building there.
@@ -92,13 +87,6 @@ tagTer* FindBuyer(int p, const tagTer* src) {
     }
   }
   return best;
-}
-
-// The answer to p's open offer. In a local game it is already in negStatus when the offer
-// returns; otherwise it comes with a command received later.
-NEG_STATUS AnswerTo(int p) {
-  const NEG_STATUS answer = negStatus[p];
-  return answer == PROPOSE_NEG ? NO_NEG : answer;
 }
 
 }  // namespace
@@ -197,7 +185,7 @@ int SellToOpponent(int p, int mat, int amount) {
 
   SendSetNegStatus(p, PROPOSE_NEG);
   SendOfferSale(src, dst, mat, amount, price);
-  const NEG_STATUS answer = AnswerTo(p);
+  const NEG_STATUS answer = WaitForAnswer(p, buyer);
 
   // The answer may have run other seats' trade code, and commands received meanwhile may have
   // moved land and stocks: the supply is p's again and the sale is checked afresh.
@@ -205,7 +193,8 @@ int SellToOpponent(int p, int mat, int amount) {
   int sold = 0;
   if (answer == ACCEPT_NEG) {
     const int left = std::min(amount, Stock(src, mat));
-    if (gameOver == 0 && src->owner == p && dst->owner == buyer && left > 0) {
+    if (gameOver == 0 && HasController(buyer) && src->owner == p && dst->owner == buyer &&
+        left > 0) {
       sold = SendSellMaterials(src, dst, mat, left, price) != 0;
       InitBuySell(p);
     }

@@ -10,6 +10,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
+#include "commands/capsule.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
 #include "engine/economy/black_market.h"
@@ -21,8 +22,12 @@
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "support/fake_transport.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
+#include "support/local_draws.h"
+#include "support/net_world_fixture.h"
+#include "support/no_answer_endings.h"
 #include "support/production_fixture.h"
 
 namespace {
@@ -30,28 +35,6 @@ namespace {
 constexpr int kSeat = 1;   // the computer that trades
 constexpr int kOther = 2;  // another computer
 constexpr int kCultureRow = 27;
-
-// Seeds the local generator so that its next draws, taken % 100, are exactly values (-1: any).
-void NextDraws(const std::vector<int>& values) {
-  for (uint32_t seed = 0;; ++seed) {
-    LocalSrand(seed);
-    bool all = true;
-    for (int v : values) all = all && (v < 0 || LocalRand() % 100 == v);
-    if (all) {
-      LocalSrand(seed);
-      return;
-    }
-  }
-}
-
-// The chance in percent behind a single-draw decision: the lowest draw that decide refuses.
-int ChanceOf(const std::function<int()>& decide) {
-  for (int d = 0; d < 100; ++d) {
-    NextDraws({d});
-    if (decide() == 0) return d;
-  }
-  return 100;
-}
 
 void SetCulture(int t, int count) { PACKED_SET(territory[t].ai.nBuildings, CLASS_CULTURE, count); }
 
@@ -92,26 +75,14 @@ class Trade : public ::testing::Test {
   }
   void TearDown() override { ResetExecutorHooks(); }
 
-  // A seed whose first draw keeps the surplus for the black market (& 7 not 0).
+  // The first draw keeps the surplus for the black market (& 7 not 0).
   static void NoOfferFirst() {
-    for (uint32_t seed = 0;; ++seed) {
-      LocalSrand(seed);
-      if ((LocalRand() & 7) != 0) {
-        LocalSrand(seed);
-        return;
-      }
-    }
+    SeedWhere([] { return (LocalRand() & 7) != 0; });
   }
-  // A seed whose first draw offers the surplus to a seat first and whose next draw, % 100, is
-  // answer (the buyer's decision in a local game).
+  // The first draw offers the surplus to a seat first and the next, % 100, is answer (the
+  // buyer's decision in a local game).
   static void OfferFirst(int answer) {
-    for (uint32_t seed = 0;; ++seed) {
-      LocalSrand(seed);
-      if ((LocalRand() & 7) == 0 && LocalRand() % 100 == answer) {
-        LocalSrand(seed);
-        return;
-      }
-    }
+    SeedWhere([answer] { return (LocalRand() & 7) == 0 && LocalRand() % 100 == answer; });
   }
 };
 
@@ -465,14 +436,10 @@ TEST_F(Trade, FeelingsAfterAnAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     feelingsTowards[kSeat][kOther] = 0;
-    for (uint32_t seed = 0;; ++seed) {
-      LocalSrand(seed);
-      if (LocalRand() % 100 == c.draws[0] &&
-          (c.draws.size() < 2 || (LocalRand() & 1) == c.draws[1])) {
-        LocalSrand(seed);
-        break;
-      }
-    }
+    SeedWhere([&c] {
+      return LocalRand() % 100 == c.draws[0] &&
+             (c.draws.size() < 2 || (LocalRand() & 1) == c.draws[1]);
+    });
     EXPECT_EQ(ComputerAnswerToSale(&territory[4], &territory[1], FOOD, 10, c.price), c.accepted);
     EXPECT_EQ(feelingsTowards[kSeat][kOther], c.feeling);
   }
@@ -524,3 +491,72 @@ TEST_F(Trade, TheSaleOfferCommandAsksTheComputerBuyer) {
 }
 
 }  // namespace
+
+// --- the wait in a network game ------------------------------------------------------------------
+
+namespace sale_wait {
+
+constexpr int kSetNegStatus = 40;
+constexpr int kStandardChat = 14;
+constexpr int kSeller = 2;    // a computer on the master's machine, holding territory 5
+constexpr int kBuyer = 1;     // a human at another machine, holding territory 2 (with housing)
+constexpr int kSource = 5;
+
+// Seat 0 is the master here. Seat 2 likes seat 1 and dislikes seat 0, so its offer goes to
+// seat 1. The transport must be installed between BuildNetWorld and JoinAndOffer.
+void JoinAndOffer() {
+  JoinNetGame(0);
+  playerRefs[kBuyer] = SeatPeer(kBuyer);
+  player[kSeller].controller = CONTROLLER_FIRST_COMPUTER;
+  territory[kSource].owner = kSeller;
+  PACKED_SET(territory[kSource].materials, ENDURIUM, 700);
+  feelingsTowards[kSeller][kBuyer] = 40;
+  feelingsTowards[kSeller][0] = -50;
+}
+
+int Endurium(int t) { return PACKED_GET(territory[t].materials, ENDURIUM); }
+
+TEST(SaleWait, TheRemoteAnswerEndsTheWait) {
+  BuildNetWorld();
+  FakeTransport fake(true);
+  JoinAndOffer();
+  const int before = Endurium(2);
+  fake.AwaitSend();
+  fake.AwaitSend();
+  fake.QueueGeneric(SeatPeer(kBuyer), false, kSetNegStatus,
+                    C_GENERIC{kBuyer, kSeller, ACCEPT_NEG, 0, 0, 0});
+  int sold = -1;
+  EXPECT_NO_THROW(sold = SellToOpponent(kSeller, ENDURIUM, 20));
+  EXPECT_EQ(sold, 1);
+  EXPECT_EQ(Endurium(kSource), 680);
+  EXPECT_EQ(Endurium(2), before + 20);
+  EXPECT_EQ(negStatus[kSeller], NO_NEG);
+  EXPECT_EQ(feelingsTowards[kSeller][kBuyer], 44);
+  ResetExecutorHooks();
+}
+
+// Whatever a command received during the wait does to the game, the wait ends without an answer
+// once none can come, and nothing is sold.
+TEST(SaleWait, EndsWithoutAnAnswerWhenNoneCanCome) {
+  for (const NoAnswerEnding& ending : kNoAnswerEndings) {
+    SCOPED_TRACE(ending.name);
+    BuildNetWorld();
+    FakeTransport fake(true);
+    JoinAndOffer();
+    const int before = Endurium(2);
+    EndOnChat(ending, kBuyer);
+    fake.AwaitSend();
+    fake.AwaitSend();
+    fake.QueueGeneric(SeatPeer(kBuyer), false, kStandardChat, C_GENERIC{1, 1, 0, 0, 0, 0});
+    int sold = -1;
+    EXPECT_NO_THROW(sold = SellToOpponent(kSeller, ENDURIUM, 20));
+    EXPECT_EQ(sold, 0);
+    EXPECT_EQ(Endurium(kSource), 700);
+    EXPECT_EQ(Endurium(2), before);
+    EXPECT_EQ(negStatus[kSeller], NO_NEG);
+    EXPECT_EQ(feelingsTowards[kSeller][kBuyer], 36);
+    ResetExecutorHooks();
+  }
+}
+
+}  // namespace sale_wait
