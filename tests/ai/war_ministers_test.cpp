@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -496,6 +497,29 @@ TEST_F(WarMinisters, TargetsWithinReach) {
     EXPECT_EQ(sea == nullptr ? 0 : sea->tNum, c.sea);
   }
   EXPECT_EQ(GetTarget(kSeat, kAnalysisAlly, 1), nullptr) << "the ally's land lies beyond reach";
+
+  // Equal scores in the same level: the lower-numbered territory keeps the target, at level 1
+  // and at level 2 alike.
+  territory[3].ai.eMaxTotalStr = 0;
+  territory[kAnalysisIsland].ai.eMaxTotalStr = 0;
+  const int score3 = ScoreTerritory(&territory[3], NEED_SPACE, kSeat);
+  const int scoreIsland = ScoreTerritory(&territory[kAnalysisIsland], NEED_SPACE, kSeat);
+  (score3 > scoreIsland ? territory[3] : territory[kAnalysisIsland]).ai.eMaxTotalStr =
+      std::abs(score3 - scoreIsland);
+  ASSERT_EQ(ScoreTerritory(&territory[3], NEED_SPACE, kSeat),
+            ScoreTerritory(&territory[kAnalysisIsland], NEED_SPACE, kSeat));
+  for (const int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    territory[3].ai.distToMe = static_cast<int16_t>(level);
+    territory[kAnalysisIsland].ai.distToMe = static_cast<int16_t>(level);
+    const tagTer* tied = GetTarget(kSeat, kEnemy, 1);
+    EXPECT_EQ(tied == nullptr ? 0 : tied->tNum, 3);
+  }
+  // One point less for territory 3 and the island is the target.
+  territory[3].ai.eMaxTotalStr = territory[3].ai.eMaxTotalStr + 1;
+  const tagTer* better = GetTarget(kSeat, kEnemy, 1);
+  EXPECT_EQ(better == nullptr ? 0 : better->tNum, kAnalysisIsland);
+
   EXPECT_EQ(GetTarget(kSeat, -1, 1), nullptr);
   EXPECT_EQ(GetTarget(kSeat, NUM_SEATS, 1), nullptr);
 }
