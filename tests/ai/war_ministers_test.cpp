@@ -330,6 +330,36 @@ TEST_F(WarMinisters, MinesAndSeaManipulators) {
             (Lines{"LAND_DEFEND 2 -1 20", "LAND_MINE 2 -1 100", "SEA_DEFEND 4 -1 20"}));
 }
 
+// A platform takes two sea manipulators at most: with two Weather Control Stations standing,
+// the Tidal Vortex Generator it still lacks is not ordered; with one it is.
+TEST_F(WarMinisters, TwoSeaManipulatorsFillAPlatform) {
+  tagTer& sea = territory[kAnalysisSea];
+  sea.owner = kSeat;
+  sea.population = 10;
+  Learn(kSeat, VORTEX_EMITTERS);
+  struct Case {
+    int stations;
+    Lines jobs;
+  };
+  const Case cases[] = {
+      {1, {"CREATE_BLDG defence 20 43 4 1"}},
+      {2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stations);
+    CleanUpJobs();
+    ClearBuildingRecords();
+    ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_PLATFORM, 14), nullptr);
+    for (int i = 0; i < c.stations; ++i) {
+      ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_WCS_BLDG, 1 + i), nullptr);
+    }
+    Analyse();
+    ASSERT_EQ(BestSeaManip(kSeat, &sea), SEA_TVG_BLDG);
+    QueueSeaManip(kSeat);
+    EXPECT_EQ(Jobs(kSeat), c.jobs);
+  }
+}
+
 // --- harbours ------------------------------------------------------------------------------------
 
 // Territory 3, with a shipyard, taken over by the seat: its harbour opens on sea 4.
