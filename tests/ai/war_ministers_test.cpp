@@ -433,6 +433,29 @@ TEST_F(WarMinisters, AtPeaceOnlyCreditsReserveBuildingsAndResearch) {
   EXPECT_EQ(CountJobs(nullptr), 0);
 }
 
+// War buildings need more than 100 people for each job place: a factory's 8 places want 801.
+TEST_F(WarMinisters, WarBuildingsWaitForPeopleToSpare) {
+  ASSERT_NE(PlaceAnalysisBuilding(1, FACTORY1, 0), nullptr);
+  territory[2].population = 0;
+  Analyse();
+  ASSERT_EQ(CountJobs(&territory[1]), 8);
+  struct Case {
+    int people;
+    Lines jobs;
+  };
+  const Case cases[] = {
+      {800, {}},
+      {801, {"CREATE_BLDG war -1000 14 1 14", "CREATE_BLDG war -1000 35 1 18"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.people);
+    CleanUpJobs();
+    territory[1].population = static_cast<int16_t>(c.people);
+    QueueWarBuildings(kSeat);
+    EXPECT_EQ(Jobs(kSeat), c.jobs);
+  }
+}
+
 // At war: an attack force on the enemy's best land within reach, amphibious until p has settled
 // that continent; hunters once p can find hidden units.
 TEST_F(WarMinisters, AtWarAttackForces) {
