@@ -338,4 +338,21 @@ TEST(BlackMarketNetwork, ASlaveFedTheMastersCommandsReachesTheMastersPurchase) {
   }
 }
 
+// A purchase the master refuses (the buyer cannot pay) hands out no identifier and is passed on
+// to no machine, so the slaves' counters stay level with the master's.
+TEST(BlackMarketNetwork, ARefusedPurchaseIsNeitherNumberedNorPassedOn) {
+  SetUpNetPurchase();
+  SetCredits(0, 49);
+  FakeTransport fake(true);
+  JoinNetGame(0);
+  playerRefs[1] = SeatPeer(1);
+  playerRefs[2] = SeatPeer(2);
+  const uint32_t counter = curGlobalID;
+  EXPECT_EQ(SendBlackUnit(&player[0], kNetRow, 1), 0);
+  EXPECT_EQ(curGlobalID, counter);
+  EXPECT_EQ(Credits(0), 49);
+  EXPECT_EQ(Bought(0), 0);
+  for (const int code : fake.SentCodes()) EXPECT_NE(code, 44) << "the refusal was reflected";
+}
+
 }  // namespace
