@@ -895,11 +895,12 @@ int IsCriticalBldgJob(int p, tagJob* job) {
     case CLASS_CULTURE: {
       tagTer* t = TerritoryOf(b);
       if (t == nullptr) return 0;
-      return t->morale + CountPotentialProduction(p, t, CULTURE_PEOPLE) +
-                         CountTaskProduction(p, CULTURE_PEOPLE) <
-                     100
-                 ? 1
-                 : 0;
+      int full = 0;  // t's culture with every place filled
+      EachBuilding(t, [&](tagBuilding* c) {
+        if (Finished(c) && SwitchedOn(c)) full += TaskOutput(p, t, c, CULTURE_PEOPLE, 1);
+        return true;
+      });
+      return t->morale + full < 100 ? 1 : 0;
     }
     default:
       return 0;

@@ -183,7 +183,9 @@ bool ThreatensToWin(int p, int s) {
 }
 
 // A seat p has no victory pact with that is about to win.
-bool IsDesperateLeader(int p, int s) { return !HasPactType(p, s, kPactVictory) && ThreatensToWin(p, s); }
+bool IsDesperateLeader(int p, int s) {
+  return !HasPactType(p, s, kPactVictory) && ThreatensToWin(p, s);
+}
 
 int FindDesperateLeader(int p) {
   for (int s = 0; s < NUM_SEATS; ++s)

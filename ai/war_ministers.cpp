@@ -25,9 +25,15 @@
 #include "engine/world/map.h"
 
 const TECHNOLOGY_LIST defenseTechPreference[] = {
-    FLAK,          TARGETTING_COMPUTERS,         PROXIMITY_DETECTORS,
-    ENERGY_DEFENSE, ORBITAL_SURVEILLANCE_SYSTEMS, ANTI_MATTER_DEFENSE,
-    ADVANCED_STRUCTURES, VORTEX_EMITTERS,         ELECTROSTATIC_GENERATORS,
+    FLAK,
+    TARGETTING_COMPUTERS,
+    PROXIMITY_DETECTORS,
+    ENERGY_DEFENSE,
+    ORBITAL_SURVEILLANCE_SYSTEMS,
+    ANTI_MATTER_DEFENSE,
+    ADVANCED_STRUCTURES,
+    VORTEX_EMITTERS,
+    ELECTROSTATIC_GENERATORS,
     NO_TECH,
 };
 
@@ -61,17 +67,6 @@ int Priority(int p, MINISTERS minister) { return player[p].ai.minister[minister]
 bool IsOcean(const tagTer& t) { return IsSeaTerritory(t); }
 
 int FortsCounted(const tagTer* t) { return PACKED_GET(t->ai.nBuildings, CLASS_FORT); }
-
-// The territories of the ring the turn linked for p that p still holds.
-int OwnRing(int p, tagTer** out) {
-  tagTer* ring[TER_LINK_NODES];
-  const int n = RingTerritories(tLoop, tLoopLength, ring, TER_LINK_NODES);
-  int count = 0;
-  for (int i = 0; i < n; ++i) {
-    if (ring[i] != nullptr && ring[i]->owner == p) out[count++] = ring[i];
-  }
-  return count;
-}
 
 // p's presence on t's continent; none for a territory outside every continent record.
 int PresenceOn(int p, const tagTer* t) {
@@ -211,7 +206,7 @@ void DefendHarbor(int p, tagTer* t) {
 void DefendTerritories(int p) {
   if (!IsSeatNumber(p)) return;
   tagTer* ring[TER_LINK_NODES];
-  const int count = OwnRing(p, ring);
+  const int count = OwnRingTerritories(p, ring);
   const int priority = Priority(p, DEFENSE_MIN);
   const bool fortsAllowed = IsAirBuildingExcluded(FORTBLDG4) == 0;
   const bool cultureRace = SeatAbility(p, kCultureAbilityRow) != 0;
@@ -242,7 +237,7 @@ void DefendTerritories(int p) {
 void QueueSeaManip(int p) {
   if (!IsSeatNumber(p)) return;
   tagTer* ring[TER_LINK_NODES];
-  const int count = OwnRing(p, ring);
+  const int count = OwnRingTerritories(p, ring);
   for (int i = 0; i < count; ++i) {
     tagTer* t = ring[i];
     const int type = BestSeaManip(p, t);
@@ -358,7 +353,7 @@ int CountJobs(const tagTer* t) {
 void QueueWarBuildings(int p) {
   if (!IsSeatNumber(p)) return;
   tagTer* ring[TER_LINK_NODES];
-  const int count = OwnRing(p, ring);
+  const int count = OwnRingTerritories(p, ring);
   for (int i = 0; i < count; ++i) {
     tagTer* t = ring[i];
     if (CountJobs(t) * 100 >= t->population) continue;

@@ -24,6 +24,7 @@
 #include "support/fake_transport.h"
 #include "support/game_state_reset.h"
 #include "support/local_draws.h"
+#include "support/pact_masks.h"
 #include "support/net_world_fixture.h"
 
 namespace {
@@ -50,14 +51,6 @@ class Pacts : public ::testing::Test {
   void TearDown() override { ResetExecutorHooks(); }
 };
 
-void SetMasks(int p, int q, int mask) {
-  PACKED_SET(player[p].alliance, q, mask);
-  PACKED_SET(player[q].alliance, p, mask);
-  PACKED_SET(player[p].pubAlliance, q, mask);
-  PACKED_SET(player[q].pubAlliance, p, mask);
-}
-int Real(int p, int q) { return PACKED_GET(player[p].alliance, q); }
-int Public(int p, int q) { return PACKED_GET(player[p].pubAlliance, q); }
 
 TEST_F(Pacts, MakeChanceAddsKindsHeldPactsPartnersStandingAndFeeling) {
   struct Case {

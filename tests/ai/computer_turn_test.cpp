@@ -281,21 +281,31 @@ struct RoutedEvents {
 };
 RoutedEvents routedEvents;
 
-TEST(ComputerEventsInAGame, EveryEventOfARulePhaseArrivesInTheNextEmpirePhase) {
+// A small game of three computer seats whose turns the game's own phase plays; install runs once,
+// after the computers' first turns (the game's start resets every hook before).
+ComputerGameRun PlaySmallComputerGame(uint32_t seed, int turns,
+                                      const std::function<void()>& install) {
   TempFolder folder;
-  routedEvents = RoutedEvents{};
-  delivered.clear();
-  steps.clear();
   ComputerGameOptions options;
-  options.seed = 11;
+  options.seed = seed;
   options.computers = 3;
-  options.turns = 12;
+  options.turns = turns;
   options.size = WT_SMALL;
   options.throughTurnPhase = true;
   bool installed = false;
-  options.afterComputers = [&installed] {
+  options.afterComputers = [&installed, &install] {
     if (installed) return;
     installed = true;
+    install();
+  };
+  return PlayComputerGame(options, folder.path());
+}
+
+TEST(ComputerEventsInAGame, EveryEventOfARulePhaseArrivesInTheNextEmpirePhase) {
+  routedEvents = RoutedEvents{};
+  delivered.clear();
+  steps.clear();
+  const ComputerGameRun run = PlaySmallComputerGame(11, 12, [] {
     computerEventSink = Sink;
     gameHooks.logEvent = [previous = gameHooks.logEvent](int seat, int event, intptr_t a,
                                                          intptr_t b, intptr_t c, intptr_t d,
@@ -307,8 +317,7 @@ TEST(ComputerEventsInAGame, EveryEventOfARulePhaseArrivesInTheNextEmpirePhase) {
         if (!inEmpireControlPhase) ++routedEvents.loggedOutside;
       }
     };
-  };
-  const ComputerGameRun run = PlayComputerGame(options, folder.path());
+  });
   ASSERT_TRUE(ComputersSeated(run, 3));
   EXPECT_GT(routedEvents.loggedOutside, 0) << "the rule phases logged nothing for the computers";
   // Everything logged reached a hook or still waits for the next phase; all of it inside a phase.
@@ -448,45 +457,34 @@ void CheckTurn(const std::vector<Call>& turn, int index) {
 }
 
 TEST(QuorWithItsRealSteps, EveryTurnOfAGameFollowsTheDocumentedOrderAndDraws) {
-  TempFolder folder;
   calls.clear();
-  ComputerGameOptions options;
-  options.seed = 7;
-  options.computers = 3;
-  options.turns = 10;
-  options.size = WT_SMALL;
-  options.throughTurnPhase = true;
-  std::vector<std::pair<int, std::vector<Call>>> turns;  // index, its calls
-  bool installed = false;
-  options.afterComputers = [&] {
-    if (installed) return;
-    installed = true;
+  const ComputerGameRun run = PlaySmallComputerGame(7, 10, [] {
     real = DefaultQuorStepHooks();
     quorStepHooks = RecordingHooks();
     gameHooks.trace = [previous = gameHooks.trace](const char* step) {
       if (previous) previous(step);
       if (std::strncmp(step, "Quor.", 5) == 0) Enter(step).localAfter = LocalRandState();
     };
-  };
-  // Cut the calls into turns: each computer turn starts with the runner's analysis of the seat.
-  const ComputerGameRun run = PlayComputerGame(options, folder.path());
+  });
   ASSERT_TRUE(ComputersSeated(run, 3));
+  // Cut the calls into turns: each computer turn starts with the runner's analysis of the seat.
+  std::vector<std::vector<Call>> turns;
   std::vector<Call> current;
   for (const Call& c : calls) {
     if (c.name == "AnalyzeWorld" && !current.empty() && current.back().name == "CheckBrags") {
-      turns.emplace_back(0, current);
+      turns.push_back(current);
       current.clear();
     }
     current.push_back(c);
   }
-  if (!current.empty()) turns.emplace_back(0, current);
+  if (!current.empty()) turns.push_back(current);
   // Turns 2 to 10 (and the computer turns of the phase after the last) of three seats.
   EXPECT_GE(turns.size(), 27u);
   int draws = 0;
   for (size_t i = 0; i < turns.size(); ++i) {
-    CheckTurn(turns[i].second, static_cast<int>(i));
+    CheckTurn(turns[i], static_cast<int>(i));
     if (HasFatalFailure()) return;
-    for (const Call& c : turns[i].second) {
+    for (const Call& c : turns[i]) {
       if (c.name == "CheckDesperateWars" && c.result == 0) ++draws;
     }
   }

@@ -563,6 +563,35 @@ TEST_F(FacilitiesTest, BunkerSiteContinentsRegionsAndNavy) {
   EXPECT_EQ(techs[6], 0);
 }
 
+TEST_F(FacilitiesTest, CultureSiteIsCriticalOnlyWhileFullCultureLeavesMoraleShort) {
+  Empire();
+  House(1);
+  Place(1, CULTURE1, 14, 50);  // the site the job builds
+  tagJob job{};
+  job.jobType = BUILD_BLDG;
+  job.data[0] = 1;
+  job.data[1] = 14;
+  T(1)->morale = 40;
+  EXPECT_EQ(IsCriticalBldgJob(kSeat, &job), 1);
+  T(1)->morale = 100;
+  EXPECT_EQ(IsCriticalBldgJob(kSeat, &job), 0);
+  // A finished centre whose full output lifts morale to 100 makes the new one not critical.
+  tagBuilding* centre = Place(1, CULTURE1, 8);
+  int full[5] = {};
+  BuildingProduction(&player[kSeat], T(1), centre->position, full, 1);
+  T(1)->morale = static_cast<int8_t>(100 - full[SlotOf(centre, CULTURE_PEOPLE)]);
+  ASSERT_LT(T(1)->morale, 100);
+  EXPECT_EQ(IsCriticalBldgJob(kSeat, &job), 0);
+  T(1)->morale = static_cast<int8_t>(T(1)->morale - 1);
+  EXPECT_EQ(IsCriticalBldgJob(kSeat, &job), 1);
+  // Another kind of job, or a tile without a building, is never critical.
+  job.jobType = CREATE_BLDG;
+  EXPECT_EQ(IsCriticalBldgJob(kSeat, &job), 0);
+  job.jobType = BUILD_BLDG;
+  job.data[1] = 30;
+  EXPECT_EQ(IsCriticalBldgJob(kSeat, &job), 0);
+}
+
 // --- enemies -------------------------------------------------------------------------------------
 
 TEST_F(FacilitiesTest, EnemyRatingFollowsReachAndPresence) {

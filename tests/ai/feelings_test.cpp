@@ -22,6 +22,7 @@
 #include "engine/state/packed_arrays.h"
 #include "support/game_state_reset.h"
 #include "support/local_draws.h"
+#include "support/pact_masks.h"
 
 namespace {
 
@@ -65,14 +66,6 @@ class FeelingsTest : public ::testing::Test {
 
 std::vector<FeelingsTest::Chat> FeelingsTest::chats;
 
-
-void SetMasks(int p, int q, int mask) {
-  PACKED_SET(player[p].alliance, q, mask);
-  PACKED_SET(player[q].alliance, p, mask);
-  PACKED_SET(player[p].pubAlliance, q, mask);
-  PACKED_SET(player[q].pubAlliance, p, mask);
-}
-int Real(int p, int q) { return PACKED_GET(player[p].alliance, q); }
 
 TEST_F(FeelingsTest, ChangesClampAndHalveTowardZero) {
   feelingsTowards[1][2] = 48;
@@ -240,7 +233,10 @@ TEST_F(FeelingsTest, AWarIsAnnouncedOnHalfTheDrawsAndPeaceAlways) {
     SetMasks(1, 2, 12);
     feelingsTowards[1][2] = -20;
     chats.clear();
-    SeedWhere([&] { return LocalRand() % 100 >= 40 && ((LocalRand() & 1) == 0) == (announce == 1); });
+    SeedWhere([&] {
+      const bool openBreak = LocalRand() % 100 >= 40;
+      return openBreak && ((LocalRand() & 1) == 0) == (announce == 1);
+    });
     ASSERT_EQ(StartWar(1, 2), 1);
     EXPECT_EQ(atWarWith[1], 1 << 2);
     EXPECT_EQ(Real(1, 2), 0) << "the pacts with the new enemy are broken";
