@@ -366,7 +366,7 @@ int SendBlackResource(PLAYER* p, int type, int amount, int destTerr) {
 
 int SendBlackUnit(PLAYER* p, int which, int destTerr) {
   if (p == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackUnit(p, which, destTerr);
+  if (!NetworkGameStarted()) return _SkirBlackUnit(p, which, destTerr, 0);
   return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_UNIT, which, destTerr, 0, 0, 0);
 }
 
@@ -390,7 +390,10 @@ int NetBlackResource(_capsule* cap) {
 
 int NetBlackUnit(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);
-  return _SkirBlackUnit(&player[g.dPlayerNum], g.dItem, g.dData1);
+  // The master wrote the mercenary's identifier into D2; every machine creates it with that one.
+  if (_SkirBlackUnit(&player[g.dPlayerNum], g.dItem, g.dData1, g.dData2) == 0) return 0;
+  KeepCounterUpTo(g.dData2);
+  return 1;
 }
 
 int NetBlackTech(_capsule* cap) {
