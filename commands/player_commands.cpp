@@ -7,6 +7,7 @@
 #include "commands/command_table.h"
 #include "commands/executor_hooks.h"
 #include "commands/network_services.h"
+#include "engine/game/computer_seats.h"
 #include "engine/game/pacts.h"
 #include "engine/game/scenario_status.h"
 #include "engine/state/globals.h"
@@ -113,10 +114,11 @@ int OfferOutcome(int seller, int answer) {
   return 0;
 }
 
-// Whether a received chat goes into this machine's ring: not the machine's own line (its ring
-// has it already), nor a computer's on the master, where the computer players queued it.
+// Whether a received chat goes into this machine's ring: not the line of this machine's human
+// (its ring has it already), nor a computer's on the master, where the computer players queued
+// it. A local seat that a computer plays is a computer's like any other.
 bool LogsChatFrom(int from) {
-  if (from == localHumanPlayer) return false;
+  if (IsLocalHuman(from)) return false;
   return !(IsGameMaster() && IsComputerSeat(from));
 }
 

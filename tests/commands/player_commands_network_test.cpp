@@ -348,6 +348,34 @@ TEST_F(PlayerNetworkTest, AComputersChatIsReflectedButNotQueuedAgainOnTheMaster)
   EXPECT_EQ(calls, (Calls{"LogAIChat(2,3,31,1,0,0,0)", "LogAIChat(2,3,-1,10,5,6,0)"}));
 }
 
+// A local seat that a computer plays is no human of this machine: the master's computer player
+// speaks for it, so its lines arrive like any other computer's and are queued here.
+TEST_F(PlayerNetworkTest, ASlaveQueuesTheLinesOfItsSeatWhenAComputerPlaysIt) {
+  // The master's computer player speaks for seat 1.
+  FakeTransport master(true);
+  JoinAs(0, master);
+  player[1].controller = CONTROLLER_FIRST_COMPUTER;
+  EXPECT_EQ(SendStandardChat(1, 5, 31, 2), 1);
+  EXPECT_EQ(SendCustomChat(1, 5, "hello"), 1);
+  ASSERT_EQ(master.SentCodes(), (std::vector<int>{14, 15}));
+
+  for (const bool computer : {true, false}) {
+    SCOPED_TRACE(computer ? "seat 1 played by a computer" : "seat 1 played by its human");
+    SetUpThreeSeats();
+    FakeTransport slave(false);
+    JoinAs(1, slave);
+    if (computer) player[1].controller = CONTROLLER_FIRST_COMPUTER;
+    slave.QueueCapsule(kMasterPeer, master.SentCapsule(0));
+    slave.QueueCapsule(kMasterPeer, master.SentCapsule(1));
+    EXPECT_EQ(RetrieveNetCapsule(), 1);
+    EXPECT_EQ(RetrieveNetCapsule(), 1);
+    // A human's own lines are in its ring already; a computer's come only from the master.
+    EXPECT_EQ(calls, computer ? (Calls{"LogAIChat(1,5,31,2,0,0,0)",
+                                       "LogAIChat(1,5,-2,\"hello\",0,0,0)"})
+                              : Calls{});
+  }
+}
+
 TEST_F(PlayerNetworkTest, ALostSessionSurrendersTheMastersSeat) {
   std::vector<std::string> boxes;
   gameHooks.userMessage = [&](const char* title, const char* text, int style, int) {
