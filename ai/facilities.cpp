@@ -337,7 +337,7 @@ void CountMinisterBuildings(int p, int minister,
       const int last = LastTerritoryNumber();
       for (int n = 1; n <= last && ports < MAX_TERRITORY_NUMBER; ++n) {
         tagTer* s = &territory[n];
-        if (s->baseTerrain != 0 || !IsRealTerritory(*s) || TerritoriesAreAdjacent(t, s) == 0) continue;
+        if (!IsSeaTerritory(*s) || !IsRealTerritory(*s) || TerritoriesAreAdjacent(t, s) == 0) continue;
         if (std::find(portBuildTerr, portBuildTerr + ports, n) == portBuildTerr + ports) {
           portBuildTerr[ports++] = n;
         }
@@ -1130,7 +1130,7 @@ void RateEnemy(int p, int e) {
   EachOwnTerritory(e, [&](tagTer* t) {
     const int level = FindPath(t, p);
     int value = 0;
-    if (t->baseTerrain == 0) {
+    if (IsSeaTerritory(*t)) {
       if (level <= 1) value = 2;
     } else {
       const int c = static_cast<uint8_t>(t->continent);
