@@ -325,6 +325,7 @@ void ClearComputerPlayerState() {
   ClearAIChatState();
   inEmpireControlPhase = 0;
   computerEventSink = nullptr;
+  ClearFacilitiesState();
 }
 
 // --- set-up --------------------------------------------------------------------------------------
