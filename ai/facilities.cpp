@@ -805,7 +805,8 @@ void MakeUpShortfall(int p, tagTer* t, int gap, BUILDING_TASKS task, BUILDINGS t
       MaxOutLabor(n, CONSTRUCTION);
     }
   }
-  AssignTaskLabor(p, t, task, gap, 10000, 0);
+  // Idle workers first; only when none could be placed may people be brought in for it.
+  if (AssignTaskLabor(p, t, task, gap, 10000, 0) == 0) AssignTaskLabor(p, t, task, gap, 10000, 10000);
 }
 
 }  // namespace

@@ -414,6 +414,25 @@ TEST_F(FacilitiesTest, FoodShortfallFinishesAFarmUnderConstructionFirst) {
   EXPECT_EQ(WorkersOn(started, CONSTRUCTION), MaxLabor(started));
 }
 
+TEST_F(FacilitiesTest, ShortfallBringsPeopleWhenTheFarmsTerritoryHasNoneIdle) {
+  // The farm stands where nobody lives yet; the seat's people are next door.
+  World({{.terrain = 1, .owner = kSeat, .population = 0, .morale = 100},
+         {.terrain = 1, .owner = kSeat, .population = 1500, .morale = 100}});
+  House(1);
+  House(2);
+  tagBuilding* farm = Place(1, FARMBLDG1, 8);
+  ASSERT_EQ(CountHousingLabor(T(1)), 0);
+  PLAYER_STATS stats{};
+  stats.materials[FOOD] = 99;  // a gap the farm's free places cover
+  reserve[CREDITS] = 100;      // bringing people is paid for from the reserve
+  ASSERT_GE(CountPotentialEmpireProduction(kSeat, GROW_FOOD), 1);
+  CheckCriticalResource(kSeat, stats, FOOD, GROW_FOOD, FARMBLDG1, LABOR_MIN, 100);
+  EXPECT_EQ(ByValue(T(1)->population), 100);
+  EXPECT_EQ(ByValue(T(2)->population), 1400);
+  EXPECT_GE(WorkersOn(farm, GROW_FOOD), 1);
+  EXPECT_EQ(BuildingsOfType(kSeat, FARMBLDG1).size(), 1u);
+}
+
 // A race whose seats care for culture, or -1 when no race does.
 int CultureRaceOrNone() {
   for (int r = 0; r < NUM_PLAYABLE_RACES; ++r) {
