@@ -22,6 +22,8 @@
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 
+int32_t jobPassCapHits = 0;
+
 namespace {
 
 bool SeatInRange(int p) { return p >= 0 && p < NUM_SEATS; }
@@ -213,6 +215,7 @@ void ServiceAllJobs(int p) {
   long services = 0;
   for (tagJob* job = GetBestJob(p); job != nullptr; job = GetBestJob(p)) {
     if (services >= cap) {
+      ++jobPassCapHits;
       // The pass has run far past anything real progress needs: the rest waits for next turn.
       ForEachJob(p, [](tagJob* j) {
         j->blocked = 1;

@@ -21,6 +21,8 @@ inline constexpr int URGENT_JOB_PRIORITY = 5001;
 // would otherwise keep the pass going for ever.
 inline constexpr int JOB_SERVICE_BASE_CAP = 10000;
 inline constexpr int JOB_SERVICES_PER_JOB = 20;
+// Passes that ran into that cap since the program started (a diagnostic; never saved).
+extern int32_t jobPassCapHits;
 
 // --- list operations ------------------------------------------------------------------------
 // Links job directly after seat p's head node. 0 for a null job or a seat out of range.

@@ -20,6 +20,7 @@
 #include "engine/world/planet_choice.h"
 #include "platform/messages.h"
 #include "tests/support/game_script.h"
+#include "tools/headless_game.h"
 
 namespace {
 
@@ -117,12 +118,7 @@ std::vector<double> PlayAndMeasure(GameSize* size) {
     start = Clock::now();
   };
 
-  sessionDone = 0;
-  gameOver = 0;
-  curGlobalID = 0;
-  MySrand(kSeed);
-  LocalSrand(kSeed);
-  RunSession();
+  RunHeadlessSession(kSeed, kSeed);
   gameHooks = GameHooks{};
   return seconds;
 }

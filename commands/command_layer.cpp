@@ -25,6 +25,7 @@ int inDispatchMessage = 0;
 NEG_STATUS negStatus[7] = {};
 NetPeer playerRefs[7] = {};
 CommandListener commandListener = nullptr;
+CommandAnswerListener commandAnswerListener = nullptr;
 
 namespace {
 
@@ -199,6 +200,7 @@ void Answer(_capsule* cap, int code, int resultWord) {
   }
   cmdAckState = code == CMD_ACK ? CMD_ACK_ACCEPTED : CMD_ACK_REFUSED;
   lastAckCap = answer;
+  if (commandAnswerListener != nullptr) commandAnswerListener(*cap, cmdAckState);
 }
 
 // A wait ends without its answer only when the network game or the whole game has ended.

@@ -104,6 +104,10 @@ void EmptySendQueue();
 // listens. Tests install one to see what a seat ordered.
 using CommandListener = void (*)(const _capsule& cap);
 extern CommandListener commandListener;
+// Told of every answer this machine records for a command built here (answer CMD_ACK_ACCEPTED or
+// CMD_ACK_REFUSED), with the command's capsule. Null, as the program starts: nobody listens.
+using CommandAnswerListener = void (*)(const _capsule& cap, int answer);
+extern CommandAnswerListener commandAnswerListener;
 // Tells the listener of a generic command with these words, as Broadcast packs them.
 void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4);
 

@@ -25,8 +25,8 @@ struct HeadlessOptions {
   // Every chat the computers queued is played before the turn phase drops the ring.
   bool drainChats = false;
   std::string csvPath;         // one row per seat and turn; empty: none written
-  std::string savePath;        // the saved game after saveTurn; empty: none written
-  int saveTurn = 0;            // 0: after the last turn
+  std::string savePath;        // the saved game as turn saveTurn begins; empty: none written
+  int saveTurn = 0;            // 0: the last turn
   // Called after each turn's checks with the turn just played; tests look at the game there.
   std::function<void(int turn)> afterTurn;
 };
@@ -48,7 +48,7 @@ struct SeatRow {
 
 struct TurnTiming {
   int turn = 0;
-  double totalMs = 0;     // the whole turn, every phase
+  double totalMs = 0;     // the whole turn, every phase (processor time of the game thread)
   double computerMs = 0;  // of which the computer seats' turns
 };
 
@@ -64,15 +64,20 @@ struct HeadlessResult {
   bool won = false;                 // the game ended on a victory
   bool passCapHit = false;          // a job pass ran into its service cap
   int localSeat = -1;               // localHumanPlayer in the game played
+  int chatsPlayed = 0;              // chat lines played by the drain (drainChats)
   std::vector<std::string> broken;  // every broken invariant, "turn T seat S: what"
   std::vector<SeatRow> rows;        // per turn, per played seat
   std::vector<TurnTiming> timings;
-  std::vector<uint8_t> saved;       // the saved game written at saveTurn, if any
+  std::vector<uint8_t> saved;       // the saved game written as saveTurn began, if any
 };
 
 // Plays one game to the end. Resets the game state first; leaves the records as the last turn
 // left them.
 HeadlessResult PlayHeadlessGame(const HeadlessOptions& options);
+
+// Runs a fresh session with the hooks installed: no game over, identifiers from the start, the
+// synchronised generator seeded with gameSeed and the machine-local one with computerSeed.
+void RunHeadlessSession(uint32_t gameSeed, uint32_t computerSeed);
 
 // The computer players' invariants over every computer seat now: task forces sound, feelings in
 // range, at most one war bit per pair, jobs bounded. One line per fault, empty when sound.
@@ -99,6 +104,7 @@ const char* HeadlessUsage();
 // The saved game of the game now, written through a file in folder (which must exist); empty on
 // failure.
 std::vector<uint8_t> HeadlessSavedGame(const std::string& folder);
-// Reads a saved game written by HeadlessSavedGame back into the records; false on failure.
+// Loads a saved game as the game installs one it is sent (every seat keeps its controller);
+// false when it cannot be read.
 bool LoadHeadlessSavedGame(const std::string& path);
 

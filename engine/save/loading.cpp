@@ -78,10 +78,9 @@ void RebuildPlanet() {
     return;
   }
   RealizeWorldPalette();
-  // Bits 0..3 and 16..31 describe the picture and the session, not the saved game.
-  constexpr uint32_t kKeptBits = 0x0000FFF0u;
   for (int t = 1; t <= LastTerritoryNumber(); ++t) {
-    territory[t].flags = static_cast<int32_t>(static_cast<uint32_t>(territory[t].flags) & kKeptBits);
+    territory[t].flags =
+        static_cast<int32_t>(static_cast<uint32_t>(territory[t].flags) & TER_FLAGS_LOADED);
   }
   SetupGameVariables();
 }

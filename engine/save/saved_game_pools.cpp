@@ -446,6 +446,7 @@ uint32_t TilePositionOf(TileRef r) {
 // The file image of territory number i, with its references as numbers.
 void EncodeTerritory(int i, uint8_t* out) {
   tagTer copy = territory[i];
+  copy.flags = static_cast<int32_t>(static_cast<uint32_t>(copy.flags) & TER_FLAGS_SAVED);
   copy.defenders.value = IdOfArmy(copy.defenders);
   copy.invaders.value = IdOfArmy(copy.invaders);
   for (int k = 0; k < MAX_TILES_PER_TERRITORY; ++k) {

@@ -19,6 +19,13 @@ inline constexpr int32_t TER_FLAG_TREASURE = 0x10;     // treasure or artifact s
 inline constexpr int32_t TER_FLAG_PLAGUE = 0x20;
 inline constexpr int32_t TER_FLAG_CROP_PLAGUE = 0x40;  // this turn
 inline constexpr int32_t TER_FLAG_NOT_REAL = 0x100;
+// The reach searches' marks, one bit per seat from 0x2000 up: scratch, rebuilt as a turn begins.
+inline constexpr uint32_t TER_FLAGS_REACH_MARKS = 0x000FE000u;
+// The bits a loaded game keeps; bits 0..3 and 16..31 describe the picture and the session.
+inline constexpr uint32_t TER_FLAGS_LOADED = 0x0000FFF0u;
+// The bits a saved game holds: what a loaded game keeps, less the reach marks, so that a game
+// saved, loaded and saved again gives the same file.
+inline constexpr uint32_t TER_FLAGS_SAVED = TER_FLAGS_LOADED & ~TER_FLAGS_REACH_MARKS;
 
 inline constexpr int TERRITORY_SAVED_SIZE = 2482;
 inline constexpr int TERRITORY_EXTRA = 298;

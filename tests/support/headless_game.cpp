@@ -7,14 +7,9 @@
 #include "platform/messages.h"
 #include "support/game_script.h"
 #include "support/scripted_front_end.h"
+#include "tools/headless_game.h"
 
 void PlayGeneratedGame(const GeneratedGame& game, ScriptedFrontEnd& fe) {
-  sessionDone = 0;
-  gameOver = 0;
-  // Identifiers run on from one game to the next within a program; start where a fresh one does.
-  curGlobalID = 0;
-  MySrand(game.seed);
-  LocalSrand(game.seed);
   fe.QueueGameOptions(1, [game] {
     numPlayers = game.seats;
     SetStandardPlanet(game.size);
@@ -25,7 +20,7 @@ void PlayGeneratedGame(const GeneratedGame& game, ScriptedFrontEnd& fe) {
     if (each) each();
     if (gameTurn == last) plat::PostQuitMessage(0);
   };
-  RunSession();
+  RunHeadlessSession(game.seed, game.seed);
 }
 
 void PlayScriptedGame(uint32_t seed, int seats, int turns) {

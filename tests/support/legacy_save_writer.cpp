@@ -297,6 +297,7 @@ void WriteTerritories(Bytes& out, const LegacySaveOptions& o, LegacySaveLayout& 
   for (int n = 1; n <= world.numTerritories && n <= MAX_TERRITORY_NUMBER; ++n) {
     const tagTer& t = territory[n];
     tagTer copy = t;
+    copy.flags = static_cast<int32_t>(static_cast<uint32_t>(t.flags) & TER_FLAGS_SAVED);
     copy.defenders = ArmyRef{ArmyId(t.defenders)};
     copy.invaders = ArmyRef{ArmyId(t.invaders)};
     TileRef tiles[MAX_TILES_PER_TERRITORY];

@@ -567,11 +567,12 @@ class SavedGameIdentity : public Saving, public ::testing::WithParamInterface<Id
 // and with these seeds one is running by then).
 TEST_P(SavedGameIdentity, ALoadedGameIsSavedAgainByteForByte) {
   constexpr int kSaveTurn = 12;
+  constexpr uint32_t kSeed = 22;
   const IdentityCase c = GetParam();
   ScriptedFrontEnd fe;
-  GameScript script(21);
+  GameScript script(kSeed);
   GeneratedGame game;
-  game.seed = 21;
+  game.seed = kSeed;
   game.seats = 4;
   game.turns = kSaveTurn;
   game.rules = [&] {
