@@ -327,6 +327,7 @@ void ClearComputerPlayerState() {
   ClearAIChatState();
   inEmpireControlPhase = 0;
   computerEventSink = nullptr;
+  ClearFacilitiesState();
 }
 
 // --- set-up --------------------------------------------------------------------------------------
