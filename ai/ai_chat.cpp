@@ -11,6 +11,7 @@
 #include "commands/executor_hooks.h"
 #include "commands/player_commands.h"
 #include "engine/economy/building_tables.h"
+#include "engine/game/computer_seats.h"
 #include "engine/game/pacts.h"
 #include "engine/game/random.h"
 #include "engine/state/enums.h"
@@ -302,7 +303,7 @@ void QueueAIChat(int from, int toMask, int type, intptr_t d0, int d1, int d2, in
   const AI_CHAT queued = entry;
   aiChatTail = Advance(aiChatTail);
 
-  const bool own = from == localHumanPlayer || (IsGameMaster() && IsComputerSeat(from));
+  const bool own = IsLocalHuman(from) || (IsGameMaster() && IsComputerSeat(from));
   if (!own) return;
   if (type == CHAT_SPECIAL_EVENT) {
     SendAISpecialEvent(from, toMask, queued.data[0], d1, d2);

@@ -1,9 +1,10 @@
 #include "ai/computer_events.h"
 
+#include <vector>
+
 #include "ai/computer_player.h"
 #include "commands/command_layer.h"
 #include "engine/game/computer_seats.h"
-#include "engine/game/debug_aids.h"
 #include "engine/state/globals.h"
 
 int32_t inEmpireControlPhase = 0;
@@ -11,11 +12,12 @@ AiEventHandler computerEventSink = nullptr;
 
 namespace {
 
-// A ring of waiting events: `waiting` of them from `first` on.
-QueuedComputerEvent eventQueue[COMPUTER_EVENT_QUEUE_SIZE];
-int first = 0;
-int waiting = 0;
-int refused = 0;
+// The waiting events from `first` on, in the order logged. A turn's rules log at most a few
+// hundred of them for the computer seats, but the queue grows rather than lose one.
+std::vector<QueuedComputerEvent> eventQueue;
+size_t first = 0;
+
+int Waiting() { return static_cast<int>(eventQueue.size() - first); }
 
 void Deliver(const QueuedComputerEvent& e) {
   // The seat may have changed hands since the event was logged (a drop-out, a hand-over).
@@ -47,40 +49,37 @@ void RouteComputerEvent(int playerNum, int event, intptr_t a, intptr_t b, intptr
     Deliver(e);
     return;
   }
-  if (waiting == COMPUTER_EVENT_QUEUE_SIZE) {
-    ++refused;
-    DebugMessageF("Computer event %d for player %d dropped: the event queue is full.", event,
-                  playerNum);
-    return;
+  // Storage already handed out is reused once everything before it was played.
+  if (first != 0 && first == eventQueue.size()) {
+    eventQueue.clear();
+    first = 0;
   }
-  eventQueue[(first + waiting) % COMPUTER_EVENT_QUEUE_SIZE] = e;
-  ++waiting;
+  eventQueue.push_back(e);
 }
 
 void HandleQueuedComputerEvents() {
   // Only the events waiting now: one that a reaction queues (outside the phase) waits for the
-  // next call, so reactions that answer each other cannot keep this loop going.
-  for (int n = waiting; n > 0 && waiting > 0; --n) {
+  // next call, so reactions that answer each other cannot keep this loop going. A reaction may
+  // add to the queue while it is played, so each event is copied out before it is delivered.
+  for (int n = Waiting(); n > 0 && Waiting() > 0; --n) {
     const QueuedComputerEvent e = eventQueue[first];
-    eventQueue[first] = QueuedComputerEvent{};
-    first = (first + 1) % COMPUTER_EVENT_QUEUE_SIZE;
-    --waiting;
+    ++first;
     Deliver(e);
+  }
+  if (first == eventQueue.size()) {
+    eventQueue.clear();
+    first = 0;
   }
 }
 
 void ClearComputerEventQueue() {
-  for (QueuedComputerEvent& e : eventQueue) e = QueuedComputerEvent{};
+  eventQueue.clear();
   first = 0;
-  waiting = 0;
-  refused = 0;
 }
 
-int QueuedComputerEventCount() { return waiting; }
-
-int DroppedComputerEventCount() { return refused; }
+int QueuedComputerEventCount() { return Waiting(); }
 
 QueuedComputerEvent QueuedComputerEventAt(int i) {
-  if (i < 0 || i >= waiting) return QueuedComputerEvent{};
-  return eventQueue[(first + i) % COMPUTER_EVENT_QUEUE_SIZE];
+  if (i < 0 || i >= Waiting()) return QueuedComputerEvent{};
+  return eventQueue[first + static_cast<size_t>(i)];
 }

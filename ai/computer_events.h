@@ -8,11 +8,6 @@
 
 #include "engine/state/ai_records.h"
 
-// Events that can wait between two empire-control phases. A full queue refuses the newest event
-// (it is counted and reported to the debug sink): the reactions are the computer's feelings and
-// talk, never a rule, so a lost one changes nothing other machines rely on.
-inline constexpr int COMPUTER_EVENT_QUEUE_SIZE = 1024;
-
 // One waiting event: the hook's arguments.
 struct QueuedComputerEvent {
   int32_t player;
@@ -37,10 +32,9 @@ void RouteComputerEvent(int player, int event, intptr_t a, intptr_t b, intptr_t 
 // Plays the waiting events to their seats' hooks in the order they were logged and empties the
 // queue. An event whose seat is no longer a computer seat is dropped.
 void HandleQueuedComputerEvents();
-// Empties the queue and its refusal count (a new game, a loaded game).
+// Empties the queue (a new game, a loaded game).
 void ClearComputerEventQueue();
-// Events waiting, and events refused by a full queue since the last clear.
+// Events waiting. The queue grows as far as a turn's rules need: no event is refused.
 int QueuedComputerEventCount();
-int DroppedComputerEventCount();
 // Waiting event i in logging order (0 = oldest); a zeroed event for an index out of range.
 QueuedComputerEvent QueuedComputerEventAt(int i);

@@ -303,6 +303,8 @@ void ClearSeatMemories() {
   std::memset(atWarWith, 0, sizeof atWarWith);
   std::memset(feelingsTowards, 0, sizeof feelingsTowards);
   std::memset(stableFeelings, 0, sizeof stableFeelings);
+  // Not saved: a loaded game starts with no offers remembered.
+  std::memset(lastProposal, 0, sizeof lastProposal);
   std::memset(AIRandomness, 0, sizeof AIRandomness);
   std::memset(defenseStyle, 0, sizeof defenseStyle);
   ClearComputerEventQueue();
@@ -325,6 +327,7 @@ void ClearComputerPlayerState() {
   ClearAIChatState();
   inEmpireControlPhase = 0;
   computerEventSink = nullptr;
+  ClearFacilitiesState();
 }
 
 // --- set-up --------------------------------------------------------------------------------------

@@ -40,28 +40,29 @@ int32_t portBuildTerr[MAX_TERRITORY_NUMBER + 1] = {};
 const int32_t NavalTechs[7] = {FUSION_CANNON,       SHOCKWAVE_PROJECTOR, FLAK, ZERO_FRICTION_HULLS,
                                UNDERWATER_TRACKING, IONIC_WEAPONS,       0};
 
-// The opening: food first, then metal and power for the first factory, land from the second
-// turn on, research once the basics stand. Each turn's pages end with BOOK_END_TURN; after the
-// last page the ministers take over.
+// The opening, from the landing: the first turn has no workers yet (the landing's people are
+// housed at the end of it), so it only starts the farm and sets the tax; the builders follow
+// once there are people to move. Then metal, land, power, the factory and research. Each
+// turn's pages end with BOOK_END_TURN; after the last page the ministers take over.
 const BOOK_PAGE myBook[BOOK_PAGES] = {
-    // turn 0: a farm, its builders, a moderate tax
+    // first turn: a farm and a moderate tax
     {BOOK_BUILD, FARMBLDG1, {LABOR_MIN, 0}},
-    {BOOK_PLACE_WORKERS, FARMBLDG1, {2, CONSTRUCTION}},
     {BOOK_TAX_RATE, NO_BUILDING, {3}},
     {BOOK_END_TURN, NO_BUILDING, {}},
-    // turn 1: a mine and a power plant
+    // second turn: builders for the farm, a mine with its builder
+    {BOOK_PLACE_WORKERS, FARMBLDG1, {2, CONSTRUCTION}},
     {BOOK_BUILD, MINEBLDG1, {ECONOMIC_MIN, 0}},
-    {BOOK_PLACE_WORKERS, MINEBLDG1, {2, CONSTRUCTION}},
+    {BOOK_PLACE_WORKERS, MINEBLDG1, {1, CONSTRUCTION}},
+    {BOOK_END_TURN, NO_BUILDING, {}},
+    // third turn: look for land, start the power plant
+    {BOOK_REQUEST_TER, NO_BUILDING, {WAR_MIN, NEED_SPACE}},
     {BOOK_BUILD, POWER1, {ECONOMIC_MIN, 0}},
     {BOOK_END_TURN, NO_BUILDING, {}},
-    // turn 2: look for land, start on the factory
-    {BOOK_REQUEST_TER, NO_BUILDING, {WAR_MIN, NEED_SPACE}},
+    // fourth turn: builders for the plant, then the factory and research; the ministers go on
+    {BOOK_PLACE_WORKERS, POWER1, {1, CONSTRUCTION}},
     {BOOK_BUILD, FACTORY1, {WAR_MIN, 0}},
-    {BOOK_PLACE_WORKERS, FACTORY1, {1, CONSTRUCTION}},
-    {BOOK_END_TURN, NO_BUILDING, {}},
-    // turn 3: research, then the ministers run the seat
     {BOOK_BUILD, RESEARCH1, {TECH_MIN, 0}},
-    {BOOK_PLACE_WORKERS, RESEARCH1, {1, CONSTRUCTION}},
+    {BOOK_END_TURN, NO_BUILDING, {}},
 };
 
 namespace {
@@ -337,7 +338,7 @@ void CountMinisterBuildings(int p, int minister,
       const int last = LastTerritoryNumber();
       for (int n = 1; n <= last && ports < MAX_TERRITORY_NUMBER; ++n) {
         tagTer* s = &territory[n];
-        if (s->baseTerrain != 0 || !IsRealTerritory(*s) || TerritoriesAreAdjacent(t, s) == 0) continue;
+        if (!IsSeaTerritory(*s) || !IsRealTerritory(*s) || TerritoriesAreAdjacent(t, s) == 0) continue;
         if (std::find(portBuildTerr, portBuildTerr + ports, n) == portBuildTerr + ports) {
           portBuildTerr[ports++] = n;
         }
@@ -804,7 +805,8 @@ void MakeUpShortfall(int p, tagTer* t, int gap, BUILDING_TASKS task, BUILDINGS t
       MaxOutLabor(n, CONSTRUCTION);
     }
   }
-  AssignTaskLabor(p, t, task, gap, 10000, 0);
+  // Idle workers first; only when none could be placed may people be brought in for it.
+  if (AssignTaskLabor(p, t, task, gap, 10000, 0) == 0) AssignTaskLabor(p, t, task, gap, 10000, 10000);
 }
 
 }  // namespace
@@ -1130,7 +1132,7 @@ void RateEnemy(int p, int e) {
   EachOwnTerritory(e, [&](tagTer* t) {
     const int level = FindPath(t, p);
     int value = 0;
-    if (t->baseTerrain == 0) {
+    if (IsSeaTerritory(*t)) {
       if (level <= 1) value = 2;
     } else {
       const int c = static_cast<uint8_t>(t->continent);

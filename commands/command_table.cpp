@@ -36,7 +36,10 @@ constexpr int kPactNonAggression = 0x1;
 constexpr int kPactMilitary = 0x2;
 constexpr int kPactVictory = 0x10;
 
-constexpr int kCreateUnitCode = 73;  // the one creation that makes a unit, not a building
+// The creations that make a unit (the unit-creation and mercenary commands); the rest make
+// buildings.
+constexpr int kCreateUnitCode = 73;
+constexpr int kBlackUnitCode = 44;
 constexpr uint16_t kNoWord = 0xFFFF;  // "none" in a word that otherwise names a tile or record
 constexpr int kTextEnd = 63;          // the text's last byte in capData (capsule offset 85)
 
@@ -105,7 +108,8 @@ bool IsFreshId(const CommandRow& row, const _capsule& cap) {
   const uint16_t words[WORD_COUNT] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
   const uint16_t id = words[static_cast<std::size_t>(row.idWord)];
   if (id == 0) return false;
-  return row.code == kCreateUnitCode ? FindLiveArmy(id) == nullptr : FindLiveBuilding(id) == nullptr;
+  const bool unit = row.code == kCreateUnitCode || row.code == kBlackUnitCode;
+  return unit ? FindLiveArmy(id) == nullptr : FindLiveBuilding(id) == nullptr;
 }
 
 // --- the checks of the codes ---------------------------------------------------------------------
@@ -501,7 +505,9 @@ constexpr std::array<CommandRow, kCatalogueSize> kRows = {
     Packed(MakeRow({43, "NetBlackResource", Generic, kPI12, A, Reflected, WaitReflect,
                     CheckBlackResource}),
            WI_D1, Signed),
-    MakeRow({44, "NetBlackUnit", Generic, kPI1, A, Reflected, WaitReflect, CheckBlackUnit}),
+    FreshId(
+        MakeRow({44, "NetBlackUnit", Generic, kPI12, AN, Reflected, WaitReflect, CheckBlackUnit}),
+        WI_D2),
     MakeRow({45, "NetBlackTech", Generic, kPI, A, Reflected, WaitReflect, CheckBlackTech}),
     MakeRow({46, "NetBlackInfo", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
     MakeRow({48, "NetSelectHome", Generic, kPI, A, Reflected, WaitReflect, CheckSelectHome}),

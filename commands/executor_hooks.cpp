@@ -48,8 +48,8 @@ int _SkirBlackResource(PLAYER* p, int material, int amount, int territory) {
   return executorHooks.skirBlackResource(p, material, amount, territory);
 }
 
-int _SkirBlackUnit(PLAYER* p, int row, int territory) {
-  return executorHooks.skirBlackUnit(p, row, territory);
+int _SkirBlackUnit(PLAYER* p, int row, int territory, int globalID) {
+  return executorHooks.skirBlackUnit(p, row, territory, globalID);
 }
 
 int _SkirBlackTech(PLAYER* p, int tech) { return executorHooks.skirBlackTech(p, tech); }

@@ -21,7 +21,8 @@ struct ExecutorHooks {
   void (*selectHome)(int pNum, int tNum);
   // Black-market purchases for seat p. amount is negative for a sale to the dealers.
   int (*skirBlackResource)(PLAYER* p, int material, int amount, int territory);
-  int (*skirBlackUnit)(PLAYER* p, int row, int territory);
+  // The mercenary takes globalID (0: numbered here).
+  int (*skirBlackUnit)(PLAYER* p, int row, int territory, int globalID);
   int (*skirBlackTech)(PLAYER* p, int tech);
   int (*skirBlackInfo)(PLAYER* p, int territory);
   // A human buyer's answer to a sale offer from the owner of from: 1 accepts.
@@ -55,7 +56,7 @@ void ResetExecutorHooks();
 void SelectRace(int pNum, int race);
 void SelectHome(int pNum, int tNum);
 int _SkirBlackResource(PLAYER* p, int material, int amount, int territory);
-int _SkirBlackUnit(PLAYER* p, int row, int territory);
+int _SkirBlackUnit(PLAYER* p, int row, int territory, int globalID);
 int _SkirBlackTech(PLAYER* p, int tech);
 int _SkirBlackInfo(PLAYER* p, int territory);
 int SellToPlayer(tagTer* from, tagTer* to, int material, int amount, int price);

@@ -34,6 +34,11 @@ uint16_t GetGlobalID() {
   }
 }
 
+void KeepCounterUpTo(uint16_t id) {
+  const auto ahead = static_cast<uint16_t>(id - static_cast<uint16_t>(curGlobalID & 0xFFFF));
+  if (ahead != 0 && ahead < 0x8000) curGlobalID += ahead;
+}
+
 tagBuilding* FindBuildingByGlobalID(int buildID) {
   const auto id = static_cast<uint16_t>(buildID & 0xFFFF);
   for (tagBuilding& b : building) {

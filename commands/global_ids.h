@@ -15,6 +15,11 @@ extern uint32_t curGlobalID;
 // lie below live identifiers), so a new record never shares a number with a live one.
 uint16_t GetGlobalID();
 
+// A machine that runs a creation with an identifier the master handed out keeps its counter
+// level with the master's, so that saved games agree and a machine that takes over as master
+// goes on from there. "Ahead" is taken modulo 2^16, as the identifiers are.
+void KeepCounterUpTo(uint16_t id);
+
 // The first building record (pool index order, free records included) whose identifier equals
 // the low 16 bits of buildID; null, after a debug note, when there is none.
 tagBuilding* FindBuildingByGlobalID(int buildID);

@@ -7,6 +7,7 @@
 #include "commands/command_table.h"
 #include "commands/executor_hooks.h"
 #include "commands/network_services.h"
+#include "engine/game/computer_seats.h"
 #include "engine/game/pacts.h"
 #include "engine/game/scenario_status.h"
 #include "engine/state/globals.h"
@@ -113,10 +114,11 @@ int OfferOutcome(int seller, int answer) {
   return 0;
 }
 
-// Whether a received chat goes into this machine's ring: not the machine's own line (its ring
-// has it already), nor a computer's on the master, where the computer players queued it.
+// Whether a received chat goes into this machine's ring: not the line of this machine's human
+// (its ring has it already), nor a computer's on the master, where the computer players queued
+// it. A local seat that a computer plays is a computer's like any other.
 bool LogsChatFrom(int from) {
-  if (from == localHumanPlayer) return false;
+  if (IsLocalHuman(from)) return false;
   return !(IsGameMaster() && IsComputerSeat(from));
 }
 
@@ -366,7 +368,7 @@ int SendBlackResource(PLAYER* p, int type, int amount, int destTerr) {
 
 int SendBlackUnit(PLAYER* p, int which, int destTerr) {
   if (p == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackUnit(p, which, destTerr);
+  if (!NetworkGameStarted()) return _SkirBlackUnit(p, which, destTerr, 0);
   return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_UNIT, which, destTerr, 0, 0, 0);
 }
 
@@ -390,7 +392,10 @@ int NetBlackResource(_capsule* cap) {
 
 int NetBlackUnit(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);
-  return _SkirBlackUnit(&player[g.dPlayerNum], g.dItem, g.dData1);
+  // The master wrote the mercenary's identifier into D2; every machine creates it with that one.
+  if (_SkirBlackUnit(&player[g.dPlayerNum], g.dItem, g.dData1, g.dData2) == 0) return 0;
+  KeepCounterUpTo(g.dData2);
+  return 1;
 }
 
 int NetBlackTech(_capsule* cap) {

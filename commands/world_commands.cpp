@@ -103,14 +103,6 @@ int FailWith(const _capsule* cap, const char* format, Args... args) {
   return NetCommandError(text, cap);
 }
 
-// A machine that runs a creation with an identifier the master handed out keeps its counter
-// level with the master's, so that saved games agree and a machine that takes over as master
-// goes on from there. "Ahead" is taken modulo 2^16, as the identifiers are.
-void KeepCounterUpTo(uint16_t id) {
-  const auto ahead = static_cast<uint16_t>(id - static_cast<uint16_t>(curGlobalID & 0xFFFF));
-  if (ahead != 0 && ahead < 0x8000) curGlobalID += ahead;
-}
-
 // --- sending -----------------------------------------------------------------------------------
 
 // A command's words as its capsule carries them.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "commands/world_commands.h"
+#include "commands/global_ids.h"
 #include "engine/game/random_events.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/unit_rule_helpers.h"
@@ -82,7 +82,7 @@ int SkirBlackResource(PLAYER* player, int material, int amount, int territoryNum
   return 1;
 }
 
-int SkirBlackUnit(PLAYER* player, int row, int territoryNum) {
+int SkirBlackUnit(PLAYER* player, int row, int territoryNum, int globalID) {
   if (player == nullptr || !IsArmyRow(row)) return 0;
   const SKIR_ARMY& offer = skirArmies[row];
   if (gameTurn < offer.turnAvailable) return 0;
@@ -90,7 +90,10 @@ int SkirBlackUnit(PLAYER* player, int row, int territoryNum) {
   if (offer.iCost > Credits(*player)) return 0;
   tagTer* t = OwnedTerritory(player->pNum, territoryNum);
   if (t == nullptr) return 0;
-  tagArmy* unit = SendCreateUnit(t, player->pNum, offer.type);
+  // Every machine runs the purchase, so the unit is created here rather than through the
+  // master's creation command.
+  const int id = globalID != 0 ? globalID : GetGlobalID();
+  tagArmy* unit = CreateUnit(t, player->pNum, offer.type, static_cast<int16_t>(id));
   if (unit == nullptr) return 0;
   AddCredits(*player, -offer.iCost);
   unit->experience = offer.experience;

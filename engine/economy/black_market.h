@@ -34,4 +34,6 @@ int SkirBlackResource(PLAYER* player, int material, int amount, int territory);
 // Buys mercenary row for the player, placed in territory. Refused (0, nothing created) for a row
 // outside the table, one not offered yet or already bought by the player, a price above the
 // credits, or a territory the player does not own; 1 when the unit was created and paid for.
-int SkirBlackUnit(PLAYER* player, int row, int territory);
+// The unit takes globalID: in a network game the identifier the master wrote into the command,
+// so that every machine creates the same unit; 0 numbers it here (a game without network).
+int SkirBlackUnit(PLAYER* player, int row, int territory, int globalID);

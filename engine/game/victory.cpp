@@ -114,8 +114,10 @@ bool CompletionHeldBack(int s) {
   return CurrentCampaignGame() == kScenarioShrineTerritories && !HaveTerritories(OBTAIN_TERRITORY);
 }
 
-// The resource goal is not met: the local player is reminded of it.
+// The resource goal is not met: the local player is reminded of it. The reminder ends the
+// game for whoever hears it, so an observer (a local seat nobody plays) is not told.
 void RemindResourceGoal() {
+  if (!HasController(localHumanPlayer)) return;
   const int scenario = CurrentCampaignGame();
   if (scenario == kScenarioIronGoal || scenario == kScenarioCreditsGoal) {
     const CAMPAIGN_FEATURE* f = CampaignFeature(OBTAIN_RESOURCES);

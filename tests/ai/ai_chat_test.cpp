@@ -182,6 +182,29 @@ TEST_F(Chat, OwnLinesAreSentAndOthersOnlyQueued) {
   EXPECT_EQ(c.data[0], kHuman);
 }
 
+TEST_F(Chat, TheLocalSeatsLinesAreOwnOnlyWhileAHumanPlaysIt) {
+  // A slave: the master's computer player speaks for the local seat when a computer plays it, so
+  // the line that arrives from the master is only queued here.
+  gameMaster = kRemote;
+  const struct {
+    const char* what;
+    int8_t controller;
+    size_t sent;
+  } cases[] = {
+      {"played by its human", CONTROLLER_LOCAL_HUMAN, 1},
+      {"played by a computer", CONTROLLER_FIRST_COMPUTER, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearAIChat();
+    CommandRecorder sent;
+    player[kHuman].controller = c.controller;
+    LogAIChat(kHuman, 1 << kRemote, CHAT_SPECIAL_EVENT, AE_PEACE, 0, 0, 0);
+    EXPECT_EQ(QueuedCount(), 1);
+    EXPECT_EQ(sent.commands().size(), c.sent) << sent.Listing();
+  }
+}
+
 TEST_F(Chat, PlayingWaitsForTheCurrentLineADragAndAFilm) {
   LogAIChat(kRemote, 1 << kHuman, MSG_PRAISE, 0, 0, 0, 0);
   chatPlayHooks.videoPlaying = [] { return 1; };

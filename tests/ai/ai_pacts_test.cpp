@@ -370,6 +370,62 @@ TEST_F(Pacts, AnAcceptedOfferIsMadeOnlyAsFarAsItStillFits) {
   }
 }
 
+TEST_F(Pacts, SwitchingSidesLeavesTheOldPartnerOrUrgesTheLeaderToLeaveItsOwn) {
+  // Seat 3, a computer, leads the city race; seat 1 holds a victory pact with seat 2.
+  numPlayers = 4;
+  player[3].pNum = 3;
+  player[3].race = 5;
+  player[3].controller = CONTROLLER_FIRST_COMPUTER + 2;
+  gameVictoryType = MANIFEST_DESTINY;
+  cities[0] = cities[2] = 0;
+  cities[1] = 1;
+  cities[3] = 5;
+  SetMasks(1, 2, 30);
+  feelingsTowards[1][2] = -50;
+  feelingsTowards[1][3] = 40;
+  feelingsTowards[3][1] = 50;
+  // Joining 80 (20 - 30 victory - 20 partner + 10 leader ahead + 100), leaving 80, the
+  // leader's answer 40 (20 - 70 + 100 - 10): all pass.
+  NextDraws({79, 79, 39});
+  EXPECT_EQ(SwitchSides(1, 3), 1);
+  EXPECT_EQ(Real(1, 2) & 16, 0) << "the old partner is left";
+  EXPECT_EQ(Real(1, 3), 30) << "the victory pact brings the three it stands for";
+  EXPECT_EQ(Real(3, 1), 30);
+  EXPECT_EQ(feelingsTowards[1][2], -50);
+  EXPECT_EQ(feelingsTowards[1][3], 50);
+  EXPECT_EQ(lastProposal[1][3], 20);
+  EXPECT_EQ(negStatus[1], NO_NEG);
+
+  // Loyal after all: the partner stays and no offer goes out, though the leader is liked more.
+  SetMasks(1, 2, 30);
+  SetMasks(1, 3, 0);
+  lastProposal[1][3] = 0;
+  feelingsTowards[1][2] = -50;
+  feelingsTowards[1][3] = 0;
+  NextDraws({0, 80});
+  EXPECT_EQ(SwitchSides(1, 3), 0);
+  EXPECT_EQ(Real(1, 2), 30);
+  EXPECT_EQ(Real(1, 3), 0);
+  EXPECT_EQ(feelingsTowards[1][3], 20);
+  EXPECT_EQ(lastProposal[1][3], 0);
+
+  // The leader has a partner of its own (seat 0): seat 1 urges it to leave that one, and offers
+  // nothing.
+  static std::vector<std::vector<int>> chats;
+  chats.clear();
+  executorHooks.logAIChat = [](int from, int toMask, int type, intptr_t d0, int d1, int, int) {
+    chats.push_back({from, toMask, type, static_cast<int>(d0), d1});
+  };
+  SetMasks(1, 2, 0);
+  SetMasks(3, 0, 16);
+  feelingsTowards[1][3] = 40;
+  NextDraws({99});  // joining is certain: 20 - 30 + 10 + 100
+  EXPECT_EQ(SwitchSides(1, 3), 0);
+  EXPECT_EQ(chats, (std::vector<std::vector<int>>{{1, 1 << 3, -1, AE_BREAK_ALLY, 0}}));
+  EXPECT_EQ(Real(1, 3), 0);
+  EXPECT_EQ(lastProposal[1][3], 0);
+}
+
 TEST_F(Pacts, DecisionsAreWrittenToTheDebugSink) {
   static std::vector<std::string> lines;
   lines.clear();

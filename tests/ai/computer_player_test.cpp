@@ -162,7 +162,10 @@ TEST_F(ComputerPlayer, ResetAllAIsClearsTheTablesAndSetsUpOnlyPersonaSeats) {
     atWarWith[p] = 1 << ((p + 1) % NUM_SEATS);
     AIRandomness[p] = 3;
     defenseStyle[p] = PARANOID_DEFENSE;
-    for (int q = 0; q < NUM_SEATS; ++q) feelingsTowards[p][q] = stableFeelings[p][q] = 9;
+    for (int q = 0; q < NUM_SEATS; ++q) {
+      feelingsTowards[p][q] = stableFeelings[p][q] = 9;
+      lastProposal[p][q] = 30;  // offers remembered from a later turn than the game loaded
+    }
   }
   PLAYER untouched[3];
   std::memcpy(untouched, &player[1], sizeof untouched);
@@ -176,6 +179,7 @@ TEST_F(ComputerPlayer, ResetAllAIsClearsTheTablesAndSetsUpOnlyPersonaSeats) {
     EXPECT_EQ(atWarWith[p], 0);
     EXPECT_EQ(feelingsTowards[p][(p + 3) % NUM_SEATS], 0);
     EXPECT_EQ(stableFeelings[p][p], 0);
+    EXPECT_EQ(lastProposal[p][(p + 1) % NUM_SEATS], 0);
     EXPECT_EQ(defenseStyle[p], 0);
     EXPECT_EQ(AIRandomness[p], p == kSeat ? 40 : 0);
   }

@@ -131,36 +131,34 @@ TEST_F(EventRouting, TheTwoExtraValuesTravelAtOnceAndThroughTheQueue) {
                                                {5, E_LOST_TER, 9, 0, 0, 0, 0, 0, 0}}));
 }
 
-TEST_F(EventRouting, AFullQueueRefusesTheNewestAndKeepsTheOrderAcrossItsEnd) {
+TEST_F(EventRouting, EveryWaitingEventIsKeptInOrderHoweverManyATurnLogs) {
   SetDebugReceiver(CollectDebug);
-  // Move the ring's start off 0 first, so the full queue wraps around the end of its storage.
+  // A queue emptied once before, so its start is no longer its first slot.
   for (int i = 0; i < 3; ++i) LogEvent(1, E_NEW_TECH, -1 - i);
   HandleQueuedComputerEvents();
   delivered.clear();
 
-  for (int i = 0; i < COMPUTER_EVENT_QUEUE_SIZE + 2; ++i) LogEvent(i % 2 ? 5 : 6, E_WE_FIGHT, i);
-  EXPECT_EQ(QueuedComputerEventCount(), COMPUTER_EVENT_QUEUE_SIZE);
-  EXPECT_EQ(DroppedComputerEventCount(), 2);
+  // More events than a busy turn of seven computer seats logs (a few hundred): none is lost.
+  constexpr int kEvents = 5000;
+  for (int i = 0; i < kEvents; ++i) LogEvent(i % 2 ? 5 : 6, E_WE_FIGHT, i);
+  ASSERT_EQ(QueuedComputerEventCount(), kEvents);
   EXPECT_EQ(V(QueuedComputerEventAt(0).a), 0);
-  EXPECT_EQ(V(QueuedComputerEventAt(COMPUTER_EVENT_QUEUE_SIZE - 1).a),
-            COMPUTER_EVENT_QUEUE_SIZE - 1);
-  EXPECT_EQ(V(QueuedComputerEventAt(COMPUTER_EVENT_QUEUE_SIZE).player), 0);
-  ASSERT_EQ(debugLines.size(), 2u);
-  EXPECT_NE(debugLines[0].find("queue is full"), std::string::npos) << debugLines[0];
+  EXPECT_EQ(V(QueuedComputerEventAt(kEvents - 1).a), kEvents - 1);
+  EXPECT_EQ(V(QueuedComputerEventAt(kEvents).player), 0) << "past the end: a zeroed event";
+  EXPECT_TRUE(debugLines.empty());
 
   HandleQueuedComputerEvents();
-  ASSERT_EQ(delivered.size(), static_cast<size_t>(COMPUTER_EVENT_QUEUE_SIZE));
-  for (int i = 0; i < COMPUTER_EVENT_QUEUE_SIZE; ++i) {
+  ASSERT_EQ(delivered.size(), static_cast<size_t>(kEvents));
+  for (int i = 0; i < kEvents; ++i) {
     ASSERT_EQ(delivered[static_cast<size_t>(i)].a, i);
     ASSERT_EQ(delivered[static_cast<size_t>(i)].player, i % 2 ? 5 : 6);
   }
   EXPECT_EQ(QueuedComputerEventCount(), 0);
 
-  // A new game starts with an empty queue and no refusals.
+  // A new game starts with an empty queue.
   LogEvent(1, E_WE_FIGHT);
   ResetAllAIs();
   EXPECT_EQ(QueuedComputerEventCount(), 0);
-  EXPECT_EQ(DroppedComputerEventCount(), 0);
   SetDebugReceiver(nullptr);
 }
 
@@ -278,6 +276,7 @@ TEST_F(PhaseEvents, ASlaveNeitherQueuesNorPlays) {
 struct RoutedEvents {
   int routed = 0;         // logged for a computer seat on the master
   int loggedOutside = 0;  // of those, outside the empire-control phase
+  std::vector<std::string> order;  // "seat event a" of each, in the order logged
 };
 RoutedEvents routedEvents;
 
@@ -315,6 +314,8 @@ TEST(ComputerEventsInAGame, EveryEventOfARulePhaseArrivesInTheNextEmpirePhase) {
           IsComputerController(player[seat].controller)) {
         ++routedEvents.routed;
         if (!inEmpireControlPhase) ++routedEvents.loggedOutside;
+        routedEvents.order.push_back(std::to_string(seat) + " " + std::to_string(event) + " " +
+                                     std::to_string(static_cast<int32_t>(a)));
       }
     };
   });
@@ -322,8 +323,19 @@ TEST(ComputerEventsInAGame, EveryEventOfARulePhaseArrivesInTheNextEmpirePhase) {
   EXPECT_GT(routedEvents.loggedOutside, 0) << "the rule phases logged nothing for the computers";
   // Everything logged reached a hook or still waits for the next phase; all of it inside a phase.
   EXPECT_EQ(static_cast<int>(delivered.size()) + QueuedComputerEventCount(), routedEvents.routed);
-  EXPECT_EQ(DroppedComputerEventCount(), 0);
   for (const Delivered& d : delivered) ASSERT_EQ(d.inPhase, 1);
+  // And in the order logged, the waiting ones after every delivered one.
+  std::vector<std::string> deliveredOrder;
+  for (const Delivered& d : delivered) {
+    deliveredOrder.push_back(std::to_string(d.player) + " " + std::to_string(d.event) + " " +
+                             std::to_string(d.a));
+  }
+  for (int i = 0; i < QueuedComputerEventCount(); ++i) {
+    const QueuedComputerEvent e = QueuedComputerEventAt(i);
+    deliveredOrder.push_back(std::to_string(e.player) + " " + std::to_string(e.event) + " " +
+                             std::to_string(e.a));
+  }
+  EXPECT_EQ(deliveredOrder, routedEvents.order);
 }
 
 // --- the turn routine with its real steps ----------------------------------------------------------

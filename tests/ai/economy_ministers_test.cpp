@@ -255,6 +255,25 @@ TEST_F(CivilMinistersTest, ClonePeopleGrowsIntoHousingAndDemolishesAtTheLandLimi
                                  {GROW_POPULATION, LABOR_MIN, kLaborPriority, 2}}));
 }
 
+// Tile 0 is a settlement tile like any other: a Cloning Center standing there is found and
+// demolished too.
+TEST_F(CivilMinistersTest, ClonePeopleDemolishesACloningCenterOnTheFirstTile) {
+  World({{.terrain = 1, .owner = kSeat, .population = 100}});
+  tagTer* t = &territory[1];
+  t->population = static_cast<int16_t>(TerMaxPop(t));
+  tagBuilding* cloning =
+      CreateBuilding(t, CLONING_CENTER, static_cast<int16_t>(GetGlobalID()), 0);
+  ASSERT_NE(cloning, nullptr);
+  ASSERT_EQ(ByValue(cloning->position), 0);
+  ASSERT_LE(MaxPop(t), t->population);
+
+  ClonePeople(kSeat);
+
+  EXPECT_EQ(BuildingAt(t, 0), nullptr);
+  EXPECT_EQ(CountBuildings(t, CLASS_CLONING), 0);
+  EXPECT_TRUE(Jobs(kSeat).empty());
+}
+
 TEST_F(CivilMinistersTest, NeedMoreSpaceAtHalfTheLandLimit) {
   World({{.terrain = 1, .owner = kSeat, .population = 100}});
   tagTer* t = &territory[1];

@@ -25,9 +25,11 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
 #include "support/analysis_fixture.h"
+#include "support/computer_game.h"
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
+#include "support/temp_folder.h"
 #include "support/two_island_fixture.h"
 
 namespace {
@@ -259,17 +261,22 @@ TEST_F(FacilitiesTest, BookPlaysOneTurnOfPagesAtATimeThenHandsOver) {
   gameTurn = 0;
   ChooseBook(kSeat);
 
-  RunBook(kSeat);  // turn 0: a farm with its builders, the tax rate
+  RunBook(kSeat);  // first turn: a farm, the tax rate
   EXPECT_EQ(inBook[kSeat], 1);
-  EXPECT_EQ(bookPage[kSeat], 4);
+  EXPECT_EQ(bookPage[kSeat], 3);
   const std::vector<tagBuilding*> farms = BuildingsOfType(kSeat, FARMBLDG1);
   ASSERT_EQ(farms.size(), 1u);
   EXPECT_EQ(ByValue(farms[0]->minister), LABOR_MIN);
-  EXPECT_EQ(WorkersOn(farms[0], CONSTRUCTION), 2);
+  EXPECT_EQ(WorkersOn(farms[0], CONSTRUCTION), 0);
   EXPECT_EQ(ByValue(player[kSeat].taxRate), 3);
   EXPECT_TRUE(BuildingsOfType(kSeat, MINEBLDG1).empty());  // next turn's page
 
-  for (int turn = 1; turn < 8 && inBook[kSeat] != 0; ++turn) RunBook(kSeat);
+  RunBook(kSeat);  // second turn: the farm's builders, a mine
+  EXPECT_EQ(bookPage[kSeat], 7);
+  EXPECT_EQ(WorkersOn(farms[0], CONSTRUCTION), 2);
+  EXPECT_EQ(BuildingsOfType(kSeat, MINEBLDG1).size(), 1u);
+
+  for (int turn = 2; turn < 8 && inBook[kSeat] != 0; ++turn) RunBook(kSeat);
   // Every page was played, and the book closed at its end.
   EXPECT_EQ(inBook[kSeat], 0);
   EXPECT_EQ(bookPage[kSeat], BOOK_PAGES);
@@ -405,6 +412,25 @@ TEST_F(FacilitiesTest, FoodShortfallFinishesAFarmUnderConstructionFirst) {
   CheckCriticalResource(kSeat, stats, FOOD, GROW_FOOD, FARMBLDG1, LABOR_MIN, 100);
   EXPECT_EQ(BuildingsOfType(kSeat, FARMBLDG1).size(), 1u);
   EXPECT_EQ(WorkersOn(started, CONSTRUCTION), MaxLabor(started));
+}
+
+TEST_F(FacilitiesTest, ShortfallBringsPeopleWhenTheFarmsTerritoryHasNoneIdle) {
+  // The farm stands where nobody lives yet; the seat's people are next door.
+  World({{.terrain = 1, .owner = kSeat, .population = 0, .morale = 100},
+         {.terrain = 1, .owner = kSeat, .population = 1500, .morale = 100}});
+  House(1);
+  House(2);
+  tagBuilding* farm = Place(1, FARMBLDG1, 8);
+  ASSERT_EQ(CountHousingLabor(T(1)), 0);
+  PLAYER_STATS stats{};
+  stats.materials[FOOD] = 99;  // a gap the farm's free places cover
+  reserve[CREDITS] = 100;      // bringing people is paid for from the reserve
+  ASSERT_GE(CountPotentialEmpireProduction(kSeat, GROW_FOOD), 1);
+  CheckCriticalResource(kSeat, stats, FOOD, GROW_FOOD, FARMBLDG1, LABOR_MIN, 100);
+  EXPECT_EQ(ByValue(T(1)->population), 100);
+  EXPECT_EQ(ByValue(T(2)->population), 1400);
+  EXPECT_GE(WorkersOn(farm, GROW_FOOD), 1);
+  EXPECT_EQ(BuildingsOfType(kSeat, FARMBLDG1).size(), 1u);
 }
 
 // A race whose seats care for culture, or -1 when no race does.
@@ -742,6 +768,67 @@ TEST_F(FacilitiesTest, StatisticsListTheSeatsMinistersWarsAndFeelings) {
   EXPECT_EQ(ShowNextAI(), kSeat);
   player[2].controller = CONTROLLER_REMOTE_HUMAN;
   EXPECT_EQ(ShowNextAI(), kSeat);
+}
+
+// --- reset ---------------------------------------------------------------------------------------
+
+TEST_F(FacilitiesTest, TheComputerPlayersResetClearsTheFacilities) {
+  reserve[CREDITS] = 40;
+  reservePercent[3] = 55;
+  scriptLabor = 9;
+  bookPage[kSeat] = 7;
+  numCompleteBuildings[FARMBLDG1] = 2;
+  buildThingScript = {2, FARMBLDG1, LABOR_MIN, 1};
+  visAIPlayer = 3;
+  ClearComputerPlayerState();
+  EXPECT_EQ(reserve[CREDITS], 0);
+  EXPECT_EQ(reservePercent[3], 20);
+  EXPECT_EQ(scriptLabor, 0);
+  EXPECT_EQ(bookPage[kSeat], 0);
+  EXPECT_EQ(numCompleteBuildings[FARMBLDG1], 0);
+  EXPECT_EQ(buildThingScript.type, PORTBLDG1);
+  EXPECT_EQ(visAIPlayer, 0);
+}
+
+// --- the opening in a real game ------------------------------------------------------------------
+
+// The opening is written for a seat as it lands: a Government and a first Housing on its home,
+// the landing's stocks and treasury. Played from the first turn of generated games, every page
+// must be carried out.
+TEST(OpeningBook, EveryPageIsPlayedFromARealLanding) {
+  constexpr int kComputers = 3;
+  for (const uint32_t seed : {3u, 11u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempFolder folder;
+    ComputerGameOptions options;
+    options.seed = seed;
+    options.computers = kComputers;
+    options.turns = 5;
+    options.scriptHuman = false;
+    int opened[NUM_SEATS] = {};
+    int closedAt[NUM_SEATS];
+    std::fill(std::begin(closedAt), std::end(closedAt), -1);
+    options.runner = [&] {
+      for (int p = 1; p <= kComputers; ++p) {
+        if (inBook[p] == 0) continue;
+        opened[p] = 1;
+        LinkMyTerritories(&player[p], tLoop);  // as the seat's turn does before its steps
+        RunBook(p);
+        if (inBook[p] == 0) closedAt[p] = bookPage[p];
+      }
+    };
+    const ComputerGameRun run = PlayComputerGame(options, folder.path());
+    ASSERT_TRUE(ComputersSeated(run, kComputers));
+    for (int p = 1; p <= kComputers; ++p) {
+      SCOPED_TRACE("seat " + std::to_string(p));
+      EXPECT_EQ(opened[p], 1);
+      // Closed by reading past its last page, not by a failed one.
+      EXPECT_EQ(closedAt[p], BOOK_PAGES);
+      for (const int type : {FARMBLDG1, MINEBLDG1, POWER1, FACTORY1, RESEARCH1}) {
+        EXPECT_EQ(BuildingsOfType(p, type).size(), 1u) << buildingStats[type].name;
+      }
+    }
+  }
 }
 
 }  // namespace

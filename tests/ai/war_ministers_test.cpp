@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,36 @@ TEST_F(WarMinisters, MinesAndSeaManipulators) {
             (Lines{"LAND_DEFEND 2 -1 20", "LAND_MINE 2 -1 100", "SEA_DEFEND 4 -1 20"}));
 }
 
+// A platform takes two sea manipulators at most: with two Weather Control Stations standing,
+// the Tidal Vortex Generator it still lacks is not ordered; with one it is.
+TEST_F(WarMinisters, TwoSeaManipulatorsFillAPlatform) {
+  tagTer& sea = territory[kAnalysisSea];
+  sea.owner = kSeat;
+  sea.population = 10;
+  Learn(kSeat, VORTEX_EMITTERS);
+  struct Case {
+    int stations;
+    Lines jobs;
+  };
+  const Case cases[] = {
+      {1, {"CREATE_BLDG defence 20 43 4 1"}},
+      {2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stations);
+    CleanUpJobs();
+    ClearBuildingRecords();
+    ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_PLATFORM, 14), nullptr);
+    for (int i = 0; i < c.stations; ++i) {
+      ASSERT_NE(PlaceAnalysisBuilding(kAnalysisSea, SEA_WCS_BLDG, 1 + i), nullptr);
+    }
+    Analyse();
+    ASSERT_EQ(BestSeaManip(kSeat, &sea), SEA_TVG_BLDG);
+    QueueSeaManip(kSeat);
+    EXPECT_EQ(Jobs(kSeat), c.jobs);
+  }
+}
+
 // --- harbours ------------------------------------------------------------------------------------
 
 // Territory 3, with a shipyard, taken over by the seat: its harbour opens on sea 4.
@@ -400,6 +431,29 @@ TEST_F(WarMinisters, AtPeaceOnlyCreditsReserveBuildingsAndResearch) {
   EXPECT_EQ(CountJobs(&territory[1]), 8) << "the factory's places; housing has none";
   EXPECT_EQ(CountJobs(&territory[2]), 8);
   EXPECT_EQ(CountJobs(nullptr), 0);
+}
+
+// War buildings need more than 100 people for each job place: a factory's 8 places want 801.
+TEST_F(WarMinisters, WarBuildingsWaitForPeopleToSpare) {
+  ASSERT_NE(PlaceAnalysisBuilding(1, FACTORY1, 0), nullptr);
+  territory[2].population = 0;
+  Analyse();
+  ASSERT_EQ(CountJobs(&territory[1]), 8);
+  struct Case {
+    int people;
+    Lines jobs;
+  };
+  const Case cases[] = {
+      {800, {}},
+      {801, {"CREATE_BLDG war -1000 14 1 14", "CREATE_BLDG war -1000 35 1 18"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.people);
+    CleanUpJobs();
+    territory[1].population = static_cast<int16_t>(c.people);
+    QueueWarBuildings(kSeat);
+    EXPECT_EQ(Jobs(kSeat), c.jobs);
+  }
 }
 
 // At war: an attack force on the enemy's best land within reach, amphibious until p has settled
@@ -496,6 +550,29 @@ TEST_F(WarMinisters, TargetsWithinReach) {
     EXPECT_EQ(sea == nullptr ? 0 : sea->tNum, c.sea);
   }
   EXPECT_EQ(GetTarget(kSeat, kAnalysisAlly, 1), nullptr) << "the ally's land lies beyond reach";
+
+  // Equal scores in the same level: the lower-numbered territory keeps the target, at level 1
+  // and at level 2 alike.
+  territory[3].ai.eMaxTotalStr = 0;
+  territory[kAnalysisIsland].ai.eMaxTotalStr = 0;
+  const int score3 = ScoreTerritory(&territory[3], NEED_SPACE, kSeat);
+  const int scoreIsland = ScoreTerritory(&territory[kAnalysisIsland], NEED_SPACE, kSeat);
+  (score3 > scoreIsland ? territory[3] : territory[kAnalysisIsland]).ai.eMaxTotalStr =
+      std::abs(score3 - scoreIsland);
+  ASSERT_EQ(ScoreTerritory(&territory[3], NEED_SPACE, kSeat),
+            ScoreTerritory(&territory[kAnalysisIsland], NEED_SPACE, kSeat));
+  for (const int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    territory[3].ai.distToMe = static_cast<int16_t>(level);
+    territory[kAnalysisIsland].ai.distToMe = static_cast<int16_t>(level);
+    const tagTer* tied = GetTarget(kSeat, kEnemy, 1);
+    EXPECT_EQ(tied == nullptr ? 0 : tied->tNum, 3);
+  }
+  // One point less for territory 3 and the island is the target.
+  territory[3].ai.eMaxTotalStr = territory[3].ai.eMaxTotalStr + 1;
+  const tagTer* better = GetTarget(kSeat, kEnemy, 1);
+  EXPECT_EQ(better == nullptr ? 0 : better->tNum, kAnalysisIsland);
+
   EXPECT_EQ(GetTarget(kSeat, -1, 1), nullptr);
   EXPECT_EQ(GetTarget(kSeat, NUM_SEATS, 1), nullptr);
 }

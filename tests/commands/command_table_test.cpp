@@ -462,6 +462,8 @@ TEST(CommandTable, RowsMatchTheCatalogue) {
        MasterKind::AckFirst, Reflection::WhenAccepted, SenderWait::Ack, -1},
       {42, PayloadView::Generic, WORD_P | WORD_I | WORD_D1 | WORD_D2, MasterKind::AckIfNonZero,
        Reflection::Always, SenderWait::Reflect, -1},
+      {44, PayloadView::Generic, WORD_P | WORD_I | WORD_D1 | WORD_D2, MasterKind::AckIfNonZero,
+       Reflection::WhenAccepted, SenderWait::Reflect, WI_D2},
       {58, PayloadView::AllData, 0, MasterKind::None, Reflection::PassOnWhenLocal, SenderWait::None,
        -1},
       {68, PayloadView::StateCheck, WORD_P | WORD_I, MasterKind::RunOnly, Reflection::WhenAccepted,

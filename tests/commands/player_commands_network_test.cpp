@@ -8,6 +8,7 @@
 
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
+#include "commands/command_table.h"
 #include "commands/executor_hooks.h"
 #include "commands/player_hook_recorder.h"
 #include "engine/game/headless_hooks.h"
@@ -67,7 +68,11 @@ struct SlaveCase {
   std::vector<int> words;  // P, I, D1..D4 as sent
   Wait wait;
   Calls ranOnReflection;  // what this slave ran once the master's reflection arrived
+  int idWord = -1;        // the word the master numbers the creation in, -1 none
 };
+
+// The identifier the scripted master writes into a creation's reflection.
+constexpr uint16_t kMasterFreshId = 0x321;
 
 // Seat 1's machine sends each command to the master with the catalogue's words, waits as its
 // row says, and runs it only when the master's reflection arrives.
@@ -76,7 +81,7 @@ TEST_F(PlayerNetworkTest, ASlaveSendsTheCatalogueWordsAndRunsTheReflection) {
       {"black resource", 43, [] { return SendBlackResource(&player[1], 4, -5, 2); },
        {1, 4, 0xFFFB, 2, 0, 0}, Wait::Reflect, {"BlackResource(1,4,-5,2)"}},
       {"black unit", 44, [] { return SendBlackUnit(&player[1], 24, 2); }, {1, 24, 2, 0, 0, 0},
-       Wait::Reflect, {"BlackUnit(1,24,2)"}},
+       Wait::Reflect, {"BlackUnit(1,24,2)"}, WI_D2},
       {"black tech", 45, [] { return SendBlackTech(&player[1], 47); }, {1, 47, 0, 0, 0, 0},
        Wait::Reflect, {"BlackTech(1,47)"}},
       {"black info", 46, [] { return SendBlackInfo(&player[1], 3); }, {1, 3, 0, 0, 0, 0},
@@ -116,7 +121,14 @@ TEST_F(PlayerNetworkTest, ASlaveSendsTheCatalogueWordsAndRunsTheReflection) {
     if (c.wait != Wait::None) {
       net.AwaitSend();
       net.Acknowledge(kMasterPeer, 0, c.code);
-      if (c.wait == Wait::Reflect) net.ReflectSent(kMasterPeer);
+      if (c.wait == Wait::Reflect) {
+        net.ReflectSent(kMasterPeer, [&c](_capsule& cap) {
+          if (c.idWord < 0) return;
+          C_GENERIC g = ReadGeneric(cap);
+          if (c.idWord == WI_D2) g.dData2 = kMasterFreshId;
+          WriteGeneric(cap, g);
+        });
+      }
     }
 
     EXPECT_EQ(c.send(), 1);
@@ -184,6 +196,7 @@ struct MasterCase {
   int code;
   std::vector<int> words;  // as seat 1's machine sent them
   Calls ran;
+  int idWord = -1;  // the word the master numbers the creation in, -1 none
 };
 
 // The master takes seat 1's command from seat 1's peer, runs it with the decoded arguments,
@@ -191,7 +204,7 @@ struct MasterCase {
 TEST_F(PlayerNetworkTest, TheMasterDecodesASlavesCommand) {
   const MasterCase cases[] = {
       {"black resource", 43, {1, 4, 0xFFFB, 2, 0, 0}, {"BlackResource(1,4,-5,2)"}},
-      {"black unit", 44, {1, 24, 2, 0, 0, 0}, {"BlackUnit(1,24,2)"}},
+      {"black unit", 44, {1, 24, 2, 0, 0, 0}, {"BlackUnit(1,24,2)"}, WI_D2},
       {"black tech", 45, {1, 47, 0, 0, 0, 0}, {"BlackTech(1,47)"}},
       {"black info", 46, {1, 3, 0, 0, 0, 0}, {"BlackInfo(1,3)"}},
       {"home", 48, {1, 2, 0, 0, 0, 0}, {"SelectHome(1,2)"}},
@@ -216,7 +229,13 @@ TEST_F(PlayerNetworkTest, TheMasterDecodesASlavesCommand) {
     EXPECT_EQ(net.sent()[0].dest, kSeat1Peer);
     EXPECT_EQ(Words(net.SentCapsule(0)).dItem, c.code);
     EXPECT_EQ(net.sent()[1].dest, kNoPeer) << "reflected to every machine";
-    EXPECT_EQ(AsVector(Words(net.SentCapsule(1))), c.words);
+    std::vector<int> reflected = c.words;
+    if (c.idWord >= 0) {
+      // The master numbered the creation with the identifier it handed out last.
+      reflected[static_cast<size_t>(c.idWord)] = static_cast<int>(curGlobalID & 0xFFFF);
+      EXPECT_NE(reflected[static_cast<size_t>(c.idWord)], 0);
+    }
+    EXPECT_EQ(AsVector(Words(net.SentCapsule(1))), reflected);
   }
   EXPECT_EQ(chSkillLevel[1], 3);
   EXPECT_EQ(Alliance(1, 2), 4);
@@ -327,6 +346,34 @@ TEST_F(PlayerNetworkTest, AComputersChatIsReflectedButNotQueuedAgainOnTheMaster)
   EXPECT_EQ(RetrieveNetCapsule(), 1);
   EXPECT_EQ(RetrieveNetCapsule(), 1);
   EXPECT_EQ(calls, (Calls{"LogAIChat(2,3,31,1,0,0,0)", "LogAIChat(2,3,-1,10,5,6,0)"}));
+}
+
+// A local seat that a computer plays is no human of this machine: the master's computer player
+// speaks for it, so its lines arrive like any other computer's and are queued here.
+TEST_F(PlayerNetworkTest, ASlaveQueuesTheLinesOfItsSeatWhenAComputerPlaysIt) {
+  // The master's computer player speaks for seat 1.
+  FakeTransport master(true);
+  JoinAs(0, master);
+  player[1].controller = CONTROLLER_FIRST_COMPUTER;
+  EXPECT_EQ(SendStandardChat(1, 5, 31, 2), 1);
+  EXPECT_EQ(SendCustomChat(1, 5, "hello"), 1);
+  ASSERT_EQ(master.SentCodes(), (std::vector<int>{14, 15}));
+
+  for (const bool computer : {true, false}) {
+    SCOPED_TRACE(computer ? "seat 1 played by a computer" : "seat 1 played by its human");
+    SetUpThreeSeats();
+    FakeTransport slave(false);
+    JoinAs(1, slave);
+    if (computer) player[1].controller = CONTROLLER_FIRST_COMPUTER;
+    slave.QueueCapsule(kMasterPeer, master.SentCapsule(0));
+    slave.QueueCapsule(kMasterPeer, master.SentCapsule(1));
+    EXPECT_EQ(RetrieveNetCapsule(), 1);
+    EXPECT_EQ(RetrieveNetCapsule(), 1);
+    // A human's own lines are in its ring already; a computer's come only from the master.
+    EXPECT_EQ(calls, computer ? (Calls{"LogAIChat(1,5,31,2,0,0,0)",
+                                       "LogAIChat(1,5,-2,\"hello\",0,0,0)"})
+                              : Calls{});
+  }
 }
 
 TEST_F(PlayerNetworkTest, ALostSessionSurrendersTheMastersSeat) {

@@ -37,7 +37,7 @@ inline ExecutorHooks RecordingHooks() {
     Note("BlackResource(%d,%d,%d,%d)", p->pNum, m, amount, t);
     return 1;
   };
-  h.skirBlackUnit = [](PLAYER* p, int row, int t) {
+  h.skirBlackUnit = [](PLAYER* p, int row, int t, int) {
     Note("BlackUnit(%d,%d,%d)", p->pNum, row, t);
     return 1;
   };

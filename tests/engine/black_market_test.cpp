@@ -5,13 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/command_layer.h"
+#include "commands/command_table.h"
+#include "commands/global_ids.h"
 #include "commands/player_commands.h"
 #include "engine/economy/black_market.h"
 #include "engine/game/random_events.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
+#include "support/fake_transport.h"
 #include "support/fixture_world.h"
+#include "support/net_world_fixture.h"
+#include "support/state_image.h"
 #include "support/unit_fixture.h"
 
 namespace {
@@ -141,7 +147,7 @@ TEST_F(BlackMarketTest, ResourceDealsAPeerCouldSendThatChangeNothing) {
 TEST_F(BlackMarketTest, AMercenaryIsPaidTrainedMarkedAndLoggedAndSoldOnce) {
   gameTurn = 4;
   SetCredits(kBuyer, 1000);
-  ASSERT_EQ(SkirBlackUnit(&player[kBuyer], 1, kHome), 1);
+  ASSERT_EQ(SkirBlackUnit(&player[kBuyer], 1, kHome, 0), 1);
   EXPECT_EQ(Credits(kBuyer), 950);
   EXPECT_EQ(Bought(kBuyer), 1 << 1);
   ASSERT_EQ(UnitsOf(kBuyer), 1);
@@ -158,14 +164,21 @@ TEST_F(BlackMarketTest, AMercenaryIsPaidTrainedMarkedAndLoggedAndSoldOnce) {
   EXPECT_EQ(skirLog[kBuyer][0].whatDid, 3);
   EXPECT_EQ(skirLog[kBuyer][0].amount, 50);
 
-  EXPECT_EQ(SkirBlackUnit(&player[kBuyer], 1, kHome), 0) << "row 1 is sold once to this seat";
+  EXPECT_EQ(SkirBlackUnit(&player[kBuyer], 1, kHome, 0), 0) << "row 1 is sold once to this seat";
   EXPECT_EQ(Credits(kBuyer), 950);
   EXPECT_EQ(UnitsOf(kBuyer), 1);
 
-  // Another seat still gets row 1.
+  // Another seat still gets row 1, here under the identifier a network game's master handed
+  // out: the counter is the command's business, not the dealers'.
   SetCredits(1, 50);
-  EXPECT_EQ(SkirBlackUnit(&player[1], 1, kOther), 1);
+  const uint32_t counter = curGlobalID;
+  EXPECT_EQ(SkirBlackUnit(&player[1], 1, kOther, 777), 1);
   EXPECT_EQ(Credits(1), 0);
+  EXPECT_EQ(curGlobalID, counter);
+  const tagArmy* numbered = FindLiveArmy(777);
+  ASSERT_NE(numbered, nullptr);
+  const int owner = numbered->owner;
+  EXPECT_EQ(owner, 1);
 }
 
 TEST_F(BlackMarketTest, MercenaryPurchasesAPeerCouldSendCreateNothing) {
@@ -188,18 +201,18 @@ TEST_F(BlackMarketTest, MercenaryPurchasesAPeerCouldSendCreateNothing) {
       {"past the last territory", 1, MAX_TERRITORY_NUMBER + 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SkirBlackUnit(&player[kBuyer], c.row, c.territory), 0) << c.what;
+    EXPECT_EQ(SkirBlackUnit(&player[kBuyer], c.row, c.territory, 0), 0) << c.what;
     EXPECT_EQ(Credits(kBuyer), 1000) << c.what;
     EXPECT_EQ(Bought(kBuyer), 1 << 5) << c.what;
     EXPECT_EQ(UnitsOf(kBuyer), 0) << c.what;
   }
   EXPECT_EQ(skirLog[kBuyer][0].whoDid, -1);
-  EXPECT_EQ(SkirBlackUnit(nullptr, 1, kHome), 0);
+  EXPECT_EQ(SkirBlackUnit(nullptr, 1, kHome, 0), 0);
 
   // Exactly the price is enough.
   gameTurn = 75;
   SetCredits(kBuyer, 1500);
-  EXPECT_EQ(SkirBlackUnit(&player[kBuyer], 15, kSea), 1);
+  EXPECT_EQ(SkirBlackUnit(&player[kBuyer], 15, kSea, 0), 1);
   EXPECT_EQ(Credits(kBuyer), 0);
 }
 
@@ -208,7 +221,7 @@ TEST_F(BlackMarketTest, AGroundMercenaryBoughtAtSeaGoesAboard) {
   SetCredits(kBuyer, 1000);
   tagArmy* ship = PlaceUnitRecord(kSea, kBuyer, SHIP_TRANSPORT);
   ASSERT_NE(ship, nullptr);
-  ASSERT_EQ(SkirBlackUnit(&player[kBuyer], 1, kSea), 1);
+  ASSERT_EQ(SkirBlackUnit(&player[kBuyer], 1, kSea, 0), 1);
   tagArmy* aboard = CargoSlot(ship, 0);
   ASSERT_NE(aboard, nullptr);
   EXPECT_EQ(aboard->type, INFANTRY1);
@@ -224,6 +237,122 @@ TEST_F(BlackMarketTest, TheCommandsReachTheDealers) {
   EXPECT_EQ(Credits(kBuyer), 0);
   EXPECT_EQ(SendBlackResource(&player[kBuyer], FOOD, -101, kHome), 0);
   EXPECT_EQ(SendBlackUnit(&player[kBuyer], 0, kHome), 0);
+}
+
+// --- a purchase in a network game ----------------------------------------------------------------
+
+// A mercenary bought on the master (its own seat) or sent by seat 1's machine: the master's
+// commands, fed to seat 2's machine, leave that machine with the master's world, the buyer's
+// payment, bought row and trained unit included.
+struct NetPurchase {
+  const char* what;
+  int buyer;
+  int territory;
+  bool fromSlave;
+};
+
+constexpr int kNetRow = 1;  // infantry, from turn 4, experience 100, 50 credits
+constexpr int32_t kNetCredits = 80;
+
+void SetUpNetPurchase() {
+  BuildNetWorld();
+  gameTurn = 4;
+  for (int p = 0; p < 3; ++p) {
+    SetCredits(p, kNetCredits);
+    player[p].skirArmiesUsed = 0;
+  }
+}
+
+StateImage ImageAsSeatZero() {
+  MakeLocalSeat(0);
+  return TakeCanonicalImage();
+}
+
+const tagArmy* NewestUnitOf(int p) {
+  const tagArmy* found = nullptr;
+  for (const tagArmy& a : armies) {
+    if (a.type != 0 && a.owner == p && (found == nullptr || a.globalID > found->globalID)) {
+      found = &a;
+    }
+  }
+  return found;
+}
+
+TEST(BlackMarketNetwork, ASlaveFedTheMastersCommandsReachesTheMastersPurchase) {
+  const NetPurchase cases[] = {
+      {"bought on the master", 0, 1, false},
+      {"sent by seat 1's machine", 1, 2, true},
+  };
+  for (const NetPurchase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<FakeTransport::SentMessage> stream;
+    StateImage masterEnd;
+    uint32_t masterCounter = 0;
+    {
+      SetUpNetPurchase();
+      FakeTransport fake(true);
+      JoinNetGame(0);
+      playerRefs[1] = SeatPeer(1);
+      playerRefs[2] = SeatPeer(2);
+      if (c.fromSlave) {
+        fake.QueueGeneric(SeatPeer(1), false, 44,
+                          C_GENERIC{static_cast<uint16_t>(c.buyer), kNetRow,
+                                    static_cast<uint16_t>(c.territory), 0, 0, 0});
+        ASSERT_EQ(RetrieveNetCapsule(), 1);
+      } else {
+        ASSERT_EQ(SendBlackUnit(&player[c.buyer], kNetRow, c.territory), 1);
+      }
+      stream = fake.sent();
+      masterCounter = curGlobalID;
+      masterEnd = ImageAsSeatZero();
+    }
+    EXPECT_EQ(Credits(c.buyer), kNetCredits - 50);
+    EXPECT_EQ(Bought(c.buyer), 1 << kNetRow);
+
+    SetUpNetPurchase();
+    FakeTransport fake(false);
+    fake.SetMasterPeer(kMasterPeer);
+    JoinNetGame(2);
+    for (const FakeTransport::SentMessage& m : stream) {
+      if (m.dest == kNoPeer || m.dest == SeatPeer(2)) fake.QueueBytes(kMasterPeer, m.bytes);
+    }
+    while (fake.Remaining() > 0) RetrieveNetCapsule();
+    EXPECT_TRUE(fake.sent().empty()) << "the slave answered the master";
+
+    EXPECT_EQ(Credits(c.buyer), kNetCredits - 50);
+    EXPECT_EQ(Bought(c.buyer), 1 << kNetRow);
+    const tagArmy* unit = NewestUnitOf(c.buyer);
+    ASSERT_NE(unit, nullptr);
+    const int type = unit->type;
+    const int experience = unit->experience;
+    const int level = unit->level;
+    const int flags = unit->flags;
+    const uint16_t id = unit->globalID;
+    EXPECT_EQ(type, INFANTRY1);
+    EXPECT_EQ(id, kFirstFreshId);
+    EXPECT_EQ(experience, 100);
+    EXPECT_EQ(level, GetLevel(100));
+    EXPECT_NE(flags & ARMY_FLAG_IN_TRANSIT, 0);
+    EXPECT_EQ(curGlobalID, masterCounter);
+    EXPECT_EQ(FirstDifference(ImageAsSeatZero(), masterEnd), "");
+  }
+}
+
+// A purchase the master refuses (the buyer cannot pay) hands out no identifier and is passed on
+// to no machine, so the slaves' counters stay level with the master's.
+TEST(BlackMarketNetwork, ARefusedPurchaseIsNeitherNumberedNorPassedOn) {
+  SetUpNetPurchase();
+  SetCredits(0, 49);
+  FakeTransport fake(true);
+  JoinNetGame(0);
+  playerRefs[1] = SeatPeer(1);
+  playerRefs[2] = SeatPeer(2);
+  const uint32_t counter = curGlobalID;
+  EXPECT_EQ(SendBlackUnit(&player[0], kNetRow, 1), 0);
+  EXPECT_EQ(curGlobalID, counter);
+  EXPECT_EQ(Credits(0), 49);
+  EXPECT_EQ(Bought(0), 0);
+  for (const int code : fake.SentCodes()) EXPECT_NE(code, 44) << "the refusal was reflected";
 }
 
 }  // namespace

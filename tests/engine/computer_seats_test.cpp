@@ -350,6 +350,9 @@ TEST_F(Observer, HearsOfNoEndingWhenTheLastComputerStandsOrItsCampaignSeatFalls)
   } cases[] = {
       {"conquest", 0, CONQUEST},
       {"a campaign lost when the Maug fall", 5, CONQUEST},
+      {"a campaign won before its iron goal is met", 13, CONQUEST},
+      {"a campaign won before its credits goal is met", 15, CONQUEST},
+      {"a campaign won before its resource goals are met", 27, CONQUEST},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
