@@ -230,13 +230,39 @@ void EmpireLaborToHousing(int, TER_LINK* ring) {
   for (int i = 0; i < n; ++i) SendResetAllLabor(list[i]);
 }
 
-void ClearAIBldgTags() {
-  for (tagBuilding& b : building) {
-    const int16_t flags = b.flags;
-    if ((flags & AI_BLDG_TRIED_TAG) != 0) {
-      b.flags = static_cast<int16_t>(flags & ~AI_BLDG_TRIED_TAG);
-    }
+namespace {
+
+// The records FindBestProducer has tagged since the last clear, so that a clear touches only
+// those. A full pool walk takes over when the list has overflowed.
+int taggedBuildings[BUILDING_POOL_SIZE];
+int taggedCount = 0;
+bool taggedOverflow = false;
+
+void ClearTag(tagBuilding& b) {
+  const int16_t flags = b.flags;
+  if ((flags & AI_BLDG_TRIED_TAG) != 0) {
+    b.flags = static_cast<int16_t>(flags & ~AI_BLDG_TRIED_TAG);
   }
+}
+
+void NoteTagged(const tagBuilding* b) {
+  if (taggedCount < BUILDING_POOL_SIZE) {
+    taggedBuildings[taggedCount++] = static_cast<int>(b - building);
+  } else {
+    taggedOverflow = true;
+  }
+}
+
+}  // namespace
+
+void ClearAIBldgTags() {
+  if (taggedOverflow) {
+    for (tagBuilding& b : building) ClearTag(b);
+  } else {
+    for (int i = 0; i < taggedCount; ++i) ClearTag(building[taggedBuildings[i]]);
+  }
+  taggedCount = 0;
+  taggedOverflow = false;
 }
 
 tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrade) {
@@ -248,10 +274,11 @@ tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrad
     if (!IsBuildingType(type)) continue;
     const int flags = b.flags;
     if ((flags & BLDG_FLAG_ON) == 0 || (flags & AI_BLDG_TRIED_TAG) != 0) continue;
-    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) continue;
-    if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) continue;
+    // The cheap territory test first: most of the pool belongs to other seats.
     tagTer* t = TerritoryOfBuilding(&b);
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) continue;
+    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) continue;
+    if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) continue;
     const int slot = GetTask(&b, task);
     if (slot < 0) continue;
     int worth = PartialProduction(&player[pNum], t, b.position, slot, 1);
@@ -269,7 +296,10 @@ tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrad
       bestWorth = worth;
     }
   }
-  if (best != nullptr) best->flags = static_cast<int16_t>(best->flags | AI_BLDG_TRIED_TAG);
+  if (best != nullptr) {
+    best->flags = static_cast<int16_t>(best->flags | AI_BLDG_TRIED_TAG);
+    NoteTagged(best);
+  }
   return best;
 }
 
