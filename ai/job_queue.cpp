@@ -1,5 +1,7 @@
 #include "ai/job_queue.h"
 
+#include "engine/game/debug_aids.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -571,6 +573,15 @@ std::string AIJobsTitle(int p) {
                 static_cast<int>(strnlen(seat.szPlayerName, sizeof seat.szPlayerName)),
                 seat.szPlayerName);
   return line;
+}
+
+void DumpJobs(int p) {
+  ForEachJob(p, [](tagJob* j) {
+    DebugMessage(Format("Job Type: %s", Named(kJobTypeNames, TOTAL_JOB_TYPES, j->jobType).c_str()).c_str());
+    DebugMessage(Format("    Minister: %s", Named(kMinisterNames, TOTAL_MINISTERS, j->minister).c_str()).c_str());
+    DebugMessage(Format("    Priority: %d", j->priority).c_str());
+    return true;
+  });
 }
 
 std::vector<std::string> AIJobLines(int p) {

@@ -112,5 +112,8 @@ JobServiceRoutine ReplaceJobService(int kind, JobServiceRoutine routine);
 // The lines of seat p's job listing: for each kind in order, each job's
 // "Job Type: ...  Minister: ...  Priority: ..." line followed by its data lines.
 std::vector<std::string> AIJobLines(int p);
+// Hands each of p's jobs to the debug sink as three lines: "Job Type: %s", "    Minister: %s",
+// "    Priority: %d".
+void DumpJobs(int p);
 // The listing's title: "Jobs for player #p, the <seat's name>".
 std::string AIJobsTitle(int p);

@@ -10,6 +10,7 @@
 
 #include "ai/ai_services.h"
 #include "engine/economy/building_tables.h"
+#include "engine/game/debug_aids.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
@@ -467,6 +468,26 @@ TEST_F(JobQueueTest, ListingGroupsJobsByKindWithTheirData) {
       "Territory: Vessa",
   };
   EXPECT_EQ(AIJobLines(kSeat), want);
+  // The debug dump names the same jobs, three lines each, a damaged minister as its number.
+  static std::vector<std::string> dumped;
+  dumped.clear();
+  const DebugReceiver before = SetDebugReceiver([](const char* text) { dumped.emplace_back(text); });
+  DumpJobs(kSeat);
+  SetDebugReceiver(before);
+  ASSERT_EQ(dumped.size(), 18u);
+  std::vector<std::string> dumpedTypes, listedTypes;
+  for (size_t i = 0; i < dumped.size(); i += 3) {
+    dumpedTypes.push_back(dumped[i]);
+    EXPECT_EQ(dumped[i + 1].rfind("    Minister: ", 0), 0u) << dumped[i + 1];
+    EXPECT_EQ(dumped[i + 2].rfind("    Priority: ", 0), 0u) << dumped[i + 2];
+  }
+  for (const std::string& line : want) {
+    if (line.rfind("Job Type: ", 0) == 0) listedTypes.push_back(line.substr(0, line.find("  Minister")));
+  }
+  std::sort(dumpedTypes.begin(), dumpedTypes.end());
+  std::sort(listedTypes.begin(), listedTypes.end());
+  EXPECT_EQ(dumpedTypes, listedTypes);
+  EXPECT_NE(std::find(dumped.begin(), dumped.end(), "    Minister: 9"), dumped.end());
   EXPECT_EQ(AIJobsTitle(kSeat), "Jobs for player #2, the Ilk");
   EXPECT_TRUE(AIJobLines(kSeat + 1).empty());
   taskForce[kSeat][4] = TASK_FORCE{};
