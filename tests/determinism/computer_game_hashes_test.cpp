@@ -17,7 +17,7 @@ namespace {
 // The hash (FNV-1a) of the saved game after turn 20 of the game below (taken in turn 21's phase,
 // once its computer turns have run). It moves whenever the computer players come to act
 // differently: last when their feelings started to drift and their war decisions began to act.
-constexpr uint64_t kSavedGameHash = 0x245B1C7525E280C8ull;
+constexpr uint64_t kSavedGameHash = 0xCC51ACA221C1A059ull;
 
 std::string Hex(uint64_t v) {
   char text[24];

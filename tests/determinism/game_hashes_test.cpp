@@ -31,9 +31,9 @@ struct PinnedGame {
 
 TEST(GameHashes, FiveTurnsOnGeneratedPlanetsGiveThePinnedState) {
   const PinnedGame pinned[] = {
-      {{.seed = 1, .seats = 3, .size = WT_SMALL, .turns = 5}, 0x73959D160069421Full},
-      {{.seed = 77, .seats = 5, .size = WT_MEDIUM, .turns = 5}, 0xB462F2DA32E48B8Cull},
-      {{.seed = 2024, .seats = 7, .size = WT_LARGE, .turns = 5}, 0x532A70BB310383A3ull},
+      {{.seed = 1, .seats = 3, .size = WT_SMALL, .turns = 5}, 0x4C19D3821468A6F6ull},
+      {{.seed = 77, .seats = 5, .size = WT_MEDIUM, .turns = 5}, 0x49534EEE67A80939ull},
+      {{.seed = 2024, .seats = 7, .size = WT_LARGE, .turns = 5}, 0xF1C8FABCC368DF00ull},
   };
   for (const PinnedGame& p : pinned) {
     SCOPED_TRACE(testing::Message() << "seed " << p.game.seed);

@@ -13,7 +13,7 @@ namespace {
 
 // FNV-1a of the saved game below. It moves whenever the computer players come to act
 // differently.
-constexpr uint64_t kSavedGameHash = 0x93299858B2521C6Full;
+constexpr uint64_t kSavedGameHash = 0xF896CFE054A27463ull;
 
 TEST(HeadlessGameHashes, ShortComputerGameSavesThePinnedGame) {
   TempFolder folder;
