@@ -431,6 +431,8 @@ INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessGrowth, ::testing::ValuesIn(Seeds(10
 // In nine games of ten every computer seat has out-scored the idle human by turn 100 (a game the
 // human left early by surrendering counts for the computers).
 class HeadlessStrength : public ::testing::TestWithParam<int> {};
+// The strength check is too long for the sanitizer build, which has no instance of it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HeadlessStrength);
 
 TEST_P(HeadlessStrength, ComputersOutscoreAnIdleHuman) {
   int won = 0;
