@@ -18,6 +18,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 #include "screens/event_log.h"
 
 AI_CHAT aiChatBuf[AI_CHAT_SLOTS];
@@ -58,8 +59,6 @@ constexpr int kFriendlyActFeeling = 4;
 // Intelligence level from which a seat sees the buildings of a territory.
 constexpr int kBragSight = 3;
 
-bool IsSeat(int p) { return p >= 0 && p < NUM_SEATS; }
-
 // The race of a seat as an index into the film and text tables; -1 when it has none.
 int SeatRace(int p) {
   if (!IsSeat(p)) return -1;
@@ -67,12 +66,10 @@ int SeatRace(int p) {
   return race >= 0 && race < CHAT_RACES ? race : -1;
 }
 
-bool IsComputerSeat(int p) { return IsSeat(p) && IsComputerController(player[p].controller); }
 bool IsHumanSeat(int p) { return IsSeat(p) && IsHumanController(player[p].controller); }
-bool AtWar(int p, int e) { return ((atWarWith[p] >> e) & 1) != 0; }
 
 // The local seat is shown the films unless a computer plays it.
-bool WatchesFilms(int s) { return s == localHumanPlayer && !IsComputerSeat(s); }
+bool WatchesFilms(int s) { return s == localHumanPlayer && !PlayedByComputer(s); }
 
 bool IsTerritoryNumber(int t) { return t >= 1 && t <= LastTerritoryNumber(); }
 bool IsMaterial(int m) { return m >= FOOD && m < TOTAL_MATERIALS; }
@@ -303,7 +300,7 @@ void QueueAIChat(int from, int toMask, int type, intptr_t d0, int d1, int d2, in
   const AI_CHAT queued = entry;
   aiChatTail = Advance(aiChatTail);
 
-  const bool own = IsLocalHuman(from) || (IsGameMaster() && IsComputerSeat(from));
+  const bool own = IsLocalHuman(from) || (IsGameMaster() && PlayedByComputer(from));
   if (!own) return;
   if (type == CHAT_SPECIAL_EVENT) {
     SendAISpecialEvent(from, toMask, queued.data[0], d1, d2);
@@ -397,7 +394,7 @@ void _StandardChat(int from, int toMask, int category, int index) {
     if (s == from || ((toMask >> s) & 1) == 0) continue;
     if (WatchesFilms(s)) {
       RunHeadScreenDialog(PickVideo(race, category, index), nullptr);
-    } else if (IsGameMaster() && IsComputerSeat(s)) {
+    } else if (IsGameMaster() && PlayedByComputer(s)) {
       HandToPersona(s, from, category, index);
     }
   }
@@ -410,7 +407,7 @@ void _CustomChat(int from, int toMask, const char* text) {
     if (s == from || ((toMask >> s) & 1) == 0) continue;
     if (WatchesFilms(s)) {
       RunHeadScreenDialog(PickVideo(race, MSG_CUSTOM, -1), text);
-    } else if (IsGameMaster() && IsComputerSeat(s)) {
+    } else if (IsGameMaster() && PlayedByComputer(s)) {
       HandTextToPersona(s, from, text);
     }
   }

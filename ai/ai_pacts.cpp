@@ -15,18 +15,11 @@
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
 
 namespace {
 
 constexpr int kMinTurnsBetweenOffers = 5;
-
-bool IsSeatIndex(int s) { return s >= 0 && s < NUM_SEATS; }
-
-bool HasController(int s) { return IsSeatIndex(s) && IsPlayedSeat(player[s].controller); }
-
-bool AtWar(int p, int q) {
-  return IsSeatIndex(p) && IsSeatIndex(q) && ((atWarWith[p] >> q) & 1) != 0;
-}
 
 int Feeling(int me, int other) { return feelingsTowards[me][other]; }
 
@@ -36,7 +29,7 @@ int PublicMask(int p, int q) { return PACKED_GET(player[p].pubAlliance, q); }
 bool Draw(int chance) { return LocalRand() % 100 < chance; }
 
 const char* RaceName(int p) {
-  const int race = IsSeatIndex(p) ? player[p].race : -1;
+  const int race = IsSeat(p) ? player[p].race : -1;
   return race >= 0 && race < NUM_PLAYABLE_RACES ? raceNames[race] : "";
 }
 
@@ -52,7 +45,7 @@ int KindCost(int mask) {
 
 bool HasPublicVictoryPartner(int s) {
   for (int q = 0; q < NUM_SEATS; ++q)
-    if (q != s && HasController(q) && (PublicMask(q, s) & PACT_VICTORY) != 0) return true;
+    if (q != s && SeatInPlay(q) && (PublicMask(q, s) & PACT_VICTORY) != 0) return true;
   return false;
 }
 
@@ -74,7 +67,7 @@ int ServeWindow() {
 // rather than drained by the window's tick, so the wait stops right after the command that answers.
 NEG_STATUS WaitForAnswer(int me, int other) {
   while (negStatus[me] == PROPOSE_NEG) {
-    if (!NetworkGameStarted() || gameOver != 0 || !HasController(other)) return NO_NEG;
+    if (!NetworkGameStarted() || gameOver != 0 || !SeatInPlay(other)) return NO_NEG;
     if (ServeWindow() != 0) return NO_NEG;
     RetrieveNetCapsule();
   }
@@ -94,7 +87,7 @@ int OfferAndWait(int me, int other, int mask) {
   // and the accepted offer is made only as far as it still fits (a victory pact announced
   // meanwhile leaves no room for this one).
   if (answer == ACCEPT_NEG) {
-    const int still = HasController(other) && gameOver == 0 && !AtWar(me, other)
+    const int still = SeatInPlay(other) && gameOver == 0 && !AtWar(me, other)
                           ? ResolveConflicts(me, other, mask) & mask
                           : 0;
     if (still != 0) {
@@ -112,14 +105,14 @@ int OfferAndWait(int me, int other, int mask) {
 // A seat already negotiating makes no second offer: a reaction to a command received during
 // its own wait would otherwise take over the answer it is waiting for.
 bool OfferAllowed(int me, int other) {
-  return negStatus[me] == NO_NEG && HasController(other) && other != me &&
+  return negStatus[me] == NO_NEG && SeatInPlay(other) && other != me &&
          gameTurn - lastProposal[me][other] >= kMinTurnsBetweenOffers;
 }
 
 }  // namespace
 
 int ConsiderMakePact(int me, int who, int mask, int isActive) {
-  if (!IsSeatIndex(me) || !IsSeatIndex(who) || AtWar(me, who)) return 0;
+  if (!IsSeat(me) || !IsSeat(who) || AtWar(me, who)) return 0;
   int chance = isActive != 0 ? 0 : 20;
   chance += KindCost(mask);
   if (HasPactType(me, who, PACT_NONAGGRESSION)) chance += 10;
@@ -127,7 +120,7 @@ int ConsiderMakePact(int me, int who, int mask, int isActive) {
   if (HasPactType(me, who, PACT_TECHNOLOGY)) chance += 10;
   if (HasPactType(me, who, PACT_INTELLIGENCE)) chance += 10;
   for (int s = 0; s < NUM_SEATS; ++s)
-    if (s != me && HasController(s) && (RealMask(me, s) & PACT_VICTORY) != 0) chance -= 20;
+    if (s != me && SeatInPlay(s) && (RealMask(me, s) & PACT_VICTORY) != 0) chance -= 20;
   const int mine = PlayerStanding(me);
   const int theirs = PlayerStanding(who);
   if (theirs > mine) chance += 10;
@@ -139,7 +132,7 @@ int ConsiderMakePact(int me, int who, int mask, int isActive) {
 }
 
 int ConsiderBreakPact(int me, int who, int mask) {
-  if (!IsSeatIndex(me) || !IsSeatIndex(who)) return 0;
+  if (!IsSeat(me) || !IsSeat(who)) return 0;
   if (AtWar(me, who)) return 1;
   int chance = KindCost(mask);
   const int mine = PlayerStanding(me);
@@ -166,7 +159,7 @@ int ResolveConflicts(int me, int other, int mask) {
 }
 
 int ProposePactTo(int me, int other) {
-  if (!IsSeatIndex(me) || !OfferAllowed(me, other)) return 0;
+  if (!IsSeat(me) || !OfferAllowed(me, other)) return 0;
   int mask = 0;
   if (!HasPublicPactType(me, other, PACT_NONAGGRESSION) &&
       !HasPublicPactType(me, other, PACT_MILITARY) &&
@@ -191,18 +184,18 @@ int ProposePactTo(int me, int other) {
 }
 
 int ProposeAIPacts(int p) {
-  if (allowAlliances == 0 || !IsSeatIndex(p)) return 0;
+  if (allowAlliances == 0 || !IsSeat(p)) return 0;
   int made = 0;
   for (int s = 0; s < NUM_SEATS; ++s) {
     // Feelings and wars are read per seat: an earlier offer's wait may have changed them.
-    if (s == p || !HasController(s) || Feeling(p, s) < 0 || AtWar(p, s)) continue;
+    if (s == p || !SeatInPlay(s) || Feeling(p, s) < 0 || AtWar(p, s)) continue;
     made |= ProposePactTo(p, s);
   }
   return made;
 }
 
 int BreakAIPacts(int p) {
-  if (allowAlliances == 0 || !IsSeatIndex(p)) return 0;
+  if (allowAlliances == 0 || !IsSeat(p)) return 0;
   int broke = 0;
   for (int s = 0; s < NUM_SEATS; ++s) {
     if (s == p || RealMask(p, s) == 0 || Feeling(p, s) > 0) continue;
@@ -227,7 +220,7 @@ int BreakAIPacts(int p) {
 }
 
 void BreakAllPacts(int p, int e) {
-  if (!IsSeatIndex(p) || !IsSeatIndex(e)) return;
+  if (!IsSeat(p) || !IsSeat(e)) return;
   const int mask = RealMask(p, e);
   if (mask == 0) return;
   if (Draw(-2 * Feeling(p, e)))
@@ -237,7 +230,7 @@ void BreakAllPacts(int p, int e) {
 }
 
 int ComputerAnswerToPact(int offerer, int ai, int mask) {
-  if (!IsSeatIndex(offerer) || !IsSeatIndex(ai)) return 0;
+  if (!IsSeat(offerer) || !IsSeat(ai)) return 0;
   const bool accepted = IsComputerController(player[ai].controller) &&
                         Feeling(ai, offerer) >= 0 && !AtWar(ai, offerer) &&
                         ConsiderMakePact(ai, offerer, mask, 0) != 0;
@@ -251,7 +244,7 @@ int ComputerAnswerToPact(int offerer, int ai, int mask) {
 }
 
 void ComputerPactBroken(int me, int who, int pType, int backStab) {
-  if (!IsSeatIndex(me) || !IsSeatIndex(who)) return;
+  if (!IsSeat(me) || !IsSeat(who)) return;
   int d = KindCost(pType & (PACT_MILITARY | PACT_TECHNOLOGY | PACT_INTELLIGENCE));
   if (pType & PACT_VICTORY) d -= 20;
   if (backStab != 0) d *= 2;
@@ -259,7 +252,7 @@ void ComputerPactBroken(int me, int who, int pType, int backStab) {
 }
 
 void RespondToNewPact(int me, int a, int b) {
-  if (!IsSeatIndex(me) || !IsSeatIndex(a) || !IsSeatIndex(b)) return;
+  if (!IsSeat(me) || !IsSeat(a) || !IsSeat(b)) return;
   if (Feeling(me, a) <= -20) {
     if (Feeling(me, b) >= 0 && !AtWar(me, b) && PublicMask(a, b) > RealMask(me, b) &&
         PlayerStanding(b) > PlayerStanding(me)) {
@@ -274,16 +267,16 @@ void RespondToNewPact(int me, int a, int b) {
 }
 
 void RespondToEndPact(int me, int a, int b) {
-  if (!IsSeatIndex(me) || !IsSeatIndex(a) || !IsSeatIndex(b)) return;
+  if (!IsSeat(me) || !IsSeat(a) || !IsSeat(b)) return;
   if (Feeling(me, b) >= 0 && !AtWar(me, b)) ProposePactTo(me, b);
 }
 
 int SwitchSides(int me, int leader) {
-  if (allowAlliances == 0 || !IsSeatIndex(me) || !OfferAllowed(me, leader)) return 0;
+  if (allowAlliances == 0 || !IsSeat(me) || !OfferAllowed(me, leader)) return 0;
   int myPartner = -1;
   int leaderPartner = -1;
   for (int s = 0; s < NUM_SEATS; ++s) {
-    if (s != me && HasController(s) && (RealMask(me, s) & PACT_VICTORY) != 0) myPartner = s;
+    if (s != me && SeatInPlay(s) && (RealMask(me, s) & PACT_VICTORY) != 0) myPartner = s;
     if (s != leader && (PublicMask(leader, s) & PACT_VICTORY) != 0) leaderPartner = s;
   }
   AdjustAIFeelings(me, leader, 20);

@@ -17,6 +17,12 @@ int32_t lastProposal[NUM_SEATS][NUM_SEATS];
 int32_t chosenAITeam = 0;
 tagArmy* movingArmy = nullptr;
 
+int AtWar(int p, int q) {
+  return IsSeat(p) && IsSeat(q) && ((atWarWith[p] >> q) & 1) != 0 ? 1 : 0;
+}
+
+int SeatInPlay(int p) { return IsSeat(p) && IsPlayedSeat(player[p].controller) ? 1 : 0; }
+
 int GetTask(tagBuilding* b, int task) {
   if (b == nullptr) return -1;
   for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) {

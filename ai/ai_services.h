@@ -50,6 +50,12 @@ void ShowAITaskForces();
 void ShowMinisterStats(const char* title);
 void ShowAIJobs();
 
+// --- seats -------------------------------------------------------------------------------------
+// 1 when p and q are seats and p is at war with q.
+int AtWar(int p, int q);
+// 1 for a seat somebody plays (neither empty nor left unassigned or unclaimed).
+int SeatInPlay(int p);
+
 // --- buildings -----------------------------------------------------------------------------
 // The first of b's five task slots that offers task, or -1.
 int GetTask(tagBuilding* b, int task);

@@ -33,9 +33,6 @@ namespace {
 // The spies that scout a target: a sea target needs submarines.
 int SpyGoalFor(const tagTer& target) { return IsSeaTerritory(target) ? SEA_SPY_TF : LAND_SPY_TF; }
 
-bool AtWar(int p, int q) {
-  return IsSeat(p) && IsSeat(q) && ((atWarWith[p] >> q) & 1) != 0;
-}
 
 // How attractive t is as a missile target to a force of count missiles; draws from the local
 // generator for a populated territory.

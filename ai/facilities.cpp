@@ -67,8 +67,6 @@ const BOOK_PAGE myBook[BOOK_PAGES] = {
 
 namespace {
 
-bool SeatOk(int p) { return p >= 0 && p < NUM_SEATS; }
-
 int Clamp16(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
@@ -184,7 +182,7 @@ void AddMinisterMaterials(int p, int* stuff, int* needs) {
   if (stuff == nullptr || needs == nullptr) return;
   std::fill(stuff, stuff + 12, 0);
   std::fill(needs, needs + 12, 0);
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   for (int k = 0; k < TOTAL_MINISTERS; ++k) {
     const MINISTER m = player[p].ai.minister[k];
     for (int i = 0; i < 12; ++i) {
@@ -195,7 +193,7 @@ void AddMinisterMaterials(int p, int* stuff, int* needs) {
 }
 
 void RequestResourcesForBuilding(int p, MINISTER* m, int type) {
-  if (!SeatOk(p) || m == nullptr || !IsBuildingType(type)) return;
+  if (!IsSeat(p) || m == nullptr || !IsBuildingType(type)) return;
   COST cost{};
   GetBuildingCost(&player[p], type, 1, &cost);
   for (int i = 0; i < TOTAL_MATERIALS; ++i) {
@@ -208,7 +206,7 @@ void RequestResourcesForBuilding(int p, MINISTER* m, int type) {
 }
 
 void RequestResourcesForUnit(int p, MINISTER* m, int type) {
-  if (!SeatOk(p) || m == nullptr) return;
+  if (!IsSeat(p) || m == nullptr) return;
   COST cost{};
   GetUnitCost(&player[p], type, &cost);
   for (int i = 0; i < TOTAL_MATERIALS; ++i) {
@@ -217,7 +215,7 @@ void RequestResourcesForUnit(int p, MINISTER* m, int type) {
 }
 
 void CleanUpMinisterRequests(int p) {
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   for (int k = 0; k < TOTAL_MINISTERS; ++k) {
     MINISTER m = player[p].ai.minister[k];
     for (int i = 0; i < 12; ++i) m.myStuff[i] = std::min(m.myStuff[i], m.myNeeds[i]);
@@ -226,7 +224,7 @@ void CleanUpMinisterRequests(int p) {
 }
 
 int CountCurrentPowerUsage(int p, MINISTER* m, TER_LINK* ring) {
-  if (!SeatOk(p) || m == nullptr) return 0;
+  if (!IsSeat(p) || m == nullptr) return 0;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(ring, list);
   int sum = 0;
@@ -243,7 +241,7 @@ int CountCurrentPowerUsage(int p, MINISTER* m, TER_LINK* ring) {
 }
 
 int UpgradePower(int p, MINISTER* m, TER_LINK* ring) {
-  if (!SeatOk(p) || m == nullptr) return 0;
+  if (!IsSeat(p) || m == nullptr) return 0;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(ring, list);
   int best = 0;
@@ -259,7 +257,7 @@ int UpgradePower(int p, MINISTER* m, TER_LINK* ring) {
 }
 
 int PowerUnderConstruction(int p) {
-  if (!SeatOk(p)) return 0;
+  if (!IsSeat(p)) return 0;
   int sum = 0;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
@@ -271,7 +269,7 @@ int PowerUnderConstruction(int p) {
 }
 
 tagBuilding* MostProductiveBuilding(int p, int task, MINISTER* m, TER_LINK* ring) {
-  if (!SeatOk(p)) return nullptr;
+  if (!IsSeat(p)) return nullptr;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(ring, list);
   tagBuilding* best = nullptr;
@@ -304,7 +302,7 @@ int GetPotentialTask(int type, int task) {
 }
 
 void CallMinisters(int p, PASSES pass) {
-  if (!SeatOk(p) || pass < PASS1 || pass >= TOTAL_PASSES) return;
+  if (!IsSeat(p) || pass < PASS1 || pass >= TOTAL_PASSES) return;
   for (int i = 0; i < TOTAL_MINISTERS; ++i) {
     const int k = ministerOrder[i];
     if (k < 0 || k >= TOTAL_MINISTERS) continue;
@@ -319,7 +317,7 @@ void CountMinisterBuildings(int p, int minister,
   if (counts == nullptr) return;
   for (int c = 0; c <= MAX_CONTINENTS; ++c) std::fill(counts[c], counts[c] + NUM_BUILDING_CLASSES, 0);
   std::fill(std::begin(portBuildTerr), std::end(portBuildTerr), 0);
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   int ports = 0;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
@@ -351,7 +349,7 @@ void CountMinisterBuildings(int p, int minister,
 void CountEmpireBuildings(int p, int counts[NUM_BUILDING_CLASSES]) {
   if (counts == nullptr) return;
   std::fill(counts, counts + NUM_BUILDING_CLASSES, 0);
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
       if (b->buildingClass >= 0 && b->buildingClass < NUM_BUILDING_CLASSES) ++counts[b->buildingClass];
@@ -361,7 +359,7 @@ void CountEmpireBuildings(int p, int counts[NUM_BUILDING_CLASSES]) {
 }
 
 int CountTaskProduction(int p, int task) {
-  if (!SeatOk(p)) return 0;
+  if (!IsSeat(p)) return 0;
   int sum = 0;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
@@ -373,7 +371,7 @@ int CountTaskProduction(int p, int task) {
 }
 
 int AchieveProductionResult(int p, int task, int target, int budget, TER_LINK* ring) {
-  if (!SeatOk(p)) return 0;
+  if (!IsSeat(p)) return 0;
   int output = CountTaskProduction(p, task);
   // A building whose worker added nothing is marked so the search moves on; the marks are
   // taken off again (to what they were) before returning.
@@ -403,7 +401,7 @@ int AchieveProductionResult(int p, int task, int target, int budget, TER_LINK* r
 // --- build scripts -------------------------------------------------------------------------------
 
 AI_SCRIPT* PickPriorityScript(int p) {
-  if (!SeatOk(p)) return nullptr;
+  if (!IsSeat(p)) return nullptr;
   PLAYER_STATS stats{};
   GetPlayerStats(&stats, p);
   const int foodNeed = (stats.population + 99) / 100;
@@ -429,7 +427,7 @@ AI_SCRIPT* PickPriorityScript(int p) {
 }
 
 tagTer* FindNeedForCulture(int p, TER_LINK* ring) {
-  if (!SeatOk(p) || !CultureRace(p)) return nullptr;
+  if (!IsSeat(p) || !CultureRace(p)) return nullptr;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(ring, list);
   for (int i = 0; i < n; ++i) {
@@ -440,7 +438,7 @@ tagTer* FindNeedForCulture(int p, TER_LINK* ring) {
 }
 
 int PortUnderConstruct(int p) {
-  if (!SeatOk(p)) return 0;
+  if (!IsSeat(p)) return 0;
   int found = 0;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
@@ -474,7 +472,7 @@ void PopulateAllTerritories(TER_LINK* ring) {
 
 tagTer* FindBestConstructionSiteNoCost(int p, int type, int continent, TER_LINK* ring, int* tile) {
   if (tile != nullptr) *tile = -1;
-  if (!SeatOk(p) || !IsBuildingType(type)) return nullptr;
+  if (!IsSeat(p) || !IsBuildingType(type)) return nullptr;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(ring, list);
   tagTer* best = nullptr;
@@ -512,7 +510,7 @@ void PresidentPayForItem(int, COST* cost) {
 }
 
 int AIStartBuilding(int p, int type, COST* cost, int minister) {
-  if (!SeatOk(p) || !IsBuildingType(type)) return 0;
+  if (!IsSeat(p) || !IsBuildingType(type)) return 0;
   int tile = -1;
   tagTer* t = FindBestConstructionSiteNoCost(p, type, -1, tLoop, &tile);
   if (t == nullptr || tile < 0) return 0;
@@ -525,7 +523,7 @@ int AIStartBuilding(int p, int type, COST* cost, int minister) {
 }
 
 int AIStartUnit(int p, int type, COST* cost) {
-  if (!SeatOk(p)) return 0;
+  if (!IsSeat(p)) return 0;
   // Producers by type order: a unit goes to the first finished building that can make it.
   for (int bt = 1; bt < TOTAL_BUILDINGS; ++bt) {
     bool makes = false;
@@ -541,7 +539,7 @@ int AIStartUnit(int p, int type, COST* cost) {
 }
 
 int AddLaborToBuildings(int p, int type, int count) {
-  if (!SeatOk(p) || !IsBuildingType(type)) return 0;
+  if (!IsSeat(p) || !IsBuildingType(type)) return 0;
   int placed = 0;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
@@ -562,7 +560,7 @@ int AddLaborToBuildings(int p, int type, int count) {
 }
 
 int ScriptStartBuildings(int p, AI_SCRIPT* item, int count) {
-  if (!SeatOk(p) || item == nullptr || !IsBuildingType(item->type)) return 0;
+  if (!IsSeat(p) || item == nullptr || !IsBuildingType(item->type)) return 0;
   if (ScriptNeedBuilding(p, buildingStats[item->type].buildingClass, item->type) == 0) return 0;
   int started = 0;
   for (int i = 0; i < count; ++i) {
@@ -575,7 +573,7 @@ int ScriptStartBuildings(int p, AI_SCRIPT* item, int count) {
 void CountPlayerBuildings(int p) {
   std::fill(std::begin(numCompleteBuildings), std::end(numCompleteBuildings), 0);
   std::fill(std::begin(numConstructingBuildings), std::end(numConstructingBuildings), 0);
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   EachOwnTerritory(p, [&](tagTer* t) {
     EachBuilding(t, [&](tagBuilding* b) {
       ++(Finished(b) ? numCompleteBuildings : numConstructingBuildings)[b->type];
@@ -586,7 +584,7 @@ void CountPlayerBuildings(int p) {
 
 void CountTaskForces(int p) {
   std::fill(std::begin(numTaskForces), std::end(numTaskForces), 0);
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   for (int i = 0; i < TASK_FORCES_PER_SEAT; ++i) {
     const int goal = taskForce[p][i].goal;
     if (goal > NO_TF_GOAL && goal < TASK_FORCE_GOAL_COUNTS) ++numTaskForces[goal];
@@ -689,7 +687,7 @@ int RunPage(int p, const BOOK_PAGE& page) {
 }  // namespace
 
 void ChooseBook(int p) {
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   if (gameTurn == 0) {
     inBook[p] = 1;
     bookPage[p] = 0;
@@ -699,7 +697,7 @@ void ChooseBook(int p) {
 }
 
 void RunBook(int p) {
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   while (inBook[p] != 0) {
     const int at = bookPage[p];
     if (at < 0 || at >= BOOK_PAGES) {
@@ -730,7 +728,7 @@ tagBuilding* FindCompletedBuildingInEmpire(int type, TER_LINK* ring, tagTer** t)
 int MaxOutLabor(tagBuilding* b, int task) {
   if (b == nullptr) return 0;
   tagTer* t = TerritoryOf(b);
-  if (t == nullptr || !SeatOk(t->owner)) return 0;
+  if (t == nullptr || !IsSeat(t->owner)) return 0;
   int moved = 0;
   // A move that fails leaves nothing to gain from trying again.
   while (TotalLabor(b) < MaxLabor(b) && OneWorkerInto(t->owner, t, b, task) != 0) ++moved;
@@ -749,7 +747,7 @@ void TurnOffBuildings(tagTer* t, int cls) {
 }
 
 int CountPotentialProduction(int p, tagTer* t, int task) {
-  if (!SeatOk(p)) return 0;
+  if (!IsSeat(p)) return 0;
   int sum = 0;
   EachBuilding(t, [&](tagBuilding* b) {
     if (Finished(b) && SwitchedOn(b) && GetTask(b, task) >= 0) {
@@ -813,7 +811,7 @@ void MakeUpShortfall(int p, tagTer* t, int gap, BUILDING_TASKS task, BUILDINGS t
 
 void CheckCriticalResource(int p, const PLAYER_STATS& stats, RESOURCES res, BUILDING_TASKS task,
                            BUILDINGS type, MINISTERS owner, int threshold) {
-  if (!SeatOk(p) || res < 0 || res >= TOTAL_MATERIALS || !IsBuildingType(type)) return;
+  if (!IsSeat(p) || res < 0 || res >= TOTAL_MATERIALS || !IsBuildingType(type)) return;
   const int64_t level = int64_t{stats.materials[res]} + stats.newMaterials[res];
   if (level >= threshold) return;
   MakeUpShortfall(p, nullptr, static_cast<int>(std::min<int64_t>(threshold - level, INT_MAX)),
@@ -821,7 +819,7 @@ void CheckCriticalResource(int p, const PLAYER_STATS& stats, RESOURCES res, BUIL
 }
 
 void CheckMorale(int p) {
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(tLoop, list);
   for (int i = 0; i < n; ++i) {
@@ -843,7 +841,7 @@ void CheckMorale(int p) {
 }
 
 void CheckPopLimits(int p) {
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(tLoop, list);
   for (int i = 0; i < n; ++i) {
@@ -862,7 +860,7 @@ void CheckPopLimits(int p) {
 }
 
 void CheckEmergencies(int p) {
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   PLAYER_STATS stats{};
   GetPlayerStats(&stats, p);
   CheckCriticalResource(p, stats, CREDITS, TRADE, PORTBLDG1, WAR_MIN, 100);
@@ -873,7 +871,7 @@ void CheckEmergencies(int p) {
 }
 
 int IsCriticalBldgJob(int p, tagJob* job) {
-  if (!SeatOk(p) || job == nullptr || job->jobType != BUILD_BLDG) return 0;
+  if (!IsSeat(p) || job == nullptr || job->jobType != BUILD_BLDG) return 0;
   // A building job names its building by territory (data[0]) and tile (data[1]).
   const int tNum = job->data[0];
   if (tNum < 1 || tNum > MAX_TERRITORY_NUMBER) return 0;
@@ -912,7 +910,7 @@ int IsCriticalBldgJob(int p, tagJob* job) {
 // --- others --------------------------------------------------------------------------------------
 
 int FillWithConstructionWorkers(tagTer* t, tagBuilding* b) {
-  if (t == nullptr || b == nullptr || b->laborToComplete <= 10 || !SeatOk(t->owner)) return 0;
+  if (t == nullptr || b == nullptr || b->laborToComplete <= 10 || !IsSeat(t->owner)) return 0;
   const int want = std::min(4, (b->laborToComplete + 24) / 25);
   const int slot = GetTask(b, CONSTRUCTION);
   if (slot < 0) return 0;
@@ -931,7 +929,7 @@ namespace {
 int BestSiteAmong(int p, int type, tagTer** list, int n, tagTer** site, int* tile) {
   if (site != nullptr) *site = nullptr;
   if (tile != nullptr) *tile = -1;
-  if (!SeatOk(p) || !IsBuildingType(type)) return 0;
+  if (!IsSeat(p) || !IsBuildingType(type)) return 0;
   int result = 0;
   int bestScore = NO_SITE_SCORE;
   COST cost{};
@@ -965,7 +963,7 @@ int FindBestConstructionSite(int p, int type, TER_LINK* ring, tagTer** t, int* t
 }
 
 void SelfPreservation(int p) {
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(tLoop, list);
   // Most valuable first; the ring order settles ties.
@@ -987,7 +985,7 @@ void SelfPreservation(int p) {
 }
 
 int ShareContinent(int a, int b) {
-  if (!SeatOk(a) || !SeatOk(b)) return 0;
+  if (!IsSeat(a) || !IsSeat(b)) return 0;
   for (int c = 0; c < MAX_CONTINENTS; ++c) {
     if (PACKED_GET(continent[c].presence, a) >= ON_CONTINENT &&
         PACKED_GET(continent[c].presence, b) >= ON_CONTINENT) {
@@ -998,7 +996,7 @@ int ShareContinent(int a, int b) {
 }
 
 int CheckExpansion(int p) {
-  if (!SeatOk(p)) return 0;
+  if (!IsSeat(p)) return 0;
   for (const AI_REGION& r : region) {
     if (r.owner == p && r.neuBorder > 0) return 1;
   }
@@ -1006,7 +1004,7 @@ int CheckExpansion(int p) {
 }
 
 const int32_t* CheckNavalNeed(int p) {
-  if (!SeatOk(p)) return nullptr;
+  if (!IsSeat(p)) return nullptr;
   // Continents where a seat p is at war with has settled.
   int32_t hostile = 0;
   for (int c = 0; c < MAX_CONTINENTS; ++c) {
@@ -1038,7 +1036,7 @@ const int32_t* CheckNavalNeed(int p) {
 }
 
 tagTer* FindBunkerSite(int p) {
-  if (!SeatOk(p)) return nullptr;
+  if (!IsSeat(p)) return nullptr;
   tagTer* list[TER_LINK_NODES];
   const int n = RingList(tLoop, list);
   tagTer* best = nullptr;
@@ -1056,7 +1054,7 @@ tagTer* FindBunkerSite(int p) {
 }
 
 int QuorEnemy(int p) {
-  if (!SeatOk(p) || numPlayers <= 0) return -1;
+  if (!IsSeat(p) || numPlayers <= 0) return -1;
   const int n = std::min<int>(numPlayers, NUM_SEATS);
   const int start = LocalRand() % n;
   int best = 0;
@@ -1114,7 +1112,7 @@ bool ReachesSeat(int t, int p, int level) {
 }  // namespace
 
 int FindPath(const tagTer* t, int p) {
-  if (t == nullptr || !SeatOk(p) || !IsTerritoryRecord(t) || !IsRealTerritory(*t)) return 3;
+  if (t == nullptr || !IsSeat(p) || !IsTerritoryRecord(t) || !IsRealTerritory(*t)) return 3;
   const int n = static_cast<int>(t - territory);
   if (n < 1 || n > LastTerritoryNumber()) return ROUTE_FOREIGN;
   if (t->owner == p) return ROUTE_OWN;
@@ -1125,7 +1123,7 @@ int FindPath(const tagTer* t, int p) {
 }
 
 void RateEnemy(int p, int e) {
-  if (!SeatOk(p) || !SeatOk(e)) return;
+  if (!IsSeat(p) || !IsSeat(e)) return;
   int rate = 0;
   int bestValue = 0;
   int targ = -1;
@@ -1154,7 +1152,7 @@ void RateEnemy(int p, int e) {
 }
 
 void RateEnemies(int p) {
-  if (!SeatOk(p)) return;
+  if (!IsSeat(p)) return;
   for (int e = 0; e < NUM_SEATS; ++e) RateEnemy(p, e);
 }
 
@@ -1166,7 +1164,7 @@ const char* const kMinisterTitles[TOTAL_MINISTERS] = {"Defense", "War",  "Govern
                                                       "Economic", "Tech", "Labor"};
 
 bool IsComputerSeat(int s) {
-  return SeatOk(s) && s < numPlayers && ComputerAIRow(player[s].controller) != nullptr;
+  return IsSeat(s) && s < numPlayers && ComputerAIRow(player[s].controller) != nullptr;
 }
 
 std::string Format(const char* fmt, auto... args) {

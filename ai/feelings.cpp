@@ -12,6 +12,7 @@
 #include "engine/game/campaign.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/pacts.h"
+#include "engine/game/computer_seats.h"
 #include "engine/game/random.h"
 #include "engine/game/victory.h"
 #include "engine/state/enums.h"
@@ -96,9 +97,6 @@ int RaceOf(int p) {
 }
 
 int Controller(int p) { return IsSeat(p) ? player[p].controller : 0; }
-bool IsComputer(int p) { return IsSeat(p) && IsComputerController(player[p].controller); }
-// A seat somebody plays. Empty seats, and seats left unassigned or unclaimed, are nobody.
-bool InUse(int p) { return IsSeat(p) && IsPlayedSeat(player[p].controller); }
 // In the world editor every seat but the local one is set up as a computer would be.
 bool EditorComputer(int p) { return worldGen != 0 && IsSeat(p) && p != localHumanPlayer; }
 
@@ -156,7 +154,6 @@ void SpreadThroughPact(int a, int b, int from, int to, int d) {
   }
 }
 
-bool AtWar(int p, int e) { return ((atWarWith[p] >> e) & 1) != 0; }
 
 // Signed share of the strength difference a - b, 0 when neither side has any strength. Wide
 // arithmetic: the strengths are sums of army ratings with no set bound.
@@ -173,7 +170,7 @@ const char* RaceName(int p) {
 
 // s is one step from winning, and ahead of p, by the game's victory rule.
 bool ThreatensToWin(int p, int s) {
-  if (!InUse(s) || s == p) return false;
+  if (!SeatInPlay(s) || s == p) return false;
   if (gameVictoryType == MANIFEST_DESTINY)
     return cities[s] > cities[p] && cities[s] >= curCitiesToWin - 1;
   if (gameVictoryType == ALTAR_STRIFE)
@@ -235,7 +232,7 @@ void AdjustAIFeelings(int me, int other, int d) {
   if (!IsSeat(me) || !IsSeat(other) || FixedFeelings(me, other)) return;
   Shift(me, other, d, d / 2);
   for (int s = 0; s < NUM_SEATS; ++s) {
-    if (s == me || s == other || !InUse(s)) continue;
+    if (s == me || s == other || !SeatInPlay(s)) continue;
     SpreadThroughPact(other, s, me, s, d);
     SpreadThroughPact(s, me, s, other, d);
   }
@@ -246,7 +243,7 @@ void InitAIFeelings() {
   std::memset(stableFeelings, 0, sizeof stableFeelings);
   const int seats = std::clamp(static_cast<int>(numPlayers), 0, NUM_SEATS);
   for (int i = 0; i < seats; ++i) {
-    if (!IsComputer(i) && !EditorComputer(i)) continue;
+    if (!PlayedByComputer(i) && !EditorComputer(i)) continue;
     for (int j = 0; j < seats; ++j) SetStartingFeeling(i, j);
   }
 }
@@ -255,8 +252,8 @@ void InitLateFeelings(int p) {
   if (!IsSeat(p)) return;
   const int seats = std::clamp(static_cast<int>(numPlayers), 0, NUM_SEATS);
   for (int j = 0; j < seats; ++j) {
-    if (IsComputer(p)) SetStartingFeeling(p, j);
-    if (IsComputer(j)) SetStartingFeeling(j, p);
+    if (PlayedByComputer(p)) SetStartingFeeling(p, j);
+    if (PlayedByComputer(j)) SetStartingFeeling(j, p);
   }
 }
 
@@ -264,7 +261,7 @@ void ClearChangedAttitude() {
   std::memset(chatCount, 0, sizeof chatCount);
   const int seats = std::clamp(static_cast<int>(numPlayers), 0, NUM_SEATS);
   for (int i = 0; i < seats; ++i) {
-    if (!IsComputer(i)) continue;
+    if (!PlayedByComputer(i)) continue;
     for (int j = 0; j < seats; ++j) {
       const int f = feelingsTowards[i][j], stable = stableFeelings[i][j];
       feelingsTowards[i][j] = f + (stable > f) - (stable < f);
@@ -282,7 +279,7 @@ int EndWarChance(int p, int e) {
 
 int StartWar(int p, int e) {
   if (!IsSeat(p) || !IsSeat(e) || e == p || AtWar(p, e)) return 0;
-  if (chSkillLevel[p] == 4 && IsComputer(e)) return 0;
+  if (chSkillLevel[p] == 4 && PlayedByComputer(e)) return 0;
   if (feelingsTowards[p][e] >= kWarFeeling) return 0;
   EndAllWars(p);
   BreakAllPacts(p, e);
@@ -311,7 +308,7 @@ void EndAllWars(int p) {
 void EndWarsWithDeadPlayers(int p) {
   if (!IsSeat(p)) return;
   for (int e = 0; e < NUM_SEATS && atWarWith[p] != 0; ++e) {
-    if (!InUse(e)) EndWar(p, e);
+    if (!SeatInPlay(e)) EndWar(p, e);
   }
 }
 
@@ -319,7 +316,7 @@ void AIFriends() {
   const int human = localHumanPlayer;
   if (!IsSeat(human)) return;
   for (int p = 0; p < NUM_SEATS; ++p) {
-    if (!IsComputer(p)) continue;
+    if (!PlayedByComputer(p)) continue;
     EndWar(p, human);
     feelingsTowards[p][human] = stableFeelings[p][human] = kFeelingMax;
   }
@@ -358,7 +355,7 @@ void ConsiderStartWars(int p) {
   if (!IsSeat(p)) return;
   int target = -1, best = -1;
   for (int e = 0; e < NUM_SEATS; ++e) {
-    if (e == p || !InUse(e) || feelingsTowards[p][e] >= kWarFeeling) continue;
+    if (e == p || !SeatInPlay(e) || feelingsTowards[p][e] >= kWarFeeling) continue;
     const int chance = StartWarChance(p, e);
     if (chance > best) best = chance, target = e;
   }

@@ -40,10 +40,7 @@ constexpr int kCultureAbilityRow = 27;
 constexpr int kMostDealUnits = 0x7FFF;
 constexpr int kMostSaleUnits = 0xFFFF;
 
-bool IsSeatIndex(int s) { return s >= 0 && s < NUM_SEATS; }
 bool IsTradedMaterial(int m) { return m >= FOOD && m <= ART_OBJECTS; }
-bool HasController(int s) { return IsSeatIndex(s) && IsPlayedSeat(player[s].controller); }
-bool AtWar(int p, int q) { return IsSeatIndex(q) && ((atWarWith[p] >> q) & 1) != 0; }
 
 int Clamp(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -76,7 +73,7 @@ tagTer* FindBuyer(int p, const tagTer* src) {
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
     const int owner = t->owner;
-    if (owner == p || !HasController(owner) || AtWar(p, owner)) continue;
+    if (owner == p || !SeatInPlay(owner) || AtWar(p, owner)) continue;
     if (FindCompletedBuilding(t, CLASS_HOUSING, 0) < 0) continue;
     const int feeling = feelingsTowards[p][owner];
     const int cost = CalcTransferOverhead(src, t);
@@ -93,7 +90,7 @@ tagTer* FindBuyer(int p, const tagTer* src) {
 
 void InitBuySell(int p) {
   std::fill(std::begin(ai_supply), std::end(ai_supply), 0);
-  if (!IsSeatIndex(p)) return;
+  if (!IsSeat(p)) return;
   PLAYER_STATS stats{};
   GetPlayerStats(&stats, p);
   for (int m = 0; m < TOTAL_MATERIALS; ++m) {
@@ -113,7 +110,7 @@ int WantToSell(int mat, int keep) {
 }
 
 void TradeResources(int p) {
-  if (!IsSeatIndex(p)) return;
+  if (!IsSeat(p)) return;
   for (int m = FOOD; m <= ART_OBJECTS; ++m) {
     InitBuySell(p);
     GetResource(p, m, WantToBuy(m, kBuyBelow));
@@ -122,7 +119,7 @@ void TradeResources(int p) {
 }
 
 int GetResource(int p, int mat, int amount) {
-  if (!IsSeatIndex(p) || !IsTradedMaterial(mat) || amount <= 0) return 0;
+  if (!IsSeat(p) || !IsTradedMaterial(mat) || amount <= 0) return 0;
   amount = std::min(amount, (ai_supply[CREDITS] - kKeepCredits) / skirSellPrice[mat]);
   if (amount <= 0) return 0;
   tagTer* ring[TER_LINK_NODES];
@@ -137,7 +134,7 @@ int GetResource(int p, int mat, int amount) {
 }
 
 int SellExtraResource(int p, int mat, int amount) {
-  if (!IsSeatIndex(p) || !IsTradedMaterial(mat) || amount <= 0) return 0;
+  if (!IsSeat(p) || !IsTradedMaterial(mat) || amount <= 0) return 0;
   if ((LocalRand() & kOfferShare) == 0 && SellToOpponent(p, mat, amount) != 0) return 1;
   tagTer* ring[TER_LINK_NODES];
   const int n = RingOf(p, ring);
@@ -153,7 +150,7 @@ int SellExtraResource(int p, int mat, int amount) {
 }
 
 int OfferPrice(int p, int buyer, int mat, int cost) {
-  if (!IsSeatIndex(p) || !IsSeatIndex(buyer) || !IsTradedMaterial(mat)) return 1;
+  if (!IsSeat(p) || !IsSeat(buyer) || !IsTradedMaterial(mat)) return 1;
   const int sell = skirSellPrice[mat];
   const int margin = sell - skirBuyPrice[mat];
   const int64_t price =
@@ -162,7 +159,7 @@ int OfferPrice(int p, int buyer, int mat, int cost) {
 }
 
 int SellToOpponent(int p, int mat, int amount) {
-  if (!IsSeatIndex(p) || !IsTradedMaterial(mat) || amount <= 0) return 0;
+  if (!IsSeat(p) || !IsTradedMaterial(mat) || amount <= 0) return 0;
   // A seat already in a negotiation (this may run inside the wait of its own offer) makes no
   // second offer: the answer to the first would be taken for this one.
   if (negStatus[p] != NO_NEG) return 0;
@@ -193,7 +190,7 @@ int SellToOpponent(int p, int mat, int amount) {
   int sold = 0;
   if (answer == ACCEPT_NEG) {
     const int left = std::min(amount, Stock(src, mat));
-    if (gameOver == 0 && HasController(buyer) && src->owner == p && dst->owner == buyer &&
+    if (gameOver == 0 && SeatInPlay(buyer) && src->owner == p && dst->owner == buyer &&
         left > 0) {
       sold = SendSellMaterials(src, dst, mat, left, price) != 0;
       InitBuySell(p);
@@ -212,7 +209,7 @@ int ComputerAnswerToSale(tagTer* src, tagTer* dst, int mat, int amount, int pric
   }
   const int buyer = dst->owner;
   const int seller = src->owner;
-  if (!IsSeatIndex(buyer) || !IsSeatIndex(seller) || buyer == seller) return 0;
+  if (!IsSeat(buyer) || !IsSeat(seller) || buyer == seller) return 0;
   if (!IsComputerController(player[buyer].controller)) return 0;
   const int64_t cost = CalcTransferOverhead(src, dst);
   const int64_t unit = cost + price;

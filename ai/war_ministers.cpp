@@ -60,7 +60,6 @@ bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
 
 bool Knows(int p, int tech) { return SeatKnowsTech(p, tech) != 0; }
 
-bool AtWar(int p, int e) { return ((atWarWith[p] >> e) & 1) != 0; }
 
 int Priority(int p, MINISTERS minister) { return player[p].ai.minister[minister].priority; }
 
