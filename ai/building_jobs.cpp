@@ -297,10 +297,17 @@ void ServiceCreateBldgJob(int p, tagJob* job) {
     BlockJob(p, job);
     return;
   }
-  if (tagBuilding* b = StartAIBuilding(p, t, type, reason)) {
-    b->minister = minister;
-    SpawnBuildBldgJob(p, minister, priority, b->tNum, b->position, 1);
+  tagBuilding* b = StartAIBuilding(p, t, type, reason);
+  if (b == nullptr) {
+    // The start was refused although the empire holds the price: the materials cannot be brought
+    // to the site, or no record or tile is free. The job waits for next turn; ending it would let
+    // the material requests it just reopened ask for the same building again within this pass,
+    // for ever.
+    BlockJob(p, job);
+    return;
   }
+  b->minister = minister;
+  SpawnBuildBldgJob(p, minister, priority, b->tNum, b->position, 1);
   job->done = 1;
 }
 

@@ -713,6 +713,42 @@ TEST_F(BuildingJobsTest, CreateJobThatWaitsLeavesTheGameAsItFoundIt) {
   EXPECT_EQ(SaveGenerator(), generator);
 }
 
+// The empire holds a factory's price, but its materials lie in a territory cut off from the one
+// site: the start is refused. The job waits for next turn instead of ending, so the credit
+// request it reopens (credits come from a factory's trade) cannot ask for the same factory again
+// and again within one pass.
+TEST_F(BuildingJobsTest, RefusedStartWaitsAndEndsThePass) {
+  World({{.terrain = 1, .owner = kSeat, .population = 500},
+         {.terrain = 1, .owner = kEnemy, .population = 500},
+         {.terrain = 1, .owner = kSeat, .population = 500}});
+  NoSites(3);
+  SetCredits(kSeat, 100000);
+  FillStocks(1, 0);
+  FillStocks(3, 10000);
+  COST cost{};
+  GetBuildingCost(&player[kSeat], FACTORY1, 1, &cost);
+  ASSERT_EQ(cost.tech, 0);
+  ASSERT_EQ(CostToCollectMaterials(T(1), cost.materials), -1);
+  ASSERT_EQ(FindBestBuildingTerritory(kSeat, FACTORY1, -1, TRADE), T(1));
+
+  tagJob* factory = SpawnCreateBldgJob(kSeat, WAR_MIN, 40, FACTORY1, -1, TRADE, 0);
+  ServiceJob(kSeat, factory);
+  EXPECT_EQ(ByValue(factory->blocked), 1);
+  EXPECT_EQ(ByValue(factory->done), 0);
+
+  // A credit demand beyond the treasury, with no factory to trade in: the whole pass.
+  CleanUpJobs();
+  SpawnCreateBldgJob(kSeat, WAR_MIN, 40, FACTORY1, -1, TRADE, 0);
+  SpawnGetMaterialJob(kSeat, WAR_MIN, 40, CREDITS, 10000000, 0);
+  const int32_t capHits = jobPassCapHits;
+  ServiceAllJobs(kSeat);
+  EXPECT_EQ(jobPassCapHits, capHits);
+  tagJob* waiting = Job(CREATE_BLDG, {FACTORY1, -1, TRADE});
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_EQ(ByValue(waiting->done), 0);
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) EXPECT_EQ(BuildingAt(T(1), i), nullptr) << i;
+}
+
 TEST_F(BuildingJobsTest, NothingIsBuiltAtSeaBeforeAFort) {
   World({{.terrain = 1, .owner = kSeat, .population = 500},
          {.terrain = 0, .owner = kSeat, .population = 100}});

@@ -391,19 +391,7 @@ TEST_P(HeadlessSweep, PlaysToTheEndWithEveryInvariantHeld) {
 INSTANTIATE_TEST_SUITE_P(FirstSeeds, HeadlessSweep, ::testing::Values(SweepCase{12}, SweepCase{1}, SweepCase{6}),
                          SweepName);
 #ifndef KESTRANE_TEST_UNDER_ASAN
-std::vector<SweepCase> SeedsBut(uint32_t first, uint32_t last, uint32_t left) {
-  std::vector<SweepCase> cases = Seeds(first, last);
-  std::erase_if(cases, [left](const SweepCase& c) { return c.seed == left; });
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessSweep, ::testing::ValuesIn(SeedsBut(13, 54, 35)),
-                         SweepName);
-// Seed 35 (7 computers, huge) hits the job pass cap at turn 136: a material job that can place no
-// worker asks for a building that finds no site, whose land request spawns the material job
-// again and so unblocks it within the same pass. Kept runnable until the loop is mended.
-INSTANTIATE_TEST_SUITE_P(DISABLED_JobLoop, HeadlessSweep, ::testing::Values(SweepCase{35}),
-                         SweepName);
+INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessSweep, ::testing::ValuesIn(Seeds(13, 54)), SweepName);
 #endif
 
 // --- growth and strength ------------------------------------------------------------------------
