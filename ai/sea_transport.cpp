@@ -36,6 +36,24 @@ bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
 
 bool InTransit(const tagArmy* a) { return (a->flags & ARMY_IN_TRANSIT) != 0; }
 
+// Cargo in member slot m of transport force tf: whether the force it came from (the assignment it
+// had when it came aboard) still lists it.
+bool StillListedByItsForce(const TASK_FORCE* tf, int m, const tagArmy* a) {
+  const int home = PACKED_GET(tf->transit, m);
+  return IsSeatNumber(a->owner) && home >= 1 && home <= TASK_FORCES_PER_SEAT &&
+         FindArmyInTF(&taskForce[a->owner][home - 1], a) >= 0;
+}
+
+// Cargo a leaves transport force tf (member slot m): back to the force it came from when that
+// force still lists it, else to no force.
+void ReleaseCargo(TASK_FORCE* tf, int m, tagArmy* a) {
+  const bool listed = StillListedByItsForce(tf, m, a);
+  a->flags = static_cast<int16_t>(a->flags & ~ARMY_IN_TRANSIT);
+  PACKED_SET(tf->armyID, m, int16_t{0});
+  PACKED_SET(tf->army, m, NO_ARMY_REF);
+  a->aiAssignment = static_cast<int16_t>(listed ? PACKED_GET(tf->transit, m) : 0);
+}
+
 tagTer* CurrentOf(const tagArmy* a) { return ResolveTerritory(a->curTerritory); }
 
 // Where a ship's turn is measured from: where it started, or where it is when that is unknown.
@@ -229,15 +247,7 @@ void RemoveCargo(TASK_FORCE* tf) {
   if (tf == nullptr) return;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
     tagArmy* a = TaskForceMember(tf, m);
-    if (a == nullptr || !InTransit(a)) continue;
-    a->flags = static_cast<int16_t>(a->flags & ~ARMY_IN_TRANSIT);
-    PACKED_SET(tf->armyID, m, int16_t{0});
-    PACKED_SET(tf->army, m, NO_ARMY_REF);
-    // Back to the force it came from, as long as that force still lists it.
-    const int home = PACKED_GET(tf->transit, m);
-    const bool listed = IsSeatNumber(a->owner) && home >= 1 && home <= TASK_FORCES_PER_SEAT &&
-                        FindArmyInTF(&taskForce[a->owner][home - 1], a) >= 0;
-    a->aiAssignment = static_cast<int16_t>(listed ? home : 0);
+    if (a != nullptr && InTransit(a)) ReleaseCargo(tf, m, a);
   }
 }
 
@@ -275,10 +285,18 @@ void GetShipAndCross(TASK_FORCE* tf) {
   }
   tagArmy* ship = FindUnitInTF(tf, SHIP_TRANSPORT);
   if (ship == nullptr) {
-    // Only the cargo waits for a ship; the filling job finds or orders one.
+    // Only the cargo waits for a ship; the filling job finds or orders one. Cargo whose own force
+    // is gone (disbanded, or its slot given to another force) has nothing to wait for: it is let
+    // go, free for the next force that wants it, rather than kept aboard a ship that may never
+    // come.
     for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
       tagArmy* a = TaskForceMember(tf, m);
-      if (a != nullptr && !InTransit(a)) RemoveArmyFromTaskForce(a);
+      if (a == nullptr) continue;
+      if (!InTransit(a)) {
+        RemoveArmyFromTaskForce(a);
+      } else if (!StillListedByItsForce(tf, m, a)) {
+        ReleaseCargo(tf, m, a);
+      }
     }
     return;
   }

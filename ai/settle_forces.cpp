@@ -76,6 +76,13 @@ void EmptyTaskForce(TASK_FORCE* tf) {
   }
 }
 
+// Whether one of the seat's armies could join tf now (the search the filling job makes, with the
+// territories' marks left as they were).
+bool EscortAtHand(TASK_FORCE* tf) {
+  const TerritoryFlagsKept kept;
+  return AllocateReinforcements(tf) != nullptr;
+}
+
 }  // namespace
 
 int ScoreTerritory(tagTer* t, int method, int pNum) {
@@ -157,7 +164,11 @@ void ColonizeTerritory(TASK_FORCE* tf) {
     return;
   }
   tf->data[0] = ReinforceTaskForce(tf, dst);
-  if (TaskForceSize(tf) < tf->data[0]) {
+  // A target other seats' armies can reach asks for an escort (any other seat's army counts,
+  // even a neighbour's colonist at peace). The force waits for it only while the seat has an
+  // army that could join; a young seat has none and may not build any for many turns, and its
+  // colonist would sit at home the whole time.
+  if (TaskForceSize(tf) < tf->data[0] && EscortAtHand(tf)) {
     TrainUnits(tf);
   } else {
     MoveTaskForce(tf, GO_TO_DST, CO_NOT);

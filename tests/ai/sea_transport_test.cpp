@@ -436,6 +436,48 @@ TEST_F(CrossingTest, WithoutAShipOnlyTheCargoWaits) {
   EXPECT_EQ(NumberOf(a->curTerritory), kCoast);
 }
 
+// Cargo whose own force is gone has nothing to wait for: without a ship it is let go (free for the
+// next force that wants it), while cargo its force still lists keeps waiting aboard. The force
+// itself keeps waiting for as long as any cargo is left.
+TEST_F(CrossingTest, WithoutAShipCargoWhoseOwnForceIsGoneIsLetGo) {
+  tagArmy* waiting = Troop(kCoast);
+  TASK_FORCE* other = Force(LAND_EXPAND_TF, kTarget);
+  tagArmy* settler = Unit(kCoast, COLONIZER);
+  Cargo(tf, settler, other);
+  DisbandTaskForce(other);  // its target is gone; the settler in transit stays aboard
+  ASSERT_TRUE(InTransit(settler));
+  ASSERT_GE(FindArmyInTF(tf, settler), 0);
+
+  GetShipAndCross(tf);
+  EXPECT_FALSE(InTransit(settler));
+  EXPECT_EQ(settler->aiAssignment, 0);
+  EXPECT_EQ(FindArmyInTF(tf, settler), -1);
+  EXPECT_TRUE(IsAvailable(settler));
+  EXPECT_TRUE(InTransit(waiting));
+  EXPECT_GE(FindArmyInTF(tf, waiting), 0);
+  EXPECT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+
+  // A slot handed to a new force does not make the cargo that force's.
+  tagArmy* second = Unit(kCoast, COLONIZER);
+  TASK_FORCE* again = Force(LAND_EXPAND_TF, kTarget);
+  const int slot = SlotOf(again);
+  Cargo(tf, second, again);
+  DisbandTaskForce(again);
+  TASK_FORCE* reuse = Force(LAND_DEFEND_TF, kTarget);
+  ASSERT_EQ(SlotOf(reuse), slot);
+  GetShipAndCross(tf);
+  EXPECT_FALSE(InTransit(second));
+  EXPECT_EQ(second->aiAssignment, 0);
+  EXPECT_EQ(FindArmyInTF(reuse, second), -1);
+
+  // With only cargo that has a force to go back to, nothing changes.
+  GetShipAndCross(tf);
+  EXPECT_TRUE(InTransit(waiting));
+  EXPECT_GE(FindArmyInTF(tf, waiting), 0);
+  EXPECT_GE(FindArmyInTF(home, waiting), 0);
+  EXPECT_EQ(tf->goal, TRANSPORT_UNITS_TF);
+}
+
 TEST_F(CrossingTest, WithNoStagePointTheCargoGoesHomeAndTheForceDisbands) {
   Ship(kOpenSea);
   tagArmy* a = Troop(kInland);

@@ -405,6 +405,31 @@ TEST_F(SettleForcesTest, SettlingForceOnTheWayOrdersNothing) {
   EXPECT_NE(colonist->aiAssignment, 0);
 }
 
+// A target that other seats' armies can reach asks for an escort. The force waits for one while
+// the seat has an army that could join it; with none to be had the colonist sets out alone rather
+// than wait for armies that may never be built.
+TEST_F(SettleForcesTest, ThreatenedTargetWaitsForAnEscortOnlyWhileOneCanBeHad) {
+  for (const bool escortAtHand : {false, true}) {
+    Row({{.owner = kSeat, .population = 200}, {}});
+    T(2)->ai.eMaxTotalStr = 100;
+    tagArmy* colonist = Unit(COLONIZER, 1);
+    tagArmy* trooper = escortAtHand ? Unit(INFANTRY1, 1) : nullptr;
+    TASK_FORCE* tf = Force(LAND_EXPAND_TF, 2, {colonist});
+    ColonizeTerritory(tf);
+    if (escortAtHand) {
+      EXPECT_EQ(tf->goal, LAND_EXPAND_TF);
+      EXPECT_EQ(tf->data[0], TASK_FORCE_MEMBERS);
+      EXPECT_EQ(colonist->mission, MISSION_NONE);
+      EXPECT_NE(colonist->aiAssignment, 0);
+      EXPECT_EQ(trooper->aiAssignment, 0);  // the filling job, not the behaviour, takes it on
+    } else {
+      EXPECT_EQ(TerRefNumber(colonist->curTerritory), 2);
+      EXPECT_EQ(colonist->mission, MISSION_BUILD_SETTLEMENT);
+      EXPECT_EQ(tf->goal, NO_TF_GOAL);
+    }
+  }
+}
+
 // --- the defending force --------------------------------------------------------------------------
 
 TEST_F(SettleForcesTest, DefendingForceKeepsToWhatItMayDefend) {
