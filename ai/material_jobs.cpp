@@ -6,6 +6,7 @@
 #include "ai/computer_player.h"
 #include "ai/facilities.h"
 #include "ai/job_queue.h"
+#include "commands/command_layer.h"
 #include "commands/world_commands.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
@@ -265,29 +266,71 @@ void ClearAIBldgTags() {
   taggedOverflow = false;
 }
 
-tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrade) {
+namespace {
+
+// The records one labour search may take producers from: every live building in a territory of
+// the seat (only in the target territory when there is one), in pool order. A search builds it
+// once and then walks it for each producer it looks for, in place of the whole pool. What the
+// search runs meanwhile only moves workers and people, which neither builds, pulls down nor hands
+// a territory over, so no record can become a candidate while the list is held; the full checks
+// still run on each listed record. In a network game other seats' commands may run inside a
+// command's wait, so there the list stays unbuilt and every look walks the whole pool.
+class ProducerCandidates {
+ public:
+  // The whole pool, for a single look.
+  ProducerCandidates() = default;
+  ProducerCandidates(int pNum, tagTer* tTarget) {
+    if (NetworkGameStarted()) return;
+    whole_ = false;
+    for (int i = 0; i < BUILDING_POOL_SIZE; ++i) {
+      const tagBuilding& b = building[i];
+      if (!IsBuildingType(b.type)) continue;
+      const tagTer* t = TerritoryOfBuilding(&b);
+      if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) continue;
+      index_[count_++] = static_cast<int16_t>(i);
+    }
+  }
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    if (whole_) {
+      for (tagBuilding& b : building) visit(b);
+    } else {
+      for (int i = 0; i < count_; ++i) visit(building[index_[i]]);
+    }
+  }
+
+ private:
+  bool whole_ = true;
+  int count_ = 0;
+  int16_t index_[BUILDING_POOL_SIZE];
+};
+static_assert(BUILDING_POOL_SIZE <= INT16_MAX);
+
+tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,
+                               tagTer* tTarget, int canUpgrade) {
   if (!SeatInRange(pNum)) return nullptr;
   tagBuilding* best = nullptr;
   int bestWorth = -1;
-  for (tagBuilding& b : building) {
+  candidates.ForEach([&](tagBuilding& b) {
     const int type = b.type;
-    if (!IsBuildingType(type)) continue;
+    if (!IsBuildingType(type)) return;
     const int flags = b.flags;
-    if ((flags & BLDG_FLAG_ON) == 0 || (flags & AI_BLDG_TRIED_TAG) != 0) continue;
-    // The cheap territory test first: most of the pool belongs to other seats.
-    tagTer* t = TerritoryOfBuilding(&b);
-    if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) continue;
-    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) continue;
-    if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) continue;
+    if ((flags & BLDG_FLAG_ON) == 0 || (flags & AI_BLDG_TRIED_TAG) != 0) return;
+    // The cheap tests first: most buildings offer other tasks, and most of the pool belongs to
+    // other seats.
     const int slot = GetTask(&b, task);
-    if (slot < 0) continue;
+    if (slot < 0) return;
+    tagTer* t = TerritoryOfBuilding(&b);
+    if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
+    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) return;
+    if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) return;
     int worth = PartialProduction(&player[pNum], t, b.position, slot, 1);
     if (task != BUILD_UNITS) {
       // A producer busy with its unit queue is the last resort for other work.
       const UnitList* queue = GetQueuePointer(t, buildingStats[type].queueType);
       if (queue != nullptr && queue->Length() > 0) worth = canUpgrade != 0 ? 0 : -1;
     }
-    if (worth <= -1) continue;
+    if (worth <= -1) return;
     // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
     // the pool order.
     if (best == nullptr || worth > bestWorth ||
@@ -295,12 +338,29 @@ tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrad
       best = &b;
       bestWorth = worth;
     }
-  }
+  });
   if (best != nullptr) {
     best->flags = static_cast<int16_t>(best->flags | AI_BLDG_TRIED_TAG);
     NoteTagged(best);
   }
   return best;
+}
+
+int BuildUnitsLaborAmong(const ProducerCandidates& candidates, int p, tagTer* t,
+                         UNIFIED_QUEUE qType, int canUpgrade) {
+  // Every producer taken is tagged, so the walk ends.
+  for (tagBuilding* b = BestProducerAmong(candidates, p, BUILD_UNITS, t, canUpgrade); b != nullptr;
+       b = BestProducerAmong(candidates, p, BUILD_UNITS, t, canUpgrade)) {
+    if (buildingStats[b->type].queueType != qType) continue;
+    if (AIMoveHousingLabor(TerritoryOfBuilding(b), b, GetTask(b, BUILD_UNITS)) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrade) {
+  return BestProducerAmong(ProducerCandidates(), pNum, task, tTarget, canUpgrade);
 }
 
 int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* maxLabor,
@@ -336,10 +396,11 @@ int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* m
 int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
                     int importBudget) {
   ClearAIBldgTags();
+  const ProducerCandidates candidates(pNum, t);
   int produced = 0;
   while (requiredAmount > 0 && maxLabor >= 1) {
-    tagBuilding* b = FindBestProducer(pNum, task, t, 0);
-    if (b == nullptr) b = FindBestProducer(pNum, task, t, 1);
+    tagBuilding* b = BestProducerAmong(candidates, pNum, task, t, 0);
+    if (b == nullptr) b = BestProducerAmong(candidates, pNum, task, t, 1);
     if (b == nullptr) break;
     const int amount = FillCriticalBuildingWithLabor(b, task, requiredAmount, &maxLabor,
                                                      &importBudget);
@@ -376,19 +437,14 @@ int FindLabor(int p, tagTer* t) {
 }
 
 int GetBuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType, int canUpgrade) {
-  // Every producer taken is tagged, so the walk ends.
-  for (tagBuilding* b = FindBestProducer(p, BUILD_UNITS, t, canUpgrade); b != nullptr;
-       b = FindBestProducer(p, BUILD_UNITS, t, canUpgrade)) {
-    if (buildingStats[b->type].queueType != qType) continue;
-    if (AIMoveHousingLabor(TerritoryOfBuilding(b), b, GetTask(b, BUILD_UNITS)) != 0) return 1;
-  }
-  return 0;
+  return BuildUnitsLaborAmong(ProducerCandidates(), p, t, qType, canUpgrade);
 }
 
 int BuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType) {
   ClearAIBldgTags();
-  int moved = GetBuildUnitsLabor(p, t, qType, 0);
-  if (moved == 0) moved = GetBuildUnitsLabor(p, t, qType, 1);
+  const ProducerCandidates candidates(p, t);
+  int moved = BuildUnitsLaborAmong(candidates, p, t, qType, 0);
+  if (moved == 0) moved = BuildUnitsLaborAmong(candidates, p, t, qType, 1);
   ClearAIBldgTags();
   return moved;
 }
