@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
@@ -284,9 +285,43 @@ int CanBuildUnit(tagTer* t, int unitType) {
   return 0;
 }
 
-int CanDeliverUnit(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
-  if (src == nullptr || dst == nullptr) return 1;
-  if (!IsUnitType(unitType)) return 0;
+namespace {
+
+// The delivery answers of one unit request's searches, by source territory. The searches only
+// read the world, so an answer worked out once holds for all of them: the request opens the memo
+// before its first search and closes it before anything it does could change an answer.
+class DeliveryMemo {
+ public:
+  DeliveryMemo(const tagTer* dst, int unitType) : dst_(dst), unitType_(unitType) {
+    std::fill(&answer_[0][0], &answer_[0][0] + std::size(answer_) * std::size(answer_[0]), -1);
+    open_ = this;
+  }
+  ~DeliveryMemo() { Close(); }
+  DeliveryMemo(const DeliveryMemo&) = delete;
+  DeliveryMemo& operator=(const DeliveryMemo&) = delete;
+  void Close() {
+    if (open_ == this) open_ = nullptr;
+  }
+  // The answer's place in the open memo, or null when no memo for this question is open.
+  static int* Slot(const tagTer* src, const tagTer* dst, int unitType, int oceanOK) {
+    DeliveryMemo* memo = open_;
+    if (memo == nullptr || memo->dst_ != dst || memo->unitType_ != unitType) return nullptr;
+    const int n = src->tNum;
+    if (n < 0 || n >= NUM_TERRITORY_RECORDS) return nullptr;
+    // Only a walking unit's answer depends on whether it may cross the sea.
+    const int sea = StyleOf(unitType) == GROUND && oceanOK != 0 ? 1 : 0;
+    return &memo->answer_[sea][n];
+  }
+
+ private:
+  static DeliveryMemo* open_;
+  const tagTer* dst_;
+  int unitType_;
+  int answer_[2][NUM_TERRITORY_RECORDS];  // -1 not worked out yet
+};
+DeliveryMemo* DeliveryMemo::open_ = nullptr;
+
+int WorkOutDelivery(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   if (StyleOf(unitType) == FLOATS) return GetSafePort(src, dst->tNum) != nullptr ? 1 : 0;
   // A unit that does not exist yet: as if it stood in src, fresh.
   const TerritoryFlagsKept kept;
@@ -300,6 +335,18 @@ int CanDeliverUnit(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   probe.curTerritory = here;
   probe.homeTerritory = here;
   return ArmyCanReach(&probe, dst, oceanOK);
+}
+
+}  // namespace
+
+int CanDeliverUnit(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
+  if (src == nullptr || dst == nullptr) return 1;
+  if (!IsUnitType(unitType)) return 0;
+  int* known = DeliveryMemo::Slot(src, dst, unitType, oceanOK);
+  if (known != nullptr && *known >= 0) return *known;
+  const int answer = WorkOutDelivery(src, dst, unitType, oceanOK);
+  if (known != nullptr) *known = answer;
+  return answer;
 }
 
 int NeedBuildUnitsBldg(tagTer* t, int qType) {
@@ -404,6 +451,7 @@ void ServiceCreateUnitJob(int p, tagJob* job) {
   const MINISTERS minister = MinisterOf(job);
   const int priority = job->priority;
 
+  DeliveryMemo deliveries(dest, unitType);  // the searches ask each territory once
   tagTer* t = FindIncompleteUnit(unitType, dest, 0);
   if (t == nullptr) t = FindIncompleteUnit(unitType, dest, 1);
   if (t != nullptr) {
@@ -423,6 +471,7 @@ void ServiceCreateUnitJob(int p, tagJob* job) {
     BlockJob(p, job);
     return;
   }
+  deliveries.Close();
 
   COST cost;
   GetUnitCost(&player[p], unitType, &cost);
