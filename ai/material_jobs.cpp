@@ -282,11 +282,16 @@ class ProducerCandidates {
   ProducerCandidates(int pNum, tagTer* tTarget) {
     if (NetworkGameStarted()) return;
     whole_ = false;
+    // A record's territory is the one its number names, 1..MAX_TERRITORY_NUMBER.
+    bool wanted[NUM_TERRITORY_RECORDS] = {};
+    for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
+      const tagTer& t = territory[n];
+      wanted[n] = t.owner == pNum && (tTarget == nullptr || &t == tTarget);
+    }
     for (int i = 0; i < BUILDING_POOL_SIZE; ++i) {
       const tagBuilding& b = building[i];
-      if (!IsBuildingType(b.type)) continue;
-      const tagTer* t = TerritoryOfBuilding(&b);
-      if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) continue;
+      const int n = b.tNum;
+      if (!IsBuildingType(b.type) || n < 1 || n > MAX_TERRITORY_NUMBER || !wanted[n]) continue;
       index_[count_++] = static_cast<int16_t>(i);
     }
   }
