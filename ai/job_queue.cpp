@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/material_jobs.h"
 #include "engine/economy/building_tables.h"
 #include "engine/game/campaign.h"
 #include "engine/economy/production.h"
@@ -213,6 +214,7 @@ void ServiceJob(int p, tagJob* job) {
 void ServiceAllJobs(int p) {
   if (!SeatInRange(p)) return;
   UnblockAllJobs(p);
+  BeginJobServicePass();
   const long cap = JOB_SERVICE_BASE_CAP + static_cast<long>(JOB_SERVICES_PER_JOB) * CountJobs(p);
   long services = 0;
   for (tagJob* job = GetBestJob(p); job != nullptr; job = GetBestJob(p)) {
@@ -232,6 +234,7 @@ void ServiceAllJobs(int p) {
       // A routine finishes its job through done; one that freed it leaves nothing to age, even
       // when a request it made afterwards has been given the same record.
       const uint32_t generation = JobGeneration(job);
+      NextJobService();
       ServiceJob(p, job);
       if (JobRefOf(job).value == 0 || JobGeneration(job) != generation) continue;
     }
@@ -244,6 +247,7 @@ void ServiceAllJobs(int p) {
     }
     if (job->done != 0) RemoveJob(job);
   }
+  EndJobServicePass();
   KillExpiredJobs(p);
 }
 
