@@ -139,8 +139,7 @@ int MetalValueOf(const OnHand& on) {
 // One worker on task anywhere in p's empire: first from the buildings' own territories, then
 // bringing people in where that is allowed. True when production rose.
 bool PlaceOneWorker(int p, int task) {
-  return AssignTaskLabor(p, nullptr, task, 1, 1, 0) > 0 ||
-         AssignTaskLabor(p, nullptr, task, 1, 1, 10000) > 0;
+  return AssignTaskLaborOrImport(p, nullptr, task, 1, 1, 10000) > 0;
 }
 
 // The metals in the order a metal demand tries them, with what each needs before it is made.
@@ -435,10 +434,11 @@ int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* m
   return total;
 }
 
-int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
-                    int importBudget) {
+namespace {
+
+int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer* t, int task,
+                         int requiredAmount, int maxLabor, int importBudget) {
   ClearAIBldgTags();
-  const ProducerCandidates candidates(pNum, t);
   int produced = 0;
   while (requiredAmount > 0 && maxLabor >= 1) {
     tagBuilding* b = BestProducerAmong(candidates, pNum, task, t, 0);
@@ -451,6 +451,24 @@ int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLa
   }
   ClearAIBldgTags();  // the tags are the search's own: the records go back as they were
   return produced;
+}
+
+}  // namespace
+
+int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
+                    int importBudget) {
+  return AssignTaskLaborAmong(ProducerCandidates(pNum, t), pNum, t, task, requiredAmount,
+                              maxLabor, importBudget);
+}
+
+int AssignTaskLaborOrImport(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
+                            int importBudget) {
+  // Both searches look at the same buildings: the first only moves workers.
+  const ProducerCandidates candidates(pNum, t);
+  const int produced =
+      AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, 0);
+  if (produced > 0) return produced;
+  return AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, importBudget);
 }
 
 tagTer* FindSpareLabor(int pNum, tagTer* dst, TER_LINK* ring) {
