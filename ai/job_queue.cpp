@@ -173,7 +173,10 @@ int MatchFields(const tagJob* job1, const tagJob* job2) {
 tagJob* FindJob(int pNum, const tagJob* job) {
   if (job == nullptr) return nullptr;
   tagJob* found = nullptr;
+  const int kind = job->jobType;
   ForEachJob(pNum, [&](tagJob* j) {
+    // Most jobs of a list are of other kinds: those are passed over before the field match.
+    if (j->jobType != kind && j->jobType != -1 && kind != -1) return true;
     if (!MatchFields(j, job)) return true;
     found = j;
     return false;
