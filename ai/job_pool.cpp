@@ -5,10 +5,17 @@
 
 tagJob jobQueue[NUM_SEATS];
 
-namespace {
-
+namespace job_pool_detail {
 tagJob jobPool[JOB_POOL_SIZE];
 uint8_t jobTaken[JOB_POOL_SIZE];
+}  // namespace job_pool_detail
+
+using job_pool_detail::FIRST_POOL_REF;
+using job_pool_detail::jobPool;
+using job_pool_detail::jobTaken;
+
+namespace {
+
 // Counts the takes of each record, so that a holder can tell the record it had from the same
 // record freed and handed out again.
 uint32_t jobGeneration[JOB_POOL_SIZE];
@@ -16,8 +23,6 @@ uint32_t jobGeneration[JOB_POOL_SIZE];
 // layout depends only on the order of takes and frees.
 int firstMaybeFree = 0;
 int jobsTaken = 0;
-
-constexpr uint32_t FIRST_POOL_REF = NUM_SEATS + 1;
 
 // Index of p within [base, base + n), or -1. Compares through std::less, which orders unrelated
 // pointers too.
@@ -53,14 +58,6 @@ tagJob* NewJob() {
 void FreeJob(tagJob* job) {
   const int i = IndexIn(job, jobPool, JOB_POOL_SIZE);
   if (i >= 0 && jobTaken[i]) Release(i);
-}
-
-tagJob* ResolveJob(JobRef r) {
-  if (r.value == 0) return nullptr;
-  if (r.value < FIRST_POOL_REF) return &jobQueue[r.value - 1];
-  const uint32_t i = r.value - FIRST_POOL_REF;
-  if (i >= static_cast<uint32_t>(JOB_POOL_SIZE) || !jobTaken[i]) return nullptr;
-  return &jobPool[i];
 }
 
 JobRef JobRefOf(const tagJob* job) {

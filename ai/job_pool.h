@@ -62,8 +62,9 @@ tagJob* NewJob();
 // Returns a record taken by NewJob to the pool (zeroed). A head node, a free record, nullptr or
 // a pointer outside the pool is left alone. The record is not unlinked from its list.
 void FreeJob(tagJob* job);
-// The head node or taken record r names, or nullptr.
-tagJob* ResolveJob(JobRef r);
+// The head node or taken record r names, or nullptr. Inline: every walk of a job list resolves
+// each link.
+inline tagJob* ResolveJob(JobRef r);
 // The reference of a head node or a taken record; 0 for anything else.
 JobRef JobRefOf(const tagJob* job);
 // Makes the seven job lists empty: zeroed heads of type HEAD_JOB. Frees nothing.
@@ -75,3 +76,20 @@ void CleanUpJobs();
 uint32_t JobGeneration(const tagJob* job);
 // Records taken (for pool checks).
 int JobsInUse();
+
+// --- the pool's records, for the inline resolution above --------------------------------------
+
+namespace job_pool_detail {
+inline constexpr uint32_t FIRST_POOL_REF = NUM_SEATS + 1;
+extern tagJob jobPool[JOB_POOL_SIZE];
+extern uint8_t jobTaken[JOB_POOL_SIZE];
+}  // namespace job_pool_detail
+
+inline tagJob* ResolveJob(JobRef r) {
+  using namespace job_pool_detail;
+  if (r.value == 0) return nullptr;
+  if (r.value < FIRST_POOL_REF) return &jobQueue[r.value - 1];
+  const uint32_t i = r.value - FIRST_POOL_REF;
+  if (i >= static_cast<uint32_t>(JOB_POOL_SIZE) || !jobTaken[i]) return nullptr;
+  return &jobPool[i];
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/material_jobs.h"
 #include "engine/economy/building_tables.h"
 #include "engine/game/campaign.h"
 #include "engine/economy/production.h"
@@ -172,7 +173,10 @@ int MatchFields(const tagJob* job1, const tagJob* job2) {
 tagJob* FindJob(int pNum, const tagJob* job) {
   if (job == nullptr) return nullptr;
   tagJob* found = nullptr;
+  const int kind = job->jobType;
   ForEachJob(pNum, [&](tagJob* j) {
+    // Most jobs of a list are of other kinds: those are passed over before the field match.
+    if (j->jobType != kind && j->jobType != -1 && kind != -1) return true;
     if (!MatchFields(j, job)) return true;
     found = j;
     return false;
@@ -213,6 +217,7 @@ void ServiceJob(int p, tagJob* job) {
 void ServiceAllJobs(int p) {
   if (!SeatInRange(p)) return;
   UnblockAllJobs(p);
+  BeginJobServicePass();
   const long cap = JOB_SERVICE_BASE_CAP + static_cast<long>(JOB_SERVICES_PER_JOB) * CountJobs(p);
   long services = 0;
   for (tagJob* job = GetBestJob(p); job != nullptr; job = GetBestJob(p)) {
@@ -232,6 +237,7 @@ void ServiceAllJobs(int p) {
       // A routine finishes its job through done; one that freed it leaves nothing to age, even
       // when a request it made afterwards has been given the same record.
       const uint32_t generation = JobGeneration(job);
+      NextJobService();
       ServiceJob(p, job);
       if (JobRefOf(job).value == 0 || JobGeneration(job) != generation) continue;
     }
@@ -244,6 +250,7 @@ void ServiceAllJobs(int p) {
     }
     if (job->done != 0) RemoveJob(job);
   }
+  EndJobServicePass();
   KillExpiredJobs(p);
 }
 

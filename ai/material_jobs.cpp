@@ -6,6 +6,7 @@
 #include "ai/computer_player.h"
 #include "ai/facilities.h"
 #include "ai/job_queue.h"
+#include "commands/command_layer.h"
 #include "commands/world_commands.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
@@ -98,6 +99,34 @@ OnHand MaterialsOnHand(int p) {
   return on;
 }
 
+// What a material service read of its seat's materials when it only looked and blocked its job.
+// The pass of job services numbers its services; the very next service of the same seat may take
+// the reading over, since nothing between two services of a pass touches the world. Anything
+// else (another service in between, a new pass, a service called outside a pass) reads afresh.
+struct LookOnly {
+  bool kept = false;
+  int seat = -1;
+  uint64_t service = 0;
+  OnHand on;
+};
+LookOnly lastLook;
+uint64_t serviceNumber = 0;
+
+OnHand MaterialsLookedAt(int p) {
+  if (lastLook.kept && lastLook.seat == p && lastLook.service + 1 == serviceNumber) {
+    return lastLook.on;
+  }
+  return MaterialsOnHand(p);
+}
+
+// The service read on and did nothing but block its job.
+void KeepLook(int p, const OnHand& on) {
+  lastLook.kept = true;
+  lastLook.seat = p;
+  lastLook.service = serviceNumber;
+  lastLook.on = on;
+}
+
 int MetalValueOf(const OnHand& on) {
   const int64_t value =
       (2 * int64_t{on.amount[TRIIDIUM]} + on.amount[ENDURIUM] + on.amount[STEEL]) * 5 +
@@ -110,8 +139,7 @@ int MetalValueOf(const OnHand& on) {
 // One worker on task anywhere in p's empire: first from the buildings' own territories, then
 // bringing people in where that is allowed. True when production rose.
 bool PlaceOneWorker(int p, int task) {
-  return AssignTaskLabor(p, nullptr, task, 1, 1, 0) > 0 ||
-         AssignTaskLabor(p, nullptr, task, 1, 1, 10000) > 0;
+  return AssignTaskLaborOrImport(p, nullptr, task, 1, 1, 10000) > 0;
 }
 
 // The metals in the order a metal demand tries them, with what each needs before it is made.
@@ -149,6 +177,12 @@ int MaterialOnHand(int p, int m) {
 
 int MetalValue(int p) { return MetalValueOf(MaterialsOnHand(p)); }
 
+void BeginJobServicePass() { lastLook.kept = false; }
+
+void NextJobService() { ++serviceNumber; }
+
+void EndJobServicePass() { lastLook.kept = false; }
+
 // --- the material services -------------------------------------------------------------------
 
 void ServiceGetMaterialJob(int p, tagJob* job) {
@@ -163,8 +197,10 @@ void ServiceGetMaterialJob(int p, tagJob* job) {
     ServiceMetalsJob(p, job);
     return;
   }
-  if (MaterialOnHand(p, m) >= demand) {
+  const OnHand on = MaterialsLookedAt(p);
+  if (on.amount[m] >= demand) {
     BlockJob(p, job);
+    KeepLook(p, on);
     return;
   }
   const int task = material2task[m];
@@ -184,9 +220,10 @@ void ServiceGetMaterialJob(int p, tagJob* job) {
 
 void ServiceMetalsJob(int p, tagJob* job) {
   if (job == nullptr) return;
-  const OnHand on = MaterialsOnHand(p);
+  const OnHand on = MaterialsLookedAt(p);
   if (MetalValueOf(on) >= job->data[1]) {
     BlockJob(p, job);
+    KeepLook(p, on);
     return;
   }
   for (const MetalStep& step : kMetalOrder) {
@@ -265,29 +302,76 @@ void ClearAIBldgTags() {
   taggedOverflow = false;
 }
 
-tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrade) {
+namespace {
+
+// The records one labour search may take producers from: every live building in a territory of
+// the seat (only in the target territory when there is one), in pool order. A search builds it
+// once and then walks it for each producer it looks for, in place of the whole pool. What the
+// search runs meanwhile only moves workers and people, which neither builds, pulls down nor hands
+// a territory over, so no record can become a candidate while the list is held; the full checks
+// still run on each listed record. In a network game other seats' commands may run inside a
+// command's wait, so there the list stays unbuilt and every look walks the whole pool.
+class ProducerCandidates {
+ public:
+  // The whole pool, for a single look.
+  ProducerCandidates() = default;
+  ProducerCandidates(int pNum, tagTer* tTarget) {
+    if (NetworkGameStarted()) return;
+    whole_ = false;
+    // A record's territory is the one its number names, 1..MAX_TERRITORY_NUMBER.
+    bool wanted[NUM_TERRITORY_RECORDS] = {};
+    for (int n = 1; n <= MAX_TERRITORY_NUMBER; ++n) {
+      const tagTer& t = territory[n];
+      wanted[n] = t.owner == pNum && (tTarget == nullptr || &t == tTarget);
+    }
+    for (int i = 0; i < BUILDING_POOL_SIZE; ++i) {
+      const tagBuilding& b = building[i];
+      const int n = b.tNum;
+      if (!IsBuildingType(b.type) || n < 1 || n > MAX_TERRITORY_NUMBER || !wanted[n]) continue;
+      index_[count_++] = static_cast<int16_t>(i);
+    }
+  }
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    if (whole_) {
+      for (tagBuilding& b : building) visit(b);
+    } else {
+      for (int i = 0; i < count_; ++i) visit(building[index_[i]]);
+    }
+  }
+
+ private:
+  bool whole_ = true;
+  int count_ = 0;
+  int16_t index_[BUILDING_POOL_SIZE];
+};
+static_assert(BUILDING_POOL_SIZE <= INT16_MAX);
+
+tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,
+                               tagTer* tTarget, int canUpgrade) {
   if (!SeatInRange(pNum)) return nullptr;
   tagBuilding* best = nullptr;
   int bestWorth = -1;
-  for (tagBuilding& b : building) {
+  candidates.ForEach([&](tagBuilding& b) {
     const int type = b.type;
-    if (!IsBuildingType(type)) continue;
+    if (!IsBuildingType(type)) return;
     const int flags = b.flags;
-    if ((flags & BLDG_FLAG_ON) == 0 || (flags & AI_BLDG_TRIED_TAG) != 0) continue;
-    // The cheap territory test first: most of the pool belongs to other seats.
-    tagTer* t = TerritoryOfBuilding(&b);
-    if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) continue;
-    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) continue;
-    if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) continue;
+    if ((flags & BLDG_FLAG_ON) == 0 || (flags & AI_BLDG_TRIED_TAG) != 0) return;
+    // The cheap tests first: most buildings offer other tasks, and most of the pool belongs to
+    // other seats.
     const int slot = GetTask(&b, task);
-    if (slot < 0) continue;
+    if (slot < 0) return;
+    tagTer* t = TerritoryOfBuilding(&b);
+    if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
+    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) return;
+    if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) return;
     int worth = PartialProduction(&player[pNum], t, b.position, slot, 1);
     if (task != BUILD_UNITS) {
       // A producer busy with its unit queue is the last resort for other work.
       const UnitList* queue = GetQueuePointer(t, buildingStats[type].queueType);
       if (queue != nullptr && queue->Length() > 0) worth = canUpgrade != 0 ? 0 : -1;
     }
-    if (worth <= -1) continue;
+    if (worth <= -1) return;
     // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
     // the pool order.
     if (best == nullptr || worth > bestWorth ||
@@ -295,12 +379,29 @@ tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrad
       best = &b;
       bestWorth = worth;
     }
-  }
+  });
   if (best != nullptr) {
     best->flags = static_cast<int16_t>(best->flags | AI_BLDG_TRIED_TAG);
     NoteTagged(best);
   }
   return best;
+}
+
+int BuildUnitsLaborAmong(const ProducerCandidates& candidates, int p, tagTer* t,
+                         UNIFIED_QUEUE qType, int canUpgrade) {
+  // Every producer taken is tagged, so the walk ends.
+  for (tagBuilding* b = BestProducerAmong(candidates, p, BUILD_UNITS, t, canUpgrade); b != nullptr;
+       b = BestProducerAmong(candidates, p, BUILD_UNITS, t, canUpgrade)) {
+    if (buildingStats[b->type].queueType != qType) continue;
+    if (AIMoveHousingLabor(TerritoryOfBuilding(b), b, GetTask(b, BUILD_UNITS)) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+tagBuilding* FindBestProducer(int pNum, int task, tagTer* tTarget, int canUpgrade) {
+  return BestProducerAmong(ProducerCandidates(), pNum, task, tTarget, canUpgrade);
 }
 
 int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* maxLabor,
@@ -333,13 +434,15 @@ int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* m
   return total;
 }
 
-int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
-                    int importBudget) {
+namespace {
+
+int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer* t, int task,
+                         int requiredAmount, int maxLabor, int importBudget) {
   ClearAIBldgTags();
   int produced = 0;
   while (requiredAmount > 0 && maxLabor >= 1) {
-    tagBuilding* b = FindBestProducer(pNum, task, t, 0);
-    if (b == nullptr) b = FindBestProducer(pNum, task, t, 1);
+    tagBuilding* b = BestProducerAmong(candidates, pNum, task, t, 0);
+    if (b == nullptr) b = BestProducerAmong(candidates, pNum, task, t, 1);
     if (b == nullptr) break;
     const int amount = FillCriticalBuildingWithLabor(b, task, requiredAmount, &maxLabor,
                                                      &importBudget);
@@ -348,6 +451,24 @@ int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLa
   }
   ClearAIBldgTags();  // the tags are the search's own: the records go back as they were
   return produced;
+}
+
+}  // namespace
+
+int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
+                    int importBudget) {
+  return AssignTaskLaborAmong(ProducerCandidates(pNum, t), pNum, t, task, requiredAmount,
+                              maxLabor, importBudget);
+}
+
+int AssignTaskLaborOrImport(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
+                            int importBudget) {
+  // Both searches look at the same buildings: the first only moves workers.
+  const ProducerCandidates candidates(pNum, t);
+  const int produced =
+      AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, 0);
+  if (produced > 0) return produced;
+  return AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, importBudget);
 }
 
 tagTer* FindSpareLabor(int pNum, tagTer* dst, TER_LINK* ring) {
@@ -376,19 +497,14 @@ int FindLabor(int p, tagTer* t) {
 }
 
 int GetBuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType, int canUpgrade) {
-  // Every producer taken is tagged, so the walk ends.
-  for (tagBuilding* b = FindBestProducer(p, BUILD_UNITS, t, canUpgrade); b != nullptr;
-       b = FindBestProducer(p, BUILD_UNITS, t, canUpgrade)) {
-    if (buildingStats[b->type].queueType != qType) continue;
-    if (AIMoveHousingLabor(TerritoryOfBuilding(b), b, GetTask(b, BUILD_UNITS)) != 0) return 1;
-  }
-  return 0;
+  return BuildUnitsLaborAmong(ProducerCandidates(), p, t, qType, canUpgrade);
 }
 
 int BuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType) {
   ClearAIBldgTags();
-  int moved = GetBuildUnitsLabor(p, t, qType, 0);
-  if (moved == 0) moved = GetBuildUnitsLabor(p, t, qType, 1);
+  const ProducerCandidates candidates(p, t);
+  int moved = BuildUnitsLaborAmong(candidates, p, t, qType, 0);
+  if (moved == 0) moved = BuildUnitsLaborAmong(candidates, p, t, qType, 1);
   ClearAIBldgTags();
   return moved;
 }

@@ -37,6 +37,12 @@ int MaterialOnHand(int p, int m);
 // (2 x triidium + endurium + steel) x 5 + iron, each stock plus expected change.
 int MetalValue(int p);
 
+// The pass of job services marks its span and where each service begins, so that a material
+// service that only looked may leave what it read to the very next one.
+void BeginJobServicePass();
+void NextJobService();
+void EndJobServicePass();
+
 // The GET_MATERIAL service: one worker toward the demanded amount, or a building or technology
 // requested when none can be placed. Iron demands go to ServiceMetalsJob.
 void ServiceGetMaterialJob(int p, tagJob* job);
@@ -56,6 +62,10 @@ void EmpireLaborToHousing(int p, TER_LINK* ring);
 // 100. Returns the production gained (0 = nothing placed).
 int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
                     int importBudget);
+// AssignTaskLabor bringing no one in, then, when that gained nothing (0 or less), again with
+// importBudget. Returns the first search's gain when positive, else the second's.
+int AssignTaskLaborOrImport(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
+                            int importBudget);
 // The switched-on, untried, not full building of pNum (in tTarget when given) offering task
 // that yields most with one worker (lowest identifier on ties); it is tagged as tried. A
 // producer with units queued counts only when canUpgrade is set, and then as worth 0. nullptr if

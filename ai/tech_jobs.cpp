@@ -34,8 +34,7 @@ void Done(tagJob* job) { job->done = 1; }
 // Workers on task (in t, or anywhere for null): first those who can be moved without cost, then
 // people brought in. true when any were placed.
 bool PutLabourOn(int p, tagTer* t, BUILDING_TASKS task, int required, int maxLabor) {
-  if (AssignTaskLabor(p, t, task, required, maxLabor, 0) > 0) return true;
-  return AssignTaskLabor(p, t, task, required, maxLabor, IMPORT_BUDGET) > 0;
+  return AssignTaskLaborOrImport(p, t, task, required, maxLabor, IMPORT_BUDGET) > 0;
 }
 
 // The territory a job names while p holds it with people in it; null otherwise.

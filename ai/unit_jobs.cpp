@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
@@ -284,9 +285,66 @@ int CanBuildUnit(tagTer* t, int unitType) {
   return 0;
 }
 
-int CanDeliverUnit(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
-  if (src == nullptr || dst == nullptr) return 1;
-  if (!IsUnitType(unitType)) return 0;
+namespace {
+
+// The answers of one unit request's searches, by territory: whether a unit made there can be
+// delivered, and where the producer of its queue could be raised. The searches only read the
+// world, so an answer worked out once holds for all of them: the request opens the memo before
+// its first search and closes it before anything it does could change an answer.
+class UnitSearchMemo {
+ public:
+  UnitSearchMemo(const tagTer* dst, int unitType) : dst_(dst), unitType_(unitType) {
+    std::fill(&answer_[0][0], &answer_[0][0] + std::size(answer_) * std::size(answer_[0]), -1);
+    std::fill(std::begin(site_), std::end(site_), kUnknownSite);
+    const int q = GetQueueType(unitType);
+    producer_ = q == NO_QUEUE ? NO_BUILDING : queue2bldg[q];
+    open_ = this;
+  }
+  ~UnitSearchMemo() { Close(); }
+  UnitSearchMemo(const UnitSearchMemo&) = delete;
+  UnitSearchMemo& operator=(const UnitSearchMemo&) = delete;
+  void Close() {
+    if (open_ == this) open_ = nullptr;
+  }
+  // The answer's place in the open memo, or null when no memo for this question is open.
+  static int* DeliverySlot(const tagTer* src, const tagTer* dst, int unitType, int oceanOK) {
+    UnitSearchMemo* memo = open_;
+    if (memo == nullptr || memo->dst_ != dst || memo->unitType_ != unitType) return nullptr;
+    const int n = src->tNum;
+    if (n < 0 || n >= NUM_TERRITORY_RECORDS) return nullptr;
+    // Only a walking unit's answer depends on whether it may cross the sea.
+    const int sea = StyleOf(unitType) == GROUND && oceanOK != 0 ? 1 : 0;
+    return &memo->answer_[sea][n];
+  }
+  // The same for the construction site of a building of the type in t.
+  static int* SiteSlot(const tagTer* t, int buildingType) {
+    UnitSearchMemo* memo = open_;
+    if (memo == nullptr || memo->producer_ != buildingType) return nullptr;
+    const int n = t->tNum;
+    if (n < 0 || n >= NUM_TERRITORY_RECORDS) return nullptr;
+    return &memo->site_[n];
+  }
+  static constexpr int kUnknownSite = -2;
+
+ private:
+  static UnitSearchMemo* open_;
+  const tagTer* dst_;
+  int unitType_;
+  int producer_;
+  int answer_[2][NUM_TERRITORY_RECORDS];  // -1 not worked out yet
+  int site_[NUM_TERRITORY_RECORDS];
+};
+UnitSearchMemo* UnitSearchMemo::open_ = nullptr;
+
+int ConstructionSite(const tagTer* t, int buildingType) {
+  int* known = UnitSearchMemo::SiteSlot(t, buildingType);
+  if (known != nullptr && *known != UnitSearchMemo::kUnknownSite) return *known;
+  const int site = FindConstructionSite(t, buildingType);
+  if (known != nullptr) *known = site;
+  return site;
+}
+
+int WorkOutDelivery(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   if (StyleOf(unitType) == FLOATS) return GetSafePort(src, dst->tNum) != nullptr ? 1 : 0;
   // A unit that does not exist yet: as if it stood in src, fresh.
   const TerritoryFlagsKept kept;
@@ -300,6 +358,18 @@ int CanDeliverUnit(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   probe.curTerritory = here;
   probe.homeTerritory = here;
   return ArmyCanReach(&probe, dst, oceanOK);
+}
+
+}  // namespace
+
+int CanDeliverUnit(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
+  if (src == nullptr || dst == nullptr) return 1;
+  if (!IsUnitType(unitType)) return 0;
+  int* known = UnitSearchMemo::DeliverySlot(src, dst, unitType, oceanOK);
+  if (known != nullptr && *known >= 0) return *known;
+  const int answer = WorkOutDelivery(src, dst, unitType, oceanOK);
+  if (known != nullptr) *known = answer;
+  return answer;
 }
 
 int NeedBuildUnitsBldg(tagTer* t, int qType) {
@@ -370,7 +440,7 @@ tagTer* FindBestUnitBldgTerr(int unitType, tagTer* dest, int oceanOK) {
   // None of the producing buildings is a sea shrine, so the site search draws nothing.
   const int type = queue2bldg[q];
   return FirstInRing([&](tagTer* t) {
-    return FindConstructionSite(t, type) != -1 && CanDeliverUnit(t, dest, unitType, oceanOK);
+    return ConstructionSite(t, type) != -1 && CanDeliverUnit(t, dest, unitType, oceanOK);
   });
 }
 
@@ -404,6 +474,7 @@ void ServiceCreateUnitJob(int p, tagJob* job) {
   const MINISTERS minister = MinisterOf(job);
   const int priority = job->priority;
 
+  UnitSearchMemo answers(dest, unitType);  // the searches ask each territory once
   tagTer* t = FindIncompleteUnit(unitType, dest, 0);
   if (t == nullptr) t = FindIncompleteUnit(unitType, dest, 1);
   if (t != nullptr) {
@@ -423,6 +494,7 @@ void ServiceCreateUnitJob(int p, tagJob* job) {
     BlockJob(p, job);
     return;
   }
+  answers.Close();
 
   COST cost;
   GetUnitCost(&player[p], unitType, &cost);

@@ -188,6 +188,44 @@ TEST_F(MaterialJobsTest, DemandAlreadyMetBlocksAndIsGoneAfterThePass) {
   EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 0);
 }
 
+TEST_F(MaterialJobsTest, ADemandReadsTheStockAfreshOnceAnythingMayHaveChangedIt) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kFarmland, FARMBLDG1, 8);
+  SetOnHand(kHome, ENERGY, 500);
+  SetOnHand(kHome, FOOD, 250);
+  // Called on their own, one after the other: the food demand sees the stock cut after the met
+  // energy demand.
+  tagJob* met = SpawnGetMaterialJob(kSeat, LABOR_MIN, 90, ENERGY, 200, 0);
+  ServiceGetMaterialJob(kSeat, met);
+  ASSERT_EQ(met->blocked, 1);
+  SetOnHand(kHome, FOOD, 100);
+  tagJob* unmet = SpawnGetMaterialJob(kSeat, LABOR_MIN, 90, FOOD, 150, 0);
+  ServiceGetMaterialJob(kSeat, unmet);
+  EXPECT_EQ(unmet->blocked, 0);
+  EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 1);
+  CleanUpJobs();
+
+  // In one pass: a met demand, then another job's service that cuts the food, then a food demand
+  // the cut leaves short, which pulls workers.
+  SetOnHand(kHome, FOOD, 250);
+  SpawnGetMaterialJob(kSeat, LABOR_MIN, 90, ENERGY, 200, 0);
+  tagJob* cut = NewJob();
+  ASSERT_NE(cut, nullptr);
+  cut->jobType = HEAL_PLAGUE;
+  cut->priority = 80;
+  AddJobA(kSeat, cut);
+  SpawnGetMaterialJob(kSeat, LABOR_MIN, 70, FOOD, 150, 0);
+  struct Restore {
+    JobServiceRoutine old;
+    ~Restore() { ReplaceJobService(HEAL_PLAGUE, old); }
+  } restore{ReplaceJobService(HEAL_PLAGUE, [](int, tagJob* job) {
+    SetOnHand(kHome, FOOD, 100);
+    job->done = 1;
+  })};
+  ServiceAllJobs(kSeat);
+  EXPECT_GT(WorkersOn(farm, GROW_FOOD), 1);
+}
+
 TEST_F(MaterialJobsTest, DemandPullsWorkersUntilTheForecastMeetsIt) {
   HouseEveryone();
   tagBuilding* farm = Place(kFarmland, FARMBLDG1, 8);

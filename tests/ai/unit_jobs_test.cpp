@@ -427,6 +427,34 @@ TEST_F(UnitJobsTest, QueueingRefusedAtExecutionEndsTheRequest) {
   EXPECT_TRUE(Jobs(BUILD_UNIT).empty());
 }
 
+TEST_F(UnitJobsTest, CreateUnitAsksEachSearchItsOwnDeliveryQuestion) {
+  // As in the delivery cases: land 5 lies across sea 4 from the seat's land.
+  territory[2].owner = kSeat;
+  territory[kSea].continent = 2;
+  territory[5].continent = 1;
+  territory[6].continent = 3;
+  InitContinents();
+  // An infantry unit reaches 5 only by sea: the search that allows the sea finds territory 1
+  // although the one before it, which does not, found nothing there.
+  tagJob* job = Job(CREATE_UNIT, {INFANTRY1, 5});
+  ServiceCreateUnitJob(kSeat, job);
+  EXPECT_EQ(job->done, 1);
+  EXPECT_EQ(Queue(1, LAND_QUEUE)->Length(), 1);
+
+  // Each service sees the world as it is then: a ship for 5 waits while an enemy fleet holds the
+  // only sea, and is queued once the fleet has gone.
+  territory[kSea].ai.eTotalStr = 1;
+  tagJob* ship = Job(CREATE_UNIT, {SHIP_TRANSPORT, 5});
+  ServiceCreateUnitJob(kSeat, ship);
+  EXPECT_EQ(ship->done, 0);
+  EXPECT_EQ(ship->blocked, 1);
+  EXPECT_EQ(Queue(kCoast, SEA_QUEUE)->Length(), 0);
+  territory[kSea].ai.eTotalStr = 0;
+  ServiceCreateUnitJob(kSeat, ship);
+  EXPECT_EQ(ship->done, 1);
+  EXPECT_EQ(Queue(kCoast, SEA_QUEUE)->Length(), 1);
+}
+
 TEST_F(UnitJobsTest, CreateUnitOfNoQueueableTypeEnds) {
   for (int type : std::initializer_list<int>{NO_UNIT, FORTUNIT2, LAND_MINE, 77}) {
     tagJob* job = Job(CREATE_UNIT, {type, -1});
