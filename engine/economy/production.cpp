@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "commands/command_layer.h"
 #include "engine/economy/buildings.h"
@@ -153,11 +152,18 @@ int WithSeaBonus(const tagTer* t, int task, int out) {
 
 // t's buildings to visit in one pass: switched on and paid, by anchor tile. Taken before the
 // pass, so a building that moves its anchor while upgrading is not visited twice.
-std::vector<tagBuilding*> WorkingBuildings(const tagTer* t) {
-  std::vector<tagBuilding*> list;
+struct WorkingList {
+  tagBuilding* at[SETTLEMENT_TILES];
+  int count = 0;
+
+  tagBuilding** begin() { return at; }
+  tagBuilding** end() { return at + count; }
+};
+WorkingList WorkingBuildings(const tagTer* t) {
+  WorkingList list;
   for (int i = 0; i < SETTLEMENT_TILES; ++i) {
     tagBuilding* b = BuildingAt(t, i);
-    if (b != nullptr && IsOn(b) && IsPaid(b)) list.push_back(b);
+    if (b != nullptr && IsOn(b) && IsPaid(b)) list.at[list.count++] = b;
   }
   return list;
 }
