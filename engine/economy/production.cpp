@@ -113,9 +113,19 @@ int PresentTask(const tagBuilding* b, int slot) {
 
 bool IsTask(int task) { return task > NO_TASK && task < TOTAL_TASKS; }
 
-// Output of one slot of b doing task with workers, before the food bonus of the sea.
+// Whether a slot of b makes steel or triidium, the only output the second pass uses.
+bool MakesRefinedMetal(const tagBuilding* b) {
+  for (int i = 0; i < kSlots; ++i) {
+    const int task = PresentTask(b, i);
+    if (task == BUILD_STEEL || task == BUILD_TRIIDIUM) return true;
+  }
+  return false;
+}
+
+// Output of one slot of b doing task with workers, before the food bonus of the sea. maxLabor
+// is MaxLabor(b), the same for every slot.
 int SlotOutput(const PLAYER* p, const tagTer* t, const tagBuilding* b, int slot, int task,
-               int workers, bool potential) {
+               int workers, int maxLabor, bool potential) {
   if (!IsTask(task)) return 0;
   const BUILD_STATS& stats = buildingStats[b->type];
   int percent = 100;
@@ -125,7 +135,7 @@ int SlotOutput(const PLAYER* p, const tagTer* t, const tagBuilding* b, int slot,
   const int efficiency =
       IsShrineTaskSlot(b, slot) ? ShrineRandomTaskValue(b, 0) : stats.efficiency[slot];
   const int w = std::clamp(workers, 0, kTableSide);
-  const int m = std::clamp(MaxLabor(b), 0, kTableSide);
+  const int m = std::clamp(maxLabor, 0, kTableSide);
   int64_t prod = int64_t{laborTable[m][w]} * percent * RaceAbility(RaceOf(p), task) * efficiency /
                  100000;
   if (b->buildingClass == CLASS_SHRINE) {
@@ -379,18 +389,20 @@ void BuildingProduction(PLAYER* p, tagTer* t, int which, int* tasks, int potenti
     return;
   }
   const BUILD_STATS& stats = buildingStats[b->type];
+  const int maxLabor = MaxLabor(b);
+  const int potentialWorkers = potential ? std::min(int{stats.maxLabor}, MaxPop(t)) : 0;
   for (int i = 0; i < kSlots; ++i) {
     int task = potential ? stats.tasks[i] : PACKED_GET(b->availableTasks, i);
     if (IsShrineTaskSlot(b, i)) task = ShrineRandomTaskValue(b, 1);
-    const int workers = potential ? std::min(int{stats.maxLabor}, MaxPop(t)) : SlotLabor(b, i);
-    tasks[i] = WithSeaBonus(t, task, SlotOutput(p, t, b, i, task, workers, potential != 0));
+    const int workers = potential ? potentialWorkers : SlotLabor(b, i);
+    tasks[i] = WithSeaBonus(t, task, SlotOutput(p, t, b, i, task, workers, maxLabor, potential != 0));
   }
 }
 
 int PartialProduction(PLAYER* p, tagTer* t, int which, int taskNum, int labor) {
   const tagBuilding* b = BuildingAt(t, which);
   if (b == nullptr || !IsOn(b) || taskNum < 0 || taskNum >= kSlots) return 0;
-  return SlotOutput(p, t, b, taskNum, PresentTask(b, taskNum), labor, false);
+  return SlotOutput(p, t, b, taskNum, PresentTask(b, taskNum), labor, MaxLabor(b), false);
 }
 
 int CalcTileProduction(const tagTer* t, int sTile, int taskType, int efficiency, int size) {
@@ -465,6 +477,8 @@ void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks) {
   if (apply) VerifyLaborUnits(t);
   PassSums sums;
   for (tagBuilding* b : WorkingBuildings(t)) {
+    // The second pass only refines metals; the output of any other building goes unused there.
+    if (whichTasks == 2 && !MakesRefinedMetal(b)) continue;
     const int workers = TotalLabor(b);
     int out[kSlots] = {};
     BuildingProduction(p, t, b->position, out, 0);
