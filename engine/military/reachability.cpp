@@ -119,37 +119,41 @@ void ForEachNeighbour(const tagTer* t, Fn fn) {
 
 // The search without a destination, in order of cost: each territory is settled once, at its
 // least cost, so no branch is walked again when a cheaper way turns up later. Its result is the
-// depth-first search's (least costs are unique; the property test holds the two equal).
+// depth-first search's (least costs are unique; the property test holds the two equal). Since
+// the costs and flags it leaves do not depend on which of two equally cheap territories is
+// settled first, the territories waiting to be settled are kept in any order.
 void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
-  bool settled[NUM_TERRITORY_RECORDS] = {};
-  // Whether a territory is in reached already: the caller's flag cannot tell, it may be 0.
+  // Whether a territory has been reached; its cost here mirrors the stored one from then on.
   bool listed[NUM_TERRITORY_RECORDS] = {};
-  tagTer* reached[NUM_TERRITORY_RECORDS];
-  int count = 0;
+  int cost[NUM_TERRITORY_RECORDS];
+  // Reached territories not settled yet, by number.
+  int open[NUM_TERRITORY_RECORDS];
+  int openCount = 0;
+  const int start = TerritoryIndex(s);
   s->flags = s->flags | flag;
   PutCost(s, pNum, 0);
-  listed[TerritoryIndex(s)] = true;
-  reached[count++] = s;
-  for (;;) {
-    tagTer* t = nullptr;
-    int cost = 0;
-    for (int i = 0; i < count; ++i) {
-      const int c = GetCost(reached[i], pNum);
-      if (!settled[TerritoryIndex(reached[i])] && (t == nullptr || c < cost)) {
-        t = reached[i];
-        cost = c;
-      }
+  listed[start] = true;
+  cost[start] = 0;
+  open[openCount++] = start;
+  while (openCount > 0) {
+    int pick = 0;
+    for (int i = 1; i < openCount; ++i) {
+      if (cost[open[i]] < cost[open[pick]]) pick = i;
     }
-    if (t == nullptr) return;
-    settled[TerritoryIndex(t)] = true;
+    const int n = open[pick];
+    open[pick] = open[--openCount];
+    tagTer* t = &territory[n];
+    const int here = cost[n];
     ForEachNeighbour(t, [&](tagTer* t1) {
       if (!StepIsLegal(t, t1, style, pNum)) return;
-      const int next = StepCost(t, t1, cost, style, pNum);
-      if (next > moves || next >= GetCost(t1, pNum)) return;
-      if (!listed[TerritoryIndex(t1)]) {
-        listed[TerritoryIndex(t1)] = true;
-        reached[count++] = t1;
+      const int next = StepCost(t, t1, here, style, pNum);
+      const int u = TerritoryIndex(t1);
+      if (next > moves || next >= (listed[u] ? cost[u] : GetCost(t1, pNum))) return;
+      if (!listed[u]) {
+        listed[u] = true;
+        open[openCount++] = u;
       }
+      cost[u] = next;
       t1->flags = t1->flags | flag;
       PutCost(t1, pNum, next);
     });
