@@ -59,11 +59,18 @@ constexpr TerrainTask kTerrainTasks[] = {
     {MAKE_WOOD, WOOD, 3},  {MAKE_ENERGY, ENERGY, 2},
 };
 
+static_assert(kTerrainTasks[0].task == MINE_IRON && kTerrainTasks[1].task == MINE_ENDURIUM &&
+              kTerrainTasks[2].task == GROW_FOOD && kTerrainTasks[3].task == MAKE_WOOD &&
+              kTerrainTasks[4].task == MAKE_ENERGY);
 const TerrainTask* FindTerrainTask(int task) {
-  for (const TerrainTask& tt : kTerrainTasks) {
-    if (tt.task == task) return &tt;
+  switch (task) {
+    case MINE_IRON: return &kTerrainTasks[0];
+    case MINE_ENDURIUM: return &kTerrainTasks[1];
+    case GROW_FOOD: return &kTerrainTasks[2];
+    case MAKE_WOOD: return &kTerrainTasks[3];
+    case MAKE_ENERGY: return &kTerrainTasks[4];
+    default: return nullptr;
   }
-  return nullptr;
 }
 
 int TileYield(const S_TILE& tile, int task) {
