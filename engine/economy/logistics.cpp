@@ -767,8 +767,7 @@ void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
   stats->taxes += CalcTaxes(p, t);
   stats->newMaterials[FOOD] -= CalcFoodUpkeep(t);
   stats->newMaterials[ENERGY] -= CalcEnergyUpkeep(t);
-  ProcessTerritoryBuildings(t, 0, 1);
-  ProcessTerritoryBuildings(t, 0, 2);
+  ForecastTerritoryBuildings(t);
   CalcBuildingNeeds(t);
   stats->trade += t->trade;
   stats->researchAmount += t->research;

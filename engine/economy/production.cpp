@@ -535,6 +535,46 @@ void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks) {
   }
 }
 
+void ForecastTerritoryBuildings(tagTer* t) {
+  if (!IsTerritoryRecord(t)) return;
+  PLAYER* p = OwnerOf(t);
+  PassSums first;   // every task but the refining of metals
+  PassSums second;  // the refining of metals
+  for (tagBuilding* b : WorkingBuildings(t)) {
+    int out[kSlots] = {};
+    BuildingProduction(p, t, b->position, out, 0);
+    for (int i = 0; i < kSlots; ++i) {
+      const int task = PresentTask(b, i);
+      switch (task) {
+        case CONSTRUCTION:
+        case UPGRADE:
+        case CREATE_ART:
+          break;  // work only an applied pass does
+        case BUILD_STEEL:
+          second.steel += out[i];
+          break;
+        case BUILD_TRIIDIUM:
+          second.triidium += out[i];
+          break;
+        case BUILD_UNITS: {
+          const int queue = buildingStats[b->type].queueType;
+          KASSERT(queue >= LAND_QUEUE && queue <= SPECIAL_QUEUE && IsComplete(b));
+          first.units[queue] += out[i];
+          break;
+        }
+        default:
+          AddOutput(first, task, out[i]);
+          break;
+      }
+    }
+  }
+  ApplyForecast(t, first);
+  t->trade = static_cast<int16_t>(first.trade);
+  t->culture = static_cast<int16_t>(first.culture);
+  t->research = static_cast<int16_t>(first.research);
+  ApplyForecast(t, second);
+}
+
 void ProcessBuildings(int whichPhase, int logisticsPhase) {
   const int last = LastTerritoryNumber();
   for (int n = 1; n <= last; ++n) {
