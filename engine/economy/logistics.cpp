@@ -362,13 +362,23 @@ int64_t RaiseToPower(int64_t base, int power) {
   return result;
 }
 
-int CalcUpkeep(int pNum) {
-  if (!IsSeat(pNum)) return 0;
+namespace {
+
+// A seat's records in the unit pool and its army upkeep, from one walk over the pool.
+struct SeatUnits {
+  int records = 0;  // every record the seat owns, whatever its type byte says
+  int upkeep = 0;
+};
+
+SeatUnits CountSeatUnits(int pNum) {
+  SeatUnits units;
   int64_t typeUpkeep = 0;
   int64_t groups[kUpkeepGroups] = {};
   for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
     const tagArmy& a = armies[i];
-    if (a.type == NO_UNIT || a.owner != pNum || !IsUnitType(a.type)) continue;
+    if (a.type == NO_UNIT || a.owner != pNum) continue;
+    ++units.records;
+    if (!IsUnitType(a.type)) continue;
     typeUpkeep += unitStats[a.type].upkeep;
     const UpkeepGroup g = GroupOf(ClassOf(&a));
     if (g != kNoGroup) ++groups[g];
@@ -376,7 +386,15 @@ int CalcUpkeep(int pNum) {
   const int64_t weighted = typeUpkeep + GroupUpkeep(groups[kTroops]) + 2 * GroupUpkeep(groups[kArmour]) +
                            3 * GroupUpkeep(groups[kAir]) + 3 * GroupUpkeep(groups[kSea]);
   const int64_t upkeep = SeatAbility(pNum, kUpkeepRow) * weighted / 100;
-  return static_cast<int>(std::clamp<int64_t>(upkeep, 0, INT32_MAX));
+  units.upkeep = static_cast<int>(std::clamp<int64_t>(upkeep, 0, INT32_MAX));
+  return units;
+}
+
+}  // namespace
+
+int CalcUpkeep(int pNum) {
+  if (!IsSeat(pNum)) return 0;
+  return CountSeatUnits(pNum).upkeep;
 }
 
 void PayUpkeep() {
@@ -749,8 +767,7 @@ void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
   stats->taxes += CalcTaxes(p, t);
   stats->newMaterials[FOOD] -= CalcFoodUpkeep(t);
   stats->newMaterials[ENERGY] -= CalcEnergyUpkeep(t);
-  ProcessTerritoryBuildings(t, 0, 1);
-  ProcessTerritoryBuildings(t, 0, 2);
+  ForecastTerritoryBuildings(t);
   CalcBuildingNeeds(t);
   stats->trade += t->trade;
   stats->researchAmount += t->research;
@@ -776,12 +793,9 @@ int GetPlayerStats(PLAYER_STATS* stats, int who) {
     tagTer& t = territory[n];
     if ((t.flags & TER_FLAG_NOT_REAL) == 0 && t.owner == who) CalcTerritoryProduction(&t, stats);
   }
-  int units = 0;
-  for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
-    if (armies[i].type != NO_UNIT && armies[i].owner == who) ++units;
-  }
-  stats->newMaterials[FOOD] -= SeatAbility(who, kFoodRow) * units / 100;
-  stats->newMaterials[CREDITS] = stats->taxes + stats->trade - CalcUpkeep(who);
+  const SeatUnits units = CountSeatUnits(who);
+  stats->newMaterials[FOOD] -= SeatAbility(who, kFoodRow) * units.records / 100;
+  stats->newMaterials[CREDITS] = stats->taxes + stats->trade - units.upkeep;
   if (KnowsTech(who, TIME_DILATION)) stats->newMaterials[CREDITS] += kTimeDilationCredits;
   stats->researchProject = p.curTechProject;
   stats->researchETA = ResearchETAAtRate(&p, stats->researchProject, stats->researchAmount);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "commands/command_layer.h"
 #include "engine/economy/buildings.h"
@@ -60,11 +59,18 @@ constexpr TerrainTask kTerrainTasks[] = {
     {MAKE_WOOD, WOOD, 3},  {MAKE_ENERGY, ENERGY, 2},
 };
 
+static_assert(kTerrainTasks[0].task == MINE_IRON && kTerrainTasks[1].task == MINE_ENDURIUM &&
+              kTerrainTasks[2].task == GROW_FOOD && kTerrainTasks[3].task == MAKE_WOOD &&
+              kTerrainTasks[4].task == MAKE_ENERGY);
 const TerrainTask* FindTerrainTask(int task) {
-  for (const TerrainTask& tt : kTerrainTasks) {
-    if (tt.task == task) return &tt;
+  switch (task) {
+    case MINE_IRON: return &kTerrainTasks[0];
+    case MINE_ENDURIUM: return &kTerrainTasks[1];
+    case GROW_FOOD: return &kTerrainTasks[2];
+    case MAKE_WOOD: return &kTerrainTasks[3];
+    case MAKE_ENERGY: return &kTerrainTasks[4];
+    default: return nullptr;
   }
-  return nullptr;
 }
 
 int TileYield(const S_TILE& tile, int task) {
@@ -114,9 +120,19 @@ int PresentTask(const tagBuilding* b, int slot) {
 
 bool IsTask(int task) { return task > NO_TASK && task < TOTAL_TASKS; }
 
-// Output of one slot of b doing task with workers, before the food bonus of the sea.
+// Whether a slot of b makes steel or triidium, the only output the second pass uses.
+bool MakesRefinedMetal(const tagBuilding* b) {
+  for (int i = 0; i < kSlots; ++i) {
+    const int task = PresentTask(b, i);
+    if (task == BUILD_STEEL || task == BUILD_TRIIDIUM) return true;
+  }
+  return false;
+}
+
+// Output of one slot of b doing task with workers, before the food bonus of the sea. maxLabor
+// is MaxLabor(b), the same for every slot.
 int SlotOutput(const PLAYER* p, const tagTer* t, const tagBuilding* b, int slot, int task,
-               int workers, bool potential) {
+               int workers, int maxLabor, bool potential) {
   if (!IsTask(task)) return 0;
   const BUILD_STATS& stats = buildingStats[b->type];
   int percent = 100;
@@ -126,7 +142,7 @@ int SlotOutput(const PLAYER* p, const tagTer* t, const tagBuilding* b, int slot,
   const int efficiency =
       IsShrineTaskSlot(b, slot) ? ShrineRandomTaskValue(b, 0) : stats.efficiency[slot];
   const int w = std::clamp(workers, 0, kTableSide);
-  const int m = std::clamp(MaxLabor(b), 0, kTableSide);
+  const int m = std::clamp(maxLabor, 0, kTableSide);
   int64_t prod = int64_t{laborTable[m][w]} * percent * RaceAbility(RaceOf(p), task) * efficiency /
                  100000;
   if (b->buildingClass == CLASS_SHRINE) {
@@ -153,11 +169,18 @@ int WithSeaBonus(const tagTer* t, int task, int out) {
 
 // t's buildings to visit in one pass: switched on and paid, by anchor tile. Taken before the
 // pass, so a building that moves its anchor while upgrading is not visited twice.
-std::vector<tagBuilding*> WorkingBuildings(const tagTer* t) {
-  std::vector<tagBuilding*> list;
+struct WorkingList {
+  tagBuilding* at[SETTLEMENT_TILES];
+  int count = 0;
+
+  tagBuilding** begin() { return at; }
+  tagBuilding** end() { return at + count; }
+};
+WorkingList WorkingBuildings(const tagTer* t) {
+  WorkingList list;
   for (int i = 0; i < SETTLEMENT_TILES; ++i) {
     tagBuilding* b = BuildingAt(t, i);
-    if (b != nullptr && IsOn(b) && IsPaid(b)) list.push_back(b);
+    if (b != nullptr && IsOn(b) && IsPaid(b)) list.at[list.count++] = b;
   }
   return list;
 }
@@ -373,18 +396,20 @@ void BuildingProduction(PLAYER* p, tagTer* t, int which, int* tasks, int potenti
     return;
   }
   const BUILD_STATS& stats = buildingStats[b->type];
+  const int maxLabor = MaxLabor(b);
+  const int potentialWorkers = potential ? std::min(int{stats.maxLabor}, MaxPop(t)) : 0;
   for (int i = 0; i < kSlots; ++i) {
     int task = potential ? stats.tasks[i] : PACKED_GET(b->availableTasks, i);
     if (IsShrineTaskSlot(b, i)) task = ShrineRandomTaskValue(b, 1);
-    const int workers = potential ? std::min(int{stats.maxLabor}, MaxPop(t)) : SlotLabor(b, i);
-    tasks[i] = WithSeaBonus(t, task, SlotOutput(p, t, b, i, task, workers, potential != 0));
+    const int workers = potential ? potentialWorkers : SlotLabor(b, i);
+    tasks[i] = WithSeaBonus(t, task, SlotOutput(p, t, b, i, task, workers, maxLabor, potential != 0));
   }
 }
 
 int PartialProduction(PLAYER* p, tagTer* t, int which, int taskNum, int labor) {
   const tagBuilding* b = BuildingAt(t, which);
   if (b == nullptr || !IsOn(b) || taskNum < 0 || taskNum >= kSlots) return 0;
-  return SlotOutput(p, t, b, taskNum, PresentTask(b, taskNum), labor, false);
+  return SlotOutput(p, t, b, taskNum, PresentTask(b, taskNum), labor, MaxLabor(b), false);
 }
 
 int CalcTileProduction(const tagTer* t, int sTile, int taskType, int efficiency, int size) {
@@ -459,6 +484,8 @@ void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks) {
   if (apply) VerifyLaborUnits(t);
   PassSums sums;
   for (tagBuilding* b : WorkingBuildings(t)) {
+    // The second pass only refines metals; the output of any other building goes unused there.
+    if (whichTasks == 2 && !MakesRefinedMetal(b)) continue;
     const int workers = TotalLabor(b);
     int out[kSlots] = {};
     BuildingProduction(p, t, b->position, out, 0);
@@ -506,6 +533,46 @@ void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks) {
     t->culture = static_cast<int16_t>(sums.culture);
     t->research = static_cast<int16_t>(sums.research);
   }
+}
+
+void ForecastTerritoryBuildings(tagTer* t) {
+  if (!IsTerritoryRecord(t)) return;
+  PLAYER* p = OwnerOf(t);
+  PassSums first;   // every task but the refining of metals
+  PassSums second;  // the refining of metals
+  for (tagBuilding* b : WorkingBuildings(t)) {
+    int out[kSlots] = {};
+    BuildingProduction(p, t, b->position, out, 0);
+    for (int i = 0; i < kSlots; ++i) {
+      const int task = PresentTask(b, i);
+      switch (task) {
+        case CONSTRUCTION:
+        case UPGRADE:
+        case CREATE_ART:
+          break;  // work only an applied pass does
+        case BUILD_STEEL:
+          second.steel += out[i];
+          break;
+        case BUILD_TRIIDIUM:
+          second.triidium += out[i];
+          break;
+        case BUILD_UNITS: {
+          const int queue = buildingStats[b->type].queueType;
+          KASSERT(queue >= LAND_QUEUE && queue <= SPECIAL_QUEUE && IsComplete(b));
+          first.units[queue] += out[i];
+          break;
+        }
+        default:
+          AddOutput(first, task, out[i]);
+          break;
+      }
+    }
+  }
+  ApplyForecast(t, first);
+  t->trade = static_cast<int16_t>(first.trade);
+  t->culture = static_cast<int16_t>(first.culture);
+  t->research = static_cast<int16_t>(first.research);
+  ApplyForecast(t, second);
 }
 
 void ProcessBuildings(int whichPhase, int logisticsPhase) {

@@ -38,6 +38,9 @@ void GetUnitCost(const PLAYER* p, int type, COST* cost);
 // triidium; 2: only those. With logisticsPhase the output is applied to the game, else it is a
 // forecast into t's produced, trade, culture and research.
 void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks);
+// The forecasts of both passes (ProcessTerritoryBuildings(t, 0, 1), then (t, 0, 2)) from one
+// walk over the buildings: a forecast changes nothing either pass reads.
+void ForecastTerritoryBuildings(tagTer* t);
 // ProcessTerritoryBuildings of every owned territory.
 void ProcessBuildings(int whichPhase, int logisticsPhase);
 // Spends availLabor on the head of t's queue (1..5): finished units are created, a circular

@@ -363,16 +363,24 @@ int UnitEntriesInUse() { return entriesInUse; }
 void CreateTerritoryQueues(tagTer* t) {
   if (t == nullptr) return;
   const int tNum = TerritoryNumber(t);
+  // The pool's lists of this territory, found in one walk. Only the queue kinds already renewed
+  // below gain lists meanwhile, so a later kind's lists are all among these.
+  int mine[UNIT_LIST_POOL_SIZE];
+  int mineCount = 0;
+  if (tNum > 0) {
+    for (int i = 0; i < UNIT_LIST_POOL_SIZE; ++i) {
+      if (listOwner[i].live && listOwner[i].tNum == tNum) mine[mineCount++] = i;
+    }
+  }
   for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
     const int own = OwnQueueIndex(t, uq);
     if (own >= 0) FreeUnitList(RefFromIndex<UnitList>(static_cast<size_t>(own)));
     // A record cleared without deleting its queues left them orphaned in the pool; reclaim them
     // so that a new game cannot run the pool dry.
-    if (tNum > 0) {
-      for (int i = 0; i < UNIT_LIST_POOL_SIZE; ++i) {
-        if (listOwner[i].live && listOwner[i].tNum == tNum && listOwner[i].uq == uq) {
-          FreeUnitList(RefFromIndex<UnitList>(static_cast<size_t>(i)));
-        }
+    for (int k = 0; k < mineCount; ++k) {
+      const int i = mine[k];
+      if (listOwner[i].live && listOwner[i].tNum == tNum && listOwner[i].uq == uq) {
+        FreeUnitList(RefFromIndex<UnitList>(static_cast<size_t>(i)));
       }
     }
     SetQueueRef(t, uq, NewUnitList(tNum, uq));

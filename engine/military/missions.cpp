@@ -489,8 +489,26 @@ int CanTrain(const tagArmy* army) {
 }
 
 void MapTrainingCenters(TrainingCenterMap* map) {
-  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
-    map->has[n] = n > 0 && TrainingCenters(&territory[n], 1) > 0;
+  // A building counts only on its own tile of a record holding the territory number it names:
+  // the record of that number when it holds its own number, or one of the few records that do
+  // not (unused ones among them). So the centers are found from the pool, which is much shorter
+  // than every settlement grid.
+  int strays[NUM_TERRITORY_RECORDS];
+  int strayCount = 0;
+  for (int n = 1; n < NUM_TERRITORY_RECORDS; ++n) {
+    if (territory[n].tNum != n) strays[strayCount++] = n;
+  }
+  std::fill(std::begin(map->has), std::end(map->has), false);
+  const auto standsIn = [](const tagBuilding& b, int n) {
+    return territory[n].tNum == b.tNum && BuildingAt(&territory[n], b.position) == &b;
+  };
+  for (const tagBuilding& b : building) {
+    if (!IsTrainingCenter(&b)) continue;
+    const int n = b.tNum;
+    if (n >= 1 && n < NUM_TERRITORY_RECORDS && standsIn(b, n)) map->has[n] = true;
+    for (int i = 0; i < strayCount; ++i) {
+      if (standsIn(b, strays[i])) map->has[strays[i]] = true;
+    }
   }
 }
 

@@ -46,7 +46,29 @@ bool IsMilitaryAlly(int pNum, int owner) {
 
 bool IsSea(const tagTer* t) { return IsSeaTerritory(*t); }
 
-bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum) {
+// The searching seat's pacts with every seat, looked up once per search: nothing a search does
+// changes a pact.
+struct SeatTerms {
+  bool nonAggression[NUM_SEATS] = {};
+  bool military[NUM_SEATS] = {};
+  bool victory[NUM_SEATS] = {};
+
+  explicit SeatTerms(int pNum) {
+    if (!IsSeat(pNum)) return;
+    for (int owner = 0; owner < NUM_SEATS; ++owner) {
+      if (owner == pNum) continue;
+      nonAggression[owner] = HasPactType(pNum, owner, ALLIANCE_NON_AGGRESSION) != 0;
+      military[owner] = HasPactType(pNum, owner, ALLIANCE_MILITARY) != 0;
+      victory[owner] = HasPactType(pNum, owner, ALLIANCE_VICTORY) != 0;
+    }
+  }
+  // IsMilitaryAlly for the searching seat.
+  bool MilitaryAlly(int owner) const { return IsSeat(owner) && military[owner]; }
+  // IsFriendlyOwner for the searching seat.
+  bool Friendly(int pNum, int owner) const { return owner == pNum || MilitaryAlly(owner); }
+};
+
+bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum, const SeatTerms& terms) {
   if (IsSea(t1)) {
     switch (style) {
       case FLOATS:
@@ -69,8 +91,8 @@ bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum) {
   }
   const int owner = t1->owner;
   if (IsSeat(pNum) && IsSeat(owner) && owner != pNum) {
-    if (HasPactType(pNum, owner, ALLIANCE_NON_AGGRESSION)) return false;
-    if (HasPactType(pNum, owner, ALLIANCE_MILITARY) && !HasPactType(pNum, owner, ALLIANCE_VICTORY) &&
+    if (terms.nonAggression[owner]) return false;
+    if (terms.military[owner] && !terms.victory[owner] &&
         FindCompletedBuilding(t1, CLASS_CITY_CENTER, 0) >= 0) {
       return false;
     }
@@ -78,16 +100,17 @@ bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum) {
   return true;
 }
 
-int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum) {
+int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum,
+             const SeatTerms& terms) {
   if (worldGen) return cost;
   int next = cost;
   const bool bothLand = !IsSea(t) && !IsSea(t1);
   if (style == FLYS) {
     next += 1;
-  } else if (IsFriendlyOwner(pNum, t->owner) && IsFriendlyOwner(pNum, t1->owner) &&
+  } else if (terms.Friendly(pNum, t->owner) && terms.Friendly(pNum, t1->owner) &&
              (style == FLOATS || style == AMPHIB || bothLand)) {
     next += 1;
-  } else if (t->owner == pNum || t == searchStart || IsMilitaryAlly(pNum, t->owner)) {
+  } else if (t->owner == pNum || t == searchStart || terms.MilitaryAlly(t->owner)) {
     next += 2;
   } else if (IsNoOwner(t->owner)) {
     next += 5;
@@ -119,41 +142,70 @@ void ForEachNeighbour(const tagTer* t, Fn fn) {
 
 // The search without a destination, in order of cost: each territory is settled once, at its
 // least cost, so no branch is walked again when a cheaper way turns up later. Its result is the
-// depth-first search's (least costs are unique; the property test holds the two equal).
+// depth-first search's (least costs are unique; the property test holds the two equal). Since
+// the costs and flags it leaves do not depend on which of two equally cheap territories is
+// settled first, the territories waiting to be settled are kept in any order.
 void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
-  bool settled[NUM_TERRITORY_RECORDS] = {};
-  // Whether a territory is in reached already: the caller's flag cannot tell, it may be 0.
+  const SeatTerms terms(pNum);
+  // Whether a territory has been reached; its cost here mirrors the stored one from then on.
   bool listed[NUM_TERRITORY_RECORDS] = {};
-  tagTer* reached[NUM_TERRITORY_RECORDS];
-  int count = 0;
+  int cost[NUM_TERRITORY_RECORDS];
+  // Reached territories not settled yet, by number.
+  int open[NUM_TERRITORY_RECORDS];
+  int openCount = 0;
+  const int start = TerritoryIndex(s);
   s->flags = s->flags | flag;
   PutCost(s, pNum, 0);
-  listed[TerritoryIndex(s)] = true;
-  reached[count++] = s;
-  for (;;) {
-    tagTer* t = nullptr;
-    int cost = 0;
-    for (int i = 0; i < count; ++i) {
-      const int c = GetCost(reached[i], pNum);
-      if (!settled[TerritoryIndex(reached[i])] && (t == nullptr || c < cost)) {
-        t = reached[i];
-        cost = c;
-      }
+  listed[start] = true;
+  cost[start] = 0;
+  open[openCount++] = start;
+  while (openCount > 0) {
+    int pick = 0;
+    for (int i = 1; i < openCount; ++i) {
+      if (cost[open[i]] < cost[open[pick]]) pick = i;
     }
-    if (t == nullptr) return;
-    settled[TerritoryIndex(t)] = true;
+    const int n = open[pick];
+    open[pick] = open[--openCount];
+    tagTer* t = &territory[n];
+    const int here = cost[n];
     ForEachNeighbour(t, [&](tagTer* t1) {
-      if (!StepIsLegal(t, t1, style, pNum)) return;
-      const int next = StepCost(t, t1, cost, style, pNum);
-      if (next > moves || next >= GetCost(t1, pNum)) return;
-      if (!listed[TerritoryIndex(t1)]) {
-        listed[TerritoryIndex(t1)] = true;
-        reached[count++] = t1;
+      if (!StepIsLegal(t, t1, style, pNum, terms)) return;
+      const int next = StepCost(t, t1, here, style, pNum, terms);
+      const int u = TerritoryIndex(t1);
+      if (next > moves || next >= (listed[u] ? cost[u] : GetCost(t1, pNum))) return;
+      if (!listed[u]) {
+        listed[u] = true;
+        open[openCount++] = u;
       }
+      cost[u] = next;
       t1->flags = t1->flags | flag;
       PutCost(t1, pNum, next);
     });
   }
+}
+
+// One step of the search toward a destination (RecursiveFlagNext) with the seat's pacts looked up.
+void FlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag,
+              const SeatTerms& terms) {
+  if (enterCost <= moves) {
+    t->flags = t->flags | flag;
+    PutCost(t, pNum, enterCost);
+  }
+  if (t == dstT) {
+    if (enterCost < bestCostToGoal) bestCostToGoal = enterCost;
+    return;
+  }
+  // A territory reached with every point spent still leads on through steps that cost nothing
+  // (into an own territory with a fuel depot).
+  if (enterCost >= bestCostToGoal || enterCost > moves) return;
+  // Neighbours in ascending territory number.
+  ForEachNeighbour(t, [&](tagTer* t1) {
+    if (!StepIsLegal(t, t1, style, pNum, terms)) return;
+    const int next = StepCost(t, t1, enterCost, style, pNum, terms);
+    if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
+      FlagNext(t1, next, moves, style, pNum, flag, terms);
+    }
+  });
 }
 
 void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
@@ -167,7 +219,7 @@ void StartSearch(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int f
   if (d == nullptr) {
     LeastCostSearch(s, moves, moveStyle, pNum, flag);
   } else {
-    RecursiveFlagNext(s, 0, moves, moveStyle, pNum, flag);
+    FlagNext(s, 0, moves, moveStyle, pNum, flag, SeatTerms(pNum));
   }
 }
 
@@ -187,25 +239,7 @@ void SetMoveCost(int howMuch, int pNum) {
 }
 
 void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag) {
-  if (enterCost <= moves) {
-    t->flags = t->flags | flag;
-    PutCost(t, pNum, enterCost);
-  }
-  if (t == dstT) {
-    if (enterCost < bestCostToGoal) bestCostToGoal = enterCost;
-    return;
-  }
-  // A territory reached with every point spent still leads on through steps that cost nothing
-  // (into an own territory with a fuel depot).
-  if (enterCost >= bestCostToGoal || enterCost > moves) return;
-  // Neighbours in ascending territory number.
-  ForEachNeighbour(t, [&](tagTer* t1) {
-    if (!StepIsLegal(t, t1, style, pNum)) return;
-    const int next = StepCost(t, t1, enterCost, style, pNum);
-    if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
-      RecursiveFlagNext(t1, next, moves, style, pNum, flag);
-    }
-  });
+  FlagNext(t, enterCost, moves, style, pNum, flag, SeatTerms(pNum));
 }
 
 int ReachCost(const tagTer* t, int pNum) {

@@ -10,8 +10,6 @@ constexpr int kBitsPerWord = 16;
 
 bool IsTerritoryNumber(int u) { return u >= 0 && u < NUM_TERRITORY_RECORDS; }
 
-bool IsSettlementTile(int where) { return where >= 0 && where < SETTLEMENT_TILES; }
-
 // Buildings of the class from tile first on, optionally only complete or also switched on.
 int FindBuildingWhere(const tagTer* t, int buildingClass, int first, bool complete, bool active) {
   if (!IsTerritoryRecord(t) || first >= SETTLEMENT_TILES) return -1;
@@ -131,18 +129,6 @@ PLAYER* OwnerOf(const tagTer* t) {
 }
 
 // --- the settlement grid ----------------------------------------------------------------------
-
-bool IsTerritoryRecord(const tagTer* t) { return t != nullptr && !TerRefOf(t).IsNull(); }
-
-tagBuilding* BuildingAt(const tagTer* t, int where) {
-  if (!IsTerritoryRecord(t) || !IsSettlementTile(where)) return nullptr;
-  tagBuilding* b = ResolveBuilding(t->settlement[where].building);
-  // A reference left behind by a freed or reused record names nothing here.
-  if (b == nullptr || b->type == NO_BUILDING || b->tNum != t->tNum || b->position != where) {
-    return nullptr;
-  }
-  return b;
-}
 
 int FindBuilding(const tagTer* t, int buildingClass, int first) {
   return FindBuildingWhere(t, buildingClass, first, false, false);

@@ -148,11 +148,26 @@ PLAYER* OwnerOf(const tagTer* t);
 
 // --- the settlement grid ----------------------------------------------------------------------
 
-// Whether t is one of the territory records 1..111.
-bool IsTerritoryRecord(const tagTer* t);
+// These two sit under nearly every rule and computer-player loop, so they are inline and read
+// the records directly.
+
+// Whether t is one of the territory records 1..111 (a pointer to the start of one of them).
+inline bool IsTerritoryRecord(const tagTer* t) {
+  // Below record 1 (null included) the unsigned offset wraps past the end of the range.
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(t) - reinterpret_cast<uintptr_t>(&territory[1]);
+  return offset < (NUM_TERRITORY_RECORDS - 1) * sizeof(tagTer) && offset % sizeof(tagTer) == 0;
+}
 // The building anchored at settlement tile where of t, or null: none, a tile out of range, or a
 // reference that does not name a live record standing on that tile.
-tagBuilding* BuildingAt(const tagTer* t, int where);
+inline tagBuilding* BuildingAt(const tagTer* t, int where) {
+  if (!IsTerritoryRecord(t) || where < 0 || where >= SETTLEMENT_TILES) return nullptr;
+  tagBuilding* b = ResolveBuilding(t->settlement[where].building);
+  // A reference left behind by a freed or reused record names nothing here.
+  if (b == nullptr || b->type == NO_BUILDING || b->tNum != t->tNum || b->position != where) {
+    return nullptr;
+  }
+  return b;
+}
 // First settlement tile from first on with a building of the class; -1 when none.
 int FindBuilding(const tagTer* t, int buildingClass, int first);
 // The same for complete buildings only.

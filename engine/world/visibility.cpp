@@ -1,6 +1,7 @@
 #include "engine/world/visibility.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/economy/buildings.h"
@@ -48,12 +49,32 @@ bool IsLocalHuman(int seat) {
 }
 
 
+// Real neighbours of t in number order, read from the bits of its connections, until fn
+// returns true; whether it did.
+template <typename Fn>
+bool AnyNeighbour(const tagTer* t, Fn fn) {
+  constexpr int kWordBits = 16;
+  constexpr int kWords = (NUM_TERRITORY_RECORDS + kWordBits - 1) / kWordBits;
+  for (int w = 0; w < kWords; ++w) {
+    unsigned bits = static_cast<uint16_t>(PACKED_GET(t->connections, w));
+    if (w == 0) bits &= ~1u;  // record 0 is never a neighbour
+    while (bits != 0) {
+      const int u = w * kWordBits + std::countr_zero(bits);
+      bits &= bits - 1;
+      if (u >= NUM_TERRITORY_RECORDS) return false;
+      if (IsRealTerritory(territory[u]) && fn(&territory[u])) return true;
+    }
+  }
+  return false;
+}
+
 // Real neighbours of t in number order.
 template <typename Fn>
 void ForEachNeighbour(const tagTer* t, Fn fn) {
-  for (int u = 1; u < NUM_TERRITORY_RECORDS; ++u) {
-    if (IsConnected(*t, u) && IsRealTerritory(territory[u])) fn(&territory[u]);
-  }
+  AnyNeighbour(t, [&](tagTer* n) {
+    fn(n);
+    return false;
+  });
 }
 
 bool ListHasUnitOf(const tagTer* t, bool invaders, int who, int type) {
@@ -81,13 +102,10 @@ int ViewerLevel(const tagTer* t, int who, int v) {
   if (IsSpyPresent(t, v) || (worldView == kWorldViewScouted && IsLocalHuman(v)) || worldGen) {
     return ACCESS_SCOUTED;
   }
-  bool scouted = false;
-  ForEachNeighbour(t, [&](const tagTer* n) {
-    if (n->owner == v || IsSpyPresent(n, v)) scouted = true;
+  const bool scouted = AnyNeighbour(t, [&](const tagTer* n) {
+    if (n->owner == v || IsSpyPresent(n, v)) return true;
     // An Air Command sees two steps: anything adjacent to one of t's neighbours, t included.
-    ForEachNeighbour(n, [&](const tagTer* m) {
-      if (IsACPresent(m, v)) scouted = true;
-    });
+    return AnyNeighbour(n, [&](const tagTer* m) { return IsACPresent(m, v) != 0; });
   });
   return scouted ? std::max(level, ACCESS_SCOUTED) : level;
 }

@@ -832,6 +832,39 @@ TEST_F(BuildingsTest, StaleOrForeignBuildingReferenceCountsAsNoBuilding) {
   EXPECT_EQ(_DeleteBuilding(T(kLand1), 14), 0);
 }
 
+TEST_F(BuildingsTest, OnlyTheStartOfRecords1To111IsATerritory) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(territory);
+  struct PointerCase {
+    const char* name;
+    const tagTer* t;
+    bool expected;
+  };
+  const PointerCase cases[] = {
+      {"null", nullptr, false},
+      {"record 0", &territory[0], false},
+      {"record 1", &territory[1], true},
+      {"last record", &territory[NUM_TERRITORY_RECORDS - 1], true},
+      {"one past the table", territory + NUM_TERRITORY_RECORDS, false},
+      {"inside record 1",
+       reinterpret_cast<const tagTer*>(bytes + sizeof(tagTer) + sizeof(tagTer) / 2), false},
+      {"one byte before record 1", reinterpret_cast<const tagTer*>(bytes + sizeof(tagTer) - 1),
+       false},
+  };
+  for (const PointerCase& c : cases) EXPECT_EQ(IsTerritoryRecord(c.t), c.expected) << c.name;
+
+  // A building reference counts only on a territory record and on the tile it was put on.
+  tagBuilding* house = Create(kLand1, HOUSING, 14);
+  ASSERT_NE(house, nullptr);
+  for (int where : {-1, 36, 1000}) EXPECT_EQ(BuildingAt(T(kLand1), where), nullptr) << where;
+  S_TILE tile = territory[0].settlement[14];
+  tile.building = territory[kLand1].settlement[14].building;
+  territory[0].settlement[14] = tile;
+  territory[0].tNum = kLand1;
+  EXPECT_EQ(BuildingAt(&territory[0], 14), nullptr);
+  EXPECT_EQ(BuildingAt(nullptr, 14), nullptr);
+  EXPECT_EQ(BuildingAt(T(kLand1), 14), house);
+}
+
 TEST_F(BuildingsTest, ExecutorsIgnoreArgumentsOutOfRange) {
   ASSERT_NE(Create(kLand1, HOUSING, 14), nullptr);
   const auto before = territory[kLand1];

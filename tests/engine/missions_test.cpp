@@ -201,6 +201,35 @@ TEST_F(MissionsTest, ShipsTrainOffAnOwnCoastWithATrainingCenter) {
   }
 }
 
+TEST_F(MissionsTest, TrainingCenterMapAgreesWithEachTerritorysCount) {
+  const auto expectMap = [](std::set<int> with, const char* step) {
+    TrainingCenterMap map;
+    MapTrainingCenters(&map);
+    EXPECT_FALSE(map.has[0]) << step;
+    for (int n = 1; n < NUM_TERRITORY_RECORDS; ++n) {
+      EXPECT_EQ(map.has[n], with.count(n) == 1) << step << ", territory " << n;
+      EXPECT_EQ(map.has[n], CntTrainCtr(T(n)) > 0) << step << ", territory " << n;
+    }
+  };
+  PlaceBuildingRecord(kCoast, MILITARY_CENTER, 3);
+  PlaceBuildingRecord(kHome, MILITARY_CENTER, 10);
+  PlaceBuildingRecord(kEnemy, MILITARY_CENTER, 3)->flags = BLDG_FLAG_PAID;  // switched off
+  // A center no tile names, and one whose tile names it but which stands elsewhere.
+  PlaceBuildingRecord(kWild, MILITARY_CENTER, 7);
+  S_TILE tile = territory[kWild].settlement[7];
+  tile.building = NO_BUILDING_REF;
+  territory[kWild].settlement[7] = tile;
+  PlaceBuildingRecord(kWild, MILITARY_CENTER, 8)->position = 9;
+  expectMap({kHome, kCoast}, "numbered records");
+
+  // A record holding another territory's number: the coast's center counts on its tile there.
+  territory[kSea].tNum = kCoast;
+  tile = territory[kSea].settlement[3];
+  tile.building = territory[kCoast].settlement[3].building;
+  territory[kSea].settlement[3] = tile;
+  expectMap({kHome, kCoast, kSea}, "a record with a foreign number");
+}
+
 TEST_F(MissionsTest, SpyingTypesByAbilityAndCloaking) {
   ability[54][1] = 1;  // seat 1's troopers and medics spy
   technology[ADVANCED_CLOAKING].whoKnows = 1 << 2;

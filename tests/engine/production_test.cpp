@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/economy/building_tables.h"
@@ -461,24 +463,34 @@ TEST_F(ProductionTest, ForecastWritesOnlyProducedTradeCultureAndResearch) {
   MySrand(99);
 
   const StateImage before = TakeStateImage();
-  ProcessTerritoryBuildings(T(kLand), 0, 1);
-  ProcessTerritoryBuildings(T(kLand), 0, 2);
-  int32_t produced[TOTAL_MATERIALS];
-  std::memcpy(produced, ter.produced, sizeof produced);
-  EXPECT_EQ(produced[FOOD], 2);
-  EXPECT_EQ(produced[ELECTRONICS], 5);
-  EXPECT_EQ(produced[STEEL], 6);
-  EXPECT_EQ(produced[IRON], -6) << "iron turned into steel";
-  EXPECT_EQ(ByValue(ter.trade), 15);
-  EXPECT_EQ(ByValue(ter.culture), 10);
-  EXPECT_EQ(ByValue(ter.research), 25);
+  // The two passes one after the other, and both from one walk over the buildings.
+  const std::pair<const char*, std::function<void()>> forecasts[] = {
+      {"two passes",
+       [] {
+         ProcessTerritoryBuildings(T(kLand), 0, 1);
+         ProcessTerritoryBuildings(T(kLand), 0, 2);
+       }},
+      {"one walk", [] { ForecastTerritoryBuildings(T(kLand)); }},
+  };
+  for (const auto& [name, forecast] : forecasts) {
+    forecast();
+    int32_t produced[TOTAL_MATERIALS];
+    std::memcpy(produced, ter.produced, sizeof produced);
+    EXPECT_EQ(produced[FOOD], 2) << name;
+    EXPECT_EQ(produced[ELECTRONICS], 5) << name;
+    EXPECT_EQ(produced[STEEL], 6) << name;
+    EXPECT_EQ(produced[IRON], -6) << name << ": iron turned into steel";
+    EXPECT_EQ(ByValue(ter.trade), 15) << name;
+    EXPECT_EQ(ByValue(ter.culture), 10) << name;
+    EXPECT_EQ(ByValue(ter.research), 25) << name;
 
-  // Everything else is as it was: workers, construction, queues, stocks, credits, generators.
-  std::memset(ter.produced, 0, sizeof ter.produced);
-  ter.trade = 7;
-  ter.culture = 7;
-  ter.research = 7;
-  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
+    // Everything else is as it was: workers, construction, queues, stocks, credits, generators.
+    std::memset(ter.produced, 0, sizeof ter.produced);
+    ter.trade = 7;
+    ter.culture = 7;
+    ter.research = 7;
+    EXPECT_EQ(FirstDifference(before, TakeStateImage()), "") << name;
+  }
 }
 
 TEST_F(ProductionTest, HousingHoldsWhatItsBuildingsAndTheGroundAllow) {
