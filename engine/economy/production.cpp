@@ -477,12 +477,46 @@ void GetUnitCost(const PLAYER* p, int type, COST* cost) {
 
 // --- the pass -------------------------------------------------------------------------------
 
+namespace {
+
+// Adds one slot's output to the sums of the pass that uses it: the refining of metals to
+// second's, every other product to first's (either may be null for a pass not being summed).
+// Construction, upgrades and art are work that only an applied pass does.
+void SumSlotOutput(PassSums* first, PassSums* second, const tagBuilding* b, int task, int out) {
+  switch (task) {
+    case CONSTRUCTION:
+    case UPGRADE:
+    case CREATE_ART:
+      break;
+    case BUILD_STEEL:
+      if (second != nullptr) second->steel += out;
+      break;
+    case BUILD_TRIIDIUM:
+      if (second != nullptr) second->triidium += out;
+      break;
+    case BUILD_UNITS:
+      if (first != nullptr) {
+        const int queue = buildingStats[b->type].queueType;
+        KASSERT(queue >= LAND_QUEUE && queue <= SPECIAL_QUEUE && IsComplete(b));
+        first->units[queue] += out;
+      }
+      break;
+    default:
+      if (first != nullptr) AddOutput(*first, task, out);
+      break;
+  }
+}
+
+}  // namespace
+
 void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks) {
   if (!IsTerritoryRecord(t) || (whichTasks != 1 && whichTasks != 2)) return;
   PLAYER* p = OwnerOf(t);
   const bool apply = logisticsPhase != 0 && p != nullptr;
   if (apply) VerifyLaborUnits(t);
   PassSums sums;
+  PassSums* first = whichTasks == 1 ? &sums : nullptr;
+  PassSums* second = whichTasks == 2 ? &sums : nullptr;
   for (tagBuilding* b : WorkingBuildings(t)) {
     // The second pass only refines metals; the output of any other building goes unused there.
     if (whichTasks == 2 && !MakesRefinedMetal(b)) continue;
@@ -491,35 +525,18 @@ void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks) {
     BuildingProduction(p, t, b->position, out, 0);
     for (int i = 0; i < kSlots; ++i) {
       const int task = PresentTask(b, i);
-      switch (task) {
-        case CONSTRUCTION:
-          if (apply && whichTasks == 1) Construct(p, t, b, i, out[i], workers);
-          break;
-        case UPGRADE:
-          if (apply && whichTasks == 1 && UpgradeCost(b) != -1) Upgrade(p, t, b, i, out[i]);
-          break;
-        case CREATE_ART:
-          if (apply && whichTasks == 1 && MyRandom(100, "CREATE_ART") < out[i]) {
-            AddMaterial(t, ART_OBJECTS, 1);
-            LogEvent(t->owner, E_MASTERPIECE, reinterpret_cast<intptr_t>(t));
-          }
-          break;
-        case BUILD_STEEL:
-          if (whichTasks == 2) sums.steel += out[i];
-          break;
-        case BUILD_TRIIDIUM:
-          if (whichTasks == 2) sums.triidium += out[i];
-          break;
-        case BUILD_UNITS:
-          if (whichTasks == 1) {
-            const int queue = buildingStats[b->type].queueType;
-            KASSERT(queue >= LAND_QUEUE && queue <= SPECIAL_QUEUE && IsComplete(b));
-            sums.units[queue] += out[i];
-          }
-          break;
-        default:
-          if (whichTasks == 1) AddOutput(sums, task, out[i]);
-          break;
+      const bool work = apply && whichTasks == 1;
+      if (task == CONSTRUCTION) {
+        if (work) Construct(p, t, b, i, out[i], workers);
+      } else if (task == UPGRADE) {
+        if (work && UpgradeCost(b) != -1) Upgrade(p, t, b, i, out[i]);
+      } else if (task == CREATE_ART) {
+        if (work && MyRandom(100, "CREATE_ART") < out[i]) {
+          AddMaterial(t, ART_OBJECTS, 1);
+          LogEvent(t->owner, E_MASTERPIECE, reinterpret_cast<intptr_t>(t));
+        }
+      } else {
+        SumSlotOutput(first, second, b, task, out[i]);
       }
     }
   }
@@ -543,30 +560,7 @@ void ForecastTerritoryBuildings(tagTer* t) {
   for (tagBuilding* b : WorkingBuildings(t)) {
     int out[kSlots] = {};
     BuildingProduction(p, t, b->position, out, 0);
-    for (int i = 0; i < kSlots; ++i) {
-      const int task = PresentTask(b, i);
-      switch (task) {
-        case CONSTRUCTION:
-        case UPGRADE:
-        case CREATE_ART:
-          break;  // work only an applied pass does
-        case BUILD_STEEL:
-          second.steel += out[i];
-          break;
-        case BUILD_TRIIDIUM:
-          second.triidium += out[i];
-          break;
-        case BUILD_UNITS: {
-          const int queue = buildingStats[b->type].queueType;
-          KASSERT(queue >= LAND_QUEUE && queue <= SPECIAL_QUEUE && IsComplete(b));
-          first.units[queue] += out[i];
-          break;
-        }
-        default:
-          AddOutput(first, task, out[i]);
-          break;
-      }
-    }
+    for (int i = 0; i < kSlots; ++i) SumSlotOutput(&first, &second, b, PresentTask(b, i), out[i]);
   }
   ApplyForecast(t, first);
   t->trade = static_cast<int16_t>(first.trade);

@@ -289,14 +289,22 @@ TEST_F(UnitJobsTest, TrainingCentreIsTheOwnLandOrACoastForShips) {
 
 // --- searches ------------------------------------------------------------------------------------
 
-TEST_F(UnitJobsTest, DeliveryGoesOverLandOrTheSeaAndShipsNeedASafeSea) {
-  // Land 1-2-3 is one land mass (all of it seat 0's here, so no border stands in the way), sea
-  // 4 borders it and land 5, which lies beyond; sea 6 is another sea.
+namespace {
+
+// Land 1-2-3 is one land mass (all of it the seat's, so no border stands in the way), sea 4
+// borders it and land 5, which lies beyond; sea 6 is another sea.
+void LandAcrossTheSea() {
   territory[2].owner = kSeat;
   territory[kSea].continent = 2;
   territory[5].continent = 1;
   territory[6].continent = 3;
   InitContinents();
+}
+
+}  // namespace
+
+TEST_F(UnitJobsTest, DeliveryGoesOverLandOrTheSeaAndShipsNeedASafeSea) {
+  LandAcrossTheSea();
   const struct {
     const char* what;
     int src, dst, type, oceanOK;
@@ -428,12 +436,7 @@ TEST_F(UnitJobsTest, QueueingRefusedAtExecutionEndsTheRequest) {
 }
 
 TEST_F(UnitJobsTest, CreateUnitAsksEachSearchItsOwnDeliveryQuestion) {
-  // As in the delivery cases: land 5 lies across sea 4 from the seat's land.
-  territory[2].owner = kSeat;
-  territory[kSea].continent = 2;
-  territory[5].continent = 1;
-  territory[6].continent = 3;
-  InitContinents();
+  LandAcrossTheSea();
   // An infantry unit reaches 5 only by sea: the search that allows the sea finds territory 1
   // although the one before it, which does not, found nothing there.
   tagJob* job = Job(CREATE_UNIT, {INFANTRY1, 5});
