@@ -1,7 +1,5 @@
 #include "ai/job_queue.h"
 
-#include "engine/game/debug_aids.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "ai/material_jobs.h"
 #include "engine/economy/building_tables.h"
 #include "engine/game/campaign.h"
+#include "engine/game/debug_aids.h"
 #include "engine/economy/production.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/unit_tables.h"
@@ -217,7 +216,6 @@ void ServiceJob(int p, tagJob* job) {
 void ServiceAllJobs(int p) {
   if (!SeatInRange(p)) return;
   UnblockAllJobs(p);
-  BeginJobServicePass();
   const long cap = JOB_SERVICE_BASE_CAP + static_cast<long>(JOB_SERVICES_PER_JOB) * CountJobs(p);
   long services = 0;
   for (tagJob* job = GetBestJob(p); job != nullptr; job = GetBestJob(p)) {
@@ -237,7 +235,6 @@ void ServiceAllJobs(int p) {
       // A routine finishes its job through done; one that freed it leaves nothing to age, even
       // when a request it made afterwards has been given the same record.
       const uint32_t generation = JobGeneration(job);
-      NextJobService();
       ServiceJob(p, job);
       if (JobRefOf(job).value == 0 || JobGeneration(job) != generation) continue;
     }
@@ -250,7 +247,6 @@ void ServiceAllJobs(int p) {
     }
     if (job->done != 0) RemoveJob(job);
   }
-  EndJobServicePass();
   KillExpiredJobs(p);
 }
 

@@ -99,34 +99,6 @@ OnHand MaterialsOnHand(int p) {
   return on;
 }
 
-// What a material service read of its seat's materials when it only looked and blocked its job.
-// The pass of job services numbers its services; the very next service of the same seat may take
-// the reading over, since nothing between two services of a pass touches the world. Anything
-// else (another service in between, a new pass, a service called outside a pass) reads afresh.
-struct LookOnly {
-  bool kept = false;
-  int seat = -1;
-  uint64_t service = 0;
-  OnHand on;
-};
-LookOnly lastLook;
-uint64_t serviceNumber = 0;
-
-OnHand MaterialsLookedAt(int p) {
-  if (lastLook.kept && lastLook.seat == p && lastLook.service + 1 == serviceNumber) {
-    return lastLook.on;
-  }
-  return MaterialsOnHand(p);
-}
-
-// The service read on and did nothing but block its job.
-void KeepLook(int p, const OnHand& on) {
-  lastLook.kept = true;
-  lastLook.seat = p;
-  lastLook.service = serviceNumber;
-  lastLook.on = on;
-}
-
 int MetalValueOf(const OnHand& on) {
   const int64_t value =
       (2 * int64_t{on.amount[TRIIDIUM]} + on.amount[ENDURIUM] + on.amount[STEEL]) * 5 +
@@ -177,12 +149,6 @@ int MaterialOnHand(int p, int m) {
 
 int MetalValue(int p) { return MetalValueOf(MaterialsOnHand(p)); }
 
-void BeginJobServicePass() { lastLook.kept = false; }
-
-void NextJobService() { ++serviceNumber; }
-
-void EndJobServicePass() { lastLook.kept = false; }
-
 // --- the material services -------------------------------------------------------------------
 
 void ServiceGetMaterialJob(int p, tagJob* job) {
@@ -197,10 +163,8 @@ void ServiceGetMaterialJob(int p, tagJob* job) {
     ServiceMetalsJob(p, job);
     return;
   }
-  const OnHand on = MaterialsLookedAt(p);
-  if (on.amount[m] >= demand) {
+  if (MaterialOnHand(p, m) >= demand) {
     BlockJob(p, job);
-    KeepLook(p, on);
     return;
   }
   const int task = material2task[m];
@@ -220,10 +184,9 @@ void ServiceGetMaterialJob(int p, tagJob* job) {
 
 void ServiceMetalsJob(int p, tagJob* job) {
   if (job == nullptr) return;
-  const OnHand on = MaterialsLookedAt(p);
+  const OnHand on = MaterialsOnHand(p);
   if (MetalValueOf(on) >= job->data[1]) {
     BlockJob(p, job);
-    KeepLook(p, on);
     return;
   }
   for (const MetalStep& step : kMetalOrder) {

@@ -37,12 +37,6 @@ int MaterialOnHand(int p, int m);
 // (2 x triidium + endurium + steel) x 5 + iron, each stock plus expected change.
 int MetalValue(int p);
 
-// The pass of job services marks its span and where each service begins, so that a material
-// service that only looked may leave what it read to the very next one.
-void BeginJobServicePass();
-void NextJobService();
-void EndJobServicePass();
-
 // The GET_MATERIAL service: one worker toward the demanded amount, or a building or technology
 // requested when none can be placed. Iron demands go to ServiceMetalsJob.
 void ServiceGetMaterialJob(int p, tagJob* job);

@@ -1,7 +1,5 @@
 #include "engine/military/reachability.h"
 
-#include <bit>
-
 #include "engine/game/pacts.h"
 #include "engine/military/cargo.h"
 #include "engine/state/building_types.h"
@@ -122,22 +120,6 @@ int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum,
     next = next > 0 ? next - 1 : 0;
   }
   return next;
-}
-
-// Calls fn(t1) for every neighbour of t that is a territory record, in ascending number.
-template <typename Fn>
-void ForEachNeighbour(const tagTer* t, Fn fn) {
-  for (int w = 0; w < 7; ++w) {
-    unsigned bits = static_cast<uint16_t>(PACKED_GET(t->connections, w));
-    while (bits != 0) {
-      const int b = std::countr_zero(bits);
-      bits &= bits - 1;
-      const int u = w * 16 + b;
-      if (u >= NUM_TERRITORY_RECORDS) return;
-      tagTer* t1 = &territory[u];
-      if ((t1->flags & TER_FLAG_NOT_REAL) == 0) fn(t1);
-    }
-  }
 }
 
 // The search without a destination, in order of cost: each territory is settled once, at its

@@ -8,6 +8,7 @@
 // messages and calls nothing above engine/state.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "engine/state/globals.h"
@@ -130,6 +131,32 @@ inline bool IsConnected(const tagTer& t, int u) {
   if (u < 0 || u >= NUM_TERRITORY_RECORDS) return false;
   const auto word = static_cast<uint16_t>(PACKED_GET(t.connections, u / 16));
   return ((word >> (u % 16)) & 1) != 0;
+}
+// Real neighbours of t in number order, read from the bits of its connections, until fn
+// returns true; whether it did. Record 0 is never a neighbour.
+template <typename Fn>
+bool AnyNeighbour(const tagTer* t, Fn fn) {
+  constexpr int kWordBits = 16;
+  constexpr int kWords = (NUM_TERRITORY_RECORDS + kWordBits - 1) / kWordBits;
+  for (int w = 0; w < kWords; ++w) {
+    unsigned bits = static_cast<uint16_t>(PACKED_GET(t->connections, w));
+    if (w == 0) bits &= ~1u;
+    while (bits != 0) {
+      const int u = w * kWordBits + std::countr_zero(bits);
+      bits &= bits - 1;
+      if (u >= NUM_TERRITORY_RECORDS) return false;
+      if (IsRealTerritory(territory[u]) && fn(&territory[u])) return true;
+    }
+  }
+  return false;
+}
+// Real neighbours of t in number order.
+template <typename Fn>
+void ForEachNeighbour(const tagTer* t, Fn fn) {
+  AnyNeighbour(t, [&](tagTer* n) {
+    fn(n);
+    return false;
+  });
 }
 // Puts territory u into t's connections; numbers outside the table are ignored.
 void AddConnection(tagTer& t, int u);

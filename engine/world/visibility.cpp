@@ -1,7 +1,6 @@
 #include "engine/world/visibility.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "engine/economy/buildings.h"
@@ -48,34 +47,6 @@ bool IsLocalHuman(int seat) {
          player[seat].controller == CONTROLLER_LOCAL_HUMAN;
 }
 
-
-// Real neighbours of t in number order, read from the bits of its connections, until fn
-// returns true; whether it did.
-template <typename Fn>
-bool AnyNeighbour(const tagTer* t, Fn fn) {
-  constexpr int kWordBits = 16;
-  constexpr int kWords = (NUM_TERRITORY_RECORDS + kWordBits - 1) / kWordBits;
-  for (int w = 0; w < kWords; ++w) {
-    unsigned bits = static_cast<uint16_t>(PACKED_GET(t->connections, w));
-    if (w == 0) bits &= ~1u;  // record 0 is never a neighbour
-    while (bits != 0) {
-      const int u = w * kWordBits + std::countr_zero(bits);
-      bits &= bits - 1;
-      if (u >= NUM_TERRITORY_RECORDS) return false;
-      if (IsRealTerritory(territory[u]) && fn(&territory[u])) return true;
-    }
-  }
-  return false;
-}
-
-// Real neighbours of t in number order.
-template <typename Fn>
-void ForEachNeighbour(const tagTer* t, Fn fn) {
-  AnyNeighbour(t, [&](tagTer* n) {
-    fn(n);
-    return false;
-  });
-}
 
 bool ListHasUnitOf(const tagTer* t, bool invaders, int who, int type) {
   bool found = false;

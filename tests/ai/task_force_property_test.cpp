@@ -162,11 +162,7 @@ class TaskForceProperty : public ::testing::Test {
 
 // The sanitizer build walks a third of the sequence: the same seed, so its steps are the first
 // third of the optimised build's.
-#ifdef KESTRANE_TEST_UNDER_ASAN
-constexpr int kSteps = 1000;
-#else
-constexpr int kSteps = 3000;
-#endif
+constexpr int kSteps = SanitizerOr(1000, 3000);
 
 TEST_F(TaskForceProperty, RandomSequencesKeepEveryUnitInTheForceItNames) {
   std::mt19937 rng(20261217u);

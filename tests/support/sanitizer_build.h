@@ -10,3 +10,12 @@
 #if defined(__SANITIZE_ADDRESS__) && !defined(KESTRANE_TEST_UNDER_ASAN)
 #define KESTRANE_TEST_UNDER_ASAN 1
 #endif
+
+// For test sizes: the shorter walk under the sanitizers, else the full one.
+constexpr int SanitizerOr(int underSanitizers, int otherwise) {
+#ifdef KESTRANE_TEST_UNDER_ASAN
+  return underSanitizers;
+#else
+  return otherwise;
+#endif
+}

@@ -321,11 +321,7 @@ TEST(HeadlessGame, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_FALSE(LoadHeadlessSavedGame(folder / "missing.SAV"));
 }
 
-#ifdef KESTRANE_TEST_UNDER_ASAN
-constexpr int kDeterminismTurn = 30;
-#else
-constexpr int kDeterminismTurn = 100;
-#endif
+constexpr int kDeterminismTurn = SanitizerOr(30, 100);
 
 TEST(HeadlessGame, SameSeedsSaveTheSameGame) {
   TempFolder folder;
