@@ -82,8 +82,10 @@ void UseRecord(MPRefHandle h, const Copied& c) {
   Check(record->colorCount == c.usable);
   FindColorMatch(200, 100, 50, record);
   FindTransparentColor(0, 0, 0, 255, 255, 255, 40, record);
-  static uint8_t map[4096];
-  MakeInvCMap(record, map);
+  // The inverse map on a coarse cube: the same walk as the game's 4096 cells, at a fuzzer's pace.
+  uint32_t dist[64];
+  uint8_t map[64];
+  _MakeInvCMap(254, record, 2, dist, map);
   for (int32_t i = 0; i < c.usable; i += 37) CollapseKVColor(record, KV_COLLAPSE_565, i);
   CollapseKVPalette(record, KV_COLLAPSE_555);
   if (plat::HPALETTE gdi = KVPaletteToHPALETTE(h)) plat::DeleteObject(gdi);

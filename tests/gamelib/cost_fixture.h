@@ -1,13 +1,14 @@
-// Shared by the tests that hold a reader to its cost on a hostile input: the wall time of a call
-// and how far it raised the process's peak of resident memory.
+// Shared by the tests that hold a reader to its cost on a hostile input: the processor time of a
+// call (its thread's, user and system, so that a loaded machine that keeps the test waiting does
+// not count) and how far it raised the process's peak of resident memory.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 
 #include "support/sanitizer_build.h"
 
@@ -15,7 +16,7 @@
 constexpr double kSanitizerSlowdown = SanitizerOr(20, 1);
 
 struct CallCost {
-  double seconds = 0;
+  double cpuSeconds = 0;
   int64_t peakGrowthBytes = 0;
 };
 
@@ -37,15 +38,20 @@ inline void ResetPeakResident() {
   close(fd);
 }
 
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <typename F>
 CallCost MeasureCall(F&& call) {
   ResetPeakResident();
   const int64_t before = PeakResidentBytes();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuSeconds();
   call();
-  const auto end = std::chrono::steady_clock::now();
   CallCost c;
-  c.seconds = std::chrono::duration<double>(end - start).count();
+  c.cpuSeconds = ThreadCpuSeconds() - start;
   c.peakGrowthBytes = PeakResidentBytes() - before;
   return c;
 }

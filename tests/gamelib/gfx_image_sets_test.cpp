@@ -304,7 +304,7 @@ TEST_F(ImageSets, AnImageOfSharedSetsLoadsInTimeFollowingItsSize) {
     ImageDef* img = nullptr;
     const CallCost cost = MeasureCall([&] { img = Load(lib, static_cast<uint32_t>(version)); });
     ASSERT_NE(img, nullptr);
-    EXPECT_LT(cost.seconds, 0.2 * kSanitizerSlowdown);
+    EXPECT_LT(cost.cpuSeconds, 0.2 * kSanitizerSlowdown);
     EXPECT_EQ(ImgVersion(img), 2);
     ASSERT_EQ(ImgSetCount(img), kSets);
     const uint32_t last = kT + kSets - 1;

@@ -628,7 +628,7 @@ TEST(MoviePlayer, AHugeDeclaredPictureIsRefusedBeforeAnyDecoderSizesItsBuffers) 
   EXPECT_EQ(refused, nullptr);
   SmackClose(refused);
   EXPECT_LE(cost.peakGrowthBytes, 64 << 20);
-  EXPECT_LE(cost.seconds, 0.05 * kSanitizerSlowdown);
+  EXPECT_LE(cost.cpuSeconds, 0.05 * kSanitizerSlowdown);
 
   // A picture at the limit still opens.
   Smack* atLimit = OpenFromMemory(ZmbvAvi(kSmackMaxSide, kSmackMaxSide));

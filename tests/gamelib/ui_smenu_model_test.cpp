@@ -377,7 +377,7 @@ TEST_F(SMenuModel, AListBoxOfFortyThousandEntriesIsBuiltInLinearTime) {
     Send(menu, 2, SMM_SUB_GET_DATA, i, reinterpret_cast<intptr_t>(&user));
     EXPECT_EQ(user, static_cast<uint32_t>(i));
   }
-  EXPECT_LT(cost.seconds, 0.2 * kSanitizerSlowdown);
+  EXPECT_LT(cost.cpuSeconds, 0.2 * kSanitizerSlowdown);
 }
 
 }  // namespace ui_test
