@@ -147,7 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (MPRefHandle h = KvLibMemHandle(GetKvLibDataHandleEx(lib, kPaletteType, 1, KVLIB_ID_VALUE, KVLIB_ADD_REF))) {
     const Copied c = CopyOut(h);
     UseRecord(h, c);
-    if (MPRefHandle copy = DuplicateKVPalette(h)) UseOwned(copy, port);
+    // A copy goes to a port as a palette of the game's own would; a block too small for the
+    // reference count that a port keeps in it is no palette to attach.
+    if (GetMPHandleSize(h) >= KV_PALETTE_HEAD_BYTES)
+      if (MPRefHandle copy = DuplicateKVPalette(h)) UseOwned(copy, port);
     DisposeKvLibDataHandleEx(h, 1);
   }
   RemoveKvLibDesciptor(lib);

@@ -397,7 +397,7 @@ MPHandle ConvertIMGFormat(MPHandle hImg, uint32_t dataID, int32_t* addSize) {
     return hImg;
   }
   // Each distinct set definition grows once, by the fields version 2 adds after its head. The
-  // growth goes in at `gaps` (rising); a byte at old offset x lands at Moved(x).
+  // growth goes in at `gaps` (rising); a byte at old offset x lands at moved(x).
   const std::vector<int64_t> defs = DistinctSetDefs(p);
   std::vector<int64_t> gaps(defs.size());
   for (size_t k = 0; k < defs.size(); ++k) gaps[k] = defs[k] + kImageSetDef1Size;
