@@ -8,7 +8,6 @@
 
 namespace {
 
-
 int32_t FdOf(const BReadIDType* id) { return static_cast<int32_t>(id->data); }
 
 const uint8_t* MemoryOf(const BReadIDType* id) {
@@ -18,6 +17,16 @@ const uint8_t* MemoryOf(const BReadIDType* id) {
 void FreeReader(BReadID id) {
   if (id->buffer != nullptr) DeallocMPPtr(id->buffer);
   DeallocMPPtr(id);
+}
+
+// For a file reader whose buffer is empty: the bytes it may still read before the end of its
+// data (a size given counts from the position it started at), so that a reader over part of a
+// file never reads past that part. Unlimited when the size is not known.
+int32_t FileBytesLeft(BReadID id) {
+  if (id->size == BREAD_SIZE_UNKNOWN) return BREAD_SIZE_UNKNOWN;
+  const int32_t pos = PLSeek(FdOf(id), 0, P_SEEK_CUR);
+  if (pos < 0) return 0;
+  return std::max(id->size - (pos - id->startPosition), 0);
 }
 
 }  // namespace
@@ -99,7 +108,7 @@ int32_t BRead(BReadID id, void* buffer, int32_t size) {
   }
 
   if (id->buffer == nullptr) {
-    const int32_t got = PRead(FdOf(id), out, size);
+    const int32_t got = PRead(FdOf(id), out, std::min(size, FileBytesLeft(id)));
     if (got < 0) id->lastError = got;
     return got;
   }
@@ -114,7 +123,9 @@ int32_t BRead(BReadID id, void* buffer, int32_t size) {
       done += n;
       continue;
     }
-    const int32_t wanted = size - done;
+    const int32_t left = FileBytesLeft(id);
+    if (left <= 0) break;
+    const int32_t wanted = std::min(size - done, left);
     if (wanted > BREAD_BUFFER_SIZE) {
       // Large reads go straight into the caller's memory.
       const int32_t got = PRead(FdOf(id), out + done, wanted);
@@ -126,7 +137,7 @@ int32_t BRead(BReadID id, void* buffer, int32_t size) {
       done += got;
       continue;
     }
-    const int32_t got = PRead(FdOf(id), id->buffer, BREAD_BUFFER_SIZE);
+    const int32_t got = PRead(FdOf(id), id->buffer, std::min(BREAD_BUFFER_SIZE, left));
     if (got < 0) {
       id->lastError = got;
       return got;
@@ -173,7 +184,15 @@ int32_t BReadSetPos(BReadID id, int32_t pos, int32_t from) {
 }
 
 int32_t BReadSetLength(BReadID id, int32_t size) {
-  if (id != nullptr) id->size = size;
+  if (id == nullptr) return 1;
+  id->size = size;
+  // What the buffer already holds past the new end is given back to the file, so that it is not
+  // handed out and the file's position still tells the reader's.
+  if (id->type != BREAD_MEMORY && id->offset > 0 && size != BREAD_SIZE_UNKNOWN) {
+    const int32_t pos = BReadGetPos(id);
+    const int32_t keep = pos < 0 ? id->offset : std::clamp(size - (pos - id->startPosition), 0, id->offset);
+    if (keep < id->offset && PLSeek(FdOf(id), keep - id->offset, P_SEEK_CUR) >= 0) id->offset = keep;
+  }
   return 1;
 }
 

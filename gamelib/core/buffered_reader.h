@@ -43,8 +43,10 @@ BReadID BReadOpenHandle(int32_t fd);
 // A memory reader of known size: reads are cut at its end.
 BReadID BReadOpenMemory(const void* data, int32_t size);
 
-// Bytes read (fewer at the end of the data) or a negative code. A memory reader of unknown size
-// trusts the caller not to read past its end.
+// Bytes read (fewer at the end of the data) or a negative code. A reader of known size (given
+// by a descriptor or BReadSetLength; a file reader's counts from the position it started at)
+// never reads past it. A memory reader of unknown size trusts the caller not to read past its
+// end.
 int32_t BRead(BReadID id, void* buffer, int32_t size);
 int32_t BReadGetPos(BReadID id);
 // from 0 start, 1 current, 2 end; returns the new position. Memory positions stay inside the

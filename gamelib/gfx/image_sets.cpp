@@ -1,5 +1,6 @@
 #include "gamelib/gfx/image_sets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -100,23 +101,38 @@ void ForEachDrawnFrame(ImageDef* pImg, uint32_t setType, int32_t dir, int32_t fr
   }
 }
 
+// Where the set list places the set definitions, each once, in rising order. Sets may share a
+// definition, so what a definition holds is checked and upgraded once, not once per set.
+// Assumes the set list lies inside the image.
+std::vector<int64_t> DistinctSetDefs(const uint8_t* p) {
+  const int64_t sets = I32(p, 20);
+  std::vector<int64_t> defs(static_cast<size_t>(sets));
+  for (int64_t i = 0; i < sets; ++i) defs[i] = U32(p, static_cast<int32_t>(kImageDefSize + kImageSetListSize * i + 4));
+  std::sort(defs.begin(), defs.end());
+  defs.erase(std::unique(defs.begin(), defs.end()), defs.end());
+  return defs;
+}
+
 // 1 when every table of the image lies inside its size bytes. setHead is the size of a set
-// definition before its frame list offsets (64 in version 2, 12 before).
+// definition before its frame list offsets (64 in version 2, 12 before). Each distinct definition
+// and frame list is checked once, so the time follows the image's size whatever it shares.
 bool LayoutFits(const uint8_t* p, int64_t size, int64_t setHead) {
   if (p == nullptr || size < kImageDefSize) return false;
   const int64_t sets = I32(p, 20);
   if (sets < 0 || kImageDefSize + kImageSetListSize * sets > size) return false;
-  for (int64_t i = 0; i < sets; ++i) {
-    const int64_t at = U32(p, static_cast<int32_t>(kImageDefSize + kImageSetListSize * i + 4));
+  std::vector<int64_t> frameLists;
+  for (const int64_t at : DistinctSetDefs(p)) {
     if (at + setHead > size) return false;
     const int64_t lists = I32(p, static_cast<int32_t>(at));
     if (lists < 0 || at + setHead + 4 * lists > size) return false;
-    for (int64_t j = 0; j < lists; ++j) {
-      const int64_t fl = at + U32(p, static_cast<int32_t>(at + setHead + 4 * j));
-      if (fl + kImageFrameListHeaderSize > size) return false;
-      const int64_t frames = static_cast<int64_t>(ReadLE16(p + fl + 28)) * ReadLE16(p + fl + 30);
-      if (fl + kImageFrameListHeaderSize + kImageFrameSize * frames > size) return false;
-    }
+    for (int64_t j = 0; j < lists; ++j) frameLists.push_back(at + U32(p, static_cast<int32_t>(at + setHead + 4 * j)));
+  }
+  std::sort(frameLists.begin(), frameLists.end());
+  frameLists.erase(std::unique(frameLists.begin(), frameLists.end()), frameLists.end());
+  for (const int64_t fl : frameLists) {
+    if (fl + kImageFrameListHeaderSize > size) return false;
+    const int64_t frames = static_cast<int64_t>(ReadLE16(p + fl + 28)) * ReadLE16(p + fl + 30);
+    if (fl + kImageFrameListHeaderSize + kImageFrameSize * frames > size) return false;
   }
   return true;
 }
@@ -360,53 +376,76 @@ int32_t ValidateImage(const uint8_t* p, int64_t size) {
 
 MPHandle ConvertIMGFormat(MPHandle hImg, uint32_t dataID, int32_t* addSize) {
   if (addSize != nullptr) *addSize = 0;
-  int64_t size = GetMPHandleSize(hImg);
+  const int64_t size = GetMPHandleSize(hImg);
   auto* p = static_cast<uint8_t*>(LockMPHandle(hImg, 1));
   if (p == nullptr) return hImg;
   const int32_t version = size >= kImageDefSize ? I32(p, 0) : 2;
   const int32_t sets = size >= kImageDefSize ? I32(p, 20) : 0;
   const bool fits = LayoutFits(p, size, kImageSetDef1Size);
-  LockMPHandle(hImg, 0);
-  if (version != 0 && version != 1) return hImg;
+  if (version != 0 && version != 1) {
+    LockMPHandle(hImg, 0);
+    return hImg;
+  }
   if (!fits) {
+    LockMPHandle(hImg, 0);
     DeallocMPHandle(hImg);
     return nullptr;
   }
   if (GLErrLogLevel & GL_LOG_IMAGE_CONVERSIONS) WriteErrLog("WARNING:Converting IMAG/%d from 1.0\r\n", dataID);
-  if (sets == 0) return hImg;
-  const int64_t grown = size + static_cast<int64_t>(kImageSetDefGrowth) * sets;
+  if (sets == 0) {
+    LockMPHandle(hImg, 0);
+    return hImg;
+  }
+  // Each distinct set definition grows once, by the fields version 2 adds after its head. The
+  // growth goes in at `gaps` (rising); a byte at old offset x lands at moved(x).
+  const std::vector<int64_t> defs = DistinctSetDefs(p);
+  std::vector<int64_t> gaps(defs.size());
+  for (size_t k = 0; k < defs.size(); ++k) gaps[k] = defs[k] + kImageSetDef1Size;
+  const auto moved = [&](int64_t x) {
+    const auto before = std::upper_bound(gaps.begin(), gaps.end(), x) - gaps.begin();
+    return x + static_cast<int64_t>(kImageSetDefGrowth) * before;
+  };
+  // Every offset the upgrade rewrites, worked out from the old bytes: where the word lands and
+  // what it holds then. The set list's offsets are from the image's start, a definition's frame
+  // list offsets from the definition.
+  struct Word {
+    int64_t at;
+    uint32_t value;
+  };
+  std::vector<Word> words;
+  for (int32_t i = 0; i < sets; ++i) {
+    const int64_t at = kImageDefSize + kImageSetListSize * i + 4;
+    words.push_back({moved(at), static_cast<uint32_t>(moved(U32(p, static_cast<int32_t>(at))))});
+  }
+  for (const int64_t def : defs) {
+    const int64_t lists = I32(p, static_cast<int32_t>(def));
+    for (int64_t j = 0; j < lists; ++j) {
+      const int64_t at = def + kImageSetDef1Size + 4 * j;
+      const int64_t target = def + U32(p, static_cast<int32_t>(at));
+      words.push_back({moved(at), static_cast<uint32_t>(moved(target) - moved(def))});
+    }
+  }
+  LockMPHandle(hImg, 0);
+  const int64_t growth = static_cast<int64_t>(kImageSetDefGrowth) * static_cast<int64_t>(gaps.size());
+  const int64_t grown = size + growth;
   if (grown > 0x7FFFFFFF || ResizeMPHandle(hImg, static_cast<int32_t>(grown)) != 0) {
     DeallocMPHandle(hImg);
     return nullptr;
   }
-  if (addSize != nullptr) *addSize = kImageSetDefGrowth * sets;
+  if (addSize != nullptr) *addSize = static_cast<int32_t>(growth);
   p = static_cast<uint8_t*>(LockMPHandle(hImg, 1));
-  bool ok = true;
-  for (int32_t i = 0; i < sets && ok; ++i) {
-    const int64_t s = U32(p, kImageDefSize + kImageSetListSize * i + 4);
-    // Earlier insertions may have moved what this set's tables point at: check again.
-    const int64_t lists = s + kImageSetDef1Size <= size ? I32(p, static_cast<int32_t>(s)) : -1;
-    if (lists < 0 || s + kImageSetDef1Size + 4 * lists > size) {
-      ok = false;
-      break;
-    }
-    for (int64_t j = 0; j < lists; ++j) {
-      uint8_t* at = p + s + kImageSetDef1Size + 4 * j;
-      PutU32(at, ReadLE32(at) + kImageSetDefGrowth);
-    }
-    const int64_t pos = s + kImageSetDef1Size;
-    ExMove(p + pos, p + pos + kImageSetDefGrowth, static_cast<uint32_t>(size - pos));
-    ExFill(p + pos, kImageSetDefGrowth, 0);
-    size += kImageSetDefGrowth;
-    for (int32_t k = 0; k < sets; ++k) {
-      uint8_t* at = p + kImageDefSize + kImageSetListSize * k + 4;
-      if (ReadLE32(at) >= static_cast<uint64_t>(pos)) PutU32(at, ReadLE32(at) + kImageSetDefGrowth);
-    }
+  // From the end, each stretch between two gaps moves once to its place, and the gap before it
+  // is cleared.
+  for (size_t k = gaps.size(); k-- > 0;) {
+    const int64_t from = gaps[k];
+    const int64_t to = k + 1 < gaps.size() ? gaps[k + 1] : size;
+    const int64_t shift = static_cast<int64_t>(kImageSetDefGrowth) * static_cast<int64_t>(k + 1);
+    if (to > from) ExMove(p + from, p + from + shift, static_cast<uint32_t>(to - from));
+    ExFill(p + from + shift - kImageSetDefGrowth, kImageSetDefGrowth, 0);
   }
-  if (ok) {
-    PutU32(p, 2);
-    ok = LayoutFits(p, size, kImageSetDefSize);
-  }
+  for (const Word& w : words) PutU32(p + w.at, w.value);
+  PutU32(p, 2);
+  const bool ok = LayoutFits(p, grown, kImageSetDefSize);
   LockMPHandle(hImg, 0);
   if (!ok) {
     DeallocMPHandle(hImg);
@@ -419,10 +458,14 @@ void DisposeAllIMAGTiles(ImageDef* pImg) {
   CheckImage(pImg, __LINE__);
   MPHandle lib = ImgGetLibrary(pImg);
   if (lib == nullptr) return;
+  // Each set's first frame list, each once however many sets share it.
   const int32_t n = ImgSetCount(pImg);
-  for (int32_t i = 0; i < n; ++i) {
-    ImageFrameListHeader* fl = FrameListOf(SetDefOf(pImg, SetListAt(pImg, i)), 0);
-    if (fl == nullptr) continue;
+  std::vector<ImageFrameListHeader*> lists;
+  for (int32_t i = 0; i < n; ++i)
+    if (ImageFrameListHeader* fl = FrameListOf(SetDefOf(pImg, SetListAt(pImg, i)), 0)) lists.push_back(fl);
+  std::sort(lists.begin(), lists.end());
+  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+  for (ImageFrameListHeader* fl : lists) {
     for (int32_t p = 0; p < ImgFrameListParts(fl); ++p) {
       for (int32_t f = 0; f < ImgFrameListFrames(fl); ++f) {
         const uint32_t word = ImgFrameWord(FrameOf(fl, p, f));

@@ -29,6 +29,10 @@ namespace {
 constexpr char kFormats[] = "smk,avi";
 constexpr char kCodecs[] = "smackvid,smackaud,zmbv,pcm_s16le,pcm_u8";
 constexpr char kProbeBytes[] = "262144";
+// The most pixels a decoder may size a picture for: the largest the player shows, with the
+// margin of 256 columns and 64 rows a ZMBV decoder keeps around its picture.
+constexpr char kMaxPixels[] = "4866048";
+static_assert((kSmackMaxSide + 256) * (kSmackMaxSide + 64) == 4866048);
 constexpr int kIOBufferBytes = 32768;
 constexpr int kBandRows = 16;
 
@@ -144,7 +148,21 @@ bool OpenDemuxer(Demuxer& d, Source* source, AVMediaType type) {
     d.format = nullptr;  // freed by the failed open
     return false;
   }
-  if (avformat_find_stream_info(d.format, nullptr) < 0) return false;
+  // A picture larger than the player shows is refused from the header alone, before any decoder
+  // is opened: decoders size their buffers from the declared picture.
+  for (unsigned i = 0; i < d.format->nb_streams; ++i) {
+    const AVCodecParameters* par = d.format->streams[i]->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    if (par->width < 0 || par->height < 0 || static_cast<uint32_t>(par->width) > kSmackMaxSide ||
+        static_cast<uint32_t>(par->height) > kSmackMaxSide)
+      return false;
+  }
+  // What the stream probe decodes is held to the same size.
+  std::vector<AVDictionary*> probeOptions(d.format->nb_streams, nullptr);
+  for (AVDictionary*& o : probeOptions) av_dict_set(&o, "max_pixels", kMaxPixels, 0);
+  const int probed = avformat_find_stream_info(d.format, probeOptions.empty() ? nullptr : probeOptions.data());
+  for (AVDictionary*& o : probeOptions) av_dict_free(&o);
+  if (probed < 0) return false;
   const AVCodec* decoder = nullptr;
   d.stream = av_find_best_stream(d.format, type, -1, -1, &decoder, 0);
   if (d.stream < 0 || decoder == nullptr) return false;
@@ -154,6 +172,7 @@ bool OpenDemuxer(Demuxer& d, Source* source, AVMediaType type) {
   d.codec->thread_count = 1;  // decoding belongs to the main thread
   AVDictionary* codecOptions = nullptr;
   av_dict_set(&codecOptions, "codec_whitelist", kCodecs, 0);
+  av_dict_set(&codecOptions, "max_pixels", kMaxPixels, 0);
   const int ready = avcodec_open2(d.codec, decoder, &codecOptions);
   av_dict_free(&codecOptions);
   return ready >= 0;

@@ -18,6 +18,16 @@ constexpr int32_t kFormatWithExtraBytes = 18;
 
 bool ReadExactly(BReadID bp, void* to, int32_t n) { return BRead(bp, to, n) == n; }
 
+// Whether the basic format describes samples at all: some channels, some samples a second, and a
+// sample size of 1 to 32 bits (for PCM, at least a byte a frame).
+bool DescribesSamples(const uint8_t* basic) {
+  const uint32_t channels = ReadLE16(basic + 2);
+  const uint32_t rate = ReadLE32(basic + 4);
+  const uint32_t bits = ReadLE16(basic + 14);
+  if (channels == 0 || rate == 0 || bits == 0 || bits > 32) return false;
+  return ReadLE16(basic) != plat::WAVE_FORMAT_PCM || bits * channels >= 8;
+}
+
 // The format block: the record, then `extra` bytes.
 plat::WAVEFORMATEX* NewFormat(const uint8_t* basic, uint16_t extra) {
   auto* f = static_cast<plat::WAVEFORMATEX*>(AllocMPPtr(static_cast<int32_t>(sizeof(plat::WAVEFORMATEX)) + extra));
@@ -75,6 +85,7 @@ BReadID OpenWAVEFile(const void* pszFileName, int32_t pType, plat::WAVEFORMATEX*
       if (id == Code("fmt ") && format == nullptr) {
         uint8_t basic[kBasicFormatBytes];
         if (size < kBasicFormatBytes || !ReadExactly(bp, basic, kBasicFormatBytes)) break;
+        if (!DescribesSamples(basic)) break;
         uint16_t extra = 0;
         if (ReadLE16(basic) != plat::WAVE_FORMAT_PCM) {
           uint8_t extraField[2];

@@ -13,8 +13,9 @@
 // the samples end. Null on failure, with *ppwfxInfo null and the reader closed (an open handle
 // handed in stays open).
 //
-// Refused: no "RIFF"/"WAVE", a "fmt " chunk under 16 bytes or whose extra bytes run past it,
-// "data" before "fmt ", a chunk running past the data. A "data" chunk longer than what is
-// left is held to what is there.
+// Refused: no "RIFF"/"WAVE", a "fmt " chunk under 16 bytes or whose extra bytes run past it, a
+// format of no channels, no samples a second, or samples of no bits or more than 32 (PCM: under
+// a byte a frame), "data" before "fmt ", a chunk running past the data. A "data" chunk longer
+// than what is left is held to what is there.
 BReadID OpenWAVEFile(const void* pszFileName, int32_t pType, plat::WAVEFORMATEX** ppwfxInfo, int32_t* dataPos,
                      int32_t* dataLength);

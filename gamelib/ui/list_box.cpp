@@ -43,14 +43,31 @@ SMenuItem_ListItem* SMenuListEntry(SMenuItem* item, int32_t index) {
   return reinterpret_cast<SMenuItem_ListItem*>(GLList_FindItemIndexed(list, index));
 }
 
-int32_t SMenuListInsert(SMenu* menu, SMenuItem* item, int32_t index) {
-  if (item == nullptr || item->type != SM_LISTBOX) return 0;
+namespace {
+
+// A blank entry for the list box, not yet in its list (made on first use); null when the item is
+// not a list box or there is no memory.
+SMenuItem_ListItem* NewEntry(SMenuItem* item) {
+  if (item == nullptr || item->type != SM_LISTBOX) return nullptr;
   if (item->itemData == nullptr) item->itemData = GLList_Alloc(0, 0);
-  GLListHeader* list = EntryList(item);
-  if (list == nullptr) return 0;
+  if (item->itemData == nullptr) return nullptr;
   auto* entry = static_cast<SMenuItem_ListItem*>(AllocMPPtr(sizeof(SMenuItem_ListItem)));
+  if (entry != nullptr) std::memset(static_cast<void*>(entry), 0, sizeof(*entry));
+  return entry;
+}
+
+}  // namespace
+
+SMenuItem_ListItem* SMenuListAppend(SMenuItem* item) {
+  SMenuItem_ListItem* entry = NewEntry(item);
+  if (entry != nullptr) GLList_Attach(EntryList(item), &entry->link, nullptr);
+  return entry;
+}
+
+int32_t SMenuListInsert(SMenu* menu, SMenuItem* item, int32_t index) {
+  SMenuItem_ListItem* entry = NewEntry(item);
   if (entry == nullptr) return 0;
-  std::memset(static_cast<void*>(entry), 0, sizeof(*entry));
+  GLListHeader* list = EntryList(item);
   const int32_t count = GLList_NodeCount(list);
   GLListNode* before = index >= 0 && index < count ? GLList_FindItemIndexed(list, index) : nullptr;
   GLList_Attach(list, &entry->link, before);
@@ -80,6 +97,11 @@ void SMenuListDisposeAll(SMenuItem* item) {
 int32_t DefaultSMenuSetListEntryValue(SMenu* menu, SMenuItem* item, int32_t index, int32_t part, intptr_t value) {
   SMenuItem_ListItem* entry = SMenuListEntry(item, index);
   if (entry == nullptr) return 0;
+  SetSMenuListEntryValue(entry, part, value);
+  return 1;
+}
+
+void SetSMenuListEntryValue(SMenuItem_ListItem* entry, int32_t part, intptr_t value) {
   switch (part) {
     case 0: {
       const auto* s = reinterpret_cast<const char*>(value);
@@ -92,7 +114,6 @@ int32_t DefaultSMenuSetListEntryValue(SMenu* menu, SMenuItem* item, int32_t inde
     case 2: entry->userData = static_cast<uint32_t>(value); break;
     default: break;
   }
-  return 1;
 }
 
 int32_t DefaultSMenuGetListEntryValue(SMenu* menu, SMenuItem* item, int32_t index, int32_t part, void* out) {

@@ -9,11 +9,16 @@
 
 SMenuItem_ListItem* SMenuListEntry(SMenuItem* item, int32_t index);
 int32_t SMenuListInsert(SMenu* menu, SMenuItem* item, int32_t index);
+// A new blank entry at the end, without walking the list; null when the item is not a list box
+// or there is no memory.
+SMenuItem_ListItem* SMenuListAppend(SMenuItem* item);
 int32_t SMenuListRemove(SMenu* menu, SMenuItem* item, int32_t index);
 // Every entry and the list itself.
 void SMenuListDisposeAll(SMenuItem* item);
 // part 0 text, 1 icon (value: a GLArtDef*), 2 user data.
 int32_t DefaultSMenuSetListEntryValue(SMenu* menu, SMenuItem* item, int32_t index, int32_t part, intptr_t value);
+// The same on an entry in hand.
+void SetSMenuListEntryValue(SMenuItem_ListItem* entry, int32_t part, intptr_t value);
 int32_t DefaultSMenuGetListEntryValue(SMenu* menu, SMenuItem* item, int32_t index, int32_t part, void* out);
 int32_t DefaultSMenuListGetState(SMenu* menu, SMenuItem* item, int32_t index);
 int32_t DefaultSMenuListGetSelected(SMenu* menu, SMenuItem* item, int32_t start);

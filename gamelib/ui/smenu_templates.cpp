@@ -93,11 +93,12 @@ void ApplyHeaderCode(SMenu* menu, const SMenuTemplate& t, int32_t at) {
 void ApplyListEntry(SMenu* menu, SMenuItem* item, const SMenuTemplate& t, int32_t at) {
   SMenuListEntrySpec spec;
   ParseListEntryOpcodes(menu, t, at, &spec);
-  const int32_t number = SMenuListInsert(menu, item, -1);
-  if (number == 0) return;
-  DefaultSMenuSetListEntryValue(menu, item, number - 1, 0, reinterpret_cast<intptr_t>(spec.text));
-  DefaultSMenuSetListEntryValue(menu, item, number - 1, 1, reinterpret_cast<intptr_t>(&spec.pic));
-  DefaultSMenuSetListEntryValue(menu, item, number - 1, 2, static_cast<intptr_t>(spec.userData));
+  // The entry just appended is filled as it is: finding it by its number walks the whole list.
+  SMenuItem_ListItem* entry = SMenuListAppend(item);
+  if (entry == nullptr) return;
+  SetSMenuListEntryValue(entry, 0, reinterpret_cast<intptr_t>(spec.text));
+  SetSMenuListEntryValue(entry, 1, reinterpret_cast<intptr_t>(&spec.pic));
+  SetSMenuListEntryValue(entry, 2, static_cast<intptr_t>(spec.userData));
 }
 
 void ApplyItemCode(SMenu* menu, SMenuItem* item, const SMenuTemplate& t, int32_t at) {

@@ -118,6 +118,39 @@ TEST_F(CoreBufferedReader, OverAnOpenHandle) {
   EXPECT_EQ(PRead(fd, &c, 1), -6);
 }
 
+// A reader over part of a file (a resource inside a library) reads nothing past that part,
+// whether the part's size came with the descriptor or later, with bytes already buffered.
+TEST_F(CoreBufferedReader, AReaderOverPartOfAFileReadsNothingPastIt) {
+  const int32_t fd = POpen(name_.c_str(), P_OPEN_READ);
+  ASSERT_GE(fd, 0);
+  const auto from = [&](size_t at, size_t n) { return std::string(bytes_.begin() + at, bytes_.begin() + at + n); };
+  const auto readAll = [](BReadID id, int32_t n) {
+    std::string out(static_cast<size_t>(n), '\0');
+    const int32_t got = BRead(id, out.data(), n);
+    out.resize(static_cast<size_t>(std::max(got, 0)));
+    return out;
+  };
+  for (int32_t part : {50, 10000}) {  // through the buffer, and straight into the caller's memory
+    SCOPED_TRACE(part);
+    ASSERT_EQ(PLSeek(fd, 100, P_SEEK_SET), 100);
+    const BReadStreamDesc desc{BREAD_FILE_HANDLE, reinterpret_cast<const void*>(static_cast<intptr_t>(fd)), part};
+    BReadID id = BReadOpen(&desc, BREAD_DESCRIPTOR);
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(readAll(id, part + 500), from(100, static_cast<size_t>(part)));
+    char c = 0;
+    EXPECT_EQ(BRead(id, &c, 1), 0);
+    BReadCloseEx(id, 0);
+  }
+  ASSERT_EQ(PLSeek(fd, 100, P_SEEK_SET), 100);
+  BReadID id = BReadOpenHandle(fd);
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(GetByte(id), static_cast<uint8_t>(bytes_[100]));  // the buffer now holds far more
+  BReadSetLength(id, 50);
+  EXPECT_EQ(readAll(id, 100), from(101, 49));
+  BReadCloseEx(id, 0);
+  PClose(fd);
+}
+
 TEST_F(CoreBufferedReader, DescriptorOfAFile) {
   const BReadStreamDesc desc{BREAD_FILE_NAME, name_.c_str(), 1000};
   BReadID id = BReadOpen(&desc, BREAD_DESCRIPTOR);

@@ -3,6 +3,7 @@
 // malformed images, and tiles of a group loaded on demand.
 #include <gtest/gtest.h>
 
+#include "cost_fixture.h"
 #include "gamelib/gfx/tile_groups.h"
 #include "gamelib/res/little_endian_fields.h"
 #include "gfx_art_fixture.h"
@@ -254,6 +255,69 @@ TEST_F(ImageSets, DisposingAnImageGivesBackItsTiles) {
   handle_ = nullptr;
   EXPECT_EQ(GetKvLibDataEntryEx(lib, TILE_TYPE_CODE, 102, 0, nullptr)->handle, nullptr);
   EXPECT_EQ(GetKvLibDataEntryEx(lib, IMAG_TYPE_CODE, 1, 0, nullptr)->handle, nullptr);
+}
+
+// An image of about 1 MB whose `sets` sets all share one definition, whose frame lists are all one
+// list of `frames` frames (frame f: the word 1000 + f at (f, -f)): the layout of the version given.
+Bytes SharedImage(int32_t version, int32_t sets, int32_t frames) {
+  const int32_t head = version == 2 ? 64 : 12;
+  const int32_t def = 24 + 8 * sets;
+  const int32_t listBytes = 32 + 8 * frames;
+  const int32_t lists = ((1 << 20) - def - head - listBytes) / 4;
+  const int32_t frameList = def + head + 4 * lists;
+  Bytes b(static_cast<size_t>(frameList + listBytes), 0);
+  const auto put = [&](int32_t at, uint32_t v) {
+    WriteLE16(b.data() + at, v & 0xFFFF);
+    WriteLE16(b.data() + at + 2, v >> 16);
+  };
+  put(0, static_cast<uint32_t>(version));
+  put(4, 9);
+  put(20, static_cast<uint32_t>(sets));
+  for (int32_t i = 0; i < sets; ++i) put(24 + 8 * i, kT + static_cast<uint32_t>(i)), put(28 + 8 * i, def);
+  put(def, static_cast<uint32_t>(lists));
+  for (int32_t j = 0; j < lists; ++j) put(def + head + 4 * j, static_cast<uint32_t>(frameList - def));
+  WriteLE16(b.data() + frameList + 28, 1);
+  WriteLE16(b.data() + frameList + 30, static_cast<uint16_t>(frames));
+  for (int32_t f = 0; f < frames; ++f) {
+    const int32_t at = frameList + 32 + 8 * f;
+    WriteLE16(b.data() + at, static_cast<uint16_t>(f));
+    WriteLE16(b.data() + at + 2, static_cast<uint16_t>(-f));
+    put(at + 4, 1000 + static_cast<uint32_t>(f));
+  }
+  return b;
+}
+
+// Sets sharing one definition and frame list are checked, and upgraded from version 1, in time
+// that follows the image's size: each distinct definition and frame list once.
+TEST_F(ImageSets, AnImageOfSharedSetsLoadsInTimeFollowingItsSize) {
+  constexpr int32_t kSets = 65536;
+  constexpr int32_t kFrames = 1000;
+  LibraryContents contents{{{IMAG_TYPE_CODE, 0, {}}}};
+  for (int32_t version : {2, 1}) {
+    const Bytes image = SharedImage(version, kSets, kFrames);
+    ASSERT_GE(image.size(), 1000000u);
+    contents.types[0].resources.push_back({static_cast<uint32_t>(version), ResName("shared", version), image});
+  }
+  MPHandle lib = OpenLibrary(contents);
+  for (int32_t version : {2, 1}) {
+    SCOPED_TRACE(version);
+    ImageDef* img = nullptr;
+    const CallCost cost = MeasureCall([&] { img = Load(lib, static_cast<uint32_t>(version)); });
+    ASSERT_NE(img, nullptr);
+    EXPECT_LT(cost.cpuSeconds, 0.2 * kSanitizerSlowdown);
+    EXPECT_EQ(ImgVersion(img), 2);
+    ASSERT_EQ(ImgSetCount(img), kSets);
+    const uint32_t last = kT + kSets - 1;
+    const int32_t lists = ImgSetFrameListCount(ImgGetSetDef(img, last));
+    EXPECT_GT(lists, 100000);
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(ImgGetFrame(img, last, lists - 1, 0, kFrames - 1, &x, &y), 1000u + kFrames - 1);
+    EXPECT_EQ(x, kFrames - 1);
+    EXPECT_EQ(y, 1 - kFrames);
+    EXPECT_EQ(ImgGetFrame(img, kT, 0, 0, 0, &x, &y), 1000u);
+    LockMPHandle(handle_, 0);
+    handle_ = nullptr;
+  }
 }
 
 class TileGroups : public ArtTest {};

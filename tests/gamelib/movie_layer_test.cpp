@@ -10,7 +10,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "cost_fixture.h"
 #include "gamelib/core/file_layer.h"
+#include "gamelib/movie/movie_player.h"
 #include "gamelib/gfx/update_rectangles.h"
 #include "gfx_picture_builders.h"
 #include "movie_fixture.h"
@@ -543,6 +545,96 @@ TEST_F(MovieTest, SoundPlaysTheRecipesToneAndStopsWithTheMovie) {
   }
   const std::vector<int16_t> resumed = plat::null::TakeSoundCapture();
   EXPECT_NEAR(ToneOf(resumed, 220, 2205 * 1), 440.0, 25.0);
+}
+
+
+// An AVI of one ZMBV stream declaring width x height, holding one raw key frame of a 16 x 16
+// picture (palette, then indices): a playable movie at 16 x 16.
+Bytes ZmbvAvi(uint32_t width, uint32_t height) {
+  Bytes b;
+  auto u8 = [&](uint32_t v) { b.push_back(static_cast<uint8_t>(v)); };
+  auto u16 = [&](uint32_t v) { u8(v & 0xFF); u8(v >> 8); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  // Opens a chunk and gives where its size goes; Close fills it in.
+  auto open = [&](const char* t) {
+    tag(t);
+    const size_t at = b.size();
+    u32(0);
+    return at;
+  };
+  auto close = [&](size_t at) {
+    const auto n = static_cast<uint32_t>(b.size() - at - 4);
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(n >> (8 * i));
+    if (n % 2 != 0) u8(0);
+  };
+  const size_t riff = open("RIFF");
+  tag("AVI ");
+  const size_t hdrl = open("LIST");
+  tag("hdrl");
+  const size_t avih = open("avih");
+  u32(66666), u32(0), u32(0), u32(0x10), u32(1), u32(0), u32(1), u32(0), u32(width), u32(height);
+  for (int i = 0; i < 4; ++i) u32(0);
+  close(avih);
+  const size_t strl = open("LIST");
+  tag("strl");
+  const size_t strh = open("strh");
+  tag("vids"), tag("ZMBV");
+  u32(0), u16(0), u16(0), u32(0), u32(1), u32(15), u32(0), u32(1), u32(0), u32(0xFFFFFFFF), u32(0);
+  u16(0), u16(0), u16(width & 0xFFFF), u16(height & 0xFFFF);
+  close(strh);
+  const size_t strf = open("strf");
+  u32(40), u32(width), u32(height), u16(1), u16(8), tag("ZMBV");
+  for (int i = 0; i < 5; ++i) u32(0);
+  close(strf);
+  close(strl);
+  close(hdrl);
+  const size_t movi = open("LIST");
+  tag("movi");
+  const size_t frame = open("00dc");
+  const size_t frameAt = frame - 4;
+  u8(1);                                  // a key frame
+  u8(0), u8(1), u8(0), u8(4), u8(16), u8(16);  // version 0.1, raw, 8 bits, 16 x 16 blocks
+  for (int i = 0; i < 256; ++i) u8(i), u8(i), u8(i);
+  for (int i = 0; i < 16 * 16; ++i) u8(i);
+  close(frame);
+  const auto frameBytes = static_cast<uint32_t>(b.size() - frame - 4);
+  close(movi);
+  const size_t idx1 = open("idx1");
+  tag("00dc"), u32(0x10), u32(static_cast<uint32_t>(frameAt - (movi + 4))), u32(frameBytes);
+  close(idx1);
+  close(riff);
+  return b;
+}
+
+Smack* OpenFromMemory(const Bytes& b) {
+  const BReadStreamDesc desc{BREAD_MEMORY, b.data(), static_cast<int32_t>(b.size())};
+  return SmackOpen(&desc, 0, 0);
+}
+
+// A movie declaring a picture far beyond what the player shows is refused from its header, in
+// little time and memory, not after its decoder has sized its buffers by the declared picture.
+TEST(MoviePlayer, AHugeDeclaredPictureIsRefusedBeforeAnyDecoderSizesItsBuffers) {
+  const Bytes small = ZmbvAvi(16, 16);
+  Smack* playable = OpenFromMemory(small);
+  ASSERT_NE(playable, nullptr) << "the hand-made movie must play at a size the player shows";
+  EXPECT_EQ(playable->Width, 16u);
+  EXPECT_EQ(SmackDoFrame(playable), 0u);
+  SmackClose(playable);
+
+  const Bytes huge = ZmbvAvi(16000, 16000);
+  Smack* refused = nullptr;
+  const CallCost cost = MeasureCall([&] { refused = OpenFromMemory(huge); });
+  EXPECT_EQ(refused, nullptr);
+  SmackClose(refused);
+  EXPECT_LE(cost.peakGrowthBytes, 64 << 20);
+  EXPECT_LE(cost.cpuSeconds, 0.05 * kSanitizerSlowdown);
+
+  // A picture at the limit still opens.
+  Smack* atLimit = OpenFromMemory(ZmbvAvi(kSmackMaxSide, kSmackMaxSide));
+  ASSERT_NE(atLimit, nullptr);
+  EXPECT_EQ(atLimit->Width, kSmackMaxSide);
+  SmackClose(atLimit);
 }
 
 }  // namespace

@@ -292,6 +292,42 @@ TEST(WaveReader, FindsTheFormatAndTheSamplesAndRefusesDamage) {
   }
 }
 
+// Formats that describe no playable sample are refused by the reader as a damaged format is, so
+// neither the translator nor its streaming ever makes a buffer of them.
+TEST_F(ManagerTest, FormatsOfNoChannelsNoRateOrNoUsableSampleSizeAreRefused) {
+  struct Case {
+    const char* what;
+    uint32_t rate;
+    uint16_t bits;
+    uint16_t channels;
+  };
+  const Case cases[] = {
+      {"no channels", 22050, 16, 0},
+      {"no samples a second", 0, 16, 2},
+      {"samples of no bits", 22050, 0, 2},
+      {"samples of 64 bits", 22050, 64, 1},
+  };
+  std::vector<Bytes> waves;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    waves.push_back(Wave(c.rate, c.bits, c.channels, Pattern(4096)));
+    EXPECT_FALSE(OpenMemory(waves.back()).ok);
+  }
+  // The same sound in a playable format loads, read alike, through both paths.
+  waves.push_back(Wave(22050, 16, 2, Pattern(4096)));
+  ASSERT_TRUE(OpenMemory(waves.back()).ok);
+  MPHandle lib = OpenWaves(waves);
+  ASSERT_NE(lib, nullptr);
+  for (uint32_t id = 1; id <= std::size(cases); ++id) {
+    SCOPED_TRACE(cases[id - 1].what);
+    EXPECT_EQ(GLSndGetKvLibWAVE(lib, id), nullptr);
+    EXPECT_EQ(GLSndGetKvLibWAVEStreamed(lib, id), nullptr);
+  }
+  GLSndBuffer* good = GLSndGetKvLibWAVE(lib, static_cast<uint32_t>(waves.size()));
+  ASSERT_NE(good, nullptr);
+  GLSndDeallocBuffer(good);
+}
+
 // Files that sox writes, loaded through the translator.
 TEST_F(ManagerTest, WaveFilesFromSoxLoadWithTheSamplesSoxDecodes) {
   SKIP_WITHOUT_SOX();

@@ -3,6 +3,7 @@
 // removal, disposal of the tooltip provider, parts, and the menu colours taken from a palette.
 #include <gtest/gtest.h>
 
+#include "cost_fixture.h"
 #include "gamelib/res/string_tables.h"
 #include "platform/path_translation.h"
 #include "support/temp_folder.h"
@@ -354,4 +355,29 @@ TEST_F(SMenuColours, On16BitsPlainColoursArePixelWordsAndTextColoursEntryNumbers
 }
 
 }  // namespace
+
+// A list box of many entries is built in time that follows their number: each entry is filled as
+// it is appended, not found again from the list's head.
+TEST_F(SMenuModel, AListBoxOfFortyThousandEntriesIsBuiltInLinearTime) {
+  constexpr int kEntries = 40000;
+  std::string source = "menu rect 0 0 200 100\nlistbox rect 0 0 100 80 entryheight 20 id 2";
+  for (int i = 0; i < kEntries; ++i) source += " entry user " + std::to_string(i) + " end";
+  source += "\n";
+  OpenLibrary(source, kMenuId, false);
+  MPHandle h = nullptr;
+  const CallCost cost = MeasureCall([&] { h = GetSMenu(nullptr, kMenuId); });
+  ASSERT_NE(h, nullptr);
+  menus_.push_back(h);
+  auto* menu = static_cast<SMenu*>(LockMPHandle(h, 1));
+  menu->offport = port;
+  InitSMenu(menu);
+  ASSERT_EQ(Send(menu, 2, SMM_SUB_COUNT), kEntries);
+  for (int i : {0, kEntries / 2, kEntries - 1}) {
+    uint32_t user = 0;
+    Send(menu, 2, SMM_SUB_GET_DATA, i, reinterpret_cast<intptr_t>(&user));
+    EXPECT_EQ(user, static_cast<uint32_t>(i));
+  }
+  EXPECT_LT(cost.cpuSeconds, 0.2 * kSanitizerSlowdown);
+}
+
 }  // namespace ui_test
