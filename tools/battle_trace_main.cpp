@@ -7,7 +7,10 @@
 // The planet is generated from the seed, dealt out to the seats in turn and peopled; every land
 // territory gets buildings (a city center, forts, housing, some power plants, bunkers,
 // hospitals and shrines), some a minefield, and a garrison; then half of each garrison marches
-// into the first neighbouring land of another seat. -q prints only the summary.
+// into the first neighbouring land of another seat. -q prints only the summary, which also
+// counts the attacking planes that reached their retreat damage and were not shot down: those
+// that flew home from beside their retreat cell, and those that stayed (still over the
+// settlement when their battle ended, or sent home by the round limit).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "engine/economy/buildings.h"
 #include "engine/game/race_abilities.h"
 #include "engine/game/random.h"
+#include "engine/military/battle_map.h"
 #include "engine/military/battle_simulation.h"
 #include "engine/military/combat_phase.h"
 #include "engine/military/movement.h"
@@ -201,15 +205,38 @@ int main(int argc, char** argv) {
   const int moved = MarchArmiesIn(land);
 
   std::map<int, std::vector<BattleRoundDigest>> fights;
+  // Attacking planes past their retreat damage, by battle and warrior: whether the plane stood
+  // beside the cell it leaves by when last seen over the settlement.
+  std::map<std::pair<int, const WARRIOR*>, bool> turningBack;
   g_battleRoundHook = [&](const BattleRoundDigest& d) {
     const int index = static_cast<int>(g_pBattle - g_aBattles);
     if (d.round == 1) fights[index].clear();
     fights[index].push_back(d);
+    for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+      int x = 0;
+      int y = 0;
+      if (w->isAlive == 0 || IsAirUnit(w) == 0 || IsAttacker(w) == 0 || w->retreatTerr == -1 ||
+          w->damage < w->maxDmg || w->owner != w->origOwner || GetRetreatTarget(w, &x, &y) == 0) {
+        continue;
+      }
+      turningBack[{index, w}] = DistSq(w, x, y) < 3;
+    }
   };
   CombatResolutionPhase();
 
   int battles = 0;
   uint64_t rounds = 0;
+  int planesHome = 0;   // left from beside their retreat cell
+  int planesStayed = 0;  // still over the settlement, or gone some other way (round limit)
+  for (const auto& [key, beside] : turningBack) {
+    const WARRIOR* w = key.second;
+    if (w->isAlive == 0 && w->xPos != POS_OFF_MAP) continue;  // shot down
+    if (w->xPos == POS_OFF_MAP && beside) {
+      ++planesHome;
+    } else {
+      ++planesStayed;
+    }
+  }
   for (int i = 0; i < MAX_BATTLES; ++i) {
     if (!g_battleKept[i]) continue;
     ++battles;
@@ -240,7 +267,9 @@ int main(int argc, char** argv) {
     }
     rounds += fight.size();
   }
-  std::printf("seed %u: %d units moved in, %d battles kept, %llu rounds, every replay equal\n",
-              o.seed, moved, battles, static_cast<unsigned long long>(rounds));
+  std::printf("seed %u: %d units moved in, %d battles kept, %llu rounds, attacking planes at "
+              "their retreat damage: %d flew home, %d stayed; every replay equal\n",
+              o.seed, moved, battles, static_cast<unsigned long long>(rounds), planesHome,
+              planesStayed);
   return 0;
 }

@@ -377,8 +377,11 @@ int GetWeight(int x, int y) {
   if (IsOccupied(x, y) != 0 && g_moveStyle != FLYS) return 50;
   const int terrain = CellTerrType(x, y);
   auto ground = [&]() {
-    if (IsRoad(x, y) != 0) return 1;
-    int w = terrain == TERRAIN_PLATFORM_WATER ? 2 : (terrain < 8 ? MOVE_WEIGHT[terrain] : 50);
+    int w = 1;
+    if (IsRoad(x, y) == 0) {
+      w = terrain == TERRAIN_PLATFORM_WATER ? 2 : (terrain < 8 ? MOVE_WEIGHT[terrain] : 50);
+    }
+    // The forts' fire covers roads as much as open ground.
     if (g_isAttacker != 0) w += FortWeight(x, y);
     return w;
   };
@@ -466,9 +469,13 @@ int FindNextPos(WARRIOR* w) {
   return 1;
 }
 
-void FindFlightPath(WARRIOR* w, int x, int y) {
-  if (static_cast<unsigned>(x) > 21u) x = 9;
-  if (static_cast<unsigned>(y) > 18u) y = 9;
+void FindFlightPath(WARRIOR* w, int x, int y, bool toRetreatCell) {
+  // A target off the settlement draws the flyer to the centre; a retreat cell lies off it by
+  // design, so a retreating flyer heads for that cell itself.
+  if (!toRetreatCell) {
+    if (static_cast<unsigned>(x) > 21u) x = 9;
+    if (static_cast<unsigned>(y) > 18u) y = 9;
+  }
   int dx = Sign(x - w->xPos);
   int dy = Sign(y - w->yPos);
   if (IsMissile(w)) {
@@ -1162,7 +1169,7 @@ void MoveWarrior(WARRIOR* w) {
         default: FindMissilePathSouth(w); break;
       }
     } else {
-      FindFlightPath(w, tx, ty);
+      FindFlightPath(w, tx, ty, retreating);
     }
   } else {
     g_moveStyle = style;

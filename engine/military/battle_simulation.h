@@ -80,7 +80,7 @@ void FindPath(int xFrom, int yFrom, int xEnd, int yEnd);
 void Push(int x, int y);
 int Pop(int* x, int* y);
 int FindNextPos(WARRIOR* w);
-void FindFlightPath(WARRIOR* w, int x, int y);
+void FindFlightPath(WARRIOR* w, int x, int y, bool toRetreatCell = false);
 void FindMissilePathEast(WARRIOR* w);
 void FindMissilePathWest(WARRIOR* w);
 void FindMissilePathNorth(WARRIOR* w);

@@ -129,11 +129,12 @@ int TreasureBound(int material) {
   }
 }
 
-// Where a seat's found materials go: its home territory, or its first territory.
+// Where a seat's found materials go: its home territory while it still holds it, else its
+// first territory (a fallen home would hand the finds to its conqueror).
 tagTer* TreasureStore(int seat) {
   const int home = player[seat].homeTerritory;
   const int last = LastTerritoryNumber();
-  if (home >= 1 && home <= last) return &territory[home];
+  if (home >= 1 && home <= last && territory[home].owner == seat) return &territory[home];
   for (int t = 1; t <= last; ++t) {
     if (territory[t].owner == seat && IsRealTerritory(territory[t])) return &territory[t];
   }

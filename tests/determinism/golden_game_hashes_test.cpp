@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "screens/event_log.h"
 #include "support/golden_game.h"
 
 namespace {
@@ -15,6 +16,33 @@ TEST(GoldenGameHashes, ImagesAfterThePinnedTurnsHaveThePinnedHashes) {
   for (const GoldenPin& pin : GoldenPins()) last = std::max(last, pin.turn);
   const GoldenGameRun run = PlayGoldenGame({.turns = last});
   ASSERT_EQ(run.images.size(), static_cast<size_t>(last));
+  ASSERT_EQ(run.eventsBefore.size(), run.images.size());
+
+  // The pins cover battles and research: before the last pinned image the seats fought and
+  // learned technologies, in every build.
+  int battles = 0;
+  int learned = 0;
+  for (size_t i = 0; i < run.eventsBefore.back(); ++i) {
+    switch (run.events[i].event) {
+      case E_DEFENDED_TER:
+      case E_LOST_TER:
+      case E_WON_INVASION:
+      case E_LOST_INVASION:
+      case E_LOST_INV2INV: ++battles; break;
+      case E_NEW_TECH: ++learned; break;
+      default: break;
+    }
+  }
+  EXPECT_GT(battles, 0);
+  EXPECT_GT(learned, 0);
+  // And one pinned image holds battle records, replay snapshots included.
+  size_t keptBytes = 0;
+  for (const GoldenPin& pin : GoldenPins()) {
+    for (const StateImage::Section& s : run.images[static_cast<size_t>(pin.turn - 1)].sections) {
+      if (s.name == "kept battles") keptBytes += s.size;
+    }
+  }
+  EXPECT_GT(keptBytes, 0u) << "no pinned image holds a battle to replay";
   for (const GoldenPin& pin : GoldenPins()) {
     EXPECT_EQ(CompareWithPin(run.images[static_cast<size_t>(pin.turn - 1)], pin), "");
   }

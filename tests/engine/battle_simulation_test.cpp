@@ -24,7 +24,7 @@ void Learn(int seat, int tech) { technology[tech].whoKnows |= 1 << seat; }
 
 // Pinned by TheSameSeedFightsTheSameBattle.
 constexpr size_t kSkirmishRounds = 97;
-constexpr uint64_t kSkirmishHash = 729251829071096119ull;
+constexpr uint64_t kSkirmishHash = 5988600944451288651ull;
 
 // --- generator and tables -----------------------------------------------------------------------
 
@@ -269,6 +269,18 @@ TEST_F(SimulationTest, AttackersSkirtFortFireAndDefendersDoNot) {
   const int attackerFire = walk(1);
   const int defenderFire = walk(0);
   EXPECT_LT(attackerFire, defenderFire);
+  // A road under the forts' fire is no way round it for an attacker.
+  const int plain = GetWeight(10, 6);
+  SetRoad(10, 6, 1);
+  g_moveStyle = GROUND;
+  g_isAttacker = 1;
+  EXPECT_EQ(GetWeight(10, 6), 1 + FortWeight(10, 6));
+  g_isAttacker = 0;
+  EXPECT_EQ(GetWeight(10, 6), 1);
+  SetRoad(10, 6, 0);
+  EXPECT_EQ(GetWeight(10, 6), plain);  // off the road, the ground's own weight
+  g_isAttacker = 1;
+  EXPECT_EQ(GetWeight(10, 6), plain + FortWeight(10, 6));
 }
 
 // --- targeting and damage -----------------------------------------------------------------------
@@ -603,6 +615,39 @@ TEST_F(SimulationTest, AUnitRetreatsAtHalfItsDefenceAndGoesHome) {
   EXPECT_EQ(w->xPos, POS_OFF_MAP);
   EXPECT_EQ(TerRefNumber(unit->curTerritory), 1);
   EXPECT_EQ(g_numAttackers, 0u);
+}
+
+TEST_F(SimulationTest, APlaneAtItsRetreatDamageFliesStraightOutByItsRetreatCell) {
+  // Attackers that came from the east leave by the east edge, those from the south by the south
+  // edge: both retreat cells lie beyond the settlement, where no target ever draws a plane.
+  struct Case {
+    int x, y;  // where it stands when it turns back
+    int xOrig, yOrig;
+  };
+  const Case cases[] = {{9, 9, 20, 9}, {3, 14, 20, 9}, {9, 9, 9, 22}, {15, 2, 9, 22}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " from " << c.xOrig << "," << c.yOrig);
+    StartTestBattle(2);
+    tagArmy* unit = PlaceInvader(2, {.type = PLANE1, .owner = 1, .gid = 1, .retreat = 50});
+    WARRIOR* w = AddWarrior(unit);
+    Warrior(false, {.type = INFANTRY4, .owner = 0, .gid = 2}, 9, 9);
+    ASSERT_EQ(w->retreatTerr, 1);
+    w->xPos = w->xOldPos = c.x;
+    w->yPos = w->yOldPos = c.y;
+    w->xPosOrig = c.xOrig;
+    w->yPosOrig = c.yOrig;
+    DamageWarrior(w, w->maxDmg);
+    ASSERT_EQ(w->isAlive, 1);
+    int tx = 0;
+    int ty = 0;
+    ASSERT_EQ(GetRetreatTarget(w, &tx, &ty), 1);
+    ASSERT_TRUE(tx > 21 || ty > 18);
+    // One cell a move, turning an eighth at a time: out within forty moves, not circling.
+    for (int moves = 0; moves < 40 && w->isAlive != 0; ++moves) MoveWarrior(w);
+    EXPECT_EQ(w->isAlive, 0);
+    EXPECT_EQ(w->xPos, POS_OFF_MAP);
+    EXPECT_EQ(TerRefNumber(unit->curTerritory), 1);
+  }
 }
 
 TEST_F(SimulationTest, ASpecialsBonusLastsWhileOneOfItsKindStays) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -629,7 +630,61 @@ TEST(CombatReplay, TheSameTurnTwiceFightsTheSameBattles) {
   const BattleRoundDigest& last = first[storm].back();
   char hex[24];
   std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(last.hash));
-  EXPECT_EQ(last.hash, 0x6CA54E689F1C3498ull) << hex << " after round " << last.round;
+  EXPECT_EQ(last.hash, 0x1B52A6A6270780EAull) << hex << " after round " << last.round;
+}
+
+TEST_F(CombatPhaseTest, PlanesAtTheirRetreatDamageFlyOutByTheirRetreatCellInFightAndReplay) {
+  // Planes that turn back at a quarter of their defence, against flak and anti-air guns.
+  PlaceBattleBuilding(kSettlement, FORTBLDG4, 15);
+  PlaceDefender(kSettlement, {.type = AAV, .owner = 0, .gid = 1});
+  PlaceDefender(kSettlement, {.type = AAV, .owner = 0, .gid = 2});
+  PlaceDefender(kSettlement, {.type = INFANTRY2, .owner = 0, .gid = 3});
+  for (int gid = 10; gid < 16; ++gid) {
+    PlaceInvader(kSettlement, {.type = gid % 2 == 0 ? PLANE1 : PLANE2, .owner = 1, .gid = gid,
+                               .retreat = 25});
+  }
+  PlaceInvader(kSettlement, {.type = INFANTRY3, .owner = 1, .gid = 20});
+  // Each round: every living plane past its retreat damage, and whether it stands beside the
+  // cell it would leave by.
+  struct Seen {
+    uint32_t round = 0;
+    bool besideItsRetreatCell = false;
+  };
+  std::map<const WARRIOR*, Seen> turningBack;
+  std::map<const WARRIOR*, int> unitOf;
+  std::vector<BattleRoundDigest> fight;
+  g_battleRoundHook = [&](const BattleRoundDigest& d) {
+    fight.push_back(d);
+    for (const WARRIOR* w = g_pBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
+      if (IsAirUnit(w) == 0) continue;
+      if (const tagArmy* a = WarriorUnit(w); a != nullptr && d.round == 1) unitOf[w] = a->globalID;
+      int x = 0;
+      int y = 0;
+      if (w->isAlive == 0 || w->damage < w->maxDmg || GetRetreatTarget(w, &x, &y) == 0) continue;
+      turningBack[w] = {d.round, DistSq(w, x, y) < 3};
+    }
+  };
+  CombatResolutionPhase();
+  g_battleRoundHook = nullptr;
+  const BATTLE* battle = IsBattleHere(kSettlement, 1);
+  ASSERT_NE(battle, nullptr);
+  ASSERT_FALSE(fight.empty());
+  ASSERT_EQ(unitOf.size(), 6u);
+  int wentHome = 0;
+  for (const auto& [w, seen] : turningBack) {
+    SCOPED_TRACE(unitOf[w]);
+    // Past its retreat damage a plane either falls on its way or leaves from beside its
+    // retreat cell, long before the battle's round limit sends every attacker home.
+    if (w->isAlive != 0) ADD_FAILURE() << "still over the settlement after round " << seen.round;
+    if (w->xPos != POS_OFF_MAP) continue;
+    EXPECT_TRUE(seen.besideItsRetreatCell) << "left from elsewhere after round " << seen.round;
+    EXPECT_LT(seen.round, 700u);
+    EXPECT_EQ(std::abs(WhereIsUnit(unitOf[w])), kAttackersHome);
+    ++wentHome;
+  }
+  EXPECT_GT(wentHome, 0);
+  // The replay flies the same way round for round.
+  EXPECT_EQ(FirstDifferentRound(fight, ReplayDigests(static_cast<int>(battle - g_aBattles))), -1);
 }
 
 // --- what the fixture turn's battles leave behind ----------------------------------------------

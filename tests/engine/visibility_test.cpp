@@ -271,11 +271,12 @@ TEST(Discoveries, TreasureGoesToTheTreasuryOrTheSeatsStore) {
       {"iron to the home territory", 0, 3, IRON, 3},
       {"iron, home outside the planet: the first own territory", 0, 500, IRON, 2},
       {"iron, no home territory", 0, -1, IRON, 2},
+      {"iron, home taken by seat 1: the first own territory, never the conqueror", 0, 4, IRON, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedFrontEnd fe;
-    World({Land(-1), Land(0), Land(0)});
+    World({Land(-1), Land(0), Land(0), Land(1)});
     ClearBuildingRecords();
     PlaceShrineWithTask(1, c.taskIndex);
     player[0].homeTerritory = static_cast<int16_t>(c.home);
@@ -289,6 +290,7 @@ TEST(Discoveries, TreasureGoesToTheTreasuryOrTheSeatsStore) {
     } else {
       EXPECT_EQ(Stock(c.storedIn, c.material), amount);
     }
+    EXPECT_EQ(Stock(4, c.material), 0) << "another seat's territory gains nothing";
     EXPECT_EQ(territory[1].flags & TER_FLAG_TREASURE, 0);
     ASSERT_EQ(fe.events.size(), 1u);
     EXPECT_EQ(fe.events[0].event, E_TREASURE);

@@ -5,7 +5,8 @@
 //
 // It draws only from its own generator, never from the game's, and chooses records by global
 // identifier and territories by number, so a game whose pools were compacted is played alike.
-// Until combat is fought, units stay out of territories another seat holds or stands in.
+// Units stay out of territories another seat holds or stands in, unless the script is told to
+// invade; told to research, it also builds universities and puts workers to research there.
 //
 // Header only: the benchmarks link the game without the test support library.
 #pragma once
@@ -35,6 +36,11 @@ class GameScript {
 
   // From now on the script leaves the computer seats (and their units) to the computer players.
   void LeaveComputersAlone() { humansOnly_ = true; }
+
+  // Fighting units also march into the land of other seats, and battles are fought there.
+  void Invade() { invades_ = true; }
+  // Colonies build universities and staff their research.
+  void Research() { researches_ = true; }
 
   // One turn of orders for every seat in play, seat by seat, then the units by identifier.
   void PlayTurn() {
@@ -123,6 +129,8 @@ class GameScript {
       type = FACTORY1;
     } else if (PACKED_GET(t->materials, FOOD) < 60 && Chance(50)) {
       type = FARMBLDG1;
+    } else if (researches_ && FindBuilding(t, CLASS_RESEARCH, 0) < 0 && Chance(40)) {
+      type = RESEARCH1;
     }
     const int where = FindConstructionSite(t, type);
     if (where >= 0) SendStartConstruction(t, type, where);
@@ -130,7 +138,7 @@ class GameScript {
 
   // Housed colonists go to work in one building of each of p's colonies: hunger sends them to a
   // farm, else they finish a building under way or pick one; a factory's hands go to its unit
-  // line, so that queued units are built.
+  // line, so that queued units are built, and a researching seat's to a university's research.
   void AssignWorkers(int p) {
     for (const int number : TerritoriesOf(p)) {
       if (!Chance(70)) continue;
@@ -151,15 +159,17 @@ class GameScript {
         b = PickFrom(underWay);
       }
       const int workers = 1 + Pick(4);
-      int unitSlot = -1;
-      for (int slot = 0; slot < BUILDING_TASK_SLOTS && unitSlot < 0; ++slot) {
-        if (PACKED_GET(b->availableTasks, slot) == BUILD_UNITS) unitSlot = slot;
+      // A factory's hands go to its unit line; a researching seat's scholars to research.
+      int taskSlot = -1;
+      for (int slot = 0; slot < BUILDING_TASK_SLOTS && taskSlot < 0; ++slot) {
+        const int task = PACKED_GET(b->availableTasks, slot);
+        if (task == BUILD_UNITS || (researches_ && task == RESEARCH_TECH)) taskSlot = slot;
       }
-      if (unitSlot < 0 || b->laborToComplete > 0) {
+      if (taskSlot < 0 || b->laborToComplete > 0) {
         _AutoAssignLabor(t, workers, b, 0, 0);
         continue;
       }
-      for (int i = 0; i < workers; ++i) MoveHousingLabor(t, b, unitSlot);
+      for (int i = 0; i < workers; ++i) MoveHousingLabor(t, b, taskSlot);
     }
   }
 
@@ -216,9 +226,17 @@ class GameScript {
       if (!Chance(50)) continue;
       const int here = TerRefNumber(a->curTerritory);
       std::vector<int> open;
+      std::vector<int> foreign;
       for (const int u : Neighbours(here)) {
-        if (OpenTo(u, p)) open.push_back(u);
+        if (OpenTo(u, p)) {
+          open.push_back(u);
+        } else if (invades_ && a->type != SCOUT && IsSeat(territory[u].owner) &&
+                   territory[u].owner != p) {
+          foreign.push_back(u);
+        }
       }
+      // An invading seat sends its fighting units at a neighbour's land three times in five.
+      if (!foreign.empty() && Chance(60)) open = foreign;
       if (open.empty()) continue;
       _MoveUnit(a, &territory[PickFrom(open)],
                 nullptr);
@@ -227,4 +245,6 @@ class GameScript {
 
   std::mt19937 gen_;
   bool humansOnly_ = false;
+  bool invades_ = false;
+  bool researches_ = false;
 };

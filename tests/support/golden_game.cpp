@@ -37,6 +37,8 @@ GoldenGameRun PlayGoldenGame(const GoldenGameOptions& options) {
   ScriptedFrontEnd fe;
   EventRecorder log;  // after the front end, whose hook it passes events on to
   GameScript script(options.seed);
+  script.Invade();
+  script.Research();
   GeneratedGame game;
   game.seed = options.seed;
   game.seats = kSeats;
@@ -49,7 +51,11 @@ GoldenGameRun PlayGoldenGame(const GoldenGameOptions& options) {
     fCampaignFeaturesFlags = 1 << LATE_ARRIVAL;
   };
   game.onTurn = [&] {
-    if (gameTurn >= 2) run.images.push_back(TakeCanonicalImage());
+    if (gameTurn >= 2) {
+      run.images.push_back(TakeCanonicalImage());
+      AppendKeptBattles(run.images.back());
+      run.eventsBefore.push_back(log.events.size());
+    }
     if (gameTurn > options.turns) return;
     if (gameTurn == options.compactAtTurn) CompactPools();
     if (options.zeroUnsavedTails) ZeroUnsavedTails();
@@ -63,47 +69,65 @@ GoldenGameRun PlayGoldenGame(const GoldenGameOptions& options) {
 const std::vector<GoldenPin>& GoldenPins() {
   static const std::vector<GoldenPin> pins = {
       {10, {
-          {"turn and next global identifier", 0x22596984A7AFEB42ull},
+          {"turn and next global identifier", 0x624EC195541B6464ull},
           {"generators", 0x57E1F5EE056FBFEFull},
-          {"rule variables", 0x79CCCFA8D9C294F2ull},
-          {"seats", 0x8FCE60F64963561Bull},
+          {"rule variables", 0x588FA8E83D4EA8AAull},
+          {"seats", 0x009F39254061A90Eull},
           {"technologies", 0xD492D4D9D95686D3ull},
           {"research queues", 0x257ACCEFF8F47497ull},
-          {"territories", 0x391AEF3C5752E5FCull},
+          {"territories", 0x81E3306528623637ull},
           {"world", 0xC36E94FF14868B88ull},
           {"world tiles", 0x25A085F67472717Dull},
-          {"buildings", 0x31986647B2251E3Aull},
+          {"buildings", 0x4DB5BF19E7B5ECEDull},
           {"units", 0x14650FB0739D0383ull},
-          {"production queues", 0x2F135C92955B81F0ull},
-          {"random events", 0x06EB1274D373E9D3ull},}},
+          {"production queues", 0x9C395F322004C5CDull},
+          {"random events", 0x06EB1274D373E9D3ull},
+          {"kept battles", 0x14650FB0739D0383ull},}},
       {20, {
           {"turn and next global identifier", 0x961A70D24033C98Eull},
           {"generators", 0x8FC3414599AD89BBull},
-          {"rule variables", 0x208B86E911B89C30ull},
-          {"seats", 0x202D78D1DD460F7Aull},
-          {"technologies", 0x2FA8BD5F0DE973B3ull},
+          {"rule variables", 0x0A55843449B838D8ull},
+          {"seats", 0x51E26414AC32E476ull},
+          {"technologies", 0x5EBFDE36A79A9716ull},
           {"research queues", 0x257ACCEFF8F47497ull},
-          {"territories", 0x4E3B71064A15732Bull},
+          {"territories", 0x1D0C8C8AFC8286F7ull},
           {"world", 0xC36E94FF14868B88ull},
           {"world tiles", 0x25A085F67472717Dull},
-          {"buildings", 0x9EBD04FBE76763EFull},
-          {"units", 0x4AEDA88A82A7A3CBull},
-          {"production queues", 0x09174B58C95FD835ull},
-          {"random events", 0xD2341947CDF64A62ull},}},
+          {"buildings", 0x245BFBD48186A323ull},
+          {"units", 0x0579549F3D2513F4ull},
+          {"production queues", 0x9872EC7FFBDECE9Eull},
+          {"random events", 0xD2341947CDF64A62ull},
+          {"kept battles", 0x14650FB0739D0383ull},}},
+      {30, {
+          {"turn and next global identifier", 0x6F35F83CF793C749ull},
+          {"generators", 0x5B9ADD144D048F85ull},
+          {"rule variables", 0x10D235D636E0E15Dull},
+          {"seats", 0x0665A5C34279EFC6ull},
+          {"technologies", 0x997CC7D365740719ull},
+          {"research queues", 0x257ACCEFF8F47497ull},
+          {"territories", 0x8638223210C9D9A2ull},
+          {"world", 0xC36E94FF14868B88ull},
+          {"world tiles", 0x25A085F67472717Dull},
+          {"buildings", 0x6CE034830BACA067ull},
+          {"units", 0x90DC481BEEE45D44ull},
+          {"production queues", 0x62BE1D5FEE646367ull},
+          {"random events", 0x06EB1274D373E9D3ull},
+          {"kept battles", 0x5720585E6ABBEB96ull},}},
       {40, {
-          {"turn and next global identifier", 0x3D7DBC1B214C5E8Cull},
-          {"generators", 0xB194C53CB0EA2D03ull},
-          {"rule variables", 0x80115B0ED5485741ull},
-          {"seats", 0xCDE3CEE68F42C4F3ull},
-          {"technologies", 0x27DC9BBAE22609B9ull},
+          {"turn and next global identifier", 0x206CFB83A5B382AFull},
+          {"generators", 0x45C4C375F3C9BF39ull},
+          {"rule variables", 0xD8B6B15B1E732903ull},
+          {"seats", 0xE20A5FD3BD17B7A8ull},
+          {"technologies", 0x0E421C512D8B2DACull},
           {"research queues", 0x257ACCEFF8F47497ull},
-          {"territories", 0x415E83339C6DD7A2ull},
+          {"territories", 0x1C4469B0EB73F2B7ull},
           {"world", 0xC36E94FF14868B88ull},
           {"world tiles", 0x25A085F67472717Dull},
-          {"buildings", 0x8F2240206B742DA6ull},
-          {"units", 0x3BD1AF1117368C79ull},
-          {"production queues", 0x10526AD32E4DD3C2ull},
-          {"random events", 0x06EB1274D373E9D3ull},}},
+          {"buildings", 0xBC8276227BAFE014ull},
+          {"units", 0x9FD85F664E8C8883ull},
+          {"production queues", 0x022BAC272D308831ull},
+          {"random events", 0x06EB1274D373E9D3ull},
+          {"kept battles", 0x14650FB0739D0383ull},}},
   };
   return pins;
 }

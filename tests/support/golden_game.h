@@ -1,6 +1,7 @@
 // The golden game: a generated medium planet with four seats, random events on and the late
-// arrival of campaign scenario 8 switched on, every seat played by the seeded game script. Its
-// canonical images are compared between runs and against pinned hashes.
+// arrival of campaign scenario 8 switched on, every seat played by the seeded game script, which
+// invades its neighbours and researches. Its canonical images are compared between runs and
+// against pinned hashes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ struct GoldenGameRun {
   // images[n - 1] is the canonical image once turn n's rules have run, n = 1..turns.
   std::vector<StateImage> images;
   std::vector<RecordedEvent> events;
+  // eventsBefore[n - 1]: how many of the events were logged before images[n - 1] was taken.
+  std::vector<size_t> eventsBefore;
 };
 
 GoldenGameRun PlayGoldenGame(const GoldenGameOptions& options);

@@ -10,6 +10,8 @@
 #include "engine/game/campaign.h"
 #include "engine/game/random.h"
 #include "engine/game/victory.h"
+#include "engine/military/battle_records.h"
+#include "engine/military/combat_phase.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 
@@ -228,6 +230,65 @@ StateImage TakeCanonicalImage() {
   w.Bytes(randomEvent, sizeof randomEvent);
   image.hash = Fnv1a(image.bytes.data(), image.bytes.size());
   return image;
+}
+
+void AppendKeptBattles(StateImage& image) {
+  ImageWriter w(image);
+  w.Begin("kept battles");
+  for (int i = 0; i < MAX_BATTLES; ++i) {
+    if (!g_battleKept[i]) continue;
+    const BATTLE& b = g_aBattles[i];
+    w.Value(i);
+    w.Value(b.randSeed);
+    w.Value(b.pTerr != nullptr ? int{b.pTerr->tNum} : -1);
+    w.Value(b.idDef);
+    w.Value(b.idInv);
+    w.Value(b.participants);
+    w.Value(b.isSettBattle);
+    w.Bytes(b.isCommanderPresent, sizeof b.isCommanderPresent);
+    w.Bytes(b.isSCPresent, sizeof b.isSCPresent);
+    w.Bytes(b.isACPresent, sizeof b.isACPresent);
+    w.Bytes(b.isMedicPresent, sizeof b.isMedicPresent);
+    w.Bytes(b.roads, sizeof b.roads);
+    w.Value(b.front);
+    w.Bytes(&b.snap, sizeof b.snap);  // single bytes throughout: no padding
+    int warriors = 0;
+    for (const WARRIOR* v = b.pHeadWarrior; v != nullptr && warriors < WARRIOR_POOL_SIZE;
+         v = v->pNext, ++warriors) {
+      w.Value(v->type);
+      w.Value(v->origOwner);
+      w.Value(v->orders);
+      w.Value(v->exp);
+      w.Value(v->xPosOrig);
+      w.Value(v->yPosOrig);
+      w.Value(v->dirOrig);
+      w.Value(v->origDmg);
+      w.Value(v->maxDmg);
+      w.Value(v->retreatTerr);
+      w.Value(v->isUnderPaid);
+      w.Value(v->retreatRefused);
+      w.Value(v->isAlive);
+      w.Value(v->owner);
+      w.Value(v->xPos);
+      w.Value(v->yPos);
+      w.Value(v->dir);
+      w.Value(v->damage);
+    }
+    w.Value(warriors);
+    int pieces = 0;
+    for (const BLDG* v = b.pHeadBldg; v != nullptr && pieces < BLDG_POOL_SIZE;
+         v = v->pNext, ++pieces) {
+      w.Value(v->type);
+      w.Value(v->xPos);
+      w.Value(v->yPos);
+      w.Value(v->damage);
+      w.Value(v->constType);
+      w.Value(v->whoBuilt);
+      w.Value(v->maxDmg);
+    }
+    w.Value(pieces);
+  }
+  image.hash = Fnv1a(image.bytes.data(), image.bytes.size());
 }
 
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {

@@ -40,6 +40,12 @@ StateImage TakeStateImage();
 // machine rebuilds in its own pool order, are left out as 0.
 StateImage TakeCanonicalImage();
 
+// Appends to image a section "kept battles" and hashes it again: every battle record kept for
+// replay, by record number, with its territory as a number, its replay snapshot, and each
+// warrior's and building piece's start and end as the fight left them (links and the view's
+// sprites left out). Saved games do not keep battles; whole games that fight pin them here.
+void AppendKeptBattles(StateImage& image);
+
 // Where two images first differ ("territories, record 12, byte 30"); empty when they are equal.
 std::string FirstDifference(const StateImage& a, const StateImage& b);
 

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/sanitizer_build.h"
 #include "support/temp_folder.h"
 #include "tools/run_program.h"
 
@@ -98,6 +100,38 @@ TEST(BattleTraceProgram, ReplaysEveryBattleOfAPhaseAndRefusesBadOptions) {
   // Each round is printed for the fight and for the replay, with the same digest.
   EXPECT_NE(good.output.find("round   1 fight "), std::string::npos);
   EXPECT_NE(good.output.find("round   1 replay "), std::string::npos);
+}
+
+// A hundred small planets of two to seven seats: every battle's replay follows its fight, and
+// attacking planes that reach their retreat damage fly home by their retreat cell instead of
+// circling the settlement until they are shot down or the battle ends.
+TEST(BattleTraceProgram, OnAHundredPlanetsEveryReplayFollowsItsFightAndPlanesFlyHome) {
+  const int planets = SanitizerOr(10, 100);
+  int planesHome = 0;
+  int planesStayed = 0;
+  for (int seed = 1; seed <= planets; ++seed) {
+    SCOPED_TRACE(seed);
+    const ProgramRun run =
+        RunProgram({KESTRANE_BATTLE_TRACE_PROGRAM, "-s", std::to_string(seed), "-z", "0", "-p",
+                    std::to_string(2 + seed % 6), "-q"},
+                   std::chrono::seconds(120));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("every replay equal"), std::string::npos) << run.output;
+    const size_t at = run.output.find("retreat damage: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    int home = -1;
+    int stayed = -1;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "retreat damage: %d flew home, %d stayed", &home,
+                          &stayed),
+              2)
+        << run.output;
+    planesHome += home;
+    planesStayed += stayed;
+  }
+  // A battle may end while a plane is on its way out; planes that circle the centre instead
+  // stay in almost every case (four flew home and seventeen stayed when they did).
+  EXPECT_GT(planesHome, 0);
+  EXPECT_GE(planesHome, 4 * planesStayed);
 }
 
 }  // namespace
