@@ -54,6 +54,7 @@ struct Play {
   int seats = 0;      // numPlayers
   int localSeat = 0;  // localHumanPlayer
   int refused[NUM_SEATS] = {};
+  int battles[NUM_SEATS] = {};
   int32_t capHitsAtStart = 0;
   Clock::time_point turnStart{};
   Clock::time_point computerStart{};
@@ -76,6 +77,7 @@ void SetUpSeats() {
   numPlayers = play->seats;
   SetStandardPlanet(o.size);
   gameVictoryType = static_cast<int8_t>(o.victoryType);
+  eventsOn = o.events ? 1 : 0;
   localHumanPlayer = play->localSeat;
   gameMaster = play->localSeat;
 }
@@ -126,10 +128,17 @@ void CheckTurn(int turn) {
   std::vector<SeatRow> rows = CollectSeatRows(turn);
   for (SeatRow& row : rows) {
     row.refused = play->refused[row.seat];
+    row.battles = play->battles[row.seat];
     if (play->csv.is_open()) play->csv << CsvLine(row) << '\n';
     r.rows.push_back(row);
   }
   std::fill(std::begin(play->refused), std::end(play->refused), 0);
+  std::fill(std::begin(play->battles), std::end(play->battles), 0);
+}
+
+void CountBattle(int participants) {
+  if (play == nullptr) return;
+  for (int p = 0; p < NUM_SEATS; ++p) play->battles[p] += (participants >> p) & 1;
 }
 
 // Plays the queued chats one by one until the ring is empty. Answers may queue more lines, so the
@@ -217,6 +226,7 @@ void InstallHooks() {
   gameHooks.checkMessage = [] { return 4; };
   gameHooks.empireControlPhase = EmpirePhase;
   gameHooks.trace = Trace;
+  gameHooks.battleFought = CountBattle;
 }
 
 int CountBits(int32_t v) {
@@ -363,20 +373,26 @@ std::vector<SeatRow> CollectSeatRows(int turn) {
       row.forces += taskForce[p][slot].goal != NO_TF_GOAL ? 1 : 0;
     }
     row.jobs = CountJobs(p);
+    row.credits = PACKED_GET(player[p].materials, CREDITS);
+    row.research = player[p].techBonus;
+    for (const tagArmy& a : armies) {
+      if (a.type != NO_UNIT && a.owner == p) ++row.units;
+    }
     rows.push_back(row);
   }
   return rows;
 }
 
 std::string CsvHeader() {
-  return "turn,seat,controller,territories,population,technologies,score,wars,forces,jobs,refused";
+  return "turn,seat,controller,territories,population,technologies,score,wars,forces,jobs,refused,"
+         "credits,research,units,battles";
 }
 
 std::string CsvLine(const SeatRow& r) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", r.turn, r.seat, r.controller,
-                r.territories, r.population, r.technologies, r.score, r.wars, r.forces, r.jobs,
-                r.refused);
+  char line[240];
+  std::snprintf(line, sizeof line, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", r.turn, r.seat,
+                r.controller, r.territories, r.population, r.technologies, r.score, r.wars,
+                r.forces, r.jobs, r.refused, r.credits, r.research, r.units, r.battles);
   return line;
 }
 
@@ -461,6 +477,8 @@ bool ParseHeadlessArgs(int argc, const char* const* argv, HeadlessOptions* optio
       o.idleHuman = true;
     } else if (arg == "--drain-chats") {
       o.drainChats = true;
+    } else if (arg == "--events") {
+      o.events = true;
     } else if (arg == "--computers") {
       ok = number(1, NUM_SEATS, [&](long v) { o.computers = static_cast<int>(v); });
     } else if (arg == "--turns") {
@@ -508,8 +526,8 @@ bool ParseHeadlessArgs(int argc, const char* const* argv, HeadlessOptions* optio
 const char* HeadlessUsage() {
   return "usage: autogame [--computers 1-7] [--size small|medium|large|huge] [--turns N]\n"
          "                [--seed N] [--computer-seed N] [--victory cities|conquest|shrines]\n"
-         "                [--idle-human] [--drain-chats] [--csv PATH] [--save PATH]\n"
-         "                [--save-turn N]\n";
+         "                [--idle-human] [--drain-chats] [--events] [--csv PATH]\n"
+         "                [--save PATH] [--save-turn N]\n";
 }
 
 std::vector<uint8_t> HeadlessSavedGame(const std::string& folder) {

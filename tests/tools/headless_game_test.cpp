@@ -22,6 +22,9 @@
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
 #include "engine/state/globals.h"
+#include "engine/military/battle_records.h"
+#include "engine/military/combat_phase.h"
+#include "engine/state/packed_arrays.h"
 #include "run_program.h"
 #include "support/game_state_reset.h"
 #include "support/net_world_fixture.h"
@@ -50,7 +53,8 @@ TEST(HeadlessArgs, ReadsEveryOption) {
   std::string error;
   ASSERT_TRUE(Parse({"--computers", "6", "--size", "huge", "--turns", "90", "--seed", "4000000000",
                      "--computer-seed", "17", "--victory", "shrines", "--idle-human",
-                     "--drain-chats", "--csv", "a.csv", "--save", "b.sav", "--save-turn", "40"},
+                     "--drain-chats", "--events", "--csv", "a.csv", "--save", "b.sav", "--save-turn",
+                     "40"},
                     &o, &error))
       << error;
   EXPECT_EQ(o.computers, 6);
@@ -61,9 +65,11 @@ TEST(HeadlessArgs, ReadsEveryOption) {
   EXPECT_EQ(o.victoryType, 2);
   EXPECT_TRUE(o.idleHuman);
   EXPECT_TRUE(o.drainChats);
+  EXPECT_TRUE(o.events);
   EXPECT_EQ(o.csvPath, "a.csv");
   EXPECT_EQ(o.savePath, "b.sav");
   EXPECT_EQ(o.saveTurn, 40);
+  EXPECT_FALSE(HeadlessOptions{}.events) << "random events are off unless asked for";
   // Sizes and victory types also go by number.
   ASSERT_TRUE(Parse({"--size", "0", "--victory", "1"}, &o, &error)) << error;
   EXPECT_EQ(o.size, WT_SMALL);
@@ -296,6 +302,74 @@ TEST(HeadlessGame, SevenComputersLeaveNoSeatFree) {
   ASSERT_EQ(rows.size(), 7u);
   for (const auto& [seat, row] : rows) EXPECT_EQ(row.controller, CONTROLLER_FIRST_COMPUTER) << seat;
   EXPECT_EQ(r.broken, std::vector<std::string>{});
+}
+
+TEST(HeadlessGame, RowsCountEachSeatsCreditsUnitsAndBattles) {
+  // Seats on a small planet that meet early: the first battles are fought by turn 2.
+  HeadlessOptions o = Game(4, WT_SMALL, 12, 7);
+  o.victoryType = 1;
+  // What the game holds as each turn's rows are taken: the stock, the units, and the battles the
+  // last combat phase kept (its records stay until the next one begins).
+  std::map<std::pair<int, int>, std::vector<int>> seen;
+  o.afterTurn = [&](int turn) {
+    for (int p = 0; p < numPlayers; ++p) {
+      int units = 0;
+      for (const tagArmy& a : armies) units += a.type != NO_UNIT && a.owner == p ? 1 : 0;
+      int battles = 0;
+      for (uint32_t i = 0; i < numBattles && i < MAX_BATTLES; ++i) {
+        battles += g_battleKept[i] != 0 && ((g_aBattles[i].participants >> p) & 1) != 0 ? 1 : 0;
+      }
+      seen[{turn, p}] = {PACKED_GET(player[p].materials, CREDITS), player[p].techBonus, units,
+                         battles};
+    }
+  };
+  const HeadlessResult r = PlayHeadlessGame(o);
+  EXPECT_EQ(r.broken, std::vector<std::string>{});
+  int battles = 0, units = 0, credits = 0;
+  for (const SeatRow& row : r.rows) {
+    const std::vector<int>& game = seen[{row.turn, row.seat}];
+    ASSERT_EQ(game.size(), 4u);
+    EXPECT_EQ(std::vector<int>({row.credits, row.research, row.units, row.battles}), game)
+        << "turn " << row.turn << " seat " << row.seat;
+    battles += row.battles;
+    units += row.units;
+    credits += row.credits;
+  }
+  EXPECT_GT(battles, 1) << "a battle counts for each seat that fought in it";
+  EXPECT_GT(units, 0);
+  EXPECT_GT(credits, 0);
+  // The new columns come after the old ones, in the order of the header.
+  const SeatRow& last = r.rows.back();
+  const std::string line = CsvLine(last);
+  const std::string tail = "," + std::to_string(last.refused) + "," + std::to_string(last.credits) +
+                           "," + std::to_string(last.research) + "," + std::to_string(last.units) +
+                           "," + std::to_string(last.battles);
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  EXPECT_EQ(CsvHeader().substr(CsvHeader().find(",refused")), ",refused,credits,research,units,battles");
+}
+
+TEST(HeadlessGame, RandomEventsHappenOnlyWhenAskedFor) {
+  for (const bool events : {false, true}) {
+    ResetGameState();
+    HeadlessOptions o = Game(3, WT_SMALL, 25, 4);
+    o.events = events;
+    int drawn = 0;
+    int flagged = 0;
+    o.afterTurn = [&](int) {
+      flagged += eventsOn != 0 ? 1 : 0;
+      for (const RND_EVENT& ev : randomEvent) drawn += ev.type != 0 ? 1 : 0;
+    };
+    const HeadlessResult r = PlayHeadlessGame(o);
+    EXPECT_EQ(r.broken, std::vector<std::string>{});
+    EXPECT_EQ(flagged, events ? 25 : 0);
+    // From turn 9 on, every turn whose slot is free draws an event; most are over within their
+    // turn, but a plague drawn before turn 26 waits in its slot.
+    if (events) {
+      EXPECT_GT(drawn, 0);
+    } else {
+      EXPECT_EQ(drawn, 0);
+    }
+  }
 }
 
 TEST(HeadlessGame, AFaultAppearingInPlayIsReportedWithItsTurn) {
