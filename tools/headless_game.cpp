@@ -56,6 +56,7 @@ struct Play {
   int refused[NUM_SEATS] = {};
   int battles[NUM_SEATS] = {};
   int32_t capHitsAtStart = 0;
+  int32_t poolRefusalsAtStart = 0;
   Clock::time_point turnStart{};
   Clock::time_point computerStart{};
   double computerMs = 0;
@@ -124,6 +125,12 @@ void CheckTurn(int turn) {
     r.passCapHit = true;
     r.broken.push_back("turn " + std::to_string(turn) + ": a job pass hit its service cap");
     play->capHitsAtStart = jobPassCapHits;
+  }
+  if (jobPoolRefusals != play->poolRefusalsAtStart) {
+    r.broken.push_back("turn " + std::to_string(turn) + ": " +
+                       std::to_string(jobPoolRefusals - play->poolRefusalsAtStart) +
+                       " jobs refused by the full job pool");
+    play->poolRefusalsAtStart = jobPoolRefusals;
   }
   std::vector<SeatRow> rows = CollectSeatRows(turn);
   for (SeatRow& row : rows) {
@@ -260,6 +267,7 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& options) {
   p.seats = std::clamp(options.computers + (options.idleHuman ? 1 : 0), 1, NUM_SEATS);
   p.localSeat = HeadlessLocalSeat(options);
   p.capHitsAtStart = jobPassCapHits;
+  p.poolRefusalsAtStart = jobPoolRefusals;
   result.localSeat = p.localSeat;
   if (!options.csvPath.empty()) {
     p.csv.open(options.csvPath, std::ios::trunc);
@@ -282,6 +290,17 @@ std::vector<std::string> CheckComputerInvariants() {
   const auto fault = [&faults](int seat, const std::string& what) {
     faults.push_back("seat " + std::to_string(seat) + ": " + what);
   };
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    // A seat that has left the game (or never joined it) keeps nothing of a computer player's.
+    if (player[p].controller != CONTROLLER_EMPTY) continue;
+    if (CountJobs(p) != 0) fault(p, "left the game holding " + std::to_string(CountJobs(p)) + " jobs");
+    for (int slot = 0; slot < TASK_FORCES_PER_SEAT; ++slot) {
+      if (taskForce[p][slot].goal == NO_TF_GOAL) continue;
+      fault(p, "left the game holding task force " + std::to_string(slot));
+      break;
+    }
+    if (atWarWith[p] != 0) fault(p, "left the game at war with mask " + std::to_string(atWarWith[p]));
+  }
   for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
     if (ComputerAIRow(player[p].controller) == nullptr) continue;
 

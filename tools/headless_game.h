@@ -88,7 +88,8 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& options);
 void RunHeadlessSession(uint32_t gameSeed, uint32_t computerSeed);
 
 // The computer players' invariants over every computer seat now: task forces sound, feelings in
-// range, at most one war bit per pair, jobs bounded. One line per fault, empty when sound.
+// range, at most one war bit per pair, jobs bounded; and no seat that has left the game holds
+// jobs, task forces or wars. One line per fault, empty when sound.
 std::vector<std::string> CheckComputerInvariants();
 
 // The figures of every played seat now (refused counts come from the game's own counting).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/job_pool.h"
+#include "ai/job_queue.h"
 #include "ai/computer_player.h"
 #include "ai/task_forces.h"
 #include "ai/world_analysis.h"
@@ -175,6 +177,32 @@ TEST_F(HeadlessInvariants, EachFaultIsNamedWithItsSeat) {
        "seat 0: task force 0 names owner 1"},
   };
   for (const Case& c : cases) {
+    ResetGameState();
+    SetUp();
+    c.spoil();
+    const std::vector<std::string> faults = CheckComputerInvariants();
+    EXPECT_TRUE(Names(faults, c.part)) << c.what << ": " << ::testing::PrintToString(faults);
+  }
+}
+
+TEST_F(HeadlessInvariants, ASeatThatLeftTheGameHoldsNothing) {
+  // Seat 3 has left (or never joined) the game.
+  ASSERT_EQ(static_cast<int>(player[3].controller), CONTROLLER_EMPTY);
+  const struct {
+    const char* what;
+    void (*spoil)();
+    const char* part;
+  } cases[] = {
+      {"a job", [] { SpawnStockpileJob(3, ECONOMIC_MIN, 10, IRON, 0); }, "seat 3: left the game holding 1 jobs"},
+      {"a task force",
+       [] {
+         taskForce[3][4].goal = LAND_DEFEND_TF;
+         taskForce[3][4].owner = 3;
+       },
+       "seat 3: left the game holding task force 4"},
+      {"a war", [] { atWarWith[3] = 1 << 0; }, "seat 3: left the game at war with mask 1"},
+  };
+  for (const auto& c : cases) {
     ResetGameState();
     SetUp();
     c.spoil();
@@ -370,6 +398,24 @@ TEST(HeadlessGame, RandomEventsHappenOnlyWhenAskedFor) {
       EXPECT_EQ(drawn, 0);
     }
   }
+}
+
+TEST(HeadlessGame, AJobRefusedByAFullPoolIsReportedWithItsTurn) {
+  HeadlessOptions o = Game(2, WT_SMALL, 4, 8);
+  std::vector<tagJob*> held;
+  o.afterTurn = [&](int turn) {
+    if (turn != 2) return;
+    // Every free record is taken outside the lists: the next computer turn finds the pool full.
+    for (tagJob* j = NewJob(); j != nullptr; j = NewJob()) held.push_back(j);
+  };
+  const HeadlessResult r = PlayHeadlessGame(o);
+  for (tagJob* j : held) FreeJob(j);
+  ASSERT_FALSE(r.broken.empty());
+  // The filling ends on one refusal; the computers' turn 3 asks for more.
+  const std::string first = r.broken.front();
+  EXPECT_EQ(first.rfind("turn 3: ", 0), 0u) << Broken(r);
+  EXPECT_NE(first.find("jobs refused by the full job pool"), std::string::npos) << first;
+  EXPECT_GT(std::atoi(first.c_str() + std::string("turn 3: ").size()), 1) << first;
 }
 
 TEST(HeadlessGame, AFaultAppearingInPlayIsReportedWithItsTurn) {
