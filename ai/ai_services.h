@@ -33,6 +33,9 @@ void ResetAllAIs();
 void InitAIFeelings();
 // Sets the feelings between late-arriving seat p and every other seat, both ways.
 void InitLateFeelings(int p);
+// For a seat that has left the game: its jobs go back to the pool, its task forces are emptied
+// and its own wars end (the seats at war with it end theirs in their own turns).
+void ForgetSeat(int p);
 
 // --- per turn ----------------------------------------------------------------------------------
 // Clears the chat counters and moves each computer seat's feelings one step toward the stable

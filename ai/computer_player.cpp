@@ -312,6 +312,14 @@ void ClearSeatMemories() {
 
 }  // namespace
 
+void ForgetSeat(int p) {
+  if (!ValidSeat(p)) return;
+  RemoveAllJobs(p);
+  // The seat's units are gone with it, so no member is left to let go of.
+  for (TASK_FORCE& tf : taskForce[p]) tf = TASK_FORCE{};
+  atWarWith[p] = 0;
+}
+
 void ClearComputerPlayerState() {
   ClearSeatMemories();
   quorStepHooks = DefaultQuorStepHooks();

@@ -4,6 +4,7 @@
 #include <functional>
 
 tagJob jobQueue[NUM_SEATS];
+int32_t jobPoolRefusals = 0;
 
 namespace job_pool_detail {
 tagJob jobPool[JOB_POOL_SIZE];
@@ -52,6 +53,7 @@ tagJob* NewJob() {
     return &jobPool[i];
   }
   firstMaybeFree = JOB_POOL_SIZE;
+  ++jobPoolRefusals;
   return nullptr;
 }
 

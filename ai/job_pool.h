@@ -59,6 +59,9 @@ extern tagJob jobQueue[NUM_SEATS];  // head node of each seat's job list
 
 // A zeroed record taken from the pool; nullptr when the pool is full.
 tagJob* NewJob();
+// Records NewJob could not give since the program started, the pool being full (a diagnostic;
+// never saved).
+extern int32_t jobPoolRefusals;
 // Returns a record taken by NewJob to the pool (zeroed). A head node, a free record, nullptr or
 // a pointer outside the pool is left alone. The record is not unlinked from its list.
 void FreeJob(tagJob* job);

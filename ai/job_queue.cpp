@@ -208,6 +208,17 @@ int CountJobs(int p) {
   return n;
 }
 
+void RemoveAllJobs(int p) {
+  if (!SeatInRange(p)) return;
+  ForEachJob(p, [](tagJob* j) {
+    FreeJob(j);
+    return true;
+  });
+  tagJob& head = jobQueue[p];
+  head = tagJob{};
+  head.jobType = HEAD_JOB;
+}
+
 void ServiceJob(int p, tagJob* job) {
   if (job == nullptr) return;
   if (JobServiceRoutine routine = ServiceOf(job->jobType)) routine(p, job);

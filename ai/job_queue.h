@@ -46,6 +46,8 @@ void KillExpiredJobs(int p);
 void SpawnMaintainanceJobs(int p);
 // Jobs of seat p in list order.
 int CountJobs(int p);
+// Returns every job of seat p's list to the pool and leaves the list empty.
+void RemoveAllJobs(int p);
 
 // --- helpers of the service routines --------------------------------------------------------
 // The first building of t, by settlement tile, with room for a worker and a slot offering the

@@ -54,7 +54,9 @@ struct Play {
   int seats = 0;      // numPlayers
   int localSeat = 0;  // localHumanPlayer
   int refused[NUM_SEATS] = {};
+  int battles[NUM_SEATS] = {};
   int32_t capHitsAtStart = 0;
+  int32_t poolRefusalsAtStart = 0;
   Clock::time_point turnStart{};
   Clock::time_point computerStart{};
   double computerMs = 0;
@@ -76,6 +78,7 @@ void SetUpSeats() {
   numPlayers = play->seats;
   SetStandardPlanet(o.size);
   gameVictoryType = static_cast<int8_t>(o.victoryType);
+  eventsOn = o.events ? 1 : 0;
   localHumanPlayer = play->localSeat;
   gameMaster = play->localSeat;
 }
@@ -123,13 +126,26 @@ void CheckTurn(int turn) {
     r.broken.push_back("turn " + std::to_string(turn) + ": a job pass hit its service cap");
     play->capHitsAtStart = jobPassCapHits;
   }
+  if (jobPoolRefusals != play->poolRefusalsAtStart) {
+    r.broken.push_back("turn " + std::to_string(turn) + ": " +
+                       std::to_string(jobPoolRefusals - play->poolRefusalsAtStart) +
+                       " jobs refused by the full job pool");
+    play->poolRefusalsAtStart = jobPoolRefusals;
+  }
   std::vector<SeatRow> rows = CollectSeatRows(turn);
   for (SeatRow& row : rows) {
     row.refused = play->refused[row.seat];
+    row.battles = play->battles[row.seat];
     if (play->csv.is_open()) play->csv << CsvLine(row) << '\n';
     r.rows.push_back(row);
   }
   std::fill(std::begin(play->refused), std::end(play->refused), 0);
+  std::fill(std::begin(play->battles), std::end(play->battles), 0);
+}
+
+void CountBattle(int participants) {
+  if (play == nullptr) return;
+  for (int p = 0; p < NUM_SEATS; ++p) play->battles[p] += (participants >> p) & 1;
 }
 
 // Plays the queued chats one by one until the ring is empty. Answers may queue more lines, so the
@@ -217,6 +233,7 @@ void InstallHooks() {
   gameHooks.checkMessage = [] { return 4; };
   gameHooks.empireControlPhase = EmpirePhase;
   gameHooks.trace = Trace;
+  gameHooks.battleFought = CountBattle;
 }
 
 int CountBits(int32_t v) {
@@ -250,6 +267,7 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& options) {
   p.seats = std::clamp(options.computers + (options.idleHuman ? 1 : 0), 1, NUM_SEATS);
   p.localSeat = HeadlessLocalSeat(options);
   p.capHitsAtStart = jobPassCapHits;
+  p.poolRefusalsAtStart = jobPoolRefusals;
   result.localSeat = p.localSeat;
   if (!options.csvPath.empty()) {
     p.csv.open(options.csvPath, std::ios::trunc);
@@ -272,6 +290,17 @@ std::vector<std::string> CheckComputerInvariants() {
   const auto fault = [&faults](int seat, const std::string& what) {
     faults.push_back("seat " + std::to_string(seat) + ": " + what);
   };
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    // A seat that has left the game (or never joined it) keeps nothing of a computer player's.
+    if (player[p].controller != CONTROLLER_EMPTY) continue;
+    if (CountJobs(p) != 0) fault(p, "left the game holding " + std::to_string(CountJobs(p)) + " jobs");
+    for (int slot = 0; slot < TASK_FORCES_PER_SEAT; ++slot) {
+      if (taskForce[p][slot].goal == NO_TF_GOAL) continue;
+      fault(p, "left the game holding task force " + std::to_string(slot));
+      break;
+    }
+    if (atWarWith[p] != 0) fault(p, "left the game at war with mask " + std::to_string(atWarWith[p]));
+  }
   for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
     if (ComputerAIRow(player[p].controller) == nullptr) continue;
 
@@ -363,20 +392,26 @@ std::vector<SeatRow> CollectSeatRows(int turn) {
       row.forces += taskForce[p][slot].goal != NO_TF_GOAL ? 1 : 0;
     }
     row.jobs = CountJobs(p);
+    row.credits = PACKED_GET(player[p].materials, CREDITS);
+    row.research = player[p].techBonus;
+    for (const tagArmy& a : armies) {
+      if (a.type != NO_UNIT && a.owner == p) ++row.units;
+    }
     rows.push_back(row);
   }
   return rows;
 }
 
 std::string CsvHeader() {
-  return "turn,seat,controller,territories,population,technologies,score,wars,forces,jobs,refused";
+  return "turn,seat,controller,territories,population,technologies,score,wars,forces,jobs,refused,"
+         "credits,research,units,battles";
 }
 
 std::string CsvLine(const SeatRow& r) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", r.turn, r.seat, r.controller,
-                r.territories, r.population, r.technologies, r.score, r.wars, r.forces, r.jobs,
-                r.refused);
+  char line[240];
+  std::snprintf(line, sizeof line, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", r.turn, r.seat,
+                r.controller, r.territories, r.population, r.technologies, r.score, r.wars,
+                r.forces, r.jobs, r.refused, r.credits, r.research, r.units, r.battles);
   return line;
 }
 
@@ -461,6 +496,8 @@ bool ParseHeadlessArgs(int argc, const char* const* argv, HeadlessOptions* optio
       o.idleHuman = true;
     } else if (arg == "--drain-chats") {
       o.drainChats = true;
+    } else if (arg == "--events") {
+      o.events = true;
     } else if (arg == "--computers") {
       ok = number(1, NUM_SEATS, [&](long v) { o.computers = static_cast<int>(v); });
     } else if (arg == "--turns") {
@@ -508,8 +545,8 @@ bool ParseHeadlessArgs(int argc, const char* const* argv, HeadlessOptions* optio
 const char* HeadlessUsage() {
   return "usage: autogame [--computers 1-7] [--size small|medium|large|huge] [--turns N]\n"
          "                [--seed N] [--computer-seed N] [--victory cities|conquest|shrines]\n"
-         "                [--idle-human] [--drain-chats] [--csv PATH] [--save PATH]\n"
-         "                [--save-turn N]\n";
+         "                [--idle-human] [--drain-chats] [--events] [--csv PATH]\n"
+         "                [--save PATH] [--save-turn N]\n";
 }
 
 std::vector<uint8_t> HeadlessSavedGame(const std::string& folder) {

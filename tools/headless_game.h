@@ -24,6 +24,8 @@ struct HeadlessOptions {
   bool idleHuman = false;
   // Every chat the computers queued is played before the turn phase drops the ring.
   bool drainChats = false;
+  // Random events happen (as the game's option of that name); off, none does.
+  bool events = false;
   std::string csvPath;         // one row per seat and turn; empty: none written
   std::string savePath;        // the saved game as turn saveTurn begins; empty: none written
   int saveTurn = 0;            // 0: the last turn
@@ -44,6 +46,12 @@ struct SeatRow {
   int forces = 0;
   int jobs = 0;
   int refused = 0;  // commands of the seat refused during the turn
+  // Written after the columns above, so that rows of games played before they came can still be
+  // compared column by column.
+  int credits = 0;   // the seat's stock of credits
+  int research = 0;  // research points the seat made in the last turn's production
+  int units = 0;     // units the seat owns
+  int battles = 0;   // battles the seat had a piece in since its last row
 };
 
 struct TurnTiming {
@@ -80,7 +88,8 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& options);
 void RunHeadlessSession(uint32_t gameSeed, uint32_t computerSeed);
 
 // The computer players' invariants over every computer seat now: task forces sound, feelings in
-// range, at most one war bit per pair, jobs bounded. One line per fault, empty when sound.
+// range, at most one war bit per pair, jobs bounded; and no seat that has left the game holds
+// jobs, task forces or wars. One line per fault, empty when sound.
 std::vector<std::string> CheckComputerInvariants();
 
 // The figures of every played seat now (refused counts come from the game's own counting).

@@ -19,6 +19,9 @@ struct GameHooks {
                      intptr_t x1, intptr_t x2)>
       logEvent;
   std::function<void(const char* step)> trace;  // each step of the session and turn loops
+  // Each battle the combat phase fought (not one it dropped with nothing to fight, nor a replay),
+  // with the mask of the seats that had a piece in it.
+  std::function<void(int participants)> battleFought;
   // The driver ends the computer seats' turns itself, so the turn phase runs no computer turn.
   bool computerSeatsScripted = false;
   // The save screen: given the offered file name (null: none), the chosen path or null for a

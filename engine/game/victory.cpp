@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ai/ai_services.h"
 #include "commands/command_layer.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
@@ -441,6 +442,7 @@ void KillPlayersStuff(int seat) {
     SetFeatureSatisfied(MUST_ELIMINATE_RACE);
   }
   RemoveSeatFromPlanet(seat, 1);
+  ForgetSeat(seat);
   if (netGameStarted && IsHumanController(p->controller)) DisconnectPlayer(seat, 0);
   p->controller = CONTROLLER_EMPTY;
 

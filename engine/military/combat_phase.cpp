@@ -7,6 +7,7 @@
 
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/game/pacts.h"
 #include "engine/military/battle_map.h"
 #include "engine/military/battle_simulation.h"
@@ -525,6 +526,7 @@ void DoBattle() {
     while (FightRound()) {
     }
     g_battleKept[index] = 1;
+    if (gameHooks.battleFought && isCombatReplay == 0) gameHooks.battleFought(battle->participants);
   }
   ReportBattle(t);
   // Warriors, in battle order.

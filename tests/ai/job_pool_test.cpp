@@ -40,8 +40,10 @@ TEST_F(JobPoolTest, FillsToItsSizeThenRefusesAndAFreedRecordIsTakenAgain) {
   }
   EXPECT_EQ(refs.size(), static_cast<size_t>(JOB_POOL_SIZE));
   EXPECT_EQ(JobsInUse(), JOB_POOL_SIZE);
+  const int32_t refusals = jobPoolRefusals;
   EXPECT_EQ(NewJob(), nullptr);
   EXPECT_EQ(JobsInUse(), JOB_POOL_SIZE);
+  EXPECT_EQ(jobPoolRefusals, refusals + 1) << "each refusal is counted";
 
   tagJob* middle = taken[JOB_POOL_SIZE / 2];
   const JobRef middleRef = JobRefOf(middle);

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "ai/ai_services.h"
+#include "ai/job_pool.h"
+#include "ai/job_queue.h"
+#include "ai/task_forces.h"
 #include "engine/economy/buildings.h"
 #include "engine/game/campaign.h"
 #include "engine/game/pacts.h"
@@ -306,6 +310,42 @@ TEST_F(VictoryTest, EliminationKeepsShrinesAndEmptiesTheLand) {
   KillOffPlayer(1);
   KillOffPlayer(5);
   EXPECT_TRUE(log_.events.empty());
+}
+
+TEST_F(VictoryTest, AnEliminatedSeatGivesBackItsJobsForcesAndWars) {
+  Start(3, CONQUEST);
+  Hold(0, 1, 1);
+  Hold(1, 2, 2);
+  Hold(2, 3, 3);
+  // Two computer seats at war with each other, each with standing requests and a force.
+  for (const int p : {1, 2}) {
+    player[p].controller = CONTROLLER_FIRST_COMPUTER;
+    for (const int m : {FOOD, WOOD, IRON}) ASSERT_NE(SpawnStockpileJob(p, ECONOMIC_MIN, 10, m, 0), nullptr);
+    ASSERT_NE(SpawnTaskforceJob(p, WAR_MIN, 20, 0, 0), nullptr);
+    TASK_FORCE tf{};
+    tf.goal = LAND_ATTACK_TF;
+    tf.owner = static_cast<int16_t>(p);
+    tf.enemy = static_cast<int16_t>(3 - p);
+    taskForce[p][0] = tf;
+    atWarWith[p] = 1 << (3 - p);
+  }
+  const int survivorJobs = CountJobs(2);
+  ASSERT_EQ(JobsInUse(), CountJobs(1) + survivorJobs);
+
+  // Seat 1 loses its only territory and leaves the game at the victory check.
+  Hold(2, 2, 2);
+  VictoryDeterminationPhase();
+  ASSERT_EQ(ByValue(player[1].controller), CONTROLLER_EMPTY);
+  EXPECT_EQ(CountJobs(1), 0);
+  EXPECT_EQ(JobsInUse(), survivorJobs) << "the seat's records are back in the pool";
+  for (int slot = 0; slot < TASK_FORCES_PER_SEAT; ++slot) {
+    EXPECT_EQ(ByValue(taskForce[1][slot].goal), NO_TF_GOAL) << slot;
+  }
+  EXPECT_EQ(ByValue(atWarWith[1]), 0);
+  // The survivor's own records stay: it ends its war against the seat in its own turn.
+  EXPECT_EQ(CountJobs(2), survivorJobs);
+  EXPECT_EQ(ByValue(taskForce[2][0].goal), LAND_ATTACK_TF);
+  EXPECT_EQ(ByValue(atWarWith[2]), 1 << 1);
 }
 
 TEST_F(VictoryTest, TheLastHumanOfANetworkGamePlaysOnAlone) {

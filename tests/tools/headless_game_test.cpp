@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/job_pool.h"
+#include "ai/job_queue.h"
 #include "ai/computer_player.h"
 #include "ai/task_forces.h"
 #include "ai/world_analysis.h"
@@ -22,6 +24,9 @@
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
 #include "engine/state/globals.h"
+#include "engine/military/battle_records.h"
+#include "engine/military/combat_phase.h"
+#include "engine/state/packed_arrays.h"
 #include "run_program.h"
 #include "support/game_state_reset.h"
 #include "support/net_world_fixture.h"
@@ -50,7 +55,8 @@ TEST(HeadlessArgs, ReadsEveryOption) {
   std::string error;
   ASSERT_TRUE(Parse({"--computers", "6", "--size", "huge", "--turns", "90", "--seed", "4000000000",
                      "--computer-seed", "17", "--victory", "shrines", "--idle-human",
-                     "--drain-chats", "--csv", "a.csv", "--save", "b.sav", "--save-turn", "40"},
+                     "--drain-chats", "--events", "--csv", "a.csv", "--save", "b.sav", "--save-turn",
+                     "40"},
                     &o, &error))
       << error;
   EXPECT_EQ(o.computers, 6);
@@ -61,9 +67,11 @@ TEST(HeadlessArgs, ReadsEveryOption) {
   EXPECT_EQ(o.victoryType, 2);
   EXPECT_TRUE(o.idleHuman);
   EXPECT_TRUE(o.drainChats);
+  EXPECT_TRUE(o.events);
   EXPECT_EQ(o.csvPath, "a.csv");
   EXPECT_EQ(o.savePath, "b.sav");
   EXPECT_EQ(o.saveTurn, 40);
+  EXPECT_FALSE(HeadlessOptions{}.events) << "random events are off unless asked for";
   // Sizes and victory types also go by number.
   ASSERT_TRUE(Parse({"--size", "0", "--victory", "1"}, &o, &error)) << error;
   EXPECT_EQ(o.size, WT_SMALL);
@@ -169,6 +177,32 @@ TEST_F(HeadlessInvariants, EachFaultIsNamedWithItsSeat) {
        "seat 0: task force 0 names owner 1"},
   };
   for (const Case& c : cases) {
+    ResetGameState();
+    SetUp();
+    c.spoil();
+    const std::vector<std::string> faults = CheckComputerInvariants();
+    EXPECT_TRUE(Names(faults, c.part)) << c.what << ": " << ::testing::PrintToString(faults);
+  }
+}
+
+TEST_F(HeadlessInvariants, ASeatThatLeftTheGameHoldsNothing) {
+  // Seat 3 has left (or never joined) the game.
+  ASSERT_EQ(static_cast<int>(player[3].controller), CONTROLLER_EMPTY);
+  const struct {
+    const char* what;
+    void (*spoil)();
+    const char* part;
+  } cases[] = {
+      {"a job", [] { SpawnStockpileJob(3, ECONOMIC_MIN, 10, IRON, 0); }, "seat 3: left the game holding 1 jobs"},
+      {"a task force",
+       [] {
+         taskForce[3][4].goal = LAND_DEFEND_TF;
+         taskForce[3][4].owner = 3;
+       },
+       "seat 3: left the game holding task force 4"},
+      {"a war", [] { atWarWith[3] = 1 << 0; }, "seat 3: left the game at war with mask 1"},
+  };
+  for (const auto& c : cases) {
     ResetGameState();
     SetUp();
     c.spoil();
@@ -296,6 +330,92 @@ TEST(HeadlessGame, SevenComputersLeaveNoSeatFree) {
   ASSERT_EQ(rows.size(), 7u);
   for (const auto& [seat, row] : rows) EXPECT_EQ(row.controller, CONTROLLER_FIRST_COMPUTER) << seat;
   EXPECT_EQ(r.broken, std::vector<std::string>{});
+}
+
+TEST(HeadlessGame, RowsCountEachSeatsCreditsUnitsAndBattles) {
+  // Seats on a small planet that meet early: the first battles are fought by turn 2.
+  HeadlessOptions o = Game(4, WT_SMALL, 12, 7);
+  o.victoryType = 1;
+  // What the game holds as each turn's rows are taken: the stock, the units, and the battles the
+  // last combat phase kept (its records stay until the next one begins).
+  std::map<std::pair<int, int>, std::vector<int>> seen;
+  o.afterTurn = [&](int turn) {
+    for (int p = 0; p < numPlayers; ++p) {
+      int units = 0;
+      for (const tagArmy& a : armies) units += a.type != NO_UNIT && a.owner == p ? 1 : 0;
+      int battles = 0;
+      for (uint32_t i = 0; i < numBattles && i < MAX_BATTLES; ++i) {
+        battles += g_battleKept[i] != 0 && ((g_aBattles[i].participants >> p) & 1) != 0 ? 1 : 0;
+      }
+      seen[{turn, p}] = {PACKED_GET(player[p].materials, CREDITS), player[p].techBonus, units,
+                         battles};
+    }
+  };
+  const HeadlessResult r = PlayHeadlessGame(o);
+  EXPECT_EQ(r.broken, std::vector<std::string>{});
+  int battles = 0, units = 0, credits = 0;
+  for (const SeatRow& row : r.rows) {
+    const std::vector<int>& game = seen[{row.turn, row.seat}];
+    ASSERT_EQ(game.size(), 4u);
+    EXPECT_EQ(std::vector<int>({row.credits, row.research, row.units, row.battles}), game)
+        << "turn " << row.turn << " seat " << row.seat;
+    battles += row.battles;
+    units += row.units;
+    credits += row.credits;
+  }
+  EXPECT_GT(battles, 1) << "a battle counts for each seat that fought in it";
+  EXPECT_GT(units, 0);
+  EXPECT_GT(credits, 0);
+  // The new columns come after the old ones, in the order of the header.
+  const SeatRow& last = r.rows.back();
+  const std::string line = CsvLine(last);
+  const std::string tail = "," + std::to_string(last.refused) + "," + std::to_string(last.credits) +
+                           "," + std::to_string(last.research) + "," + std::to_string(last.units) +
+                           "," + std::to_string(last.battles);
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  EXPECT_EQ(CsvHeader().substr(CsvHeader().find(",refused")), ",refused,credits,research,units,battles");
+}
+
+TEST(HeadlessGame, RandomEventsHappenOnlyWhenAskedFor) {
+  for (const bool events : {false, true}) {
+    ResetGameState();
+    HeadlessOptions o = Game(3, WT_SMALL, 25, 4);
+    o.events = events;
+    int drawn = 0;
+    int flagged = 0;
+    o.afterTurn = [&](int) {
+      flagged += eventsOn != 0 ? 1 : 0;
+      for (const RND_EVENT& ev : randomEvent) drawn += ev.type != 0 ? 1 : 0;
+    };
+    const HeadlessResult r = PlayHeadlessGame(o);
+    EXPECT_EQ(r.broken, std::vector<std::string>{});
+    EXPECT_EQ(flagged, events ? 25 : 0);
+    // From turn 9 on, every turn whose slot is free draws an event; most are over within their
+    // turn, but a plague drawn before turn 26 waits in its slot.
+    if (events) {
+      EXPECT_GT(drawn, 0);
+    } else {
+      EXPECT_EQ(drawn, 0);
+    }
+  }
+}
+
+TEST(HeadlessGame, AJobRefusedByAFullPoolIsReportedWithItsTurn) {
+  HeadlessOptions o = Game(2, WT_SMALL, 4, 8);
+  std::vector<tagJob*> held;
+  o.afterTurn = [&](int turn) {
+    if (turn != 2) return;
+    // Every free record is taken outside the lists: the next computer turn finds the pool full.
+    for (tagJob* j = NewJob(); j != nullptr; j = NewJob()) held.push_back(j);
+  };
+  const HeadlessResult r = PlayHeadlessGame(o);
+  for (tagJob* j : held) FreeJob(j);
+  ASSERT_FALSE(r.broken.empty());
+  // The filling ends on one refusal; the computers' turn 3 asks for more.
+  const std::string first = r.broken.front();
+  EXPECT_EQ(first.rfind("turn 3: ", 0), 0u) << Broken(r);
+  EXPECT_NE(first.find("jobs refused by the full job pool"), std::string::npos) << first;
+  EXPECT_GT(std::atoi(first.c_str() + std::string("turn 3: ").size()), 1) << first;
 }
 
 TEST(HeadlessGame, AFaultAppearingInPlayIsReportedWithItsTurn) {
