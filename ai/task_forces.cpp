@@ -17,6 +17,7 @@
 #include "commands/world_commands.h"
 #include "engine/game/assertion.h"
 #include "engine/game/campaign.h"
+#include "engine/game/computer_player_hooks.h"
 #include "engine/military/missions.h"
 #include "engine/military/unit_medium.h"
 #include "engine/military/end_of_turn.h"
@@ -382,6 +383,10 @@ struct PendingDisband {
   int owner;
 };
 std::vector<PendingDisband> strangeCargo;
+
+// Embark hands units that board another force's transport here.
+[[maybe_unused]] const bool strangeCargoInstalled =
+    (computerPlayerHooks.strangeCargo = StrangeCargo, true);
 
 }  // namespace
 

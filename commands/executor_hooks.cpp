@@ -1,8 +1,6 @@
 #include "commands/executor_hooks.h"
 
-#include "ai/ai_chat.h"
-#include "ai/ai_pacts.h"
-#include "ai/trade.h"
+#include "ai/ai_services.h"
 #include "engine/economy/black_market.h"
 #include "engine/state/globals.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ai/computer_events.h"
+#include "engine/game/computer_player_hooks.h"
 #include "engine/game/computer_seats.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/headless_hooks.h"
@@ -70,7 +70,9 @@ int LogEventFor(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c
                 int culprit, int other) {
   if (gameHooks.logEvent) gameHooks.logEvent(player, event, a, b, c, d, culprit, other);
   if (!IsLocalHuman(player)) {
-    RouteComputerEvent(player, event, a, b, c, d, culprit, other);
+    if (computerPlayerHooks.routeEvent) {
+      computerPlayerHooks.routeEvent(player, event, a, b, c, d, culprit, other);
+    }
     return -1;
   }
   return -1;

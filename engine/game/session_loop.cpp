@@ -5,7 +5,6 @@
 
 #include "ai/ai_services.h"
 #include "commands/command_layer.h"
-#include "commands/launch_file.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"

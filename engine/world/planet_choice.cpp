@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/launch_file.h"
+#include "commands/network_services.h"
 #include "engine/game/game_setup.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"

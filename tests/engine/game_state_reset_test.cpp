@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/allocation_registry.h"

@@ -7,7 +7,7 @@
 #include "ai/continents.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/logistics.h"

@@ -1,4 +1,4 @@
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 
 #include <cstdio>
 
