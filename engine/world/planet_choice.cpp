@@ -1,7 +1,5 @@
 #include "engine/world/planet_choice.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "engine/game/game_setup.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "platform/system_queries.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
 
@@ -71,11 +70,8 @@ void SetCustomPlanet(const WORLD& planet) {
 }
 
 int MachineMegabytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  const unsigned long long bytes =
-      static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+  const unsigned long long bytes = plat::InstalledMemoryBytes();
+  if (bytes == 0) return 0;
   const unsigned long long megabytes = (bytes >> 20) + 1;
   return static_cast<int>(std::min<unsigned long long>(megabytes, 0x7FFFFFFF));
 }
