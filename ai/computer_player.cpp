@@ -40,6 +40,7 @@
 #include "engine/world/map.h"
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
+#include "platform/state_reset.h"
 
 // --- handler tables ------------------------------------------------------------------------------
 
@@ -680,3 +681,7 @@ void PlayComputerTurnPhase() {
     newGameLoaded = 0;
   } while (RunComputerTurns() != 0);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  ClearComputerPlayerState();
+});

@@ -3,6 +3,7 @@
 #include "ai/ai_services.h"
 #include "engine/economy/black_market.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -83,3 +84,7 @@ int RunHeadScreenDialog(const char* film, const char* overrideText) {
 const char* PickVideo(int race, int category, int index) {
   return executorHooks.pickVideo(race, category, index);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  ResetExecutorHooks();
+});

@@ -5,6 +5,7 @@
 #include "engine/military/unit_medium.h"
 #include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 // Apart from the seat count, the territory marks and the stacking categories, the operations
 // below are placeholders until the presentation is built: nothing is shown or heard. The combat
@@ -276,3 +277,20 @@ void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {
 void SetFont(int which) {}
 
 int PrepareHeadFilm(const char* id) { return 0; }
+
+KESTRANE_STATE_RESET(kResetHooks, [] {
+  combatViewHooks = CombatViewHooks{};
+  activeSettlement = nullptr;
+  isCombatReplay = 0;
+  fullScreenVideoMode = 0;
+  updateAnims = 0;
+  worldView = 0;
+  ProductionFocus = 0;
+  allowPatternFill = 0;
+  dontProcessMessages = 0;
+  balloonIsOn = 0;
+  startP = ScreenPoint{-1, -1};
+  scrollTop = 0;
+  scrollLeft = 0;
+  loopVideos = 0;
+});

@@ -6,6 +6,7 @@
 #include "engine/game/computer_seats.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/headless_hooks.h"
+#include "platform/state_reset.h"
 
 // The store (entries and their text pool) is complete; logging, eviction and the films come with
 // the event log itself: LogEvent and LogEventEx reach the event hook and route other seats' events
@@ -92,3 +93,7 @@ void LogEventEx(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c
 void TurnStartEventLog() {}
 
 void EndGame() {}
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  DoClearEventLog();
+});

@@ -25,6 +25,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "screens/event_log.h"
+#include "platform/state_reset.h"
 
 int mMods[MORALE_MODIFIER_COUNT];
 void (*logisticsStepHook)(int step) = nullptr;
@@ -804,3 +805,7 @@ int GetPlayerStats(PLAYER_STATS* stats, int who) {
   stats->researchETA = ResearchETAAtRate(&p, stats->researchProject, stats->researchAmount);
   return stats->researchETA;
 }
+
+KESTRANE_STATE_RESET(kResetHooks, [] {
+  logisticsStepHook = nullptr;
+});

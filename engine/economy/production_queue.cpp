@@ -13,6 +13,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -531,3 +532,7 @@ int _UnQueueUnit(tagTer* t, int p, int uqThis, int which) {
   }
   return 1;
 }
+
+KESTRANE_STATE_RESET(kResetPools + 1, [] {
+  ReleaseAllUnitLists();
+});

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/system_queries.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -82,3 +83,7 @@ long EndProfile() {
 void ShowProfile() { DebugMessageF("Milliseconds: %ld", EndProfile()); }
 
 void MyDeleteObject(void* object) {}
+
+KESTRANE_STATE_RESET(kResetHooks, [] {
+  SetDebugReceiver(nullptr);
+});

@@ -4,6 +4,7 @@
 
 #include "engine/game/debug_aids.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 uint32_t curGlobalID = 0;
 
@@ -62,3 +63,7 @@ tagArmy* FindArmyByGlobalID(int armyID) {
   DebugMessage(text);
   return nullptr;
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  curGlobalID = 0;
+});

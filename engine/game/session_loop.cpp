@@ -45,6 +45,7 @@
 #include "screens/event_log.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
+#include "platform/state_reset.h"
 
 int map_ok = 0;
 int showingBattles = 0;
@@ -570,3 +571,10 @@ void RunSession() {
     if (!PlayOneGame()) break;
   }
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  map_ok = 0;
+  showingBattles = 0;
+  displayBattleMap = 0;
+  activeTerritory = 0;
+});

@@ -16,6 +16,7 @@
 #include "engine/world/map.h"
 #include "presentation/presentation_services.h"
 #include "screens/event_log.h"
+#include "platform/state_reset.h"
 
 int32_t cities[NUM_SEATS];
 int32_t territories[NUM_SEATS];
@@ -489,3 +490,7 @@ int CalculatePlayersScores() {
   }
   return 1;
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  ClearVictoryState();
+});

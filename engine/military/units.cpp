@@ -20,6 +20,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "presentation/presentation_services.h"
+#include "platform/state_reset.h"
 
 tagArmy* freeArmies = nullptr;
 
@@ -473,3 +474,7 @@ void MoveShipCargo(tagArmy* ship, tagTer* dst, ArmyList srcList, ArmyList dstLis
     ReLinkArmy(c, dst, from, dstList);
   }
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  InitArmyArray();
+});

@@ -11,6 +11,7 @@
 #include "platform/system_queries.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
+#include "platform/state_reset.h"
 
 int32_t optionWorldSize = WT_MEDIUM;
 
@@ -119,3 +120,7 @@ int GetPlanetType() {
   }
   return netType ? DLG_MASTER_WAIT : DLG_SELECT_RACE;
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  optionWorldSize = WT_MEDIUM;
+});

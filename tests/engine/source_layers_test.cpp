@@ -11,11 +11,11 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/source_scan.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -37,40 +37,11 @@ std::string ModuleOf(std::string path) {
   return path;
 }
 
-struct Include {
-  bool quoted;       // "..." rather than <...>
-  std::string name;  // what stands between the delimiters
-};
-
-std::vector<Include> IncludesIn(std::istream& in) {
-  std::vector<Include> found;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string_view rest = line;
-    const auto skipBlanks = [&rest] {
-      while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) {
-        rest.remove_prefix(1);
-      }
-    };
-    skipBlanks();
-    if (rest.empty() || rest.front() != '#') continue;
-    rest.remove_prefix(1);
-    skipBlanks();
-    if (!rest.starts_with("include")) continue;
-    rest.remove_prefix(7);
-    skipBlanks();
-    if (rest.empty() || (rest.front() != '"' && rest.front() != '<')) continue;
-    const bool quoted = rest.front() == '"';
-    const size_t end = rest.find(quoted ? '"' : '>', 1);
-    if (end == std::string_view::npos) continue;
-    found.push_back({quoted, std::string(rest.substr(1, end - 1))});
-  }
-  return found;
-}
+using Include = SourceInclude;
 
 std::vector<Include> IncludesOf(const fs::path& file) {
   std::ifstream in(file);
-  return IncludesIn(in);
+  return SourceIncludes(in);
 }
 
 bool IsSourceFile(const fs::path& p) { return p.extension() == ".h" || p.extension() == ".cpp"; }
@@ -188,8 +159,7 @@ std::vector<std::string> UpwardIncludes(const std::string& path, const std::stri
   const int self = LayerRank(path);
   std::vector<std::string> found;
   if (self < 0) return found;
-  std::istringstream in(text);
-  for (const Include& inc : IncludesIn(in)) {
+  for (const Include& inc : SourceIncludes(text)) {
     if (!inc.quoted) continue;
     const int target = LayerRank(inc.name);
     if (target <= self) continue;
@@ -200,52 +170,6 @@ std::vector<std::string> UpwardIncludes(const std::string& path, const std::stri
 }
 
 // --- operating-system calls --------------------------------------------------------------------
-
-// The code of a C++ text with comments removed and the contents of string and character literals
-// blanked, and the literals' contents on their own.
-struct CodeAndLiterals {
-  std::string code;
-  std::vector<std::string> literals;
-};
-
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-CodeAndLiterals SplitCode(const std::string& text) {
-  CodeAndLiterals out;
-  for (size_t i = 0; i < text.size();) {
-    if (text.compare(i, 2, "//") == 0) {
-      while (i < text.size() && text[i] != '\n') ++i;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      const size_t end = text.find("*/", i + 2);
-      i = end == std::string::npos ? text.size() : end + 2;
-      out.code += ' ';
-    } else if (text[i] == '\'' && i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))) {
-      out.code += text[i++];  // a digit separator
-    } else if (text.compare(i, 2, "R\"") == 0 && (i == 0 || !IsNameChar(text[i - 1]))) {
-      const size_t open = text.find('(', i + 2);
-      if (open == std::string::npos) break;
-      const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
-      const size_t end = text.find(close, open);
-      const size_t stop = end == std::string::npos ? text.size() : end;
-      out.literals.push_back(text.substr(open + 1, stop - open - 1));
-      out.code += "\"\"";
-      i = end == std::string::npos ? text.size() : end + close.size();
-    } else if (text[i] == '"' || text[i] == '\'') {
-      const char quote = text[i];
-      std::string literal;
-      for (++i; i < text.size() && text[i] != quote && text[i] != '\n'; ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) literal += text[i++];
-        literal += text[i];
-      }
-      ++i;
-      out.code += std::string(1, quote) + std::string(1, quote);
-      if (quote == '"') out.literals.push_back(literal);
-    } else {
-      out.code += text[i++];
-    }
-  }
-  return out;
-}
 
 // The system's own headers (the C and C++ standard libraries' are not among them).
 bool IsSystemHeader(const std::string& name) {
@@ -278,8 +202,7 @@ const std::set<std::string> kSystemCalls = {
 // and paths into the system's own file trees.
 std::vector<std::string> OperatingSystemCalls(const std::string& text) {
   std::vector<std::string> found;
-  std::istringstream in(text);
-  for (const Include& inc : IncludesIn(in)) {
+  for (const Include& inc : SourceIncludes(text)) {
     if (!inc.quoted && IsSystemHeader(inc.name)) found.push_back("<" + inc.name + ">");
   }
   const CodeAndLiterals split = SplitCode(text);
