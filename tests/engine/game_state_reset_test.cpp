@@ -275,12 +275,8 @@ std::vector<std::string> StateWithoutReset(const std::map<std::string, ModuleSta
 std::vector<std::pair<std::string, std::string>> SourcesUnder(
     const std::vector<std::string>& folders) {
   std::vector<std::pair<std::string, std::string>> files;
-  for (const std::string& folder : folders) {
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / folder)) {
-      const fs::path& p = entry.path();
-      if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h")) continue;
-      files.emplace_back(fs::relative(p, kSourceDir).generic_string(), ReadWholeFile(p));
-    }
+  for (const std::string& path : SourceFilesUnder(kSourceDir, folders)) {
+    files.emplace_back(path, ReadWholeFile(kSourceDir / path));
   }
   return files;
 }

@@ -287,24 +287,11 @@ TEST(SourceLayers, TheSystemCallCheckFindsCallsNotNames) {
   }
 }
 
-// Every file of the game's folders, as a path relative to the source root.
-std::vector<std::string> SourceFilesUnder(const std::vector<std::string>& folders) {
-  std::vector<std::string> files;
-  for (const std::string& folder : folders) {
-    if (!fs::is_directory(kSourceDir / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / folder)) {
-      if (!entry.is_regular_file() || !IsSourceFile(entry.path())) continue;
-      files.push_back(fs::relative(entry.path(), kSourceDir).generic_string());
-    }
-  }
-  return files;
-}
-
 TEST(SourceLayers, IncludesPointDownTheLayersOrThroughAContract) {
   std::vector<std::string> folders = kLayers;
   folders.insert(folders.end(), kTopFolders.begin(), kTopFolders.end());
   std::set<std::string> seenLayers;
-  for (const std::string& file : SourceFilesUnder(folders)) {
+  for (const std::string& file : SourceFilesUnder(kSourceDir, folders)) {
     seenLayers.insert(file.substr(0, file.find('/')));
     for (const std::string& up : UpwardIncludes(file, ReadWholeFile(kSourceDir / file))) {
       ADD_FAILURE() << up;
@@ -319,7 +306,7 @@ TEST(SourceLayers, IncludesPointDownTheLayersOrThroughAContract) {
 TEST(SourceLayers, OnlyThePlatformLayerCallsTheOperatingSystem) {
   const std::vector<std::string> above(kLayers.begin() + 1, kLayers.end());
   int files = 0;
-  for (const std::string& file : SourceFilesUnder(above)) {
+  for (const std::string& file : SourceFilesUnder(kSourceDir, above)) {
     ++files;
     for (const std::string& call : OperatingSystemCalls(ReadWholeFile(kSourceDir / file))) {
       ADD_FAILURE() << file << ": " << call;

@@ -4,6 +4,20 @@
 #include <sstream>
 #include <string_view>
 
+std::vector<std::string> SourceFilesUnder(const std::filesystem::path& root,
+                                          const std::vector<std::string>& folders) {
+  std::vector<std::string> files;
+  for (const std::string& folder : folders) {
+    if (!std::filesystem::is_directory(root / folder)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      const std::filesystem::path& p = entry.path();
+      if (!entry.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp")) continue;
+      files.push_back(std::filesystem::relative(p, root).generic_string());
+    }
+  }
+  return files;
+}
+
 std::vector<SourceInclude> SourceIncludes(std::istream& in) {
   std::vector<SourceInclude> found;
   std::string line;

@@ -2,9 +2,15 @@
 // layers, the state resets): the includes of a file, its code without comments and literals, and
 // the mutable variables it defines at namespace scope.
 #pragma once
+#include <filesystem>
 #include <istream>
 #include <string>
 #include <vector>
+
+// Every .h and .cpp file under the folders of root, as a path relative to root ('/' between
+// folders), in the order the folders are given; a missing folder adds nothing.
+std::vector<std::string> SourceFilesUnder(const std::filesystem::path& root,
+                                          const std::vector<std::string>& folders);
 
 struct SourceInclude {
   bool quoted;       // "..." rather than <...>
