@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ai/ai_services.h"
 #include "engine/state/game_limits.h"
 
 // --- categories, special events ----------------------------------------------------------------
@@ -149,10 +150,7 @@ extern const ResponseTable praiseResponseChance;
 
 // --- the ring's interface --------------------------------------------------------------------------
 
-// Queues a chat line (installed as LogAIChat). A full ring, or values that name no seat, category,
-// event, territory, building type or material, drop the line: nothing stored, nothing sent. A line
-// that is this machine's own is also sent to the other machines.
-void QueueAIChat(int from, int toMask, int type, intptr_t d0, int d1, int d2, int d3);
+// QueueAIChat (installed as LogAIChat): ai/ai_services.h.
 // Once per pass of the turn phase: nothing to do.
 void DoAIChats();
 // Plays the oldest queued line unless one is playing, a drag or a film is under way, or the ring
@@ -172,9 +170,7 @@ ChatPlayHooks DefaultChatPlayHooks();
 
 // --- films ---------------------------------------------------------------------------------------
 
-// The film of race (0-6, 7 dealers, 8 narrator) for a category; index -1 picks one, any other is
-// taken modulo the list's length. Null when there is no such list (installed as PickVideo).
-const char* PickMessageVideo(int race, int category, int index);
+// PickMessageVideo (installed as PickVideo): ai/ai_services.h.
 // A random film index of p's race's list for the category (0 when there is none).
 int GetStandardVideo(int p, int category);
 // The list of race for the category and its length (null and 0 when there is none).

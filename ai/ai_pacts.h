@@ -2,6 +2,7 @@
 // Every decision compares a chance in percent with a draw of the local generator.
 #pragma once
 
+#include "ai/ai_services.h"
 #include "commands/command_layer.h"
 
 // Pact kinds (ALLIANCE_TYPE bits).
@@ -32,11 +33,8 @@ int ProposeAIPacts(int p);
 int BreakAIPacts(int p);
 // Breaks every pact p really holds with e, openly or as a backstab.
 void BreakAllPacts(int p, int e);
-// Computer seat ai's answer to offerer's offer of mask: 1 accepts. Installed as the executors'
-// pact-offer answer.
-int ComputerAnswerToPact(int offerer, int ai, int mask);
-// Computer seat me learns that who broke pType with it (backStab: in secret).
-void ComputerPactBroken(int me, int who, int pType, int backStab);
+// ComputerAnswerToPact (the executors' pact-offer answer) and ComputerPactBroken:
+// ai/ai_services.h.
 // me's reactions to a pact made or ended between a and b.
 void RespondToNewPact(int me, int a, int b);
 void RespondToEndPact(int me, int a, int b);

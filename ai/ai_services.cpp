@@ -3,6 +3,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 
 // The operations below the queries are placeholders until the computer players are built: the
 // computer seats do nothing and keep no state.
@@ -66,3 +67,11 @@ TerritoryFlagsKept::~TerritoryFlagsKept() {
     territory[n].flags = (territory[n].flags & ~mask_) | flags_[n];
   }
 }
+
+KESTRANE_STATE_RESET(kResetState + 1, [] {
+  std::memset(continent, 0, sizeof continent);
+  std::memset(inBook, 0, sizeof inBook);
+  std::memset(lastProposal, 0, sizeof lastProposal);
+  chosenAITeam = 0;
+  movingArmy = nullptr;
+});

@@ -1,6 +1,8 @@
-// The computer players as the game engine uses them: their set-up at the start and load of a
-// game, the per-turn upkeep of their feelings and chat, their bookkeeping around units and task
-// forces, a few world queries, and the tables that the engine clears, saves and loads for them.
+// The computer players as the layers below them use them: their set-up at the start and load of
+// a game, the per-turn upkeep of their feelings and chat, their bookkeeping around units and task
+// forces, their answers to the executors' offers, a few world queries, and the tables that the
+// engine clears, saves and loads for them. The engine and the command layer reach the computer
+// players through this header only (or through engine/game/computer_player_hooks.h).
 #pragma once
 #include <cstdint>
 
@@ -18,6 +20,8 @@ extern int32_t atWarWith[NUM_SEATS];
 extern int32_t feelingsTowards[NUM_SEATS][NUM_SEATS];
 extern int32_t stableFeelings[NUM_SEATS][NUM_SEATS];
 extern AI_CONTINENT continent[MAX_CONTINENTS];
+// Number of continents that SetContinents found.
+extern int32_t numContinents;
 extern int32_t inBook[NUM_SEATS];                         // opening-book flags, cleared on load
 extern int32_t lastProposal[NUM_SEATS][NUM_SEATS];        // turn of seat i's last offer to seat j
 extern int32_t chosenAITeam;
@@ -48,6 +52,31 @@ void ResetAIChats();
 // Plans the black-market race's next contact; with force set, from the current turn.
 void SkirineenContact(int force);
 
+// --- task forces -------------------------------------------------------------------------------
+// Takes the unit (and, for a sea transport, its cargo) out of its task force; afterwards it has
+// no assignment and no in-transit flag.
+void RemoveArmyFromTaskForce(tagArmy* army);
+// Clears the member slots whose unit no longer holds the recorded identifier or owner.
+void RemoveDeadTaskForceMembers(TASK_FORCE* tf);
+// Drops the disbands that boarding units left waiting: the units they name belong to a game that
+// is over (a new game begins or one is loaded).
+void ForgetStrangeCargo();
+
+// --- answers installed in the executor hooks ---------------------------------------------------
+// The answer of the computer that owns dst to a sale offer from src's owner: 1 accepts (sellToAI).
+int ComputerAnswerToSale(tagTer* src, tagTer* dst, int mat, int amount, int price);
+// Computer seat ai's answer to offerer's offer of mask: 1 accepts (askAIForPact).
+int ComputerAnswerToPact(int offerer, int ai, int mask);
+// Computer seat me learns that who broke pType with it (backStab: in secret).
+void ComputerPactBroken(int me, int who, int pType, int backStab);
+// Queues a chat line (logAIChat). A full ring, or values that name no seat, category, event,
+// territory, building type or material, drop the line: nothing stored, nothing sent. A line that
+// is this machine's own is also sent to the other machines.
+void QueueAIChat(int from, int toMask, int type, intptr_t d0, int d1, int d2, int d3);
+// The film of race (0-6, 7 dealers, 8 narrator) for a category; index -1 picks one, any other is
+// taken modulo the list's length. Null when there is no such list (pickVideo).
+const char* PickMessageVideo(int race, int category, int index);
+
 // --- debug displays ----------------------------------------------------------------------------
 void ShowAITaskForces();
 void ShowMinisterStats(const char* title);
@@ -75,6 +104,10 @@ void InitContinents();
 // Shrine knowledge of every seat back to unknown (none on open sea and wasteland), spy counters
 // cleared.
 void ResetSpecialAIFields();
+// Scores every continent for a home landing; the best one (the lowest on ties).
+int GetContinentLandingStats();
+// Neighbours of t that are land.
+int NumAdjacentLand(tagTer* t);
 
 // The reach searches mark the territories they pass with flags that are saved with the game. A
 // computer player's look-ahead runs on one machine only, so while one of these lives the bits of

@@ -4,6 +4,7 @@
 
 #include "ai/computer_player.h"
 #include "commands/command_layer.h"
+#include "engine/game/computer_player_hooks.h"
 #include "engine/game/computer_seats.h"
 #include "engine/state/globals.h"
 
@@ -18,6 +19,9 @@ std::vector<QueuedComputerEvent> eventQueue;
 size_t first = 0;
 
 int Waiting() { return static_cast<int>(eventQueue.size() - first); }
+
+// The event log hands computer seats' events here.
+[[maybe_unused]] const bool routeInstalled = (computerPlayerHooks.routeEvent = RouteComputerEvent, true);
 
 void Deliver(const QueuedComputerEvent& e) {
   // The seat may have changed hands since the event was logged (a drop-out, a hand-over).

@@ -40,6 +40,7 @@
 #include "engine/world/map.h"
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
+#include "platform/state_reset.h"
 
 // --- handler tables ------------------------------------------------------------------------------
 
@@ -688,3 +689,7 @@ void PlayComputerTurnPhase() {
     newGameLoaded = 0;
   } while (RunComputerTurns() != 0);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  ClearComputerPlayerState();
+});

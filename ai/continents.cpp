@@ -12,6 +12,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 
 int32_t numContinents = 0;
 AI_REGION region[MAX_REGIONS];
@@ -491,3 +492,7 @@ void DebugContinents(int seat, int t) {
   DebugRegions();
   ShowConnectionsDebug(t);
 }
+
+KESTRANE_STATE_RESET(kResetState + 1, [] {
+  numContinents = 0;
+});

@@ -6,17 +6,8 @@
 #include "ai/ai_services.h"
 #include "engine/world/map.h"
 
-// Number of continents that SetContinents found.
-extern int32_t numContinents;
-
-// Numbers the connected areas into every territory's continent (255 for none); their count.
-// Areas beyond the 32 records keep 255.
-int SetContinents();
-// Rebuilds the continent records and the territories' adjacent-continent sets.
-void InitContinents();
-// Shrine knowledge of every seat back to unknown (none on open sea and wasteland), spy counters
-// cleared.
-void ResetSpecialAIFields();
+// numContinents, SetContinents (areas beyond the 32 records keep 255), InitContinents (the
+// records and the territories' adjacent-continent sets) and ResetSpecialAIFields: ai/ai_services.h.
 
 // --- regions -------------------------------------------------------------------------------------
 
@@ -75,10 +66,8 @@ void SetContinentEnemyStrengths(int pNum);
 
 // --- landing statistics ---------------------------------------------------------------------------
 
-// Scores every continent for a home landing; the best one (the lowest on ties).
-int GetContinentLandingStats();
-// Neighbours of t that are land.
-int NumAdjacentLand(tagTer* t);
+// GetContinentLandingStats: ai/ai_services.h.
+// NumAdjacentLand: ai/ai_services.h.
 
 // --- debug views (no caller in the game) ----------------------------------------------------------
 // Each writes a number per territory into its debug field and dumps text to the debug sink. The

@@ -1,7 +1,10 @@
 #include "ai/job_pool.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+
+#include "platform/state_reset.h"
 
 tagJob jobQueue[NUM_SEATS];
 int32_t jobPoolRefusals = 0;
@@ -93,3 +96,8 @@ uint32_t JobGeneration(const tagJob* job) {
   const int i = IndexIn(job, jobPool, JOB_POOL_SIZE);
   return i >= 0 ? jobGeneration[i] : 0;
 }
+
+KESTRANE_STATE_RESET(kResetState + 1, [] {
+  // After the computer players have given their jobs back.
+  std::memset(jobQueue, 0, sizeof jobQueue);
+});

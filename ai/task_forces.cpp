@@ -17,7 +17,9 @@
 #include "commands/world_commands.h"
 #include "engine/game/assertion.h"
 #include "engine/game/campaign.h"
+#include "engine/game/computer_player_hooks.h"
 #include "engine/military/missions.h"
+#include "engine/military/unit_medium.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/reachability.h"
 #include "engine/economy/materials.h"
@@ -125,37 +127,13 @@ int IsAttackForce(const TASK_FORCE* tf) {
   }
 }
 
+// Forts and mines stand on the ground too.
 int IsLandUnitClass(int c) {
-  switch (c) {
-    case UC_TROOPER:
-    case UC_ARTILLERY:
-    case UC_GENERAL:
-    case UC_SPY:
-    case UC_COLONIZER:
-    case UC_FORT:
-    case UC_MEDIC:
-    case UC_MINE:
-      return 1;
-    default:
-      return 0;
-  }
+  const UnitMedium medium = MediumOfClass(c);
+  return medium == UnitMedium::kLand || medium == UnitMedium::kFixed ? 1 : 0;
 }
 
-int IsSeaUnitClass(int c) {
-  switch (c) {
-    case UC_TRANSPORT:
-    case UC_BATTLESHIP:
-    case UC_DEST:
-    case UC_SUB:
-    case UC_SEA_COLONIZER:
-    case UC_AEGIS:
-    case UC_FSHIP:
-    case UC_SIEGE:
-      return 1;
-    default:
-      return 0;
-  }
-}
+int IsSeaUnitClass(int c) { return MediumOfClass(c) == UnitMedium::kSea ? 1 : 0; }
 
 int MatchClass(const tagArmy* a, int unitClass) {
   if (a == nullptr) return 0;
@@ -405,6 +383,10 @@ struct PendingDisband {
   int owner;
 };
 std::vector<PendingDisband> strangeCargo;
+
+// Embark hands units that board another force's transport here.
+[[maybe_unused]] const bool strangeCargoInstalled =
+    (computerPlayerHooks.strangeCargo = StrangeCargo, true);
 
 }  // namespace
 

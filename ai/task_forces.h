@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_services.h"
+
 struct tagArmy;
 struct tagTer;
 struct TASK_FORCE;
@@ -73,11 +75,7 @@ void AddToTaskForce(TASK_FORCE* tf, tagArmy* army);
 // Puts army into member slot m of tf. A unit in transit keeps its own force and is on loan;
 // any other leaves its force first.
 void AddToTaskForceSlot(TASK_FORCE* tf, tagArmy* army, int m);
-// Takes the unit (and, for a sea transport, its cargo) out of its task force; afterwards it has
-// no assignment and no in-transit flag.
-void RemoveArmyFromTaskForce(tagArmy* army);
-// Clears the member slots whose unit no longer holds the recorded identifier or owner.
-void RemoveDeadTaskForceMembers(TASK_FORCE* tf);
+// RemoveArmyFromTaskForce and RemoveDeadTaskForceMembers: ai/ai_services.h.
 // Clears the members of pNum's task forces that are gone; at the start of its turn.
 void CleanUpTaskForces(int pNum);
 // A unit boards a transport of another task force: it joins the transport's force or is
@@ -87,9 +85,7 @@ void StrangeCargo(tagArmy* ship, tagArmy* army);
 // Sends the disbands StrangeCargo left waiting (units that found a force since stay). Runs at the
 // start and the end of ProcessTaskForces.
 void DisbandStrangeCargo();
-// Drops the waiting disbands: the units they name belong to a game that is over (a new game
-// begins or one is loaded).
-void ForgetStrangeCargo();
+// ForgetStrangeCargo: ai/ai_services.h.
 
 // --- one force ---------------------------------------------------------------------------------
 // The unit in member slot m while it still is the one recorded there (alive, same identifier,

@@ -3,6 +3,7 @@
 // sale offers other seats make to them. Every transfer goes through the command senders.
 #pragma once
 
+#include "ai/ai_services.h"
 #include "engine/state/enums.h"
 
 struct tagTer;
@@ -27,6 +28,4 @@ int SellExtraResource(int p, int mat, int amount);
 int SellToOpponent(int p, int mat, int amount);
 // The price per unit p asks of buyer for mat when transport costs cost per unit; at least 1.
 int OfferPrice(int p, int buyer, int mat, int cost);
-// The answer of the computer that owns dst to a sale offer from src's owner: 1 accepts.
-// Installed as the executors' sale-offer answer (the sellToAI hook).
-int ComputerAnswerToSale(tagTer* src, tagTer* dst, int mat, int amount, int price);
+// ComputerAnswerToSale, the executors' sale-offer answer: ai/ai_services.h.

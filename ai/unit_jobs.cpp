@@ -12,7 +12,7 @@
 #include "ai/material_jobs.h"
 #include "ai/sea_transport.h"
 #include "ai/task_forces.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "commands/world_commands.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"

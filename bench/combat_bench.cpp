@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/game/race_abilities.h"
 #include "engine/military/battle_simulation.h"

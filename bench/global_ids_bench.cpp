@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/state/globals.h"
 
 namespace {

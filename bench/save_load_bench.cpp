@@ -13,7 +13,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/job_pool.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/production_queue.h"

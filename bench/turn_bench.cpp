@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/command_layer.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/random.h"

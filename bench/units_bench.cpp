@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/game/race_abilities.h"
 #include "engine/game/random.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "commands/capsule.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "commands/net_intake.h"
 #include "commands/transport.h"
 

@@ -1,10 +1,9 @@
 #include "commands/executor_hooks.h"
 
-#include "ai/ai_chat.h"
-#include "ai/ai_pacts.h"
-#include "ai/trade.h"
+#include "ai/ai_services.h"
 #include "engine/economy/black_market.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -85,3 +84,7 @@ int RunHeadScreenDialog(const char* film, const char* overrideText) {
 const char* PickVideo(int race, int category, int index) {
   return executorHooks.pickVideo(race, category, index);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  ResetExecutorHooks();
+});

@@ -1,4 +1,5 @@
 #include "commands/network_services.h"
+#include "platform/state_reset.h"
 
 // Placeholders until the network session is built: no network is found, so every caller takes
 // its single-machine path.
@@ -47,3 +48,10 @@ void ClearMasterHandOver() {
   newMasterReady = 0;
   newMasterFinished = 0;
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  multiGameNumber = 0;
+  inDropOut = 0;
+  newMasterReady = 0;
+  newMasterFinished = 0;
+});

@@ -7,6 +7,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "presentation/presentation_services.h"
+#include "platform/state_reset.h"
 
 
 namespace {
@@ -160,3 +161,7 @@ TurnNetHandler TurnCommandHandler(int code) {
       return nullptr;
   }
 }
+
+// The command layer's state (acknowledgements, negotiations, held reflections, answers), reset
+// from here until the command layer's definitions register it themselves.
+KESTRANE_STATE_RESET(kResetState, [] { ResetCommandLayer(); });

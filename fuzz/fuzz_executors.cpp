@@ -14,7 +14,7 @@
 #include <cstring>
 #include <functional>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/production_queue.h"
 #include "engine/game/random_events.h"

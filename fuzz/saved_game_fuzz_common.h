@@ -16,7 +16,7 @@
 #include "ai/ai_services.h"
 #include "ai/job_pool.h"
 #include "ai/task_forces.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/headless_hooks.h"

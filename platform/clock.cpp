@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/state_reset.h"
 
 #include <atomic>
 #include <chrono>
@@ -51,3 +52,7 @@ void SleepMs(uint32_t ms) {
 void SetClockListener(ClockListener l) { listener.store(l); }
 
 }  // namespace plat
+
+KESTRANE_STATE_RESET(kResetDevices + 1, [] {
+  plat::UseVirtualClock(false);
+});

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/windows.h"
 #include "platform/windows_internal.h"
+#include "platform/state_reset.h"
 
 namespace plat {
 namespace {
@@ -325,3 +326,7 @@ void SetWindowProc(HWND hwnd, WNDPROC proc) {
 void SetEventPump(EventPump p) { pump = p; }
 
 }  // namespace plat
+
+KESTRANE_STATE_RESET(kResetDevices, [] {
+  plat::ClearMessageQueue();
+});

@@ -2,8 +2,10 @@
 
 #include "commands/net_intake.h"
 #include "engine/game/headless_hooks.h"
+#include "engine/military/unit_medium.h"
 #include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 // Apart from the seat count, the territory marks and the stacking categories, the operations
 // below are placeholders until the presentation is built: nothing is shown or heard. The combat
@@ -47,43 +49,34 @@ void UnFlagAllTerritories(int32_t mask) {
   for (tagTer& t : territory) t.flags &= ~mask;
 }
 
-int GetLandUnitType(tagArmy* army) {
-  if (army == nullptr) return 0;
-  switch (army->unitClass) {
-    case UC_ARTILLERY:
-    case UC_COLONIZER:
-    case UC_AAV:
-      return 1;
-    case UC_BOMBER:
-    case UC_ACOM:
-      return 2;
-    case UC_MISSILE:
-      return 3;
-    default:
-      return 0;
-  }
+namespace {
+
+// Air units and missiles have their own stacking categories wherever they stand.
+int FlyingCategory(UnitMedium medium) {
+  if (medium == UnitMedium::kAir) return 2;
+  if (medium == UnitMedium::kMissile) return 3;
+  return 0;
 }
 
+}  // namespace
+
+int GetLandUnitType(tagArmy* army) {
+  if (army == nullptr) return 0;
+  const UnitMedium medium = MediumOfClass(army->unitClass);
+  if (medium == UnitMedium::kLand || medium == UnitMedium::kAmphibious) {
+    return IsArmourClass(army->unitClass) ? 1 : 0;
+  }
+  return FlyingCategory(medium);
+}
+
+// At sea, everything carried (ground units, forts and the unclassed) counts in one category;
+// ships, amphibious vehicles and mines count in none.
 int GetSeaUnitType(tagArmy* army) {
   if (army == nullptr) return 0;
-  switch (army->unitClass) {
-    case UC_NOCLASS:
-    case UC_TROOPER:
-    case UC_ARTILLERY:
-    case UC_GENERAL:
-    case UC_SPY:
-    case UC_COLONIZER:
-    case UC_FORT:
-    case UC_MEDIC:
-      return 1;
-    case UC_BOMBER:
-    case UC_ACOM:
-      return 2;
-    case UC_MISSILE:
-      return 3;
-    default:
-      return 0;
-  }
+  const int cls = army->unitClass;
+  const UnitMedium medium = MediumOfClass(cls);
+  if (medium == UnitMedium::kLand || cls == UC_FORT || cls == UC_NOCLASS) return 1;
+  return FlyingCategory(medium);
 }
 
 void StartAutoTimer(int seconds) {}
@@ -284,3 +277,20 @@ void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {
 void SetFont(int which) {}
 
 int PrepareHeadFilm(const char* id) { return 0; }
+
+KESTRANE_STATE_RESET(kResetHooks, [] {
+  combatViewHooks = CombatViewHooks{};
+  activeSettlement = nullptr;
+  isCombatReplay = 0;
+  fullScreenVideoMode = 0;
+  updateAnims = 0;
+  worldView = 0;
+  ProductionFocus = 0;
+  allowPatternFill = 0;
+  dontProcessMessages = 0;
+  balloonIsOn = 0;
+  startP = ScreenPoint{-1, -1};
+  scrollTop = 0;
+  scrollLeft = 0;
+  loopVideos = 0;
+});

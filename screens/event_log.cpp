@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "ai/computer_events.h"
+#include "engine/game/computer_player_hooks.h"
 #include "engine/game/computer_seats.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/headless_hooks.h"
+#include "platform/state_reset.h"
 
 // The store (entries and their text pool) is complete; logging, eviction and the films come with
 // the event log itself: LogEvent and LogEventEx reach the event hook and route other seats' events
@@ -70,7 +71,9 @@ int LogEventFor(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c
                 int culprit, int other) {
   if (gameHooks.logEvent) gameHooks.logEvent(player, event, a, b, c, d, culprit, other);
   if (!IsLocalHuman(player)) {
-    RouteComputerEvent(player, event, a, b, c, d, culprit, other);
+    if (computerPlayerHooks.routeEvent) {
+      computerPlayerHooks.routeEvent(player, event, a, b, c, d, culprit, other);
+    }
     return -1;
   }
   return -1;
@@ -90,3 +93,7 @@ void LogEventEx(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c
 void TurnStartEventLog() {}
 
 void EndGame() {}
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  DoClearEventLog();
+});

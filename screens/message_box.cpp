@@ -2,6 +2,7 @@
 
 #include "engine/game/headless_hooks.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 // Placeholders until the message box is built: no box opens, so every question is answered as
 // if cancelled.
@@ -39,3 +40,7 @@ void CloseMessage() {
 }
 
 void InvalidateMessage() {}
+
+KESTRANE_STATE_RESET(kResetDevices + 2, [] {
+  CloseMessage();
+});

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/game/race_abilities.h"
 #include "engine/game/random.h"

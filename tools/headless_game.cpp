@@ -15,7 +15,7 @@
 #include "ai/job_queue.h"
 #include "ai/task_forces.h"
 #include "commands/command_layer.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/game/computer_seats.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"

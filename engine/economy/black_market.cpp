@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/game/random_events.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/unit_rule_helpers.h"

@@ -14,6 +14,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/roads.h"
 #include "screens/event_log.h"
+#include "platform/state_reset.h"
 
 tagBuilding* freeBuildings = nullptr;
 tagBuilding* usedBuildings = nullptr;
@@ -686,3 +687,8 @@ void PlayerDestroyedShrine(int pNum, tagTer* t) {
   if (score.chNumDestroyedShrines < INT8_MAX) ++score.chNumDestroyedShrines;
   ScoreArray[pNum] = score;
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  // Empty, with its free list made, as every new game has it.
+  InitBuildingArray();
+});

@@ -19,11 +19,13 @@
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
 #include "engine/military/reachability.h"
+#include "engine/military/unit_medium.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "presentation/presentation_services.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "screens/event_log.h"
+#include "platform/state_reset.h"
 
 int mMods[MORALE_MODIFIER_COUNT];
 void (*logisticsStepHook)(int step) = nullptr;
@@ -122,13 +124,15 @@ int CultureOutput(const tagTer* t) {
 // The army counts that upkeep grows with: troops, armour, air and sea.
 enum UpkeepGroup { kTroops, kArmour, kAir, kSea, kUpkeepGroups, kNoGroup = kUpkeepGroups };
 
+// Medics, missiles, forts and mines count in no group.
 UpkeepGroup GroupOf(int unitClass) {
-  switch (unitClass) {
-    case UC_TROOPER: case UC_GENERAL: case UC_SPY: return kTroops;
-    case UC_ARTILLERY: case UC_COLONIZER: case UC_AAV: return kArmour;
-    case UC_BOMBER: case UC_ACOM: return kAir;
-    case UC_TRANSPORT: case UC_BATTLESHIP: case UC_DEST: case UC_SUB: case UC_SEA_COLONIZER:
-    case UC_AEGIS: case UC_FSHIP: case UC_SIEGE: return kSea;
+  switch (MediumOfClass(unitClass)) {
+    case UnitMedium::kLand:
+    case UnitMedium::kAmphibious:
+      if (IsArmourClass(unitClass)) return kArmour;
+      return unitClass == UC_MEDIC ? kNoGroup : kTroops;
+    case UnitMedium::kAir: return kAir;
+    case UnitMedium::kSea: return kSea;
     default: return kNoGroup;
   }
 }
@@ -801,3 +805,7 @@ int GetPlayerStats(PLAYER_STATS* stats, int who) {
   stats->researchETA = ResearchETAAtRate(&p, stats->researchProject, stats->researchAmount);
   return stats->researchETA;
 }
+
+KESTRANE_STATE_RESET(kResetHooks, [] {
+  logisticsStepHook = nullptr;
+});

@@ -16,6 +16,7 @@
 #include "presentation/presentation_services.h"
 #include "screens/event_log.h"
 #include "screens/message_box.h"
+#include "platform/state_reset.h"
 
 SHIPMENT shipment[MAX_SHIPMENTS];
 int32_t numShipments = 0;
@@ -774,3 +775,7 @@ void ShowWhyCantBuild(const char* name, int error, const COST* cost) {
   WhyCantBuildText(name, error, cost, text, sizeof text);
   UserMessage("Not enough Stuff!", text, MB_STYLE_OK_ONLY, nullptr, kWhyCantBuildArt);
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  ClearShipmentLog();
+});

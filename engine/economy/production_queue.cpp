@@ -8,10 +8,12 @@
 #include "engine/economy/materials.h"
 #include "engine/economy/production.h"
 #include "engine/game/assertion.h"
+#include "engine/military/unit_medium.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -411,30 +413,18 @@ UnitList* BuildingQueue(const tagBuilding* b) {
 }
 
 int QueueOfUnitClass(int unitClass) {
-  switch (unitClass) {
-    case UC_TROOPER:
-    case UC_ARTILLERY:
-      return LAND_QUEUE;
-    case UC_TRANSPORT:
-    case UC_BATTLESHIP:
-    case UC_AAV:
-    case UC_DEST:
-    case UC_SUB:
-    case UC_SEA_COLONIZER:
-    case UC_AEGIS:
-    case UC_FSHIP:
-    case UC_SIEGE:
+  switch (MediumOfClass(unitClass)) {
+    case UnitMedium::kLand:
+      // Fighting ground units have their own queue; generals, spies, colonizers and medics share
+      // the special one.
+      return unitClass == UC_TROOPER || unitClass == UC_ARTILLERY ? LAND_QUEUE : SPECIAL_QUEUE;
+    case UnitMedium::kAmphibious:
+    case UnitMedium::kSea:
       return SEA_QUEUE;
-    case UC_BOMBER:
-    case UC_ACOM:
+    case UnitMedium::kAir:
       return AIR_QUEUE;
-    case UC_MISSILE:
+    case UnitMedium::kMissile:
       return MISSILE_QUEUE;
-    case UC_GENERAL:
-    case UC_SPY:
-    case UC_COLONIZER:
-    case UC_MEDIC:
-      return SPECIAL_QUEUE;
     default:
       return NO_QUEUE;
   }
@@ -542,3 +532,7 @@ int _UnQueueUnit(tagTer* t, int p, int uqThis, int which) {
   }
   return 1;
 }
+
+KESTRANE_STATE_RESET(kResetPools + 1, [] {
+  ReleaseAllUnitLists();
+});

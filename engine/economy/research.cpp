@@ -11,6 +11,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "screens/event_log.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -522,3 +523,7 @@ void TimeDilation() {
     }
   }
 }
+
+KESTRANE_STATE_RESET(kResetPools + 1, [] {
+  ReleaseAllTechQueues();
+});

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/game/debug_aids.h"
+#include "platform/state_reset.h"
 
 MEM_ALLOC alloc[kMaxAllocs];
 int numAllocs = 0;
@@ -86,3 +87,7 @@ void CheesyHeapCheck(const char* text) {
     std::free(block);
   }
 }
+
+KESTRANE_STATE_RESET(kResetPools, [] {
+  InitMemAlloc();
+});

@@ -11,6 +11,7 @@
 #include "engine/state/technology_list.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -399,3 +400,7 @@ int IsCampaignSpecialSatisfied() {
   if (n != 7 && IsFeatureOn(OBTAIN_TERRITORY) && HaveTerritories(OBTAIN_TERRITORY)) return 1;
   return IsTarthSpecialGameOver();
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  ClearCampaignMarks();
+});

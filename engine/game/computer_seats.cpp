@@ -1,7 +1,6 @@
 #include "engine/game/computer_seats.h"
 
 #include "ai/ai_services.h"
-#include "ai/continents.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"

@@ -1,11 +1,12 @@
 #include "engine/game/debug_aids.h"
 
-#include <sys/utsname.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+
+#include "platform/system_queries.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -58,17 +59,12 @@ const char* GetPlatformString() {
   osv.platformId = kPlatformPosix;
 
   const char* system = "POSIX";
-  utsname info{};
-  if (uname(&info) == 0) {
-    system = info.sysname;
-    unsigned major = 0;
-    unsigned minor = 0;
-    unsigned patch = 0;
-    // Releases read "major.minor.patch-extra"; missing parts stay 0.
-    std::sscanf(info.release, "%u.%u.%u", &major, &minor, &patch);
-    osv.majorVersion = major;
-    osv.minorVersion = minor;
-    osv.buildNumber = patch;
+  plat::SystemVersion info;
+  if (plat::ReadSystemVersion(&info)) {
+    system = info.name;
+    osv.majorVersion = info.major;
+    osv.minorVersion = info.minor;
+    osv.buildNumber = info.patch;
     std::snprintf(osv.csdVersion, sizeof osv.csdVersion, "%s %s", info.release, info.machine);
   }
   std::snprintf(exVersion, sizeof exVersion, "%s version %d.%d build %d\n%s", system,
@@ -87,3 +83,7 @@ long EndProfile() {
 void ShowProfile() { DebugMessageF("Milliseconds: %ld", EndProfile()); }
 
 void MyDeleteObject(void* object) {}
+
+KESTRANE_STATE_RESET(kResetHooks, [] {
+  SetDebugReceiver(nullptr);
+});

@@ -2,6 +2,7 @@
 
 #include "engine/state/globals.h"
 #include "presentation/presentation_services.h"
+#include "platform/state_reset.h"
 
 plat::HWND modelessDialog = 0;
 plat::HWND hMainWnd = 0;
@@ -69,3 +70,8 @@ void ClearModelessDialog() {
   plat::SetWindowProc(modelessDialog, nullptr);
   modelessDialog = 0;
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  modelessDialog = 0;
+  hMainWnd = 0;
+});

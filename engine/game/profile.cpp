@@ -9,6 +9,7 @@
 #include "engine/state/globals.h"
 #include "engine/world/planet_choice.h"
 #include "platform/files.h"
+#include "platform/state_reset.h"
 
 // Every option global with its start value, once for the definitions and once for the restore.
 #define KESTRANE_OPTION_VARIABLES(X)           \
@@ -258,3 +259,7 @@ int SaveProfile() {
   });
   return written ? 1 : 0;
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  RestoreProfileStartValues();
+});

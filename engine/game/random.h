@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/state_reset.h"
+
 namespace random_state {
 // Synchronised generator: 64-bit state hi:lo shared by both operations. Kept here so the draws,
 // which world building makes by the million, inline.
@@ -52,3 +54,8 @@ inline int LocalRand() {
 }
 inline void LocalSrand(uint32_t seed) { random_state::local = seed; }
 inline uint32_t LocalRandState() { return random_state::local; }
+
+KESTRANE_HEADER_STATE_RESET(randomStateReset, kResetState, [] {
+  MySrand(0);
+  LocalSrand(0);
+});

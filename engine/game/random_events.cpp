@@ -18,6 +18,7 @@
 #include "engine/world/map.h"
 #include "engine/world/visibility.h"
 #include "screens/event_log.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -433,3 +434,7 @@ int DamageSettlement(tagTer* pTerritory, int iDamagePercent) {
   VerifyLaborUnits(pTerritory);
   return level;
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  ClearSkirLog();
+});

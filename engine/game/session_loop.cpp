@@ -5,7 +5,6 @@
 
 #include "ai/ai_services.h"
 #include "commands/command_layer.h"
-#include "commands/launch_file.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
@@ -46,6 +45,7 @@
 #include "screens/event_log.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
+#include "platform/state_reset.h"
 
 int map_ok = 0;
 int showingBattles = 0;
@@ -571,3 +571,10 @@ void RunSession() {
     if (!PlayOneGame()) break;
   }
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  map_ok = 0;
+  showingBattles = 0;
+  displayBattleMap = 0;
+  activeTerritory = 0;
+});

@@ -13,6 +13,7 @@
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
+#include "platform/state_reset.h"
 
 int playersSynched = 0;
 int randSyncNeeded = 0;
@@ -163,3 +164,10 @@ void GeneralWaitSync(const char* where) {
   WaitSync(where);
   EndDelayDialog();
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  playersSynched = 0;
+  randSyncNeeded = 0;
+  randSyncValue = 0;
+  startTime = 0;
+});

@@ -17,6 +17,7 @@
 #include "engine/world/map.h"
 #include "presentation/presentation_services.h"
 #include "screens/event_log.h"
+#include "platform/state_reset.h"
 
 int32_t cities[NUM_SEATS];
 int32_t territories[NUM_SEATS];
@@ -491,3 +492,7 @@ int CalculatePlayersScores() {
   }
   return 1;
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  ClearVictoryState();
+});

@@ -12,6 +12,7 @@
 #include "engine/military/battle_simulation.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
+#include "engine/military/unit_medium.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
@@ -369,31 +370,25 @@ tagBuilding* WarriorFortBuilding(const WARRIOR* w) {
 
 namespace {
 
+// The ability row that strengthens a class's attack; its defence row is the next one. Artillery
+// and amphibious vehicles fight as armour, other ground classes as infantry, mines as missiles.
 int AttackRow(int cls) {
-  switch (cls) {
-    case UC_TROOPER: case UC_GENERAL: case UC_SPY: case UC_COLONIZER: case UC_MEDIC: return 29;
-    case UC_ARTILLERY: case UC_AAV: return 35;
-    case UC_BOMBER: case UC_ACOM: return 37;
-    case UC_TRANSPORT: case UC_BATTLESHIP: case UC_DEST: case UC_SUB: case UC_SEA_COLONIZER:
-    case UC_AEGIS: case UC_FSHIP: case UC_SIEGE: return 39;
-    case UC_MISSILE: case UC_MINE: return 41;
-    case UC_FORT: return 43;
+  switch (MediumOfClass(cls)) {
+    case UnitMedium::kLand: return cls == UC_ARTILLERY ? 35 : 29;
+    case UnitMedium::kAmphibious: return 35;
+    case UnitMedium::kAir: return 37;
+    case UnitMedium::kSea: return 39;
+    case UnitMedium::kMissile: return 41;
+    case UnitMedium::kFixed: return cls == UC_FORT ? 43 : 41;
     default: return -1;
   }
 }
 
+// Sea colonizers defend as the ground troops they carry.
 int DefenceRow(int cls) {
-  switch (cls) {
-    case UC_TROOPER: case UC_GENERAL: case UC_SPY: case UC_COLONIZER: case UC_MEDIC:
-    case UC_SEA_COLONIZER: return 30;
-    case UC_ARTILLERY: case UC_AAV: return 36;
-    case UC_BOMBER: case UC_ACOM: return 38;
-    case UC_TRANSPORT: case UC_BATTLESHIP: case UC_DEST: case UC_SUB: case UC_AEGIS:
-    case UC_FSHIP: case UC_SIEGE: return 40;
-    case UC_MISSILE: case UC_MINE: return 42;
-    case UC_FORT: return 44;
-    default: return -1;
-  }
+  if (cls == UC_SEA_COLONIZER) return 30;
+  const int row = AttackRow(cls);
+  return row < 0 ? -1 : row + 1;
 }
 
 int Strength(const WARRIOR* w, int base, int row) {

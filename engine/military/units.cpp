@@ -16,10 +16,11 @@
 #include "engine/economy/materials.h"
 #include "engine/economy/production.h"
 #include "ai/ai_services.h"
-#include "ai/task_forces.h"
+#include "engine/game/computer_player_hooks.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "presentation/presentation_services.h"
+#include "platform/state_reset.h"
 
 tagArmy* freeArmies = nullptr;
 
@@ -449,7 +450,7 @@ int Embark(tagArmy* army) {
   SetCargo(ship, slot, ArmyRefOf(army));
   // A computer player's unit aboard another force's transport joins that force or goes; only
   // the machine running the computer turns acts, through the disband command.
-  StrangeCargo(ship, army);
+  if (computerPlayerHooks.strangeCargo) computerPlayerHooks.strangeCargo(ship, army);
   return 1;
 }
 
@@ -473,3 +474,7 @@ void MoveShipCargo(tagArmy* ship, tagTer* dst, ArmyList srcList, ArmyList dstLis
     ReLinkArmy(c, dst, from, dstList);
   }
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  InitArmyArray();
+});

@@ -6,13 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "ai/continents.h"
-#include "commands/global_ids.h"
+#include "ai/ai_services.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"
 #include "engine/game/race_abilities.h"
 #include "engine/game/victory.h"
-#include "ai/job_pool.h"
 #include "engine/save/record_codec.h"
 #include "engine/save/saving.h"
 #include "engine/state/computer_persona.h"

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
-#include "ai/task_forces.h"
-#include "ai/continents.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/production_queue.h"

@@ -16,6 +16,7 @@
 #include "screens/event_log.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
+#include "platform/state_reset.h"
 
 const char* const SZ_FILEIO[FIO_MESSAGE_COUNT] = {
     "Save Game Error",
@@ -151,3 +152,4 @@ const char* GetFileName(int isSave) {
   return RunSaveGameDialog(offered, &isMap);
 }
 
+KESTRANE_STATE_RESET(kResetState, [] { newGameLoaded = 0; });

@@ -1,5 +1,6 @@
 // Definitions and start values of the global game state.
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 #include <cstring>
 
@@ -183,3 +184,7 @@ void RestoreStartValues() {
   KESTRANE_GAME_VARIABLES(KESTRANE_RESTORE_VARIABLE)
 #undef KESTRANE_RESTORE_VARIABLE
 }
+
+KESTRANE_STATE_RESET(kResetStartValues, [] {
+  RestoreStartValues();
+});

@@ -1,17 +1,17 @@
 #include "engine/world/planet_choice.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "commands/launch_file.h"
+#include "commands/network_services.h"
 #include "engine/game/game_setup.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "platform/system_queries.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
+#include "platform/state_reset.h"
 
 int32_t optionWorldSize = WT_MEDIUM;
 
@@ -71,11 +71,8 @@ void SetCustomPlanet(const WORLD& planet) {
 }
 
 int MachineMegabytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  const unsigned long long bytes =
-      static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+  const unsigned long long bytes = plat::InstalledMemoryBytes();
+  if (bytes == 0) return 0;
   const unsigned long long megabytes = (bytes >> 20) + 1;
   return static_cast<int>(std::min<unsigned long long>(megabytes, 0x7FFFFFFF));
 }
@@ -123,3 +120,7 @@ int GetPlanetType() {
   }
   return netType ? DLG_MASTER_WAIT : DLG_SELECT_RACE;
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  optionWorldSize = WT_MEDIUM;
+});

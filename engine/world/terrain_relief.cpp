@@ -12,6 +12,7 @@
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
+#include "platform/state_reset.h"
 
 // --- tables -----------------------------------------------------------------------------------
 
@@ -597,3 +598,8 @@ void ScaleTerrain(char* dst, int size, int dstW, int extraPixels) {
     }
   }
 }
+
+KESTRANE_STATE_RESET(kResetViews, [] {
+  // The planet picture's owner frees it, so that its pointers clear with it.
+  FreeWorldView();
+});

@@ -6,6 +6,7 @@
 #include "engine/game/assertion.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 const char* const terrainTypes[NUM_BASE_TERRAINS] = {"Sea",   "Plains",    "Forest",
                                                      "Swamp", "Mountains", "Wasteland"};
@@ -37,3 +38,7 @@ void SelectTerritoryName(int t) {
   }
   std::memcpy(territory[t].name, name, sizeof name);
 }
+
+KESTRANE_STATE_RESET(kResetRecords, [] {
+  InitNameTable();
+});

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "ai/ai_services.h"
-#include "ai/continents.h"
 #include "commands/command_layer.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"

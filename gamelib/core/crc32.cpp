@@ -1,8 +1,5 @@
 #include "gamelib/core/crc32.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -12,6 +9,7 @@
 #include "gamelib/core/crc32_kernels.h"
 #include "gamelib/core/file_layer.h"
 #include "platform/path_translation.h"
+#include "platform/system_queries.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -59,23 +57,6 @@ Kernel BestKernel() {
 }
 
 constexpr int32_t kFileBlock = 512;
-
-// A stream on a plain file, or null. The open does not wait: a pipe or device named by mistake
-// is refused instead of stalling the caller.
-std::FILE* OpenPlainFileForReading(const std::string& path) {
-  if (path.empty()) return nullptr;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  const int status = fcntl(fd, F_GETFL);
-  std::FILE* f = nullptr;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && status >= 0 &&
-      fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0) {
-    f = fdopen(fd, "rb");
-  }
-  if (f == nullptr) close(fd);
-  return f;
-}
 
 }  // namespace
 
@@ -213,7 +194,7 @@ uint32_t CalculateFileCRC_GL(const char* filename, int32_t* outError) {
 }
 
 uint32_t CalculateFileCRC_Stdlib(const char* filename, int32_t* outError) {
-  std::FILE* f = filename != nullptr ? OpenPlainFileForReading(plat::TranslatePath(filename))
+  std::FILE* f = filename != nullptr ? plat::OpenPlainFileForReading(plat::TranslatePath(filename).c_str())
                                      : nullptr;
   if (f == nullptr) {
     if (outError != nullptr) *outError = 1;

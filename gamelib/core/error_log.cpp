@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/path_translation.h"
+#include "platform/system_queries.h"
 
 std::atomic<uint32_t> GLErrLogLevel{0};
 int32_t glDebuggerActive = 0;
@@ -96,20 +97,7 @@ void ShowErrorBox(const char* text) {
   }
 }
 
-bool DebuggerAttached() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (f == nullptr) return false;
-  char line[256];
-  bool attached = false;
-  while (std::fgets(line, sizeof(line), f) != nullptr) {
-    if (std::strncmp(line, "TracerPid:", 10) == 0) {
-      attached = std::atoi(line + 10) != 0;
-      break;
-    }
-  }
-  std::fclose(f);
-  return attached;
-}
+using plat::DebuggerAttached;
 
 }  // namespace
 

@@ -1,8 +1,5 @@
 #include "gamelib/core/memory_handles.h"
 
-#include <sys/resource.h>
-#include <sys/sysinfo.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "gamelib/core/error_log.h"
+#include "platform/system_queries.h"
 
 static_assert(sizeof(void*) == 8, "handles carry a generation in the upper half of the value");
 
@@ -21,52 +19,8 @@ namespace {
 
 constexpr uint64_t kMaxReported = 0x7FFFFFFF;
 
-struct MemoryFigures {
-  uint64_t availablePhysical;
-  uint64_t availableVirtual;
-  uint64_t totalVirtual;
-};
-
-MemoryFigures ReadMemoryFigures() {
-  MemoryFigures m{0, 0, 0};
-  uint64_t memAvailable = 0, swapFree = 0, memTotal = 0, swapTotal = 0;
-  bool haveAvailable = false;
-  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof(line), f) != nullptr) {
-      unsigned long long kb = 0;
-      if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
-        memAvailable = kb * 1024;
-        haveAvailable = true;
-      } else if (std::sscanf(line, "SwapFree: %llu kB", &kb) == 1) {
-        swapFree = kb * 1024;
-      } else if (std::sscanf(line, "MemTotal: %llu kB", &kb) == 1) {
-        memTotal = kb * 1024;
-      } else if (std::sscanf(line, "SwapTotal: %llu kB", &kb) == 1) {
-        swapTotal = kb * 1024;
-      }
-    }
-    std::fclose(f);
-  }
-  if (!haveAvailable) {
-    struct sysinfo info;
-    if (sysinfo(&info) == 0) {
-      memAvailable = (static_cast<uint64_t>(info.freeram) + info.bufferram) * info.mem_unit;
-      swapFree = static_cast<uint64_t>(info.freeswap) * info.mem_unit;
-      memTotal = static_cast<uint64_t>(info.totalram) * info.mem_unit;
-      swapTotal = static_cast<uint64_t>(info.totalswap) * info.mem_unit;
-    }
-  }
-  m.availablePhysical = memAvailable;
-  m.availableVirtual = memAvailable + swapFree;
-  m.totalVirtual = memTotal + swapTotal;
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    m.availableVirtual = std::min<uint64_t>(m.availableVirtual, limit.rlim_cur);
-    m.totalVirtual = std::min<uint64_t>(m.totalVirtual, limit.rlim_cur);
-  }
-  return m;
-}
+using plat::MemoryFigures;
+using plat::ReadMemoryFigures;
 
 uint32_t Capped(uint64_t v) { return static_cast<uint32_t>(std::min(v, kMaxReported)); }
 

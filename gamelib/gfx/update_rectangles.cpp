@@ -5,6 +5,7 @@
 
 #include "gamelib/gfx/debug_aids.h"
 #include "gamelib/gfx/draw_clip.h"
+#include "platform/state_reset.h"
 
 RECT _URList[kURPageCount][kURPageSize];
 int32_t _URCount[kURPageCount];
@@ -194,3 +195,10 @@ int URScroll(int page, int32_t dx, int32_t dy) {
   }
   return _URCount[page];
 }
+
+KESTRANE_STATE_RESET(kResetDevices, [] {
+  // The update list's area, origin and pages as the library starts them.
+  URSetMax(0, 0, 640, 480);
+  URSetOrigin(0, 0);
+  for (int page = 0; page < kURPageCount; ++page) URClear(page);
+});

@@ -16,7 +16,7 @@
 #include "ai/job_queue.h"
 #include "ai/task_forces.h"
 #include "ai/war_ministers.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/research.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/game/debug_aids.h"
 #include "engine/state/globals.h"
 

@@ -7,7 +7,7 @@
 
 #include "commands/capsule.h"
 #include "commands/command_layer.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"

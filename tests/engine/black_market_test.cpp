@@ -7,7 +7,7 @@
 
 #include "commands/command_layer.h"
 #include "commands/command_table.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "commands/player_commands.h"
 #include "engine/economy/black_market.h"
 #include "engine/game/random_events.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/labour.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/random.h"

@@ -14,7 +14,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/planet_choice.h"
 #include "commands/command_layer.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "platform/messages.h"
 #include "presentation/presentation_services.h"
 #include "support/fixture_world.h"

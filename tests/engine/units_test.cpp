@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/logistics.h"
 #include "engine/military/end_of_turn.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "commands/command_layer.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"

@@ -1,6 +1,6 @@
 #include "support/headless_game.h"
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/game/random.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"

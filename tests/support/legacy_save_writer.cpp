@@ -9,7 +9,7 @@
 #include "ai/ai_services.h"
 #include "ai/continents.h"
 #include "ai/job_pool.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"

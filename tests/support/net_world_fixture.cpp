@@ -5,7 +5,7 @@
 #include <set>
 
 #include "ai/continents.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "commands/network_services.h"
 #include "engine/economy/buildings.h"
 #include "engine/game/random.h"

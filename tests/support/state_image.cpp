@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/production_queue.h"
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"

@@ -11,7 +11,7 @@
 
 #include "ai/continents.h"
 #include "ai/job_pool.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/research.h"
 #include "engine/game/campaign.h"
 #include "engine/game/race_abilities.h"

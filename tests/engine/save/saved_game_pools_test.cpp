@@ -15,7 +15,7 @@
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
 #include "ai/world_analysis.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/production_queue.h"
 #include "engine/save/record_codec.h"

@@ -21,7 +21,7 @@
 #include "engine/game/random.h"
 #include "engine/game/victory.h"
 #include "engine/military/units.h"
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 #include "engine/save/replacing_write.h"
 #include "engine/save/saved_game_format.h"
 #include "engine/state/globals.h"

@@ -1,4 +1,4 @@
-// Review checks of the computer players' staged moves and reach tests: the territory a staged move
+// The computer players' staged moves and reach tests: the territory a staged move
 // attacks from, and reach by style where the unit's own tests leave gaps.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ void Row(const std::vector<FixtureTerritory>& row) {
 
 FixtureTerritory Plains(int owner, int cont = 0) { return {.owner = owner, .continent = cont}; }
 
-TEST(ReviewStageTo, AttacksFromTheOwnTerritoryNearestTheDestination) {
+TEST(StagedMove, AttacksFromTheOwnTerritoryNearestTheDestination) {
   // Seat 0's infantry in territory 1 goes to territory 3; the move names as its home territory
   // the first territory of the walk back from 3 that seat 0 holds, else the start.
   struct Case {
@@ -50,7 +50,7 @@ TEST(ReviewStageTo, AttacksFromTheOwnTerritoryNearestTheDestination) {
   }
 }
 
-TEST(ReviewStageTo, NoStageLeavesTheUnitWhereItStarted) {
+TEST(StagedMove, NoStageLeavesTheUnitWhereItStarted) {
   // Two land masses with nothing between them.
   Row({Plains(0), Plains(-1, 1)});
   territory[1].connections[0] = 0;
@@ -62,7 +62,7 @@ TEST(ReviewStageTo, NoStageLeavesTheUnitWhereItStarted) {
   EXPECT_EQ(movingArmy, nullptr);
 }
 
-TEST(ReviewArmyCanReach, GroundUnitsNeverReachTheSeaAndPlanesGoByRange) {
+TEST(ReachByStyle, GroundUnitsNeverReachTheSeaAndPlanesGoByRange) {
   // 1, 2: seat 0's land on continent 0; 3: sea (continent 1); 4: unowned land, continent 2.
   struct Case {
     const char* what;
@@ -92,7 +92,7 @@ namespace {
 
 // The reach test the staged moves stand on: a ground unit boards a ship on its way to the sea, and
 // a unit's safe retreat is the last territory it reaches.
-TEST(ReviewStageTo, AGroundUnitBoundForTheSeaBoardsAnOwnTransport) {
+TEST(StagedMove, AGroundUnitBoundForTheSeaBoardsAnOwnTransport) {
   // 1: seat 0's land; 2: seat 0's sea with its transport.
   Row({Plains(0), {.terrain = 0, .owner = 0, .continent = 1}});
   tagArmy* ship = PlaceUnitRecord(2, 0, SHIP_TRANSPORT);
@@ -103,7 +103,7 @@ TEST(ReviewStageTo, AGroundUnitBoundForTheSeaBoardsAnOwnTransport) {
   EXPECT_EQ(TerRefNumber(a->curTerritory), 2);
 }
 
-TEST(ReviewFindSafeRetreat, TheLastTerritoryInReach) {
+TEST(SafeRetreat, TheLastTerritoryInReach) {
   // Own land 1 - 2 - 3 - 4 - 5 - 6: an infantry in 2 reaches 1 and 3..5 (three points).
   Row({Plains(0), Plains(0), Plains(0), Plains(0), Plains(0), Plains(0)});
   tagArmy* a = PlaceUnitRecord(2, 0, INFANTRY1);

@@ -1,9 +1,10 @@
-#include "commands/global_ids.h"
+#include "engine/game/global_ids.h"
 
 #include <cstdio>
 
 #include "engine/game/debug_aids.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 uint32_t curGlobalID = 0;
 
@@ -62,3 +63,7 @@ tagArmy* FindArmyByGlobalID(int armyID) {
   DebugMessage(text);
   return nullptr;
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  curGlobalID = 0;
+});

@@ -33,7 +33,7 @@ _capsule FromSeat(int code, int p, int i = 0, int d1 = 0, int d2 = 0, int d3 = 0
   return cap;
 }
 
-class PlayerCommandsReview : public ::testing::Test {
+class PlayerCommandsFromPeers : public ::testing::Test {
  protected:
   void SetUp() override {
     BuildNetWorld();
@@ -54,7 +54,7 @@ class PlayerCommandsReview : public ::testing::Test {
 
 // Only the machine that has become the new master ends a hand-over: it sends code 3 as the
 // master itself. A slave's 3 would end every other machine's wait for the new master.
-TEST_F(PlayerCommandsReview, AHandOverIsNotFinishedByASlave) {
+TEST_F(PlayerCommandsFromPeers, AHandOverIsNotFinishedByASlave) {
   FakeTransport fake(true);
   MasterTakes(fake, FromSeat(3, 1));
   EXPECT_EQ(newMasterFinished, 0);
@@ -65,7 +65,7 @@ TEST_F(PlayerCommandsReview, AHandOverIsNotFinishedByASlave) {
 
 // A landing takes a territory nobody holds; a slave's home command naming the master's land
 // would hand it over on every machine.
-TEST_F(PlayerCommandsReview, ALandingDoesNotTakeAnotherSeatsTerritory) {
+TEST_F(PlayerCommandsFromPeers, ALandingDoesNotTakeAnotherSeatsTerritory) {
   FakeTransport fake(true);
   MasterTakes(fake, FromSeat(48, 1, kSeat0Land));
   const int owner = territory[kSeat0Land].owner;
@@ -76,7 +76,7 @@ TEST_F(PlayerCommandsReview, ALandingDoesNotTakeAnotherSeatsTerritory) {
 
 // The sale that follows an offer carries its price in a byte: the master refuses an offer whose
 // price the sale cannot carry rather than acknowledging and reflecting it.
-TEST_F(PlayerCommandsReview, TheMasterRefusesAnOfferPricedAboveAByte) {
+TEST_F(PlayerCommandsFromPeers, TheMasterRefusesAnOfferPricedAboveAByte) {
   FakeTransport fake(true);
   MasterTakes(fake, FromSeat(41, 1, 1, 2, kSeat0Land, 5, 256));
   const std::vector<int> codes = fake.SentCodes();
@@ -86,7 +86,7 @@ TEST_F(PlayerCommandsReview, TheMasterRefusesAnOfferPricedAboveAByte) {
 // After a hand-over the new master counts the remaining machines' answers (54). It never took
 // their join requests, so it knows their peers only from the session. Off until the hand-over
 // gives the new master the peers of the seats (playerRefs), which its dispatcher checks.
-TEST_F(PlayerCommandsReview, DISABLED_TheNewMasterCountsTheAnswers) {
+TEST_F(PlayerCommandsFromPeers, DISABLED_TheNewMasterCountsTheAnswers) {
   FakeTransport fake(true);
   JoinNetGame(0);
   // Seat 1's machine has become the master; seat 0 has left. Nothing filled its seat table.
@@ -107,7 +107,7 @@ namespace {
 // The master's answer and reflection of seat 1's player commands, as the catalogue's master
 // column says: acknowledged (or refused) to seat 1's peer, then reflected to every machine; a
 // surrender runs without an answer.
-TEST_F(PlayerCommandsReview, TheMasterAnswersAndReflectsSeatOnesCommands) {
+TEST_F(PlayerCommandsFromPeers, TheMasterAnswersAndReflectsSeatOnesCommands) {
   using Sent = FakeTransport::SentSummary;
   struct Case {
     const char* what;
@@ -164,7 +164,7 @@ namespace {
 
 // A slave's surrender names its seat, goes to the master without waiting for an answer, and
 // takes the seat out on this machine as well.
-TEST_F(PlayerCommandsReview, ASlavesSurrenderGoesToTheMasterAndActsHere) {
+TEST_F(PlayerCommandsFromPeers, ASlavesSurrenderGoesToTheMasterAndActsHere) {
   plat::UseVirtualClock(true);
   FakeTransport fake(false);
   fake.SetMasterPeer(kMasterPeer);
@@ -187,7 +187,7 @@ namespace {
 
 // A proposer waits while its seat is PROPOSE_NEG. An offer the master refuses is never asked, so
 // nobody else will end that wait: the refusal has to.
-TEST_F(PlayerCommandsReview, ARefusedOfferEndsTheProposersWait) {
+TEST_F(PlayerCommandsFromPeers, ARefusedOfferEndsTheProposersWait) {
   struct Case {
     const char* what;
     int (*offer)();
@@ -216,7 +216,7 @@ TEST_F(PlayerCommandsReview, ARefusedOfferEndsTheProposersWait) {
 namespace {
 
 // The same for an offer the master refuses to a slave.
-TEST_F(PlayerCommandsReview, ASlavesRefusedOfferEndsItsWait) {
+TEST_F(PlayerCommandsFromPeers, ASlavesRefusedOfferEndsItsWait) {
   FakeTransport fake(false);
   fake.SetMasterPeer(kMasterPeer);
   JoinNetGame(1);

@@ -1,4 +1,4 @@
-// Review cases for the computer player's per-turn steps: razing a territory with a large stock,
+// The computer player's per-turn steps: razing a territory with a large stock,
 // and the tax descent of a race that sets local taxes.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ int RecordSale(PLAYER*, int material, int amount, int) {
   return 1;
 }
 
-class ReviewComputerPlayer : public ::testing::Test {
+class ComputerPlayerTurnSteps : public ::testing::Test {
  protected:
   void SetUp() override {
     BuildAnalysisWorld();
@@ -73,7 +73,7 @@ std::vector<int> FoodOffersOfRazing(int stock, bool marketBuys) {
 // An empty territory the enemy outguns is cleared out: every stock of materials 1..10 goes to
 // the black market, however large. One sale carries at most 16 bits, so a larger stock must
 // still leave in full (in several sales), not stay behind.
-TEST_F(ReviewComputerPlayer, ARazedTerritorysLargeStockIsSoldInFull) {
+TEST_F(ComputerPlayerTurnSteps, ARazedTerritorysLargeStockIsSoldInFull) {
   const std::vector<int> offers = FoodOffersOfRazing(40000, true);
   int sold = 0;
   for (int amount : offers) sold += amount;
@@ -82,14 +82,14 @@ TEST_F(ReviewComputerPlayer, ARazedTerritorysLargeStockIsSoldInFull) {
 
 // A market that refuses a sale ends the selling of that material: the stock is not offered
 // again and again.
-TEST_F(ReviewComputerPlayer, ARefusedSaleEndsTheSellingOfThatMaterial) {
+TEST_F(ComputerPlayerTurnSteps, ARefusedSaleEndsTheSellingOfThatMaterial) {
   EXPECT_EQ(FoodOffersOfRazing(70000, false), std::vector<int>{-32767});
 }
 
 // A race that sets local taxes tries rates 5, 4, 3 and 2 and keeps the first at which every
 // territory of its ring ends content (morale total 100 or more), lowering a discontent
 // territory's local rate on the way.
-TEST_F(ReviewComputerPlayer, TaxesComeDownToTheFirstRateThatKeepsTheTerritoryContent) {
+TEST_F(ComputerPlayerTurnSteps, TaxesComeDownToTheFirstRateThatKeepsTheTerritoryContent) {
   ability[kLocalTaxAbilityRow][player[kSeat].race] = 1;
   // Morale total (the unclamped modifier sum) at an effective rate of 2 (no tax modifier); each case sets the base so the
   // total comes out at `atRateTwo`.
@@ -124,7 +124,7 @@ TEST_F(ReviewComputerPlayer, TaxesComeDownToTheFirstRateThatKeepsTheTerritoryCon
 
 // A finished, idle, switched-on building with an energy upkeep is switched off only when it could
 // take workers at all: one that never holds any stays on.
-TEST_F(ReviewComputerPlayer, ABuildingThatTakesNoWorkersStaysOn) {
+TEST_F(ComputerPlayerTurnSteps, ABuildingThatTakesNoWorkersStaysOn) {
   int type = 0;
   for (int k = 1; k < TOTAL_BUILDINGS && type == 0; ++k) {
     if (k != HOSPITAL && buildingStats[k].maxLabor == 0 && buildingStats[k].energyUpkeep != 0) {
@@ -143,7 +143,7 @@ TEST_F(ReviewComputerPlayer, ABuildingThatTakesNoWorkersStaysOn) {
 
 // A computer seat that has lost every territory still plays its whole turn through the game's
 // own steps (analysis, jobs, taxes) and ends it; its empty ring holds no other seat's land.
-TEST_F(ReviewComputerPlayer, ASeatWithoutTerritoryPlaysAndEndsItsTurn) {
+TEST_F(ComputerPlayerTurnSteps, ASeatWithoutTerritoryPlaysAndEndsItsTurn) {
   numPlayers = 4;
   gameMaster = localHumanPlayer;
   player[3].controller = CONTROLLER_FIRST_COMPUTER;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kSeat = 1;
 
-class JobQueueReview : public ::testing::Test {
+class JobQueueAcrossTheGame : public ::testing::Test {
  protected:
   void SetUp() override {
     CleanUpJobs();
@@ -50,7 +50,7 @@ class JobQueueReview : public ::testing::Test {
 // The same units, wherever a load or a state resend has put them in the pool, give the same job
 // list: equal priorities are serviced nearest the front first, so the list's order decides which
 // unit the seat looks after first.
-TEST_F(JobQueueReview, UnitJobsFollowIdentifiersNotPoolPlaces) {
+TEST_F(JobQueueAcrossTheGame, UnitJobsFollowIdentifiersNotPoolPlaces) {
   PutUnit(3, 70);
   PutUnit(9, 20);
   PutUnit(15, 45);
@@ -72,7 +72,7 @@ TEST_F(JobQueueReview, UnitJobsFollowIdentifiersNotPoolPlaces) {
 
 // A material demand standing in a loaded game may be as large as the file says; a further
 // request for the material must not wrap the demand round to a negative amount.
-TEST_F(JobQueueReview, MaterialDemandDoesNotWrapWhenRequestsAddUp) {
+TEST_F(JobQueueAcrossTheGame, MaterialDemandDoesNotWrapWhenRequestsAddUp) {
   tagJob* loaded = SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 10, 3, 1, 0);
   ASSERT_NE(loaded, nullptr);
   loaded->data[1] = INT_MAX - 5;
@@ -90,7 +90,7 @@ void ReplaceByStockpile(int p, tagJob* job) {
   SpawnStockpileJob(p, ECONOMIC_MIN, 50, 4, 0);
 }
 
-TEST_F(JobQueueReview, ARequestMadeInAFreedRecordIsNotAgedAsTheServicedJob) {
+TEST_F(JobQueueAcrossTheGame, ARequestMadeInAFreedRecordIsNotAgedAsTheServicedJob) {
   const JobServiceRoutine old = ReplaceJobService(CREATE_UNIT, ReplaceByStockpile);
   tagJob* unit = SpawnCreateUnitJob(kSeat, WAR_MIN, 60, INFANTRY1, -1, 0);
   ASSERT_NE(unit, nullptr);

@@ -1,4 +1,4 @@
-// Review checks of the continents: a territory marked as not real, though it has tiles, stays out
+// The continents: a territory marked as not real, though it has tiles, stays out
 // of the numbering, the continent records and the landing statistics.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ void RowWithPlaceholder() {
   }
 }
 
-TEST(ReviewContinents, AMarkedPlaceholderWithTilesStaysOutOfEveryStatistic) {
+TEST(ContinentPlaceholders, AMarkedPlaceholderWithTilesStaysOutOfEveryStatistic) {
   RowWithPlaceholder();
   EXPECT_EQ(SetContinents(), 2) << "1 and 3 are joined only through the placeholder";
   EXPECT_EQ(static_cast<uint8_t>(territory[1].continent), 0);
@@ -49,7 +49,7 @@ TEST(ReviewContinents, AMarkedPlaceholderWithTilesStaysOutOfEveryStatistic) {
 }
 
 // A neighbour marked as not real is no adjacent land.
-TEST(ReviewContinents, APlaceholderIsNoAdjacentLand) {
+TEST(ContinentPlaceholders, APlaceholderIsNoAdjacentLand) {
   RowWithPlaceholder();
   EXPECT_EQ(NumAdjacentLand(&territory[1]), 0);
   EXPECT_EQ(NumAdjacentLand(&territory[3]), 0);

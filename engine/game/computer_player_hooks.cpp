@@ -1,0 +1,3 @@
+#include "engine/game/computer_player_hooks.h"
+
+ComputerPlayerHooks computerPlayerHooks;
