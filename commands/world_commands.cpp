@@ -19,26 +19,6 @@
 
 namespace {
 
-// --- codes -------------------------------------------------------------------------------------
-
-constexpr int kArmyStats = 17;
-constexpr int kArmyName = 18;
-constexpr int kMoveUnit = 19;
-constexpr int kDisbandUnit = 20;
-constexpr int kQueueUnit = 23;
-constexpr int kUnQueueUnit = 24;
-constexpr int kBuildingTasks = 25;
-constexpr int kBuildingFlags = 26;
-constexpr int kSetPort = 27;
-constexpr int kResetLabor = 28;
-constexpr int kReassignLabor = 30;
-constexpr int kMovePopulation = 32;
-constexpr int kAutoAssignLabor = 33;
-constexpr int kSetTax = 35;
-constexpr int kSetLocalTax = 36;
-constexpr int kTransfer = 39;
-constexpr int kSellMaterials = 42;
-
 // --- packing -----------------------------------------------------------------------------------
 
 // The army fields of the army-stats command, in the order they are sent.
@@ -50,6 +30,7 @@ constexpr int kStatsAssignment = 3;
 // A queueing word with any of these bits set is a refusal.
 constexpr int kQueueRefusedWord = -1;
 
+// How the row packs a few words, as the Net functions read them back.
 constexpr int kPeopleMask = 0x3FFF;  // moved colonists: the count in bits 0-13
 constexpr int kRedistributeBit = 0x4000;
 constexpr int kAllLabor = 255;  // the count byte of auto-assignment meaning "all" (-1)
@@ -61,7 +42,6 @@ constexpr int kWordMax = 0xFFFF;
 constexpr int kSignedWordMax = 0x7FFF;
 constexpr int kTaskBytes = 4;  // tasks 0-3 travel as bytes, task 4 as a signed word
 
-constexpr int HiLo(int hi, int lo) { return ((hi & 0xFF) << 8) | (lo & 0xFF); }
 constexpr int Hi(uint16_t w) { return w >> 8; }
 constexpr int Lo(uint16_t w) { return w & 0xFF; }
 constexpr int AsSigned(uint16_t w) { return static_cast<int16_t>(w); }
@@ -105,31 +85,6 @@ int FailWith(const _capsule* cap, const char* format, Args... args) {
 
 // --- sending -----------------------------------------------------------------------------------
 
-// A command's words as its capsule carries them.
-struct Order {
-  int owner;
-  int code;
-  int item;
-  int d1 = 0;
-  int d2 = 0;
-  int d3 = 0;
-  int d4 = 0;
-};
-
-// Without a network game a command runs its executor here at once, with no capsule: the command
-// listener is told of it first, as the capsule it would have been. False in a network game.
-bool RunsHere(const Order& o) {
-  if (NetworkGameStarted()) return false;
-  NoteCommand(o.owner, o.code, o.item, o.d1, o.d2, o.d3, o.d4);
-  return true;
-}
-
-// A command that waits for its own reflection: 1 when the master accepted it and it has run here.
-int BroadcastAndWait(const Order& o) {
-  Broadcast(o.owner, o.code, o.item, o.d1, o.d2, o.d3, o.d4);
-  return WaitCmdReflect(o.code, o.owner);
-}
-
 // The given word of the accepted creation's capsule as it ran here: the identifier the master
 // wrote into it. Read from the capsule of this code and seat, not from whatever ran last, since
 // other commands may have run inside the wait.
@@ -141,17 +96,17 @@ int ReflectedWord(int code, int seat, int word) {
 
 // The master queues on its own machine first and passes the command on only when it was queued.
 int MasterQueueUnit(tagTer* t, int seat, int unitType) {
-  NoteCommand(seat, kQueueUnit, unitType, TerNum(t), 0, 0, 0);
+  const Command command{CMD_QUEUE_UNIT, seat, unitType, TerNum(t)};
+  NoteCommand(command);
   const int word = _QueueUnit(t, seat, unitType);
   if ((word & kResultRefusedBits) != 0) return word;
   _capsule cap{};
   cap.capGameNum = static_cast<uint8_t>(multiGameNumber);
   cap.capOrigin = CAP_ORIGIN_MASTER;
   cap.capDestination = CAP_DEST_ALL;
-  cap.capType = kQueueUnit;
+  cap.capType = CMD_QUEUE_UNIT;
   cap.capLength = kCapsuleSize;
-  WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(seat), static_cast<uint16_t>(unitType),
-                              static_cast<uint16_t>(TerNum(t)), 0, 0, 0});
+  WriteGeneric(cap, PackCommand(command));
   SendCapsule("SendQueueUnit", &cap, kNoPeer);
   return word;
 }
@@ -160,10 +115,10 @@ int MasterQueueUnit(tagTer* t, int seat, int unitType) {
 // master's reflection of it has been run. The wait takes one capsule a round and tests after
 // each, so the reflection cannot pass unseen among other capsules.
 int SlaveQueueUnit(tagTer* t, int seat, int unitType) {
-  Broadcast(seat, kQueueUnit, unitType, TerNum(t), 0, 0, 0);
-  WaitCmdReflect(kQueueUnit, seat);
+  Broadcast(seat, CMD_QUEUE_UNIT, unitType, TerNum(t), 0, 0, 0);
+  WaitCmdReflect(CMD_QUEUE_UNIT, seat);
   const bool answered = (lastAckCap.capType == CMD_ACK || lastAckCap.capType == CMD_NAK) &&
-                        ReadGeneric(lastAckCap).dItem == kQueueUnit;
+                        ReadGeneric(lastAckCap).dItem == CMD_QUEUE_UNIT;
   return answered ? AsSigned(ReadGeneric(lastAckCap).dData1) : kQueueRefusedWord;
 }
 
@@ -179,32 +134,34 @@ void SendArmyStats(tagArmy* army, int sendName) {
   char name[ARMY_NAME_SIZE] = {};
   std::memcpy(name, army->name, sizeof name - 1);
   for (int field = kStatsOrders; field <= kStatsAssignment; ++field) {
-    Broadcast(owner, kArmyStats, gid, field, values[field], 0, 0);
+    IssueCommand({CMD_ARMY_STATS, owner, gid, field, values[field]});
   }
-  if (sendName != 0) BroadcastText(owner, kArmyName, gid, name);
+  if (sendName != 0) BroadcastText(owner, CMD_ARMY_NAME, gid, name);
 }
 
 int SendMoveUnit(tagArmy* a, tagTer* t, tagTer* homeT) {
   if (a == nullptr || t == nullptr) return 0;
-  const Order order{a->owner, kMoveUnit, a->globalID, TerNum(t), TerNum(homeT)};
-  if (RunsHere(order)) return _MoveUnit(a, t, homeT);
-  return BroadcastAndWait(order);
+  const Command order{CMD_MOVE_UNIT, a->owner, a->globalID, TerNum(t), TerNum(homeT)};
+  if (CommandRunsHere(order)) return _MoveUnit(a, t, homeT);
+  return IssueCommand(order);
 }
 
 int SendDisbandUnit(tagArmy* army) {
   if (army == nullptr) return 0;
-  const Order order{army->owner, kDisbandUnit, army->globalID};
-  if (RunsHere(order)) {
+  const Command order{CMD_DISBAND_UNIT, army->owner, army->globalID};
+  if (CommandRunsHere(order)) {
     _DisbandUnit(army);
     return 1;
   }
-  return BroadcastAndWait(order);
+  return IssueCommand(order);
 }
 
 int SendQueueUnit(tagTer* t, PLAYER* p, int unitType) {
   const int seat = SeatOf(p);
   if (t == nullptr || seat < 0) return kQueueRefusedWord;
-  if (RunsHere({seat, kQueueUnit, unitType, TerNum(t)})) return _QueueUnit(t, seat, unitType);
+  if (CommandRunsHere({CMD_QUEUE_UNIT, seat, unitType, TerNum(t)})) {
+    return _QueueUnit(t, seat, unitType);
+  }
   if (IsGameMaster()) return MasterQueueUnit(t, seat, unitType);
   return SlaveQueueUnit(t, seat, unitType);
 }
@@ -212,18 +169,18 @@ int SendQueueUnit(tagTer* t, PLAYER* p, int unitType) {
 int SendUnQueueUnit(tagTer* t, PLAYER* p, int uqThis, int which) {
   const int seat = SeatOf(p);
   if (t == nullptr || seat < 0) return 0;
-  const Order order{seat, kUnQueueUnit, uqThis, which, TerNum(t)};
-  if (RunsHere(order)) return _UnQueueUnit(t, seat, uqThis, which);
-  return BroadcastAndWait(order);
+  const Command order{CMD_UNQUEUE_UNIT, seat, uqThis, which, TerNum(t)};
+  if (CommandRunsHere(order)) return _UnQueueUnit(t, seat, uqThis, which);
+  return IssueCommand(order);
 }
 
 tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
   if (t == nullptr) return nullptr;
-  const Order order{who, CMD_CREATE_UNIT, type, TerNum(t)};
-  if (RunsHere(order)) return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+  const Command order{CMD_CREATE_UNIT, who, type, TerNum(t)};
+  if (CommandRunsHere(order)) return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
   // Only the master creates numbered records; it would drop a slave's request unanswered.
   if (!IsGameMaster()) return nullptr;
-  if (BroadcastAndWait(order) == 0) return nullptr;
+  if (IssueCommand(order) == 0) return nullptr;
   return FindLiveArmy(ReflectedWord(CMD_CREATE_UNIT, who, WI_D2));
 }
 
@@ -233,31 +190,31 @@ tagBuilding* SendStartConstruction(tagTer* t, int type, int where) {
   if (t == nullptr) return nullptr;
   // The master writes the new building's identifier into D1.
   const int owner = TerOwner(t);
-  const Order order{owner, CMD_START_CONSTRUCTION, HiLo(type, TerNum(t)), 0, where};
-  if (RunsHere(order)) {
+  const Command order{CMD_START_CONSTRUCTION, owner, {type, TerNum(t)}, 0, where};
+  if (CommandRunsHere(order)) {
     return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
   }
-  if (BroadcastAndWait(order) == 0) return nullptr;
+  if (IssueCommand(order) == 0) return nullptr;
   return FindLiveBuilding(ReflectedWord(CMD_START_CONSTRUCTION, owner, WI_D1));
 }
 
 int SendDemolishBuilding(tagTer* t, int where, int upgrade) {
   if (t == nullptr) return 0;
-  const Order order{TerOwner(t), CMD_DEMOLISH_BUILDING, TerNum(t), where, upgrade};
-  if (RunsHere(order)) {
+  const Command order{CMD_DEMOLISH_BUILDING, TerOwner(t), TerNum(t), where, upgrade};
+  if (CommandRunsHere(order)) {
     // An unowned territory (the scenario editor) has no seat to refund.
     _DemolishBuilding(SeatRecord(TerOwner(t)), t, where, upgrade);
     return 1;
   }
-  return BroadcastAndWait(order);
+  return IssueCommand(order);
 }
 
 tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where) {
   if (t == nullptr) return nullptr;
-  const Order order{localHumanPlayer, CMD_CREATE_BUILDING, type, TerNum(t), 0, where};
-  if (RunsHere(order)) return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
+  const Command order{CMD_CREATE_BUILDING, localHumanPlayer, type, TerNum(t), 0, where};
+  if (CommandRunsHere(order)) return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
   if (!IsGameMaster()) return nullptr;  // as SendCreateUnit
-  if (BroadcastAndWait(order) == 0) return nullptr;
+  if (IssueCommand(order) == 0) return nullptr;
   return FindLiveBuilding(ReflectedWord(CMD_CREATE_BUILDING, localHumanPlayer, WI_D2));
 }
 
@@ -268,57 +225,57 @@ int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circu
     const int most = i < kTaskBytes ? kByteMax : kSignedWordMax;
     if (tasks[i] < 0 || tasks[i] > most) return 0;
   }
-  const Order order{TerOwner(t),         kBuildingTasks, b->globalID, HiLo(tasks[1], tasks[0]),
-                    HiLo(tasks[3], tasks[2]), tasks[4],  circularQueue};
-  if (RunsHere(order)) return _SetBuildingTasks(b, tasks, circularQueue);
-  return BroadcastAndWait(order);
+  const Command order{CMD_BUILDING_TASKS, TerOwner(t), b->globalID, {tasks[1], tasks[0]},
+                      {tasks[3], tasks[2]}, tasks[4], circularQueue};
+  if (CommandRunsHere(order)) return _SetBuildingTasks(b, tasks, circularQueue);
+  return IssueCommand(order);
 }
 
 int SendBuildingFlags(tagTer* t, tagBuilding* b) {
   if (t == nullptr || b == nullptr) return 0;
   const int flags = b->flags;
   const int port = b->port;
-  const Order order{TerOwner(t), kBuildingFlags, b->globalID, flags, port};
-  if (RunsHere(order)) {
+  const Command order{CMD_BUILDING_FLAGS, TerOwner(t), b->globalID, flags, port};
+  if (CommandRunsHere(order)) {
     _SetBuildingFlags(b, flags, port);
     return 1;
   }
-  return BroadcastAndWait(order);
+  return IssueCommand(order);
 }
 
 int SendSetPort(tagTer* t, int port) {
   if (t == nullptr) return 0;
-  const Order order{TerOwner(t), kSetPort, TerNum(t), port};
-  if (RunsHere(order)) return _SetPort(t, port);
-  return BroadcastAndWait(order);
+  const Command order{CMD_SET_PORT, TerOwner(t), TerNum(t), port};
+  if (CommandRunsHere(order)) return _SetPort(t, port);
+  return IssueCommand(order);
 }
 
 // --- labour and people -------------------------------------------------------------------------
 
 int SendResetAllLabor(tagTer* t) {
   if (t == nullptr) return 0;
-  const Order order{TerOwner(t), kResetLabor, TerNum(t)};
-  if (RunsHere(order)) {
+  const Command order{CMD_RESET_LABOR, TerOwner(t), TerNum(t)};
+  if (CommandRunsHere(order)) {
     _ResetAllLabor(t);
     return 1;
   }
-  return BroadcastAndWait(order);
+  return IssueCommand(order);
 }
 
 int SendReassignLabor(tagTer* t, tagBuilding* b1, tagBuilding* b2) {
   if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
-  const Order order{TerOwner(t), kReassignLabor, TerNum(t), b1->globalID, b2->globalID};
-  if (RunsHere(order)) return _ReassignLabor(t, b1, b2);
-  return BroadcastAndWait(order);
+  const Command order{CMD_REASSIGN_LABOR, TerOwner(t), TerNum(t), b1->globalID, b2->globalID};
+  if (CommandRunsHere(order)) return _ReassignLabor(t, b1, b2);
+  return IssueCommand(order);
 }
 
 int SendReassignLaborByTask(tagTer* t, tagBuilding* b1, int taskNum1, tagBuilding* b2,
                             int taskNum2) {
   if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
-  const Order order{TerOwner(t),  CMD_REASSIGN_LABOR_BY_TASK, TerNum(t), b1->globalID,
+  const Command order{CMD_REASSIGN_LABOR_BY_TASK, TerOwner(t), TerNum(t), b1->globalID,
                     b2->globalID, taskNum1,                   taskNum2};
-  if (RunsHere(order)) return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
-  return BroadcastAndWait(order);
+  if (CommandRunsHere(order)) return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
+  return IssueCommand(order);
 }
 
 int SendMovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int16_t shBuilding,
@@ -326,52 +283,50 @@ int SendMovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int16_t 
   if (s == nullptr || d == nullptr) return 0;
   // The count travels in 14 bits: a larger one is refused rather than sent cut.
   if (num < 1 || num > kPeopleMask) return 0;
-  const int item = num | (redistribute != 0 ? kRedistributeBit : 0);
-  const Order order{TerOwner(s), kMovePopulation, item, TerNum(s), TerNum(d), shBuilding, shTask};
-  if (RunsHere(order)) return _MovePopulation(s, d, num, redistribute, shBuilding, shTask);
-  return BroadcastAndWait(order);
+  const Command order{CMD_MOVE_POPULATION, TerOwner(s), {num, redistribute}, TerNum(s), TerNum(d), shBuilding, shTask};
+  if (CommandRunsHere(order)) return _MovePopulation(s, d, num, redistribute, shBuilding, shTask);
+  return IssueCommand(order);
 }
 
 int SendAutoAssignLabor(tagTer* t, int numLabor, tagBuilding* b, int maxUse, int prioritize) {
   if (t == nullptr) return 0;
-  const int count = (numLabor & 0xFF) | (maxUse != 0 ? kMaxUseBit : 0) |
-                    (prioritize != 0 ? kPrioritizeBit : 0);
   const int id = b == nullptr ? kNoBuilding : b->globalID;
-  const Order order{TerOwner(t), kAutoAssignLabor, TerNum(t), id, count};
-  if (RunsHere(order)) {
+  const Command order{CMD_AUTO_ASSIGN_LABOR, TerOwner(t), TerNum(t), id,
+                      {numLabor, maxUse, prioritize}};
+  if (CommandRunsHere(order)) {
     _AutoAssignLabor(t, numLabor, b, maxUse, prioritize);
     return 1;
   }
-  return BroadcastAndWait(order);
+  return IssueCommand(order);
 }
 
 // --- research and taxes ------------------------------------------------------------------------
 
 int SendSetResearch(int pNum, int choice) {
-  const Order order{pNum, CMD_SET_RESEARCH, choice};
-  if (RunsHere(order)) {
+  const Command order{CMD_SET_RESEARCH, pNum, choice};
+  if (CommandRunsHere(order)) {
     _SetResearch(pNum, choice);
     return 1;
   }
-  return BroadcastAndWait(order);
+  return IssueCommand(order);
 }
 
 int SendSetTaxRate(int who, int newRate) {
-  const Order order{who, kSetTax, newRate};
-  if (RunsHere(order)) {
+  const Command order{CMD_SET_TAX, who, newRate};
+  if (CommandRunsHere(order)) {
     _SetTaxRate(who, newRate);
     return 1;
   }
-  return BroadcastAndWait(order);
+  return IssueCommand(order);
 }
 
 int SendSetLocalTaxRate(int who, int where, int newRate) {
-  const Order order{who, kSetLocalTax, where, newRate};
-  if (RunsHere(order)) {
+  const Command order{CMD_SET_LOCAL_TAX, who, where, newRate};
+  if (CommandRunsHere(order)) {
     _SetLocalTaxRate(who, where, newRate);
     return 1;
   }
-  return BroadcastAndWait(order);
+  return IssueCommand(order);
 }
 
 // --- materials ---------------------------------------------------------------------------------
@@ -384,17 +339,17 @@ int SendTransferMaterials(tagTer* s, tagTer* d, const int32_t* transAmount) {
     if (transAmount[m] < 0 || transAmount[m] > kWordMax) return 0;
     amounts[m] = transAmount[m];
   }
-  const int route = HiLo(TerNum(s), TerNum(d));
+  const WordValues route{TerNum(s), TerNum(d)};
   // Without a network game every material moves in one step; the listener still hears of one
   // command a material, as a network game sends them.
   if (!NetworkGameStarted()) {
     for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
-      RunsHere({TerOwner(s), kTransfer, route, m, amounts[m]});
+      CommandRunsHere({CMD_TRANSFER, TerOwner(s), route, m, amounts[m]});
     }
     return _TransferMaterials(s, d, amounts) != -1 ? 1 : 0;
   }
   for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
-    if (BroadcastAndWait({TerOwner(s), kTransfer, route, m, amounts[m]}) == 0) return 0;
+    if (IssueCommand({CMD_TRANSFER, TerOwner(s), route, m, amounts[m]}) == 0) return 0;
   }
   return 1;
 }
@@ -403,10 +358,10 @@ int SendSellMaterials(tagTer* s, tagTer* d, int type, int amount, int price) {
   if (s == nullptr || d == nullptr) return 0;
   // The price travels in a byte and the amount in a word: anything wider is refused, not cut.
   if (price < 0 || price > kMaxSalePrice || amount < 0 || amount > kWordMax) return 0;
-  const Order order{TerOwner(s), kSellMaterials, HiLo(TerNum(s), TerNum(d)), amount,
-                    HiLo(type, price)};
-  if (RunsHere(order)) return _SellMaterials(s, d, type, amount, price);
-  return BroadcastAndWait(order);
+  const Command order{CMD_SELL_MATERIALS, TerOwner(s), {TerNum(s), TerNum(d)}, amount,
+                      {type, price}};
+  if (CommandRunsHere(order)) return _SellMaterials(s, d, type, amount, price);
+  return IssueCommand(order);
 }
 
 // --- Net functions -----------------------------------------------------------------------------
@@ -664,33 +619,4 @@ int NetCreateBldg(_capsule* cap) {
   }
   KeepCounterUpTo(g.dData2);
   return 1;
-}
-
-WorldNetHandler WorldCommandHandler(int code) {
-  switch (code) {
-    case kArmyStats: return NetArmyStats;
-    case kArmyName: return NetArmyName;
-    case kMoveUnit: return NetMoveUnit;
-    case kDisbandUnit: return NetDisbandUnit;
-    case CMD_START_CONSTRUCTION: return NetStartConstruction;
-    case CMD_DEMOLISH_BUILDING: return NetDemolishBuilding;
-    case kQueueUnit: return NetQueueUnit;
-    case kUnQueueUnit: return NetUnQueueUnit;
-    case kBuildingTasks: return NetBuildingTasks;
-    case kBuildingFlags: return NetBuildingFlags;
-    case kSetPort: return NetSetPort;
-    case kResetLabor: return NetResetLabor;
-    case kReassignLabor: return NetReassignLabor;
-    case CMD_REASSIGN_LABOR_BY_TASK: return NetReassignLaborByTask;
-    case kMovePopulation: return NetMovePopulation;
-    case kAutoAssignLabor: return NetAutoAssignLabor;
-    case CMD_SET_RESEARCH: return NetSetResearch;
-    case kSetTax: return NetSetTax;
-    case kSetLocalTax: return NetSetLocalTax;
-    case kTransfer: return NetTransfer;
-    case kSellMaterials: return NetSellMaterials;
-    case CMD_CREATE_UNIT: return NetCreateUnit;
-    case CMD_CREATE_BUILDING: return NetCreateBldg;
-    default: return nullptr;
-  }
 }
