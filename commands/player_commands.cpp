@@ -94,9 +94,10 @@ int NetSessionStandIn(_capsule*) { return 0; }
 // --- surrender and the hand-over messages ---------------------------------------------------------
 
 void SendSurrender(int who) {
-  if (NetworkGameStarted()) {
+  const Command command{CMD_SURRENDER, who};
+  if (!CommandRunsHere(command)) {
     // The sender pauses a second so that the capsule leaves before the local game is torn down.
-    IssueCommand({CMD_SURRENDER, who});
+    IssueCommand(command);
     plat::SleepMs(kSurrenderPauseMs);
   }
   _Surrender(who);
