@@ -550,6 +550,12 @@ _capsule ReflectedCapsule(int cmd, int who) {
   return slaveRunCaps[cmd][who];
 }
 
+int RunForSeatAndItem(_capsule* cap, void (*executor)(int seat, int item)) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  executor(g.dPlayerNum, g.dItem);
+  return 1;
+}
+
 int NetCommandError(const char* text, const _capsule* cap) {
   char message[256];
   if (cap == nullptr) {

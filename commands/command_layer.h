@@ -9,6 +9,7 @@
 // world_commands.h and player_commands.h, which this header brings in.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "commands/capsule.h"
 #include "commands/command_table.h"
@@ -92,16 +93,12 @@ extern CommandAnswerListener commandAnswerListener;
 // Tells the listener of a generic command, packed as its row says.
 void NoteCommand(const Command& command);
 
-// --- issuing a command -----------------------------------------------------------------------------
+// --- issuing a command ---------------------------------------------------------------------------
 //
-// The one path of a Send function's generic command:
-//
-//   if (CommandRunsHere(command)) return <the executor>;
-//   return IssueCommand(command);
-//
-// Without a network game CommandRunsHere tells the listener (as the capsule it would have been)
-// and says so; the executor then runs at once with no capsule. A command that has no executor to
-// run here calls IssueCommand alone.
+// The one path of a Send function's generic command: RunOrIssue(command, executor). Without a
+// network game CommandRunsHere tells the listener (as the capsule it would have been) and says
+// so; the executor then runs at once with no capsule. A command that has no executor to run here
+// calls IssueCommand alone.
 
 // True, after telling the listener, when no network game has started; false in one.
 bool CommandRunsHere(const Command& command);
@@ -111,6 +108,18 @@ bool CommandRunsHere(const Command& command);
 // not at all (the broadcast's result). Without a network game a reflection wait is over at once:
 // the result is the local dispatch's.
 int IssueCommand(const Command& command);
+// Without a network game, runs here() at once (after telling the listener) and gives its result
+// (1 when it returns nothing); in a network game issues the command and gives IssueCommand's.
+template <typename RunHere>
+int RunOrIssue(const Command& command, RunHere here) {
+  if (!CommandRunsHere(command)) return IssueCommand(command);
+  if constexpr (std::is_void_v<std::invoke_result_t<RunHere>>) {
+    here();
+    return 1;
+  } else {
+    return here();
+  }
+}
 
 // --- receiving and dispatching ---------------------------------------------------------------------
 
@@ -151,6 +160,9 @@ int WaitCmdReflect(int cmd, int who);
 // game, lastCmdCap): where a Send function reads the identifier the master wrote, even when
 // other waits ran inside its own.
 _capsule ReflectedCapsule(int cmd, int who);
+// The Net function of a command whose executor takes the issuing seat and the item word and
+// cannot fail: runs it and succeeds.
+int RunForSeatAndItem(_capsule* cap, void (*executor)(int seat, int item));
 // Hands text and the capsule's first words to the debug sink; returns 0 (the command failed).
 int NetCommandError(const char* text, const _capsule* cap);
 

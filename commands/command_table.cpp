@@ -587,15 +587,27 @@ NetHandler CommandHandler(int code) {
   return row != nullptr ? row->handler : nullptr;
 }
 
+namespace {
+
+constexpr int kCountMask14 = 0x3FFF;
+constexpr int kBit14 = 0x4000;
+constexpr int kBit15 = 0x8000;
+
+WordPacking PackingOf(const CommandRow* row, WordIndex word) {
+  return row != nullptr ? row->packing[word] : WordPacking::Plain;
+}
+
+}  // namespace
+
 uint16_t PackWord(WordPacking packing, const WordValues& v) {
-  constexpr int kBit14 = 0x4000;
-  constexpr int kBit15 = 0x8000;
   int word = 0;
   switch (packing) {
     case WordPacking::Plain:
     case WordPacking::Signed: word = v.first; break;
     case WordPacking::HiLo: word = ((v.first & 0xFF) << 8) | (v.second & 0xFF); break;
-    case WordPacking::CountFlag14: word = (v.first & 0x3FFF) | (v.second != 0 ? kBit14 : 0); break;
+    case WordPacking::CountFlag14:
+      word = (v.first & kCountMask14) | (v.second != 0 ? kBit14 : 0);
+      break;
     case WordPacking::ByteFlags:
       word = (v.first & 0xFF) | (v.second != 0 ? kBit14 : 0) | (v.third != 0 ? kBit15 : 0);
       break;
@@ -603,10 +615,33 @@ uint16_t PackWord(WordPacking packing, const WordValues& v) {
   return static_cast<uint16_t>(word & 0xFFFF);
 }
 
+WordValues UnpackWord(WordPacking packing, uint16_t word) {
+  const auto on = [word](int bit) { return (word & bit) != 0 ? 1 : 0; };
+  switch (packing) {
+    case WordPacking::Plain: break;
+    case WordPacking::Signed: return AsSigned(word);
+    case WordPacking::HiLo: return {Hi(word), Lo(word)};
+    case WordPacking::CountFlag14: return {word & kCountMask14, on(kBit14)};
+    case WordPacking::ByteFlags: return {Lo(word), on(kBit14), on(kBit15)};
+  }
+  return word;
+}
+
+Command UnpackCommand(const _capsule& cap) {
+  const CommandRow* row = FindCommand(cap.capType);
+  const C_GENERIC g = ReadGeneric(cap);
+  const auto unpack = [row](WordIndex word, uint16_t w) {
+    return UnpackWord(PackingOf(row, word), w);
+  };
+  return Command{cap.capType,           g.dPlayerNum,           unpack(WI_I, g.dItem),
+                 unpack(WI_D1, g.dData1), unpack(WI_D2, g.dData2), unpack(WI_D3, g.dData3),
+                 unpack(WI_D4, g.dData4)};
+}
+
 C_GENERIC PackCommand(const Command& c) {
   const CommandRow* row = FindCommand(c.code);
   const auto pack = [row](WordIndex word, const WordValues& v) {
-    return PackWord(row != nullptr ? row->packing[word] : WordPacking::Plain, v);
+    return PackWord(PackingOf(row, word), v);
   };
   return C_GENERIC{static_cast<uint16_t>(c.owner & 0xFFFF), pack(WI_I, c.item), pack(WI_D1, c.d1),
                    pack(WI_D2, c.d2), pack(WI_D3, c.d3), pack(WI_D4, c.d4)};

@@ -14,7 +14,7 @@ struct C_GENERIC;
 struct tagBuilding;
 struct tagArmy;
 
-// --- command codes ---------------------------------------------------------------------------------
+// --- command codes -----------------------------------------------------------------------------
 //
 // The name of every code in use; each has its row below (command_table.cpp), which says
 // everything else about it.
@@ -180,9 +180,10 @@ struct CommandRow {
   Reflection reflection = Reflection::WhenAccepted;
   SenderWait wait = SenderWait::None;
   MasterRun masterRun = MasterRun::Always;
-  bool masterOnly = false;   // only the master may issue it: refused when a slave sends it
-  bool fromAnyPeer = false;  // the join request: its sender has no seat yet, so any peer may send it
-  int8_t idWord = -1;        // the word the master fills with a fresh identifier before running
+  bool masterOnly = false;  // only the master may issue it: refused when a slave sends it
+  // The join request: its sender has no seat yet, so any peer may send it.
+  bool fromAnyPeer = false;
+  int8_t idWord = -1;  // the word the master fills with a fresh identifier before running
   CommandValidator validate = nullptr;
 };
 
@@ -208,8 +209,10 @@ struct WordValues {
   constexpr WordValues(int value = 0) : first(value) {}
   constexpr WordValues(int a, int b, int c = 0) : first(a), second(b), third(c) {}
 };
-// The 16 bits that carry values in a word packed as packing.
+// The 16 bits that carry values in a word packed as packing, and the values read back from them
+// (a Signed word reads as -32768..32767, a switch as 0 or 1).
 uint16_t PackWord(WordPacking packing, const WordValues& values);
+WordValues UnpackWord(WordPacking packing, uint16_t word);
 
 // A generic command as a Send function gives it: the code, the issuing seat and the values of
 // the item and the four data words, packed as the code's row says (a code without a row packs
@@ -224,6 +227,8 @@ struct Command {
   WordValues d4{};
 };
 C_GENERIC PackCommand(const Command& command);
+// The command a generic capsule carries, read back as its row packs it.
+Command UnpackCommand(const _capsule& cap);
 
 // Whether a received capsule may run here, by its sender alone. On the master (onMaster): only
 // from the peer that plays the issuing seat (senderSeatMatches), and never a master-only code;

@@ -321,30 +321,26 @@ int NetBackstab(_capsule* cap) {
 int SendBlackResource(PLAYER* p, int type, int amount, int destTerr) {
   if (p == nullptr || amount < kMinDealAmount || amount > kMaxDealAmount) return 0;
   const Command command{CMD_BLACK_RESOURCE, p->pNum, type, amount, destTerr};
-  if (CommandRunsHere(command)) return _SkirBlackResource(p, type, amount, destTerr);
-  return IssueCommand(command);
+  return RunOrIssue(command, [&] { return _SkirBlackResource(p, type, amount, destTerr); });
 }
 
 int SendBlackUnit(PLAYER* p, int which, int destTerr) {
   if (p == nullptr) return 0;
   // The master writes the mercenary's identifier into D2.
   const Command command{CMD_BLACK_UNIT, p->pNum, which, destTerr};
-  if (CommandRunsHere(command)) return _SkirBlackUnit(p, which, destTerr, 0);
-  return IssueCommand(command);
+  return RunOrIssue(command, [&] { return _SkirBlackUnit(p, which, destTerr, 0); });
 }
 
 int SendBlackTech(PLAYER* p, int type) {
   if (p == nullptr) return 0;
   const Command command{CMD_BLACK_TECH, p->pNum, type};
-  if (CommandRunsHere(command)) return _SkirBlackTech(p, type);
-  return IssueCommand(command);
+  return RunOrIssue(command, [&] { return _SkirBlackTech(p, type); });
 }
 
 int SendBlackInfo(PLAYER* p, int terr) {
   if (p == nullptr) return 0;
   const Command command{CMD_BLACK_INFO, p->pNum, terr};
-  if (CommandRunsHere(command)) return _SkirBlackInfo(p, terr);
-  return IssueCommand(command);
+  return RunOrIssue(command, [&] { return _SkirBlackInfo(p, terr); });
 }
 
 int NetBlackResource(_capsule* cap) {
@@ -375,11 +371,7 @@ int NetBlackInfo(_capsule* cap) {
 
 int SendSelectHome(int pNum, int tNum) {
   const Command command{CMD_SELECT_HOME, pNum, tNum};
-  if (CommandRunsHere(command)) {
-    SelectHome(pNum, tNum);
-    return 1;
-  }
-  return IssueCommand(command);
+  return RunOrIssue(command, [&] { SelectHome(pNum, tNum); });
 }
 
 int SendSelectRace(int pNum, int race) {
@@ -397,11 +389,7 @@ int SendMyName(int who, const char* name) {
   return BroadcastText(who, CMD_MY_NAME, 0, name);
 }
 
-int NetSelectHome(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  SelectHome(g.dPlayerNum, g.dItem);
-  return 1;
-}
+int NetSelectHome(_capsule* cap) { return RunForSeatAndItem(cap, SelectHome); }
 
 int NetSelectRace(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);

@@ -101,11 +101,7 @@ void _UnEndTurn(int pNum, int turnNum) {
 
 int SendUnEndTurn(int pNum) {
   const Command command{CMD_UN_END_TURN, pNum, gameTurn};
-  if (CommandRunsHere(command)) {
-    _UnEndTurn(pNum, gameTurn);
-    return 1;
-  }
-  return IssueCommand(command);
+  return RunOrIssue(command, [&] { _UnEndTurn(pNum, gameTurn); });
 }
 
 void SendForceEndTurn() {

@@ -30,19 +30,14 @@ constexpr int kStatsAssignment = 3;
 // A queueing word with any of these bits set is a refusal.
 constexpr int kQueueRefusedWord = -1;
 
-// How the row packs a few words, as the Net functions read them back.
-constexpr int kPeopleMask = 0x3FFF;  // moved colonists: the count in bits 0-13
-constexpr int kRedistributeBit = 0x4000;
-constexpr int kAllLabor = 255;  // the count byte of auto-assignment meaning "all" (-1)
-constexpr int kMaxUseBit = 0x4000;
-constexpr int kPrioritizeBit = 0x8000;
+constexpr int kMaxPeople = 0x3FFF;  // moved colonists travel as a 14-bit count
+constexpr int kAllLabor = 255;      // the count byte of auto-assignment meaning "all" (-1)
 constexpr uint16_t kNoBuilding = 0xFFFF;
 constexpr int kByteMax = 255;
 constexpr int kWordMax = 0xFFFF;
 constexpr int kSignedWordMax = 0x7FFF;
 constexpr int kTaskBytes = 4;  // tasks 0-3 travel as bytes, task 4 as a signed word
 
-constexpr int Hi(uint16_t w) { return w >> 8; }
 constexpr int Lo(uint16_t w) { return w & 0xFF; }
 constexpr int AsSigned(uint16_t w) { return static_cast<int16_t>(w); }
 
@@ -85,13 +80,15 @@ int FailWith(const _capsule* cap, const char* format, Args... args) {
 
 // --- sending -----------------------------------------------------------------------------------
 
-// The given word of the accepted creation's capsule as it ran here: the identifier the master
-// wrote into it. Read from the capsule of this code and seat, not from whatever ran last, since
-// other commands may have run inside the wait.
-int ReflectedWord(int code, int seat, int word) {
-  const C_GENERIC g = ReadGeneric(ReflectedCapsule(code, seat));
-  const uint16_t words[] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
-  return words[word];
+// Issues a creation and gives the identifier the master wrote into its row's identifier word, as
+// the accepted capsule ran here; 0 when it was refused. Read from the capsule of this code and
+// seat, not from whatever ran last, since other commands may have run inside the wait.
+int IssueCreation(const Command& order) {
+  if (IssueCommand(order) == 0) return 0;
+  const C_GENERIC g = ReadGeneric(ReflectedCapsule(order.code, order.owner));
+  const uint16_t words[WORD_COUNT] = {g.dPlayerNum, g.dItem,  g.dData1,
+                                      g.dData2,     g.dData3, g.dData4};
+  return words[FindCommand(order.code)->idWord];
 }
 
 // The master queues on its own machine first and passes the command on only when it was queued.
@@ -142,18 +139,13 @@ void SendArmyStats(tagArmy* army, int sendName) {
 int SendMoveUnit(tagArmy* a, tagTer* t, tagTer* homeT) {
   if (a == nullptr || t == nullptr) return 0;
   const Command order{CMD_MOVE_UNIT, a->owner, a->globalID, TerNum(t), TerNum(homeT)};
-  if (CommandRunsHere(order)) return _MoveUnit(a, t, homeT);
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { return _MoveUnit(a, t, homeT); });
 }
 
 int SendDisbandUnit(tagArmy* army) {
   if (army == nullptr) return 0;
   const Command order{CMD_DISBAND_UNIT, army->owner, army->globalID};
-  if (CommandRunsHere(order)) {
-    _DisbandUnit(army);
-    return 1;
-  }
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { _DisbandUnit(army); });
 }
 
 int SendQueueUnit(tagTer* t, PLAYER* p, int unitType) {
@@ -170,52 +162,49 @@ int SendUnQueueUnit(tagTer* t, PLAYER* p, int uqThis, int which) {
   const int seat = SeatOf(p);
   if (t == nullptr || seat < 0) return 0;
   const Command order{CMD_UNQUEUE_UNIT, seat, uqThis, which, TerNum(t)};
-  if (CommandRunsHere(order)) return _UnQueueUnit(t, seat, uqThis, which);
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { return _UnQueueUnit(t, seat, uqThis, which); });
 }
 
 tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
   if (t == nullptr) return nullptr;
   const Command order{CMD_CREATE_UNIT, who, type, TerNum(t)};
-  if (CommandRunsHere(order)) return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+  if (CommandRunsHere(order)) {
+    return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+  }
   // Only the master creates numbered records; it would drop a slave's request unanswered.
   if (!IsGameMaster()) return nullptr;
-  if (IssueCommand(order) == 0) return nullptr;
-  return FindLiveArmy(ReflectedWord(CMD_CREATE_UNIT, who, WI_D2));
+  return FindLiveArmy(IssueCreation(order));
 }
 
 // --- buildings ---------------------------------------------------------------------------------
 
 tagBuilding* SendStartConstruction(tagTer* t, int type, int where) {
   if (t == nullptr) return nullptr;
-  // The master writes the new building's identifier into D1.
-  const int owner = TerOwner(t);
-  const Command order{CMD_START_CONSTRUCTION, owner, {type, TerNum(t)}, 0, where};
+  const Command order{CMD_START_CONSTRUCTION, TerOwner(t), {type, TerNum(t)}, 0, where};
   if (CommandRunsHere(order)) {
     return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
   }
-  if (IssueCommand(order) == 0) return nullptr;
-  return FindLiveBuilding(ReflectedWord(CMD_START_CONSTRUCTION, owner, WI_D1));
+  return FindLiveBuilding(IssueCreation(order));
 }
 
 int SendDemolishBuilding(tagTer* t, int where, int upgrade) {
   if (t == nullptr) return 0;
   const Command order{CMD_DEMOLISH_BUILDING, TerOwner(t), TerNum(t), where, upgrade};
-  if (CommandRunsHere(order)) {
+  return RunOrIssue(order, [&] {
     // An unowned territory (the scenario editor) has no seat to refund.
     _DemolishBuilding(SeatRecord(TerOwner(t)), t, where, upgrade);
     return 1;
-  }
-  return IssueCommand(order);
+  });
 }
 
 tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where) {
   if (t == nullptr) return nullptr;
   const Command order{CMD_CREATE_BUILDING, localHumanPlayer, type, TerNum(t), 0, where};
-  if (CommandRunsHere(order)) return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
+  if (CommandRunsHere(order)) {
+    return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
+  }
   if (!IsGameMaster()) return nullptr;  // as SendCreateUnit
-  if (IssueCommand(order) == 0) return nullptr;
-  return FindLiveBuilding(ReflectedWord(CMD_CREATE_BUILDING, localHumanPlayer, WI_D2));
+  return FindLiveBuilding(IssueCreation(order));
 }
 
 int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circularQueue) {
@@ -227,8 +216,7 @@ int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circu
   }
   const Command order{CMD_BUILDING_TASKS, TerOwner(t), b->globalID, {tasks[1], tasks[0]},
                       {tasks[3], tasks[2]}, tasks[4], circularQueue};
-  if (CommandRunsHere(order)) return _SetBuildingTasks(b, tasks, circularQueue);
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { return _SetBuildingTasks(b, tasks, circularQueue); });
 }
 
 int SendBuildingFlags(tagTer* t, tagBuilding* b) {
@@ -236,18 +224,13 @@ int SendBuildingFlags(tagTer* t, tagBuilding* b) {
   const int flags = b->flags;
   const int port = b->port;
   const Command order{CMD_BUILDING_FLAGS, TerOwner(t), b->globalID, flags, port};
-  if (CommandRunsHere(order)) {
-    _SetBuildingFlags(b, flags, port);
-    return 1;
-  }
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { _SetBuildingFlags(b, flags, port); });
 }
 
 int SendSetPort(tagTer* t, int port) {
   if (t == nullptr) return 0;
   const Command order{CMD_SET_PORT, TerOwner(t), TerNum(t), port};
-  if (CommandRunsHere(order)) return _SetPort(t, port);
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { return _SetPort(t, port); });
 }
 
 // --- labour and people -------------------------------------------------------------------------
@@ -255,18 +238,13 @@ int SendSetPort(tagTer* t, int port) {
 int SendResetAllLabor(tagTer* t) {
   if (t == nullptr) return 0;
   const Command order{CMD_RESET_LABOR, TerOwner(t), TerNum(t)};
-  if (CommandRunsHere(order)) {
-    _ResetAllLabor(t);
-    return 1;
-  }
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { _ResetAllLabor(t); });
 }
 
 int SendReassignLabor(tagTer* t, tagBuilding* b1, tagBuilding* b2) {
   if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
   const Command order{CMD_REASSIGN_LABOR, TerOwner(t), TerNum(t), b1->globalID, b2->globalID};
-  if (CommandRunsHere(order)) return _ReassignLabor(t, b1, b2);
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { return _ReassignLabor(t, b1, b2); });
 }
 
 int SendReassignLaborByTask(tagTer* t, tagBuilding* b1, int taskNum1, tagBuilding* b2,
@@ -274,18 +252,18 @@ int SendReassignLaborByTask(tagTer* t, tagBuilding* b1, int taskNum1, tagBuildin
   if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
   const Command order{CMD_REASSIGN_LABOR_BY_TASK, TerOwner(t), TerNum(t), b1->globalID,
                     b2->globalID, taskNum1,                   taskNum2};
-  if (CommandRunsHere(order)) return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2); });
 }
 
 int SendMovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int16_t shBuilding,
                        int16_t shTask) {
   if (s == nullptr || d == nullptr) return 0;
   // The count travels in 14 bits: a larger one is refused rather than sent cut.
-  if (num < 1 || num > kPeopleMask) return 0;
-  const Command order{CMD_MOVE_POPULATION, TerOwner(s), {num, redistribute}, TerNum(s), TerNum(d), shBuilding, shTask};
-  if (CommandRunsHere(order)) return _MovePopulation(s, d, num, redistribute, shBuilding, shTask);
-  return IssueCommand(order);
+  if (num < 1 || num > kMaxPeople) return 0;
+  const Command order{CMD_MOVE_POPULATION, TerOwner(s), {num, redistribute}, TerNum(s), TerNum(d),
+                      shBuilding, shTask};
+  return RunOrIssue(order,
+                    [&] { return _MovePopulation(s, d, num, redistribute, shBuilding, shTask); });
 }
 
 int SendAutoAssignLabor(tagTer* t, int numLabor, tagBuilding* b, int maxUse, int prioritize) {
@@ -293,40 +271,24 @@ int SendAutoAssignLabor(tagTer* t, int numLabor, tagBuilding* b, int maxUse, int
   const int id = b == nullptr ? kNoBuilding : b->globalID;
   const Command order{CMD_AUTO_ASSIGN_LABOR, TerOwner(t), TerNum(t), id,
                       {numLabor, maxUse, prioritize}};
-  if (CommandRunsHere(order)) {
-    _AutoAssignLabor(t, numLabor, b, maxUse, prioritize);
-    return 1;
-  }
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { _AutoAssignLabor(t, numLabor, b, maxUse, prioritize); });
 }
 
 // --- research and taxes ------------------------------------------------------------------------
 
 int SendSetResearch(int pNum, int choice) {
   const Command order{CMD_SET_RESEARCH, pNum, choice};
-  if (CommandRunsHere(order)) {
-    _SetResearch(pNum, choice);
-    return 1;
-  }
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { _SetResearch(pNum, choice); });
 }
 
 int SendSetTaxRate(int who, int newRate) {
   const Command order{CMD_SET_TAX, who, newRate};
-  if (CommandRunsHere(order)) {
-    _SetTaxRate(who, newRate);
-    return 1;
-  }
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { _SetTaxRate(who, newRate); });
 }
 
 int SendSetLocalTaxRate(int who, int where, int newRate) {
   const Command order{CMD_SET_LOCAL_TAX, who, where, newRate};
-  if (CommandRunsHere(order)) {
-    _SetLocalTaxRate(who, where, newRate);
-    return 1;
-  }
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { _SetLocalTaxRate(who, where, newRate); });
 }
 
 // --- materials ---------------------------------------------------------------------------------
@@ -360,8 +322,7 @@ int SendSellMaterials(tagTer* s, tagTer* d, int type, int amount, int price) {
   if (price < 0 || price > kMaxSalePrice || amount < 0 || amount > kWordMax) return 0;
   const Command order{CMD_SELL_MATERIALS, TerOwner(s), {TerNum(s), TerNum(d)}, amount,
                       {type, price}};
-  if (CommandRunsHere(order)) return _SellMaterials(s, d, type, amount, price);
-  return IssueCommand(order);
+  return RunOrIssue(order, [&] { return _SellMaterials(s, d, type, amount, price); });
 }
 
 // --- Net functions -----------------------------------------------------------------------------
@@ -435,12 +396,12 @@ int NetUnQueueUnit(_capsule* cap) {
 }
 
 int NetBuildingTasks(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagBuilding* b = FindLiveBuilding(g.dItem);
+  const Command c = UnpackCommand(*cap);
+  tagBuilding* b = FindLiveBuilding(c.item.first);
   if (b == nullptr) return NetCommandError("Null Building in NetBuildingTasks", cap);
-  const int32_t tasks[BUILDING_TASK_SLOTS] = {Lo(g.dData1), Hi(g.dData1), Lo(g.dData2),
-                                              Hi(g.dData2), AsSigned(g.dData3)};
-  _SetBuildingTasks(b, tasks, static_cast<int8_t>(Lo(g.dData4)));
+  const int32_t tasks[BUILDING_TASK_SLOTS] = {c.d1.second, c.d1.first, c.d2.second, c.d2.first,
+                                              c.d3.first};
+  _SetBuildingTasks(b, tasks, static_cast<int8_t>(c.d4.first));
   return 1;
 }
 
@@ -505,59 +466,51 @@ int NetReassignLabor(_capsule* cap) { return RunReassign(cap, false); }
 int NetReassignLaborByTask(_capsule* cap) { return RunReassign(cap, true); }
 
 int NetMovePopulation(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* s = TerritoryNamed(g.dData1);
-  tagTer* d = TerritoryNamed(g.dData2);
+  const Command c = UnpackCommand(*cap);
+  tagTer* s = TerritoryNamed(c.d1.first);
+  tagTer* d = TerritoryNamed(c.d2.first);
   if (s == nullptr || d == nullptr ||
-      _MovePopulation(s, d, g.dItem & kPeopleMask, (g.dItem & kRedistributeBit) != 0 ? 1 : 0,
-                      AsSigned(g.dData3), AsSigned(g.dData4)) == 0) {
+      _MovePopulation(s, d, c.item.first, c.item.second, static_cast<int16_t>(c.d3.first),
+                      static_cast<int16_t>(c.d4.first)) == 0) {
     return NetCommandError("Error in Net Move Population!", cap);
   }
   return 1;
 }
 
 int NetAutoAssignLabor(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* t = TerritoryNamed(g.dItem);
+  const Command c = UnpackCommand(*cap);
+  tagTer* t = TerritoryNamed(c.item.first);
   if (t == nullptr) return NetCommandError("NULL territory in NetAutoAssignLabor", cap);
   tagBuilding* b = nullptr;
-  if (g.dData1 != kNoBuilding) {
-    b = FindLiveBuilding(g.dData1);
+  if (c.d1.first != kNoBuilding) {
+    b = FindLiveBuilding(c.d1.first);
     if (b == nullptr) return NetCommandError("NULL building in NetAutoAssignLabor", cap);
   }
-  const int count = Lo(g.dData2);
-  _AutoAssignLabor(t, count == kAllLabor ? -1 : count, b, (g.dData2 & kMaxUseBit) != 0 ? 1 : 0,
-                   (g.dData2 & kPrioritizeBit) != 0 ? 1 : 0);
+  const int count = c.d2.first;
+  _AutoAssignLabor(t, count == kAllLabor ? -1 : count, b, c.d2.second, c.d2.third);
   return 1;
 }
 
-int NetSetResearch(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  _SetResearch(g.dPlayerNum, g.dItem);
-  return 1;
-}
+int NetSetResearch(_capsule* cap) { return RunForSeatAndItem(cap, _SetResearch); }
 
-int NetSetTax(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  _SetTaxRate(g.dPlayerNum, g.dItem);
-  return 1;
-}
+int NetSetTax(_capsule* cap) { return RunForSeatAndItem(cap, _SetTaxRate); }
 
 int NetSetLocalTax(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  _SetLocalTaxRate(g.dPlayerNum, g.dItem, AsSigned(g.dData1));
+  const Command c = UnpackCommand(*cap);
+  _SetLocalTaxRate(c.owner, c.item.first, c.d1.first);
   return 1;
 }
 
 int NetTransfer(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* s = TerritoryNamed(Hi(g.dItem));
-  tagTer* d = TerritoryNamed(Lo(g.dItem));
-  if (s == nullptr || d == nullptr || g.dData1 < FOOD || g.dData1 >= TOTAL_MATERIALS) {
+  const Command c = UnpackCommand(*cap);
+  tagTer* s = TerritoryNamed(c.item.first);
+  tagTer* d = TerritoryNamed(c.item.second);
+  const int material = c.d1.first;
+  if (s == nullptr || d == nullptr || material < FOOD || material >= TOTAL_MATERIALS) {
     return NetCommandError("Error in Net Transfer Materials.", cap);
   }
   int32_t amounts[TOTAL_MATERIALS] = {};
-  amounts[g.dData1] = g.dData2;
+  amounts[material] = c.d2.first;
   if (_TransferMaterials(s, d, amounts) == -1) {
     return NetCommandError("Error in Net Transfer Materials.", cap);
   }
@@ -565,21 +518,22 @@ int NetTransfer(_capsule* cap) {
 }
 
 int NetSellMaterials(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* s = TerritoryNamed(Hi(g.dItem));
-  tagTer* d = TerritoryNamed(Lo(g.dItem));
+  const Command c = UnpackCommand(*cap);
+  tagTer* s = TerritoryNamed(c.item.first);
+  tagTer* d = TerritoryNamed(c.item.second);
   if (s == nullptr || d == nullptr) return NetCommandError("Error in Net Transfer Materials.", cap);
   // A sale the buyer cannot pay for moves nothing; the command itself still went through.
-  _SellMaterials(s, d, Hi(g.dData2), g.dData1, Lo(g.dData2));
+  _SellMaterials(s, d, c.d2.first, c.d1.first, c.d2.second);
   return 1;
 }
 
 int NetStartConstruction(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* t = TerritoryNamed(Lo(g.dItem));
+  const Command c = UnpackCommand(*cap);
+  tagTer* t = TerritoryNamed(c.item.second);
   if (t == nullptr) return NetCommandError("NULL territory in NetStartConstruction", cap);
   const tagBuilding* b =
-      _StartConstruction(t, Hi(g.dItem), g.dData2, static_cast<int16_t>(g.dData1));
+      _StartConstruction(t, c.item.first, g.dData2, static_cast<int16_t>(g.dData1));
   if (b == nullptr) return NetCommandError("Failed Create Building in NetStartConstruction", cap);
   const uint16_t actual = b->globalID;
   if (actual != g.dData1) {
