@@ -1,7 +1,10 @@
 // The command catalogue as data: one constant row for every command code in use, read by the
-// dispatchers, the tests and the fuzzer. A row tells how the payload is packed, how the master
-// answers, whether the capsule is reflected, what the sender waits for, who may send it, and
-// which check its fields must pass before anything looks a record up or runs an executor.
+// dispatchers, the Send functions, the tests and the fuzzer. A row tells which Net function runs
+// the command, how the payload is packed (the Send functions pack through it and the Net
+// functions read back through it), how the master answers, whether the capsule is reflected,
+// what the sender waits for, who may send it, and which check its fields must pass before
+// anything looks a record up or runs an executor. Adding a command is a name below, a row, and
+// its Send and Net functions.
 //
 // The checks read only state that is the same on every machine (seats, territories, pools,
 // `numPlayers`), never which seats are local or computer-played, so the master and every slave

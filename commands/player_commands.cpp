@@ -34,8 +34,6 @@ bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
 
 bool IsComputerSeat(int p) { return IsSeatNumber(p) && IsComputerController(player[p].controller); }
 
-int Hi(uint16_t w) { return w >> 8; }
-int Lo(uint16_t w) { return w & 0xFF; }
 
 // A seat's race name, empty while it has none.
 const char* RaceNameOf(int p) {
@@ -176,8 +174,8 @@ int NetCustomChat(_capsule* cap) {
 int NetAISpecialEvent(_capsule* cap) {
   // The computer players queued the event on the master, which plays them all.
   if (!NetworkGameStarted() || IsGameMaster()) return 1;
-  const C_GENERIC g = ReadGeneric(*cap);
-  LogAIChat(g.dPlayerNum, Hi(g.dItem), kChatSpecialEvent, Lo(g.dItem), g.dData1, g.dData2, 0);
+  const Command c = UnpackCommand(*cap);
+  LogAIChat(c.owner, c.item.first, kChatSpecialEvent, c.item.second, c.d1.first, c.d2.first, 0);
   return 1;
 }
 
@@ -344,9 +342,8 @@ int SendBlackInfo(PLAYER* p, int terr) {
 }
 
 int NetBlackResource(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  return _SkirBlackResource(&player[g.dPlayerNum], g.dItem, static_cast<int16_t>(g.dData1),
-                            g.dData2);
+  const Command c = UnpackCommand(*cap);
+  return _SkirBlackResource(&player[c.owner], c.item.first, c.d1.first, c.d2.first);
 }
 
 int NetBlackUnit(_capsule* cap) {
