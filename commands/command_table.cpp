@@ -104,9 +104,7 @@ void TerminateText(_capsule& cap) { cap.capData[kTextEnd] = 0; }
 // The identifier a creation carries names no record yet: two records with one identifier would
 // make every lookup by it ambiguous, and 0 names nothing at all.
 bool IsFreshId(const CommandRow& row, const _capsule& cap) {
-  const C_GENERIC g = ReadGeneric(cap);
-  const uint16_t words[WORD_COUNT] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
-  const uint16_t id = words[static_cast<std::size_t>(row.idWord)];
+  const uint16_t id = CreatedId(cap);
   if (id == 0) return false;
   const bool unit = row.code == CMD_CREATE_UNIT || row.code == CMD_BLACK_UNIT;
   return unit ? FindLiveArmy(id) == nullptr : FindLiveBuilding(id) == nullptr;
@@ -146,8 +144,8 @@ bool CheckCustomChat(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckSpecialEvent(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return InRange(Hi(g.dItem), 0, kMaxRecipientMask) && InRange(Lo(g.dItem), 0, kMaxSpecialEvent);
+  const Command c = UnpackCommand(cap);
+  return InRange(c.item.first, 0, kMaxRecipientMask) && InRange(c.item.second, 0, kMaxSpecialEvent);
 }
 
 bool CheckArmyStats(_capsule& cap, const CommandSender&) {
@@ -179,9 +177,9 @@ bool CheckOwnArmy(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckStartConstruction(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return InRange(Hi(g.dItem), 1, kMaxBuildingType) && IsOwnedTerritory(Lo(g.dItem), g.dPlayerNum) &&
-         InRange(g.dData2, 0, kLastTile);
+  const Command c = UnpackCommand(cap);
+  return InRange(c.item.first, 1, kMaxBuildingType) && IsOwnedTerritory(c.item.second, c.owner) &&
+         InRange(c.d2.first, 0, kLastTile);
 }
 
 bool CheckDemolish(_capsule& cap, const CommandSender&) {
@@ -200,10 +198,10 @@ bool CheckUnQueueUnit(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckBuildingTasks(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
+  const Command c = UnpackCommand(cap);
   // The first four counts travel as bytes, within a slot's reach; the fifth is signed and may
   // be anything a word holds, so it is held to what a slot can take.
-  return IsOwnedBuilding(g.dItem, g.dPlayerNum) && InRange(AsSigned(g.dData3), 0, kMaxSlotWorkers);
+  return IsOwnedBuilding(c.item.first, c.owner) && InRange(c.d3.first, 0, kMaxSlotWorkers);
 }
 
 bool CheckBuildingFlags(_capsule& cap, const CommandSender&) {
@@ -242,16 +240,15 @@ bool CheckReassignLaborByTask(_capsule& cap, const CommandSender& sender) {
 }
 
 bool CheckMovePopulation(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  if (!IsOwnedTerritory(g.dData1, g.dPlayerNum) || !IsOwnedTerritory(g.dData2, g.dPlayerNum)) {
-    return false;
-  }
-  const int num = g.dItem & 0x3FFF;
-  const int people = territory[g.dData1].population;
+  const Command c = UnpackCommand(cap);
+  const int from = c.d1.first;
+  if (!IsOwnedTerritory(from, c.owner) || !IsOwnedTerritory(c.d2.first, c.owner)) return false;
+  const int num = c.item.first;
+  const int people = territory[from].population;
   if (!InRange(num, 1, people)) return false;
   // Either both name a worker's tile and slot, or neither does (-1).
-  const int tile = AsSigned(g.dData3);
-  const int slot = AsSigned(g.dData4);
+  const int tile = c.d3.first;
+  const int slot = c.d4.first;
   if (tile == -1 || slot == -1) return true;
   return InRange(tile, 0, kLastTile) && InRange(slot, 0, kLastSlot);
 }
@@ -273,14 +270,14 @@ bool CheckSetTax(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckSetLocalTax(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return IsOwnedTerritory(g.dItem, g.dPlayerNum) && InRange(AsSigned(g.dData1), -1, 1);
+  const Command c = UnpackCommand(cap);
+  return IsOwnedTerritory(c.item.first, c.owner) && InRange(c.d1.first, -1, 1);
 }
 
 bool CheckTransfer(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return IsOwnedTerritory(Hi(g.dItem), g.dPlayerNum) && IsRealTerritoryNumber(Lo(g.dItem)) &&
-         IsMaterial(g.dData1);
+  const Command c = UnpackCommand(cap);
+  return IsOwnedTerritory(c.item.first, c.owner) && IsRealTerritoryNumber(c.item.second) &&
+         IsMaterial(c.d1.first);
 }
 
 bool CheckSetNegStatus(_capsule& cap, const CommandSender&) {
@@ -297,9 +294,9 @@ bool CheckOfferSale(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckSellMaterials(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return IsOwnedTerritory(Hi(g.dItem), g.dPlayerNum) && IsSeatTerritory(Lo(g.dItem)) &&
-         IsMaterial(Hi(g.dData2));
+  const Command c = UnpackCommand(cap);
+  return IsOwnedTerritory(c.item.first, c.owner) && IsSeatTerritory(c.item.second) &&
+         IsMaterial(c.d2.first);
 }
 
 bool CheckBlackResource(_capsule& cap, const CommandSender&) {
@@ -581,6 +578,14 @@ const CommandRow* FindCommand(int code) {
 }
 
 const CommandRow* CommandRows() { return kRows.data(); }
+
+uint16_t CreatedId(const _capsule& cap) {
+  const CommandRow* row = FindCommand(cap.capType);
+  if (row == nullptr || row->idWord < 0) return 0;
+  const C_GENERIC g = ReadGeneric(cap);
+  const uint16_t words[WORD_COUNT] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
+  return words[static_cast<std::size_t>(row->idWord)];
+}
 
 NetHandler CommandHandler(int code) {
   const CommandRow* row = FindCommand(code);

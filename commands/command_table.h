@@ -200,6 +200,9 @@ const CommandRow* CommandRows();
 
 // The Net function of code; null for a code that is not in use.
 NetHandler CommandHandler(int code);
+// The identifier a creation's capsule carries in its row's identifier word; 0 for a code that
+// creates nothing.
+uint16_t CreatedId(const _capsule& cap);
 
 // The values a Send function gives one payload word, before packing: a Plain or Signed word
 // takes one value; HiLo takes {high byte, low byte}; CountFlag14 {count, switch}; ByteFlags

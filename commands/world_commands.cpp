@@ -85,10 +85,7 @@ int FailWith(const _capsule* cap, const char* format, Args... args) {
 // seat, not from whatever ran last, since other commands may have run inside the wait.
 int IssueCreation(const Command& order) {
   if (IssueCommand(order) == 0) return 0;
-  const C_GENERIC g = ReadGeneric(ReflectedCapsule(order.code, order.owner));
-  const uint16_t words[WORD_COUNT] = {g.dPlayerNum, g.dItem,  g.dData1,
-                                      g.dData2,     g.dData3, g.dData4};
-  return words[FindCommand(order.code)->idWord];
+  return CreatedId(ReflectedCapsule(order.code, order.owner));
 }
 
 // The master queues on its own machine first and passes the command on only when it was queued.
