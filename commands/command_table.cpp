@@ -551,14 +551,15 @@ constexpr bool RowsInCodeOrder() {
 }
 static_assert(RowsInCodeOrder());
 
-// Every row says how its code runs and how its fields are checked.
-constexpr bool RowsComplete() {
+// Every row says how its code's fields are checked. (Whether a Net function is named cannot be
+// asked at compile time of a function defined elsewhere; the table's tests ask it.)
+constexpr bool RowsChecked() {
   for (const CommandRow& row : kRows) {
-    if (row.handler == nullptr || row.validate == nullptr) return false;
+    if (row.validate == nullptr) return false;
   }
   return true;
 }
-static_assert(RowsComplete());
+static_assert(RowsChecked());
 
 // Row index by code, -1 for an unused code.
 constexpr std::array<int8_t, kCommandCodeLimit> MakeIndex() {

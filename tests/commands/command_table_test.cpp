@@ -395,6 +395,7 @@ TEST(CommandTable, UnusedCodesHaveNoRowAndNoCheckPasses) {
   const int unused[] = {-1, 0, 1, 4, 5, 6, 7, 8, 10, 11, 29, 37, 38, 47, 77, 255, 1000};
   for (int code : unused) {
     EXPECT_EQ(FindCommand(code), nullptr) << code;
+    EXPECT_EQ(CommandHandler(code), nullptr) << code;
     _capsule cap = Capsule(code & 0xFF, 0);
     if (code >= 0 && code <= 255) {
       EXPECT_FALSE(ValidateCommand(cap, CommandSender{})) << code;
@@ -409,6 +410,8 @@ TEST(CommandTable, UnusedCodesHaveNoRowAndNoCheckPasses) {
     ++rows;
     EXPECT_EQ(row->code, code);
     EXPECT_NE(row->validate, nullptr) << code;
+    EXPECT_NE(row->handler, nullptr) << code;
+    EXPECT_EQ(CommandHandler(code), row->handler) << code;
   }
   EXPECT_EQ(rows, kCatalogueSize);
 }
