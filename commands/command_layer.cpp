@@ -15,6 +15,7 @@
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
+#include "platform/state_reset.h"
 #include "presentation/presentation_services.h"
 
 int cmdAckState = CMD_ACK_NONE;
@@ -52,20 +53,6 @@ int RecordAnswer(_capsule* cap, int state) {
   const int code = ReadGeneric(*cap).dItem;
   if (IsCode(code)) answers[code] = ReceivedAnswer{state, *cap};
   return 1;
-}
-
-NetHandler FindNetHandler(int code) {
-  switch (code) {
-    case CMD_ACK:
-      return NetCmdAck;
-    case CMD_NAK:
-      return NetCmdNak;
-    default:
-      break;
-  }
-  if (NetHandler h = TurnCommandHandler(code)) return h;
-  if (NetHandler h = WorldCommandHandler(code)) return h;
-  return PlayerCommandHandler(code);
 }
 
 uint16_t Word(int value) { return static_cast<uint16_t>(value & 0xFFFF); }
@@ -249,15 +236,43 @@ void ResetCommandLayer() {
   }
 }
 
+KESTRANE_STATE_RESET(kResetState, [] { ResetCommandLayer(); });
+
 bool NetworkGameStarted() { return netGameStarted != 0; }
 
 bool IsGameMaster() { return localHumanPlayer == gameMaster; }
 
 // --- building and sending ------------------------------------------------------------------------
 
-void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4) {
+void NoteCommand(const Command& command) {
   if (commandListener == nullptr) return;
-  commandListener(GenericCapsule(false, owner, order, item, data1, data2, data3, data4));
+  _capsule cap = NewCapsule(command.code, false);
+  WriteGeneric(cap, PackCommand(command));
+  commandListener(cap);
+}
+
+bool CommandRunsHere(const Command& command) {
+  if (NetworkGameStarted()) return false;
+  NoteCommand(command);
+  return true;
+}
+
+int IssueCommand(const Command& command) {
+  const C_GENERIC g = PackCommand(command);
+  const int sent = Broadcast(command.owner, command.code, g.dItem, g.dData1, g.dData2, g.dData3,
+                             g.dData4);
+  const CommandRow* row = FindCommand(command.code);
+  const SenderWait wait = row != nullptr ? row->wait : SenderWait::None;
+  switch (wait) {
+    case SenderWait::None:
+      return sent;
+    case SenderWait::Ack:
+      return WaitCmdAck(command.code) == CMD_ACK_ACCEPTED ? 1 : 0;
+    case SenderWait::Reflect:
+      if (!NetworkGameStarted()) return sent;
+      return WaitCmdReflect(command.code, command.owner);
+  }
+  return sent;
 }
 
 int Broadcast(int owner, int order, int item, int data1, int data2, int data3, int data4) {
@@ -393,7 +408,7 @@ int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
 
   const bool runHere = row->masterRun == MasterRun::Always ||
                        (row->masterRun == MasterRun::WhenReceived && isLocal == 0);
-  const NetHandler handler = FindNetHandler(code);
+  const NetHandler handler = row->handler;
   auto run = [&]() -> int {
     if (!runHere) return 1;
     return handler != nullptr ? handler(cap) : 0;
@@ -465,8 +480,8 @@ int SlaveDispatchNetMessage(_capsule* cap) {
   if (!AcceptSender(code, false, fromMaster, false)) return 0;
 
   int result = 0;
-  const NetHandler handler = FindNetHandler(code);
-  const bool sessionCode = code == 9 || code == 12;
+  const NetHandler handler = CommandHandler(code);
+  const bool sessionCode = code == CMD_PLAYER_ENTRY || code == CMD_GAME_START;
   if (!sessionCode && (IssuingSeat(*cap) >= NUM_SEATS || code >= kCommandCodeLimit)) {
     result = 0;
   } else if (ValidateCommand(*cap, CommandSender{-1, true}) && handler != nullptr) {
@@ -536,6 +551,12 @@ _capsule ReflectedCapsule(int cmd, int who) {
   if (!NetworkGameStarted() || IsGameMaster()) return lastCmdCap;
   if (!IsCode(cmd) || who < 0 || who >= NUM_SEATS) return _capsule{};
   return slaveRunCaps[cmd][who];
+}
+
+int RunForSeatAndItem(_capsule* cap, void (*executor)(int seat, int item)) {
+  const C_GENERIC g = ReadGeneric(*cap);
+  executor(g.dPlayerNum, g.dItem);
+  return 1;
 }
 
 int NetCommandError(const char* text, const _capsule* cap) {

@@ -9,8 +9,10 @@
 // world_commands.h and player_commands.h, which this header brings in.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "commands/capsule.h"
+#include "commands/command_table.h"
 #include "engine/game/global_ids.h"
 #include "commands/net_intake.h"
 #include "commands/transport.h"
@@ -18,26 +20,6 @@
 struct tagTer;
 struct tagBuilding;
 struct tagArmy;
-
-// --- command codes named outside the catalogue ----------------------------------------------------
-
-inline constexpr int CMD_SURRENDER = 13;
-inline constexpr int CMD_MOVE_UNIT = 19;
-inline constexpr int CMD_DISBAND_UNIT = 20;
-inline constexpr int CMD_START_CONSTRUCTION = 21;
-inline constexpr int CMD_DEMOLISH_BUILDING = 22;
-inline constexpr int CMD_REASSIGN_LABOR_BY_TASK = 31;
-inline constexpr int CMD_SET_RESEARCH = 34;
-inline constexpr int CMD_TURN_DONE = 50;
-inline constexpr int CMD_BARRIER_REACHED = 51;
-inline constexpr int CMD_BARRIER_RELEASED = 52;
-inline constexpr int CMD_FORCE_END_TURN = 55;
-inline constexpr int CMD_UN_END_TURN = 56;
-inline constexpr int CMD_ACK = 66;
-inline constexpr int CMD_NAK = 67;
-inline constexpr int CMD_CREATE_UNIT = 73;
-inline constexpr int CMD_CREATE_BUILDING = 74;
-inline constexpr int CMD_RESEED = 75;
 
 // --- module state ---------------------------------------------------------------------------------
 
@@ -108,8 +90,36 @@ extern CommandListener commandListener;
 // CMD_ACK_REFUSED), with the command's capsule. Null, as the program starts: nobody listens.
 using CommandAnswerListener = void (*)(const _capsule& cap, int answer);
 extern CommandAnswerListener commandAnswerListener;
-// Tells the listener of a generic command with these words, as Broadcast packs them.
-void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4);
+// Tells the listener of a generic command, packed as its row says.
+void NoteCommand(const Command& command);
+
+// --- issuing a command ---------------------------------------------------------------------------
+//
+// The one path of a Send function's generic command: RunOrIssue(command, executor). Without a
+// network game CommandRunsHere tells the listener (as the capsule it would have been) and says
+// so; the executor then runs at once with no capsule. A command that has no executor to run here
+// calls IssueCommand alone.
+
+// True, after telling the listener, when no network game has started; false in one.
+bool CommandRunsHere(const Command& command);
+// Packs the command as its row says and broadcasts it (the listener is told there), then waits
+// as the row says: for the sender's own reflection in a started network game (1 when the master
+// accepted it and it ran here), for the master's answer (1 accepted, 0 refused, in any game), or
+// not at all (the broadcast's result). Without a network game a reflection wait is over at once:
+// the result is the local dispatch's.
+int IssueCommand(const Command& command);
+// Without a network game, runs here() at once (after telling the listener) and gives its result
+// (1 when it returns nothing); in a network game issues the command and gives IssueCommand's.
+template <typename RunHere>
+int RunOrIssue(const Command& command, RunHere here) {
+  if (!CommandRunsHere(command)) return IssueCommand(command);
+  if constexpr (std::is_void_v<std::invoke_result_t<RunHere>>) {
+    here();
+    return 1;
+  } else {
+    return here();
+  }
+}
 
 // --- receiving and dispatching ---------------------------------------------------------------------
 
@@ -125,9 +135,6 @@ int DispatchNetMessage(_capsule* cap);
 int MasterDispatchNetMessage(_capsule* cap, int isLocal);
 // Runs a capsule that the master sent or reflected.
 int SlaveDispatchNetMessage(_capsule* cap);
-
-// The Net function of a command: runs the capsule here; non-zero when it succeeded.
-using NetHandler = int (*)(_capsule* cap);
 
 // --- answers and waits --------------------------------------------------------------------------
 
@@ -153,6 +160,9 @@ int WaitCmdReflect(int cmd, int who);
 // game, lastCmdCap): where a Send function reads the identifier the master wrote, even when
 // other waits ran inside its own.
 _capsule ReflectedCapsule(int cmd, int who);
+// The Net function of a command whose executor takes the issuing seat and the item word and
+// cannot fail: runs it and succeeds.
+int RunForSeatAndItem(_capsule* cap, void (*executor)(int seat, int item));
 // Hands text and the capsule's first words to the debug sink; returns 0 (the command failed).
 int NetCommandError(const char* text, const _capsule* cap);
 

@@ -3,6 +3,10 @@
 #include <array>
 
 #include "commands/capsule.h"
+#include "commands/command_layer.h"
+#include "commands/player_commands.h"
+#include "commands/turn_commands.h"
+#include "commands/world_commands.h"
 #include "engine/state/globals.h"
 
 namespace {
@@ -36,10 +40,6 @@ constexpr int kPactNonAggression = 0x1;
 constexpr int kPactMilitary = 0x2;
 constexpr int kPactVictory = 0x10;
 
-// The creations that make a unit (the unit-creation and mercenary commands); the rest make
-// buildings.
-constexpr int kCreateUnitCode = 73;
-constexpr int kBlackUnitCode = 44;
 constexpr uint16_t kNoWord = 0xFFFF;  // "none" in a word that otherwise names a tile or record
 constexpr int kTextEnd = 63;          // the text's last byte in capData (capsule offset 85)
 
@@ -104,11 +104,9 @@ void TerminateText(_capsule& cap) { cap.capData[kTextEnd] = 0; }
 // The identifier a creation carries names no record yet: two records with one identifier would
 // make every lookup by it ambiguous, and 0 names nothing at all.
 bool IsFreshId(const CommandRow& row, const _capsule& cap) {
-  const C_GENERIC g = ReadGeneric(cap);
-  const uint16_t words[WORD_COUNT] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
-  const uint16_t id = words[static_cast<std::size_t>(row.idWord)];
+  const uint16_t id = CreatedId(cap);
   if (id == 0) return false;
-  const bool unit = row.code == kCreateUnitCode || row.code == kBlackUnitCode;
+  const bool unit = row.code == CMD_CREATE_UNIT || row.code == CMD_BLACK_UNIT;
   return unit ? FindLiveArmy(id) == nullptr : FindLiveBuilding(id) == nullptr;
 }
 
@@ -146,8 +144,8 @@ bool CheckCustomChat(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckSpecialEvent(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return InRange(Hi(g.dItem), 0, kMaxRecipientMask) && InRange(Lo(g.dItem), 0, kMaxSpecialEvent);
+  const Command c = UnpackCommand(cap);
+  return InRange(c.item.first, 0, kMaxRecipientMask) && InRange(c.item.second, 0, kMaxSpecialEvent);
 }
 
 bool CheckArmyStats(_capsule& cap, const CommandSender&) {
@@ -179,9 +177,9 @@ bool CheckOwnArmy(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckStartConstruction(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return InRange(Hi(g.dItem), 1, kMaxBuildingType) && IsOwnedTerritory(Lo(g.dItem), g.dPlayerNum) &&
-         InRange(g.dData2, 0, kLastTile);
+  const Command c = UnpackCommand(cap);
+  return InRange(c.item.first, 1, kMaxBuildingType) && IsOwnedTerritory(c.item.second, c.owner) &&
+         InRange(c.d2.first, 0, kLastTile);
 }
 
 bool CheckDemolish(_capsule& cap, const CommandSender&) {
@@ -200,10 +198,10 @@ bool CheckUnQueueUnit(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckBuildingTasks(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
+  const Command c = UnpackCommand(cap);
   // The first four counts travel as bytes, within a slot's reach; the fifth is signed and may
   // be anything a word holds, so it is held to what a slot can take.
-  return IsOwnedBuilding(g.dItem, g.dPlayerNum) && InRange(AsSigned(g.dData3), 0, kMaxSlotWorkers);
+  return IsOwnedBuilding(c.item.first, c.owner) && InRange(c.d3.first, 0, kMaxSlotWorkers);
 }
 
 bool CheckBuildingFlags(_capsule& cap, const CommandSender&) {
@@ -242,16 +240,15 @@ bool CheckReassignLaborByTask(_capsule& cap, const CommandSender& sender) {
 }
 
 bool CheckMovePopulation(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  if (!IsOwnedTerritory(g.dData1, g.dPlayerNum) || !IsOwnedTerritory(g.dData2, g.dPlayerNum)) {
-    return false;
-  }
-  const int num = g.dItem & 0x3FFF;
-  const int people = territory[g.dData1].population;
+  const Command c = UnpackCommand(cap);
+  const int from = c.d1.first;
+  if (!IsOwnedTerritory(from, c.owner) || !IsOwnedTerritory(c.d2.first, c.owner)) return false;
+  const int num = c.item.first;
+  const int people = territory[from].population;
   if (!InRange(num, 1, people)) return false;
   // Either both name a worker's tile and slot, or neither does (-1).
-  const int tile = AsSigned(g.dData3);
-  const int slot = AsSigned(g.dData4);
+  const int tile = c.d3.first;
+  const int slot = c.d4.first;
   if (tile == -1 || slot == -1) return true;
   return InRange(tile, 0, kLastTile) && InRange(slot, 0, kLastSlot);
 }
@@ -273,14 +270,14 @@ bool CheckSetTax(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckSetLocalTax(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return IsOwnedTerritory(g.dItem, g.dPlayerNum) && InRange(AsSigned(g.dData1), -1, 1);
+  const Command c = UnpackCommand(cap);
+  return IsOwnedTerritory(c.item.first, c.owner) && InRange(c.d1.first, -1, 1);
 }
 
 bool CheckTransfer(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return IsOwnedTerritory(Hi(g.dItem), g.dPlayerNum) && IsRealTerritoryNumber(Lo(g.dItem)) &&
-         IsMaterial(g.dData1);
+  const Command c = UnpackCommand(cap);
+  return IsOwnedTerritory(c.item.first, c.owner) && IsRealTerritoryNumber(c.item.second) &&
+         IsMaterial(c.d1.first);
 }
 
 bool CheckSetNegStatus(_capsule& cap, const CommandSender&) {
@@ -297,9 +294,9 @@ bool CheckOfferSale(_capsule& cap, const CommandSender&) {
 }
 
 bool CheckSellMaterials(_capsule& cap, const CommandSender&) {
-  const C_GENERIC g = ReadGeneric(cap);
-  return IsOwnedTerritory(Hi(g.dItem), g.dPlayerNum) && IsSeatTerritory(Lo(g.dItem)) &&
-         IsMaterial(Hi(g.dData2));
+  const Command c = UnpackCommand(cap);
+  return IsOwnedTerritory(c.item.first, c.owner) && IsSeatTerritory(c.item.second) &&
+         IsMaterial(c.d2.first);
 }
 
 bool CheckBlackResource(_capsule& cap, const CommandSender&) {
@@ -372,185 +369,179 @@ bool CheckCreateBuilding(_capsule& cap, const CommandSender&) {
 }
 
 // --- the table -----------------------------------------------------------------------------------
+//
+// One row a code, in code order. A field left out has the common value (CommandRow).
 
-constexpr uint8_t kPI = WORD_P | WORD_I;
-constexpr uint8_t kPI1 = kPI | WORD_D1;
-constexpr uint8_t kPI12 = kPI1 | WORD_D2;
-constexpr uint8_t kPI1234 = kPI12 | WORD_D3 | WORD_D4;
+// The words a code fills, from the issuing seat on.
+constexpr uint8_t kSeatOnly = WORD_P;
+constexpr uint8_t kSeatAndItem = WORD_P | WORD_I;
+constexpr uint8_t kUpToData1 = kSeatAndItem | WORD_D1;
+constexpr uint8_t kUpToData2 = kUpToData1 | WORD_D2;
+constexpr uint8_t kUpToData3 = kUpToData2 | WORD_D3;
+constexpr uint8_t kUpToData4 = kUpToData3 | WORD_D4;
+constexpr uint8_t kData1And2 = WORD_D1 | WORD_D2;
 
-struct RowSpec {
-  uint8_t code;
-  const char* name;
-  PayloadView view;
-  uint8_t words;
-  MasterKind master;
-  Reflection reflection;
-  SenderWait wait;
-  CommandValidator validate;
-};
-
-constexpr CommandRow MakeRow(const RowSpec& s) {
-  return CommandRow{s.code,
-                    s.name,
-                    s.view,
-                    s.words,
-                    {WordPacking::Plain, WordPacking::Plain, WordPacking::Plain, WordPacking::Plain,
-                     WordPacking::Plain, WordPacking::Plain},
-                    s.master,
-                    s.reflection,
-                    s.wait,
-                    MasterRun::Always,
-                    false,
-                    false,
-                    -1,
-                    s.validate};
-}
-
-constexpr CommandRow Packed(CommandRow row, WordIndex word, WordPacking packing) {
-  row.packing[word] = packing;
-  return row;
-}
-constexpr CommandRow MasterOnly(CommandRow row) {
-  row.masterOnly = true;
-  return row;
-}
-constexpr CommandRow FromAnyPeer(CommandRow row) {
-  row.fromAnyPeer = true;
-  return row;
-}
-constexpr CommandRow FreshId(CommandRow row, WordIndex word) {
-  row.idWord = static_cast<int8_t>(word);
-  return row;
-}
-constexpr CommandRow RunsOnMaster(CommandRow row, MasterRun run) {
-  row.masterRun = run;
-  return row;
-}
-
-using enum PayloadView;
 using enum WordPacking;
-constexpr MasterKind A = MasterKind::Ack;
-constexpr MasterKind AN = MasterKind::AckIfNonZero;
-constexpr MasterKind A1 = MasterKind::AckFirst;
-constexpr MasterKind R = MasterKind::RunOnly;
-constexpr MasterKind NoRun = MasterKind::None;
-constexpr Reflection Reflected = Reflection::WhenAccepted;
-constexpr Reflection NotReflected = Reflection::Never;
-constexpr Reflection PassOn = Reflection::PassOnWhenLocal;
-constexpr SenderWait WaitReflect = SenderWait::Reflect;
-constexpr SenderWait WaitAck = SenderWait::Ack;
-constexpr SenderWait NoWait = SenderWait::None;
 
-constexpr std::array<CommandRow, kCatalogueSize> kRows = {
-    MasterOnly(MakeRow({2, "NetError", Generic, WORD_D1, NoRun, PassOn, NoWait, NothingMore})),
-    MasterOnly(
-        MakeRow({3, "NetMasterFinished", Generic, WORD_P, A, Reflected, NoWait, NothingMore})),
-    FromAnyPeer(MakeRow({9, "NetPlayerEntry", None, 0, R, NotReflected, NoWait, NothingMore})),
-    MasterOnly(
-        MakeRow({12, "NetGameStart", GameStart, 0, R, NotReflected, NoWait, CheckGameStart})),
-    MakeRow({13, "NetSurrender", Generic, WORD_P, R, Reflected, NoWait, NothingMore}),
-    MakeRow({14, "NetStandardChat", Generic, kPI12, A, Reflected, NoWait, CheckStandardChat}),
-    MakeRow({15, "NetCustomChat", Text, WORD_TEXT, A, Reflected, NoWait, CheckCustomChat}),
-    RunsOnMaster(MasterOnly(Packed(MakeRow({16, "NetAISpecialEvent", Generic, kPI12, A, Reflected,
-                                            NoWait, CheckSpecialEvent}),
-                                   WI_I, HiLo)),
-                 MasterRun::Never),
-    MakeRow({17, "NetArmyStats", Generic, kPI12, A, Reflected, NoWait, CheckArmyStats}),
-    MakeRow({18, "NetArmyName", Text, WORD_TEXT, A, Reflected, NoWait, CheckArmyName}),
-    MakeRow({19, "NetMoveUnit", Generic, kPI12, AN, Reflected, WaitReflect, CheckMoveUnit}),
-    MakeRow({20, "NetDisbandUnit", Generic, kPI, A, Reflected, WaitReflect, CheckOwnArmy}),
-    FreshId(Packed(MakeRow({21, "NetStartConstruction", Generic, kPI12, AN, Reflected, WaitReflect,
-                            CheckStartConstruction}),
-                   WI_I, HiLo),
-            WI_D1),
-    MakeRow({22, "NetDemolishBuilding", Generic, kPI12, A, Reflected, WaitReflect, CheckDemolish}),
-    MakeRow({23, "NetQueueUnit", Generic, kPI1, MasterKind::ResultWord, Reflected, WaitAck,
-             CheckQueueUnit}),
-    MakeRow({24, "NetUnQueueUnit", Generic, kPI12, AN, Reflected, WaitReflect, CheckUnQueueUnit}),
-    Packed(Packed(Packed(MakeRow({25, "NetBuildingTasks", Generic, kPI1234, A, Reflected,
-                                  WaitReflect, CheckBuildingTasks}),
-                         WI_D1, HiLo),
-                  WI_D2, HiLo),
-           WI_D3, Signed),
-    MakeRow(
-        {26, "NetBuildingFlags", Generic, kPI12, A, Reflected, WaitReflect, CheckBuildingFlags}),
-    MakeRow({27, "NetSetPort", Generic, kPI1, A, Reflected, WaitReflect, CheckSetPort}),
-    MakeRow(
-        {28, "NetResetLabor", Generic, kPI, A, Reflected, WaitReflect, CheckOwnTerritoryInItem}),
-    MakeRow(
-        {30, "NetReassignLabor", Generic, kPI12, AN, Reflected, WaitReflect, CheckReassignLabor}),
-    MakeRow({31, "NetReassignLaborByTask", Generic, kPI1234, AN, Reflected, WaitReflect,
-             CheckReassignLaborByTask}),
-    Packed(Packed(Packed(MakeRow({32, "NetMovePopulation", Generic, kPI1234, AN, Reflected,
-                                  WaitReflect, CheckMovePopulation}),
-                         WI_I, CountFlag14),
-                  WI_D3, Signed),
-           WI_D4, Signed),
-    Packed(MakeRow({33, "NetAutoAssignLabor", Generic, kPI12, A, Reflected, WaitReflect,
-                    CheckAutoAssignLabor}),
-           WI_D2, ByteFlags),
-    MakeRow({34, "NetSetResearch", Generic, kPI, A, Reflected, WaitReflect, CheckSetResearch}),
-    MakeRow({35, "NetSetTax", Generic, kPI, A, Reflected, WaitReflect, CheckSetTax}),
-    Packed(
-        MakeRow({36, "NetSetLocalTax", Generic, kPI1, A, Reflected, WaitReflect, CheckSetLocalTax}),
-        WI_D1, Signed),
-    Packed(MakeRow({39, "NetTransfer", Generic, kPI12, AN, Reflected, WaitReflect, CheckTransfer}),
-           WI_I, HiLo),
-    MakeRow({40, "NetSetNegStatus", Generic, kPI1, A, Reflected, NoWait, CheckSetNegStatus}),
-    MakeRow({41, "NetOfferSale", Generic, kPI1234, A1, Reflected, WaitAck, CheckOfferSale}),
-    Packed(Packed(MakeRow({42, "NetSellMaterials", Generic, kPI12, AN, Reflection::Always,
-                           WaitReflect, CheckSellMaterials}),
-                  WI_I, HiLo),
-           WI_D2, HiLo),
-    Packed(MakeRow({43, "NetBlackResource", Generic, kPI12, A, Reflected, WaitReflect,
-                    CheckBlackResource}),
-           WI_D1, Signed),
-    FreshId(
-        MakeRow({44, "NetBlackUnit", Generic, kPI12, AN, Reflected, WaitReflect, CheckBlackUnit}),
-        WI_D2),
-    MakeRow({45, "NetBlackTech", Generic, kPI, A, Reflected, WaitReflect, CheckBlackTech}),
-    MakeRow({46, "NetBlackInfo", Generic, kPI, A, Reflected, WaitReflect, CheckAnyTerritoryInItem}),
-    MakeRow({48, "NetSelectHome", Generic, kPI, A, Reflected, WaitReflect, CheckSelectHome}),
-    MakeRow({49, "NetSelectRace", Generic, kPI1, A, Reflected, WaitReflect, CheckSelectRace}),
-    RunsOnMaster(MakeRow({50, "NetTurnDone", Generic, kPI, A, Reflected, NoWait, NothingMore}),
-                 MasterRun::WhenReceived),
-    MakeRow({51, "NetWaitSync", Generic, kPI12, A, Reflected, NoWait, NothingMore}),
-    MasterOnly(MakeRow({52, "NetSyncDone", Generic, kPI, A, Reflected, NoWait, NothingMore})),
-    MakeRow({53, "NetNewMasterReady", Generic, WORD_P, A, Reflected, NoWait, NothingMore}),
-    MakeRow({54, "NetAnswerNewMaster", Generic, WORD_P, A, Reflected, NoWait, NothingMore}),
-    MasterOnly(
-        MakeRow({55, "NetForceEndTurn", Generic, WORD_P, A, Reflected, NoWait, NothingMore})),
-    MakeRow({56, "NetUnEndTurn", Generic, kPI, AN, Reflected, WaitReflect, NothingMore}),
-    MakeRow({57, "NetStartSave", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait, NothingMore}),
-    MakeRow({58, "NetSaveBlock", AllData, 0, NoRun, PassOn, NoWait, NothingMore}),
-    MakeRow({59, "NetEndSave", None, 0, NoRun, PassOn, NoWait, NothingMore}),
-    MakeRow(
-        {60, "NetEndSaveBlock", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait, NothingMore}),
-    MakeRow({61, "NetClaimRace", Generic, kPI, R, Reflected, NoWait, CheckSeatInItem}),
-    MakeRow({62, "NetOfferPact", Generic, kPI12, A1, Reflected, WaitAck, CheckOfferPact}),
-    MakeRow({63, "NetMakePact", Generic, kPI12, AN, Reflected, WaitReflect, CheckPactChange}),
-    MakeRow({64, "NetBreakPact", Generic, kPI12, AN, Reflected, WaitReflect, CheckPactChange}),
-    MakeRow({65, "NetBackstab", Generic, kPI12, AN, Reflected, WaitReflect, CheckPactChange}),
-    MakeRow({66, "NetCmdAck", Generic, kPI1, NoRun, PassOn, NoWait, NothingMore}),
-    MakeRow({67, "NetCmdNak", Generic, kPI1, NoRun, PassOn, NoWait, NothingMore}),
-    MakeRow({68, "NetSyncGame", StateCheck, kPI, R, Reflected, NoWait, NothingMore}),
-    MakeRow({69, "NetStartState", Generic, WORD_I | WORD_D1 | WORD_D2, NoRun, PassOn, NoWait,
-             NothingMore}),
-    MakeRow({70, "NetStatePacket", AllData, 0, NoRun, PassOn, NoWait, NothingMore}),
-    MakeRow(
-        {71, "NetEndStateBlock", Generic, WORD_D1 | WORD_D2, NoRun, PassOn, NoWait, NothingMore}),
-    MakeRow({72, "NetEndState", None, 0, NoRun, PassOn, NoWait, NothingMore}),
-    MasterOnly(FreshId(
-        MakeRow({73, "NetCreateUnit", Generic, kPI12, AN, Reflected, WaitReflect, CheckCreateUnit}),
-        WI_D2)),
-    MasterOnly(FreshId(Packed(MakeRow({74, "NetCreateBldg", Generic, kPI1234 & ~WORD_D4, AN,
-                                       Reflected, WaitReflect, CheckCreateBuilding}),
-                              WI_D3, Signed),
-                       WI_D2)),
-    MakeRow(
-        {75, "NetReseed", Generic, WORD_P | WORD_D1 | WORD_D2, R, Reflected, NoWait, NothingMore}),
-    MakeRow({76, "NetMyName", Text, WORD_TEXT, A, Reflected, NoWait, NothingMore}),
-};
+// Stream and hand-over capsules that run nothing on the master: its own are passed on.
+constexpr CommandRow PassedOn(uint8_t code, const char* name, NetHandler handler,
+                              PayloadView view, uint8_t words) {
+  return {.code = code, .name = name, .handler = handler, .view = view, .words = words,
+          .master = MasterKind::None, .reflection = Reflection::PassOnWhenLocal,
+          .validate = NothingMore};
+}
+
+constexpr std::array<CommandRow, kCatalogueSize> kRows = {{
+    {.code = CMD_NET_ERROR, .name = "NetError", .handler = NetError, .words = WORD_D1,
+     .master = MasterKind::None, .reflection = Reflection::PassOnWhenLocal, .masterOnly = true,
+     .validate = NothingMore},
+    {.code = CMD_NEW_MASTER_FINISHED, .name = "NetMasterFinished", .handler = NetMasterFinished,
+     .words = kSeatOnly, .masterOnly = true, .validate = NothingMore},
+    {.code = CMD_PLAYER_ENTRY, .name = "NetPlayerEntry", .handler = NetSessionStandIn,
+     .view = PayloadView::None, .master = MasterKind::RunOnly, .reflection = Reflection::Never,
+     .fromAnyPeer = true, .validate = NothingMore},
+    {.code = CMD_GAME_START, .name = "NetGameStart", .handler = NetSessionStandIn,
+     .view = PayloadView::GameStart, .master = MasterKind::RunOnly,
+     .reflection = Reflection::Never, .masterOnly = true, .validate = CheckGameStart},
+    {.code = CMD_SURRENDER, .name = "NetSurrender", .handler = NetSurrender, .words = kSeatOnly,
+     .master = MasterKind::RunOnly, .validate = NothingMore},
+    {.code = CMD_STANDARD_CHAT, .name = "NetStandardChat", .handler = NetStandardChat,
+     .words = kUpToData2, .validate = CheckStandardChat},
+    {.code = CMD_CUSTOM_CHAT, .name = "NetCustomChat", .handler = NetCustomChat,
+     .view = PayloadView::Text, .words = WORD_TEXT, .validate = CheckCustomChat},
+    {.code = CMD_AI_SPECIAL_EVENT, .name = "NetAISpecialEvent", .handler = NetAISpecialEvent,
+     .words = kUpToData2, .packing = {Plain, HiLo}, .masterRun = MasterRun::Never,
+     .masterOnly = true, .validate = CheckSpecialEvent},
+    {.code = CMD_ARMY_STATS, .name = "NetArmyStats", .handler = NetArmyStats,
+     .words = kUpToData2, .validate = CheckArmyStats},
+    {.code = CMD_ARMY_NAME, .name = "NetArmyName", .handler = NetArmyName,
+     .view = PayloadView::Text, .words = WORD_TEXT, .validate = CheckArmyName},
+    {.code = CMD_MOVE_UNIT, .name = "NetMoveUnit", .handler = NetMoveUnit, .words = kUpToData2,
+     .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect, .validate = CheckMoveUnit},
+    {.code = CMD_DISBAND_UNIT, .name = "NetDisbandUnit", .handler = NetDisbandUnit,
+     .words = kSeatAndItem, .wait = SenderWait::Reflect, .validate = CheckOwnArmy},
+    {.code = CMD_START_CONSTRUCTION, .name = "NetStartConstruction",
+     .handler = NetStartConstruction, .words = kUpToData2, .packing = {Plain, HiLo},
+     .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect, .idWord = WI_D1,
+     .validate = CheckStartConstruction},
+    {.code = CMD_DEMOLISH_BUILDING, .name = "NetDemolishBuilding", .handler = NetDemolishBuilding,
+     .words = kUpToData2, .wait = SenderWait::Reflect, .validate = CheckDemolish},
+    {.code = CMD_QUEUE_UNIT, .name = "NetQueueUnit", .handler = NetQueueUnit,
+     .words = kUpToData1, .master = MasterKind::ResultWord, .wait = SenderWait::Ack,
+     .validate = CheckQueueUnit},
+    {.code = CMD_UNQUEUE_UNIT, .name = "NetUnQueueUnit", .handler = NetUnQueueUnit,
+     .words = kUpToData2, .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect,
+     .validate = CheckUnQueueUnit},
+    {.code = CMD_BUILDING_TASKS, .name = "NetBuildingTasks", .handler = NetBuildingTasks,
+     .words = kUpToData4, .packing = {Plain, Plain, HiLo, HiLo, Signed},
+     .wait = SenderWait::Reflect, .validate = CheckBuildingTasks},
+    {.code = CMD_BUILDING_FLAGS, .name = "NetBuildingFlags", .handler = NetBuildingFlags,
+     .words = kUpToData2, .wait = SenderWait::Reflect, .validate = CheckBuildingFlags},
+    {.code = CMD_SET_PORT, .name = "NetSetPort", .handler = NetSetPort, .words = kUpToData1,
+     .wait = SenderWait::Reflect, .validate = CheckSetPort},
+    {.code = CMD_RESET_LABOR, .name = "NetResetLabor", .handler = NetResetLabor,
+     .words = kSeatAndItem, .wait = SenderWait::Reflect, .validate = CheckOwnTerritoryInItem},
+    {.code = CMD_REASSIGN_LABOR, .name = "NetReassignLabor", .handler = NetReassignLabor,
+     .words = kUpToData2, .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect,
+     .validate = CheckReassignLabor},
+    {.code = CMD_REASSIGN_LABOR_BY_TASK, .name = "NetReassignLaborByTask",
+     .handler = NetReassignLaborByTask, .words = kUpToData4, .master = MasterKind::AckIfNonZero,
+     .wait = SenderWait::Reflect, .validate = CheckReassignLaborByTask},
+    {.code = CMD_MOVE_POPULATION, .name = "NetMovePopulation", .handler = NetMovePopulation,
+     .words = kUpToData4, .packing = {Plain, CountFlag14, Plain, Plain, Signed, Signed},
+     .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect,
+     .validate = CheckMovePopulation},
+    {.code = CMD_AUTO_ASSIGN_LABOR, .name = "NetAutoAssignLabor", .handler = NetAutoAssignLabor,
+     .words = kUpToData2, .packing = {Plain, Plain, Plain, ByteFlags},
+     .wait = SenderWait::Reflect, .validate = CheckAutoAssignLabor},
+    {.code = CMD_SET_RESEARCH, .name = "NetSetResearch", .handler = NetSetResearch,
+     .words = kSeatAndItem, .wait = SenderWait::Reflect, .validate = CheckSetResearch},
+    {.code = CMD_SET_TAX, .name = "NetSetTax", .handler = NetSetTax, .words = kSeatAndItem,
+     .wait = SenderWait::Reflect, .validate = CheckSetTax},
+    {.code = CMD_SET_LOCAL_TAX, .name = "NetSetLocalTax", .handler = NetSetLocalTax,
+     .words = kUpToData1, .packing = {Plain, Plain, Signed}, .wait = SenderWait::Reflect,
+     .validate = CheckSetLocalTax},
+    {.code = CMD_TRANSFER, .name = "NetTransfer", .handler = NetTransfer, .words = kUpToData2,
+     .packing = {Plain, HiLo}, .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect,
+     .validate = CheckTransfer},
+    {.code = CMD_SET_NEG_STATUS, .name = "NetSetNegStatus", .handler = NetSetNegStatus,
+     .words = kUpToData1, .validate = CheckSetNegStatus},
+    {.code = CMD_OFFER_SALE, .name = "NetOfferSale", .handler = NetOfferSale,
+     .words = kUpToData4, .master = MasterKind::AckFirst, .wait = SenderWait::Ack,
+     .validate = CheckOfferSale},
+    {.code = CMD_SELL_MATERIALS, .name = "NetSellMaterials", .handler = NetSellMaterials,
+     .words = kUpToData2, .packing = {Plain, HiLo, Plain, HiLo},
+     .master = MasterKind::AckIfNonZero, .reflection = Reflection::Always,
+     .wait = SenderWait::Reflect, .validate = CheckSellMaterials},
+    {.code = CMD_BLACK_RESOURCE, .name = "NetBlackResource", .handler = NetBlackResource,
+     .words = kUpToData2, .packing = {Plain, Plain, Signed}, .wait = SenderWait::Reflect,
+     .validate = CheckBlackResource},
+    {.code = CMD_BLACK_UNIT, .name = "NetBlackUnit", .handler = NetBlackUnit,
+     .words = kUpToData2, .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect,
+     .idWord = WI_D2, .validate = CheckBlackUnit},
+    {.code = CMD_BLACK_TECH, .name = "NetBlackTech", .handler = NetBlackTech,
+     .words = kSeatAndItem, .wait = SenderWait::Reflect, .validate = CheckBlackTech},
+    {.code = CMD_BLACK_INFO, .name = "NetBlackInfo", .handler = NetBlackInfo,
+     .words = kSeatAndItem, .wait = SenderWait::Reflect, .validate = CheckAnyTerritoryInItem},
+    {.code = CMD_SELECT_HOME, .name = "NetSelectHome", .handler = NetSelectHome,
+     .words = kSeatAndItem, .wait = SenderWait::Reflect, .validate = CheckSelectHome},
+    {.code = CMD_SELECT_RACE, .name = "NetSelectRace", .handler = NetSelectRace,
+     .words = kUpToData1, .wait = SenderWait::Reflect, .validate = CheckSelectRace},
+    {.code = CMD_TURN_DONE, .name = "NetTurnDone", .handler = NetTurnDone,
+     .words = kSeatAndItem, .masterRun = MasterRun::WhenReceived, .validate = NothingMore},
+    {.code = CMD_BARRIER_REACHED, .name = "NetWaitSync", .handler = NetWaitSync,
+     .words = kUpToData2, .validate = NothingMore},
+    {.code = CMD_BARRIER_RELEASED, .name = "NetSyncDone", .handler = NetSyncDone,
+     .words = kSeatAndItem, .masterOnly = true, .validate = NothingMore},
+    {.code = CMD_NEW_MASTER_READY, .name = "NetNewMasterReady", .handler = NetNewMasterReady,
+     .words = kSeatOnly, .validate = NothingMore},
+    {.code = CMD_ANSWER_NEW_MASTER, .name = "NetAnswerNewMaster", .handler = NetAnswerNewMaster,
+     .words = kSeatOnly, .validate = NothingMore},
+    {.code = CMD_FORCE_END_TURN, .name = "NetForceEndTurn", .handler = NetForceEndTurn,
+     .words = kSeatOnly, .masterOnly = true, .validate = NothingMore},
+    {.code = CMD_UN_END_TURN, .name = "NetUnEndTurn", .handler = NetUnEndTurn,
+     .words = kSeatAndItem, .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect,
+     .validate = NothingMore},
+    PassedOn(CMD_START_SAVE, "NetStartSave", NetSessionStandIn, PayloadView::Generic, kData1And2),
+    PassedOn(CMD_SAVE_BLOCK, "NetSaveBlock", NetSessionStandIn, PayloadView::AllData, 0),
+    PassedOn(CMD_END_SAVE, "NetEndSave", NetSessionStandIn, PayloadView::None, 0),
+    PassedOn(CMD_END_SAVE_BLOCK, "NetEndSaveBlock", NetSessionStandIn, PayloadView::Generic,
+             kData1And2),
+    {.code = CMD_CLAIM_RACE, .name = "NetClaimRace", .handler = NetSessionStandIn,
+     .words = kSeatAndItem, .master = MasterKind::RunOnly, .validate = CheckSeatInItem},
+    {.code = CMD_OFFER_PACT, .name = "NetOfferPact", .handler = NetOfferPact,
+     .words = kUpToData2, .master = MasterKind::AckFirst, .wait = SenderWait::Ack,
+     .validate = CheckOfferPact},
+    {.code = CMD_MAKE_PACT, .name = "NetMakePact", .handler = NetMakePact, .words = kUpToData2,
+     .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect, .validate = CheckPactChange},
+    {.code = CMD_BREAK_PACT, .name = "NetBreakPact", .handler = NetBreakPact,
+     .words = kUpToData2, .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect,
+     .validate = CheckPactChange},
+    {.code = CMD_BACKSTAB, .name = "NetBackstab", .handler = NetBackstab, .words = kUpToData2,
+     .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect, .validate = CheckPactChange},
+    PassedOn(CMD_ACK, "NetCmdAck", NetCmdAck, PayloadView::Generic, kUpToData1),
+    PassedOn(CMD_NAK, "NetCmdNak", NetCmdNak, PayloadView::Generic, kUpToData1),
+    {.code = CMD_SYNC_GAME, .name = "NetSyncGame", .handler = NetSessionStandIn,
+     .view = PayloadView::StateCheck, .words = kSeatAndItem, .master = MasterKind::RunOnly,
+     .validate = NothingMore},
+    PassedOn(CMD_START_STATE, "NetStartState", NetSessionStandIn, PayloadView::Generic,
+             WORD_I | kData1And2),
+    PassedOn(CMD_STATE_PACKET, "NetStatePacket", NetSessionStandIn, PayloadView::AllData, 0),
+    PassedOn(CMD_END_STATE_BLOCK, "NetEndStateBlock", NetSessionStandIn, PayloadView::Generic,
+             kData1And2),
+    PassedOn(CMD_END_STATE, "NetEndState", NetSessionStandIn, PayloadView::None, 0),
+    {.code = CMD_CREATE_UNIT, .name = "NetCreateUnit", .handler = NetCreateUnit,
+     .words = kUpToData2, .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect,
+     .masterOnly = true, .idWord = WI_D2, .validate = CheckCreateUnit},
+    {.code = CMD_CREATE_BUILDING, .name = "NetCreateBldg", .handler = NetCreateBldg,
+     .words = kUpToData3, .packing = {Plain, Plain, Plain, Plain, Signed},
+     .master = MasterKind::AckIfNonZero, .wait = SenderWait::Reflect, .masterOnly = true,
+     .idWord = WI_D2, .validate = CheckCreateBuilding},
+    {.code = CMD_RESEED, .name = "NetReseed", .handler = NetReseed,
+     .words = WORD_P | kData1And2, .master = MasterKind::RunOnly, .validate = NothingMore},
+    {.code = CMD_MY_NAME, .name = "NetMyName", .handler = NetMyName, .view = PayloadView::Text,
+     .words = WORD_TEXT, .validate = NothingMore},
+}};
 
 constexpr bool RowsInCodeOrder() {
   for (std::size_t i = 1; i < kRows.size(); ++i) {
@@ -559,6 +550,16 @@ constexpr bool RowsInCodeOrder() {
   return kRows.back().code < kCommandCodeLimit;
 }
 static_assert(RowsInCodeOrder());
+
+// Every row says how its code's fields are checked. (Whether a Net function is named cannot be
+// asked at compile time of a function defined elsewhere; the table's tests ask it.)
+constexpr bool RowsChecked() {
+  for (const CommandRow& row : kRows) {
+    if (row.validate == nullptr) return false;
+  }
+  return true;
+}
+static_assert(RowsChecked());
 
 // Row index by code, -1 for an unused code.
 constexpr std::array<int8_t, kCommandCodeLimit> MakeIndex() {
@@ -578,6 +579,79 @@ const CommandRow* FindCommand(int code) {
 }
 
 const CommandRow* CommandRows() { return kRows.data(); }
+
+uint16_t CreatedId(const _capsule& cap) {
+  const CommandRow* row = FindCommand(cap.capType);
+  if (row == nullptr || row->idWord < 0) return 0;
+  const C_GENERIC g = ReadGeneric(cap);
+  const uint16_t words[WORD_COUNT] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
+  return words[static_cast<std::size_t>(row->idWord)];
+}
+
+NetHandler CommandHandler(int code) {
+  const CommandRow* row = FindCommand(code);
+  return row != nullptr ? row->handler : nullptr;
+}
+
+namespace {
+
+constexpr int kCountMask14 = 0x3FFF;
+constexpr int kBit14 = 0x4000;
+constexpr int kBit15 = 0x8000;
+
+WordPacking PackingOf(const CommandRow* row, WordIndex word) {
+  return row != nullptr ? row->packing[word] : WordPacking::Plain;
+}
+
+}  // namespace
+
+uint16_t PackWord(WordPacking packing, const WordValues& v) {
+  int word = 0;
+  switch (packing) {
+    case WordPacking::Plain:
+    case WordPacking::Signed: word = v.first; break;
+    case WordPacking::HiLo: word = ((v.first & 0xFF) << 8) | (v.second & 0xFF); break;
+    case WordPacking::CountFlag14:
+      word = (v.first & kCountMask14) | (v.second != 0 ? kBit14 : 0);
+      break;
+    case WordPacking::ByteFlags:
+      word = (v.first & 0xFF) | (v.second != 0 ? kBit14 : 0) | (v.third != 0 ? kBit15 : 0);
+      break;
+  }
+  return static_cast<uint16_t>(word & 0xFFFF);
+}
+
+WordValues UnpackWord(WordPacking packing, uint16_t word) {
+  const auto on = [word](int bit) { return (word & bit) != 0 ? 1 : 0; };
+  switch (packing) {
+    case WordPacking::Plain: break;
+    case WordPacking::Signed: return AsSigned(word);
+    case WordPacking::HiLo: return {Hi(word), Lo(word)};
+    case WordPacking::CountFlag14: return {word & kCountMask14, on(kBit14)};
+    case WordPacking::ByteFlags: return {Lo(word), on(kBit14), on(kBit15)};
+  }
+  return word;
+}
+
+Command UnpackCommand(const _capsule& cap) {
+  const CommandRow* row = FindCommand(cap.capType);
+  const C_GENERIC g = ReadGeneric(cap);
+  const auto unpack = [row](WordIndex word, uint16_t w) {
+    return UnpackWord(PackingOf(row, word), w);
+  };
+  return Command{cap.capType,           g.dPlayerNum,           unpack(WI_I, g.dItem),
+                 unpack(WI_D1, g.dData1), unpack(WI_D2, g.dData2), unpack(WI_D3, g.dData3),
+                 unpack(WI_D4, g.dData4)};
+}
+
+C_GENERIC PackCommand(const Command& c) {
+  const CommandRow* row = FindCommand(c.code);
+  const auto pack = [row](WordIndex word, const WordValues& v) {
+    return PackWord(PackingOf(row, word), v);
+  };
+  return C_GENERIC{static_cast<uint16_t>(c.owner & 0xFFFF), pack(WI_I, c.item), pack(WI_D1, c.d1),
+                   pack(WI_D2, c.d2), pack(WI_D3, c.d3), pack(WI_D4, c.d4)};
+}
 
 bool AcceptSender(int code, bool onMaster, bool fromMaster, bool senderSeatMatches) {
   const CommandRow* row = FindCommand(code);

@@ -1,7 +1,10 @@
 // The command catalogue as data: one constant row for every command code in use, read by the
-// dispatchers, the tests and the fuzzer. A row tells how the payload is packed, how the master
-// answers, whether the capsule is reflected, what the sender waits for, who may send it, and
-// which check its fields must pass before anything looks a record up or runs an executor.
+// dispatchers, the Send functions, the tests and the fuzzer. A row tells which Net function runs
+// the command, how the payload is packed (the Send functions pack through it and the Net
+// functions read back through it), how the master answers, whether the capsule is reflected,
+// what the sender waits for, who may send it, and which check its fields must pass before
+// anything looks a record up or runs an executor. Adding a command is a name below, a row, and
+// its Send and Net functions.
 //
 // The checks read only state that is the same on every machine (seats, territories, pools,
 // `numPlayers`), never which seats are local or computer-played, so the master and every slave
@@ -10,8 +13,79 @@
 #include <cstdint>
 
 struct _capsule;
+struct C_GENERIC;
 struct tagBuilding;
 struct tagArmy;
+
+// --- command codes -----------------------------------------------------------------------------
+//
+// The name of every code in use; each has its row below (command_table.cpp), which says
+// everything else about it.
+
+inline constexpr int CMD_NET_ERROR = 2;
+inline constexpr int CMD_NEW_MASTER_FINISHED = 3;
+inline constexpr int CMD_PLAYER_ENTRY = 9;
+inline constexpr int CMD_GAME_START = 12;
+inline constexpr int CMD_SURRENDER = 13;
+inline constexpr int CMD_STANDARD_CHAT = 14;
+inline constexpr int CMD_CUSTOM_CHAT = 15;
+inline constexpr int CMD_AI_SPECIAL_EVENT = 16;
+inline constexpr int CMD_ARMY_STATS = 17;
+inline constexpr int CMD_ARMY_NAME = 18;
+inline constexpr int CMD_MOVE_UNIT = 19;
+inline constexpr int CMD_DISBAND_UNIT = 20;
+inline constexpr int CMD_START_CONSTRUCTION = 21;
+inline constexpr int CMD_DEMOLISH_BUILDING = 22;
+inline constexpr int CMD_QUEUE_UNIT = 23;
+inline constexpr int CMD_UNQUEUE_UNIT = 24;
+inline constexpr int CMD_BUILDING_TASKS = 25;
+inline constexpr int CMD_BUILDING_FLAGS = 26;
+inline constexpr int CMD_SET_PORT = 27;
+inline constexpr int CMD_RESET_LABOR = 28;
+inline constexpr int CMD_REASSIGN_LABOR = 30;
+inline constexpr int CMD_REASSIGN_LABOR_BY_TASK = 31;
+inline constexpr int CMD_MOVE_POPULATION = 32;
+inline constexpr int CMD_AUTO_ASSIGN_LABOR = 33;
+inline constexpr int CMD_SET_RESEARCH = 34;
+inline constexpr int CMD_SET_TAX = 35;
+inline constexpr int CMD_SET_LOCAL_TAX = 36;
+inline constexpr int CMD_TRANSFER = 39;
+inline constexpr int CMD_SET_NEG_STATUS = 40;
+inline constexpr int CMD_OFFER_SALE = 41;
+inline constexpr int CMD_SELL_MATERIALS = 42;
+inline constexpr int CMD_BLACK_RESOURCE = 43;
+inline constexpr int CMD_BLACK_UNIT = 44;
+inline constexpr int CMD_BLACK_TECH = 45;
+inline constexpr int CMD_BLACK_INFO = 46;
+inline constexpr int CMD_SELECT_HOME = 48;
+inline constexpr int CMD_SELECT_RACE = 49;
+inline constexpr int CMD_TURN_DONE = 50;
+inline constexpr int CMD_BARRIER_REACHED = 51;
+inline constexpr int CMD_BARRIER_RELEASED = 52;
+inline constexpr int CMD_NEW_MASTER_READY = 53;
+inline constexpr int CMD_ANSWER_NEW_MASTER = 54;
+inline constexpr int CMD_FORCE_END_TURN = 55;
+inline constexpr int CMD_UN_END_TURN = 56;
+inline constexpr int CMD_START_SAVE = 57;
+inline constexpr int CMD_SAVE_BLOCK = 58;
+inline constexpr int CMD_END_SAVE = 59;
+inline constexpr int CMD_END_SAVE_BLOCK = 60;
+inline constexpr int CMD_CLAIM_RACE = 61;
+inline constexpr int CMD_OFFER_PACT = 62;
+inline constexpr int CMD_MAKE_PACT = 63;
+inline constexpr int CMD_BREAK_PACT = 64;
+inline constexpr int CMD_BACKSTAB = 65;
+inline constexpr int CMD_ACK = 66;
+inline constexpr int CMD_NAK = 67;
+inline constexpr int CMD_SYNC_GAME = 68;
+inline constexpr int CMD_START_STATE = 69;
+inline constexpr int CMD_STATE_PACKET = 70;
+inline constexpr int CMD_END_STATE_BLOCK = 71;
+inline constexpr int CMD_END_STATE = 72;
+inline constexpr int CMD_CREATE_UNIT = 73;
+inline constexpr int CMD_CREATE_BUILDING = 74;
+inline constexpr int CMD_RESEED = 75;
+inline constexpr int CMD_MY_NAME = 76;
 
 // How the master answers a command.
 enum class MasterKind : uint8_t {
@@ -86,26 +160,34 @@ struct CommandSender {
   bool idsFromMaster = false;
 };
 
+// The Net function of a command: runs the capsule here; non-zero when it succeeded.
+using NetHandler = int (*)(_capsule* cap);
+
 // The check of a code's fields beyond the issuing seat, which ValidateCommand checks first for
 // every code that names one. It may bring the capsule into its safe form before it answers (a
 // text's terminating NUL, the building flags that a command may change); true when every field
 // may reach the Net function.
 using CommandValidator = bool (*)(_capsule& cap, const CommandSender& sender);
 
+// One command code. A row names only what differs from the common case: a generic capsule,
+// acknowledged and reflected by the master, that its sender does not wait for and that any seat
+// may send for itself.
 struct CommandRow {
   uint8_t code;
-  const char* name;  // the Net function the dispatchers run
-  PayloadView view;
-  uint8_t words;  // PayloadWord bits
-  WordPacking packing[WORD_COUNT];
-  MasterKind master;
-  Reflection reflection;
-  SenderWait wait;
-  MasterRun masterRun;
-  bool masterOnly;  // only the master may issue it: refused when a slave sends it
-  bool fromAnyPeer;  // the join request: its sender has no seat yet, so any peer may send it
-  int8_t idWord;    // the word the master fills with a fresh identifier before running; -1 none
-  CommandValidator validate;
+  const char* name;            // the Net function's name, for diagnostics
+  NetHandler handler;          // the Net function the dispatchers run
+  PayloadView view = PayloadView::Generic;
+  uint8_t words = 0;           // PayloadWord bits
+  WordPacking packing[WORD_COUNT] = {};  // unnamed words are Plain
+  MasterKind master = MasterKind::Ack;
+  Reflection reflection = Reflection::WhenAccepted;
+  SenderWait wait = SenderWait::None;
+  MasterRun masterRun = MasterRun::Always;
+  bool masterOnly = false;  // only the master may issue it: refused when a slave sends it
+  // The join request: its sender has no seat yet, so any peer may send it.
+  bool fromAnyPeer = false;
+  int8_t idWord = -1;  // the word the master fills with a fresh identifier before running
+  CommandValidator validate = nullptr;
 };
 
 inline constexpr int kCommandCodeLimit = 77;  // codes 0..76
@@ -115,6 +197,44 @@ inline constexpr int kCatalogueSize = 64;
 const CommandRow* FindCommand(int code);
 // Every row, in code order.
 const CommandRow* CommandRows();
+
+// The Net function of code; null for a code that is not in use.
+NetHandler CommandHandler(int code);
+// The identifier a creation's capsule carries in its row's identifier word; 0 for a code that
+// creates nothing.
+uint16_t CreatedId(const _capsule& cap);
+
+// The values a Send function gives one payload word, before packing: a Plain or Signed word
+// takes one value; HiLo takes {high byte, low byte}; CountFlag14 {count, switch}; ByteFlags
+// {count, switch of bit 14, switch of bit 15}. A switch is on when it is not 0.
+struct WordValues {
+  int first = 0;
+  int second = 0;
+  int third = 0;
+  // Not explicit: a plain word is written as its value.
+  constexpr WordValues(int value = 0) : first(value) {}
+  constexpr WordValues(int a, int b, int c = 0) : first(a), second(b), third(c) {}
+};
+// The 16 bits that carry values in a word packed as packing, and the values read back from them
+// (a Signed word reads as -32768..32767, a switch as 0 or 1).
+uint16_t PackWord(WordPacking packing, const WordValues& values);
+WordValues UnpackWord(WordPacking packing, uint16_t word);
+
+// A generic command as a Send function gives it: the code, the issuing seat and the values of
+// the item and the four data words, packed as the code's row says (a code without a row packs
+// every word plainly).
+struct Command {
+  int code;
+  int owner;
+  WordValues item{};
+  WordValues d1{};
+  WordValues d2{};
+  WordValues d3{};
+  WordValues d4{};
+};
+C_GENERIC PackCommand(const Command& command);
+// The command a generic capsule carries, read back as its row packs it.
+Command UnpackCommand(const _capsule& cap);
 
 // Whether a received capsule may run here, by its sender alone. On the master (onMaster): only
 // from the peer that plays the issuing seat (senderSeatMatches), and never a master-only code;

@@ -18,27 +18,6 @@ namespace {
 
 constexpr uint32_t kSurrenderPauseMs = 1000;
 
-constexpr int CMD_NET_ERROR = 2;
-constexpr int CMD_NEW_MASTER_FINISHED = 3;
-constexpr int CMD_STANDARD_CHAT = 14;
-constexpr int CMD_CUSTOM_CHAT = 15;
-constexpr int CMD_AI_SPECIAL_EVENT = 16;
-constexpr int CMD_SET_NEG_STATUS = 40;
-constexpr int CMD_OFFER_SALE = 41;
-constexpr int CMD_BLACK_RESOURCE = 43;
-constexpr int CMD_BLACK_UNIT = 44;
-constexpr int CMD_BLACK_TECH = 45;
-constexpr int CMD_BLACK_INFO = 46;
-constexpr int CMD_SELECT_HOME = 48;
-constexpr int CMD_SELECT_RACE = 49;
-constexpr int CMD_NEW_MASTER_READY = 53;
-constexpr int CMD_ANSWER_NEW_MASTER = 54;
-constexpr int CMD_OFFER_PACT = 62;
-constexpr int CMD_MAKE_PACT = 63;
-constexpr int CMD_BREAK_PACT = 64;
-constexpr int CMD_BACKSTAB = 65;
-constexpr int CMD_MY_NAME = 76;
-
 // The sale that follows an accepted offer carries the price in one byte and the amount in a
 // word; a black-market deal carries its amount as a signed word.
 constexpr int kMaxSaleAmount = 0xFFFF;
@@ -55,22 +34,6 @@ bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
 
 bool IsComputerSeat(int p) { return IsSeatNumber(p) && IsComputerController(player[p].controller); }
 
-int Hi(uint16_t w) { return w >> 8; }
-int Lo(uint16_t w) { return w & 0xFF; }
-
-// Plain with a reflection wait: the caller has already taken the branch without a network game.
-int BroadcastAndWaitReflect(int owner, int code, int item, int d1, int d2, int d3, int d4) {
-  Broadcast(owner, code, item, d1, d2, d3, d4);
-  return WaitCmdReflect(code, owner);
-}
-
-// Commands that always travel as a capsule, even without a network game (where the capsule is
-// dispatched here at once), and wait for their reflection by the issuing seat.
-int AlwaysBroadcastAndWaitReflect(int owner, int code, int item, int d1, int d2, int d3, int d4) {
-  const int result = Broadcast(owner, code, item, d1, d2, d3, d4);
-  if (!NetworkGameStarted()) return result;
-  return WaitCmdReflect(code, owner);
-}
 
 // A seat's race name, empty while it has none.
 const char* RaceNameOf(int p) {
@@ -108,8 +71,8 @@ void EndUnansweredOffer(int seller) {
 }
 
 // 1 when the master accepted the offer for asking.
-int OfferOutcome(int seller, int answer) {
-  if (answer == CMD_ACK_ACCEPTED) return 1;
+int OfferOutcome(int seller, int accepted) {
+  if (accepted != 0) return 1;
   EndUnansweredOffer(seller);
   return 0;
 }
@@ -122,30 +85,27 @@ bool LogsChatFrom(int from) {
   return !(IsGameMaster() && IsComputerSeat(from));
 }
 
-int NetStandIn(_capsule*) { return 0; }
-
 }  // namespace
+
+int NetSessionStandIn(_capsule*) { return 0; }
 
 // --- surrender and the hand-over messages ---------------------------------------------------------
 
 void SendSurrender(int who) {
-  if (NetworkGameStarted()) {
+  const Command command{CMD_SURRENDER, who};
+  if (!CommandRunsHere(command)) {
     // The sender pauses a second so that the capsule leaves before the local game is torn down.
-    Broadcast(who, CMD_SURRENDER, 0, 0, 0, 0, 0);
+    IssueCommand(command);
     plat::SleepMs(kSurrenderPauseMs);
   }
   _Surrender(who);
 }
 
-int SendNewMasterFinished() {
-  return Broadcast(localHumanPlayer, CMD_NEW_MASTER_FINISHED, 0, 0, 0, 0, 0);
-}
+int SendNewMasterFinished() { return IssueCommand({CMD_NEW_MASTER_FINISHED, localHumanPlayer}); }
 
-int SendNewMasterReady() { return Broadcast(localHumanPlayer, CMD_NEW_MASTER_READY, 0, 0, 0, 0, 0); }
+int SendNewMasterReady() { return IssueCommand({CMD_NEW_MASTER_READY, localHumanPlayer}); }
 
-int SendAnswerNewMaster() {
-  return Broadcast(localHumanPlayer, CMD_ANSWER_NEW_MASTER, 0, 0, 0, 0, 0);
-}
+int SendAnswerNewMaster() { return IssueCommand({CMD_ANSWER_NEW_MASTER, localHumanPlayer}); }
 
 int NetError(_capsule* cap) {
   // Only the master can lose a session; it never tells itself.
@@ -182,7 +142,7 @@ int NetSurrender(_capsule* cap) {
 
 int SendStandardChat(int from, int sendTo, int type, int which) {
   if (!NetworkGameStarted()) return 0;
-  return Broadcast(from, CMD_STANDARD_CHAT, sendTo, type, which, 0, 0);
+  return IssueCommand({CMD_STANDARD_CHAT, from, sendTo, type, which});
 }
 
 int SendCustomChat(int from, int toWhom, const char* message) {
@@ -191,8 +151,7 @@ int SendCustomChat(int from, int toWhom, const char* message) {
 }
 
 int SendAISpecialEvent(int pNum, int toWho, int whichEvent, int data1, int data2) {
-  const int item = ((toWho & 0xFF) << 8) | (whichEvent & 0xFF);
-  return Broadcast(pNum, CMD_AI_SPECIAL_EVENT, item, data1, data2, 0, 0);
+  return IssueCommand({CMD_AI_SPECIAL_EVENT, pNum, {toWho, whichEvent}, data1, data2});
 }
 
 int NetStandardChat(_capsule* cap) {
@@ -215,8 +174,8 @@ int NetCustomChat(_capsule* cap) {
 int NetAISpecialEvent(_capsule* cap) {
   // The computer players queued the event on the master, which plays them all.
   if (!NetworkGameStarted() || IsGameMaster()) return 1;
-  const C_GENERIC g = ReadGeneric(*cap);
-  LogAIChat(g.dPlayerNum, Hi(g.dItem), kChatSpecialEvent, Lo(g.dItem), g.dData1, g.dData2, 0);
+  const Command c = UnpackCommand(*cap);
+  LogAIChat(c.owner, c.item.first, kChatSpecialEvent, c.item.second, c.d1.first, c.d2.first, 0);
   return 1;
 }
 
@@ -225,7 +184,7 @@ int NetAISpecialEvent(_capsule* cap) {
 int SendSetNegStatus(int pNum, int saleState) {
   if (!IsSeatNumber(pNum)) return 0;
   negStatus[pNum] = static_cast<NEG_STATUS>(saleState);
-  return Broadcast(localHumanPlayer, CMD_SET_NEG_STATUS, pNum, saleState, 0, 0, 0);
+  return IssueCommand({CMD_SET_NEG_STATUS, localHumanPlayer, pNum, saleState});
 }
 
 int NetSetNegStatus(_capsule* cap) {
@@ -250,8 +209,8 @@ int SendOfferSale(tagTer* src, tagTer* dst, int type, int amount, int price) {
     SendSetNegStatus(seller, BUSY_NEG);
     return 0;
   }
-  Broadcast(seller, CMD_OFFER_SALE, type, src->tNum, dst->tNum, amount, price);
-  return OfferOutcome(seller, WaitCmdAck(CMD_OFFER_SALE));
+  return OfferOutcome(
+      seller, IssueCommand({CMD_OFFER_SALE, seller, type, src->tNum, dst->tNum, amount, price}));
 }
 
 int NetOfferSale(_capsule* cap) {
@@ -287,8 +246,8 @@ int SendOfferPact(int srcPlayer, int dstPlayer, int type) {
     SendSetNegStatus(srcPlayer, BUSY_NEG);
     return 0;
   }
-  Broadcast(srcPlayer, CMD_OFFER_PACT, type, srcPlayer, dstPlayer, 0, 0);
-  return OfferOutcome(srcPlayer, WaitCmdAck(CMD_OFFER_PACT));
+  return OfferOutcome(srcPlayer,
+                      IssueCommand({CMD_OFFER_PACT, srcPlayer, type, srcPlayer, dstPlayer}));
 }
 
 int NetOfferPact(_capsule* cap) {
@@ -308,18 +267,15 @@ int NetOfferPact(_capsule* cap) {
 // --- pacts ------------------------------------------------------------------------------------------
 
 int SendMakePact(int player1, int player2, int pType) {
-  return AlwaysBroadcastAndWaitReflect(localHumanPlayer, CMD_MAKE_PACT, pType, player1, player2, 0,
-                                       0);
+  return IssueCommand({CMD_MAKE_PACT, localHumanPlayer, pType, player1, player2});
 }
 
 int SendBreakPact(int player1, int player2, int pType) {
-  return AlwaysBroadcastAndWaitReflect(localHumanPlayer, CMD_BREAK_PACT, pType, player1, player2,
-                                       0, 0);
+  return IssueCommand({CMD_BREAK_PACT, localHumanPlayer, pType, player1, player2});
 }
 
 int SendBackstab(int player1, int player2, int pType) {
-  return AlwaysBroadcastAndWaitReflect(localHumanPlayer, CMD_BACKSTAB, pType, player1, player2, 0,
-                                       0);
+  return IssueCommand({CMD_BACKSTAB, localHumanPlayer, pType, player1, player2});
 }
 
 int NetMakePact(_capsule* cap) {
@@ -362,32 +318,32 @@ int NetBackstab(_capsule* cap) {
 
 int SendBlackResource(PLAYER* p, int type, int amount, int destTerr) {
   if (p == nullptr || amount < kMinDealAmount || amount > kMaxDealAmount) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackResource(p, type, amount, destTerr);
-  return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_RESOURCE, type, amount, destTerr, 0, 0);
+  const Command command{CMD_BLACK_RESOURCE, p->pNum, type, amount, destTerr};
+  return RunOrIssue(command, [&] { return _SkirBlackResource(p, type, amount, destTerr); });
 }
 
 int SendBlackUnit(PLAYER* p, int which, int destTerr) {
   if (p == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackUnit(p, which, destTerr, 0);
-  return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_UNIT, which, destTerr, 0, 0, 0);
+  // The master writes the mercenary's identifier into D2.
+  const Command command{CMD_BLACK_UNIT, p->pNum, which, destTerr};
+  return RunOrIssue(command, [&] { return _SkirBlackUnit(p, which, destTerr, 0); });
 }
 
 int SendBlackTech(PLAYER* p, int type) {
   if (p == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackTech(p, type);
-  return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_TECH, type, 0, 0, 0, 0);
+  const Command command{CMD_BLACK_TECH, p->pNum, type};
+  return RunOrIssue(command, [&] { return _SkirBlackTech(p, type); });
 }
 
 int SendBlackInfo(PLAYER* p, int terr) {
   if (p == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackInfo(p, terr);
-  return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_INFO, terr, 0, 0, 0, 0);
+  const Command command{CMD_BLACK_INFO, p->pNum, terr};
+  return RunOrIssue(command, [&] { return _SkirBlackInfo(p, terr); });
 }
 
 int NetBlackResource(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  return _SkirBlackResource(&player[g.dPlayerNum], g.dItem, static_cast<int16_t>(g.dData1),
-                            g.dData2);
+  const Command c = UnpackCommand(*cap);
+  return _SkirBlackResource(&player[c.owner], c.item.first, c.d1.first, c.d2.first);
 }
 
 int NetBlackUnit(_capsule* cap) {
@@ -411,20 +367,18 @@ int NetBlackInfo(_capsule* cap) {
 // --- game set-up ------------------------------------------------------------------------------------
 
 int SendSelectHome(int pNum, int tNum) {
-  if (!NetworkGameStarted()) {
-    SelectHome(pNum, tNum);
-    return 1;
-  }
-  return BroadcastAndWaitReflect(pNum, CMD_SELECT_HOME, tNum, 0, 0, 0, 0);
+  const Command command{CMD_SELECT_HOME, pNum, tNum};
+  return RunOrIssue(command, [&] { SelectHome(pNum, tNum); });
 }
 
 int SendSelectRace(int pNum, int race) {
-  if (!NetworkGameStarted()) {
+  const Command command{CMD_SELECT_RACE, pNum, race, IsSeatNumber(pNum) ? chSkillLevel[pNum] : 0};
+  if (CommandRunsHere(command)) {
     SelectRace(pNum, race);
     return 1;
   }
   if (!IsSeatNumber(pNum)) return 0;
-  return BroadcastAndWaitReflect(pNum, CMD_SELECT_RACE, race, chSkillLevel[pNum], 0, 0, 0);
+  return IssueCommand(command);
 }
 
 int SendMyName(int who, const char* name) {
@@ -432,11 +386,7 @@ int SendMyName(int who, const char* name) {
   return BroadcastText(who, CMD_MY_NAME, 0, name);
 }
 
-int NetSelectHome(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  SelectHome(g.dPlayerNum, g.dItem);
-  return 1;
-}
+int NetSelectHome(_capsule* cap) { return RunForSeatAndItem(cap, SelectHome); }
 
 int NetSelectRace(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);
@@ -452,46 +402,4 @@ int NetMyName(_capsule* cap) {
   std::memcpy(name, t.text, length);
   std::memset(name + length, 0, PLAYER_NAME_SIZE - length);
   return 1;
-}
-
-// --- the handler table --------------------------------------------------------------------------------
-
-PlayerNetHandler PlayerCommandHandler(int code) {
-  switch (code) {
-    case CMD_NET_ERROR: return NetError;
-    case CMD_NEW_MASTER_FINISHED: return NetMasterFinished;
-    case CMD_SURRENDER: return NetSurrender;
-    case CMD_STANDARD_CHAT: return NetStandardChat;
-    case CMD_CUSTOM_CHAT: return NetCustomChat;
-    case CMD_AI_SPECIAL_EVENT: return NetAISpecialEvent;
-    case CMD_SET_NEG_STATUS: return NetSetNegStatus;
-    case CMD_OFFER_SALE: return NetOfferSale;
-    case CMD_BLACK_RESOURCE: return NetBlackResource;
-    case CMD_BLACK_UNIT: return NetBlackUnit;
-    case CMD_BLACK_TECH: return NetBlackTech;
-    case CMD_BLACK_INFO: return NetBlackInfo;
-    case CMD_SELECT_HOME: return NetSelectHome;
-    case CMD_SELECT_RACE: return NetSelectRace;
-    case CMD_NEW_MASTER_READY: return NetNewMasterReady;
-    case CMD_ANSWER_NEW_MASTER: return NetAnswerNewMaster;
-    case CMD_OFFER_PACT: return NetOfferPact;
-    case CMD_MAKE_PACT: return NetMakePact;
-    case CMD_BREAK_PACT: return NetBreakPact;
-    case CMD_BACKSTAB: return NetBackstab;
-    case CMD_MY_NAME: return NetMyName;
-    // Join, game start, saved-game stream, seat claim, state check and state stream.
-    case 9:
-    case 12:
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-    case 68:
-    case 69:
-    case 70:
-    case 71:
-    case 72: return NetStandIn;
-    default: return nullptr;
-  }
 }

@@ -84,8 +84,6 @@ int NetBreakPact(_capsule* cap);
 int NetBackstab(_capsule* cap);
 int NetMyName(_capsule* cap);
 
-// The Net function of a code this file handles; null for any other code. The join, game start,
-// saved-game and state streams, state check and seat claim (9, 12, 57-61, 68-72) have stand-ins
-// that do nothing until the session work arrives.
-using PlayerNetHandler = int (*)(_capsule* cap);
-PlayerNetHandler PlayerCommandHandler(int code);
+// The join, game start, saved-game and state streams, state check and seat claim (9, 12, 57-61,
+// 68-72) run this stand-in, which does nothing, until the session work arrives.
+int NetSessionStandIn(_capsule* cap);

@@ -7,7 +7,6 @@
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "presentation/presentation_services.h"
-#include "platform/state_reset.h"
 
 
 namespace {
@@ -101,37 +100,35 @@ void _UnEndTurn(int pNum, int turnNum) {
 }
 
 int SendUnEndTurn(int pNum) {
-  if (!NetworkGameStarted()) {
-    _UnEndTurn(pNum, gameTurn);
-    return 1;
-  }
-  Broadcast(pNum, CMD_UN_END_TURN, gameTurn, 0, 0, 0, 0);
-  return WaitCmdReflect(CMD_UN_END_TURN, pNum);
+  const Command command{CMD_UN_END_TURN, pNum, gameTurn};
+  return RunOrIssue(command, [&] { _UnEndTurn(pNum, gameTurn); });
 }
 
 void SendForceEndTurn() {
-  if (!NetworkGameStarted()) {
+  const Command command{CMD_FORCE_END_TURN, localHumanPlayer};
+  if (CommandRunsHere(command)) {
     FinishEverySeat();
     return;
   }
   if (!IsGameMaster()) return;  // the master alone ends everybody's turn
-  Broadcast(localHumanPlayer, CMD_FORCE_END_TURN, 0, 0, 0, 0, 0);
+  IssueCommand(command);
 }
 
 void SendReseed(int32_t newSeed) {
-  if (!NetworkGameStarted()) {
-    Reseed(static_cast<uint32_t>(newSeed));
+  const auto seed = static_cast<uint32_t>(newSeed);
+  const Command command{CMD_RESEED, localHumanPlayer, 0, static_cast<int>(seed & 0xFFFF),
+                        static_cast<int>(seed >> 16)};
+  if (CommandRunsHere(command)) {
+    Reseed(seed);
     return;
   }
-  const auto seed = static_cast<uint32_t>(newSeed);
-  Broadcast(localHumanPlayer, CMD_RESEED, 0, static_cast<int>(seed & 0xFFFF),
-            static_cast<int>(seed >> 16), 0, 0);
+  IssueCommand(command);
 }
 
 void SendTurnDone(int who) {
   if (who < 0 || who >= NUM_SEATS) return;
   if (player[who].turnFinished) return;
-  Broadcast(who, CMD_TURN_DONE, gameTurn, 0, 0, 0, 0);
+  IssueCommand({CMD_TURN_DONE, who, gameTurn});
   player[who].turnFinished = 1;
   CheckLastPlayerClock();
   DrawWhosDone();
@@ -142,26 +139,3 @@ void EndComputerTurns() {
     if (IsComputerController(player[p].controller)) SendTurnDone(p);
   }
 }
-
-TurnNetHandler TurnCommandHandler(int code) {
-  switch (code) {
-    case CMD_TURN_DONE:
-      return NetTurnDone;
-    case CMD_BARRIER_REACHED:
-      return NetWaitSync;
-    case CMD_BARRIER_RELEASED:
-      return NetSyncDone;
-    case CMD_RESEED:
-      return NetReseed;
-    case CMD_FORCE_END_TURN:
-      return NetForceEndTurn;
-    case CMD_UN_END_TURN:
-      return NetUnEndTurn;
-    default:
-      return nullptr;
-  }
-}
-
-// The command layer's state (acknowledgements, negotiations, held reflections, answers), reset
-// from here until the command layer's definitions register it themselves.
-KESTRANE_STATE_RESET(kResetState, [] { ResetCommandLayer(); });

@@ -29,7 +29,3 @@ int NetReseed(_capsule* cap);
 int NetTurnDone(_capsule* cap);
 int NetUnEndTurn(_capsule* cap);
 int NetForceEndTurn(_capsule* cap);
-
-// The Net function of a code this file handles; null for any other code.
-using TurnNetHandler = int (*)(_capsule* cap);
-TurnNetHandler TurnCommandHandler(int code);

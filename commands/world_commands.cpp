@@ -19,26 +19,6 @@
 
 namespace {
 
-// --- codes -------------------------------------------------------------------------------------
-
-constexpr int kArmyStats = 17;
-constexpr int kArmyName = 18;
-constexpr int kMoveUnit = 19;
-constexpr int kDisbandUnit = 20;
-constexpr int kQueueUnit = 23;
-constexpr int kUnQueueUnit = 24;
-constexpr int kBuildingTasks = 25;
-constexpr int kBuildingFlags = 26;
-constexpr int kSetPort = 27;
-constexpr int kResetLabor = 28;
-constexpr int kReassignLabor = 30;
-constexpr int kMovePopulation = 32;
-constexpr int kAutoAssignLabor = 33;
-constexpr int kSetTax = 35;
-constexpr int kSetLocalTax = 36;
-constexpr int kTransfer = 39;
-constexpr int kSellMaterials = 42;
-
 // --- packing -----------------------------------------------------------------------------------
 
 // The army fields of the army-stats command, in the order they are sent.
@@ -50,19 +30,14 @@ constexpr int kStatsAssignment = 3;
 // A queueing word with any of these bits set is a refusal.
 constexpr int kQueueRefusedWord = -1;
 
-constexpr int kPeopleMask = 0x3FFF;  // moved colonists: the count in bits 0-13
-constexpr int kRedistributeBit = 0x4000;
-constexpr int kAllLabor = 255;  // the count byte of auto-assignment meaning "all" (-1)
-constexpr int kMaxUseBit = 0x4000;
-constexpr int kPrioritizeBit = 0x8000;
+constexpr int kMaxPeople = 0x3FFF;  // moved colonists travel as a 14-bit count
+constexpr int kAllLabor = 255;      // the count byte of auto-assignment meaning "all" (-1)
 constexpr uint16_t kNoBuilding = 0xFFFF;
 constexpr int kByteMax = 255;
 constexpr int kWordMax = 0xFFFF;
 constexpr int kSignedWordMax = 0x7FFF;
 constexpr int kTaskBytes = 4;  // tasks 0-3 travel as bytes, task 4 as a signed word
 
-constexpr int HiLo(int hi, int lo) { return ((hi & 0xFF) << 8) | (lo & 0xFF); }
-constexpr int Hi(uint16_t w) { return w >> 8; }
 constexpr int Lo(uint16_t w) { return w & 0xFF; }
 constexpr int AsSigned(uint16_t w) { return static_cast<int16_t>(w); }
 
@@ -105,53 +80,27 @@ int FailWith(const _capsule* cap, const char* format, Args... args) {
 
 // --- sending -----------------------------------------------------------------------------------
 
-// A command's words as its capsule carries them.
-struct Order {
-  int owner;
-  int code;
-  int item;
-  int d1 = 0;
-  int d2 = 0;
-  int d3 = 0;
-  int d4 = 0;
-};
-
-// Without a network game a command runs its executor here at once, with no capsule: the command
-// listener is told of it first, as the capsule it would have been. False in a network game.
-bool RunsHere(const Order& o) {
-  if (NetworkGameStarted()) return false;
-  NoteCommand(o.owner, o.code, o.item, o.d1, o.d2, o.d3, o.d4);
-  return true;
-}
-
-// A command that waits for its own reflection: 1 when the master accepted it and it has run here.
-int BroadcastAndWait(const Order& o) {
-  Broadcast(o.owner, o.code, o.item, o.d1, o.d2, o.d3, o.d4);
-  return WaitCmdReflect(o.code, o.owner);
-}
-
-// The given word of the accepted creation's capsule as it ran here: the identifier the master
-// wrote into it. Read from the capsule of this code and seat, not from whatever ran last, since
-// other commands may have run inside the wait.
-int ReflectedWord(int code, int seat, int word) {
-  const C_GENERIC g = ReadGeneric(ReflectedCapsule(code, seat));
-  const uint16_t words[] = {g.dPlayerNum, g.dItem, g.dData1, g.dData2, g.dData3, g.dData4};
-  return words[word];
+// Issues a creation and gives the identifier the master wrote into its row's identifier word, as
+// the accepted capsule ran here; 0 when it was refused. Read from the capsule of this code and
+// seat, not from whatever ran last, since other commands may have run inside the wait.
+int IssueCreation(const Command& order) {
+  if (IssueCommand(order) == 0) return 0;
+  return CreatedId(ReflectedCapsule(order.code, order.owner));
 }
 
 // The master queues on its own machine first and passes the command on only when it was queued.
 int MasterQueueUnit(tagTer* t, int seat, int unitType) {
-  NoteCommand(seat, kQueueUnit, unitType, TerNum(t), 0, 0, 0);
+  const Command command{CMD_QUEUE_UNIT, seat, unitType, TerNum(t)};
+  NoteCommand(command);
   const int word = _QueueUnit(t, seat, unitType);
   if ((word & kResultRefusedBits) != 0) return word;
   _capsule cap{};
   cap.capGameNum = static_cast<uint8_t>(multiGameNumber);
   cap.capOrigin = CAP_ORIGIN_MASTER;
   cap.capDestination = CAP_DEST_ALL;
-  cap.capType = kQueueUnit;
+  cap.capType = CMD_QUEUE_UNIT;
   cap.capLength = kCapsuleSize;
-  WriteGeneric(cap, C_GENERIC{static_cast<uint16_t>(seat), static_cast<uint16_t>(unitType),
-                              static_cast<uint16_t>(TerNum(t)), 0, 0, 0});
+  WriteGeneric(cap, PackCommand(command));
   SendCapsule("SendQueueUnit", &cap, kNoPeer);
   return word;
 }
@@ -160,10 +109,10 @@ int MasterQueueUnit(tagTer* t, int seat, int unitType) {
 // master's reflection of it has been run. The wait takes one capsule a round and tests after
 // each, so the reflection cannot pass unseen among other capsules.
 int SlaveQueueUnit(tagTer* t, int seat, int unitType) {
-  Broadcast(seat, kQueueUnit, unitType, TerNum(t), 0, 0, 0);
-  WaitCmdReflect(kQueueUnit, seat);
+  Broadcast(seat, CMD_QUEUE_UNIT, unitType, TerNum(t), 0, 0, 0);
+  WaitCmdReflect(CMD_QUEUE_UNIT, seat);
   const bool answered = (lastAckCap.capType == CMD_ACK || lastAckCap.capType == CMD_NAK) &&
-                        ReadGeneric(lastAckCap).dItem == kQueueUnit;
+                        ReadGeneric(lastAckCap).dItem == CMD_QUEUE_UNIT;
   return answered ? AsSigned(ReadGeneric(lastAckCap).dData1) : kQueueRefusedWord;
 }
 
@@ -179,32 +128,29 @@ void SendArmyStats(tagArmy* army, int sendName) {
   char name[ARMY_NAME_SIZE] = {};
   std::memcpy(name, army->name, sizeof name - 1);
   for (int field = kStatsOrders; field <= kStatsAssignment; ++field) {
-    Broadcast(owner, kArmyStats, gid, field, values[field], 0, 0);
+    IssueCommand({CMD_ARMY_STATS, owner, gid, field, values[field]});
   }
-  if (sendName != 0) BroadcastText(owner, kArmyName, gid, name);
+  if (sendName != 0) BroadcastText(owner, CMD_ARMY_NAME, gid, name);
 }
 
 int SendMoveUnit(tagArmy* a, tagTer* t, tagTer* homeT) {
   if (a == nullptr || t == nullptr) return 0;
-  const Order order{a->owner, kMoveUnit, a->globalID, TerNum(t), TerNum(homeT)};
-  if (RunsHere(order)) return _MoveUnit(a, t, homeT);
-  return BroadcastAndWait(order);
+  const Command order{CMD_MOVE_UNIT, a->owner, a->globalID, TerNum(t), TerNum(homeT)};
+  return RunOrIssue(order, [&] { return _MoveUnit(a, t, homeT); });
 }
 
 int SendDisbandUnit(tagArmy* army) {
   if (army == nullptr) return 0;
-  const Order order{army->owner, kDisbandUnit, army->globalID};
-  if (RunsHere(order)) {
-    _DisbandUnit(army);
-    return 1;
-  }
-  return BroadcastAndWait(order);
+  const Command order{CMD_DISBAND_UNIT, army->owner, army->globalID};
+  return RunOrIssue(order, [&] { _DisbandUnit(army); });
 }
 
 int SendQueueUnit(tagTer* t, PLAYER* p, int unitType) {
   const int seat = SeatOf(p);
   if (t == nullptr || seat < 0) return kQueueRefusedWord;
-  if (RunsHere({seat, kQueueUnit, unitType, TerNum(t)})) return _QueueUnit(t, seat, unitType);
+  if (CommandRunsHere({CMD_QUEUE_UNIT, seat, unitType, TerNum(t)})) {
+    return _QueueUnit(t, seat, unitType);
+  }
   if (IsGameMaster()) return MasterQueueUnit(t, seat, unitType);
   return SlaveQueueUnit(t, seat, unitType);
 }
@@ -212,53 +158,50 @@ int SendQueueUnit(tagTer* t, PLAYER* p, int unitType) {
 int SendUnQueueUnit(tagTer* t, PLAYER* p, int uqThis, int which) {
   const int seat = SeatOf(p);
   if (t == nullptr || seat < 0) return 0;
-  const Order order{seat, kUnQueueUnit, uqThis, which, TerNum(t)};
-  if (RunsHere(order)) return _UnQueueUnit(t, seat, uqThis, which);
-  return BroadcastAndWait(order);
+  const Command order{CMD_UNQUEUE_UNIT, seat, uqThis, which, TerNum(t)};
+  return RunOrIssue(order, [&] { return _UnQueueUnit(t, seat, uqThis, which); });
 }
 
 tagArmy* SendCreateUnit(tagTer* t, int who, int type) {
   if (t == nullptr) return nullptr;
-  const Order order{who, CMD_CREATE_UNIT, type, TerNum(t)};
-  if (RunsHere(order)) return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+  const Command order{CMD_CREATE_UNIT, who, type, TerNum(t)};
+  if (CommandRunsHere(order)) {
+    return CreateUnit(t, who, type, static_cast<int16_t>(GetGlobalID()));
+  }
   // Only the master creates numbered records; it would drop a slave's request unanswered.
   if (!IsGameMaster()) return nullptr;
-  if (BroadcastAndWait(order) == 0) return nullptr;
-  return FindLiveArmy(ReflectedWord(CMD_CREATE_UNIT, who, WI_D2));
+  return FindLiveArmy(IssueCreation(order));
 }
 
 // --- buildings ---------------------------------------------------------------------------------
 
 tagBuilding* SendStartConstruction(tagTer* t, int type, int where) {
   if (t == nullptr) return nullptr;
-  // The master writes the new building's identifier into D1.
-  const int owner = TerOwner(t);
-  const Order order{owner, CMD_START_CONSTRUCTION, HiLo(type, TerNum(t)), 0, where};
-  if (RunsHere(order)) {
+  const Command order{CMD_START_CONSTRUCTION, TerOwner(t), {type, TerNum(t)}, 0, where};
+  if (CommandRunsHere(order)) {
     return _StartConstruction(t, type, where, static_cast<int16_t>(GetGlobalID()));
   }
-  if (BroadcastAndWait(order) == 0) return nullptr;
-  return FindLiveBuilding(ReflectedWord(CMD_START_CONSTRUCTION, owner, WI_D1));
+  return FindLiveBuilding(IssueCreation(order));
 }
 
 int SendDemolishBuilding(tagTer* t, int where, int upgrade) {
   if (t == nullptr) return 0;
-  const Order order{TerOwner(t), CMD_DEMOLISH_BUILDING, TerNum(t), where, upgrade};
-  if (RunsHere(order)) {
+  const Command order{CMD_DEMOLISH_BUILDING, TerOwner(t), TerNum(t), where, upgrade};
+  return RunOrIssue(order, [&] {
     // An unowned territory (the scenario editor) has no seat to refund.
     _DemolishBuilding(SeatRecord(TerOwner(t)), t, where, upgrade);
     return 1;
-  }
-  return BroadcastAndWait(order);
+  });
 }
 
 tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where) {
   if (t == nullptr) return nullptr;
-  const Order order{localHumanPlayer, CMD_CREATE_BUILDING, type, TerNum(t), 0, where};
-  if (RunsHere(order)) return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
+  const Command order{CMD_CREATE_BUILDING, localHumanPlayer, type, TerNum(t), 0, where};
+  if (CommandRunsHere(order)) {
+    return CreateBuilding(t, type, static_cast<int16_t>(GetGlobalID()), where);
+  }
   if (!IsGameMaster()) return nullptr;  // as SendCreateUnit
-  if (BroadcastAndWait(order) == 0) return nullptr;
-  return FindLiveBuilding(ReflectedWord(CMD_CREATE_BUILDING, localHumanPlayer, WI_D2));
+  return FindLiveBuilding(IssueCreation(order));
 }
 
 int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circularQueue) {
@@ -268,110 +211,81 @@ int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circu
     const int most = i < kTaskBytes ? kByteMax : kSignedWordMax;
     if (tasks[i] < 0 || tasks[i] > most) return 0;
   }
-  const Order order{TerOwner(t),         kBuildingTasks, b->globalID, HiLo(tasks[1], tasks[0]),
-                    HiLo(tasks[3], tasks[2]), tasks[4],  circularQueue};
-  if (RunsHere(order)) return _SetBuildingTasks(b, tasks, circularQueue);
-  return BroadcastAndWait(order);
+  const Command order{CMD_BUILDING_TASKS, TerOwner(t), b->globalID, {tasks[1], tasks[0]},
+                      {tasks[3], tasks[2]}, tasks[4], circularQueue};
+  return RunOrIssue(order, [&] { return _SetBuildingTasks(b, tasks, circularQueue); });
 }
 
 int SendBuildingFlags(tagTer* t, tagBuilding* b) {
   if (t == nullptr || b == nullptr) return 0;
   const int flags = b->flags;
   const int port = b->port;
-  const Order order{TerOwner(t), kBuildingFlags, b->globalID, flags, port};
-  if (RunsHere(order)) {
-    _SetBuildingFlags(b, flags, port);
-    return 1;
-  }
-  return BroadcastAndWait(order);
+  const Command order{CMD_BUILDING_FLAGS, TerOwner(t), b->globalID, flags, port};
+  return RunOrIssue(order, [&] { _SetBuildingFlags(b, flags, port); });
 }
 
 int SendSetPort(tagTer* t, int port) {
   if (t == nullptr) return 0;
-  const Order order{TerOwner(t), kSetPort, TerNum(t), port};
-  if (RunsHere(order)) return _SetPort(t, port);
-  return BroadcastAndWait(order);
+  const Command order{CMD_SET_PORT, TerOwner(t), TerNum(t), port};
+  return RunOrIssue(order, [&] { return _SetPort(t, port); });
 }
 
 // --- labour and people -------------------------------------------------------------------------
 
 int SendResetAllLabor(tagTer* t) {
   if (t == nullptr) return 0;
-  const Order order{TerOwner(t), kResetLabor, TerNum(t)};
-  if (RunsHere(order)) {
-    _ResetAllLabor(t);
-    return 1;
-  }
-  return BroadcastAndWait(order);
+  const Command order{CMD_RESET_LABOR, TerOwner(t), TerNum(t)};
+  return RunOrIssue(order, [&] { _ResetAllLabor(t); });
 }
 
 int SendReassignLabor(tagTer* t, tagBuilding* b1, tagBuilding* b2) {
   if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
-  const Order order{TerOwner(t), kReassignLabor, TerNum(t), b1->globalID, b2->globalID};
-  if (RunsHere(order)) return _ReassignLabor(t, b1, b2);
-  return BroadcastAndWait(order);
+  const Command order{CMD_REASSIGN_LABOR, TerOwner(t), TerNum(t), b1->globalID, b2->globalID};
+  return RunOrIssue(order, [&] { return _ReassignLabor(t, b1, b2); });
 }
 
 int SendReassignLaborByTask(tagTer* t, tagBuilding* b1, int taskNum1, tagBuilding* b2,
                             int taskNum2) {
   if (t == nullptr || b1 == nullptr || b2 == nullptr) return 0;
-  const Order order{TerOwner(t),  CMD_REASSIGN_LABOR_BY_TASK, TerNum(t), b1->globalID,
+  const Command order{CMD_REASSIGN_LABOR_BY_TASK, TerOwner(t), TerNum(t), b1->globalID,
                     b2->globalID, taskNum1,                   taskNum2};
-  if (RunsHere(order)) return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2);
-  return BroadcastAndWait(order);
+  return RunOrIssue(order, [&] { return _ReassignLaborByTask(t, b1, taskNum1, b2, taskNum2); });
 }
 
 int SendMovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int16_t shBuilding,
                        int16_t shTask) {
   if (s == nullptr || d == nullptr) return 0;
   // The count travels in 14 bits: a larger one is refused rather than sent cut.
-  if (num < 1 || num > kPeopleMask) return 0;
-  const int item = num | (redistribute != 0 ? kRedistributeBit : 0);
-  const Order order{TerOwner(s), kMovePopulation, item, TerNum(s), TerNum(d), shBuilding, shTask};
-  if (RunsHere(order)) return _MovePopulation(s, d, num, redistribute, shBuilding, shTask);
-  return BroadcastAndWait(order);
+  if (num < 1 || num > kMaxPeople) return 0;
+  const Command order{CMD_MOVE_POPULATION, TerOwner(s), {num, redistribute}, TerNum(s), TerNum(d),
+                      shBuilding, shTask};
+  return RunOrIssue(order,
+                    [&] { return _MovePopulation(s, d, num, redistribute, shBuilding, shTask); });
 }
 
 int SendAutoAssignLabor(tagTer* t, int numLabor, tagBuilding* b, int maxUse, int prioritize) {
   if (t == nullptr) return 0;
-  const int count = (numLabor & 0xFF) | (maxUse != 0 ? kMaxUseBit : 0) |
-                    (prioritize != 0 ? kPrioritizeBit : 0);
   const int id = b == nullptr ? kNoBuilding : b->globalID;
-  const Order order{TerOwner(t), kAutoAssignLabor, TerNum(t), id, count};
-  if (RunsHere(order)) {
-    _AutoAssignLabor(t, numLabor, b, maxUse, prioritize);
-    return 1;
-  }
-  return BroadcastAndWait(order);
+  const Command order{CMD_AUTO_ASSIGN_LABOR, TerOwner(t), TerNum(t), id,
+                      {numLabor, maxUse, prioritize}};
+  return RunOrIssue(order, [&] { _AutoAssignLabor(t, numLabor, b, maxUse, prioritize); });
 }
 
 // --- research and taxes ------------------------------------------------------------------------
 
 int SendSetResearch(int pNum, int choice) {
-  const Order order{pNum, CMD_SET_RESEARCH, choice};
-  if (RunsHere(order)) {
-    _SetResearch(pNum, choice);
-    return 1;
-  }
-  return BroadcastAndWait(order);
+  const Command order{CMD_SET_RESEARCH, pNum, choice};
+  return RunOrIssue(order, [&] { _SetResearch(pNum, choice); });
 }
 
 int SendSetTaxRate(int who, int newRate) {
-  const Order order{who, kSetTax, newRate};
-  if (RunsHere(order)) {
-    _SetTaxRate(who, newRate);
-    return 1;
-  }
-  return BroadcastAndWait(order);
+  const Command order{CMD_SET_TAX, who, newRate};
+  return RunOrIssue(order, [&] { _SetTaxRate(who, newRate); });
 }
 
 int SendSetLocalTaxRate(int who, int where, int newRate) {
-  const Order order{who, kSetLocalTax, where, newRate};
-  if (RunsHere(order)) {
-    _SetLocalTaxRate(who, where, newRate);
-    return 1;
-  }
-  return BroadcastAndWait(order);
+  const Command order{CMD_SET_LOCAL_TAX, who, where, newRate};
+  return RunOrIssue(order, [&] { _SetLocalTaxRate(who, where, newRate); });
 }
 
 // --- materials ---------------------------------------------------------------------------------
@@ -384,17 +298,17 @@ int SendTransferMaterials(tagTer* s, tagTer* d, const int32_t* transAmount) {
     if (transAmount[m] < 0 || transAmount[m] > kWordMax) return 0;
     amounts[m] = transAmount[m];
   }
-  const int route = HiLo(TerNum(s), TerNum(d));
+  const WordValues route{TerNum(s), TerNum(d)};
   // Without a network game every material moves in one step; the listener still hears of one
   // command a material, as a network game sends them.
   if (!NetworkGameStarted()) {
     for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
-      RunsHere({TerOwner(s), kTransfer, route, m, amounts[m]});
+      CommandRunsHere({CMD_TRANSFER, TerOwner(s), route, m, amounts[m]});
     }
     return _TransferMaterials(s, d, amounts) != -1 ? 1 : 0;
   }
   for (int m = FOOD; m < TOTAL_MATERIALS; ++m) {
-    if (BroadcastAndWait({TerOwner(s), kTransfer, route, m, amounts[m]}) == 0) return 0;
+    if (IssueCommand({CMD_TRANSFER, TerOwner(s), route, m, amounts[m]}) == 0) return 0;
   }
   return 1;
 }
@@ -403,10 +317,9 @@ int SendSellMaterials(tagTer* s, tagTer* d, int type, int amount, int price) {
   if (s == nullptr || d == nullptr) return 0;
   // The price travels in a byte and the amount in a word: anything wider is refused, not cut.
   if (price < 0 || price > kMaxSalePrice || amount < 0 || amount > kWordMax) return 0;
-  const Order order{TerOwner(s), kSellMaterials, HiLo(TerNum(s), TerNum(d)), amount,
-                    HiLo(type, price)};
-  if (RunsHere(order)) return _SellMaterials(s, d, type, amount, price);
-  return BroadcastAndWait(order);
+  const Command order{CMD_SELL_MATERIALS, TerOwner(s), {TerNum(s), TerNum(d)}, amount,
+                      {type, price}};
+  return RunOrIssue(order, [&] { return _SellMaterials(s, d, type, amount, price); });
 }
 
 // --- Net functions -----------------------------------------------------------------------------
@@ -480,12 +393,12 @@ int NetUnQueueUnit(_capsule* cap) {
 }
 
 int NetBuildingTasks(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagBuilding* b = FindLiveBuilding(g.dItem);
+  const Command c = UnpackCommand(*cap);
+  tagBuilding* b = FindLiveBuilding(c.item.first);
   if (b == nullptr) return NetCommandError("Null Building in NetBuildingTasks", cap);
-  const int32_t tasks[BUILDING_TASK_SLOTS] = {Lo(g.dData1), Hi(g.dData1), Lo(g.dData2),
-                                              Hi(g.dData2), AsSigned(g.dData3)};
-  _SetBuildingTasks(b, tasks, static_cast<int8_t>(Lo(g.dData4)));
+  const int32_t tasks[BUILDING_TASK_SLOTS] = {c.d1.second, c.d1.first, c.d2.second, c.d2.first,
+                                              c.d3.first};
+  _SetBuildingTasks(b, tasks, static_cast<int8_t>(c.d4.first));
   return 1;
 }
 
@@ -550,59 +463,51 @@ int NetReassignLabor(_capsule* cap) { return RunReassign(cap, false); }
 int NetReassignLaborByTask(_capsule* cap) { return RunReassign(cap, true); }
 
 int NetMovePopulation(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* s = TerritoryNamed(g.dData1);
-  tagTer* d = TerritoryNamed(g.dData2);
+  const Command c = UnpackCommand(*cap);
+  tagTer* s = TerritoryNamed(c.d1.first);
+  tagTer* d = TerritoryNamed(c.d2.first);
   if (s == nullptr || d == nullptr ||
-      _MovePopulation(s, d, g.dItem & kPeopleMask, (g.dItem & kRedistributeBit) != 0 ? 1 : 0,
-                      AsSigned(g.dData3), AsSigned(g.dData4)) == 0) {
+      _MovePopulation(s, d, c.item.first, c.item.second, static_cast<int16_t>(c.d3.first),
+                      static_cast<int16_t>(c.d4.first)) == 0) {
     return NetCommandError("Error in Net Move Population!", cap);
   }
   return 1;
 }
 
 int NetAutoAssignLabor(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* t = TerritoryNamed(g.dItem);
+  const Command c = UnpackCommand(*cap);
+  tagTer* t = TerritoryNamed(c.item.first);
   if (t == nullptr) return NetCommandError("NULL territory in NetAutoAssignLabor", cap);
   tagBuilding* b = nullptr;
-  if (g.dData1 != kNoBuilding) {
-    b = FindLiveBuilding(g.dData1);
+  if (c.d1.first != kNoBuilding) {
+    b = FindLiveBuilding(c.d1.first);
     if (b == nullptr) return NetCommandError("NULL building in NetAutoAssignLabor", cap);
   }
-  const int count = Lo(g.dData2);
-  _AutoAssignLabor(t, count == kAllLabor ? -1 : count, b, (g.dData2 & kMaxUseBit) != 0 ? 1 : 0,
-                   (g.dData2 & kPrioritizeBit) != 0 ? 1 : 0);
+  const int count = c.d2.first;
+  _AutoAssignLabor(t, count == kAllLabor ? -1 : count, b, c.d2.second, c.d2.third);
   return 1;
 }
 
-int NetSetResearch(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  _SetResearch(g.dPlayerNum, g.dItem);
-  return 1;
-}
+int NetSetResearch(_capsule* cap) { return RunForSeatAndItem(cap, _SetResearch); }
 
-int NetSetTax(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  _SetTaxRate(g.dPlayerNum, g.dItem);
-  return 1;
-}
+int NetSetTax(_capsule* cap) { return RunForSeatAndItem(cap, _SetTaxRate); }
 
 int NetSetLocalTax(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  _SetLocalTaxRate(g.dPlayerNum, g.dItem, AsSigned(g.dData1));
+  const Command c = UnpackCommand(*cap);
+  _SetLocalTaxRate(c.owner, c.item.first, c.d1.first);
   return 1;
 }
 
 int NetTransfer(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* s = TerritoryNamed(Hi(g.dItem));
-  tagTer* d = TerritoryNamed(Lo(g.dItem));
-  if (s == nullptr || d == nullptr || g.dData1 < FOOD || g.dData1 >= TOTAL_MATERIALS) {
+  const Command c = UnpackCommand(*cap);
+  tagTer* s = TerritoryNamed(c.item.first);
+  tagTer* d = TerritoryNamed(c.item.second);
+  const int material = c.d1.first;
+  if (s == nullptr || d == nullptr || material < FOOD || material >= TOTAL_MATERIALS) {
     return NetCommandError("Error in Net Transfer Materials.", cap);
   }
   int32_t amounts[TOTAL_MATERIALS] = {};
-  amounts[g.dData1] = g.dData2;
+  amounts[material] = c.d2.first;
   if (_TransferMaterials(s, d, amounts) == -1) {
     return NetCommandError("Error in Net Transfer Materials.", cap);
   }
@@ -610,21 +515,22 @@ int NetTransfer(_capsule* cap) {
 }
 
 int NetSellMaterials(_capsule* cap) {
-  const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* s = TerritoryNamed(Hi(g.dItem));
-  tagTer* d = TerritoryNamed(Lo(g.dItem));
+  const Command c = UnpackCommand(*cap);
+  tagTer* s = TerritoryNamed(c.item.first);
+  tagTer* d = TerritoryNamed(c.item.second);
   if (s == nullptr || d == nullptr) return NetCommandError("Error in Net Transfer Materials.", cap);
   // A sale the buyer cannot pay for moves nothing; the command itself still went through.
-  _SellMaterials(s, d, Hi(g.dData2), g.dData1, Lo(g.dData2));
+  _SellMaterials(s, d, c.d2.first, c.d1.first, c.d2.second);
   return 1;
 }
 
 int NetStartConstruction(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);
-  tagTer* t = TerritoryNamed(Lo(g.dItem));
+  const Command c = UnpackCommand(*cap);
+  tagTer* t = TerritoryNamed(c.item.second);
   if (t == nullptr) return NetCommandError("NULL territory in NetStartConstruction", cap);
   const tagBuilding* b =
-      _StartConstruction(t, Hi(g.dItem), g.dData2, static_cast<int16_t>(g.dData1));
+      _StartConstruction(t, c.item.first, g.dData2, static_cast<int16_t>(g.dData1));
   if (b == nullptr) return NetCommandError("Failed Create Building in NetStartConstruction", cap);
   const uint16_t actual = b->globalID;
   if (actual != g.dData1) {
@@ -664,33 +570,4 @@ int NetCreateBldg(_capsule* cap) {
   }
   KeepCounterUpTo(g.dData2);
   return 1;
-}
-
-WorldNetHandler WorldCommandHandler(int code) {
-  switch (code) {
-    case kArmyStats: return NetArmyStats;
-    case kArmyName: return NetArmyName;
-    case kMoveUnit: return NetMoveUnit;
-    case kDisbandUnit: return NetDisbandUnit;
-    case CMD_START_CONSTRUCTION: return NetStartConstruction;
-    case CMD_DEMOLISH_BUILDING: return NetDemolishBuilding;
-    case kQueueUnit: return NetQueueUnit;
-    case kUnQueueUnit: return NetUnQueueUnit;
-    case kBuildingTasks: return NetBuildingTasks;
-    case kBuildingFlags: return NetBuildingFlags;
-    case kSetPort: return NetSetPort;
-    case kResetLabor: return NetResetLabor;
-    case kReassignLabor: return NetReassignLabor;
-    case CMD_REASSIGN_LABOR_BY_TASK: return NetReassignLaborByTask;
-    case kMovePopulation: return NetMovePopulation;
-    case kAutoAssignLabor: return NetAutoAssignLabor;
-    case CMD_SET_RESEARCH: return NetSetResearch;
-    case kSetTax: return NetSetTax;
-    case kSetLocalTax: return NetSetLocalTax;
-    case kTransfer: return NetTransfer;
-    case kSellMaterials: return NetSellMaterials;
-    case CMD_CREATE_UNIT: return NetCreateUnit;
-    case CMD_CREATE_BUILDING: return NetCreateBldg;
-    default: return nullptr;
-  }
 }

@@ -111,7 +111,3 @@ int NetTransfer(_capsule* cap);
 int NetSellMaterials(_capsule* cap);
 int NetCreateUnit(_capsule* cap);
 int NetCreateBldg(_capsule* cap);
-
-// The Net function of a code this file handles; null for any other code.
-using WorldNetHandler = int (*)(_capsule* cap);
-WorldNetHandler WorldCommandHandler(int code);

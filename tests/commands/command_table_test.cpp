@@ -395,6 +395,7 @@ TEST(CommandTable, UnusedCodesHaveNoRowAndNoCheckPasses) {
   const int unused[] = {-1, 0, 1, 4, 5, 6, 7, 8, 10, 11, 29, 37, 38, 47, 77, 255, 1000};
   for (int code : unused) {
     EXPECT_EQ(FindCommand(code), nullptr) << code;
+    EXPECT_EQ(CommandHandler(code), nullptr) << code;
     _capsule cap = Capsule(code & 0xFF, 0);
     if (code >= 0 && code <= 255) {
       EXPECT_FALSE(ValidateCommand(cap, CommandSender{})) << code;
@@ -409,6 +410,8 @@ TEST(CommandTable, UnusedCodesHaveNoRowAndNoCheckPasses) {
     ++rows;
     EXPECT_EQ(row->code, code);
     EXPECT_NE(row->validate, nullptr) << code;
+    EXPECT_NE(row->handler, nullptr) << code;
+    EXPECT_EQ(CommandHandler(code), row->handler) << code;
   }
   EXPECT_EQ(rows, kCatalogueSize);
 }
@@ -489,6 +492,66 @@ TEST(CommandTable, RowsMatchTheCatalogue) {
   EXPECT_EQ(FindCommand(16)->masterRun, MasterRun::Never);
   EXPECT_EQ(FindCommand(50)->masterRun, MasterRun::WhenReceived);
   EXPECT_EQ(FindCommand(19)->masterRun, MasterRun::Always);
+}
+
+// Each packing puts its values where the other machines read them, and reads back what it
+// packed: the Send functions pack and the Net functions unpack through these alone.
+TEST(CommandTable, WordPackingsPackAndReadBack) {
+  using enum WordPacking;
+  struct PackCase {
+    WordPacking packing;
+    WordValues values;
+    uint16_t word;
+    WordValues readBack;  // values outside the word's reach come back cut
+  };
+  const PackCase cases[] = {
+      {Plain, 0xBEEF, 0xBEEF, 0xBEEF},
+      {Plain, 0x1BEEF, 0xBEEF, 0xBEEF},
+      {Signed, -2, 0xFFFE, -2},
+      {Signed, 0x7FFF, 0x7FFF, 0x7FFF},
+      {HiLo, {0x12, 0x34}, 0x1234, {0x12, 0x34}},
+      {HiLo, {0x112, 0x1FF}, 0x12FF, {0x12, 0xFF}},
+      {CountFlag14, {0x3FFF, 0}, 0x3FFF, {0x3FFF, 0}},
+      {CountFlag14, {5, 7}, 0x4005, {5, 1}},
+      {CountFlag14, {0x4001, 0}, 0x0001, {1, 0}},
+      {ByteFlags, {-1, 0, 1}, 0x80FF, {255, 0, 1}},
+      {ByteFlags, {3, 1, 1}, 0xC003, {3, 1, 1}},
+      {ByteFlags, {0x1FF, 0, 0}, 0x00FF, {255, 0, 0}},
+  };
+  for (const PackCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.word));
+    EXPECT_EQ(PackWord(c.packing, c.values), c.word);
+    const WordValues back = UnpackWord(c.packing, c.word);
+    EXPECT_EQ(back.first, c.readBack.first);
+    EXPECT_EQ(back.second, c.readBack.second);
+    EXPECT_EQ(back.third, c.readBack.third);
+  }
+}
+
+// A command packed by its row and read back from the capsule is the command that was packed.
+TEST(CommandTable, CommandsReadBackAsTheirRowsPackThem) {
+  const Command sale{CMD_SELL_MATERIALS, 2, {4, 9}, 300, {FOOD, 17}};
+  const Command people{CMD_MOVE_POPULATION, 1, {250, 1}, 3, 4, -1, -1};
+  for (const Command& c : {sale, people}) {
+    SCOPED_TRACE(c.code);
+    _capsule cap{};
+    cap.capType = static_cast<uint8_t>(c.code);
+    WriteGeneric(cap, PackCommand(c));
+    const Command back = UnpackCommand(cap);
+    EXPECT_EQ(back.code, c.code);
+    EXPECT_EQ(back.owner, c.owner);
+    const WordValues* sent[] = {&c.item, &c.d1, &c.d2, &c.d3, &c.d4};
+    const WordValues* read[] = {&back.item, &back.d1, &back.d2, &back.d3, &back.d4};
+    for (int w = 0; w < 5; ++w) {
+      EXPECT_EQ(read[w]->first, sent[w]->first) << "word " << w;
+      EXPECT_EQ(read[w]->second, sent[w]->second) << "word " << w;
+    }
+  }
+  // The sale's item word carries both territories, high byte first.
+  _capsule cap{};
+  cap.capType = CMD_SELL_MATERIALS;
+  WriteGeneric(cap, PackCommand(sale));
+  EXPECT_EQ(ReadGeneric(cap).dItem, 0x0409);
 }
 
 TEST(CommandTable, SendersFollowTheSeatAndMasterRules) {

@@ -23,7 +23,7 @@ namespace {
 using namespace player_hooks;
 
 int RunNet(_capsule cap) {
-  const auto run = PlayerCommandHandler(cap.capType);
+  const auto run = CommandHandler(cap.capType);
   EXPECT_NE(run, nullptr) << "code " << static_cast<int>(cap.capType);
   return run != nullptr ? run(&cap) : 0;
 }
@@ -424,8 +424,8 @@ TEST_F(PlayerCommandsTest, StandInsRunNothing) {
     SCOPED_TRACE(code);
     EXPECT_EQ(RunNet(Generic(code, 0, 1, 2, 3, 4, 5)), 0);
   }
-  for (const int code : {0, 1, 17, 19, 50, 66, 77}) {
-    EXPECT_EQ(PlayerCommandHandler(code), nullptr) << code;
+  for (const int code : {0, 1, 10, 29, 47, 77}) {
+    EXPECT_EQ(CommandHandler(code), nullptr) << code;
   }
 }
 

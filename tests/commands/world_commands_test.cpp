@@ -281,7 +281,7 @@ TEST_F(WorldCommandsTest, NetFunctionsDecodeTheWordsIntoTheExecutorsArguments) {
     BuildWorld();
     c.setup();
     _capsule cap = MasterCapsule(c);
-    const NetHandler run = WorldCommandHandler(c.code);
+    const NetHandler run = CommandHandler(c.code);
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(ValidateCommand(cap, CommandSender{}));
     EXPECT_EQ(run(&cap), c.code == 23 ? expected.result : (expected.result != 0 ? 1 : 0));
@@ -379,7 +379,7 @@ TEST_F(WorldCommandsTest, NetFunctionsFindOnlyLiveRecords) {
     const StateImage before = TakeStateImage();
     _capsule cap = GenericCapsule(c.code, c.words);
     EXPECT_FALSE(ValidateCommand(cap, CommandSender{}));
-    EXPECT_EQ(WorldCommandHandler(c.code)(&cap), 0);
+    EXPECT_EQ(CommandHandler(c.code)(&cap), 0);
     EXPECT_EQ(FirstDifference(TakeStateImage(), before), "");
   }
 }
@@ -500,7 +500,7 @@ TEST_F(WorldCommandsTest, CreationsKeepTheCounterUpToTheIdentifiersTheyRun) {
       _capsule cap = GenericCapsule(code, code == 21   ? Words(0, (HOUSING << 8) | kHome, c.id, 2)
                                           : code == 73 ? Words(0, INFANTRY2, kCoast, c.id)
                                                        : Words(0, HOUSING, kCoast, c.id, 0xFFFF));
-      EXPECT_EQ(WorldCommandHandler(code)(&cap), 1);
+      EXPECT_EQ(CommandHandler(code)(&cap), 1);
       EXPECT_EQ(curGlobalID, c.after);
     }
   }
