@@ -180,7 +180,6 @@ void SaveAtTurnStart() {
   if (gameTurn != saveTurn || o.savePath.empty()) return;
   // As the game saves: the synchronised generator starts the sequence the file names.
   StartSavedRandomSequence();
-  play->result->localGeneratorAtSave = LocalRandState();
   if (WriteReplacing(o.savePath.c_str(), nullptr,
                      [](plat::HANDLE h) { return WriteAllSections(h) == 1; })) {
     std::ifstream in(o.savePath, std::ios::binary);

@@ -71,8 +71,6 @@ struct HeadlessResult {
   std::vector<SeatRow> rows;        // per turn, per played seat
   std::vector<TurnTiming> timings;
   std::vector<uint8_t> saved;       // the saved game written as saveTurn began, if any
-  // The machine-local generator's state as the saved game was written (the file keeps none).
-  uint32_t localGeneratorAtSave = 0;
 };
 
 // Plays one game to the end. Resets the game state first; leaves the records as the last turn

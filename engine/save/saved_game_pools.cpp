@@ -876,10 +876,13 @@ bool TaskForceIsValid(const TASK_FORCE& tf, int p) {
 }
 
 // A local load: the saved local human keeps this machine and is its master; outside a started
-// network game the other human seats become computer players (in the editor, local humans).
+// network game the other human seats become computer players (in the editor, local humans). A
+// local seat that had left the game (removed, no controller) stays out of it.
 void SettleSeats() {
   if (!IsSeatNumber(localHumanPlayer)) return;
-  player[localHumanPlayer].controller = CONTROLLER_LOCAL_HUMAN;
+  if (player[localHumanPlayer].controller != CONTROLLER_EMPTY) {
+    player[localHumanPlayer].controller = CONTROLLER_LOCAL_HUMAN;
+  }
   human = &player[localHumanPlayer];
   gameMaster = localHumanPlayer;
   if (netGameStarted != 0) return;

@@ -1,6 +1,8 @@
-// A saved game plays on as the game it was saved from: saved as a turn begins, loaded, and given
-// the machine-local generator's state (which the file has no place for), it plays the following
-// turns to the same saved bytes as the game that was never saved, on every planet size.
+// A saved game plays on as the game it was saved from: a game of four computer seats beside an
+// idle human, saved as turn 60 begins and loaded as a player loads it, plays the next 40 turns to
+// the same state as the game that was never saved, turn by turn, on three seeds and every planet
+// size. Nothing is carried across the load but the file: the save starts both generators, the
+// machine-local one too, on the turn seed it writes, and the load starts them on it again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/job_pool.h"
-#include "engine/game/random.h"
+#include "engine/save/loading.h"
 #include "engine/state/globals.h"
 #include "engine/state/territory_record.h"
 #include "engine/world/map.h"
@@ -112,6 +114,7 @@ using States = std::map<int, TurnState>;
 HeadlessOptions Options(const Continuation& c, States* states) {
   HeadlessOptions o;
   o.computers = 4;
+  o.idleHuman = true;
   o.size = c.size;
   o.turns = kSaveTurn + kTurnsAfter;
   o.gameSeed = c.seed;
@@ -128,47 +131,50 @@ class SavedGameContinuation : public ::testing::TestWithParam<Continuation> {
   void TearDown() override { ResetGameState(); }
 };
 
-TEST_P(SavedGameContinuation, PlaysOnAsTheUnsavedGame) {
-  const Continuation c = GetParam();
+// Plays the game of c to the save turn and on to kTurnsAfter turns later, keeping the state as
+// every turn after the save begins; then loads the saved game as a player does (the file's local
+// seat takes this machine) and plays it on as far. Where the two first part, or "" when they
+// never do.
+std::string FirstPartingTurn(const Continuation& c) {
   TempFolder folder;
   States unsaved;
   HeadlessOptions o = Options(c, &unsaved);
   o.saveTurn = kSaveTurn;
   o.savePath = folder / "at-save-turn.SAV";
   const HeadlessResult first = PlayHeadlessGame(o);
-  ASSERT_FALSE(first.saved.empty());
-  ASSERT_EQ(first.broken, std::vector<std::string>{});
+  EXPECT_FALSE(first.saved.empty());
+  EXPECT_EQ(first.broken, std::vector<std::string>{});
   // A game won before the last turn is compared as far as it went.
   if (!first.won) {
-    ASSERT_EQ(unsaved.size(), static_cast<size_t>(kTurnsAfter));
+    EXPECT_EQ(unsaved.size(), static_cast<size_t>(kTurnsAfter));
   }
 
   ResetGameState();
-  ASSERT_TRUE(LoadHeadlessSavedGame(o.savePath));
-  ASSERT_EQ(gameTurn, kSaveTurn);
-  LocalSrand(first.localGeneratorAtSave);
+  if (DoLoadGameData(o.savePath.c_str(), 1) != 1 || gameTurn != kSaveTurn) return "the load";
   States loaded;
   const HeadlessResult second = ContinueHeadlessGame(Options(c, &loaded));
   EXPECT_EQ(second.broken, std::vector<std::string>{});
-  ASSERT_EQ(loaded.size(), unsaved.size());
+  EXPECT_EQ(loaded.size(), unsaved.size());
   for (const auto& [turn, state] : unsaved) {
     const TurnState& other = loaded[turn];
-    ASSERT_EQ(FirstDifference(state.game, other.game), "") << "as turn " << turn << " begins";
-    ASSERT_TRUE(state.computers == other.computers)
-        << "the computer players' tables as turn " << turn << " begins";
+    if (state.computers != other.computers) {
+      return "turn " + std::to_string(turn) + ": the computer players' tables";
+    }
+    const std::string where = FirstDifference(state.game, other.game);
+    if (!where.empty()) return "turn " + std::to_string(turn) + ": " + where;
   }
+  return "";
+}
+
+TEST_P(SavedGameContinuation, PlaysOnAsTheUnsavedGame) {
+  EXPECT_EQ(FirstPartingTurn(GetParam()), "");
 }
 
 std::vector<Continuation> Cases() {
   std::vector<Continuation> cases;
   // Under the sanitizers one seed; else three.
   for (uint32_t seed = 1; seed <= static_cast<uint32_t>(SanitizerOr(1, 3)); ++seed) {
-    for (int size : {WT_SMALL, WT_MEDIUM, WT_LARGE, WT_HUGE}) {
-      // Not yet: seed 1 on the huge planet parts in the computer players' tables during the
-      // turn after the load (the generators and the rest of the game still agree as it ends).
-      if (seed == 1 && size == WT_HUGE) continue;
-      cases.push_back({seed, size});
-    }
+    for (int size : {WT_SMALL, WT_MEDIUM, WT_LARGE, WT_HUGE}) cases.push_back({seed, size});
   }
   return cases;
 }
@@ -180,3 +186,4 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndSizes, SavedGameContinuation, ::testing::Values
                          });
 
 }  // namespace
+

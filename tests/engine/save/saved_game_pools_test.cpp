@@ -745,6 +745,19 @@ TEST_F(PoolSections, ALocalLoadLeavesOneHumanAndClearsTheOpeningBooks) {
   EXPECT_EQ(player[2].controller, CONTROLLER_FIRST_COMPUTER);  // a computer seat already
 }
 
+// A local human removed from the game before the save (its seat emptied) is not brought back by
+// the load: its seat stays empty, though the machine is still the game's master.
+TEST_F(PoolSections, ALocalLoadLeavesARemovedLocalSeatEmpty) {
+  player[1].controller = CONTROLLER_EMPTY;
+  WriteAll();
+  localHumanPlayer = 1;
+  ASSERT_TRUE(ReadAll(/*resetNet=*/1));
+  EXPECT_EQ(player[1].controller, CONTROLLER_EMPTY);
+  EXPECT_EQ(human, &player[1]);
+  EXPECT_EQ(gameMaster, 1);
+  EXPECT_EQ(player[0].controller, CONTROLLER_FIRST_COMPUTER);
+}
+
 // A game played for ten turns by scripted seats on a generated planet: its pools load back, and
 // writing them again gives the same bytes.
 TEST_F(PoolImages, APlayedGameLoadsBackAndWritesTheSameBytes) {
