@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kFeelingMin = -50;
-constexpr int kFeelingMax = 50;
+constexpr int kFeelingMin = FEELING_MIN;
+constexpr int kFeelingMax = FEELING_MAX;
 constexpr int kAnyRace = 7;
 constexpr int kWarFeeling = 10;  // at or above this a computer does not want war
 constexpr int kPactMilitary = 2, kPactIntelligence = 4, kPactTechnology = 8, kPactVictory = 16;

@@ -1,12 +1,15 @@
 // Saving and loading the largest game the tables hold: a 40 by 40 planet of 111 territories, 1200
 // buildings, 560 units, every production queue full, 50 event-log entries, job lists and task
 // forces for every seat. A save or a load must fit well inside one tick of the play window
-// (66 ms). Measured: the whole operations (SaveGame, DoLoadGameData with every step after the
-// sections), and the sections alone through one open file.
+// (66 ms, kTargetMs: a mean over it fails the benchmark). Measured: the whole operations
+// (SaveGame, DoLoadGameData with every step after the sections), and the sections alone through
+// one open file.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,6 +82,7 @@ void FillComputerPlayers() {
       tf.enemy = -1;
       tf.owner = static_cast<int16_t>(p);
       tf.dst = TerRefFromNumber(i % kTerritories + 1);
+      tf.data[0] = 1 + i % TASK_FORCE_MEMBERS;  // members wanted
     }
   }
   for (int i = 0; i < RANDOM_EVENT_SLOTS; ++i) {
@@ -97,6 +101,10 @@ void FillEventLog() {
 }
 
 char folder[] = "/tmp/kestrane-bench-save-XXXXXX";
+bool fixtureLoads = false;
+
+// A save or a load must fit well inside one tick of the play window.
+constexpr double kTargetMs = 66.0;
 
 // The sections of the game in memory, written to name through one open file.
 int WriteHugeGame(const char* name) {
@@ -132,37 +140,86 @@ void SetUpHugeGame() {
   FillComputerPlayers();
   FillEventLog();
   curGlobalID = BUILDING_POOL_SIZE + ARMY_POOL_SIZE;
-  WriteHugeGame("huge.SAV");
+  // A fixture the loader refuses would leave the load benchmarks measuring nothing.
+  fixtureLoads = WriteHugeGame("huge.SAV") == 1 && DoLoadGameData("huge.SAV", 1) == 1;
 }
 
-void BM_SaveGame(benchmark::State& state) {
+// Stops a benchmark whose fixture was not saved or does not load; true when it may run.
+bool FixtureReady(benchmark::State& state) {
   SetUpHugeGame();
+  if (!fixtureLoads) {
+    state.SkipWithError("the largest game was not saved or is refused by the loader");
+  }
+  return fixtureLoads;
+}
+
+// Times each iteration's body and fails the benchmark when the mean is over the target; the
+// target is reported beside the figures.
+class TargetClock {
+ public:
+  explicit TargetClock(benchmark::State& state) : state_(state) {}
+  ~TargetClock() {
+    state_.counters["target_ms"] = kTargetMs;
+    if (iterations_ == 0) return;
+    const double meanMs = totalMs_ / static_cast<double>(iterations_);
+    state_.counters["mean_ms"] = meanMs;
+    if (meanMs > kTargetMs) state_.SkipWithError("the mean is over the target");
+  }
+  template <typename Body>
+  bool Time(Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = body();
+    totalMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+    ++iterations_;
+    return ok;
+  }
+
+ private:
+  benchmark::State& state_;
+  double totalMs_ = 0;
+  int64_t iterations_ = 0;
+};
+
+void BM_SaveGame(benchmark::State& state) {
+  if (!FixtureReady(state)) return;
+  TargetClock clock(state);
   for (auto _ : state) {
-    if (SaveGame("huge.SAV", 0, 0) != 1) state.SkipWithError("the save failed");
+    if (!clock.Time([] { return SaveGame("huge.SAV", 0, 0) == 1; })) {
+      state.SkipWithError("the save failed");
+      break;
+    }
   }
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGame(benchmark::State& state) {
-  SetUpHugeGame();
+  if (!FixtureReady(state)) return;
+  TargetClock clock(state);
   for (auto _ : state) {
-    if (DoLoadGameData("huge.SAV", 1) != 1) state.SkipWithError("the load failed");
+    if (!clock.Time([] { return DoLoadGameData("huge.SAV", 1) == 1; })) {
+      state.SkipWithError("the load failed");
+      break;
+    }
   }
 }
 BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
 
 // The fifteen sections alone, written to and read from an open file.
 void BM_WriteSections(benchmark::State& state) {
-  SetUpHugeGame();
+  if (!FixtureReady(state)) return;
   for (auto _ : state) {
-    if (WriteHugeGame("sections.SAV") != 1) state.SkipWithError("a section was not written");
+    if (WriteHugeGame("sections.SAV") != 1) {
+      state.SkipWithError("a section was not written");
+      break;
+    }
   }
   std::remove("sections.SAV");
 }
 BENCHMARK(BM_WriteSections)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSections(benchmark::State& state) {
-  SetUpHugeGame();
+  if (!FixtureReady(state)) return;
   for (auto _ : state) {
     state.PauseTiming();
     ResetVariables(1);
@@ -171,7 +228,10 @@ void BM_ReadSections(benchmark::State& state) {
                                        plat::OPEN_EXISTING, 0, 0);
     const bool ok = GetHeader(h) == HEADER_SUCCESS && ReadAllSections(h, 1) == 1;
     plat::CloseHandle(h);
-    if (!ok) state.SkipWithError("a section was not read");
+    if (!ok) {
+      state.SkipWithError("a section was not read");
+      break;
+    }
   }
 }
 BENCHMARK(BM_ReadSections)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 #include "engine/save/loading.h"
 #include "engine/save/replacing_write.h"
 #include "engine/save/saved_game_format.h"
+#include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
@@ -193,6 +194,8 @@ void SaveAtTurnStart() {
   const HeadlessOptions& o = *play->options;
   const int saveTurn = o.saveTurn > 0 ? o.saveTurn : o.turns;
   if (gameTurn != saveTurn || o.savePath.empty()) return;
+  // As the game saves: the synchronised generator starts the sequence the file names.
+  StartSavedRandomSequence();
   if (WriteReplacing(o.savePath.c_str(), nullptr,
                      [](plat::HANDLE h) { return WriteAllSections(h) == 1; })) {
     std::ifstream in(o.savePath, std::ios::binary);
@@ -202,6 +205,7 @@ void SaveAtTurnStart() {
 
 void Trace(const char* step) {
   if (std::strcmp(step, "TurnStart") == 0) {
+    if (play->options->atTurnStart) play->options->atTurnStart(gameTurn);
     SaveAtTurnStart();
     play->turnStart = Clock::now();
     play->turnTimed = true;
@@ -259,13 +263,18 @@ void RunHeadlessSession(uint32_t gameSeed, uint32_t computerSeed) {
   RunSession();
 }
 
-HeadlessResult PlayHeadlessGame(const HeadlessOptions& options) {
+namespace {
+
+// Plays a game with the hooks of a headless one installed: play runs it and returns when the
+// game is over.
+HeadlessResult PlayWithHooks(const HeadlessOptions& options, int seats, int localSeat,
+                             const std::function<void(Play&)>& play_) {
   HeadlessResult result;
   Play p;
   p.options = &options;
   p.result = &result;
-  p.seats = std::clamp(options.computers + (options.idleHuman ? 1 : 0), 1, NUM_SEATS);
-  p.localSeat = HeadlessLocalSeat(options);
+  p.seats = seats;
+  p.localSeat = localSeat;
   p.capHitsAtStart = jobPassCapHits;
   p.poolRefusalsAtStart = jobPoolRefusals;
   result.localSeat = p.localSeat;
@@ -277,12 +286,33 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& options) {
   InstallHooks();
   commandAnswerListener = CountAnswer;
 
-  RunHeadlessSession(options.gameSeed, options.computerSeed);
+  play_(p);
 
   commandAnswerListener = nullptr;
   gameHooks = GameHooks{};
   play = nullptr;
   return result;
+}
+
+}  // namespace
+
+HeadlessResult PlayHeadlessGame(const HeadlessOptions& options) {
+  const int seats = std::clamp(options.computers + (options.idleHuman ? 1 : 0), 1, NUM_SEATS);
+  return PlayWithHooks(options, seats, HeadlessLocalSeat(options), [&options](Play&) {
+    RunHeadlessSession(options.gameSeed, options.computerSeed);
+  });
+}
+
+HeadlessResult ContinueHeadlessGame(const HeadlessOptions& options) {
+  return PlayWithHooks(options, numPlayers, localHumanPlayer, [](Play& p) {
+    gameOver = 0;
+    // The turn loop of a session, ended where the session would quit.
+    while (!gameOver && !p.quitting) PlayTurn();
+    // The quit the last turn posted is not wanted by whatever runs next.
+    plat::MSG msg{};
+    while (plat::PeekMessage(&msg, plat::PM_REMOVE)) {
+    }
+  });
 }
 
 std::vector<std::string> CheckComputerInvariants() {
@@ -549,6 +579,23 @@ const char* HeadlessUsage() {
          "                [--save PATH] [--save-turn N]\n";
 }
 
+namespace {
+
+// The local seat a saved game names, or -1 when its general block cannot be read.
+int SavedLocalSeat(const std::string& path) {
+  const plat::HANDLE h = plat::CreateFileA(path.c_str(), plat::GENERIC_READ, 0, nullptr,
+                                           plat::OPEN_EXISTING, 0, 0);
+  if (h == plat::INVALID_HANDLE_VALUE) return -1;
+  SAVE_GEN_DATA g{};
+  const bool read = GetHeader(h) == HEADER_SUCCESS &&
+                    ReadGenData(h, &g, iFileVersionNumber, dvKestraneFileVersion) == 1;
+  plat::CloseHandle(h);
+  return read && g.localHumanPlayer >= 0 && g.localHumanPlayer < NUM_SEATS ? g.localHumanPlayer
+                                                                           : -1;
+}
+
+}  // namespace
+
 std::vector<uint8_t> HeadlessSavedGame(const std::string& folder) {
   const std::string path = folder + "/headless.SAV";
   if (!WriteReplacing(path.c_str(), nullptr, [](plat::HANDLE h) { return WriteAllSections(h) == 1; })) {
@@ -560,6 +607,13 @@ std::vector<uint8_t> HeadlessSavedGame(const std::string& folder) {
 
 bool LoadHeadlessSavedGame(const std::string& path) {
   // As the game installs a game it is sent: every seat keeps its controller, so a computer at
-  // the local seat stays one.
+  // the local seat stays one. The machine playing it on is the one that saved it: the file's
+  // local seat is this machine's, and its game master.
+  // What the load sets up for the local seat (its roads) is set up for that one.
+  const int local = SavedLocalSeat(path);
+  if (local < 0) return false;
+  localHumanPlayer = local;
+  gameMaster = local;
+  human = &player[local];
   return DoLoadGameData(path.c_str(), 0) == 1;
 }

@@ -31,6 +31,8 @@ struct HeadlessOptions {
   int saveTurn = 0;            // 0: the last turn
   // Called after each turn's checks with the turn just played; tests look at the game there.
   std::function<void(int turn)> afterTurn;
+  // Called as each turn begins (before the saved game of saveTurn is written), with that turn.
+  std::function<void(int turn)> atTurnStart;
 };
 
 // One seat's figures after a turn.
@@ -82,6 +84,10 @@ struct HeadlessResult {
 // Plays one game to the end. Resets the game state first; leaves the records as the last turn
 // left them.
 HeadlessResult PlayHeadlessGame(const HeadlessOptions& options);
+// Plays on the game in memory (a loaded one) from the turn it stands at, with the same answers
+// and checks as PlayHeadlessGame, until options.turns has been played or the game ends. The
+// seeds and the set-up options are not used.
+HeadlessResult ContinueHeadlessGame(const HeadlessOptions& options);
 
 // Runs a fresh session with the hooks installed: no game over, identifiers from the start, the
 // synchronised generator seeded with gameSeed and the machine-local one with computerSeed.
@@ -113,7 +119,8 @@ const char* HeadlessUsage();
 // The saved game of the game now, written through a file in folder (which must exist); empty on
 // failure.
 std::vector<uint8_t> HeadlessSavedGame(const std::string& folder);
-// Loads a saved game as the game installs one it is sent (every seat keeps its controller);
-// false when it cannot be read.
+// Loads a saved game as the game installs one it is sent (every seat keeps its controller), on
+// the machine that saved it (the file's local seat is this machine's); false when it cannot be
+// read.
 bool LoadHeadlessSavedGame(const std::string& path);
 

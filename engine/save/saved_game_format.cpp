@@ -719,17 +719,45 @@ namespace {
 
 bool InRange(int32_t v, int32_t first, int32_t end) { return v >= first && v < end; }
 
-// A head of a list: a job of no kind or the head kind, of a minister.
-bool ValidHead(const tagJob& j) {
-  return InRange(j.jobType, NULL_JOB, CREATE_BLDG) && InRange(j.minister, 0, TOTAL_MINISTERS);
+// The data entries each kind of job uses, from the first; the rest stay 0.
+constexpr int kJobDataUsed[TOTAL_JOB_TYPES] = {
+    0,  // NULL_JOB
+    0,  // HEAD_JOB
+    3,  // CREATE_BLDG: building type, territory, reason
+    2,  // BUILD_BLDG: territory, settlement tile
+    1,  // FILL_TASKFORCE: task-force slot
+    2,  // CREATE_UNIT: unit type, destination
+    3,  // BUILD_UNIT: territory, unit type, extra
+    1,  // LEARN_TECH: technology
+    2,  // GET_MATERIAL: material, demand
+    1,  // MAINTAIN_MORALE: territory
+    1,  // GROW_POPULATION: territory
+    1,  // HEAL_PLAGUE: territory
+    1,  // STOCKPILE: material
+    1,  // MAINTAIN_UNIT: unit identifier
+};
+
+// No data entry past those its kind uses holds anything (jobType already in range).
+bool DataWithinKind(const tagJob& j) {
+  for (int i = kJobDataUsed[j.jobType]; i < 10; ++i) {
+    if (PACKED_GET(j.data, i) != 0) return false;
+  }
+  return true;
 }
 
-// A job after the head is one of the kinds the ministers spawn, of a minister: a listed job of
-// no kind or a second head would be serviced without ever blocking or finishing, and the
-// minister names the priority it falls back to.
+// A head of a list: a job of no kind or the head kind, of a minister, with no data.
+bool ValidHead(const tagJob& j) {
+  return InRange(j.jobType, NULL_JOB, CREATE_BLDG) && InRange(j.minister, 0, TOTAL_MINISTERS) &&
+         DataWithinKind(j);
+}
+
+// A job after the head is one of the kinds the ministers spawn, of a minister, with data only
+// where its kind has some: a listed job of no kind or a second head would be serviced without
+// ever blocking or finishing, the minister names the priority it falls back to, and requests
+// are matched on all their data.
 bool ValidListedJob(const tagJob& j) {
   return InRange(j.jobType, CREATE_BLDG, TOTAL_JOB_TYPES) &&
-         InRange(j.minister, 0, TOTAL_MINISTERS);
+         InRange(j.minister, 0, TOTAL_MINISTERS) && DataWithinKind(j);
 }
 
 // Appends a job's file image: nextJob says only whether another record of the chain follows.
@@ -845,7 +873,9 @@ int ReadEvents(plat::HANDLE hSaveFile) {
     save::DecodeFields(kEventHeadRows, image, &head);
     const int type = head.type;
     const int length = head.length;
-    if (!ValidEventType(type) || length > kMaxEventText) { ok = 0; break; }
+    // An entry that is dropped is only stepped over: its code may be one this program no longer
+    // has.
+    if ((keep && !ValidEventType(type)) || length > kMaxEventText) { ok = 0; break; }
     const uint8_t* text = in.Next(static_cast<size_t>(length));
     if (text == nullptr) { ok = 0; break; }
     if (!keep) continue;

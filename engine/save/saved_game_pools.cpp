@@ -795,6 +795,9 @@ constexpr size_t kFeelingsBlock =
     sizeof(int32_t) * (NUM_SEATS + 2 * NUM_SEATS * NUM_SEATS);
 constexpr size_t kContinentBlock = sizeof(AI_CONTINENT) * MAX_CONTINENTS;
 
+// The bits of the war states that name seats.
+constexpr int32_t kSeatBits = (1 << NUM_SEATS) - 1;
+
 // The war states and the two feeling tables, in file order.
 struct IntTable {
   int32_t* table;
@@ -871,10 +874,13 @@ bool TaskForceIsValid(const TASK_FORCE& tf, int p) {
 }
 
 // A local load: the saved local human keeps this machine and is its master; outside a started
-// network game the other human seats become computer players (in the editor, local humans).
+// network game the other human seats become computer players (in the editor, local humans). A
+// local seat that had left the game (removed, no controller) stays out of it.
 void SettleSeats() {
   if (!IsSeatNumber(localHumanPlayer)) return;
-  player[localHumanPlayer].controller = CONTROLLER_LOCAL_HUMAN;
+  if (player[localHumanPlayer].controller != CONTROLLER_EMPTY) {
+    player[localHumanPlayer].controller = CONTROLLER_LOCAL_HUMAN;
+  }
   human = &player[localHumanPlayer];
   gameMaster = localHumanPlayer;
   if (netGameStarted != 0) return;
@@ -965,9 +971,17 @@ int ReadAI(plat::HANDLE hSaveFile, int resetNet) {
   }
   if (!ReadBlock(hSaveFile, bytes, kFeelingsBlock + kContinentBlock)) return 0;
   const uint8_t* in = bytes.data();
-  for (const auto& [table, count] : FeelingTables()) {
+  const std::array<IntTable, 3> tables = FeelingTables();
+  for (size_t k = 0; k < tables.size(); ++k) {
+    const auto& [table, count] = tables[k];
     for (size_t i = 0; i < count; ++i, in += 4) {
-      table[i] = static_cast<int32_t>(save::LoadLE(in, 4));
+      const int32_t value = static_cast<int32_t>(save::LoadLE(in, 4));
+      // The war states name seats only; a feeling feeds sums and products that hold only for
+      // the feelings' own range.
+      const bool sound = k == 0 ? (value & ~kSeatBits) == 0
+                                : value >= FEELING_MIN && value <= FEELING_MAX;
+      if (!sound) return 0;
+      table[i] = value;
     }
   }
   for (AI_CONTINENT& c : continent) {

@@ -100,17 +100,18 @@ void GetBackupName(char* out, int size) {
   std::snprintf(out, static_cast<size_t>(size), "%sBackup!%s", folder, extension);
 }
 
+void StartSavedRandomSequence() {
+  if (InNetworkGame()) return;
+  turnSeed = MyRandom(10000);
+  SendReseed(turnSeed);
+}
+
 int SaveGame(const char* name, int retry, int backup) {
   std::string target;  // the dialog's buffer is reused by later calls
   bool named = false;
   // A retry repeats the whole save under the same name, without a backup.
   for (;; backup = 0) {
-    // Outside a network game every save starts a new random sequence; in one, saving draws
-    // nothing, so the per-turn check file leaves the machines in step.
-    if (!InNetworkGame()) {
-      turnSeed = MyRandom(10000);
-      SendReseed(turnSeed);
-    }
+    StartSavedRandomSequence();
     if (worldGen && !PrepareScenarioForSaving()) return 0;
 
     if (!named) {

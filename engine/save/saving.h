@@ -53,6 +53,12 @@ bool EnsureSaveFolders();
 // The name the file about to be replaced is kept under, for the kind of game being played.
 void GetBackupName(char* out, int size);
 
+// Outside a network game every save starts a new random sequence: the synchronised generator is
+// reseeded from a new turnSeed, which the file keeps and a load reseeds from, so a loaded game
+// draws as the game that saved it. In a network game nothing is drawn, so the per-turn check file
+// leaves the machines in step. SaveGame does this before it writes; a program that writes the
+// sections itself calls it first to save as the game does.
+void StartSavedRandomSequence();
 // Writes the game to name, or to a name the player chooses when name is null; 1 on success, 0
 // on failure or when the player declined. With retry a failure asks whether to try again; with
 // backup the file replaced is kept under the backup name. A failed write leaves the file and the

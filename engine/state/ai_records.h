@@ -107,6 +107,11 @@ struct TASK_FORCE {
   int32_t transit[TASK_FORCE_MEMBERS];
 };
 
+// A computer player's feeling towards a seat (both its present and its stable feelings) lies in
+// FEELING_MIN..FEELING_MAX.
+inline constexpr int32_t FEELING_MIN = -50;
+inline constexpr int32_t FEELING_MAX = 50;
+
 // A computer-player job, or the head node of a seat's job list.
 struct tagJob {
   int32_t jobType;   // JOB_TYPE

@@ -12,8 +12,8 @@
 namespace {
 
 // FNV-1a of the saved game below. It moves whenever the computer players come to act
-// differently.
-constexpr uint64_t kSavedGameHash = 0xF896CFE054A27463ull;
+// differently. (The game is saved as the game saves, with the new random sequence it starts.)
+constexpr uint64_t kSavedGameHash = 0x8FCC0EF13B445D93ull;
 
 TEST(HeadlessGameHashes, ShortComputerGameSavesThePinnedGame) {
   TempFolder folder;

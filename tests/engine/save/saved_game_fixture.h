@@ -66,7 +66,7 @@ inline void BuildSavedGameFixture() {
       job->jobType = CREATE_BLDG + k;
       job->minister = k;
       job->priority = 10 * seat + k;
-      job->data[9] = 1000 + k;
+      job->data[0] = 1000 + k;
       job->prevJob = JobRefOf(last);
       last->nextJob = JobRefOf(job);
       last = job;

@@ -781,8 +781,7 @@ tagJob* Append(int seat, int type, int minister, int tag) {
   EXPECT_NE(job, nullptr);
   job->jobType = type;
   job->minister = minister;
-  job->priority = 100 + tag;
-  PACKED_SET(job->data, 9, tag);
+  job->priority = tag;
   job->prevJob = JobRefOf(last);
   last->nextJob = JobRefOf(job);
   return job;
@@ -794,7 +793,7 @@ std::vector<int> Tags(int seat) {
   for (const tagJob* j = ResolveJob(prev->nextJob); j != nullptr && tags.size() < 100;
        j = ResolveJob(j->nextJob)) {
     EXPECT_EQ(ResolveJob(j->prevJob), prev);
-    tags.push_back(PACKED_GET(j->data, 9));
+    tags.push_back(j->priority);
     prev = j;
   }
   return tags;
@@ -832,7 +831,7 @@ TEST_F(HeadSectionFiles, JobChainsRoundTrip) {
   const tagJob* second = ResolveJob(ResolveJob(jobQueue[0].nextJob)->nextJob);
   EXPECT_EQ(second->jobType, LEARN_TECH);
   EXPECT_EQ(second->minister, TECH_MIN);
-  EXPECT_EQ(second->priority, 102);
+  EXPECT_EQ(second->priority, 2);
   EXPECT_EQ(Write(WriteJobs), f);
 }
 
@@ -850,14 +849,14 @@ TEST_F(HeadSectionFiles, OldestFamiliesHaveNoJobs) {
 
 namespace jobs {
 
-// One 68-byte record: kind, minister, tag in data[9], and the flag saying that another record of
-// the chain follows.
+// One 68-byte record: kind, minister, tag as its priority, and the flag saying that another
+// record of the chain follows.
 std::string Record(int type, int minister, int tag, bool more) {
   return Bytes(68)
       .Put(0, type, 4)
       .Put(4, minister, 4)
       .Put(20, more ? 1 : 0, 4)
-      .Put(64, tag, 4)
+      .Put(8, tag, 4)
       .str();
 }
 
@@ -868,6 +867,14 @@ std::string SeatZeroList(const std::string& records,
 }
 
 std::string Listed(int tag, bool more = true) { return Record(BUILD_UNIT, WAR_MIN, tag, more); }
+
+// A record with data entry i set to value.
+std::string WithData(const std::string& record, int i, int value) {
+  std::string out = record;
+  const std::string entry = Bytes(4).Put(0, value, 4).str();
+  out.replace(static_cast<size_t>(28 + 4 * i), 4, entry);
+  return out;
+}
 
 }  // namespace jobs
 
@@ -914,6 +921,24 @@ TEST_F(HeadSectionFiles, BadJobsAreDroppedAndBadChainsRefused) {
       {"head of kind 14", jobs::SeatZeroList(Listed(1, false), Record(14, 0, 0, true)), 1, {1}},
       {"head of minister 7",
        jobs::SeatZeroList(Listed(1, false), Record(HEAD_JOB, 7, 0, true)),
+       1,
+       {1}},
+      // Data only in the entries a kind uses (building a unit: three; the head: none).
+      {"data in the last entry building a unit uses",
+       jobs::SeatZeroList(Listed(1) + jobs::WithData(Listed(2), 2, -7) + Listed(3, false)),
+       1,
+       {1, 2, 3}},
+      {"data past the entries building a unit uses",
+       jobs::SeatZeroList(Listed(1) + jobs::WithData(Listed(2), 3, 5) + Listed(3, false)),
+       1,
+       {1, 3}},
+      {"data in the tenth entry of a stockpile job",
+       jobs::SeatZeroList(jobs::WithData(Record(STOCKPILE, ECONOMIC_MIN, 1, true), 9, 1) +
+                          Listed(2, false)),
+       1,
+       {2}},
+      {"head with data",
+       jobs::SeatZeroList(Listed(1, false), jobs::WithData(Record(HEAD_JOB, 0, 0, true), 0, 1)),
        1,
        {1}},
       {"more records than the pool, all dropped",
@@ -1015,16 +1040,23 @@ std::string EventImage(int type, const std::string& text) {
   return Bytes(12).Put(0, type, 2).Put(2, static_cast<int64_t>(text.size()), 2).str() + text;
 }
 
+// An older log is stepped over whatever codes its entries carry (codes this program no longer
+// has among them); only the text limit still holds for them.
 TEST_F(HeadSectionFiles, OlderEventLogsAreReadAndDropped) {
-  const std::string image = EventImage(E_RIOT, "riot") + EventImage(E_QUAKE, "quake");
-  iFileVersionNumber = 33;
-  SaveEventText("old", E_TIE, 3);
-  fileNumEvents = 2;
-  std::string rest;
-  ASSERT_EQ(Read(image + "NEXT", ReadEvents, &rest), 1);
-  EXPECT_EQ(rest, "NEXT");
-  EXPECT_EQ(numEvents, 0);
-  EXPECT_EQ(std::string(GetEventText(0)), "");
+  const std::string image = EventImage(E_RIOT, "riot") + EventImage(151, "unknown") +
+                            EventImage(134, "unused") + EventImage(-1, "negative") +
+                            EventImage(E_QUAKE, "quake");
+  for (int version : {33, 20}) {
+    SCOPED_TRACE(version);
+    iFileVersionNumber = version;
+    SaveEventText("old", E_TIE, 3);
+    fileNumEvents = 5;
+    std::string rest;
+    ASSERT_EQ(Read(image + "NEXT", ReadEvents, &rest), 1);
+    EXPECT_EQ(rest, "NEXT");
+    EXPECT_EQ(numEvents, 0);
+    EXPECT_EQ(std::string(GetEventText(0)), "");
+  }
 }
 
 TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
@@ -1040,7 +1072,6 @@ TEST_F(HeadSectionFiles, DamagedEventSectionsFail) {
       {"text of 1024", EventImage(E_RIOT, std::string(1024, 'x')), 1, 34},
       {"text of 1024, old file", EventImage(E_RIOT, std::string(1024, 'x')), 1, 20},
       {"code 134", EventImage(134, "x"), 1, 34},
-      {"code 151", EventImage(151, "x"), 1, 20},
       {"negative code", EventImage(-1, "x"), 1, 34},
       {"text cut short", EventImage(E_RIOT, "riot").substr(0, 14), 1, 34},
       {"fewer records than counted", EventImage(E_RIOT, "riot"), 2, 20},

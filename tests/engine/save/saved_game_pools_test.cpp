@@ -233,10 +233,10 @@ TEST_F(PoolSections, ComputerPlayerSectionLayoutAndRoundTrip) {
   PACKED_SET(later.data, 0, 4);
   PACKED_SET(later.transit, 15, 50);
   for (int i = 0; i < NUM_SEATS; ++i) {
-    atWarWith[i] = 100 + i;
+    atWarWith[i] = 1 << ((i + 1) % NUM_SEATS);
     for (int j = 0; j < NUM_SEATS; ++j) {
-      feelingsTowards[i][j] = 1000 + 10 * i + j;
-      stableFeelings[i][j] = -(2000 + 10 * i + j);
+      feelingsTowards[i][j] = 10 * i + j - 30;
+      stableFeelings[i][j] = 20 - (10 * i + j);
     }
   }
   WriteAll();
@@ -251,10 +251,10 @@ TEST_F(PoolSections, ComputerPlayerSectionLayoutAndRoundTrip) {
   EXPECT_EQ(U32At(f, last), 3u);
   EXPECT_EQ(U32At(f, last + 16), static_cast<uint32_t>(world.numTerritories));
   EXPECT_EQ(U32At(f, last + 132 + 4 * 15), 50u);
-  EXPECT_EQ(U32At(f, kTaskForces + 4 * 6), 106u);
-  EXPECT_EQ(U32At(f, kTaskForces + kWar + 4 * (2 * 7 + 5)), 1025u);
+  EXPECT_EQ(U32At(f, kTaskForces + 4 * 5), 0x40u);
+  EXPECT_EQ(static_cast<int32_t>(U32At(f, kTaskForces + kWar + 4 * (2 * 7 + 5))), -5);
   EXPECT_EQ(static_cast<int32_t>(U32At(f, kTaskForces + kWar + kFeelings + 4 * (6 * 7 + 1))),
-            -2061);
+            -41);
   EXPECT_EQ(U32At(f, kTaskForces + kWar + 2 * kFeelings) & 0xFFFF,
             static_cast<uint32_t>(static_cast<uint16_t>(continent[0].cNum)));
 
@@ -262,9 +262,9 @@ TEST_F(PoolSections, ComputerPlayerSectionLayoutAndRoundTrip) {
   std::memset(feelingsTowards, 0, sizeof feelingsTowards);
   std::memset(stableFeelings, 0, sizeof stableFeelings);
   ASSERT_TRUE(ReadAll());
-  EXPECT_EQ(feelingsTowards[2][5], 1025);
-  EXPECT_EQ(stableFeelings[6][1], -2061);
-  EXPECT_EQ(atWarWith[6], 106);
+  EXPECT_EQ(feelingsTowards[2][5], -5);
+  EXPECT_EQ(stableFeelings[6][1], -41);
+  EXPECT_EQ(atWarWith[5], 0x40);
   EXPECT_EQ(TerRefNumber(taskForce[5][49].dst), world.numTerritories);
   WriteAll();
   EXPECT_EQ(FirstDifference(image[AI], before), -1);
@@ -481,6 +481,39 @@ TEST_F(PoolSections, TaskForceRecordsOutOfRangeMakeTheFileCorrupt) {
   EXPECT_TRUE(ReadAll());
 }
 
+// The war states name seats only, and both feeling tables hold feelings (-50..50): a value
+// outside refuses the file, at every place of the tables.
+TEST_F(PoolSections, ComputerPlayerTablesOutOfRangeAreRefused) {
+  constexpr size_t kWarAt = 68600, kFeelingsAt = kWarAt + 28, kStableAt = kFeelingsAt + 196;
+  WriteAll();
+  const std::string good = image[AI];
+  struct Case {
+    const char* name;
+    size_t offset;
+    int32_t value;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"war on seat 6", kWarAt, 0x40, true},
+      {"war on every seat", kWarAt + 4 * 6, 0x7F, true},
+      {"war bit 7", kWarAt, 0x80, false},
+      {"war sign bit", kWarAt + 4 * 3, INT32_MIN, false},
+      {"feeling 50", kFeelingsAt + 4 * 8, 50, true},
+      {"feeling -50", kFeelingsAt + 4 * 48, -50, true},
+      {"feeling 51", kFeelingsAt + 4 * 8, 51, false},
+      {"feeling -51", kFeelingsAt, -51, false},
+      {"feeling 2^31-1", kFeelingsAt + 4 * 48, INT32_MAX, false},
+      {"stable feeling 50", kStableAt + 4 * 20, 50, true},
+      {"stable feeling 51", kStableAt + 4 * 20, 51, false},
+      {"stable feeling -2^31", kStableAt + 4 * 48, INT32_MIN, false},
+  };
+  for (const Case& c : cases) {
+    image[AI] = good;
+    PutU32(image[AI], c.offset, static_cast<uint32_t>(c.value));
+    EXPECT_EQ(ReadAll(), c.accepted) << c.name;
+  }
+}
+
 // Jobs and buildings come from the file with whatever numbers it holds; listing and servicing
 // the jobs and spawning the seat's maintenance jobs look nothing up outside its table.
 TEST_F(PoolSections, LoadedJobsWithWildDataAreListedAndServicedSafely) {
@@ -632,7 +665,7 @@ uint32_t NextBuildingId(uint16_t gid) {
 
 TEST_F(PoolSections, OldestFamiliesHoldLongerBuildingsShorterTerritoriesAndNoQueues) {
   territory[3].port = 0;
-  feelingsTowards[1][2] = 55;
+  feelingsTowards[1][2] = 45;
   const uint16_t factoryId = ResolveBuilding(territory[1].settlement[14].building)->globalID;
   const uint32_t nextId = NextBuildingId(factoryId);
   ASSERT_NE(nextId, 0u);
@@ -680,7 +713,7 @@ TEST_F(PoolSections, OldestFamiliesHoldLongerBuildingsShorterTerritoriesAndNoQue
   EXPECT_EQ(territory[3].port, 4);  // found again: the sea next door
   EXPECT_EQ(taskForce[0][3].goal, 0);
   EXPECT_EQ(UnitById(300)->aiAssignment, 0);
-  EXPECT_EQ(feelingsTowards[1][2], 55);
+  EXPECT_EQ(feelingsTowards[1][2], 45);
   EXPECT_EQ(randomEvent[0].type, 0);
   EXPECT_EQ(ScoreArray[2].iScore, 0u);
 }
@@ -710,6 +743,19 @@ TEST_F(PoolSections, ALocalLoadLeavesOneHumanAndClearsTheOpeningBooks) {
   ASSERT_TRUE(ReadAll(/*resetNet=*/1));
   EXPECT_EQ(player[0].controller, CONTROLLER_LOCAL_HUMAN);
   EXPECT_EQ(player[2].controller, CONTROLLER_FIRST_COMPUTER);  // a computer seat already
+}
+
+// A local human removed from the game before the save (its seat emptied) is not brought back by
+// the load: its seat stays empty, though the machine is still the game's master.
+TEST_F(PoolSections, ALocalLoadLeavesARemovedLocalSeatEmpty) {
+  player[1].controller = CONTROLLER_EMPTY;
+  WriteAll();
+  localHumanPlayer = 1;
+  ASSERT_TRUE(ReadAll(/*resetNet=*/1));
+  EXPECT_EQ(player[1].controller, CONTROLLER_EMPTY);
+  EXPECT_EQ(human, &player[1]);
+  EXPECT_EQ(gameMaster, 1);
+  EXPECT_EQ(player[0].controller, CONTROLLER_FIRST_COMPUTER);
 }
 
 // A game played for ten turns by scripted seats on a generated planet: its pools load back, and
