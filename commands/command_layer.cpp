@@ -29,6 +29,16 @@ CommandAnswerListener commandAnswerListener = nullptr;
 
 namespace {
 
+uint64_t commandRevision = 0;
+
+// A dispatched command's run: the revision moves on as it starts and again once it has run.
+class CommandRun {
+ public:
+  CommandRun() { ++commandRevision; }
+  ~CommandRun() { ++commandRevision; }
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
+};
 
 // Answers received on a slave, kept per answered code: a wait entered from a command that another
 // wait dispatched must not take the outer wait's answer.
@@ -255,7 +265,25 @@ bool IsGameMaster() { return localHumanPlayer == gameMaster; }
 
 // --- building and sending ------------------------------------------------------------------------
 
+uint64_t CommandRevision() { return commandRevision; }
+
+bool ChangesOneTerritory(int code) {
+  switch (code) {
+    case 26:  // a building's switches and port
+    case 28:  // all of a territory's workers home
+    case 30:  // a worker between two buildings
+    case CMD_REASSIGN_LABOR_BY_TASK:
+    case 36:  // a territory's local tax
+      return true;
+    default:
+      return false;
+  }
+}
+
+void NoteCommandRun() { ++commandRevision; }
+
 void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4) {
+  if (!ChangesOneTerritory(order)) NoteCommandRun();
   if (commandListener == nullptr) return;
   commandListener(GenericCapsule(false, owner, order, item, data1, data2, data3, data4));
 }
@@ -348,6 +376,7 @@ int DispatchNetMessage(_capsule* cap) {
 
 int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
   if (cap == nullptr) return 0;
+  const CommandRun running;
   const int code = cap->capType;
   const CommandRow* row = FindCommand(code);
   const DispatchLevel level(isLocal != 0, row != nullptr && row->idWord >= 0);
@@ -458,6 +487,7 @@ int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
 
 int SlaveDispatchNetMessage(_capsule* cap) {
   if (cap == nullptr) return 0;
+  const CommandRun running;
   const int code = cap->capType;
   const NetPeer master = NetMasterPeer();
   const bool fromMaster = master != kNoPeer && cap->capNetOrigin == master;

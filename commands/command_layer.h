@@ -111,6 +111,16 @@ extern CommandAnswerListener commandAnswerListener;
 // Tells the listener of a generic command with these words, as Broadcast packs them.
 void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4);
 
+// Moves on before and after every command this machine runs or passes on, wherever it came from
+// (a Send function's executor run at once, either dispatcher), so that a reader may keep what it
+// worked out from the records for as long as the count stands; a command run at once that
+// ChangesOneTerritory names counts in that territory instead. Never moves back.
+uint64_t CommandRevision();
+void NoteCommandRun();
+// The codes whose executors change one territory's records alone and count that change
+// themselves (NoteTerritoryWork): a Send function running one here leaves the revision as it was.
+bool ChangesOneTerritory(int code);
+
 // --- receiving and dispatching ---------------------------------------------------------------------
 
 // A slave in a started game uses the slave dispatcher, every other machine the master's.

@@ -362,25 +362,37 @@ int NetBackstab(_capsule* cap) {
 
 int SendBlackResource(PLAYER* p, int type, int amount, int destTerr) {
   if (p == nullptr || amount < kMinDealAmount || amount > kMaxDealAmount) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackResource(p, type, amount, destTerr);
+  if (!NetworkGameStarted()) {
+    NoteCommandRun();
+    return _SkirBlackResource(p, type, amount, destTerr);
+  }
   return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_RESOURCE, type, amount, destTerr, 0, 0);
 }
 
 int SendBlackUnit(PLAYER* p, int which, int destTerr) {
   if (p == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackUnit(p, which, destTerr, 0);
+  if (!NetworkGameStarted()) {
+    NoteCommandRun();
+    return _SkirBlackUnit(p, which, destTerr, 0);
+  }
   return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_UNIT, which, destTerr, 0, 0, 0);
 }
 
 int SendBlackTech(PLAYER* p, int type) {
   if (p == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackTech(p, type);
+  if (!NetworkGameStarted()) {
+    NoteCommandRun();
+    return _SkirBlackTech(p, type);
+  }
   return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_TECH, type, 0, 0, 0, 0);
 }
 
 int SendBlackInfo(PLAYER* p, int terr) {
   if (p == nullptr) return 0;
-  if (!NetworkGameStarted()) return _SkirBlackInfo(p, terr);
+  if (!NetworkGameStarted()) {
+    NoteCommandRun();
+    return _SkirBlackInfo(p, terr);
+  }
   return BroadcastAndWaitReflect(p->pNum, CMD_BLACK_INFO, terr, 0, 0, 0, 0);
 }
 
