@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
@@ -142,6 +144,25 @@ int CostToReach(tagTer* src, tagTer* dst, int pNum, int moveStyle) {
   return ReachCost(dst, pNum);
 }
 
+namespace {
+
+// What FindStagePoint asks of a stage point t besides being on the ship's land mass.
+bool StageGround(const tagTer* t, const tagTer* src, int owner) {
+  return OpenGround(t, owner) && OverLand(src, t, owner);
+}
+
+// The cost of stage point t: the dearer of the ship's way and the cargo's. Both searches run
+// here alone, so every caller leaves the same travel costs behind.
+int StageCost(tagTer* curT, tagTer* src, tagTer* t, int owner) {
+  return std::max(CostToReach(curT, t, owner, AMPHIB), CostToReach(src, t, owner, AMPHIB));
+}
+
+// The land mass of t as an index.
+int LandMassOf(const tagTer* t) { return static_cast<uint8_t>(t->continent); }
+constexpr int kLandMasses = 256;
+
+}  // namespace
+
 tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src) {
   if (tf == nullptr || curT == nullptr || src == nullptr || !IsSeatNumber(tf->owner)) {
     return nullptr;
@@ -149,11 +170,67 @@ tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src) {
   const int owner = tf->owner;
   return Cheapest(
       [&](const tagTer* t) {
-        return t->continent == curT->continent && OpenGround(t, owner) && OverLand(src, t, owner);
+        return t->continent == curT->continent && StageGround(t, src, owner);
       },
-      [&](tagTer* t) {
-        return std::max(CostToReach(curT, t, owner, AMPHIB), CostToReach(src, t, owner, AMPHIB));
-      });
+      [&](tagTer* t) { return StageCost(curT, src, t, owner); });
+}
+
+int FirstCrossingStart(TASK_FORCE* tf, tagTer* src, tagTer* dst) {
+  if (tf == nullptr || src == nullptr || dst == nullptr || !IsSeatNumber(tf->owner)) return -1;
+  const int owner = tf->owner;
+  const int last = LastTerritoryNumber();
+  // Per land mass: the last territory a ship there would price as a stage point, and whether any
+  // of them lies within the cargo's reach. The cargo's cost alone puts the others over the budget.
+  int lastStage[kLandMasses];
+  bool stageInReach[kLandMasses] = {};
+  std::fill(std::begin(lastStage), std::end(lastStage), 0);
+  bool anyStage = false;
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || !StageGround(t, src, owner)) continue;
+    anyStage = true;
+    lastStage[LandMassOf(t)] = n;
+    if (!stageInReach[LandMassOf(t)] && CostToReach(src, t, owner, AMPHIB) < kCostBudget) {
+      stageInReach[LandMassOf(t)] = true;
+    }
+  }
+  // Nothing is ever priced: no territory is searched from.
+  if (!anyStage) return -1;
+  // The seas a landing point within dst's reach borders: a ship on another sea lands nowhere, as
+  // the landing's own cost to dst is over the budget (no cost is below 0).
+  uint32_t landingSeas = 0;
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || t->continent != dst->continent || !RoomForGroundUnits(t, tf) ||
+        (t != dst && !OpenGround(t, owner)) || !OverLand(t, dst, owner)) {
+      continue;
+    }
+    const uint32_t seas = static_cast<uint32_t>(t->adjacentContinents);
+    if ((landingSeas | seas) != landingSeas && CostToReach(t, dst, owner, AMPHIB) < kCostBudget) {
+      landingSeas |= seas;
+    }
+  }
+  // The last territory left out whose searches the plain walk would have run, when no territory
+  // searched in full came after it.
+  tagTer* leftOut = nullptr;
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || lastStage[LandMassOf(t)] == 0) continue;  // nothing is priced
+    const int sea = ContinentOf(t);
+    const bool lands = sea < MAX_CONTINENTS && (landingSeas >> sea & 1u) != 0;
+    if (!stageInReach[LandMassOf(t)] || !lands) {
+      leftOut = t;
+      continue;
+    }
+    leftOut = nullptr;
+    if (FindStagePoint(tf, t, src) != nullptr && FindLandingPoint(tf, t, dst) != nullptr) return n;
+  }
+  // The travel costs are part of the saved territory records: the walk's last searches are run
+  // as they would have been, so that their costs are the ones left. They find nothing.
+  if (leftOut != nullptr && FindStagePoint(tf, leftOut, src) != nullptr) {
+    FindLandingPoint(tf, leftOut, dst);
+  }
+  return -1;
 }
 
 tagTer* FindLandingPoint(TASK_FORCE* tf, tagTer* curT, tagTer* dst) {

@@ -16,6 +16,12 @@ void GetShipAndCross(TASK_FORCE* tf);
 // Where the ship in curT should meet the cargo waiting in src: the cheapest territory on the
 // ship's sea that both can get to, or null.
 tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src);
+// The first territory, in number order, where a ship would find both a stage point for the cargo
+// waiting in src and a landing point for dst; -1 when none. It answers as trying FindStagePoint
+// and FindLandingPoint at every territory would, and leaves the same travel costs behind, but
+// searches no further where no stage point can exist: a stage point must be reached from src
+// within the budget, whatever territory the ship is in.
+int FirstCrossingStart(TASK_FORCE* tf, tagTer* src, tagTer* dst);
 // Where the ship in curT should put tf's ground members ashore for dst: the cheapest territory of
 // dst's land mass on the ship's sea with room for them, or null.
 tagTer* FindLandingPoint(TASK_FORCE* tf, tagTer* curT, tagTer* dst);
