@@ -393,23 +393,53 @@ class ProducerCandidates {
       index_[count_++] = static_cast<int16_t>(i);
     }
   }
+  // Those of from that offer task. A building's tasks change only when it is built, finished,
+  // upgraded or damaged, or its owner learns, none of which a labour search does.
+  // What one more worker would yield is kept per listed building: it reads the building's type,
+  // switch and tasks, its territory's ground and energy and the owner's race and knowledge, and a
+  // labour search changes only where workers and people are.
+  ProducerCandidates(const ProducerCandidates& from, int task) : whole_(from.whole_) {
+    if (whole_) return;
+    for (int i = 0; i < from.count_; ++i) {
+      if (GetTask(&building[from.index_[i]], task) >= 0) index_[count_++] = from.index_[i];
+    }
+    keepsWorth_ = true;
+    std::fill(worthKnown_, worthKnown_ + count_, false);
+  }
   bool operator==(const ProducerCandidates& o) const {
     return whole_ == o.whole_ && count_ == o.count_ &&
            std::equal(index_, index_ + count_, o.index_);
   }
+  // visit(b, i): i numbers the listed buildings for Worth (-1 when the whole pool is walked).
   template <typename Visit>
   void ForEach(Visit visit) const {
     if (whole_) {
-      for (tagBuilding& b : building) visit(b);
+      for (tagBuilding& b : building) visit(b, -1);
     } else {
-      for (int i = 0; i < count_; ++i) visit(building[index_[i]]);
+      for (int i = 0; i < count_; ++i) visit(building[index_[i]], i);
     }
+  }
+  // worth() for the i-th listed building, worked out once when the list keeps it.
+  template <typename Worth>
+  int WorthOf(int i, Worth worth) const {
+    if (!keepsWorth_ || i < 0) return worth();
+    if (!worthKnown_[i]) {
+      worth_[i] = worth();
+      worthKnown_[i] = true;
+    } else if (seatStatisticsCheck.check) {
+      ++seatStatisticsCheck.kept;
+      if (worth_[i] != worth()) ++seatStatisticsCheck.differed;
+    }
+    return worth_[i];
   }
 
  private:
   bool whole_ = true;
+  bool keepsWorth_ = false;
   int count_ = 0;
   int16_t index_[BUILDING_POOL_SIZE];
+  mutable bool worthKnown_[BUILDING_POOL_SIZE];
+  mutable int worth_[BUILDING_POOL_SIZE];
 };
 static_assert(BUILDING_POOL_SIZE <= INT16_MAX);
 
@@ -451,7 +481,7 @@ tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, i
   if (!SeatInRange(pNum)) return nullptr;
   tagBuilding* best = nullptr;
   int bestWorth = -1;
-  candidates.ForEach([&](tagBuilding& b) {
+  candidates.ForEach([&](tagBuilding& b, int listed) {
     const int type = b.type;
     if (!IsBuildingType(type)) return;
     const int flags = b.flags;
@@ -464,7 +494,8 @@ tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, i
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
     if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) return;
     if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) return;
-    int worth = PartialProduction(&player[pNum], t, b.position, slot, 1);
+    int worth = candidates.WorthOf(
+        listed, [&] { return PartialProduction(&player[pNum], t, b.position, slot, 1); });
     if (task != BUILD_UNITS) {
       // A producer busy with its unit queue is the last resort for other work.
       const UnitList* queue = GetQueuePointer(t, buildingStats[type].queueType);
@@ -560,15 +591,15 @@ int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer*
 int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
                     int importBudget) {
   ProducerCandidates fresh;
-  return AssignTaskLaborAmong(SearchCandidates(pNum, t, &fresh), pNum, t, task, requiredAmount,
-                              maxLabor, importBudget);
+  const ProducerCandidates candidates(SearchCandidates(pNum, t, &fresh), task);
+  return AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, importBudget);
 }
 
 int AssignTaskLaborOrImport(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
                             int importBudget) {
   // Both searches look at the same buildings: the first only moves workers.
   ProducerCandidates fresh;
-  const ProducerCandidates& candidates = SearchCandidates(pNum, t, &fresh);
+  const ProducerCandidates candidates(SearchCandidates(pNum, t, &fresh), task);
   bool found = false;
   const int produced =
       AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, 0, &found);
@@ -611,7 +642,7 @@ int GetBuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType, int canUpgrade) {
 int BuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType) {
   ClearAIBldgTags();
   ProducerCandidates fresh;
-  const ProducerCandidates& candidates = SearchCandidates(p, t, &fresh);
+  const ProducerCandidates candidates(SearchCandidates(p, t, &fresh), BUILD_UNITS);
   int moved = BuildUnitsLaborAmong(candidates, p, t, qType, 0);
   if (moved == 0) moved = BuildUnitsLaborAmong(candidates, p, t, qType, 1);
   ClearAIBldgTags();
