@@ -5,6 +5,7 @@
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
 #include "ai/continents.h"
+#include "ai/material_jobs.h"
 #include "commands/command_layer.h"
 #include "commands/executor_hooks.h"
 #include "commands/global_ids.h"
@@ -85,6 +86,7 @@ void ResetGameState() {
   numContinents = 0;
   chosenAITeam = 0;
   movingArmy = nullptr;
+  seatStatisticsCheck = SeatStatisticsCheck{};
 
   // Session, set-up and network state.
   map_ok = 0;
