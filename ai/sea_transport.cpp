@@ -157,6 +157,12 @@ int StageCost(tagTer* curT, tagTer* src, tagTer* t, int owner) {
   return std::max(CostToReach(curT, t, owner, AMPHIB), CostToReach(src, t, owner, AMPHIB));
 }
 
+// The cost of landing point t: the ship's way there and the walk on to dst. Both searches run
+// here alone, so every caller leaves the same travel costs behind.
+int LandingCost(tagTer* curT, tagTer* t, tagTer* dst, int owner) {
+  return CostToReach(curT, t, owner, AMPHIB) + CostToReach(t, dst, owner, AMPHIB);
+}
+
 // The land mass of t as an index.
 int LandMassOf(const tagTer* t) { return static_cast<uint8_t>(t->continent); }
 constexpr int kLandMasses = 256;
@@ -175,50 +181,169 @@ tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src) {
       [&](tagTer* t) { return StageCost(curT, src, t, owner); });
 }
 
-int FirstCrossingStart(TASK_FORCE* tf, tagTer* src, tagTer* dst) {
-  if (tf == nullptr || src == nullptr || dst == nullptr || !IsSeatNumber(tf->owner)) return -1;
+namespace {
+
+// What FindLandingPoint asks of a landing point t besides bordering the ship's sea.
+bool LandingGround(tagTer* t, TASK_FORCE* tf, const tagTer* dst, int owner) {
+  return t->continent == dst->continent && RoomForGroundUnits(t, tf) &&
+         (t == dst || OpenGround(t, owner)) && OverLand(t, dst, owner);
+}
+
+bool OnSeas(uint32_t seas, const tagTer* here) {
+  const int sea = ContinentOf(here);
+  return sea < MAX_CONTINENTS && (seas >> sea & 1u) != 0;
+}
+
+}  // namespace
+
+CrossingPlaces::CrossingPlaces(TASK_FORCE* tf, tagTer* src, tagTer* dst)
+    : tf_(tf), src_(src), dst_(dst) {
+  std::fill(std::begin(cargoCost_), std::end(cargoCost_), -1);
+  std::fill(std::begin(destinationCost_), std::end(destinationCost_), -1);
+  valid_ = tf != nullptr && dst != nullptr && IsSeatNumber(tf->owner);
+  if (!valid_) return;
   const int owner = tf->owner;
   const int last = LastTerritoryNumber();
-  // Per land mass: the last territory a ship there would price as a stage point, and whether any
-  // of them lies within the cargo's reach. The cargo's cost alone puts the others over the budget.
-  int lastStage[kLandMasses];
-  bool stageInReach[kLandMasses] = {};
-  std::fill(std::begin(lastStage), std::end(lastStage), 0);
-  bool anyStage = false;
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
-    if (!IsRealTerritory(*t) || !StageGround(t, src, owner)) continue;
-    anyStage = true;
-    lastStage[LandMassOf(t)] = n;
-    if (!stageInReach[LandMassOf(t)] && CostToReach(src, t, owner, AMPHIB) < kCostBudget) {
-      stageInReach[LandMassOf(t)] = true;
+    if (!IsRealTerritory(*t)) continue;
+    if (src != nullptr && StageGround(t, src, owner)) lastStage_[LandMassOf(t)] = n;
+    if (!LandingGround(t, tf, dst, owner)) continue;
+    const uint32_t seas = static_cast<uint32_t>(t->adjacentContinents);
+    landingSeas_ |= seas;
+    for (int c = 0; c < MAX_CONTINENTS; ++c) {
+      if ((seas >> c & 1u) != 0) lastLanding_[c] = n;
     }
   }
-  // Nothing is ever priced: no territory is searched from.
-  if (!anyStage) return -1;
-  // The seas a landing point within dst's reach borders: a ship on another sea lands nowhere, as
-  // the landing's own cost to dst is over the budget (no cost is below 0).
-  uint32_t landingSeas = 0;
+}
+
+bool CrossingPlaces::StageSearches(const tagTer* here) const {
+  return valid_ && here != nullptr && lastStage_[LandMassOf(here)] != 0;
+}
+
+bool CrossingPlaces::LandingSearches(const tagTer* here) const {
+  return valid_ && here != nullptr && OnSeas(landingSeas_, here);
+}
+
+bool CrossingPlaces::NoStagePoint(const tagTer* here) {
+  if (!StageSearches(here)) return true;
+  WorkOutReach();
+  return !stageInReach_[LandMassOf(here)];
+}
+
+bool CrossingPlaces::NoLandingPoint(const tagTer* here) {
+  if (!LandingSearches(here)) return true;
+  WorkOutReach();
+  // The landing's own cost to dst is over the budget elsewhere (no cost is below 0).
+  return !OnSeas(landingSeasInReach_, here);
+}
+
+void CrossingPlaces::WorkOutReach() {
+  if (reachKnown_) return;
+  reachKnown_ = true;
+  const int owner = tf_->owner;
+  const int last = LastTerritoryNumber();
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
-    if (!IsRealTerritory(*t) || t->continent != dst->continent || !RoomForGroundUnits(t, tf) ||
-        (t != dst && !OpenGround(t, owner)) || !OverLand(t, dst, owner)) {
-      continue;
+    if (!IsRealTerritory(*t)) continue;
+    if (src_ != nullptr && !stageInReach_[LandMassOf(t)] && StageGround(t, src_, owner) &&
+        CargoCost(t) < kCostBudget) {
+      stageInReach_[LandMassOf(t)] = true;
     }
     const uint32_t seas = static_cast<uint32_t>(t->adjacentContinents);
-    if ((landingSeas | seas) != landingSeas && CostToReach(t, dst, owner, AMPHIB) < kCostBudget) {
-      landingSeas |= seas;
+    if ((landingSeasInReach_ | seas) != landingSeasInReach_ && LandingGround(t, tf_, dst_, owner) &&
+        DestinationCost(t) < kCostBudget) {
+      landingSeasInReach_ |= seas;
     }
   }
+}
+
+int CrossingPlaces::CargoCost(tagTer* t) {
+  int& cost = cargoCost_[t - territory];
+  if (cost < 0) cost = CostToReach(src_, t, tf_->owner, AMPHIB);
+  return cost;
+}
+
+int CrossingPlaces::DestinationCost(tagTer* t) {
+  int& cost = destinationCost_[t - territory];
+  if (cost < 0) cost = CostToReach(t, dst_, tf_->owner, AMPHIB);
+  return cost;
+}
+
+void CrossingPlaces::CostsFrom(tagTer* here, int* fromHere) {
+  const int owner = tf_->owner;
+  const int32_t mark = 0x2000 << owner;
+  const TerritoryFlagsKept kept(mark);
+  FlagReachableTerritories(here, kCostBudget, AMPHIB, owner, mark);
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) fromHere[n] = ReachCost(&territory[n], owner);
+}
+
+bool CrossingPlaces::StageFrom(const tagTer* here, const int* fromHere) {
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || t->continent != here->continent || !StageGround(t, src_, tf_->owner)) {
+      continue;
+    }
+    if (std::max(fromHere[n], CargoCost(t)) < kCostBudget) return true;
+  }
+  return false;
+}
+
+bool CrossingPlaces::ShipFinds(tagTer* here, bool stage) {
+  if (!valid_ || here == nullptr || (stage && src_ == nullptr)) return false;
+  const int owner = tf_->owner;
+  const int last = LastTerritoryNumber();
+  // The ship's own costs to every territory, the reach marks put back as they were.
+  int fromHere[NUM_TERRITORY_RECORDS] = {};
+  CostsFrom(here, fromHere);
+  if (stage && !StageFrom(here, fromHere)) return false;
+  const int sea = ContinentOf(here);
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || !BordersContinent(t, sea) || !LandingGround(t, tf_, dst_, owner)) {
+      continue;
+    }
+    if (fromHere[n] + DestinationCost(t) < kCostBudget) return true;
+  }
+  return false;
+}
+
+void CrossingPlaces::RepeatLastSearches(tagTer* here, bool stage) {
+  if (!valid_ || here == nullptr || (stage && src_ == nullptr)) return;
+  const int owner = tf_->owner;
+  const int sea = ContinentOf(here);
+  const int landing = sea < MAX_CONTINENTS ? lastLanding_[sea] : 0;
+  if (stage) {
+    const int stagePoint = lastStage_[LandMassOf(here)];
+    if (stagePoint == 0) return;  // nothing priced, no landing asked
+    bool found = false;
+    if (landing != 0 && !NoStagePoint(here)) {
+      int fromHere[NUM_TERRITORY_RECORDS] = {};
+      CostsFrom(here, fromHere);
+      found = StageFrom(here, fromHere);
+    }
+    // Without a stage point the landing is not asked; without landing points it prices nothing.
+    if (!found) {
+      StageCost(here, src_, &territory[stagePoint], owner);
+      return;
+    }
+  }
+  if (landing != 0) LandingCost(here, &territory[landing], dst_, owner);
+}
+
+int FirstCrossingStart(TASK_FORCE* tf, tagTer* src, tagTer* dst) {
+  if (tf == nullptr || src == nullptr || dst == nullptr || !IsSeatNumber(tf->owner)) return -1;
+  CrossingPlaces places(tf, src, dst);
   // The last territory left out whose searches the plain walk would have run, when no territory
   // searched in full came after it.
   tagTer* leftOut = nullptr;
+  const int last = LastTerritoryNumber();
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
-    if (!IsRealTerritory(*t) || lastStage[LandMassOf(t)] == 0) continue;  // nothing is priced
-    const int sea = ContinentOf(t);
-    const bool lands = sea < MAX_CONTINENTS && (landingSeas >> sea & 1u) != 0;
-    if (!stageInReach[LandMassOf(t)] || !lands) {
+    if (!IsRealTerritory(*t) || !places.StageSearches(t)) continue;  // nothing is priced
+    if (places.NoStagePoint(t) || places.NoLandingPoint(t)) {
       leftOut = t;
       continue;
     }
@@ -245,9 +370,7 @@ tagTer* FindLandingPoint(TASK_FORCE* tf, tagTer* curT, tagTer* dst) {
                RoomForGroundUnits(t, tf) && (t == dst || OpenGround(t, owner)) &&
                OverLand(t, dst, owner);
       },
-      [&](tagTer* t) {
-        return CostToReach(curT, t, owner, AMPHIB) + CostToReach(t, dst, owner, AMPHIB);
-      });
+      [&](tagTer* t) { return LandingCost(curT, t, dst, owner); });
 }
 
 tagTer* GetSafePort(tagTer* t, int dest) {

@@ -17,6 +17,8 @@ namespace {
 
 // Costs of a search run for no seat; indexed by territory number.
 int16_t scratchCost[NUM_TERRITORY_RECORDS];
+// Per seat; only ever compared with an earlier reading of itself.
+uint64_t moveCostResets[NUM_SEATS] = {};
 
 // Costs are stored in 16 bits; a larger budget could not be told apart from overflow.
 constexpr int kMaxMoves = 30000;
@@ -240,7 +242,10 @@ void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int
   StartSearch(s, d, moves, moveStyle, pNum, flag);
 }
 
+uint64_t MoveCostResets(int pNum) { return IsSeat(pNum) ? moveCostResets[pNum] : 0; }
+
 void SetMoveCost(int howMuch, int pNum) {
+  if (IsSeat(pNum)) ++moveCostResets[pNum];
   const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) PutCost(&territory[t], pNum, howMuch);
 }

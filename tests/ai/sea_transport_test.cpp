@@ -288,7 +288,7 @@ void StaleCosts() {
   for (tagTer& t : territory) PACKED_SET(t.costToReach, kSeat, int16_t{777});
 }
 
-TEST_F(SeaTransportTest, CrossingStartSearchesLessButAnswersAndLeavesCostsAsThePlainWalk) {
+TEST_F(SeaTransportTest, CrossingSearchesLeftOutAnswerAndLeaveCostsAsThePlainOnes) {
   struct Case {
     const char* what;
     int src, dst;
@@ -323,6 +323,17 @@ TEST_F(SeaTransportTest, CrossingStartSearchesLessButAnswersAndLeavesCostsAsTheP
     StaleCosts();
     EXPECT_EQ(FirstCrossingStart(tf, T(c.src), T(c.dst)), plain);
     EXPECT_EQ(SearchTraces(), plainTraces);
+    // From every place, the one-search answers are the two searches' answers.
+    CrossingPlaces places(tf, T(c.src), T(c.dst));
+    for (int here = 1; here <= LastTerritoryNumber(); ++here) {
+      SCOPED_TRACE(here);
+      const bool lands = FindLandingPoint(tf, T(here), T(c.dst)) != nullptr;
+      const bool stages = FindStagePoint(tf, T(here), T(c.src)) != nullptr;
+      EXPECT_EQ(places.ShipFinds(T(here), true), stages && lands);
+      EXPECT_EQ(places.ShipFinds(T(here), false), lands);
+      EXPECT_FALSE(places.NoStagePoint(T(here)) && stages);
+      EXPECT_FALSE(places.NoLandingPoint(T(here)) && lands);
+    }
   }
 }
 
