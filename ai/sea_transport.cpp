@@ -207,8 +207,10 @@ CrossingPlaces::CrossingPlaces(TASK_FORCE* tf, tagTer* src, tagTer* dst)
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
     if (!IsRealTerritory(*t)) continue;
-    if (src != nullptr && StageGround(t, src, owner)) lastStage_[LandMassOf(t)] = n;
-    if (!LandingGround(t, tf, dst, owner)) continue;
+    stageGround_[n] = src != nullptr && StageGround(t, src, owner);
+    landingGround_[n] = LandingGround(t, tf, dst, owner);
+    if (stageGround_[n]) lastStage_[LandMassOf(t)] = n;
+    if (!landingGround_[n]) continue;
     const uint32_t seas = static_cast<uint32_t>(t->adjacentContinents);
     landingSeas_ |= seas;
     for (int c = 0; c < MAX_CONTINENTS; ++c) {
@@ -241,17 +243,15 @@ bool CrossingPlaces::NoLandingPoint(const tagTer* here) {
 void CrossingPlaces::WorkOutReach() {
   if (reachKnown_) return;
   reachKnown_ = true;
-  const int owner = tf_->owner;
   const int last = LastTerritoryNumber();
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
     if (!IsRealTerritory(*t)) continue;
-    if (src_ != nullptr && !stageInReach_[LandMassOf(t)] && StageGround(t, src_, owner) &&
-        CargoCost(t) < kCostBudget) {
+    if (!stageInReach_[LandMassOf(t)] && stageGround_[n] && CargoCost(t) < kCostBudget) {
       stageInReach_[LandMassOf(t)] = true;
     }
     const uint32_t seas = static_cast<uint32_t>(t->adjacentContinents);
-    if ((landingSeasInReach_ | seas) != landingSeasInReach_ && LandingGround(t, tf_, dst_, owner) &&
+    if ((landingSeasInReach_ | seas) != landingSeasInReach_ && landingGround_[n] &&
         DestinationCost(t) < kCostBudget) {
       landingSeasInReach_ |= seas;
     }
@@ -283,9 +283,7 @@ bool CrossingPlaces::StageFrom(const tagTer* here, const int* fromHere) {
   const int last = LastTerritoryNumber();
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
-    if (!IsRealTerritory(*t) || t->continent != here->continent || !StageGround(t, src_, tf_->owner)) {
-      continue;
-    }
+    if (!IsRealTerritory(*t) || t->continent != here->continent || !stageGround_[n]) continue;
     if (std::max(fromHere[n], CargoCost(t)) < kCostBudget) return true;
   }
   return false;
@@ -293,7 +291,6 @@ bool CrossingPlaces::StageFrom(const tagTer* here, const int* fromHere) {
 
 bool CrossingPlaces::ShipFinds(tagTer* here, bool stage) {
   if (!valid_ || here == nullptr || (stage && src_ == nullptr)) return false;
-  const int owner = tf_->owner;
   const int last = LastTerritoryNumber();
   // The ship's own costs to every territory, the reach marks put back as they were.
   int fromHere[NUM_TERRITORY_RECORDS] = {};
@@ -302,9 +299,7 @@ bool CrossingPlaces::ShipFinds(tagTer* here, bool stage) {
   const int sea = ContinentOf(here);
   for (int n = 1; n <= last; ++n) {
     tagTer* t = &territory[n];
-    if (!IsRealTerritory(*t) || !BordersContinent(t, sea) || !LandingGround(t, tf_, dst_, owner)) {
-      continue;
-    }
+    if (!IsRealTerritory(*t) || !BordersContinent(t, sea) || !landingGround_[n]) continue;
     if (fromHere[n] + DestinationCost(t) < kCostBudget) return true;
   }
   return false;
@@ -336,26 +331,21 @@ void CrossingPlaces::RepeatLastSearches(tagTer* here, bool stage) {
 int FirstCrossingStart(TASK_FORCE* tf, tagTer* src, tagTer* dst) {
   if (tf == nullptr || src == nullptr || dst == nullptr || !IsSeatNumber(tf->owner)) return -1;
   CrossingPlaces places(tf, src, dst);
-  // The last territory left out whose searches the plain walk would have run, when no territory
-  // searched in full came after it.
-  tagTer* leftOut = nullptr;
+  // The last territory whose searches the plain walk would have run.
+  tagTer* searched = nullptr;
+  int found = -1;
   const int last = LastTerritoryNumber();
-  for (int n = 1; n <= last; ++n) {
+  for (int n = 1; n <= last && found < 0; ++n) {
     tagTer* t = &territory[n];
     if (!IsRealTerritory(*t) || !places.StageSearches(t)) continue;  // nothing is priced
-    if (places.NoStagePoint(t) || places.NoLandingPoint(t)) {
-      leftOut = t;
-      continue;
-    }
-    leftOut = nullptr;
-    if (FindStagePoint(tf, t, src) != nullptr && FindLandingPoint(tf, t, dst) != nullptr) return n;
+    searched = t;
+    if (places.NoStagePoint(t) || places.NoLandingPoint(t)) continue;
+    if (places.ShipFinds(t, true)) found = n;
   }
   // The travel costs are part of the saved territory records: the walk's last searches are run
-  // as they would have been, so that their costs are the ones left. They find nothing.
-  if (leftOut != nullptr && FindStagePoint(tf, leftOut, src) != nullptr) {
-    FindLandingPoint(tf, leftOut, dst);
-  }
-  return -1;
+  // as they would have been, so that their costs are the ones left.
+  if (searched != nullptr) places.RepeatLastSearches(searched, true);
+  return found;
 }
 
 tagTer* FindLandingPoint(TASK_FORCE* tf, tagTer* curT, tagTer* dst) {

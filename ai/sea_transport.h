@@ -53,6 +53,9 @@ class CrossingPlaces {
   bool valid_ = false;
   // Per land mass (the continent byte): the last territory priced as a stage point from there.
   int lastStage_[256] = {};
+  // Per territory: what the stage point and the landing point tests ask besides the ship's place.
+  bool stageGround_[NUM_TERRITORY_RECORDS] = {};
+  bool landingGround_[NUM_TERRITORY_RECORDS] = {};
   // The seas some landing point borders, and those some landing point within reach borders;
   // per sea, the last landing point priced from there.
   uint32_t landingSeas_ = 0;
@@ -68,8 +71,7 @@ class CrossingPlaces {
 // The first territory, in number order, where a ship would find both a stage point for the cargo
 // waiting in src and a landing point for dst; -1 when none. It answers as trying FindStagePoint
 // and FindLandingPoint at every territory would, and leaves the same travel costs behind, but
-// searches no further where no stage point can exist: a stage point must be reached from src
-// within the budget, whatever territory the ship is in.
+// through CrossingPlaces: no search where no stage or landing point can exist, one elsewhere.
 int FirstCrossingStart(TASK_FORCE* tf, tagTer* src, tagTer* dst);
 // Where the ship in curT should put tf's ground members ashore for dst: the cheapest territory of
 // dst's land mass on the ship's sea with room for them, or null.
