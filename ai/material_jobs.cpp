@@ -132,7 +132,9 @@ void ForgetKeptStatistics() {
   ForgetKeptCandidates();
 }
 
-bool Same(const PLAYER_STATS& a, const PLAYER_STATS& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(const PLAYER_STATS& a, const PLAYER_STATS& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 bool Same(const OnHand& a, const OnHand& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 template <typename T>
 bool Same(const T& a, const T& b) {
@@ -404,7 +406,20 @@ class ProducerCandidates {
       if (GetTask(&building[from.index_[i]], task) >= 0) index_[count_++] = from.index_[i];
     }
     keepsWorth_ = true;
-    std::fill(worthKnown_, worthKnown_ + count_, false);
+    std::fill(worthKnown_, worthKnown_ + count_, uint8_t{0});
+  }
+  // Copies take the listed part alone.
+  ProducerCandidates(const ProducerCandidates& o) { *this = o; }
+  ProducerCandidates& operator=(const ProducerCandidates& o) {
+    whole_ = o.whole_;
+    keepsWorth_ = o.keepsWorth_;
+    count_ = o.count_;
+    std::copy(o.index_, o.index_ + count_, index_);
+    if (keepsWorth_) {
+      std::copy(o.worthKnown_, o.worthKnown_ + count_, worthKnown_);
+      std::copy(o.worth_, o.worth_ + count_, worth_);
+    }
+    return *this;
   }
   bool operator==(const ProducerCandidates& o) const {
     return whole_ == o.whole_ && count_ == o.count_ &&
@@ -423,9 +438,9 @@ class ProducerCandidates {
   template <typename Worth>
   int WorthOf(int i, Worth worth) const {
     if (!keepsWorth_ || i < 0) return worth();
-    if (!worthKnown_[i]) {
+    if (worthKnown_[i] == 0) {
       worth_[i] = worth();
-      worthKnown_[i] = true;
+      worthKnown_[i] = 1;
     } else if (seatStatisticsCheck.check) {
       ++seatStatisticsCheck.kept;
       if (worth_[i] != worth()) ++seatStatisticsCheck.differed;
@@ -438,7 +453,7 @@ class ProducerCandidates {
   bool keepsWorth_ = false;
   int count_ = 0;
   int16_t index_[BUILDING_POOL_SIZE];
-  mutable bool worthKnown_[BUILDING_POOL_SIZE];
+  mutable uint8_t worthKnown_[BUILDING_POOL_SIZE];
   mutable int worth_[BUILDING_POOL_SIZE];
 };
 static_assert(BUILDING_POOL_SIZE <= INT16_MAX);

@@ -34,10 +34,12 @@ inline constexpr int AI_BLDG_TRIED_TAG = 0x2000;
 
 // --- a seat's statistics within its turn --------------------------------------------------------
 
-// While one is alive (the computer turns hold one), the material services keep each seat's
-// statistics from one command to the next: within a computer turn every change to the records
-// they read is a command (CommandRevision). Outside, they work the statistics out afresh each
-// time. Each kept answer equals a fresh one; seatStatisticsCheck shows it.
+// While one is alive (each computer turn holds one), the material services keep each
+// territory's part of a seat's statistics, the seat's sum and its labour candidates from one
+// command to the next: within a computer turn every change to the records they read is a command
+// (CommandRevision), or works one territory alone and is counted there (TerritoryWorkRevision).
+// Outside, they work everything out afresh each time. Each kept answer equals a fresh one;
+// seatStatisticsCheck shows it.
 class KeepSeatStatistics {
  public:
   KeepSeatStatistics();

@@ -111,10 +111,11 @@ extern CommandAnswerListener commandAnswerListener;
 // Tells the listener of a generic command with these words, as Broadcast packs them.
 void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4);
 
-// Moves on before and after every command this machine runs or passes on, wherever it came from
-// (a Send function's executor run at once, either dispatcher), so that a reader may keep what it
-// worked out from the records for as long as the count stands; a command run at once that
-// ChangesOneTerritory names counts in that territory instead. Never moves back.
+// Moves on with every command this machine runs or passes on, wherever it came from (a Send
+// function's executor run at once: as it starts; either dispatcher: as it starts and once it has
+// run), so that a reader may keep what it worked out from the records between commands for as
+// long as the count stands; a command run at once that ChangesOneTerritory names counts in that
+// territory instead. Never moves back.
 uint64_t CommandRevision();
 void NoteCommandRun();
 // The codes whose executors change one territory's records alone and count that change

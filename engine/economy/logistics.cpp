@@ -814,7 +814,9 @@ void NoteTerritoryWork(const tagTer* t) {
   if (IsTerritoryRecord(t)) ++territoryWork[t - territory];
 }
 
-int GetPlayerStats(PLAYER_STATS* stats, int who) { return GetPlayerStatsFromParts(stats, who, nullptr); }
+int GetPlayerStats(PLAYER_STATS* stats, int who) {
+  return GetPlayerStatsFromParts(stats, who, nullptr);
+}
 
 int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part) {
   if (stats == nullptr) return -1;

@@ -80,7 +80,9 @@ struct SeatTerms {
   void ReadDepots() const {
     depotsRead = true;
     for (const tagBuilding& b : building) {
-      if (b.buildingClass != CLASS_DEPOT || b.type == NO_BUILDING || b.laborToComplete != 0) continue;
+      if (b.buildingClass != CLASS_DEPOT || b.type == NO_BUILDING || b.laborToComplete != 0) {
+        continue;
+      }
       if (b.tNum < 0 || b.tNum >= NUM_TERRITORY_RECORDS) {
         strayDepot = true;
       } else {
