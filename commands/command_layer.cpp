@@ -267,12 +267,13 @@ bool IsGameMaster() { return localHumanPlayer == gameMaster; }
 
 uint64_t CommandRevision() { return commandRevision; }
 
-bool ChangesOneTerritory(int code) {
+bool ChangesOnlyItsTerritories(int code) {
   switch (code) {
     case 26:  // a building's switches and port
     case 28:  // all of a territory's workers home
     case 30:  // a worker between two buildings
     case CMD_REASSIGN_LABOR_BY_TASK:
+    case 32:  // people from one territory to another, for credits
     case 36:  // a territory's local tax
       return true;
     default:
@@ -283,7 +284,7 @@ bool ChangesOneTerritory(int code) {
 void NoteCommandRun() { ++commandRevision; }
 
 void NoteCommand(int owner, int order, int item, int data1, int data2, int data3, int data4) {
-  if (!ChangesOneTerritory(order)) NoteCommandRun();
+  if (!ChangesOnlyItsTerritories(order)) NoteCommandRun();
   if (commandListener == nullptr) return;
   commandListener(GenericCapsule(false, owner, order, item, data1, data2, data3, data4));
 }

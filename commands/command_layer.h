@@ -114,13 +114,14 @@ void NoteCommand(int owner, int order, int item, int data1, int data2, int data3
 // Moves on with every command this machine runs or passes on, wherever it came from (a Send
 // function's executor run at once: as it starts; either dispatcher: as it starts and once it has
 // run), so that a reader may keep what it worked out from the records between commands for as
-// long as the count stands; a command run at once that ChangesOneTerritory names counts in that
-// territory instead. Never moves back.
+// long as the count stands; a command run at once that ChangesOnlyItsTerritories names counts in
+// its territories instead. Never moves back.
 uint64_t CommandRevision();
 void NoteCommandRun();
-// The codes whose executors change one territory's records alone and count that change
-// themselves (NoteTerritoryWork): a Send function running one here leaves the revision as it was.
-bool ChangesOneTerritory(int code);
+// The codes whose executors change the records of the territories they name alone (and the
+// treasury of their owner) and count that change there themselves (NoteTerritoryWork): a Send
+// function running one here leaves the revision as it was.
+bool ChangesOnlyItsTerritories(int code);
 
 // --- receiving and dispatching ---------------------------------------------------------------------
 

@@ -740,6 +740,8 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
     return 0;
   }
 
+  NoteTerritoryWork(s);
+  NoteTerritoryWork(d);
   SetCreditsOf(owner, int64_t{CreditsOf(owner)} - price);
   const int64_t weighted = int64_t{d->population} * d->morale + int64_t{num} * s->morale;
   d->morale = static_cast<int8_t>(weighted / (d->population + num));

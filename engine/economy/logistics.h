@@ -169,9 +169,10 @@ int GetPlayerStats(PLAYER_STATS* stats, int who);
 using TerritoryStatsPart = const PLAYER_STATS& (*)(tagTer* t);
 int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part);
 
-// Counts of the changes made to one territory alone by the executors of the commands that touch
-// nothing else (a worker moved between its buildings, all its workers sent home, a building
-// switched, its local tax), per territory and in all. Those commands leave CommandRevision where
+// Counts of the changes made to territories by the executors of the commands that touch nothing
+// else of the records (a worker moved between a territory's buildings, all its workers sent
+// home, a building switched, its local tax, people moved between two territories for the
+// owner's credits), per territory and in all. Those commands leave CommandRevision where
 // it stood, so a reader that keeps a territory's part of the statistics asks both.
 uint32_t TerritoryWorkRevision(const tagTer* t);
 uint64_t AllTerritoryWork();
