@@ -37,8 +37,7 @@ inline constexpr int AI_BLDG_TRIED_TAG = 0x2000;
 // While one is alive (each computer turn holds one), the material services keep each
 // territory's part of a seat's statistics, the seat's sum and its labour candidates from one
 // command to the next: within a computer turn every change to the records they read is a command
-// (CommandRevision), or works named territories alone and is counted there
-// (TerritoryWorkRevision).
+// (CommandRevision), or works named territories alone and is counted there (TerritoryWorkRevision).
 // Outside, they work everything out afresh each time. Each kept answer equals a fresh one;
 // seatStatisticsCheck shows it.
 class KeepSeatStatistics {
