@@ -575,6 +575,7 @@ int Ask(Fn fn, Args... args) {
 
 void Quor(int p) {
   if (!ValidSeat(p)) return;
+  const KeepSeatStatistics keepStatistics;
   const QuorStepHooks& h = quorStepHooks;
   TER_LINK* ring = RingOf(p);
   int step = 0;

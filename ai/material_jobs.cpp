@@ -1,6 +1,8 @@
 #include "ai/material_jobs.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
@@ -18,6 +20,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "platform/state_reset.h"
 
 // By material: credits, food, energy, wood, iron, steel, endurium, triidium, electronics,
 // anti-matter pods, art.
@@ -88,15 +91,104 @@ struct OnHand {
   int amount[TOTAL_MATERIALS] = {};
 };
 
-OnHand MaterialsOnHand(int p) {
+OnHand OnHandOf(const PLAYER_STATS& stats) {
   OnHand on;
-  if (!SeatInRange(p)) return on;
-  PLAYER_STATS stats{};
-  GetPlayerStats(&stats, p);
   for (int m = 0; m < TOTAL_MATERIALS; ++m) {
     on.amount[m] = SaturatingSum(stats.materials[m], stats.newMaterials[m]);
   }
   return on;
+}
+
+OnHand FreshMaterialsOnHand(int p) {
+  PLAYER_STATS stats{};
+  GetPlayerStats(&stats, p);
+  return OnHandOf(stats);
+}
+
+// While KeepSeatStatistics is alive: each territory's part of its owner's statistics and each
+// seat's materials on hand, with the revisions they were worked out at. A part holds while no
+// command has run and its territory has not been worked; a seat's sum while neither has anywhere.
+struct KeptPart {
+  bool valid = false;
+  uint64_t revision = 0;
+  uint32_t work = 0;
+  int owner = 0;
+  PLAYER_STATS part{};
+};
+struct KeptOnHand {
+  bool valid = false;
+  uint64_t revision = 0;
+  uint64_t work = 0;
+  OnHand on;
+};
+int keepDepth = 0;
+KeptPart keptParts[NUM_TERRITORY_RECORDS];
+KeptOnHand keptOnHand[NUM_SEATS];
+
+void ForgetKeptCandidates();
+
+void ForgetKeptStatistics() {
+  for (KeptPart& k : keptParts) k.valid = false;
+  for (KeptOnHand& k : keptOnHand) k.valid = false;
+  ForgetKeptCandidates();
+}
+
+bool Same(const PLAYER_STATS& a, const PLAYER_STATS& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool Same(const OnHand& a, const OnHand& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+template <typename T>
+bool Same(const T& a, const T& b) {
+  return a == b;
+}
+
+// One kept answer more, compared with a fresh one when checking.
+template <typename T, typename Fresh>
+void NoteKept(const T& kept, Fresh fresh) {
+  ++seatStatisticsCheck.kept;
+  if (!seatStatisticsCheck.check) return;
+  const T now = fresh();
+  if (!Same(kept, now)) ++seatStatisticsCheck.differed;
+}
+
+const PLAYER_STATS& KeptPartOf(tagTer* t) {
+  KeptPart& k = keptParts[t - territory];
+  const uint64_t revision = CommandRevision();
+  const uint32_t work = TerritoryWorkRevision(t);
+  if (k.valid && k.revision == revision && k.work == work && k.owner == t->owner) {
+    NoteKept(k.part, [t] {
+      PLAYER_STATS fresh{};
+      CalcTerritoryProduction(t, &fresh);
+      return fresh;
+    });
+    return k.part;
+  }
+  k.part = PLAYER_STATS{};
+  CalcTerritoryProduction(t, &k.part);
+  k.valid = true;
+  k.revision = revision;
+  k.work = work;
+  k.owner = t->owner;
+  return k.part;
+}
+
+OnHand MaterialsOnHand(int p) {
+  if (!SeatInRange(p)) return OnHand{};
+  if (keepDepth == 0) return FreshMaterialsOnHand(p);
+  KeptOnHand& k = keptOnHand[p];
+  const uint64_t revision = CommandRevision();
+  const uint64_t work = AllTerritoryWork();
+  if (k.valid && k.revision == revision && k.work == work) {
+    NoteKept(k.on, [p] { return FreshMaterialsOnHand(p); });
+    return k.on;
+  }
+  PLAYER_STATS stats{};
+  GetPlayerStatsFromParts(&stats, p, KeptPartOf);
+  k.on = OnHandOf(stats);
+  k.valid = true;
+  k.revision = revision;
+  k.work = work;
+  return k.on;
 }
 
 int MetalValueOf(const OnHand& on) {
@@ -141,6 +233,18 @@ void RequestMetalBuilding(int p, tagJob* job, RESOURCES metal) {
 }
 
 }  // namespace
+
+SeatStatisticsCheck seatStatisticsCheck;
+
+KESTRANE_STATE_RESET(kResetState, [] { seatStatisticsCheck = SeatStatisticsCheck{}; });
+
+KeepSeatStatistics::KeepSeatStatistics() {
+  if (keepDepth++ == 0) ForgetKeptStatistics();
+}
+
+KeepSeatStatistics::~KeepSeatStatistics() {
+  if (--keepDepth == 0) ForgetKeptStatistics();
+}
 
 int MaterialOnHand(int p, int m) {
   if (!MaterialInRange(m)) return 0;
@@ -294,28 +398,108 @@ class ProducerCandidates {
       index_[count_++] = static_cast<int16_t>(i);
     }
   }
+  // Those of from that offer task. A building's tasks change only when it is built, finished,
+  // upgraded or damaged, or its owner learns, none of which a labour search does.
+  // What one more worker would yield is kept per listed building: it reads the building's type,
+  // switch and tasks, its territory's ground and energy and the owner's race and knowledge, and a
+  // labour search changes only where workers and people are.
+  ProducerCandidates(const ProducerCandidates& from, int task) : whole_(from.whole_) {
+    if (whole_) return;
+    for (int i = 0; i < from.count_; ++i) {
+      if (GetTask(&building[from.index_[i]], task) >= 0) index_[count_++] = from.index_[i];
+    }
+    keepsWorth_ = true;
+    std::fill(worthKnown_, worthKnown_ + count_, uint8_t{0});
+  }
+  // Copies take the listed part alone.
+  ProducerCandidates(const ProducerCandidates& o) { *this = o; }
+  ProducerCandidates& operator=(const ProducerCandidates& o) {
+    whole_ = o.whole_;
+    keepsWorth_ = o.keepsWorth_;
+    count_ = o.count_;
+    std::copy(o.index_, o.index_ + count_, index_);
+    if (keepsWorth_) {
+      std::copy(o.worthKnown_, o.worthKnown_ + count_, worthKnown_);
+      std::copy(o.worth_, o.worth_ + count_, worth_);
+    }
+    return *this;
+  }
+  bool operator==(const ProducerCandidates& o) const {
+    return whole_ == o.whole_ && count_ == o.count_ &&
+           std::equal(index_, index_ + count_, o.index_);
+  }
+  // visit(b, i): i numbers the listed buildings for Worth (-1 when the whole pool is walked).
   template <typename Visit>
   void ForEach(Visit visit) const {
     if (whole_) {
-      for (tagBuilding& b : building) visit(b);
+      for (tagBuilding& b : building) visit(b, -1);
     } else {
-      for (int i = 0; i < count_; ++i) visit(building[index_[i]]);
+      for (int i = 0; i < count_; ++i) visit(building[index_[i]], i);
     }
+  }
+  // worth() for the i-th listed building, worked out once when the list keeps it.
+  template <typename Worth>
+  int WorthOf(int i, Worth worth) const {
+    if (!keepsWorth_ || i < 0) return worth();
+    if (worthKnown_[i] == 0) {
+      worth_[i] = worth();
+      worthKnown_[i] = 1;
+    } else if (seatStatisticsCheck.check) {
+      ++seatStatisticsCheck.kept;
+      if (worth_[i] != worth()) ++seatStatisticsCheck.differed;
+    }
+    return worth_[i];
   }
 
  private:
   bool whole_ = true;
+  bool keepsWorth_ = false;
   int count_ = 0;
   int16_t index_[BUILDING_POOL_SIZE];
+  mutable uint8_t worthKnown_[BUILDING_POOL_SIZE];
+  mutable int worth_[BUILDING_POOL_SIZE];
 };
 static_assert(BUILDING_POOL_SIZE <= INT16_MAX);
+
+// A seat's candidates anywhere in its empire, kept while KeepSeatStatistics is alive and no
+// command has run: only a command builds, pulls down or hands over (working a territory does
+// none of these).
+struct KeptCandidates {
+  bool valid = false;
+  uint64_t revision = 0;
+  ProducerCandidates list;
+};
+KeptCandidates keptCandidates[NUM_SEATS];
+
+void ForgetKeptCandidates() {
+  for (KeptCandidates& k : keptCandidates) k.valid = false;
+}
+
+// The candidates of one labour search for pNum (in tTarget when given): the kept list when it
+// may be used, else *fresh, built here.
+const ProducerCandidates& SearchCandidates(int pNum, tagTer* tTarget, ProducerCandidates* fresh) {
+  if (keepDepth == 0 || tTarget != nullptr || !SeatInRange(pNum) || NetworkGameStarted()) {
+    *fresh = ProducerCandidates(pNum, tTarget);
+    return *fresh;
+  }
+  KeptCandidates& k = keptCandidates[pNum];
+  const uint64_t revision = CommandRevision();
+  if (k.valid && k.revision == revision) {
+    NoteKept(k.list, [pNum] { return ProducerCandidates(pNum, nullptr); });
+    return k.list;
+  }
+  k.list = ProducerCandidates(pNum, nullptr);
+  k.valid = true;
+  k.revision = revision;
+  return k.list;
+}
 
 tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,
                                tagTer* tTarget, int canUpgrade) {
   if (!SeatInRange(pNum)) return nullptr;
   tagBuilding* best = nullptr;
   int bestWorth = -1;
-  candidates.ForEach([&](tagBuilding& b) {
+  candidates.ForEach([&](tagBuilding& b, int listed) {
     const int type = b.type;
     if (!IsBuildingType(type)) return;
     const int flags = b.flags;
@@ -328,7 +512,8 @@ tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, i
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
     if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) return;
     if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) return;
-    int worth = PartialProduction(&player[pNum], t, b.position, slot, 1);
+    int worth = candidates.WorthOf(
+        listed, [&] { return PartialProduction(&player[pNum], t, b.position, slot, 1); });
     if (task != BUILD_UNITS) {
       // A producer busy with its unit queue is the last resort for other work.
       const UnitList* queue = GetQueuePointer(t, buildingStats[type].queueType);
@@ -399,14 +584,17 @@ int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* m
 
 namespace {
 
+// *found, when given, tells whether any producer was taken.
 int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer* t, int task,
-                         int requiredAmount, int maxLabor, int importBudget) {
+                         int requiredAmount, int maxLabor, int importBudget,
+                         bool* found = nullptr) {
   ClearAIBldgTags();
   int produced = 0;
   while (requiredAmount > 0 && maxLabor >= 1) {
     tagBuilding* b = BestProducerAmong(candidates, pNum, task, t, 0);
     if (b == nullptr) b = BestProducerAmong(candidates, pNum, task, t, 1);
     if (b == nullptr) break;
+    if (found != nullptr) *found = true;
     const int amount = FillCriticalBuildingWithLabor(b, task, requiredAmount, &maxLabor,
                                                      &importBudget);
     requiredAmount -= amount;
@@ -420,17 +608,23 @@ int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer*
 
 int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
                     int importBudget) {
-  return AssignTaskLaborAmong(ProducerCandidates(pNum, t), pNum, t, task, requiredAmount,
-                              maxLabor, importBudget);
+  ProducerCandidates fresh;
+  const ProducerCandidates candidates(SearchCandidates(pNum, t, &fresh), task);
+  return AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, importBudget);
 }
 
 int AssignTaskLaborOrImport(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
                             int importBudget) {
   // Both searches look at the same buildings: the first only moves workers.
-  const ProducerCandidates candidates(pNum, t);
+  ProducerCandidates fresh;
+  const ProducerCandidates candidates(SearchCandidates(pNum, t, &fresh), task);
+  bool found = false;
   const int produced =
-      AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, 0);
+      AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, 0, &found);
   if (produced > 0) return produced;
+  // A first search that took no producer changed nothing: the second would find none either,
+  // as the budget counts only once one is taken.
+  if (!found) return produced;
   return AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, importBudget);
 }
 
@@ -465,7 +659,8 @@ int GetBuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType, int canUpgrade) {
 
 int BuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType) {
   ClearAIBldgTags();
-  const ProducerCandidates candidates(p, t);
+  ProducerCandidates fresh;
+  const ProducerCandidates candidates(SearchCandidates(p, t, &fresh), BUILD_UNITS);
   int moved = BuildUnitsLaborAmong(candidates, p, t, qType, 0);
   if (moved == 0) moved = BuildUnitsLaborAmong(candidates, p, t, qType, 1);
   ClearAIBldgTags();

@@ -3,6 +3,8 @@
 // jobs pull them out one at a time into the building yielding most of what each job needs.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/economy/labour.h"
 #include "engine/state/ai_records.h"
 #include "engine/state/enums.h"
@@ -29,6 +31,30 @@ extern const BUILDING_TASKS backup_tasks[NUM_BACKUP_TASKS];
 
 // Tag of a building already tried during one labour search; local, never sent.
 inline constexpr int AI_BLDG_TRIED_TAG = 0x2000;
+
+// --- a seat's statistics within its turn --------------------------------------------------------
+
+// While one is alive (each computer turn holds one), the material services keep each
+// territory's part of a seat's statistics, the seat's sum and its labour candidates from one
+// command to the next: within a computer turn every change to the records they read is a command
+// (CommandRevision), or works named territories alone and is counted there (TerritoryWorkRevision).
+// Outside, they work everything out afresh each time. Each kept answer equals a fresh one;
+// seatStatisticsCheck shows it.
+class KeepSeatStatistics {
+ public:
+  KeepSeatStatistics();
+  ~KeepSeatStatistics();
+  KeepSeatStatistics(const KeepSeatStatistics&) = delete;
+  KeepSeatStatistics& operator=(const KeepSeatStatistics&) = delete;
+};
+// With check on, every kept answer is also worked out afresh and compared: kept counts the
+// answers taken from the store, differed those that did not equal the fresh one.
+struct SeatStatisticsCheck {
+  bool check = false;
+  int64_t kept = 0;
+  int64_t differed = 0;
+};
+extern SeatStatisticsCheck seatStatisticsCheck;
 
 // --- materials -------------------------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
@@ -142,6 +144,31 @@ int CostToReach(tagTer* src, tagTer* dst, int pNum, int moveStyle) {
   return ReachCost(dst, pNum);
 }
 
+namespace {
+
+// What FindStagePoint asks of a stage point t besides being on the ship's land mass.
+bool StageGround(const tagTer* t, const tagTer* src, int owner) {
+  return OpenGround(t, owner) && OverLand(src, t, owner);
+}
+
+// The cost of stage point t: the dearer of the ship's way and the cargo's. Both searches run
+// here alone, so every caller leaves the same travel costs behind.
+int StageCost(tagTer* curT, tagTer* src, tagTer* t, int owner) {
+  return std::max(CostToReach(curT, t, owner, AMPHIB), CostToReach(src, t, owner, AMPHIB));
+}
+
+// The cost of landing point t: the ship's way there and the walk on to dst. Both searches run
+// here alone, so every caller leaves the same travel costs behind.
+int LandingCost(tagTer* curT, tagTer* t, tagTer* dst, int owner) {
+  return CostToReach(curT, t, owner, AMPHIB) + CostToReach(t, dst, owner, AMPHIB);
+}
+
+// The land mass of t as an index.
+int LandMassOf(const tagTer* t) { return static_cast<uint8_t>(t->continent); }
+constexpr int kLandMasses = 256;
+
+}  // namespace
+
 tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src) {
   if (tf == nullptr || curT == nullptr || src == nullptr || !IsSeatNumber(tf->owner)) {
     return nullptr;
@@ -149,11 +176,176 @@ tagTer* FindStagePoint(TASK_FORCE* tf, tagTer* curT, tagTer* src) {
   const int owner = tf->owner;
   return Cheapest(
       [&](const tagTer* t) {
-        return t->continent == curT->continent && OpenGround(t, owner) && OverLand(src, t, owner);
+        return t->continent == curT->continent && StageGround(t, src, owner);
       },
-      [&](tagTer* t) {
-        return std::max(CostToReach(curT, t, owner, AMPHIB), CostToReach(src, t, owner, AMPHIB));
-      });
+      [&](tagTer* t) { return StageCost(curT, src, t, owner); });
+}
+
+namespace {
+
+// What FindLandingPoint asks of a landing point t besides bordering the ship's sea.
+bool LandingGround(tagTer* t, TASK_FORCE* tf, const tagTer* dst, int owner) {
+  return t->continent == dst->continent && RoomForGroundUnits(t, tf) &&
+         (t == dst || OpenGround(t, owner)) && OverLand(t, dst, owner);
+}
+
+bool OnSeas(uint32_t seas, const tagTer* here) {
+  const int sea = ContinentOf(here);
+  return sea < MAX_CONTINENTS && (seas >> sea & 1u) != 0;
+}
+
+}  // namespace
+
+CrossingPlaces::CrossingPlaces(TASK_FORCE* tf, tagTer* src, tagTer* dst)
+    : tf_(tf), src_(src), dst_(dst) {
+  std::fill(std::begin(cargoCost_), std::end(cargoCost_), -1);
+  std::fill(std::begin(destinationCost_), std::end(destinationCost_), -1);
+  valid_ = tf != nullptr && dst != nullptr && IsSeatNumber(tf->owner);
+  if (!valid_) return;
+  const int owner = tf->owner;
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t)) continue;
+    stageGround_[n] = src != nullptr && StageGround(t, src, owner);
+    landingGround_[n] = LandingGround(t, tf, dst, owner);
+    if (stageGround_[n]) lastStage_[LandMassOf(t)] = n;
+    if (!landingGround_[n]) continue;
+    const uint32_t seas = static_cast<uint32_t>(t->adjacentContinents);
+    landingSeas_ |= seas;
+    for (int c = 0; c < MAX_CONTINENTS; ++c) {
+      if ((seas >> c & 1u) != 0) lastLanding_[c] = n;
+    }
+  }
+}
+
+bool CrossingPlaces::StageSearches(const tagTer* here) const {
+  return valid_ && here != nullptr && lastStage_[LandMassOf(here)] != 0;
+}
+
+bool CrossingPlaces::LandingSearches(const tagTer* here) const {
+  return valid_ && here != nullptr && OnSeas(landingSeas_, here);
+}
+
+bool CrossingPlaces::NoStagePoint(const tagTer* here) {
+  if (!StageSearches(here)) return true;
+  WorkOutReach();
+  return !stageInReach_[LandMassOf(here)];
+}
+
+bool CrossingPlaces::NoLandingPoint(const tagTer* here) {
+  if (!LandingSearches(here)) return true;
+  WorkOutReach();
+  // The landing's own cost to dst is over the budget elsewhere (no cost is below 0).
+  return !OnSeas(landingSeasInReach_, here);
+}
+
+void CrossingPlaces::WorkOutReach() {
+  if (reachKnown_) return;
+  reachKnown_ = true;
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t)) continue;
+    if (!stageInReach_[LandMassOf(t)] && stageGround_[n] && CargoCost(t) < kCostBudget) {
+      stageInReach_[LandMassOf(t)] = true;
+    }
+    const uint32_t seas = static_cast<uint32_t>(t->adjacentContinents);
+    if ((landingSeasInReach_ | seas) != landingSeasInReach_ && landingGround_[n] &&
+        DestinationCost(t) < kCostBudget) {
+      landingSeasInReach_ |= seas;
+    }
+  }
+}
+
+int CrossingPlaces::CargoCost(tagTer* t) {
+  int& cost = cargoCost_[t - territory];
+  if (cost < 0) cost = CostToReach(src_, t, tf_->owner, AMPHIB);
+  return cost;
+}
+
+int CrossingPlaces::DestinationCost(tagTer* t) {
+  int& cost = destinationCost_[t - territory];
+  if (cost < 0) cost = CostToReach(t, dst_, tf_->owner, AMPHIB);
+  return cost;
+}
+
+void CrossingPlaces::CostsFrom(tagTer* here, int* fromHere) {
+  const int owner = tf_->owner;
+  const int32_t mark = 0x2000 << owner;
+  const TerritoryFlagsKept kept(mark);
+  FlagReachableTerritories(here, kCostBudget, AMPHIB, owner, mark);
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) fromHere[n] = ReachCost(&territory[n], owner);
+}
+
+bool CrossingPlaces::StageFrom(const tagTer* here, const int* fromHere) {
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || t->continent != here->continent || !stageGround_[n]) continue;
+    if (std::max(fromHere[n], CargoCost(t)) < kCostBudget) return true;
+  }
+  return false;
+}
+
+bool CrossingPlaces::ShipFinds(tagTer* here, bool stage) {
+  if (!valid_ || here == nullptr || (stage && src_ == nullptr)) return false;
+  const int last = LastTerritoryNumber();
+  // The ship's own costs to every territory, the reach marks put back as they were.
+  int fromHere[NUM_TERRITORY_RECORDS] = {};
+  CostsFrom(here, fromHere);
+  if (stage && !StageFrom(here, fromHere)) return false;
+  const int sea = ContinentOf(here);
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || !BordersContinent(t, sea) || !landingGround_[n]) continue;
+    if (fromHere[n] + DestinationCost(t) < kCostBudget) return true;
+  }
+  return false;
+}
+
+void CrossingPlaces::RepeatLastSearches(tagTer* here, bool stage) {
+  if (!valid_ || here == nullptr || (stage && src_ == nullptr)) return;
+  const int owner = tf_->owner;
+  const int sea = ContinentOf(here);
+  const int landing = sea < MAX_CONTINENTS ? lastLanding_[sea] : 0;
+  if (stage) {
+    const int stagePoint = lastStage_[LandMassOf(here)];
+    if (stagePoint == 0) return;  // nothing priced, no landing asked
+    bool found = false;
+    if (landing != 0 && !NoStagePoint(here)) {
+      int fromHere[NUM_TERRITORY_RECORDS] = {};
+      CostsFrom(here, fromHere);
+      found = StageFrom(here, fromHere);
+    }
+    // Without a stage point the landing is not asked; without landing points it prices nothing.
+    if (!found) {
+      StageCost(here, src_, &territory[stagePoint], owner);
+      return;
+    }
+  }
+  if (landing != 0) LandingCost(here, &territory[landing], dst_, owner);
+}
+
+int FirstCrossingStart(TASK_FORCE* tf, tagTer* src, tagTer* dst) {
+  if (tf == nullptr || src == nullptr || dst == nullptr || !IsSeatNumber(tf->owner)) return -1;
+  CrossingPlaces places(tf, src, dst);
+  // The last territory whose searches the plain walk would have run.
+  tagTer* searched = nullptr;
+  int found = -1;
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last && found < 0; ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t) || !places.StageSearches(t)) continue;  // nothing is priced
+    searched = t;
+    if (places.NoStagePoint(t) || places.NoLandingPoint(t)) continue;
+    if (places.ShipFinds(t, true)) found = n;
+  }
+  // The travel costs are part of the saved territory records: the walk's last searches are run
+  // as they would have been, so that their costs are the ones left.
+  if (searched != nullptr) places.RepeatLastSearches(searched, true);
+  return found;
 }
 
 tagTer* FindLandingPoint(TASK_FORCE* tf, tagTer* curT, tagTer* dst) {
@@ -168,9 +360,7 @@ tagTer* FindLandingPoint(TASK_FORCE* tf, tagTer* curT, tagTer* dst) {
                RoomForGroundUnits(t, tf) && (t == dst || OpenGround(t, owner)) &&
                OverLand(t, dst, owner);
       },
-      [&](tagTer* t) {
-        return CostToReach(curT, t, owner, AMPHIB) + CostToReach(t, dst, owner, AMPHIB);
-      });
+      [&](tagTer* t) { return LandingCost(curT, t, dst, owner); });
 }
 
 tagTer* GetSafePort(tagTer* t, int dest) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -575,19 +577,85 @@ int TaskForceStartedAtDestination(TASK_FORCE* tf) {
   });
 }
 
-int ScoreTFArmy(TASK_FORCE* tf, tagArmy* army) {
+namespace {
+
+// The transport and siege forces judge a ship by whether it can fetch the cargo and put it (or
+// its guns) ashore at the destination: by where the ship is, not by the ship.
+bool ShipServes(TASK_FORCE* tf, tagTer* here, tagTer* dst) {
+  if (tf->goal == TRANSPORT_UNITS_TF) {
+    return FindStagePoint(tf, here, LoadingCargo(tf)) != nullptr &&
+           FindLandingPoint(tf, here, dst) != nullptr;
+  }
+  return FindLandingPoint(tf, here, dst) != nullptr;
+}
+
+bool JudgedByPlace(const TASK_FORCE* tf) {
+  return tf->goal == TRANSPORT_UNITS_TF || tf->goal == SEA_BESIEGE_TF;
+}
+
+// ShipServes per territory for one scan of candidates, in which neither the force's members nor
+// the world change, answered without its searches: a place from which no stage or landing point
+// can be found at all is told apart first, the others get one search of their own (CrossingPlaces).
+// ShipServes's searches leave travel costs in the territory records: when the last searches the
+// plain scan would have run were left out here and no search came after them, Finish runs the
+// last of them again, so that the costs left are the same.
+class ShipServesMemo {
+ public:
+  ShipServesMemo(TASK_FORCE* tf, tagTer* dst)
+      : tf_(tf), dst_(dst),
+        places_(tf, tf->goal == TRANSPORT_UNITS_TF ? LoadingCargo(tf) : nullptr, dst) {
+    std::fill(std::begin(answer_), std::end(answer_), kUnknown);
+  }
+  bool Serves(tagTer* here) {
+    if (!IsTerritoryRecord(here)) return ShipServes(tf_, here, dst_);
+    int8_t& answer = answer_[here - territory];
+    bool& searches = searches_[here - territory];
+    if (answer == kUnknown) {
+      const bool transport = tf_->goal == TRANSPORT_UNITS_TF;
+      searches = transport ? places_.StageSearches(here) : places_.LandingSearches(here);
+      if (!searches) {
+        answer = 0;  // nothing is priced: found nothing, searched nothing
+      } else if ((transport && places_.NoStagePoint(here)) || places_.NoLandingPoint(here)) {
+        answer = 0;
+        LeaveOut(here);
+      } else {
+        answer = places_.ShipFinds(here, transport) ? 1 : 0;
+        LeaveOut(here);
+      }
+    } else if (searches) {
+      LeaveOut(here);
+    }
+    return answer == 1;
+  }
+  void Finish() {
+    if (leftOut_ != nullptr && MoveCostResets(tf_->owner) == leftOutAt_) {
+      places_.RepeatLastSearches(leftOut_, tf_->goal == TRANSPORT_UNITS_TF);
+    }
+  }
+
+ private:
+  void LeaveOut(tagTer* here) {
+    leftOut_ = here;
+    leftOutAt_ = MoveCostResets(tf_->owner);
+  }
+  static constexpr int8_t kUnknown = -1;
+  TASK_FORCE* tf_;
+  tagTer* dst_;
+  CrossingPlaces places_;
+  int8_t answer_[NUM_TERRITORY_RECORDS];
+  bool searches_[NUM_TERRITORY_RECORDS] = {};
+  tagTer* leftOut_ = nullptr;
+  uint64_t leftOutAt_ = 0;
+};
+
+int ScoreTFArmyWith(TASK_FORCE* tf, tagArmy* army, ShipServesMemo* memo) {
   if (tf == nullptr || army == nullptr) return -1;
   tagTer* dst = ResolveTerritory(tf->dst);
   if (dst == nullptr) return -1;
-  // The transport and siege forces judge a ship by whether it can fetch the cargo and put it (or
-  // its guns) ashore at the destination.
   tagTer* here = ResolveTerritory(army->curTerritory);
   bool usable = false;
-  if (tf->goal == TRANSPORT_UNITS_TF) {
-    usable = FindStagePoint(tf, here, LoadingCargo(tf)) != nullptr &&
-             FindLandingPoint(tf, here, dst) != nullptr;
-  } else if (tf->goal == SEA_BESIEGE_TF) {
-    usable = FindLandingPoint(tf, here, dst) != nullptr;
+  if (JudgedByPlace(tf)) {
+    usable = memo != nullptr ? memo->Serves(here) : ShipServes(tf, here, dst);
   } else {
     usable = ArmyCanReach(army, dst, 1) != 0;
   }
@@ -601,6 +669,10 @@ int ScoreTFArmy(TASK_FORCE* tf, tagArmy* army) {
   if (lacking) score += 10000;
   return score;
 }
+
+}  // namespace
+
+int ScoreTFArmy(TASK_FORCE* tf, tagArmy* army) { return ScoreTFArmyWith(tf, army, nullptr); }
 
 int ReinforceTaskForce(TASK_FORCE* tf, tagTer* t) {
   if (tf == nullptr) return 0;
@@ -683,17 +755,21 @@ tagArmy* BestCandidate(TASK_FORCE* tf, const int* classes, int count) {
   if (tf == nullptr || count <= 0) return nullptr;
   tagArmy* best = nullptr;
   int bestScore = -1;
+  tagTer* dst = ResolveTerritory(tf->dst);
+  std::optional<ShipServesMemo> memo;
+  if (dst != nullptr && JudgedByPlace(tf)) memo.emplace(tf, dst);
   for (tagArmy* a : UnitsOf(tf->owner)) {
     if (FindArmyInTF(tf, a) >= 0 || !IsAvailable(a)) continue;
     for (int k = 0; k < count; ++k) {
       if (!MatchClass(a, classes[k])) continue;
-      const int score = ScoreTFArmy(tf, a);
+      const int score = ScoreTFArmyWith(tf, a, memo ? &*memo : nullptr);
       if (score >= 0 && score > bestScore) {
         best = a;
         bestScore = score;
       }
     }
   }
+  if (memo) memo->Finish();
   return best;
 }
 

@@ -251,15 +251,7 @@ int BuildTransportTo(TASK_FORCE* tf) {
   tagTer* dst = ResolveTerritory(tf->dst);
   if (cargo == nullptr || dst == nullptr) return -1;
   const TerritoryFlagsKept kept;
-  const int last = LastTerritoryNumber();
-  for (int n = 1; n <= last; ++n) {
-    tagTer* t = &territory[n];
-    if (!IsRealTerritory(*t)) continue;
-    if (FindStagePoint(tf, t, cargo) != nullptr && FindLandingPoint(tf, t, dst) != nullptr) {
-      return n;
-    }
-  }
-  return -1;
+  return FirstCrossingStart(tf, cargo, dst);
 }
 
 // --- tests on one territory ------------------------------------------------------------------

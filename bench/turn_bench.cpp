@@ -1,8 +1,12 @@
 // One turn's rules, from the random events to the turn reset, on a generated large planet with
 // seven seats, once the scripted game has played forty turns: every seat is played by the
 // seeded game script. The game runs headless through the real session and turn loops; the
-// time of each later turn's rules is taken from the turn loop's step trace, leaving out the
-// empire phase in which the script gives its orders.
+// time of each later turn's rules is taken from the turn loop's step trace.
+//
+// What it leaves out, as its name says: the empire-control phase (the orders the script gives,
+// and with it any computer player's turn: no seat here is a computer player) and the victory
+// check with the turn's end. bench/computer_turn_bench.cpp measures whole turns with computer
+// players.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -123,7 +127,7 @@ std::vector<double> PlayAndMeasure(GameSize* size) {
   return seconds;
 }
 
-void BM_TurnRules(benchmark::State& state) {
+void BM_TurnRulesWithoutEmpirePhaseOrVictoryCheck(benchmark::State& state) {
   GameSize size;
   const std::vector<double> seconds = PlayAndMeasure(&size);
   if (seconds.size() != static_cast<size_t>(kMeasuredTurns)) {
@@ -140,6 +144,9 @@ void BM_TurnRules(benchmark::State& state) {
   state.counters["territories"] = size.ownedTerritories;
   state.counters["people"] = size.people;
 }
-BENCHMARK(BM_TurnRules)->UseManualTime()->Iterations(kMeasuredTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnRulesWithoutEmpirePhaseOrVictoryCheck)
+    ->UseManualTime()
+    ->Iterations(kMeasuredTurns)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,16 @@ CommandAnswerListener commandAnswerListener = nullptr;
 
 namespace {
 
+uint64_t commandRevision = 0;
+
+// A dispatched command's run: the revision moves on as it starts and again once it has run.
+class CommandRun {
+ public:
+  CommandRun() { ++commandRevision; }
+  ~CommandRun() { ++commandRevision; }
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
+};
 
 // Answers received on a slave, kept per answered code: a wait entered from a command that another
 // wait dispatched must not take the outer wait's answer.
@@ -244,7 +254,24 @@ bool IsGameMaster() { return localHumanPlayer == gameMaster; }
 
 // --- building and sending ------------------------------------------------------------------------
 
+uint64_t CommandRevision() { return commandRevision; }
+
+bool ChangesOnlyItsTerritories(int code) {
+  switch (code) {
+    case CMD_BUILDING_FLAGS:
+    case CMD_RESET_LABOR:
+    case CMD_REASSIGN_LABOR:
+    case CMD_REASSIGN_LABOR_BY_TASK:
+    case CMD_MOVE_POPULATION:
+    case CMD_SET_LOCAL_TAX:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void NoteCommand(const Command& command) {
+  if (!ChangesOnlyItsTerritories(command.code)) ++commandRevision;
   if (commandListener == nullptr) return;
   _capsule cap = NewCapsule(command.code, false);
   WriteGeneric(cap, PackCommand(command));
@@ -363,6 +390,7 @@ int DispatchNetMessage(_capsule* cap) {
 
 int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
   if (cap == nullptr) return 0;
+  const CommandRun running;
   const int code = cap->capType;
   const CommandRow* row = FindCommand(code);
   const DispatchLevel level(isLocal != 0, row != nullptr && row->idWord >= 0);
@@ -473,6 +501,7 @@ int MasterDispatchNetMessage(_capsule* cap, int isLocal) {
 
 int SlaveDispatchNetMessage(_capsule* cap) {
   if (cap == nullptr) return 0;
+  const CommandRun running;
   const int code = cap->capType;
   const NetPeer master = NetMasterPeer();
   const bool fromMaster = master != kNoPeer && cap->capNetOrigin == master;

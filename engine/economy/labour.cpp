@@ -7,6 +7,7 @@
 #include "commands/command_layer.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
+#include "engine/economy/logistics.h"
 #include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
 #include "engine/game/assertion.h"
@@ -300,6 +301,7 @@ int _ReassignLaborByTask(tagTer* t, tagBuilding* b1, int task1, tagBuilding* b2,
   if (!BelongsTo(b1, t) || !BelongsTo(b2, t) || !IsSlot(task1) || !IsSlot(task2)) return 0;
   if (SlotLabor(b1, task1) <= 0) return 0;
   if (b2 != b1 && IsFull(b2)) return 0;
+  NoteTerritoryWork(t);
   SetSlotLabor(b1, task1, SlotLabor(b1, task1) - 1);
   SetSlotLabor(b2, task2, SlotLabor(b2, task2) + 1);
   return 1;
@@ -309,6 +311,7 @@ int _ReassignLabor(tagTer* t, tagBuilding* b1, tagBuilding* b2) {
   if (!BelongsTo(b1, t) || !BelongsTo(b2, t)) return 0;
   if (SrcLocked(b1) || DstLocked(b2) || IsFull(b2)) return 0;
   if (BestSubTask(b1) < 0 || BestAddTask(b2) < 0) return 0;
+  NoteTerritoryWork(t);
   if (!AdjustBldgLabor(b1, -1)) return 0;
   if (!AdjustBldgLabor(b2, 1)) {
     AdjustBldgLabor(b1, 1);  // cannot happen after the checks above; keep the count whole
@@ -394,6 +397,7 @@ int AIMoveHousingLabor(tagTer* t, tagBuilding* b, int taskNum) {
 
 void _ResetAllLabor(tagTer* t) {
   if (!IsTerritoryRecord(t)) return;
+  NoteTerritoryWork(t);
   ForEachBuilding(t, [](tagBuilding* b) {
     Slots s = ReadSlots(b);
     for (int i = 0; i < SLOTS; ++i) s.labor[i] = 0;
@@ -490,9 +494,10 @@ int _SetBuildingTasks(tagBuilding* b, const int32_t* tasks, int cq) {
 
 void _SetBuildingFlags(tagBuilding* b, int flags, int port) {
   if (!IsLive(b)) return;
+  tagTer* t = TerritoryOf(b);
+  NoteTerritoryWork(t);
   b->flags = static_cast<int16_t>(flags);
   b->port = static_cast<int16_t>(port);
-  tagTer* t = TerritoryOf(b);
   if (t != nullptr) VerifyLaborUnits(t);
 }
 

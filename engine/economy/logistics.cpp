@@ -239,6 +239,7 @@ void _SetLocalTaxRate(int who, int where, int newRate) {
   if (where < 1 || where > LastTerritoryNumber() || newRate < -1 || newRate > 1) return;
   tagTer& t = territory[where];
   if (!IsTerritoryRecord(&t) || t.owner != who) return;
+  NoteTerritoryWork(&t);
   t.localTax = static_cast<int8_t>(newRate);
 }
 
@@ -743,6 +744,8 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
     return 0;
   }
 
+  NoteTerritoryWork(s);
+  NoteTerritoryWork(d);
   SetCreditsOf(owner, int64_t{CreditsOf(owner)} - price);
   const int64_t weighted = int64_t{d->population} * d->morale + int64_t{num} * s->morale;
   d->morale = static_cast<int8_t>(weighted / (d->population + num));
@@ -786,7 +789,42 @@ void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
   std::memcpy(t, &saved, sizeof saved);
 }
 
+namespace {
+
+// CalcTerritoryProduction only adds to the statistics: a part worked out alone adds the same.
+void AddStatsPart(PLAYER_STATS* stats, const PLAYER_STATS& part) {
+  stats->numTerritories += part.numTerritories;
+  stats->population += part.population;
+  stats->taxes += part.taxes;
+  stats->trade += part.trade;
+  stats->researchAmount += part.researchAmount;
+  for (int i = 0; i < TOTAL_MATERIALS; ++i) {
+    stats->materials[i] += part.materials[i];
+    stats->newMaterials[i] += part.newMaterials[i];
+  }
+}
+
+uint32_t territoryWork[NUM_TERRITORY_RECORDS] = {};
+uint64_t allTerritoryWork = 0;
+
+}  // namespace
+
+uint32_t TerritoryWorkRevision(const tagTer* t) {
+  return IsTerritoryRecord(t) ? territoryWork[t - territory] : 0;
+}
+
+uint64_t AllTerritoryWork() { return allTerritoryWork; }
+
+void NoteTerritoryWork(const tagTer* t) {
+  ++allTerritoryWork;
+  if (IsTerritoryRecord(t)) ++territoryWork[t - territory];
+}
+
 int GetPlayerStats(PLAYER_STATS* stats, int who) {
+  return GetPlayerStatsFromParts(stats, who, nullptr);
+}
+
+int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part) {
   if (stats == nullptr) return -1;
   *stats = PLAYER_STATS{};
   if (!IsSeat(who)) return -1;
@@ -795,7 +833,12 @@ int GetPlayerStats(PLAYER_STATS* stats, int who) {
   const int last = LastTerritoryNumber();
   for (int n = 1; n <= last; ++n) {
     tagTer& t = territory[n];
-    if ((t.flags & TER_FLAG_NOT_REAL) == 0 && t.owner == who) CalcTerritoryProduction(&t, stats);
+    if ((t.flags & TER_FLAG_NOT_REAL) != 0 || t.owner != who) continue;
+    if (part == nullptr) {
+      CalcTerritoryProduction(&t, stats);
+    } else {
+      AddStatsPart(stats, part(&t));
+    }
   }
   const SeatUnits units = CountSeatUnits(who);
   stats->newMaterials[FOOD] -= SeatAbility(who, kFoodRow) * units.records / 100;

@@ -163,5 +163,19 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
 
 // Fills stats for seat who and returns its research ETA. Leaves every record as found.
 int GetPlayerStats(PLAYER_STATS* stats, int who);
+// GetPlayerStats with the part of each territory the seat owns (what CalcTerritoryProduction
+// adds for it to zeroed statistics) given by part: a reader that keeps those parts sums them
+// here. The sum equals GetPlayerStats whenever each part equals a fresh one.
+using TerritoryStatsPart = const PLAYER_STATS& (*)(tagTer* t);
+int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part);
+
+// Counts of the changes made to territories by the executors of the commands that touch nothing
+// else of the records (a worker moved between a territory's buildings, all its workers sent
+// home, a building switched, its local tax, people moved between two territories for the
+// owner's credits), per territory and in all. Those commands leave CommandRevision where
+// it stood, so a reader that keeps a territory's part of the statistics asks both.
+uint32_t TerritoryWorkRevision(const tagTer* t);
+uint64_t AllTerritoryWork();
+void NoteTerritoryWork(const tagTer* t);
 // Adds t's share to stats. Leaves every record as found.
 void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats);

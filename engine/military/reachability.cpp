@@ -17,6 +17,8 @@ namespace {
 
 // Costs of a search run for no seat; indexed by territory number.
 int16_t scratchCost[NUM_TERRITORY_RECORDS];
+// Per seat; only ever compared with an earlier reading of itself.
+uint64_t moveCostResets[NUM_SEATS] = {};
 
 // Costs are stored in 16 bits; a larger budget could not be told apart from overflow.
 constexpr int kMaxMoves = 30000;
@@ -44,8 +46,8 @@ bool IsMilitaryAlly(int pNum, int owner) {
 
 bool IsSea(const tagTer* t) { return IsSeaTerritory(*t); }
 
-// The searching seat's pacts with every seat, looked up once per search: nothing a search does
-// changes a pact.
+// The searching seat's pacts with every seat, looked up once per search, and where the fuel depots
+// stand: nothing a search does changes a pact or a building.
 struct SeatTerms {
   bool nonAggression[NUM_SEATS] = {};
   bool military[NUM_SEATS] = {};
@@ -64,6 +66,33 @@ struct SeatTerms {
   bool MilitaryAlly(int owner) const { return IsSeat(owner) && military[owner]; }
   // IsFriendlyOwner for the searching seat.
   bool Friendly(int pNum, int owner) const { return owner == pNum || MilitaryAlly(owner); }
+
+  // Whether t may hold a complete fuel depot: the building pool is read once, at the first
+  // question of the search (no search builds, finishes or pulls down anything), and only a
+  // territory whose number a complete depot record carries is looked at on its grid. Most
+  // games have no depot at all.
+  bool MayHoldDepot(const tagTer* t) const {
+    if (!depotsRead) ReadDepots();
+    const int n = t->tNum;
+    return strayDepot || n < 0 || n >= NUM_TERRITORY_RECORDS || depotAt[n];
+  }
+
+  void ReadDepots() const {
+    depotsRead = true;
+    for (const tagBuilding& b : building) {
+      if (b.buildingClass != CLASS_DEPOT || b.type == NO_BUILDING || b.laborToComplete != 0) {
+        continue;
+      }
+      if (b.tNum < 0 || b.tNum >= NUM_TERRITORY_RECORDS) {
+        strayDepot = true;
+      } else {
+        depotAt[b.tNum] = true;
+      }
+    }
+  }
+  mutable bool depotsRead = false;
+  mutable bool strayDepot = false;
+  mutable bool depotAt[NUM_TERRITORY_RECORDS] = {};
 };
 
 bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum, const SeatTerms& terms) {
@@ -115,7 +144,7 @@ int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum,
   } else {
     next += 1000;  // whoever enters foreign land stops there
   }
-  if (t1->owner == pNum && (style == AMPHIB || style == GROUND) &&
+  if (t1->owner == pNum && (style == AMPHIB || style == GROUND) && terms.MayHoldDepot(t1) &&
       FindCompletedBuilding(t1, CLASS_DEPOT, 0) >= 0) {
     next = next > 0 ? next - 1 : 0;
   }
@@ -215,7 +244,10 @@ void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int
   StartSearch(s, d, moves, moveStyle, pNum, flag);
 }
 
+uint64_t MoveCostResets(int pNum) { return IsSeat(pNum) ? moveCostResets[pNum] : 0; }
+
 void SetMoveCost(int howMuch, int pNum) {
+  if (IsSeat(pNum)) ++moveCostResets[pNum];
   const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) PutCost(&territory[t], pNum, howMuch);
 }

@@ -23,6 +23,10 @@ void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int pNum, int
 void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag);
 // Sets the cost slot of pNum of records 0..numTerritories to howMuch.
 void SetMoveCost(int howMuch, int pNum);
+// How many times every territory's travel cost for seat pNum has been set at once (each search
+// begins so): a caller that leaves out a search it knows the answer to can tell whether a later
+// one has overwritten the costs the left-out one would have left. 0 for no seat.
+uint64_t MoveCostResets(int pNum);
 // One step of the search: enters t at enterCost and tries every neighbour.
 void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag);
 // The cost the last search of pNum found for t (the scratch table when pNum is no seat).

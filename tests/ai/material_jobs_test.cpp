@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -11,6 +14,7 @@
 #include "ai/facilities.h"
 #include "ai/job_queue.h"
 #include "commands/command_layer.h"
+#include "commands/world_commands.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
@@ -24,6 +28,8 @@
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
+#include "support/sanitizer_build.h"
+#include "tools/headless_game.h"
 
 namespace {
 
@@ -779,6 +785,108 @@ TEST_F(MaterialJobsTest, TurnSendsWorkersHomeAndTheStockpilesPlaceThemAgain) {
       EXPECT_EQ(std::memcmp(firstTurn, building, sizeof building), 0);
     }
   }
+}
+
+// --- statistics kept within a computer turn ----------------------------------------------------
+
+// Stock plus expected change of m for the seat, worked out afresh.
+int FreshOnHand(int m) {
+  PLAYER_STATS stats{};
+  GetPlayerStats(&stats, kSeat);
+  const int64_t sum = int64_t{stats.materials[m]} + stats.newMaterials[m];
+  return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+// Checking on and the counts at 0 for one test; off again after it.
+class CheckedStatistics {
+ public:
+  CheckedStatistics() { seatStatisticsCheck = SeatStatisticsCheck{.check = true}; }
+  ~CheckedStatistics() { seatStatisticsCheck = SeatStatisticsCheck{}; }
+};
+
+TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kFarmland, FARMBLDG1, 8);
+  tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* mine = Place(kHome, MINEBLDG1, 20);
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  struct Write {
+    const char* what;
+    std::function<void()> write;
+  };
+  // Each kind of command a computer turn sends that moves what a seat has on hand: those that
+  // work one territory alone (counted there) and those that count for the whole game.
+  const std::vector<Write> writes = {
+      {"a worker into the farm",
+       [&] { EXPECT_EQ(AIMoveHousingLabor(T(kFarmland), farm, GetTask(farm, GROW_FOOD)), 1); }},
+      {"a worker into the mine",
+       [&] { EXPECT_EQ(AIMoveHousingLabor(T(kHome), mine, GetTask(mine, MINE_IRON)), 1); }},
+      {"a worker between two buildings",
+       [&] { EXPECT_EQ(SendReassignLabor(T(kHome), mine, homeFarm), 1); }},
+      {"the farm switched off",
+       [&] {
+         farm->flags = static_cast<int16_t>(farm->flags & ~BLDG_FLAG_ON);
+         SendBuildingFlags(T(kFarmland), farm);
+       }},
+      {"a territory's workers home", [&] { SendResetAllLabor(T(kHome)); }},
+      {"a local tax", [&] { SendSetLocalTaxRate(kSeat, kHome, 1); }},
+      {"the seat's tax", [&] { SendSetTaxRate(kSeat, 5); }},
+      {"people moved",
+       [&] { EXPECT_EQ(SendMovePopulation(T(kHome), T(kOutpost), 100, 0, -1, -1), 1); }},
+  };
+  int64_t keptBefore = 0;
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    std::vector<int> before;
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) before.push_back(MaterialOnHand(kSeat, m));
+    w.write();
+    bool changed = false;
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+      EXPECT_EQ(MaterialOnHand(kSeat, m), FreshOnHand(m)) << m;
+      changed = changed || MaterialOnHand(kSeat, m) != before[m];
+    }
+    EXPECT_TRUE(changed) << "the write must move what the seat has on hand";
+    // Read again with nothing changed: the kept answer serves.
+    EXPECT_GT(seatStatisticsCheck.kept, keptBefore);
+    keptBefore = seatStatisticsCheck.kept;
+  }
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+}
+
+TEST_F(MaterialJobsTest, AChangeThatIsNoCommandIsCaughtByTheCheck) {
+  HouseEveryone();
+  const CheckedStatistics checked;
+  {
+    const KeepSeatStatistics keep;
+    const int food = MaterialOnHand(kSeat, FOOD);
+    // Written straight into the record, as no computer player may: the kept answer is stale.
+    SetStock(kHome, FOOD, Stock(kHome, FOOD) + 1000);
+    EXPECT_EQ(MaterialOnHand(kSeat, FOOD), food);
+    EXPECT_EQ(seatStatisticsCheck.differed, 1);
+  }
+  // Outside a computer turn nothing is kept: every answer is fresh.
+  EXPECT_EQ(MaterialOnHand(kSeat, FOOD), FreshOnHand(FOOD));
+  const int64_t kept = seatStatisticsCheck.kept;
+  EXPECT_EQ(MaterialOnHand(kSeat, FOOD), FreshOnHand(FOOD));
+  EXPECT_EQ(seatStatisticsCheck.kept, kept);
+}
+
+TEST(KeptSeatStatistics, WholeGamesKeepEveryAnswerEqualToAFreshOne) {
+  // Every command a computer player sends in real play, on two sizes and seat counts.
+  const CheckedStatistics checked;
+  for (const auto& [computers, size, turns] : {std::tuple{4, WT_MEDIUM, SanitizerOr(12, 40)},
+                                                std::tuple{7, WT_LARGE, SanitizerOr(8, 30)}}) {
+    HeadlessOptions o;
+    o.computers = computers;
+    o.size = size;
+    o.turns = turns;
+    o.gameSeed = 3;
+    const HeadlessResult r = PlayHeadlessGame(o);
+    EXPECT_TRUE(r.broken.empty());
+  }
+  EXPECT_GT(seatStatisticsCheck.kept, 1000);
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
 }
 
 }  // namespace

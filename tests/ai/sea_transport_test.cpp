@@ -262,6 +262,81 @@ TEST_F(SeaTransportTest, LandingPointCostsTheSailAndTheWalkOn) {
       << "one step short of the enemy's land beats two";
 }
 
+// The first crossing start, as the plain walk finds it: a stage point and then a landing point
+// tried from every territory in number order.
+int PlainCrossingStart(TASK_FORCE* tf, tagTer* src, tagTer* dst) {
+  for (int n = 1; n <= LastTerritoryNumber(); ++n) {
+    tagTer* t = &territory[n];
+    if (!IsRealTerritory(*t)) continue;
+    if (FindStagePoint(tf, t, src) != nullptr && FindLandingPoint(tf, t, dst) != nullptr) return n;
+  }
+  return -1;
+}
+
+// Every territory record's travel cost and flags for the seat, as a search leaves them.
+std::vector<int> SearchTraces() {
+  std::vector<int> out;
+  for (const tagTer& t : territory) {
+    out.push_back(PACKED_GET(t.costToReach, kSeat));
+    out.push_back(t.flags);
+  }
+  return out;
+}
+
+// Costs left by an earlier search, so that a walk that searched less than the plain one shows.
+void StaleCosts() {
+  for (tagTer& t : territory) PACKED_SET(t.costToReach, kSeat, int16_t{777});
+}
+
+TEST_F(SeaTransportTest, CrossingSearchesLeftOutAnswerAndLeaveCostsAsThePlainOnes) {
+  struct Case {
+    const char* what;
+    int src, dst;
+    void (*change)();
+    int expected;  // the plain walk's answer: the cases cover found and not found
+  };
+  const Case cases[] = {
+      {"the cargo on the coast", kCoast, kTarget, [] {}, kHomeSea},
+      {"the cargo inland, bound for the enemy", kInland, kEnemyHome, [] {}, kHomeSea},
+      {"an enemy holds the own sea: no stage point", kCoast, kTarget,
+       [] { territory[kHomeSea].owner = kEnemy; }, -1},
+      {"the strait is cut: no landing point", kCoast, kTarget, [] { Unlink(kOpenSea, kFarCoast); },
+       -1},
+      {"an enemy shore", kCoast, kTarget, [] { territory[kFarCoast].owner = kEnemy; }, -1},
+      {"the coast borders the open sea too", kCoast, kTarget, [] { Link(kCoast, kOpenSea); },
+       kHomeSea},
+      {"the cargo across the sea, bound home", kFarCoast, kInland, [] {}, kHomeSea},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.change();
+    InitContinents();
+    TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, c.dst);
+    AddToTaskForce(tf, Unit(kOpenSea, SHIP_TRANSPORT));
+    AddToTaskForce(tf, Unit(kOpenSea, INFANTRY1));
+    StaleCosts();
+    const int plain = PlainCrossingStart(tf, T(c.src), T(c.dst));
+    const std::vector<int> plainTraces = SearchTraces();
+    EXPECT_EQ(plain, c.expected);
+    StaleCosts();
+    EXPECT_EQ(FirstCrossingStart(tf, T(c.src), T(c.dst)), plain);
+    EXPECT_EQ(SearchTraces(), plainTraces);
+    // From every place, the one-search answers are the two searches' answers.
+    CrossingPlaces places(tf, T(c.src), T(c.dst));
+    for (int here = 1; here <= LastTerritoryNumber(); ++here) {
+      SCOPED_TRACE(here);
+      const bool lands = FindLandingPoint(tf, T(here), T(c.dst)) != nullptr;
+      const bool stages = FindStagePoint(tf, T(here), T(c.src)) != nullptr;
+      EXPECT_EQ(places.ShipFinds(T(here), true), stages && lands);
+      EXPECT_EQ(places.ShipFinds(T(here), false), lands);
+      EXPECT_FALSE(places.NoStagePoint(T(here)) && stages);
+      EXPECT_FALSE(places.NoLandingPoint(T(here)) && lands);
+    }
+  }
+}
+
 TEST_F(SeaTransportTest, RoomIsCheckedForTheGroundMembersAfterTheLeader) {
   TASK_FORCE* tf = Force(TRANSPORT_UNITS_TF, kTarget);
   tagArmy* troop = Unit(kCoast, INFANTRY1);

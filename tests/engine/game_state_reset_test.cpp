@@ -210,7 +210,6 @@ const std::map<std::string, std::string> kStateWithoutOwnReset = {
     {"ai/computer_events", "with ai/computer_player (ClearComputerPlayerState)"},
     {"ai/facilities", "with ai/computer_player (ClearComputerPlayerState)"},
     {"ai/task_forces", "with ai/computer_player (ClearComputerPlayerState)"},
-    {"commands/command_layer", "with commands/turn_commands (ResetCommandLayer)"},
     {"engine/world/territory_name_lists", "with engine/world/territory_names (InitNameTable)"},
     // The process's, not a game's.
     {"engine/game/assertion", "the assertion guard and shutdown hook of the process"},
@@ -221,7 +220,6 @@ const std::map<std::string, std::string> kStateWithoutOwnReset = {
     {"ai/unit_jobs", "the open search memo, set only while a search runs"},
     {"ai/world_analysis", "analysis hooks tests swap back; figures every analysis writes first"},
     // Working state that each use sets before it reads it.
-    {"ai/material_jobs", "the tags of one pass, cleared at its start"},
     {"ai/trade", "supply figures each trade pass fills"},
     {"engine/economy/labour", "the assistant table each use clears first"},
     {"engine/military/battle_map", "the battle pools and maps each combat phase builds"},
