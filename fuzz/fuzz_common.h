@@ -34,6 +34,46 @@ inline std::vector<uint8_t> ReadFileBytes(const char* name) {
   return bytes;
 }
 
+// A resource library of version 1.1 holding the input `copies` times under one type, as ids 1,
+// 2, ... (every entry names the same bytes).
+inline std::vector<uint8_t> OneTypeLibrary(uint32_t type, const uint8_t* data, size_t size, uint32_t copies) {
+  std::vector<uint8_t> b;
+  const auto put32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put32(KVLIB_LIB_ID);
+  put32(KVLIB_FORMAT_ID);
+  put32(KVLIB_VERSION_1_1);
+  put32(1);
+  put32(8 + 28 * copies);
+  put32(type);
+  put32(28);
+  put32(copies);
+  put32(0);
+  const uint32_t at = 28 + 8 + 28 * copies;
+  for (uint32_t id = 1; id <= copies; ++id) {
+    put32(id);
+    for (int i = 0; i < 16; ++i) b.push_back(0);
+    put32(at);
+    put32(static_cast<uint32_t>(size));
+  }
+  b.insert(b.end(), data, data + size);
+  return b;
+}
+
+// A file name of this run's own in the temporary folder: the target's name, the process, then
+// `suffix`.
+inline std::string RunFilePath(const char* target, const char* suffix) {
+  return "/tmp/" + std::string(target) + "_" + std::to_string(getpid()) + suffix;
+}
+
+inline void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
 inline void StartNullSound() {
   plat::UseVirtualClock(true);
   plat::SetSoundOutput("null");

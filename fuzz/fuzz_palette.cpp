@@ -24,41 +24,6 @@ namespace {
 constexpr uint32_t kPaletteType = KVLibCode('P', 'A', 'L', 'T');
 constexpr size_t kMargin = 37;  // bytes around the input in the file read through a handle
 
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// A library of version 1.1 holding the input as 'PALT' id 1.
-std::vector<uint8_t> Library(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> b;
-  Put32(b, KVLIB_LIB_ID);
-  Put32(b, KVLIB_FORMAT_ID);
-  Put32(b, KVLIB_VERSION_1_1);
-  Put32(b, 1);
-  Put32(b, 8 + 28);
-  Put32(b, kPaletteType);
-  Put32(b, 28);
-  Put32(b, 1);
-  Put32(b, 0);
-  Put32(b, 1);
-  for (int i = 0; i < 16; ++i) b.push_back(0);
-  Put32(b, 28 + 8 + 28);
-  Put32(b, static_cast<uint32_t>(size));
-  b.insert(b.end(), data, data + size);
-  return b;
-}
-
-std::string PathOf(const char* what) {
-  return "/tmp/fuzz_palette_" + std::to_string(getpid()) + what;
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-}
-
 // The entries and record of a palette handle, as the copying paths give them.
 struct Copied {
   int32_t usable = 0;
@@ -114,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> framed(kMargin, 0x0C);
   framed.insert(framed.end(), data, data + size);
   framed.insert(framed.end(), kMargin, 0x0C);
-  const std::string framedPath = PathOf(".pal");
-  WriteFile(framedPath, framed);
+  const std::string framedPath = RunFilePath("fuzz_palette", ".pal");
+  WriteFileBytes(framedPath, framed);
   const int32_t fd = POpen(framedPath.c_str(), P_OPEN_READ);
   Check(fd != -1);
 
@@ -139,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::remove(framedPath.c_str());
 
   // The 'PALT' resource is used as loaded: the library keeps it, the game copies from it.
-  const std::string libPath = PathOf(".cam");
-  WriteFile(libPath, Library(data, size));
+  const std::string libPath = RunFilePath("fuzz_palette", ".cam");
+  WriteFileBytes(libPath, OneTypeLibrary(kPaletteType, data, size, 1));
   InitKvLibProcessing(4, 1);
   MPHandle lib = AddKvLibDesciptor(libPath.c_str());
   Check(lib != nullptr);

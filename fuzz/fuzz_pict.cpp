@@ -25,38 +25,6 @@
 
 namespace {
 
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// A library of version 1.1 holding the input twice, as 'PICT' ids 1 and 2.
-std::vector<uint8_t> Library(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> b;
-  Put32(b, KVLIB_LIB_ID);
-  Put32(b, KVLIB_FORMAT_ID);
-  Put32(b, KVLIB_VERSION_1_1);
-  Put32(b, 1);
-  Put32(b, 8 + 2 * 28);
-  Put32(b, PICT_TYPE_CODE);
-  Put32(b, 28);
-  Put32(b, 2);
-  Put32(b, 0);
-  const uint32_t at = 28 + 8 + 2 * 28;
-  for (uint32_t id = 1; id <= 2; ++id) {
-    Put32(b, id);
-    for (int i = 0; i < 16; ++i) b.push_back(0);
-    Put32(b, at);
-    Put32(b, static_cast<uint32_t>(size));
-  }
-  b.insert(b.end(), data, data + size);
-  return b;
-}
-
-std::string LibraryPath() {
-  static const std::string path = "/tmp/fuzz_pict_" + std::to_string(getpid()) + ".cam";
-  return path;
-}
-
 void StartOnce() {
   static bool started = false;
   if (started) return;
@@ -114,13 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartOnce();
   // Movie pictures take the game's depth.
   glUsePixDepth = size > 0 && (data[size - 1] & 1) != 0 ? 16 : 8;
-  const std::vector<uint8_t> lib = Library(data, size);
-  if (std::FILE* f = std::fopen(LibraryPath().c_str(), "wb")) {
-    std::fwrite(lib.data(), 1, lib.size(), f);
-    std::fclose(f);
-  }
+  // The input twice, as 'PICT' ids 1 and 2.
+  static const std::string path = RunFilePath("fuzz_pict", ".cam");
+  WriteFileBytes(path, OneTypeLibrary(PICT_TYPE_CODE, data, size, 2));
   const int descriptors = OpenDescriptors();
-  MPHandle h = AddKvLibDesciptor(LibraryPath().c_str());
+  MPHandle h = AddKvLibDesciptor(path.c_str());
   Check(h != nullptr);
   auto* plain = static_cast<Offport*>(GetKvLibDataHandleEx(h, PICT_TYPE_CODE, 1, KVLIB_ID_VALUE, 0));
   auto* streamed = static_cast<Offport*>(GetKvLibDataHandleEx(h, PICT_TYPE_CODE, 2, KVLIB_ID_VALUE, KVLIB_STREAM));

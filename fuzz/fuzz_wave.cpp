@@ -21,37 +21,6 @@
 
 namespace {
 
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// A library of version 1.1 holding the input twice, as 'WAVE' ids 1 and 2.
-std::vector<uint8_t> Library(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> b;
-  for (const char* s : {"KVLB", "PC  "}) b.insert(b.end(), s, s + 4);
-  Put32(b, 0x10001);
-  Put32(b, 1);
-  Put32(b, 8 + 2 * 28);
-  Put32(b, KVLibCode('W', 'A', 'V', 'E'));
-  Put32(b, 28);
-  Put32(b, 2);
-  Put32(b, 0);
-  const uint32_t at = 28 + 8 + 2 * 28;
-  for (uint32_t id = 1; id <= 2; ++id) {
-    Put32(b, id);
-    for (int i = 0; i < 16; ++i) b.push_back(0);
-    Put32(b, at);
-    Put32(b, static_cast<uint32_t>(size));
-  }
-  b.insert(b.end(), data, data + size);
-  return b;
-}
-
-std::string LibraryPath() {
-  static const std::string path = "/tmp/fuzz_wave_" + std::to_string(getpid()) + ".cam";
-  return path;
-}
-
 void StartOnce() {
   static bool started = false;
   if (started) return;
@@ -83,12 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeallocMPHandle(pal);
   }
 
-  const std::vector<uint8_t> lib = Library(data, size);
-  if (std::FILE* f = std::fopen(LibraryPath().c_str(), "wb")) {
-    std::fwrite(lib.data(), 1, lib.size(), f);
-    std::fclose(f);
-  }
-  MPHandle h = AddKvLibDesciptor(LibraryPath().c_str());
+  // The input twice, as 'WAVE' ids 1 and 2.
+  static const std::string path = RunFilePath("fuzz_wave", ".cam");
+  WriteFileBytes(path, OneTypeLibrary(KVLibCode('W', 'A', 'V', 'E'), data, size, 2));
+  MPHandle h = AddKvLibDesciptor(path.c_str());
   Check(h != nullptr);
   GLSndBuffer* whole = GLSndGetKvLibWAVE(h, 1);
   GLSndBuffer* again = GLSndGetKvLibWAVE(h, 1);
