@@ -15,14 +15,27 @@ SHUFFLE_SEEDS=${SHUFFLE_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) 
 status=0
 declare -a report
 
+# Processor time (user + system, in clock ticks) of every process this script has waited for so
+# far, grandchildren included: fields 16 and 17 of the script's own /proc entry.
+tick=$(getconf CLK_TCK 2>/dev/null || echo 100)
+children_cpu() {
+  local stat
+  read -r stat </proc/$$/stat
+  stat=${stat##*) }  # the fields after the program's name, the third first
+  set -- $stat
+  echo $((${14} + ${15}))
+}
+cpu_start=$(children_cpu)
+
 stage() {  # stage NAME COMMAND...
   local name=$1; shift
-  local t0=$(date +%s)
+  local t0=$(date +%s) c0=$(children_cpu)
   echo "=== $name"
   "$@"
   local rc=$?
-  local t1=$(date +%s)
-  report+=("$(printf '%-32s %5ds  %s' "$name" $((t1 - t0)) "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
+  local t1=$(date +%s) c1=$(children_cpu)
+  report+=("$(printf '%-32s %5ds  %6ds cpu  %s' "$name" $((t1 - t0)) $(((c1 - c0 + tick / 2) / tick)) \
+    "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
   [ $rc -eq 0 ] || status=1
   return $rc
 }
@@ -141,8 +154,9 @@ if stage "build (clang)" build build-fuzz --target fuzz_targets test_determinism
 fi
 
 echo
-echo "=== stages"
+echo "=== stages (wall time, processor time of user and system)"
 printf '%s\n' "${report[@]}"
+printf '%-32s %5ds  %6ds cpu\n' "all" $SECONDS $((($(children_cpu) - cpu_start + tick / 2) / tick))
 echo
 echo "tests: $passed passed, $failed failed"
 exit $status
