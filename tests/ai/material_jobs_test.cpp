@@ -25,7 +25,7 @@
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
 
-namespace {
+namespace material_jobs_test {
 
 constexpr int kSeat = 1;
 constexpr int kOther = 2;
@@ -781,4 +781,4 @@ TEST_F(MaterialJobsTest, TurnSendsWorkersHomeAndTheStockpilesPlaceThemAgain) {
   }
 }
 
-}  // namespace
+}  // namespace material_jobs_test

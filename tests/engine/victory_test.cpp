@@ -16,7 +16,7 @@
 #include "support/fixture_world.h"
 #include "support/production_fixture.h"
 
-namespace {
+namespace victory_test {
 
 int16_t nextId = 1;
 
@@ -565,4 +565,4 @@ TEST_F(ScoreTest, SeatCountsNoGameHasScoreNobody) {
   }
 }
 
-}  // namespace
+}  // namespace victory_test
