@@ -102,7 +102,7 @@ run_shuffled() {
 # run_ctest does.
 sharded_one() {  # sharded_one LOG-FOLDER PROGRAM SHARDS INDEX, in the test folder
   GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$4 ./"$2" --gtest_brief=1 >"$1/$2-$4.log" 2>&1 \
-    || echo "$2 $4" >>"$1/failed"
+    || echo "$2 $3 $4" >>"$1/failed"
 }
 export -f sharded_one
 
@@ -121,6 +121,7 @@ run_sharded() {
     | awk '{ n += $1 } END { print n + 0 }')
   # A failed test is named twice in its shard's log: when it fails, and in the closing list.
   local bad=$(grep -oE '^\[  FAILED  \] [^ ]+\.[^ ]+' "$logs"/*.log /dev/null | sort -u | wc -l)
+  local stopped=0
   if [ -s "$logs/failed" ]; then
     while read -r prog shards index; do
       echo "--- $prog, shard $index of $shards, failed; again with:"
@@ -128,12 +129,12 @@ run_sharded() {
       grep -E '^\[  FAILED  \]' "$logs/$prog-$index.log" | sort -u
       # A shard that stopped short (a sanitizer report ends the process) printed no count.
       grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$logs/$prog-$index.log" \
-        || { tail -40 "$logs/$prog-$index.log"; bad=$((bad + 1)); }
+        || { tail -40 "$logs/$prog-$index.log"; stopped=$((stopped + 1)); }
     done <"$logs/failed"
   fi
   passed=$((passed + ran - bad))
-  failed=$((failed + bad))
-  echo "$ran tests in ${#runs[@]} shards, $bad failed"
+  failed=$((failed + bad + stopped))
+  echo "$ran tests in ${#runs[@]} shards, $bad failed, $stopped shards stopped short"
   [ ! -s "$logs/failed" ]
 }
 
