@@ -12,6 +12,9 @@ top=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS=${FUZZ_SECONDS:-10}
 SHUFFLE_SEEDS=${SHUFFLE_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
+# The compiler cache keeps compiles that read the tests' precompiled header only when told that
+# its definitions and the time macros may be ignored (a fresh clone's headers are all new, too).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_ctime,include_file_mtime}
 status=0
 declare -a report
 
