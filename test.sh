@@ -12,17 +12,33 @@ top=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS=${FUZZ_SECONDS:-10}
 SHUFFLE_SEEDS=${SHUFFLE_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
+# The compiler cache keeps compiles that read the tests' precompiled header only when told that
+# its definitions and the time macros may be ignored (a fresh clone's headers are all new, too).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_ctime,include_file_mtime}
 status=0
 declare -a report
 
+# Processor time (user + system, in clock ticks) of every process this script has waited for so
+# far, grandchildren included: fields 16 and 17 of the script's own /proc entry.
+tick=$(getconf CLK_TCK 2>/dev/null || echo 100)
+children_cpu() {
+  local stat
+  read -r stat </proc/$$/stat
+  stat=${stat##*) }  # the fields after the program's name, the third first
+  set -- $stat
+  echo $((${14} + ${15}))
+}
+cpu_start=$(children_cpu)
+
 stage() {  # stage NAME COMMAND...
   local name=$1; shift
-  local t0=$(date +%s)
+  local t0=$(date +%s) c0=$(children_cpu)
   echo "=== $name"
   "$@"
   local rc=$?
-  local t1=$(date +%s)
-  report+=("$(printf '%-32s %5ds  %s' "$name" $((t1 - t0)) "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
+  local t1=$(date +%s) c1=$(children_cpu)
+  report+=("$(printf '%-32s %5ds  %6ds cpu  %s' "$name" $((t1 - t0)) $(((c1 - c0 + tick / 2) / tick)) \
+    "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
   [ $rc -eq 0 ] || status=1
   return $rc
 }
@@ -83,6 +99,48 @@ run_shuffled() {
   echo "${#runs[@]} shuffled runs passed"
 }
 
+# The sanitizer build runs every test program whole, each split into shards that run side by
+# side (a process of its own for each test costs five times the processor time here: every
+# start maps the sanitizers' shadow memory and sets the game up afresh). Counts the tests as
+# run_ctest does.
+sharded_one() {  # sharded_one LOG-FOLDER PROGRAM SHARDS INDEX, in the test folder
+  GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$4 ./"$2" --gtest_brief=1 >"$1/$2-$4.log" 2>&1 \
+    || echo "$2 $3 $4" >>"$1/failed"
+}
+export -f sharded_one
+
+run_sharded() {
+  local dir=$1/tests
+  local logs=$top/$1/sharded
+  rm -rf "$logs" && mkdir -p "$logs"
+  local -a runs=()
+  for prog in "$dir"/test_*; do
+    [ -f "$prog" ] && [ -x "$prog" ] || continue
+    for ((i = 0; i < jobs; i++)); do runs+=("$(basename "$prog") $jobs $i"); done
+  done
+  printf '%s\n' "${runs[@]}" | (cd "$dir" && xargs -P "$jobs" -L 1 bash -c 'sharded_one "$@"' _ "$logs")
+  # "[==========] 12 tests from 3 test suites ran." closes each shard's log.
+  local ran=$(cat "$logs"/*.log | sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' \
+    | awk '{ n += $1 } END { print n + 0 }')
+  # A failed test is named twice in its shard's log: when it fails, and in the closing list.
+  local bad=$(grep -oE '^\[  FAILED  \] [^ ]+\.[^ ]+' "$logs"/*.log /dev/null | sort -u | wc -l)
+  local stopped=0
+  if [ -s "$logs/failed" ]; then
+    while read -r prog shards index; do
+      echo "--- $prog, shard $index of $shards, failed; again with:"
+      echo "    (cd $dir && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$index ./$prog)"
+      grep -E '^\[  FAILED  \]' "$logs/$prog-$index.log" | sort -u
+      # A shard that stopped short (a sanitizer report ends the process) printed no count.
+      grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$logs/$prog-$index.log" \
+        || { tail -40 "$logs/$prog-$index.log"; stopped=$((stopped + 1)); }
+    done <"$logs/failed"
+  fi
+  passed=$((passed + ran - bad))
+  failed=$((failed + bad + stopped))
+  echo "$ran tests in ${#runs[@]} shards, $bad failed, $stopped shards stopped short"
+  [ ! -s "$logs/failed" ]
+}
+
 in_folder() {  # in_folder DIR COMMAND...
   (cd "$1" && shift && "$@")
 }
@@ -126,23 +184,25 @@ if stage "build (optimised)" build build -- -DCMAKE_BUILD_TYPE=Release -DKESTRAN
   stage "test (optimised)" run_ctest build
   stage "test (optimised, shuffled)" run_shuffled build
 fi
+# The sanitizer builds keep line tables only (-g1): enough for the reports' stack traces.
 stage "build (sanitizers)" build build-asan -- -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON \
-  -DKESTRANE_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 \
-  && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 stage "test (sanitizers)" run_ctest build-asan
+  -DKESTRANE_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 stage "test (sanitizers)" run_sharded build-asan
 # The clang build holds the fuzz targets, which link the game library alone, and the game hashes
 # that every compiler must agree on.
 if stage "build (clang)" build build-fuzz --target fuzz_targets test_determinism -- \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKESTRANE_SANITIZE=ON -DKESTRANE_FUZZ=ON -DKESTRANE_TESTS=ON -DKESTRANE_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link"; then
+  "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     stage "test (game hashes, clang)" in_folder build-fuzz/tests ./test_determinism --gtest_brief=1
   [ "$FUZZ_SECONDS" != 0 ] && stage "fuzz" fuzz_all
 fi
 
 echo
-echo "=== stages"
+echo "=== stages (wall time, processor time of user and system)"
 printf '%s\n' "${report[@]}"
+printf '%-32s %5ds  %6ds cpu\n' "all" $SECONDS $((($(children_cpu) - cpu_start + tick / 2) / tick))
 echo
 echo "tests: $passed passed, $failed failed"
 exit $status

@@ -27,6 +27,7 @@
 #include "support/pact_masks.h"
 #include "support/net_world_fixture.h"
 
+namespace ai_pacts_test {
 namespace {
 
 // Seat 0 is the local human and master; seats 1 and 2 are computers; pacts are allowed and
@@ -528,3 +529,5 @@ TEST(PactWait, EndsWithoutAnAnswerWhenNoneCanCome) {
 }
 
 }  // namespace net
+
+}  // namespace ai_pacts_test

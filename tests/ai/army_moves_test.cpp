@@ -29,7 +29,7 @@
 #include "support/scripted_front_end.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace army_moves_test {
 
 tagTer* T(int n) { return &territory[n]; }
 int Number(TerRef r) { return TerRefNumber(r); }
@@ -586,4 +586,4 @@ TEST(StageTo, ALongWalkBackKeepsEveryTerritoryOfThePath) {
   EXPECT_EQ(Number(a->homeTerritory), 5);
 }
 
-}  // namespace
+}  // namespace army_moves_test

@@ -32,7 +32,7 @@
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
 
-namespace {
+namespace building_jobs_test {
 
 constexpr int kSeat = 1;
 constexpr int kEnemy = 2;
@@ -811,4 +811,4 @@ TEST_F(BuildingJobsTest, MinistersClaimUnclaimedBuildingsByClass) {
   EXPECT_EQ(ByValue(foreign->minister), 0);
 }
 
-}  // namespace
+}  // namespace building_jobs_test

@@ -25,7 +25,7 @@
 #include "support/state_image.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace computer_game_test {
 
 constexpr int kComputers = 3;
 // The race ability row of races that set a tax rate per territory.
@@ -348,4 +348,4 @@ INSTANTIATE_TEST_SUITE_P(
                     LongGame{13, WT_LARGE, 5, false}, LongGame{21, WT_LARGE, 6, true},
                     LongGame{34, WT_HUGE, 6, false}, LongGame{55, WT_HUGE, 6, true}));
 
-}  // namespace
+}  // namespace computer_game_test

@@ -26,7 +26,7 @@
 #include "support/labour_fixture.h"
 #include "support/state_image.h"
 
-namespace {
+namespace computer_player_test {
 
 // A packed field's value, so that the test macros bind no reference to it.
 int V(int value) { return value; }
@@ -717,4 +717,4 @@ TEST_F(ComputerTurns, APhaseWhoseDriverScriptsTheComputerSeatsRunsNoComputerTurn
   EXPECT_EQ(V(player[0].turnFinished), 0);
 }
 
-}  // namespace
+}  // namespace computer_player_test

@@ -21,7 +21,7 @@
 #include "support/analysis_fixture.h"
 #include "support/labour_fixture.h"
 
-namespace {
+namespace review_computer_player_test {
 
 constexpr int kSeat = kAnalysisSeat;  // owns territories 1 and 2
 constexpr int kLocalTaxAbilityRow = 27;
@@ -166,4 +166,4 @@ TEST_F(ComputerPlayerTurnSteps, ASeatWithoutTerritoryPlaysAndEndsItsTurn) {
   EXPECT_EQ(MyRandHigh(), syncHi);
 }
 
-}  // namespace
+}  // namespace review_computer_player_test

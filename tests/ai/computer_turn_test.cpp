@@ -21,7 +21,7 @@
 #include "support/computer_game.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace computer_turn_test {
 
 int V(int value) { return value; }
 
@@ -503,4 +503,4 @@ TEST(QuorWithItsRealSteps, EveryTurnOfAGameFollowsTheDocumentedOrderAndDraws) {
   EXPECT_GT(draws, 0);
 }
 
-}  // namespace
+}  // namespace computer_turn_test

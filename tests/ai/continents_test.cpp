@@ -17,7 +17,7 @@
 #include "engine/world/map.h"
 #include "support/analysis_fixture.h"
 
-namespace {
+namespace continents_test {
 
 constexpr int kSea = 0;
 constexpr int kPlains = 1;
@@ -545,4 +545,4 @@ TEST(DebugViews, ContinentsViewAnalysesTheSeatFirst) {
   EXPECT_TRUE(captured.empty()) << "no seat, no view";
 }
 
-}  // namespace
+}  // namespace continents_test

@@ -32,7 +32,7 @@
 #include "support/game_state_reset.h"
 #include "support/production_fixture.h"
 
-namespace {
+namespace economy_ministers_test {
 
 constexpr int kSeat = 1;
 
@@ -519,4 +519,4 @@ TEST_F(CivilMinistersTest, MinistersWalkOnlyTheirOwnLand) {
   EXPECT_EQ(Jobs(kSeat).size(), 1u);
 }
 
-}  // namespace
+}  // namespace economy_ministers_test

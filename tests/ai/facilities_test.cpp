@@ -32,7 +32,7 @@
 #include "support/temp_folder.h"
 #include "support/two_island_fixture.h"
 
-namespace {
+namespace facilities_test {
 
 constexpr int kSeat = 1;   // the computer seat
 constexpr int kRival = 2;
@@ -831,4 +831,4 @@ TEST(OpeningBook, EveryPageIsPlayedFromARealLanding) {
   }
 }
 
-}  // namespace
+}  // namespace facilities_test

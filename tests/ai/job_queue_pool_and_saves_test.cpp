@@ -12,7 +12,7 @@
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 
-namespace {
+namespace review_job_queue_test {
 
 constexpr int kSeat = 1;
 
@@ -103,4 +103,4 @@ TEST_F(JobQueueAcrossTheGame, ARequestMadeInAFreedRecordIsNotAgedAsTheServicedJo
   EXPECT_EQ(stock->priority, 51);
 }
 
-}  // namespace
+}  // namespace review_job_queue_test

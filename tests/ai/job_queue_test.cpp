@@ -20,7 +20,7 @@
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 
-namespace {
+namespace job_queue_test {
 
 constexpr int kSeat = 2;
 
@@ -493,4 +493,4 @@ TEST_F(JobQueueTest, ListingGroupsJobsByKindWithTheirData) {
   taskForce[kSeat][4] = TASK_FORCE{};
 }
 
-}  // namespace
+}  // namespace job_queue_test

@@ -31,7 +31,7 @@
 #include "support/sanitizer_build.h"
 #include "tools/headless_game.h"
 
-namespace {
+namespace material_jobs_test {
 
 constexpr int kSeat = 1;
 constexpr int kOther = 2;
@@ -889,4 +889,4 @@ TEST(KeptSeatStatistics, WholeGamesKeepEveryAnswerEqualToAFreshOne) {
   EXPECT_EQ(seatStatisticsCheck.differed, 0);
 }
 
-}  // namespace
+}  // namespace material_jobs_test

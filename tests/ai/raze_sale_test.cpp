@@ -12,7 +12,7 @@
 #include "support/analysis_fixture.h"
 #include "support/labour_fixture.h"
 
-namespace {
+namespace raze_sale_test {
 
 constexpr int kSeat = kAnalysisSeat;  // owns territories 1 and 2
 
@@ -36,4 +36,4 @@ TEST(RazeSale, StocksAreSoldAndNoNegativeStockIsTurnedIntoAPurchase) {
   EXPECT_EQ(credits, 1000 + 40 * skirBuyPrice[WOOD]);
 }
 
-}  // namespace
+}  // namespace raze_sale_test

@@ -25,7 +25,7 @@
 #include "engine/world/map.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace sea_transport_test {
 
 // Seat 0 (a computer player) holds the near coast and the sea by it; across the sea the far
 // coast is nobody's, with seat 1 at its end.
@@ -740,4 +740,4 @@ TEST_F(SeaTransportTest, AFullTransportForceIsPassedOver) {
   EXPECT_EQ(FindTransportTF(kSeat, T(kFarCoast)), nullptr);
 }
 
-}  // namespace
+}  // namespace sea_transport_test

@@ -25,7 +25,7 @@
 #include "support/labour_fixture.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace settle_forces_test {
 
 constexpr int kSeat = 0;
 constexpr int kEnemy = 1;
@@ -542,4 +542,4 @@ TEST_F(SettleForcesTest, TerritoryStrengthAndRegionBorders) {
   region[4] = saved;
 }
 
-}  // namespace
+}  // namespace settle_forces_test

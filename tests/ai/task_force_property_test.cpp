@@ -26,7 +26,7 @@
 #include "support/unit_fixture.h"
 #include "support/sanitizer_build.h"
 
-namespace {
+namespace task_force_property_test {
 
 constexpr int kSeat = 0;
 constexpr int kSea = 4;
@@ -275,4 +275,4 @@ TEST_F(TaskForceProperty, ALoanKeepsItsTransportAcrossALoadWhereItsOwnSlotOnceHe
   EXPECT_EQ(Save(), before);
 }
 
-}  // namespace
+}  // namespace task_force_property_test

@@ -28,7 +28,7 @@
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace task_forces_test {
 
 constexpr int kSeat = 1;
 
@@ -1036,4 +1036,4 @@ TEST_F(SeaTaskForceTest, ShipsAreScoredByWhetherTheyCanFetchAndLandTheCargo) {
   EXPECT_EQ(ScoreTFArmy(&siege, cruiser), -1);
 }
 
-}  // namespace
+}  // namespace task_forces_test

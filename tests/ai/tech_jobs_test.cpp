@@ -28,7 +28,7 @@
 #include "support/net_world_fixture.h"
 #include "support/production_fixture.h"
 
-namespace {
+namespace tech_jobs_test {
 
 constexpr int kSeat = 1;
 constexpr int kHome = 1;
@@ -423,4 +423,4 @@ TEST_F(TechJobsTest, PlagueJobEndsOnceHealingRuns) {
   EXPECT_TRUE(out.spawned.empty());
 }
 
-}  // namespace
+}  // namespace tech_jobs_test

@@ -30,6 +30,7 @@
 #include "support/no_answer_endings.h"
 #include "support/production_fixture.h"
 
+namespace trade_test {
 namespace {
 
 constexpr int kSeat = 1;   // the computer that trades
@@ -560,3 +561,5 @@ TEST(SaleWait, EndsWithoutAnAnswerWhenNoneCanCome) {
 }
 
 }  // namespace sale_wait
+
+}  // namespace trade_test

@@ -26,7 +26,7 @@
 #include "support/two_island_fixture.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace two_island_test {
 
 int ContinentOf(int t) { return static_cast<uint8_t>(territory[t].continent); }
 
@@ -329,4 +329,4 @@ TEST_F(TwoIslands, InfantryBoundAcrossTheSeaIsCarriedOverWithinFiveTurnsAndTheTr
   EXPECT_EQ(PoolFault(), nullptr);
 }
 
-}  // namespace
+}  // namespace two_island_test

@@ -36,6 +36,7 @@
 #include "support/production_fixture.h"
 #include "support/unit_fixture.h"
 
+namespace unit_jobs_test {
 namespace {
 
 constexpr int kSeat = 0;
@@ -890,3 +891,5 @@ TEST_F(UnitJobsTest, AffordingAUnitNeedsCreditsAndFoodButColonizersAlwaysPass) {
 }
 
 }  // namespace
+
+}  // namespace unit_jobs_test

@@ -30,7 +30,7 @@
 #include "support/analysis_fixture.h"
 #include "support/labour_fixture.h"
 
-namespace {
+namespace war_ministers_test {
 
 constexpr int kSeat = kAnalysisSeat;    // computer: territories 1 and 2
 constexpr int kEnemy = kAnalysisEnemy;  // territory 3, next to 2
@@ -721,4 +721,4 @@ TEST_F(WarMinisters, ResearchPassesOverABarredTechnology) {
                                 std::to_string(next) + " 0 0"}));
 }
 
-}  // namespace
+}  // namespace war_ministers_test

@@ -10,7 +10,7 @@
 #include "engine/state/none_values.h"
 #include "support/task_force_world.h"
 
-namespace {
+namespace war_task_forces_test {
 
 class VerifyWarForces : public TaskForceWorld {
  protected:
@@ -74,4 +74,4 @@ TEST_F(VerifyWarForces, AtPeaceEveryAttackForceIsDisbanded) {
   EXPECT_EQ(ForceList(), (Forces{{LAND_DEFEND_TF, -1}}));
 }
 
-}  // namespace
+}  // namespace war_task_forces_test

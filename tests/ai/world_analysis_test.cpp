@@ -19,7 +19,7 @@
 #include "support/analysis_fixture.h"
 #include "support/state_image.h"
 
-namespace {
+namespace world_analysis_test {
 
 class WorldAnalysis : public ::testing::Test {
  protected:
@@ -346,4 +346,4 @@ TEST_F(WorldAnalysis, LeavesNoTraceBeyondItsOwnRecords) {
   }
 }
 
-}  // namespace
+}  // namespace world_analysis_test

@@ -17,7 +17,7 @@
 #include "support/production_fixture.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace world_distances_test {
 
 constexpr int kNone = -1;
 constexpr int kNoContinent = 255;
@@ -310,4 +310,4 @@ TEST(WorldDistances, TheWholeAnalysisGivesThePairwiseDistancesAmongArmiesAndShip
   }
 }
 
-}  // namespace
+}  // namespace world_distances_test

@@ -24,7 +24,7 @@ extern int playersSynched;
 extern int randSyncNeeded;
 extern int32_t randSyncValue;
 
-namespace {
+namespace command_layer_test {
 
 // Seat 0 plays here and is the master; no network game; barrier counters and seats cleared.
 class CommandLayerTest : public ::testing::Test {
@@ -580,4 +580,4 @@ TEST_F(NetworkPathTest, AWaitEndsWhenTheGameIsOver) {
   EXPECT_EQ(cmdAckState, CMD_ACK_NONE);
 }
 
-}  // namespace
+}  // namespace command_layer_test

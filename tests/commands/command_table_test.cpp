@@ -16,7 +16,7 @@
 #include "support/fixture_world.h"
 #include "support/production_fixture.h"
 
-namespace {
+namespace command_table_test {
 
 constexpr int kSeat0Building = 0x101;
 constexpr int kSeat0Building2 = 0x102;
@@ -574,4 +574,4 @@ TEST(CommandTable, SendersFollowTheSeatAndMasterRules) {
   }
 }
 
-}  // namespace
+}  // namespace command_table_test

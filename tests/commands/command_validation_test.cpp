@@ -20,7 +20,7 @@
 #include "support/net_world_fixture.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace command_validation_test {
 
 constexpr int kNone = 0xFFFF;
 constexpr int kPastLast = 7;  // beyond the six territories
@@ -386,4 +386,4 @@ TEST_F(CommandValidation, WrongSendersAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace command_validation_test

@@ -23,7 +23,7 @@
 #include "support/state_image.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace lockstep_test {
 
 // The hash of the master's outgoing stream of the session below (every message's destination
 // and bytes, in order). The optimised and sanitizer builds agree on it.
@@ -199,4 +199,4 @@ TEST(NetWorld, SavesAndReloadsToTheSameBytes) {
   EXPECT_EQ(SavedGameBytes(folder.path()), saved);
 }
 
-}  // namespace
+}  // namespace lockstep_test

@@ -11,7 +11,7 @@
 #include "support/game_state_reset.h"
 #include "support/net_world_fixture.h"
 
-namespace {
+namespace nested_wait_test {
 
 constexpr int kOfferPact = 62;
 constexpr int kSetNegStatus = 40;
@@ -65,4 +65,4 @@ TEST(NestedWait, TheOuterWaitKeepsItsAnswer) {
   EXPECT_EQ(finished1, 0);
 }
 
-}  // namespace
+}  // namespace nested_wait_test

@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "support/fake_transport.h"
 
-namespace {
+namespace player_commands_network_test {
 
 using namespace player_hooks;
 using Calls = std::vector<std::string>;
@@ -409,4 +409,4 @@ TEST_F(PlayerNetworkTest, ALostSessionSurrendersTheMastersSeat) {
   EXPECT_TRUE(master.sent().empty());
 }
 
-}  // namespace
+}  // namespace player_commands_network_test

@@ -17,6 +17,7 @@
 #include "support/net_world_fixture.h"
 #include "support/temp_folder.h"
 
+namespace player_commands_review_test {
 namespace {
 
 constexpr int kSeat0Land = 1;
@@ -237,3 +238,5 @@ TEST_F(PlayerCommandsFromPeers, ASlavesRefusedOfferEndsItsWait) {
 }
 
 }  // namespace
+
+}  // namespace player_commands_review_test

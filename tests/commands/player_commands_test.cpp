@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "support/fixture_world.h"
 
-namespace {
+namespace player_commands_test {
 
 using namespace player_hooks;
 
@@ -429,4 +429,4 @@ TEST_F(PlayerCommandsTest, StandInsRunNothing) {
   }
 }
 
-}  // namespace
+}  // namespace player_commands_test

@@ -18,7 +18,7 @@ extern int playersSynched;
 extern int randSyncNeeded;
 extern int32_t randSyncValue;
 
-namespace {
+namespace transport_test {
 
 constexpr NetPeer kMaster = 0x1001;
 constexpr NetPeer kSlave1 = 0x2002;
@@ -334,4 +334,4 @@ TEST(FakeTransportScript, MasterCountsArrivalsReceivedFromSlaves) {
   ResetGameState();
 }
 
-}  // namespace
+}  // namespace transport_test

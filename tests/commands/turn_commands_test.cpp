@@ -13,7 +13,7 @@
 #include "support/game_state_reset.h"
 #include "support/generator_state.h"
 
-namespace {
+namespace turn_commands_test {
 
 constexpr NetPeer kMasterPeer = 7;
 constexpr NetPeer kSeat1Peer = 11;
@@ -207,4 +207,4 @@ TEST_F(TurnCommandsTest, SlaveBarrierReportsItsValueAndWaitsForTheRelease) {
   EXPECT_EQ(dontProcessMessages, 0);
 }
 
-}  // namespace
+}  // namespace turn_commands_test

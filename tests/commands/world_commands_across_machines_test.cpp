@@ -19,7 +19,7 @@
 #include "support/net_world_fixture.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace world_commands_review_test {
 
 constexpr int kSlaveSeat = 1;
 constexpr int kSeaOfSeat1 = 6;
@@ -176,4 +176,4 @@ TEST(WorldCommandsAcrossMachines, AConstructionReturnsItsBuildingAfterANestedWai
   ResetExecutorHooks();
 }
 
-}  // namespace
+}  // namespace world_commands_review_test

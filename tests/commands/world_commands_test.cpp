@@ -25,7 +25,7 @@
 #include "support/unit_fixture.h"
 #include "support/fake_transport.h"
 
-namespace {
+namespace world_commands_test {
 
 // The economy fixture (seat 0 holds territories 1 and 3, seat 1 territory 2) with a unit of
 // each seat: seat 0's in territory 1, seat 1's in territory 2.
@@ -796,4 +796,4 @@ TEST_F(WorldCommandsTest, ArmyStatsGoOutAsFourFieldsAndTheName) {
   EXPECT_STREQ(name.text, expected);
 }
 
-}  // namespace
+}  // namespace world_commands_test

@@ -12,7 +12,7 @@
 #include "support/state_image.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace computer_game_hashes_test {
 
 // The hash (FNV-1a) of the saved game after turn 20 of the game below (taken in turn 21's phase,
 // once its computer turns have run). It moves whenever the computer players come to act
@@ -40,4 +40,4 @@ TEST(ComputerGameHashes, TwoRunsSaveTheSameGameWithThePinnedHash) {
   EXPECT_EQ(Hex(Fnv1a(first.saved.data(), first.saved.size())), Hex(kSavedGameHash));
 }
 
-}  // namespace
+}  // namespace computer_game_hashes_test

@@ -9,7 +9,7 @@
 #include "support/temp_folder.h"
 #include "tools/headless_game.h"
 
-namespace {
+namespace headless_game_hash_test {
 
 // FNV-1a of the saved game below. It moves whenever the computer players come to act
 // differently. (The game is saved as the game saves, with the new random sequence it starts.)
@@ -31,4 +31,4 @@ TEST(HeadlessGameHashes, ShortComputerGameSavesThePinnedGame) {
   EXPECT_EQ(hash, kSavedGameHash) << std::hex << std::uppercase << "0x" << hash;
 }
 
-}  // namespace
+}  // namespace headless_game_hash_test

@@ -10,7 +10,7 @@
 #include "engine/game/debug_aids.h"
 #include "support/sanitizer_build.h"
 
-namespace {
+namespace allocation_registry_test {
 
 std::vector<std::string> sinkTexts;
 void CollectText(const char* text) { sinkTexts.emplace_back(text); }
@@ -154,4 +154,4 @@ TEST_F(AllocationRegistry, NegativeSizeIsRefused) {
   EXPECT_EQ(sinkTexts[0], "Memory Allocation of Negative buffer of -1 bytes failed! Error code 0x000016");
 }
 
-}  // namespace
+}  // namespace allocation_registry_test

@@ -14,7 +14,7 @@
 #include "engine/game/assertion.h"
 #include "engine/game/debug_aids.h"
 
-namespace {
+namespace assertion_test {
 
 namespace fs = std::filesystem;
 
@@ -152,4 +152,4 @@ TEST(PlatformString, DescribesThisSystemFromTheKernel) {
       << release;
 }
 
-}  // namespace
+}  // namespace assertion_test

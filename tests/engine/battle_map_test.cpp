@@ -13,7 +13,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 
-namespace {
+namespace battle_map_test {
 
 using Cell = std::pair<int, int>;
 
@@ -548,4 +548,4 @@ TEST_F(BattleMapTest, TheBattleReadsItsOwnCopyOfTheWorld) {
   EXPECT_EQ(BattleMilitaryPact(0, 1), 0);
 }
 
-}  // namespace
+}  // namespace battle_map_test

@@ -18,7 +18,7 @@
 #include "support/event_recorder.h"
 #include "support/game_state_reset.h"
 
-namespace {
+namespace battle_simulation_test {
 
 void Learn(int seat, int tech) { technology[tech].whoKnows |= 1 << seat; }
 
@@ -868,4 +868,4 @@ TEST_F(SimulationTest, TheSameSeedFightsTheSameBattle) {
   EXPECT_EQ(first.back().hash, kSkirmishHash);
 }
 
-}  // namespace
+}  // namespace battle_simulation_test

@@ -20,7 +20,7 @@
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace black_market_test {
 
 constexpr int kBuyer = 0;
 constexpr int kHome = 1;   // the buyer's
@@ -355,4 +355,4 @@ TEST(BlackMarketNetwork, ARefusedPurchaseIsNeitherNumberedNorPassedOn) {
   for (const int code : fake.SentCodes()) EXPECT_NE(code, 44) << "the refusal was reflected";
 }
 
-}  // namespace
+}  // namespace black_market_test

@@ -21,7 +21,7 @@
 #include "support/fixture_world.h"
 #include "support/game_state_reset.h"
 
-namespace {
+namespace buildings_test {
 
 constexpr int kLand1 = 1;  // neighbours: 2
 constexpr int kLand3 = 3;  // neighbours: 2 and the sea
@@ -891,4 +891,4 @@ TEST_F(BuildingsTest, ExecutorsIgnoreArgumentsOutOfRange) {
   EXPECT_EQ(ListLength(usedBuildings), 1);
 }
 
-}  // namespace
+}  // namespace buildings_test

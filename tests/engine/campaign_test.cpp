@@ -11,7 +11,7 @@
 #include "support/fixture_world.h"
 #include "support/production_fixture.h"
 
-namespace {
+namespace campaign_test {
 
 void PlayScenario(int number, uint32_t featureBits) {
   CampaignGameNumber = number;
@@ -545,4 +545,4 @@ TEST_F(CampaignGoals, TheCampaignSeatStaysWithTheLastHumanWhenANetworkGameTurnsL
   EXPECT_EQ(CampaignSeat(), 0) << "alone, the local human is the campaign's player";
 }
 
-}  // namespace
+}  // namespace campaign_test

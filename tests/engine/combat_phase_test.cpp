@@ -26,7 +26,7 @@
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace combat_phase_test {
 
 // The default battle world: seat 1's land, seat 0's settlement of 1000 people, nobody's land.
 constexpr int kAttackersHome = 1;
@@ -362,11 +362,7 @@ TEST_F(CombatPhaseTest, ParticipantListsNameTheOthersByAlliance) {
   EXPECT_EQ(MakeParticipantString(1, 1), r2);
 }
 
-}  // namespace
-
 // --- sheltered people ------------------------------------------------------------------------
-
-namespace {
 
 struct ShelterOutcome {
   int population;
@@ -425,8 +421,6 @@ ShelterOutcome Shelter(bool bunker, int hospitalLabor, Attack attack) {
   return out;
 }
 
-}  // namespace
-
 TEST(CombatShelter, PeopleInTheBunkerLiveOrDieWithItAndTheDefenders) {
   // Held, bunker standing: everyone lives and nobody fought as militia.
   ShelterOutcome o = Shelter(true, kNoHospital, Attack::kOneTrooper);
@@ -459,8 +453,6 @@ TEST(CombatShelter, PeopleInTheBunkerLiveOrDieWithItAndTheDefenders) {
 }
 
 // --- replay ----------------------------------------------------------------------------------
-
-namespace {
 
 constexpr int kHomeSea = 3;
 constexpr int kCounter = 5;  // seat 1's land beyond the seas
@@ -563,8 +555,6 @@ void ChangeTheWorldAfterTheFight() {
   }
   ASSERT_NE(PlaceBattleBuilding(kHomeSea, SEA_PLATFORM, 30), nullptr);
 }
-
-}  // namespace
 
 TEST(CombatReplay, EveryBattleReplaysRoundForRoundWhateverChangedSince) {
   BuildFixtureTurn();
@@ -689,8 +679,6 @@ TEST_F(CombatPhaseTest, PlanesAtTheirRetreatDamageFlyOutByTheirRetreatCellInFigh
 
 // --- what the fixture turn's battles leave behind ----------------------------------------------
 
-namespace {
-
 // The unit identifier each warrior of the turn stood for, read while its battle is fought.
 std::map<const WARRIOR*, int> FightFixtureTurnNotingUnits() {
   BuildFixtureTurn();
@@ -705,8 +693,6 @@ std::map<const WARRIOR*, int> FightFixtureTurnNotingUnits() {
   g_battleRoundHook = nullptr;
   return unitOf;
 }
-
-}  // namespace
 
 TEST(CombatResults, EachUnitEndsAsItsWarriorDid) {
   const std::map<const WARRIOR*, int> unitOf = FightFixtureTurnNotingUnits();
@@ -981,3 +967,5 @@ TEST(CombatReports, EachSideIsToldWhoWonWithTheOtherSideAndTheTerritory) {
     EXPECT_EQ(events.Count(E_LOST_TER) + events.Count(E_DEFENDED_TER), 0);
   }
 }
+
+}  // namespace combat_phase_test

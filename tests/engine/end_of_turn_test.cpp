@@ -23,7 +23,7 @@
 #include "support/unit_checks.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace end_of_turn_test {
 
 tagTer* T(int n) { return &territory[n]; }
 
@@ -417,4 +417,4 @@ TEST_F(EndOfTurnTest, FlyingUnitsFindShrinesButNeverTheArtifact) {
   EXPECT_EQ(log.Count(E_ARTIFACT, 0) + log.Count(E_TREASURE, 0), 1);
 }
 
-}  // namespace
+}  // namespace end_of_turn_test

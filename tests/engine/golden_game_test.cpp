@@ -10,7 +10,7 @@
 #include "screens/event_log.h"
 #include "support/golden_game.h"
 
-namespace {
+namespace golden_game_test {
 
 #ifdef KESTRANE_SANITIZED
 constexpr int kTurns = 12;  // the sanitizers play the start of the same game
@@ -81,4 +81,4 @@ TEST_F(GoldenGame, ZeroedUnsavedTailsAtEveryEmpirePhasePlayTheSameGame) {
   EXPECT_EQ(FirstDifferentTurn(Reference(), zeroed), "");
 }
 
-}  // namespace
+}  // namespace golden_game_test

@@ -12,7 +12,7 @@
 #include "engine/state/enums.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace high_scores_test {
 
 // Fields of the packed record are compared through copies.
 template <typename V>
@@ -198,4 +198,4 @@ TEST_F(HighScoreTest, ATableThatCannotBeOpenedIsNotReplaced) {
   EXPECT_EQ(numAllocs, 0);
 }
 
-}  // namespace
+}  // namespace high_scores_test

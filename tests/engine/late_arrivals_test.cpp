@@ -18,7 +18,7 @@
 #include "support/production_fixture.h"
 #include "support/state_image.h"
 
-namespace {
+namespace late_arrivals_test {
 
 std::vector<std::string> debugTexts;
 void CollectDebug(const char* text) { debugTexts.emplace_back(text); }
@@ -246,4 +246,4 @@ TEST_F(LateArrivalTest, AnArrivalWithNowhereToLandOrNoFreeSeatIsSkippedWithANote
   EXPECT_EQ(ByValue(player[4].homeTerritory), 3);
 }
 
-}  // namespace
+}  // namespace late_arrivals_test

@@ -29,7 +29,7 @@
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace logistics_test {
 
 constexpr int kHome = 1;
 constexpr int kFarm = 2;
@@ -785,4 +785,4 @@ TEST(LogisticsPhaseOrder, SeventeenStepsInOrderWithTheirEffects) {
   EXPECT_EQ(ByValue(T(kHome)->population), 500) << "held to the housing";
 }
 
-}  // namespace
+}  // namespace logistics_test

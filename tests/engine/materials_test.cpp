@@ -21,7 +21,7 @@
 #include "support/scripted_front_end.h"
 #include "support/state_image.h"
 
-namespace {
+namespace materials_test {
 
 constexpr int kNobody = -1;
 constexpr int8_t kNoContinent = -1;  // 255 as stored
@@ -797,4 +797,4 @@ TEST_F(MaterialsTest, APaidConstructionKeepsWhatItCollected) {
   EXPECT_EQ(Stock(2, IRON), 0);
 }
 
-}  // namespace
+}  // namespace materials_test

@@ -28,7 +28,7 @@
 #include "support/production_fixture.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace missions_test {
 
 // Seat 0's land, seat 1's land beside it, nobody's land, seat 1's sea, seat 0's land beyond it.
 constexpr int kHome = 1;
@@ -791,4 +791,4 @@ TEST_F(MissionsTest, PoolOrderDoesNotChangeWhatAPassDoes) {
   EXPECT_NE(gains[0][0], gains[0][1]);
 }
 
-}  // namespace
+}  // namespace missions_test

@@ -19,7 +19,7 @@
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace movement_test {
 
 tagTer* T(int n) { return &territory[n]; }
 int Number(TerRef r) { return TerRefNumber(r); }
@@ -372,4 +372,4 @@ TEST(SearchPathBack, GroundUnitsThatCannotSpyAvoidForeignLand) {
   EXPECT_EQ(SearchPathBack(T(3), nullptr, 0, 0, 1, PLANE1, path, 4), 1) << "so may a plane";
 }
 
-}  // namespace
+}  // namespace movement_test

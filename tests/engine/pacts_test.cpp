@@ -11,7 +11,7 @@
 #include "screens/event_log.h"
 #include "support/scripted_front_end.h"
 
-namespace {
+namespace pacts_test {
 
 constexpr int NA = ALLIANCE_NON_AGGRESSION;
 constexpr int MIL = ALLIANCE_MILITARY;
@@ -308,4 +308,4 @@ TEST(PactNames, IllegalCombinationsAndOutOfRange) {
   EXPECT_STREQ(PactName(-1), "ILLEGAL");
 }
 
-}  // namespace
+}  // namespace pacts_test

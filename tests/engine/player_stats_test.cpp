@@ -19,7 +19,7 @@
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace player_stats_test {
 
 // Everything a query could write: the synchronised image plus the records' unsaved parts and
 // the identifier orders, byte for byte.
@@ -180,4 +180,4 @@ TEST(PlayerStats, ForecastOfASeat) {
   EXPECT_EQ(stats.numTerritories, 0);
 }
 
-}  // namespace
+}  // namespace player_stats_test

@@ -8,7 +8,7 @@
 #include "engine/state/globals.h"
 #include "support/fixture_world.h"
 
-namespace {
+namespace production_queue_test {
 
 // Packed record fields are compared through a copy, never bound to a reference.
 template <typename T>
@@ -365,4 +365,4 @@ TEST(ProductionQueueKinds, UnitClassesFeedTheirQueues) {
   for (const auto& c : cases) EXPECT_EQ(QueueOfUnitClass(c.unitClass), c.queue) << c.unitClass;
 }
 
-}  // namespace
+}  // namespace production_queue_test

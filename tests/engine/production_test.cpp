@@ -23,7 +23,7 @@
 #include "support/scripted_front_end.h"
 #include "support/state_image.h"
 
-namespace {
+namespace production_test {
 
 constexpr int kLand = 1;
 constexpr int kLand2 = 2;
@@ -751,4 +751,4 @@ TEST_F(ProductionTest, CircularColonizerTakesItsColonistsOnlyOnceItIsPaidFor) {
   EXPECT_EQ(ByValue(territory[kLand].population), 900);
 }
 
-}  // namespace
+}  // namespace production_test

@@ -12,7 +12,7 @@
 #include "support/production_fixture.h"
 #include "support/state_image.h"
 
-namespace {
+namespace queue_commands_test {
 
 constexpr int kLand = 1;
 constexpr int kLand2 = 2;
@@ -196,4 +196,4 @@ TEST_F(QueueCommandsTest, UnqueueFromOutsideIsRefused) {
   EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
 }
 
-}  // namespace
+}  // namespace queue_commands_test

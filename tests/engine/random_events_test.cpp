@@ -23,7 +23,7 @@
 #include "support/production_fixture.h"
 #include "support/state_image.h"
 
-namespace {
+namespace random_events_test {
 
 TEST(EventSlots, EventsTakeTheFirstFreeSlotUntilAllAreTaken) {
   BuildFixtureWorld();
@@ -658,4 +658,4 @@ TEST_F(ScandalTest, TheLogKeepsOneDealPerTerritoryAndKindAndDropsDealsWhenFull) 
   }
 }
 
-}  // namespace
+}  // namespace random_events_test

@@ -18,7 +18,7 @@
 #include "support/labour_fixture.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace reachability_test {
 
 constexpr int kSea = 0;
 constexpr int kLand = 1;
@@ -507,4 +507,4 @@ TEST(ReachabilityProperty, TheSearchFindsTheLeastCostOfEveryTerritoryWithinReach
   worldGen = 0;
 }
 
-}  // namespace
+}  // namespace reachability_test

@@ -14,7 +14,7 @@
 #include "screens/event_log.h"
 #include "support/fixture_world.h"
 
-namespace {
+namespace research_test {
 
 // Packed record fields are compared through a copy, never bound to a reference.
 template <typename T>
@@ -496,4 +496,4 @@ TEST_F(ResearchTest, SetResearchAndNextAvailRefuseOutsideValues) {
   EXPECT_EQ(EventsOf(E_NEW_TECH).size(), 0u);
 }
 
-}  // namespace
+}  // namespace research_test

@@ -15,7 +15,7 @@
 #include "gamelib/core/crc32.h"
 #include "platform/messages.h"
 
-namespace {
+namespace terrain_relief_test {
 
 
 
@@ -720,4 +720,4 @@ TEST_F(TerrainRelief, ACancelledBuildLeavesAPartialPictureThatTheNextBuildReleas
   EXPECT_TRUE(Registry() == before);
 }
 
-}  // namespace
+}  // namespace terrain_relief_test

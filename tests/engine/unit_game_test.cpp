@@ -33,7 +33,7 @@
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace unit_game_test {
 
 constexpr int kTurns = 8;
 constexpr int kHomes[3] = {1, 2, 5};
@@ -218,4 +218,4 @@ TEST(UnitGame, CompactedPoolsAtATurnStartEndWithTheSameUnitsAndBuildings) {
   }
 }
 
-}  // namespace
+}  // namespace unit_game_test

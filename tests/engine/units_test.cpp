@@ -19,7 +19,7 @@
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace units_test {
 
 constexpr int kLand = 1;
 constexpr int kLand2 = 2;
@@ -564,4 +564,4 @@ TEST(UnitTables, EveryQueuedTypeHasLabourAndTheFreeTypesNoBuilding) {
   EXPECT_EQ(IsProducedUnitType(TOTAL_UNIT_TYPES), 0);
 }
 
-}  // namespace
+}  // namespace units_test

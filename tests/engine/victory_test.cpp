@@ -20,7 +20,7 @@
 #include "support/fixture_world.h"
 #include "support/production_fixture.h"
 
-namespace {
+namespace victory_test {
 
 int16_t nextId = 1;
 
@@ -605,4 +605,4 @@ TEST_F(ScoreTest, SeatCountsNoGameHasScoreNobody) {
   }
 }
 
-}  // namespace
+}  // namespace victory_test

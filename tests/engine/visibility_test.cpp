@@ -22,7 +22,7 @@
 #include "support/scripted_front_end.h"
 #include "support/unit_fixture.h"
 
-namespace {
+namespace visibility_test {
 
 tagTer* T(int n) { return &territory[n]; }
 
@@ -349,4 +349,4 @@ TEST(Discoveries, AnArtifactIsTheKthUnknownTechnologyOrOneWithinTwoLevelsBeforeI
   }
 }
 
-}  // namespace
+}  // namespace visibility_test

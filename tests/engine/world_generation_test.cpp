@@ -23,6 +23,7 @@
 #include "support/scripted_front_end.h"
 #include "support/state_image.h"
 
+namespace world_generation_test {
 namespace {
 
 
@@ -1008,3 +1009,5 @@ TEST(WorldPalette, PlanetAndFixedColoursGoToTheirEntriesOnly) {
 }
 
 }  // namespace
+
+}  // namespace world_generation_test

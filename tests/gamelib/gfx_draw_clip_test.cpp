@@ -3,7 +3,7 @@
 #include "gamelib/gfx/blitters.h"
 #include "gamelib/gfx/draw_clip.h"
 
-namespace {
+namespace gfx_draw_clip_test {
 
 RECT Current() { return RECT{_dcleft, _dctop, _dcright, _dcbottom}; }
 
@@ -83,4 +83,4 @@ TEST_F(DrawClip, BlitterShutdownForgetsSavedClips) {
   EXPECT_EXIT(PopDClip(), testing::ExitedWithCode(1), "debug_chk");
 }
 
-}  // namespace
+}  // namespace gfx_draw_clip_test

@@ -8,7 +8,7 @@
 #include "gamelib/res/little_endian_fields.h"
 #include "gfx_art_fixture.h"
 
-namespace {
+namespace gfx_image_sets_test {
 
 constexpr uint32_t kT = 0x123;  // the set type
 constexpr uint32_t Child(uint32_t c) { return kT | c << 24; }
@@ -382,4 +382,4 @@ TEST_F(TileGroups, MalformedGroupsStayUnloaded) {
   for (uint32_t i = 10; i < id; ++i) EXPECT_EQ(GetKvLibDataHandleEx(lib, TILG_TYPE_CODE, i, 0, 0), nullptr) << i;
 }
 
-}  // namespace
+}  // namespace gfx_image_sets_test

@@ -6,7 +6,7 @@
 #include "gamelib/res/little_endian_fields.h"
 #include "gfx_art_fixture.h"
 
-namespace {
+namespace gfx_tiles_test {
 
 class Tiles : public ArtTest {};
 
@@ -318,4 +318,4 @@ TEST_F(Tiles, MirroringLeavesPackedTilesAlone) {
   EXPECT_EQ(packed, before);
 }
 
-}  // namespace
+}  // namespace gfx_tiles_test

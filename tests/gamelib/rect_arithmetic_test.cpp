@@ -2,7 +2,7 @@
 
 #include "gamelib/gfx/rectangles.h"
 
-namespace {
+namespace rect_arithmetic_test {
 
 bool Same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -90,4 +90,4 @@ TEST(RectArithmetic, PointTestsDifferOnlyAtTheFarEdges) {
   }
 }
 
-}  // namespace
+}  // namespace rect_arithmetic_test

@@ -11,7 +11,7 @@
 #include "support/named_pipe.h"
 #include "tools/library_test_fixture.h"
 
-namespace {
+namespace res_library_corruption_test {
 
 const uint32_t kPALT = FourCharCode("PALT");
 const uint32_t kSTRT = FourCharCode("STRT");
@@ -281,4 +281,4 @@ TEST_F(LibraryCorruption, RandomDamageNeverBreaksTheManager) {
   }
 }
 
-}  // namespace
+}  // namespace res_library_corruption_test

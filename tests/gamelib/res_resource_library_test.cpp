@@ -11,7 +11,7 @@
 #include "gamelib/res/resource_library.h"
 #include "tools/library_test_fixture.h"
 
-namespace {
+namespace res_resource_library_test {
 
 const uint32_t kSTRT = FourCharCode("STRT");
 const uint32_t kPALT = FourCharCode("PALT");
@@ -409,4 +409,4 @@ TEST_F(ResourceLibrary, SharedReadsContinueAndReopen) {
   EXPECT_EQ(CreateKvLibFilePointer(nullptr, 0), -1);
 }
 
-}  // namespace
+}  // namespace res_resource_library_test

@@ -8,7 +8,7 @@
 #include "tools/library_test_fixture.h"
 #include "tools/string_table_writer.h"
 
-namespace {
+namespace res_string_tables_test {
 
 MPHandle MakeTable(const std::vector<std::string>& strings) {
   Bytes b;
@@ -210,4 +210,4 @@ TEST(FileTypeTables, ExtensionsMapToTypes) {
   EXPECT_EQ(GetPictureTypeFromExt(std::string(400, 'a').append(".tga").c_str()), 0);
 }
 
-}  // namespace
+}  // namespace res_string_tables_test

@@ -6,7 +6,7 @@
 #include "ui_fixture.h"
 
 namespace ui_test {
-namespace {
+namespace ui_list_box_test {
 
 // The list at (110, 110) to (210, 190): four rows of 20. A button lies under it.
 constexpr const char* kMenu =
@@ -304,5 +304,5 @@ TEST_F(ListIcons, ALargerIconShowsItsMiddle) {
   EXPECT_NE(Pixel(118, 112), 60u);  // the column ends at 8 pixels
 }
 
-}  // namespace
+}  // namespace ui_list_box_test
 }  // namespace ui_test

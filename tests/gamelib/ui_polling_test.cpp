@@ -11,7 +11,7 @@
 #include "ui_fixture.h"
 
 namespace ui_test {
-namespace {
+namespace ui_polling_test {
 
 constexpr const char* kMenu =
     "menu rect 100 100 300 200 font TFNT palette MPAL\n"
@@ -376,5 +376,5 @@ TEST_F(SMenuSounds, APurgeLetsGoOfStoppedSoundsWhenTheMenuAsksForIt) {
   EXPECT_FALSE(GLSndBufferIsLive(sound));
 }
 
-}  // namespace
+}  // namespace ui_polling_test
 }  // namespace ui_test

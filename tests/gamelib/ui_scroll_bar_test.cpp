@@ -7,7 +7,7 @@
 #include "ui_fixture.h"
 
 namespace ui_test {
-namespace {
+namespace ui_scroll_bar_test {
 
 // A vertical bar at (110, 110) to (130, 310): arrows of 20, a track of 160 from y = 130, thumb 20.
 constexpr const char* kMenu =
@@ -226,5 +226,5 @@ TEST_F(ScrollBar, ALinkedListAndBarFollowEachOther) {
   EXPECT_EQ(list->pLink, bar);
 }
 
-}  // namespace
+}  // namespace ui_scroll_bar_test
 }  // namespace ui_test

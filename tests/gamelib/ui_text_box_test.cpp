@@ -7,7 +7,7 @@
 #include "ui_fixture.h"
 
 namespace ui_test {
-namespace {
+namespace ui_text_box_test {
 
 // The editable box at (110, 110) to (310, 130).
 constexpr const char* kMenu =
@@ -211,5 +211,5 @@ TEST_F(TextBox, TheCaretBlinks1000MsOn500OffAndShowsOnlyWithTheFocus) {
   EXPECT_GT(URCount(0), 0);
 }
 
-}  // namespace
+}  // namespace ui_text_box_test
 }  // namespace ui_test

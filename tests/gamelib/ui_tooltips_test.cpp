@@ -6,7 +6,7 @@
 #include "ui_fixture.h"
 
 namespace ui_test {
-namespace {
+namespace ui_tooltips_test {
 
 constexpr uint32_t kTipFont = FourCharCode("TIPF");  // 8 pixels a character
 
@@ -205,5 +205,5 @@ TEST_F(Tooltips, ATooltipIsABlackBoxInAWhiteFrame) {
   EXPECT_GT(URCount(0), 0);
 }
 
-}  // namespace
+}  // namespace ui_tooltips_test
 }  // namespace ui_test

@@ -16,7 +16,7 @@
 #include "run_program.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace art_commands_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -133,4 +133,4 @@ TEST(ArtCommands, ImageTextRefusesIdsBeyondTwentyFourBits) {
   }
 }
 
-}  // namespace
+}  // namespace art_commands_test

@@ -13,7 +13,7 @@
 #include "tools/menu_writer.h"
 #include "tools/resource_library_writer.h"
 
-namespace {
+namespace menu_writer_test {
 
 std::string Kasset(const std::vector<std::string>& args, int* code) {
   std::vector<std::string> all = {KESTRANE_KASSET_PROGRAM};
@@ -117,4 +117,4 @@ TEST(MenuWriter, TheToolWritesFilesAndLibrariesTheToolkitBuilds) {
   ShutdownKvLibProcessing();
 }
 
-}  // namespace
+}  // namespace menu_writer_test

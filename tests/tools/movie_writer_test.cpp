@@ -8,7 +8,7 @@
 #include "tools/asset_command.h"
 #include "tools/movie_writer.h"
 
-namespace {
+namespace movie_writer_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -84,4 +84,4 @@ TEST(MovieWriter, RecipeShapesMoveAndAreCutToThePicture) {
   EXPECT_EQ(MovieToneSamples(r).size(), 2u * 11025 * 5 / 15);
 }
 
-}  // namespace
+}  // namespace movie_writer_test

@@ -10,7 +10,7 @@
 #include "tools/palette_writer.h"
 #include "tools/library_test_fixture.h"
 
-namespace {
+namespace palette_writer_test {
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -81,4 +81,4 @@ TEST_F(PaletteCommand, LibraryPalettesLoadAsPaletteHandles) {
   EXPECT_EQ(RunAssetCommand({"library", folder_ / "q.cam", "--palette", "nonsense"}, &message), 2);
 }
 
-}  // namespace
+}  // namespace palette_writer_test

@@ -10,7 +10,7 @@
 #include "tools/string_table_writer.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace resource_writer_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -174,4 +174,4 @@ TEST(AssetCommand, APlainFileBeyondTheLimitIsNotRead) {
   EXPECT_EQ(message, "cannot read " + big + ": larger than the limit of 67108864 bytes\n");
 }
 
-}  // namespace
+}  // namespace resource_writer_test

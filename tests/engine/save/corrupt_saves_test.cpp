@@ -11,7 +11,7 @@
 
 #include "saved_game_fixture.h"
 
-namespace {
+namespace corrupt_saves_test {
 
 // The good file and what the damage needs to know about the game it holds.
 struct GoodFile {
@@ -327,4 +327,4 @@ INSTANTIATE_TEST_SUITE_P(EachCheckedValue, CorruptSaves, ::testing::ValuesIn(Cas
                            return std::string(info.param.name);
                          });
 
-}  // namespace
+}  // namespace corrupt_saves_test

@@ -16,6 +16,7 @@
 #include "saved_game_fixture.h"
 #include "support/state_image.h"
 
+namespace legacy_saves_test {
 namespace {
 
 // What a load leaves that the canonical image does not show.
@@ -296,3 +297,5 @@ TEST(SavedPlayers, AreCountedInEveryLayout) {
     EXPECT_EQ(fe.messageTexts[i], "Could not open file " + missing + ".");
   }
 }
+
+}  // namespace legacy_saves_test

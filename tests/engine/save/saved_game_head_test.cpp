@@ -26,7 +26,7 @@
 #include "support/section_file.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace saved_game_head_test {
 
 template <typename T>
 T ByValue(T v) {
@@ -768,8 +768,6 @@ TEST_F(HeadSectionFiles, TechnologiesKeepTheirChangingFields) {
   EXPECT_EQ(Read(f.substr(0, 48 * 18 - 1), ReadTech), 0);
 }
 
-}  // namespace
-
 // --- jobs --------------------------------------------------------------------------------
 
 namespace jobs {
@@ -1131,3 +1129,5 @@ TEST_F(HeadSectionFiles, PlayedGameWritesReadsAndWritesTheSameFile) {
               0);
   }
 }
+
+}  // namespace saved_game_head_test

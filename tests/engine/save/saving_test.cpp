@@ -37,7 +37,7 @@
 #include "support/state_image.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace saving_test {
 
 constexpr size_t kTurnSeedOffset = sizeof(SAVE_HEADER) + offsetof(SAVE_GEN_DATA, turnSeed);
 static_assert(kTurnSeedOffset == 164);
@@ -638,4 +638,4 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentityCase{"EventsOnNetworkInstall", true, 0}),
     [](const ::testing::TestParamInfo<IdentityCase>& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace saving_test
