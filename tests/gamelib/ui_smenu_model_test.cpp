@@ -354,8 +354,6 @@ TEST_F(SMenuColours, On16BitsPlainColoursArePixelWordsAndTextColoursEntryNumbers
   }
 }
 
-}  // namespace
-
 // A list box of many entries is built in time that follows their number: each entry is filled as
 // it is appended, not found again from the list's head.
 TEST_F(SMenuModel, AListBoxOfFortyThousandEntriesIsBuiltInLinearTime) {
@@ -379,5 +377,7 @@ TEST_F(SMenuModel, AListBoxOfFortyThousandEntriesIsBuiltInLinearTime) {
   }
   EXPECT_LT(cost.cpuSeconds, 0.2 * kSanitizerSlowdown);
 }
+
+}  // namespace
 
 }  // namespace ui_test
