@@ -18,6 +18,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/planet_choice.h"
+#include "platform/state_reset.h"
 #include "screens/event_log.h"
 
 // --- identification texts ------------------------------------------------------------------
@@ -41,6 +42,17 @@ int32_t turnSeed = 0;
 int32_t sendTo = 0;
 int32_t fileLocalHumanPlayer = 0;
 int32_t fileNumEvents = 0;
+
+// A new game starts from the program's own version and no turn seed: a seed left by an earlier
+// save would be written into the next game's file.
+KESTRANE_STATE_RESET(kResetState, [] {
+  dvKestraneFileVersion = dvCurrentVersion;
+  iFileVersionNumber = SAVE_FILE_VERSION;
+  turnSeed = 0;
+  sendTo = 0;
+  fileLocalHumanPlayer = 0;
+  fileNumEvents = 0;
+});
 
 namespace {
 

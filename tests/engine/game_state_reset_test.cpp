@@ -226,7 +226,6 @@ const std::map<std::string, std::string> kStateWithoutOwnReset = {
     {"engine/military/battle_simulation", "the battle being fought and its search space"},
     {"engine/military/combat_phase", "counters the combat phase sets at its start"},
     {"engine/military/reachability", "scratch of one reach search"},
-    {"engine/save/saved_game_format", "the version of the file being read, set from its head"},
     {"engine/save/saved_game_pools", "identifier maps of one load"},
     {"engine/world/roads", "scratch of one road search"},
     {"engine/world/world_generation", "scratch of one planet's generation"},
