@@ -165,7 +165,6 @@ int LandingCost(tagTer* curT, tagTer* t, tagTer* dst, int owner) {
 
 // The land mass of t as an index.
 int LandMassOf(const tagTer* t) { return static_cast<uint8_t>(t->continent); }
-constexpr int kLandMasses = 256;
 
 }  // namespace
 
