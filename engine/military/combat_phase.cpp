@@ -601,8 +601,7 @@ std::string MakeParticipantString(int iWho, int fFriendly) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
     text += names[i];
   }
-  if (text.size() > 200) text.resize(200);
-  return text;
+  return text.substr(0, 200);
 }
 
 // --- replay ------------------------------------------------------------------------------------
