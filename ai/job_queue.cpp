@@ -191,11 +191,18 @@ void UnblockAllJobs(int p) {
 }
 
 tagJob* GetBestJob(int p) {
+  // The walk of ForEachJob, written out: a seat's pass asks this after every service.
+  if (!SeatInRange(p)) return nullptr;
   tagJob* best = nullptr;
-  ForEachJob(p, [&](tagJob* j) {
-    if (j->blocked == 0 && (best == nullptr || j->priority > best->priority)) best = j;
-    return true;
-  });
+  int32_t bestPriority = 0;
+  tagJob* j = ResolveJob(jobQueue[p].nextJob);
+  for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+    if (j->blocked == 0 && (best == nullptr || j->priority > bestPriority)) {
+      best = j;
+      bestPriority = j->priority;
+    }
+    j = ResolveJob(j->nextJob);
+  }
   return best;
 }
 
