@@ -24,14 +24,6 @@ int AtWar(int p, int q) {
 
 int SeatInPlay(int p) { return IsSeat(p) && IsPlayedSeat(player[p].controller) ? 1 : 0; }
 
-int GetTask(tagBuilding* b, int task) {
-  if (b == nullptr) return -1;
-  for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) {
-    if (PACKED_GET(b->availableTasks, i) == task) return i;
-  }
-  return -1;
-}
-
 int NumBuildingSites(tagTer* t) {
   if (t == nullptr) return 0;
   int sites = 0;

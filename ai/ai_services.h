@@ -8,7 +8,9 @@
 
 #include "ai/job_pool.h"
 #include "engine/state/ai_records.h"
+#include "engine/state/building_record.h"
 #include "engine/state/game_limits.h"
+#include "engine/state/packed_arrays.h"
 
 struct tagTer;
 struct tagBuilding;
@@ -89,8 +91,15 @@ int AtWar(int p, int q);
 int SeatInPlay(int p);
 
 // --- buildings -----------------------------------------------------------------------------
-// The first of b's five task slots that offers task, or -1.
-int GetTask(tagBuilding* b, int task);
+// The first of b's five task slots that offers task, or -1. Inline: the labour searches ask it of
+// every building they pass.
+inline int GetTask(const tagBuilding* b, int task) {
+  if (b == nullptr) return -1;
+  for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) {
+    if (PACKED_GET(b->availableTasks, i) == task) return i;
+  }
+  return -1;
+}
 
 // --- world queries -----------------------------------------------------------------------------
 // Settlement tiles of t that can carry a building (neither water nor worthless ground).

@@ -90,9 +90,9 @@ extern uint8_t jobTaken[JOB_POOL_SIZE];
 
 inline tagJob* ResolveJob(JobRef r) {
   using namespace job_pool_detail;
-  if (r.value == 0) return nullptr;
-  if (r.value < FIRST_POOL_REF) return &jobQueue[r.value - 1];
+  // The pool's records first: they are what a walk meets; 0 and the heads wrap past the pool.
   const uint32_t i = r.value - FIRST_POOL_REF;
-  if (i >= static_cast<uint32_t>(JOB_POOL_SIZE) || !jobTaken[i]) return nullptr;
-  return &jobPool[i];
+  if (i < static_cast<uint32_t>(JOB_POOL_SIZE)) return jobTaken[i] ? &jobPool[i] : nullptr;
+  if (r.value == 0 || r.value >= FIRST_POOL_REF) return nullptr;
+  return &jobQueue[r.value - 1];
 }

@@ -169,18 +169,29 @@ int MatchFields(const tagJob* job1, const tagJob* job2) {
   return 1;
 }
 
+namespace {
+
+// MatchFields's test of the data entries.
+bool DataMatch(const tagJob& a, const tagJob& b) {
+  for (int i = 0; i < 10; ++i) {
+    if (a.data[i] != b.data[i] && a.data[i] != -1 && b.data[i] != -1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 tagJob* FindJob(int pNum, const tagJob* job) {
-  if (job == nullptr) return nullptr;
-  tagJob* found = nullptr;
+  // The walk of ForEachJob, written out: every spawn asks this first.
+  if (job == nullptr || !SeatInRange(pNum)) return nullptr;
   const int kind = job->jobType;
-  ForEachJob(pNum, [&](tagJob* j) {
+  tagJob* j = ResolveJob(jobQueue[pNum].nextJob);
+  for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
     // Most jobs of a list are of other kinds: those are passed over before the field match.
-    if (j->jobType != kind && j->jobType != -1 && kind != -1) return true;
-    if (!MatchFields(j, job)) return true;
-    found = j;
-    return false;
-  });
-  return found;
+    if ((j->jobType == kind || j->jobType == -1 || kind == -1) && DataMatch(*j, *job)) return j;
+    j = ResolveJob(j->nextJob);
+  }
+  return nullptr;
 }
 
 void UnblockAllJobs(int p) {
@@ -191,11 +202,18 @@ void UnblockAllJobs(int p) {
 }
 
 tagJob* GetBestJob(int p) {
+  // The walk of ForEachJob, written out: a seat's pass asks this after every service.
+  if (!SeatInRange(p)) return nullptr;
   tagJob* best = nullptr;
-  ForEachJob(p, [&](tagJob* j) {
-    if (j->blocked == 0 && (best == nullptr || j->priority > best->priority)) best = j;
-    return true;
-  });
+  int32_t bestPriority = 0;
+  tagJob* j = ResolveJob(jobQueue[p].nextJob);
+  for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+    if (j->blocked == 0 && (best == nullptr || j->priority > bestPriority)) {
+      best = j;
+      bestPriority = j->priority;
+    }
+    j = ResolveJob(j->nextJob);
+  }
   return best;
 }
 

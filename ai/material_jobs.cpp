@@ -121,15 +121,24 @@ struct KeptOnHand {
   uint64_t work = 0;
   OnHand on;
 };
+// A seat's unit figures: only a command adds, removes or hands over a unit (working a territory
+// does none of these).
+struct KeptUnits {
+  bool valid = false;
+  uint64_t revision = 0;
+  SeatUnits units;
+};
 int keepDepth = 0;
 KeptPart keptParts[NUM_TERRITORY_RECORDS];
 KeptOnHand keptOnHand[NUM_SEATS];
+KeptUnits keptUnits[NUM_SEATS];
 
 void ForgetKeptCandidates();
 
 void ForgetKeptStatistics() {
   for (KeptPart& k : keptParts) k.valid = false;
   for (KeptOnHand& k : keptOnHand) k.valid = false;
+  for (KeptUnits& k : keptUnits) k.valid = false;
   ForgetKeptCandidates();
 }
 
@@ -172,6 +181,20 @@ const PLAYER_STATS& KeptPartOf(tagTer* t) {
   return k.part;
 }
 
+SeatUnits KeptUnitsOf(int p) {
+  if (!SeatInRange(p)) return SeatUnitsOf(p);
+  KeptUnits& k = keptUnits[p];
+  const uint64_t revision = CommandRevision();
+  if (k.valid && k.revision == revision) {
+    NoteKept(k.units, [p] { return SeatUnitsOf(p); });
+    return k.units;
+  }
+  k.units = SeatUnitsOf(p);
+  k.valid = true;
+  k.revision = revision;
+  return k.units;
+}
+
 OnHand MaterialsOnHand(int p) {
   if (!SeatInRange(p)) return OnHand{};
   if (keepDepth == 0) return FreshMaterialsOnHand(p);
@@ -183,7 +206,7 @@ OnHand MaterialsOnHand(int p) {
     return k.on;
   }
   PLAYER_STATS stats{};
-  GetPlayerStatsFromParts(&stats, p, KeptPartOf);
+  GetPlayerStatsFromParts(&stats, p, KeptPartOf, KeptUnitsOf);
   k.on = OnHandOf(stats);
   k.valid = true;
   k.revision = revision;

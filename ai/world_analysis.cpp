@@ -21,6 +21,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 
 int32_t playerStr[NUM_SEATS];
 PLAYER_STATS computerAIStats;
@@ -325,6 +326,73 @@ void SeatRouteLevels(int seat, int last, TerritoryLevels& level) {
   }
 }
 
+// Everything SeatRouteLevels reads of the planet, and the seats each seat's goods may cross as
+// a military ally's: the levels worked out for a seat hold while both are the same. The levels
+// are kept per seat across the analyses of a turn, where the seats move and build but the
+// owners, pacts and links rarely change.
+struct RouteWorld {
+  int last = 0;
+  std::array<int8_t, NUM_TERRITORY_RECORDS> owner{};
+  std::array<int8_t, NUM_TERRITORY_RECORDS> continent{};
+  std::array<uint8_t, NUM_TERRITORY_RECORDS> real{};
+  std::array<std::array<int16_t, sizeof(tagTer::connections) / sizeof(int16_t)>,
+             NUM_TERRITORY_RECORDS>
+      connections{};
+
+  bool operator==(const RouteWorld&) const = default;
+};
+
+void ReadRouteWorld(int last, RouteWorld& w) {
+  w.last = last;
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    const tagTer& t = territory[n];
+    w.owner[n] = t.owner;
+    w.continent[n] = t.continent;
+    w.real[n] = IsRealTerritory(t) ? 1 : 0;
+    for (size_t k = 0; k < w.connections[n].size(); ++k) {
+      w.connections[n][k] = PACKED_GET(t.connections, static_cast<int>(k));
+    }
+  }
+}
+
+// Bit q: seat q is the seat's military ally, whose land its goods may cross.
+uint32_t RouteAllies(int seat) {
+  uint32_t allies = 0;
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    if (q != seat && HasPactType(seat, q, ALLIANCE_MILITARY) != 0) allies |= 1u << q;
+  }
+  return allies;
+}
+
+struct KeptRouteLevels {
+  bool valid = false;
+  uint32_t allies = 0;
+  TerritoryLevels level{};
+};
+RouteWorld keptRouteWorld;
+KeptRouteLevels keptRouteLevels[NUM_SEATS];
+
+void ForgetRouteLevels() {
+  keptRouteWorld = RouteWorld{};
+  for (KeptRouteLevels& k : keptRouteLevels) k = KeptRouteLevels{};
+}
+
+// SeatRouteLevels of the seat, kept while the planet's owners, links and the seat's pacts stay.
+const TerritoryLevels& KeptSeatRouteLevels(int seat, const RouteWorld& now) {
+  if (!(now == keptRouteWorld)) {
+    for (KeptRouteLevels& k : keptRouteLevels) k.valid = false;
+    keptRouteWorld = now;
+  }
+  KeptRouteLevels& k = keptRouteLevels[seat];
+  const uint32_t allies = RouteAllies(seat);
+  if (!k.valid || k.allies != allies) {
+    SeatRouteLevels(seat, now.last, k.level);
+    k.valid = true;
+    k.allies = allies;
+  }
+  return k.level;
+}
+
 // Lowers t's distance from home (mine) or from the enemy to level.
 void LowerDistance(tagTer& t, bool mine, int level) {
   if (mine) {
@@ -338,12 +406,13 @@ void LowerDistance(tagTer& t, bool mine, int level) {
 
 void CalcDistances(int p) {
   const int last = LastTerritoryNumber();
-  TerritoryLevels level;
+  RouteWorld now;
+  ReadRouteWorld(last, now);
   for (int seat = 0; seat < NUM_SEATS; ++seat) {
     const bool mine = seat == p;
     // Allies' territories are neither home nor a threat.
     if (!mine && HasPactType(p, seat, 2) != 0) continue;
-    SeatRouteLevels(seat, last, level);
+    const TerritoryLevels& level = KeptSeatRouteLevels(seat, now);
     for (int tn = 1; tn <= last; ++tn) {
       tagTer& t = territory[tn];
       if (IsRealTerritory(t)) LowerDistance(t, mine, level[tn]);
@@ -496,3 +565,10 @@ int CalcCombatOdds(int attacker, int defender, const int* attackers, const int* 
   for (int i = 0; defenders != nullptr && defenders[i] != 0; ++i) defence += RateType(defender, defenders[i]);
   return attack / std::max(defence, 1);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  std::memset(playerStr, 0, sizeof playerStr);
+  computerAIStats = PLAYER_STATS{};
+  worldAnalysisHooks = WorldAnalysisHooks{ArmyRating, UnitTypeRating};
+  ForgetRouteLevels();
+});

@@ -312,7 +312,11 @@ int BuildingSize(int type) { return IsBuildingType(type) ? buildingStats[type].s
 
 // --- placement and construction -------------------------------------------------------------
 
-int IsLegalBuildSite(const tagTer* t, int type, int where) {
+namespace {
+
+// What IsLegalBuildSite answers from the territory and type alone, whatever the tile: SITE_LEGAL
+// when the tiles decide.
+int TerritorySiteAnswer(const tagTer* t, int type) {
   if (!IsTerritoryRecord(t) || !IsBuildingType(type)) return SITE_OFF_GRID;
   const int cls = ClassOf(type);
   if (CanBuildOnlyOnSea(type) && !IsSeaTerritory(*t)) return SITE_SEA_ONLY;
@@ -322,6 +326,11 @@ int IsLegalBuildSite(const tagTer* t, int type, int where) {
   }
   if (cls == CLASS_SHRINE && CountBuildings(t, CLASS_SHRINE) > 0) return SITE_SECOND_SHRINE;
   if (cls == CLASS_PORT && !TerritoryTouchesTerrain(t, TERRAIN_SEA)) return SITE_NO_SEA_NEIGHBOUR;
+  return SITE_LEGAL;
+}
+
+// The rest of IsLegalBuildSite, once the territory and type allow the building.
+int TileSiteAnswer(const tagTer* t, int type, int where) {
   if (!IsTileIndex(where)) return SITE_OFF_GRID;  // the anchor itself lies outside the grid
 
   int result = SITE_LEGAL;
@@ -360,6 +369,13 @@ int IsLegalBuildSite(const tagTer* t, int type, int where) {
   return result;
 }
 
+}  // namespace
+
+int IsLegalBuildSite(const tagTer* t, int type, int where) {
+  const int answer = TerritorySiteAnswer(t, type);
+  return answer != SITE_LEGAL ? answer : TileSiteAnswer(t, type, where);
+}
+
 int FindConstructionSite(const tagTer* t, int type) {
   if (!IsTerritoryRecord(t) || !IsBuildingType(type)) return -1;
   if (IsAirBuildingExcluded(type)) return -1;
@@ -377,9 +393,11 @@ int FindConstructionSite(const tagTer* t, int type) {
   if (cls == CLASS_PORT && !TerritoryTouchesTerrain(t, TERRAIN_SEA)) return -1;
   if (cls == CLASS_CITY_CENTER && CountBuildings(t, CLASS_CITY_CENTER) > 0) return -1;
 
+  // The territory's own answer holds for every tile.
+  if (TerritorySiteAnswer(t, type) != SITE_LEGAL) return -1;
   int withBonus = -1;
   for (const int8_t where : centerMost) {
-    if (IsLegalBuildSite(t, type, where) != SITE_LEGAL) continue;
+    if (TileSiteAnswer(t, type, where) != SITE_LEGAL) continue;
     if (!BonusCovered(t, type, where)) return where;
     withBonus = where;  // only if nothing better turns up: building over a bonus wastes it
   }

@@ -369,12 +369,6 @@ int64_t RaiseToPower(int64_t base, int power) {
 
 namespace {
 
-// A seat's records in the unit pool and its army upkeep, from one walk over the pool.
-struct SeatUnits {
-  int records = 0;  // every record the seat owns, whatever its type byte says
-  int upkeep = 0;
-};
-
 SeatUnits CountSeatUnits(int pNum) {
   SeatUnits units;
   int64_t typeUpkeep = 0;
@@ -820,11 +814,14 @@ void NoteTerritoryWork(const tagTer* t) {
   if (IsTerritoryRecord(t)) ++territoryWork[t - territory];
 }
 
+SeatUnits SeatUnitsOf(int who) { return IsSeat(who) ? CountSeatUnits(who) : SeatUnits{}; }
+
 int GetPlayerStats(PLAYER_STATS* stats, int who) {
   return GetPlayerStatsFromParts(stats, who, nullptr);
 }
 
-int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part) {
+int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part,
+                            SeatUnitsPart seatUnits) {
   if (stats == nullptr) return -1;
   *stats = PLAYER_STATS{};
   if (!IsSeat(who)) return -1;
@@ -840,7 +837,7 @@ int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart par
       AddStatsPart(stats, part(&t));
     }
   }
-  const SeatUnits units = CountSeatUnits(who);
+  const SeatUnits units = seatUnits != nullptr ? seatUnits(who) : CountSeatUnits(who);
   stats->newMaterials[FOOD] -= SeatAbility(who, kFoodRow) * units.records / 100;
   stats->newMaterials[CREDITS] = stats->taxes + stats->trade - units.upkeep;
   if (KnowsTech(who, TIME_DILATION)) stats->newMaterials[CREDITS] += kTimeDilationCredits;

@@ -167,7 +167,19 @@ int GetPlayerStats(PLAYER_STATS* stats, int who);
 // adds for it to zeroed statistics) given by part: a reader that keeps those parts sums them
 // here. The sum equals GetPlayerStats whenever each part equals a fresh one.
 using TerritoryStatsPart = const PLAYER_STATS& (*)(tagTer* t);
-int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part);
+// A seat's records in the unit pool and its army upkeep, from one walk over the pool.
+struct SeatUnits {
+  int records = 0;  // every record the seat owns, whatever its type byte says
+  int upkeep = 0;
+
+  bool operator==(const SeatUnits&) const = default;
+};
+// The figures the statistics take for seat who (none for a number that is no seat).
+SeatUnits SeatUnitsOf(int who);
+// seatUnits, when given, answers SeatUnitsOf for the seat, as a reader that keeps them may.
+using SeatUnitsPart = SeatUnits (*)(int who);
+int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part,
+                            SeatUnitsPart seatUnits = nullptr);
 
 // Counts of the changes made to territories by the executors of the commands that touch nothing
 // else of the records (a worker moved between a territory's buildings, all its workers sent

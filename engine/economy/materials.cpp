@@ -154,6 +154,19 @@ class Ledger {
 
 // --- routes ---------------------------------------------------------------------------------
 
+// RouteLevelToEnter's rule; isAlly(owner) answers IsMilitaryAlly(pNum, owner) for a seat.
+template <typename IsAlly>
+int LevelToEnterWith(const tagTer& from, int to, int dst, int pNum, IsAlly isAlly) {
+  const tagTer& n = territory[to];
+  const bool own = n.owner == pNum;
+  const bool sameContinent = n.continent == from.continent;
+  if (to == dst) return own && sameContinent ? ROUTE_OWN : ROUTE_NEUTRAL;
+  int level = sameContinent ? ROUTE_OWN : ROUTE_OVERSEAS;
+  if (own) return level;
+  if (IsSeat(n.owner) && !isAlly(n.owner)) return ROUTE_FOREIGN;
+  return std::max(level, ROUTE_NEUTRAL);  // unowned or allied
+}
+
 // One depth-first route walk at one level. The marks live here, not in the territory records.
 class RouteWalk {
  public:
@@ -180,10 +193,20 @@ class RouteWalk {
         const int u = 16 * w + __builtin_ctz(bits);
         bits &= bits - 1;
         if (u < 1 || u > last || reached_[u] || !IsRealTerritory(territory[u])) continue;
-        if (RouteLevelToEnter(from, u, dst_, pNum_) > level_) continue;
+        if (LevelToEnter(from, u) > level_) continue;
         Walk(u);
       }
     }
+  }
+
+  // RouteLevelToEnter, with each seat's pact with the shipper asked once per walk (a walk
+  // changes nothing).
+  int LevelToEnter(const tagTer& from, int to) {
+    return LevelToEnterWith(from, to, dst_, pNum_, [this](int owner) {
+      int8_t& known = ally_[owner];
+      if (known < 0) known = IsMilitaryAlly(pNum_, owner) ? 1 : 0;
+      return known != 0;
+    });
   }
 
   int dst_;
@@ -191,7 +214,9 @@ class RouteWalk {
   int level_;
   bool found_ = false;
   std::array<bool, NUM_TERRITORY_RECORDS> reached_{};
+  std::array<int8_t, NUM_SEATS> ally_ = {-1, -1, -1, -1, -1, -1, -1};
 };
+static_assert(NUM_SEATS == 7);
 
 bool RouteExists(int s, int d, int pNum, int level) { return RouteWalk(d, pNum, level).From(s); }
 
@@ -340,14 +365,8 @@ int64_t TakeMetals(tagTer* t, int64_t needed, int32_t* dst) {
 }  // namespace
 
 int RouteLevelToEnter(const tagTer& from, int to, int dst, int pNum) {
-  const tagTer& n = territory[to];
-  const bool own = n.owner == pNum;
-  const bool sameContinent = n.continent == from.continent;
-  if (to == dst) return own && sameContinent ? ROUTE_OWN : ROUTE_NEUTRAL;
-  int level = sameContinent ? ROUTE_OWN : ROUTE_OVERSEAS;
-  if (own) return level;
-  if (IsSeat(n.owner) && !IsMilitaryAlly(pNum, n.owner)) return ROUTE_FOREIGN;
-  return std::max(level, ROUTE_NEUTRAL);  // unowned or allied
+  return LevelToEnterWith(from, to, dst, pNum,
+                          [pNum](int owner) { return IsMilitaryAlly(pNum, owner); });
 }
 
 // --- shipment log ---------------------------------------------------------------------------

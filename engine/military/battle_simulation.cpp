@@ -351,28 +351,37 @@ struct PathRing {
 };
 PathRing s_ring;
 
-}  // namespace
+// The ring's next place after i (head and tail stay within the ring).
+inline int RingNext(int i) { return i + 1 == PATH_RING_SIZE ? 0 : i + 1; }
 
-void Push(int x, int y) {
+inline void PushCell(int x, int y) {
   if (!OnBattleGrid(x, y) || s_ring.queued[x + 9][y + 9] != 0 || s_ring.count >= PATH_RING_SIZE) return;
   s_ring.queued[x + 9][y + 9] = 1;
   s_ring.x[s_ring.tail] = static_cast<int16_t>(x);
   s_ring.y[s_ring.tail] = static_cast<int16_t>(y);
-  s_ring.tail = (s_ring.tail + 1) % PATH_RING_SIZE;
+  s_ring.tail = RingNext(s_ring.tail);
   ++s_ring.count;
 }
 
-int Pop(int* x, int* y) {
-  if (s_ring.count == 0) return 0;
-  *x = s_ring.x[s_ring.head];
-  *y = s_ring.y[s_ring.head];
-  s_ring.head = (s_ring.head + 1) % PATH_RING_SIZE;
+inline bool PopCell(int& x, int& y) {
+  if (s_ring.count == 0) return false;
+  x = s_ring.x[s_ring.head];
+  y = s_ring.y[s_ring.head];
+  s_ring.head = RingNext(s_ring.head);
   --s_ring.count;
-  s_ring.queued[*x + 9][*y + 9] = 0;
-  return 1;
+  s_ring.queued[x + 9][y + 9] = 0;
+  return true;
 }
 
-int GetWeight(int x, int y) {
+}  // namespace
+
+void Push(int x, int y) { PushCell(x, y); }
+
+int Pop(int* x, int* y) { return PopCell(*x, *y) ? 1 : 0; }
+
+namespace {
+
+inline int WeightOf(int x, int y) {
   if (IsInBounds(x, y) == 0 || IsBuilding(x, y) != 0) return WEIGHT_NONE;
   if (IsOccupied(x, y) != 0 && g_moveStyle != FLYS) return 50;
   const int terrain = CellTerrType(x, y);
@@ -396,27 +405,29 @@ int GetWeight(int x, int y) {
   }
 }
 
-namespace {
 // The weight of entering every cell for the current mover, worked out once per search.
 uint16_t s_enterCost[BATTLE_MAP_SIZE][BATTLE_MAP_SIZE];
+
 }  // namespace
+
+int GetWeight(int x, int y) { return WeightOf(x, y); }
 
 void FindPath(int xFrom, int yFrom, int xEnd, int yEnd) {
   for (auto& col : g_aWeights) {
     for (auto& v : col) v = WEIGHT_NONE;
   }
   for (int x = -9; x <= 26; ++x) {
-    for (int y = -9; y <= 26; ++y) s_enterCost[x + 9][y + 9] = static_cast<uint16_t>(GetWeight(x, y));
+    for (int y = -9; y <= 26; ++y) s_enterCost[x + 9][y + 9] = static_cast<uint16_t>(WeightOf(x, y));
   }
   s_ring.head = s_ring.tail = s_ring.count = 0;
   std::memset(s_ring.queued, 0, sizeof s_ring.queued);
   if (IsInBounds(xFrom, yFrom) == 0) return;
   g_aWeights[xFrom + 9][yFrom + 9] = 0;
-  Push(xFrom, yFrom);
+  PushCell(xFrom, yFrom);
   uint32_t best = WEIGHT_NONE;
   int x = 0;
   int y = 0;
-  while (Pop(&x, &y) != 0) {
+  while (PopCell(x, y)) {
     const uint32_t here = g_aWeights[x + 9][y + 9];
     for (int d = 0; d < 4; ++d) {
       const int nx = x + X_MOVE[d];
@@ -432,7 +443,7 @@ void FindPath(int xFrom, int yFrom, int xEnd, int yEnd) {
       }
       if (weight < g_aWeights[nx + 9][ny + 9]) {
         g_aWeights[nx + 9][ny + 9] = static_cast<uint16_t>(weight);
-        Push(nx, ny);
+        PushCell(nx, ny);
       }
     }
   }

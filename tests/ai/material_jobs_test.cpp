@@ -29,6 +29,7 @@
 #include "support/labour_fixture.h"
 #include "support/production_fixture.h"
 #include "support/sanitizer_build.h"
+#include "support/unit_fixture.h"
 #include "tools/headless_game.h"
 
 namespace material_jobs_test {
@@ -809,6 +810,8 @@ TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
   tagBuilding* farm = Place(kFarmland, FARMBLDG1, 8);
   tagBuilding* homeFarm = Place(kHome, FARMBLDG1, 8);
   tagBuilding* mine = Place(kHome, MINEBLDG1, 20);
+  tagArmy* soldier = PlaceUnitRecord(kHome, kSeat, INFANTRY1);
+  ASSERT_NE(soldier, nullptr);
   const CheckedStatistics checked;
   const KeepSeatStatistics keep;
   struct Write {
@@ -834,6 +837,7 @@ TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
       {"the seat's tax", [&] { SendSetTaxRate(kSeat, 5); }},
       {"people moved",
        [&] { EXPECT_EQ(SendMovePopulation(T(kHome), T(kOutpost), 100, 0, -1, -1), 1); }},
+      {"a unit disbanded", [&] { SendDisbandUnit(soldier); }},
   };
   int64_t keptBefore = 0;
   for (const Write& w : writes) {

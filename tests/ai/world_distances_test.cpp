@@ -310,4 +310,61 @@ TEST(WorldDistances, TheWholeAnalysisGivesThePairwiseDistancesAmongArmiesAndShip
   }
 }
 
+// The per-seat levels are kept between analyses while the planet's owners, links and pacts stay
+// the same: each kind of change, made after every seat has been analysed once, must give the
+// answers of the pairwise searches on the changed planet, never the kept ones.
+TEST(WorldDistances, KeptRouteLevelsFollowEveryChangeOfWhatTheyRead) {
+  struct Change {
+    const char* what;
+    void (*make)(int seats);
+  };
+  const Change changes[] = {
+      {"nothing", [](int) {}},
+      {"an owner",
+       [](int seats) {
+         for (int t = 1; t <= world.numTerritories; ++t) {
+           if (IsRealTerritory(territory[t])) {
+             territory[t].owner = static_cast<int8_t>((territory[t].owner + 2) % seats);
+             return;
+           }
+         }
+       }},
+      {"every owner to seat 0",
+       [](int) {
+         for (int t = 1; t <= world.numTerritories; ++t) territory[t].owner = 0;
+       }},
+      {"a military pact made",
+       [](int) {
+         Backstab(0, 1, ALLIANCE_MILITARY);
+         MakePact(0, 1, ALLIANCE_MILITARY);
+       }},
+      {"a military pact broken by one side", [](int) { Backstab(1, 0, ALLIANCE_MILITARY); }},
+      {"alliances switched off", [](int) { allowAlliances = 0; }},
+      {"a new link", [](int) { AddConnection(territory[1], world.numTerritories); }},
+      {"every link gone",
+       [](int) {
+         for (tagTer& t : territory) std::memset(t.connections, 0, sizeof t.connections);
+       }},
+      {"a territory no longer real", [](int) { territory[2].flags |= TER_FLAG_NOT_REAL; }},
+      {"a territory without tiles", [](int) { territory[1].numTiles = 0; }},
+      {"a continent", [](int) { territory[2].continent = static_cast<int8_t>(kNoContinent); }},
+      {"the last territory", [](int) { world.numTerritories = static_cast<int16_t>(world.numTerritories - 1); }},
+  };
+  for (uint32_t seed = 1; seed <= kRandomPlanets; seed += 10) {
+    for (const Change& change : changes) {
+      const int seats = BuildRandomPlanet(seed);
+      if (world.numTerritories < 3) continue;
+      for (int p = 0; p < seats; ++p) Analyse(CalcDistances, p);
+      change.make(seats);
+      for (int p = 0; p < seats; ++p) {
+        const Distances kept = Analyse(CalcDistances, p);
+        const Distances fresh = Analyse(CalcDistancesPairwise, p);
+        ASSERT_EQ(kept.toMe, fresh.toMe) << "seed " << seed << ", " << change.what << ", seat " << p;
+        ASSERT_EQ(kept.toEnemy, fresh.toEnemy)
+            << "seed " << seed << ", " << change.what << ", seat " << p;
+      }
+    }
+  }
+}
+
 }  // namespace world_distances_test

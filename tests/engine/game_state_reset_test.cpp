@@ -218,7 +218,6 @@ const std::map<std::string, std::string> kStateWithoutOwnReset = {
     {"ai/job_queue", "job-service routines tests swap and put back; a count for diagnostics"},
     {"ai/building_jobs", "the land-request routine tests swap and put back"},
     {"ai/unit_jobs", "the open search memo, set only while a search runs"},
-    {"ai/world_analysis", "analysis hooks tests swap back; figures every analysis writes first"},
     // Working state that each use sets before it reads it.
     {"ai/trade", "supply figures each trade pass fills"},
     {"engine/economy/labour", "the assistant table each use clears first"},
