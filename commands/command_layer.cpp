@@ -32,6 +32,23 @@ namespace {
 
 uint64_t commandRevision = 0;
 
+// The codes whose executors change the records of the territories they name alone (and the
+// treasury of their owner) and count that change there themselves (NoteTerritoryWork): a Send
+// function running one here leaves the revision as it was.
+bool ChangesOnlyItsTerritories(int code) {
+  switch (code) {
+    case CMD_BUILDING_FLAGS:
+    case CMD_RESET_LABOR:
+    case CMD_REASSIGN_LABOR:
+    case CMD_REASSIGN_LABOR_BY_TASK:
+    case CMD_MOVE_POPULATION:
+    case CMD_SET_LOCAL_TAX:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A dispatched command's run: the revision moves on as it starts and again once it has run.
 class CommandRun {
  public:
@@ -256,19 +273,6 @@ bool IsGameMaster() { return localHumanPlayer == gameMaster; }
 
 uint64_t CommandRevision() { return commandRevision; }
 
-bool ChangesOnlyItsTerritories(int code) {
-  switch (code) {
-    case CMD_BUILDING_FLAGS:
-    case CMD_RESET_LABOR:
-    case CMD_REASSIGN_LABOR:
-    case CMD_REASSIGN_LABOR_BY_TASK:
-    case CMD_MOVE_POPULATION:
-    case CMD_SET_LOCAL_TAX:
-      return true;
-    default:
-      return false;
-  }
-}
 
 void NoteCommand(const Command& command) {
   if (!ChangesOnlyItsTerritories(command.code)) ++commandRevision;

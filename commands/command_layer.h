@@ -124,13 +124,9 @@ int RunOrIssue(const Command& command, RunHere here) {
 // Moves on with every command this machine runs or passes on, wherever it came from (a Send
 // function's executor run at once: as it starts; either dispatcher: as it starts and once it has
 // run), so that a reader may keep what it worked out from the records between commands for as
-// long as the count stands; a command run at once that ChangesOnlyItsTerritories names counts in
-// its territories instead. Never moves back.
+// long as the count stands; a command run at once whose executor changes only the territories it
+// names counts in those territories instead (NoteTerritoryWork). Never moves back.
 uint64_t CommandRevision();
-// The codes whose executors change the records of the territories they name alone (and the
-// treasury of their owner) and count that change there themselves (NoteTerritoryWork): a Send
-// function running one here leaves the revision as it was.
-bool ChangesOnlyItsTerritories(int code);
 
 // --- receiving and dispatching ---------------------------------------------------------------------
 
