@@ -215,11 +215,6 @@ plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM w
   return 0;
 }
 
-plat::LRESULT WinGWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                          plat::LPARAM lParam) {
-  return 0;
-}
-
 plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                         plat::LPARAM lParam) {
   return 0;
@@ -243,12 +238,6 @@ void MainWndTimer() {
   while (RetrieveNetCapsule() != 0) {
   }
 }
-
-int WinGWndSize(plat::HWND window, plat::LPARAM size, Offport* port) { return 0; }
-
-void WinGWndPaint(plat::HWND window) {}
-
-void WinGWndDestroy(plat::HWND window) {}
 
 void InvalidateInterfaceDialog() {}
 
