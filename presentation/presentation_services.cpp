@@ -215,11 +215,6 @@ plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM w
   return 0;
 }
 
-plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                        plat::LPARAM lParam) {
-  return 0;
-}
-
 plat::LRESULT BackWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                           plat::LPARAM lParam) {
   return 0;
