@@ -411,6 +411,10 @@ plat::HBITMAP LoadDIBFromBytes(plat::HDC dc, const uint8_t* data, size_t size) {
     plat::RGBQUAD colors[256];
   } info = {};
   info.header = dibRes.header;
+  // The rows hold game palette indices: the whole of pfinalPal is their colour table, however
+  // few colours the resource's own table had.
+  info.header.biClrUsed = 0;
+  info.header.biClrImportant = 0;
   for (int i = 0; i < 256; ++i)
     info.colors[i] = plat::RGBQUAD{pfinalPal[i].rgbBlue, pfinalPal[i].rgbGreen, pfinalPal[i].rgbRed, 0};
   DIBits = dibRes.bits;
