@@ -19,9 +19,10 @@ namespace surface_windows_test {
 
 constexpr uint32_t kCursorSet = 1000;
 constexpr uint16_t kCursorColour = 40;
+constexpr uint16_t kCursorWord = 0xF800;
 
-// A cursor of one 4 by 5 frame of index 40.
-LibraryContents CursorLibrary() {
+// A cursor of one 4 by 5 frame: index 40 at 8 bits, pure red at 16.
+LibraryContents CursorLibrary(int depth) {
   ImageSpec spec;
   ImageSetSpec set;
   set.setType = kCursorSet;
@@ -31,7 +32,7 @@ LibraryContents CursorLibrary() {
   fl.frames = 1;
   fl.frameList.push_back(ImageFrameSpec{0, 0, 200});
   LibraryType tiles{TILE_TYPE_CODE, 0, {}};
-  TileImage image{4, 5, 1, false, std::vector<uint16_t>(20, kCursorColour)};
+  TileImage image{4, 5, depth / 8, true, std::vector<uint16_t>(20, depth == 8 ? kCursorColour : kCursorWord)};
   Bytes tile;
   EXPECT_TRUE(BuildTile(image, TileSpec{}, &tile));
   tiles.resources.push_back({200, "c0", tile});
@@ -188,7 +189,7 @@ TEST_F(SurfaceWindows, PaintShowsTheCursorButThePortKeepsNone) {
       SCOPED_TRACE(std::to_string(depth) + (memoryPorts ? " memory" : " DIB"));
       Begin(depth, memoryPorts);
       plat::HWND play = PlayWindow(20, 10, 100, 80);
-      MPHandle lib = OpenLibrary(CursorLibrary());
+      MPHandle lib = OpenLibrary(CursorLibrary(depth));
       MPHandle image = KvLibMemHandle(GetKvLibDataHandleEx(lib, IMAG_TYPE_CODE, 1, 0, 0));
       ASSERT_NE(image, nullptr);
       GLCursorActivate(gpPlayOffport);
@@ -201,12 +202,10 @@ TEST_F(SurfaceWindows, PaintShowsTheCursorButThePortKeepsNone) {
 
       plat::InvalidateRect(play, nullptr, false);
       plat::UpdateWindow(play);
-      // The port's (30, 40) is the screen's (50, 50). (The fixture's cursor is 8-bit art, which
-      // the library draws onto 8-bit ports only.)
-      if (depth == 8) {
-        EXPECT_EQ(Shown(50, 50), Expected(kCursorColour));
-        EXPECT_EQ(Shown(53, 54), Expected(kCursorColour));
-      }
+      // The port's (30, 40) is the screen's (50, 50).
+      const uint32_t cursor = depth == 8 ? Expected(kCursorColour) : 0xF80000u;
+      EXPECT_EQ(Shown(50, 50), cursor);
+      EXPECT_EQ(Shown(53, 54), cursor);
       EXPECT_EQ(Shown(54, 54), Expected(150));
       EXPECT_EQ(Shown(20, 10), Expected(150));
       EXPECT_EQ(Shown(119, 89), Expected(150));
