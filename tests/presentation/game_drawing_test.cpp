@@ -449,6 +449,10 @@ TEST_F(GameDrawing, DefaultPaletteIsRampsBetweenTheStaticColours) {
 
 TEST_F(GameDrawing, PaletteReachesTheScreenAndTheSpritePalette) {
   Begin(8);
+  // The static colours this layer keeps are the ones the display reports.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(std::memcmp(&SysPal[i], &kSystemStaticColours[static_cast<size_t>(i)], sizeof SysPal[i]), 0) << i;
+  }
   ASSERT_NE(hPalApp, nullptr);
   plat::PALETTEENTRY hw[256];
   plat::GetHardwarePalette(0, 256, hw);
