@@ -43,6 +43,7 @@ struct Dialog {
   bool ended = false;
   INT_PTR result = 0;
   int defId = 0;  // 0: none set
+  HWND lastFocus = 0;  // the control that had the focus last, which gets it back
   std::vector<HWND> controls;  // template order: the tab order
 };
 
@@ -305,6 +306,9 @@ LRESULT ControlCommon(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam,
     case WM_NCDESTROY: controls.erase(hwnd); return 0;
     case WM_ERASEBKGND: return 1;  // the paint covers the whole control
     case WM_SETFOCUS:
+      if (Dialog* d = FindDialog(GetParent(hwnd))) d->lastFocus = hwnd;
+      Redraw(hwnd);
+      return 0;
     case WM_KILLFOCUS:
     case WM_ENABLE: Redraw(hwnd); return 0;
     default: break;
@@ -674,9 +678,14 @@ void EnsureClasses() {
   }
 }
 
+// A control the focus may go to: its own style says visible (the dialog may not be shown yet).
+bool CanTakeFocus(HWND c) {
+  return IsWindow(c) && (Style(c) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE);
+}
+
 HWND FirstTabStop(const Dialog& d) {
   for (HWND c : d.controls)
-    if ((Style(c) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c)) return c;
+    if (CanTakeFocus(c)) return c;
   return 0;
 }
 
@@ -779,6 +788,16 @@ LRESULT DefDlgProcA(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam) {
           InvalidateRect(c, nullptr, false);
           UpdateWindow(c);
         }
+      }
+      return 0;
+    }
+    case WM_SETFOCUS: {
+      // A dialog passes the focus on to its control.
+      HWND target = d->lastFocus && IsWindow(d->lastFocus) && IsChild(hwnd, d->lastFocus) ? d->lastFocus : 0;
+      if (!target) target = FirstTabStop(*d);
+      if (target && (Style(target) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE) {
+        SetFocus(target);
+        SelectAllIfEdit(target);
       }
       return 0;
     }
@@ -912,7 +931,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
   if (!d || d->controls.empty()) return 0;
   std::vector<HWND> stops;
   for (HWND c : d->controls)
-    if ((Style(c) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c)) stops.push_back(c);
+    if (CanTakeFocus(c)) stops.push_back(c);
   if (stops.empty()) return 0;
   const auto at = std::find(stops.begin(), stops.end(), control);
   if (at == stops.end()) return previous ? stops.back() : stops.front();
