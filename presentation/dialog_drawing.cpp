@@ -7,6 +7,7 @@
 
 #include "engine/world/world_generation.h"
 #include "gamelib/core/file_layer.h"
+#include "platform/program_resources.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "presentation/game_drawing.h"
@@ -27,7 +28,6 @@ constexpr plat::COLORREF kNavy = plat::RGB(0, 0, 128);
 // The largest frame read from the sprite file: a whole screen.
 constexpr int kMaxFrameBytes = 640 * 480;
 
-ProgramBitmapFinder programBitmapFinder = nullptr;
 std::vector<uint8_t> frameBuffer;
 
 int Mod(int v, int m) { return ((v % m) + m) % m; }
@@ -220,7 +220,7 @@ void GDIStatusBar(plat::HDC dc, const RECT* rect, plat::COLORREF colour, int per
   }
 }
 
-void ShowListBoxPic(const ItemDrawing* dis, int state, objcel* cel, const char* caption, int cellW, int cellH,
+void ShowListBoxPic(const plat::DRAWITEMSTRUCT* dis, int state, objcel* cel, const char* caption, int cellW, int cellH,
                     uint32_t format) {
   if (dis == nullptr || dis->hDC == nullptr) return;
   plat::HDC dc = dis->hDC;
@@ -286,7 +286,7 @@ void GDIShowPic(plat::HWND control, plat::HDC dc, objcel* cel) {
   }
 }
 
-void GDIButtonDraw(const ItemDrawing* dis, const uint8_t* pixels, int w, int h) {
+void GDIButtonDraw(const plat::DRAWITEMSTRUCT* dis, const uint8_t* pixels, int w, int h) {
   if (dis == nullptr || dis->hDC == nullptr) return;
   plat::HDC dc = dis->hDC;
   const RECT r = dis->rcItem;
@@ -422,15 +422,13 @@ plat::HBITMAP LoadDIBFromBytes(plat::HDC dc, const uint8_t* data, size_t size) {
                               reinterpret_cast<const plat::BITMAPINFO*>(&info), plat::DIB_RGB_COLORS);
 }
 
-void SetProgramBitmapFinder(ProgramBitmapFinder finder) { programBitmapFinder = finder; }
-
 plat::HBITMAP LoadDIB(plat::HWND window, int resourceId) {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  if (programBitmapFinder == nullptr || !programBitmapFinder(resourceId, &data, &size)) return nullptr;
+  if (resourceId < 0) return nullptr;
+  const std::span<const uint8_t> bytes = plat::FindProgramResource(plat::RT_BITMAP, static_cast<uint32_t>(resourceId));
+  if (bytes.empty()) return nullptr;
   plat::HDC dc = plat::GetDC(window);
   if (dc == nullptr) return nullptr;
-  plat::HBITMAP bitmap = LoadDIBFromBytes(dc, data, size);
+  plat::HBITMAP bitmap = LoadDIBFromBytes(dc, bytes.data(), bytes.size());
   plat::ReleaseDC(window, dc);
   return bitmap;
 }
@@ -441,7 +439,6 @@ KESTRANE_STATE_RESET(kResetState, [] {
   compatHDC = nullptr;
   hGrayBrush = nullptr;
   DIBits = nullptr;
-  programBitmapFinder = nullptr;
   frameBuffer.clear();
   frameBuffer.shrink_to_fit();
 });

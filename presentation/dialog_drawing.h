@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
 
@@ -36,13 +37,6 @@ inline constexpr const char* kSpriteFileName = "SPRITENW.DAT";
 // The cell buffer of a list item's picture: callers keep cells within 50 by 50.
 inline constexpr int kListCellBytes = 2500;
 
-// What the picture helpers read of an owner-drawn item's draw record.
-struct ItemDrawing {
-  plat::HDC hDC;
-  RECT rcItem;
-  uint32_t itemState;  // bit 0: selected
-};
-
 // A one-pixel outline just inside rect: dark grey left and top and white right and bottom when
 // sunken, the reverse when raised.
 void GDIOutlineDraw(plat::HDC dc, const RECT* rect, int sunken);
@@ -61,11 +55,11 @@ int PatternErase(plat::HWND dialog);
 void GDIStatusBar(plat::HDC dc, const RECT* rect, plat::COLORREF colour, int percent, const char* text);
 // Owner-draws a list item: its background (state -1 leaves it), the frame centred in a cell of
 // cellW by cellH at the item's top-left, and the caption right of the cell.
-void ShowListBoxPic(const ItemDrawing* dis, int state, objcel* cel, const char* caption, int cellW, int cellH,
+void ShowListBoxPic(const plat::DRAWITEMSTRUCT* dis, int state, objcel* cel, const char* caption, int cellW, int cellH,
                     uint32_t format);
 // A picture at the top-left of a control, outlined sunken, the rest of the control papered.
 void GDIShowPic(plat::HWND control, plat::HDC dc, objcel* cel);
-void GDIButtonDraw(const ItemDrawing* dis, const uint8_t* pixels, int w, int h);
+void GDIButtonDraw(const plat::DRAWITEMSTRUCT* dis, const uint8_t* pixels, int w, int h);
 void GDIBlit(plat::HDC dc, plat::HBITMAP bitmap, int x, int y, int w, int h);
 void GDIStretch(plat::HDC dc, plat::HBITMAP bitmap, int dw, int dh, int sw, int sh);
 
@@ -89,10 +83,6 @@ int ParseDIBResource(const uint8_t* data, size_t size, DIBResource* out);
 // A device bitmap of a bitmap resource's bytes in the colours of pfinalPal, made on dc; DIBits
 // points at its rows. Null (DIBits unchanged) when the resource is not sound.
 plat::HBITMAP LoadDIBFromBytes(plat::HDC dc, const uint8_t* data, size_t size);
-// Finds a program bitmap resource's bytes; false when there is none.
-using ProgramBitmapFinder = bool (*)(int resourceId, const uint8_t** data, size_t* size);
-// The program resources install theirs at start-up; without one every bitmap is missing.
-void SetProgramBitmapFinder(ProgramBitmapFinder finder);
 // The program's bitmap resource as a device bitmap for the window's DC; null when it is missing
 // or not sound.
 plat::HBITMAP LoadDIB(plat::HWND window, int resourceId);

@@ -12,8 +12,10 @@
 #include "engine/world/world_generation.h"
 #include "gamelib/core/file_layer.h"
 #include "gamelib/gfx_display_fixture.h"
+#include "platform/program_resources.h"
 #include "platform/windows.h"
 #include "presentation/dialog_drawing.h"
+#include "tools/program_resource_writer.h"
 #include "presentation/game_drawing.h"
 #include "presentation/presentation_services.h"
 #include "presentation/surface_windows.h"
@@ -170,17 +172,18 @@ TEST_F(DialogDrawing, BitmapResourcesThatLieAreRefused) {
 
 TEST_F(DialogDrawing, LoadDIBFindsTheProgramsBitmapOrNothing) {
   Begin(16);
-  EXPECT_EQ(LoadDIB(window, 2), nullptr);  // no finder installed
-  static const Bytes paper = DibResource(128, 64, 8, 0, Diagonal);
-  SetProgramBitmapFinder([](int id, const uint8_t** data, size_t* size) {
-    if (id != 2) return false;
-    *data = paper.data();
-    *size = paper.size();
-    return true;
-  });
+  std::vector<uint8_t> image;
+  std::string why;
+  ASSERT_TRUE(BuildProgramResourceFile({{plat::RT_BITMAP, 2, DibResource(128, 64, 8, 0, Diagonal)},
+                                        {plat::RT_BITMAP, 7, DibResource(4, 4, 8, 16, Diagonal)}},
+                                       &image, &why))
+      << why;
+  ASSERT_TRUE(plat::UseProgramResourceImage(image, &why)) << why;
   EXPECT_NE(Keep(LoadDIB(window, 2)), nullptr);
+  EXPECT_NE(Keep(LoadDIB(window, 7)), nullptr);
   EXPECT_EQ(LoadDIB(window, 3), nullptr);
-  SetProgramBitmapFinder(nullptr);
+  EXPECT_EQ(LoadDIB(window, -2), nullptr);
+  plat::ResetProgramResources();
 }
 
 TEST_F(DialogDrawing, PaperTilesFromTheDCsOriginOrIsPlainGreyWithOneMoreRowAndColumn) {
@@ -276,7 +279,10 @@ TEST_F(ListPictures, FrameSitsCentredInTheCellOnWhiteOrNavy) {
   } cases[] = {{0, kWhite}, {1, kNavy}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.itemState);
-    const ItemDrawing dis = {dc, RECT{100, 50, 300, 90}, c.itemState};
+    plat::DRAWITEMSTRUCT dis = {};
+    dis.hDC = dc;
+    dis.rcItem = RECT{100, 50, 300, 90};
+    dis.itemState = c.itemState;
     ShowListBoxPic(&dis, static_cast<int>(c.itemState), &cel_, "Caption", 40, 40, plat::DT_LEFT);
     // The frame at (10, 5) of the cell: x 110 to 129, y 55 to 84.
     EXPECT_EQ(Shown(110, 55), Colour(150));
@@ -303,7 +309,9 @@ TEST_F(ListPictures, FrameSitsCentredInTheCellOnWhiteOrNavy) {
 TEST_F(ListPictures, PicturesThatDoNotFitTheirBufferAreCutOrLeftOut) {
   Begin(16);
   plat::HDC dc = plat::GetDC(window);
-  const ItemDrawing dis = {dc, RECT{0, 0, 100, 100}, 0};
+  plat::DRAWITEMSTRUCT dis = {};
+  dis.hDC = dc;
+  dis.rcItem = RECT{0, 0, 100, 100};
   // A frame larger than the cell buffer that does not match the cell: no picture.
   std::vector<uint8_t> big(60 * 60, 150);
   objcel large{0, 0, 60, 60, big.data(), 0};
