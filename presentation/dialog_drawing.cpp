@@ -8,7 +8,6 @@
 #include "engine/world/world_generation.h"
 #include "gamelib/core/file_layer.h"
 #include "platform/program_resources.h"
-#include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "presentation/game_drawing.h"
 #include "presentation/presentation_services.h"
@@ -17,7 +16,6 @@
 plat::HBITMAP dialogPaper = nullptr;
 plat::HDC compatHDC = nullptr;
 plat::HBRUSH hGrayBrush = nullptr;
-const uint8_t* DIBits = nullptr;
 
 namespace {
 
@@ -433,12 +431,3 @@ plat::HBITMAP LoadDIB(plat::HWND window, int resourceId) {
   return bitmap;
 }
 
-// GDI objects belong to the display the tests close; only the names are dropped here.
-KESTRANE_STATE_RESET(kResetState, [] {
-  dialogPaper = nullptr;
-  compatHDC = nullptr;
-  hGrayBrush = nullptr;
-  DIBits = nullptr;
-  frameBuffer.clear();
-  frameBuffer.shrink_to_fit();
-});

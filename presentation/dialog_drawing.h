@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
+#include "presentation/game_drawing.h"
 
 // The paper pattern (bitmap resource 2), 128 by 64, tiled over every dialog.
 inline constexpr int kPaperWidth = 128;
@@ -19,8 +20,7 @@ extern plat::HBITMAP dialogPaper;
 extern plat::HDC compatHDC;
 // A pattern brush made from bitmap resource 55.
 extern plat::HBRUSH hGrayBrush;
-// The pixel bits of the bitmap LoadDIB made last.
-extern const uint8_t* DIBits;
+// (The start-up makes and frees these three for the process.)
 
 // One frame of a sprite type: its size, its pixels once loaded, and where its pixels lie in the
 // sprite file (w times h bytes, rows of w, untranslated).

@@ -233,6 +233,7 @@ int32_t fastClpX2 = 0;
 int32_t fastClpY2 = 0;
 int32_t highestY[kHighestYColumns] = {};
 Offport* gpPlayOffport = nullptr;
+const uint8_t* DIBits = nullptr;
 
 namespace {
 
@@ -649,4 +650,5 @@ KESTRANE_STATE_RESET(kResetState, [] {
   ClearActiveSurface();
   std::fill(std::begin(highestY), std::end(highestY), 0);
   gpPlayOffport = nullptr;
+  DIBits = nullptr;
 });

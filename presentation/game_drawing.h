@@ -94,6 +94,8 @@ extern int32_t fastClpY2;
 extern int32_t highestY[kHighestYColumns];
 // The 640 by 480 play port that the play and intro windows show (slot 1).
 extern Offport* gpPlayOffport;
+// The pixel bits of the bitmap LoadDIB made last (inside the program's resources).
+extern const uint8_t* DIBits;
 
 // Orientation 65535 builds a top-down table (returns rowStep); anything smaller bottom-up
 // (returns -rowStep). Entries above height are 0.

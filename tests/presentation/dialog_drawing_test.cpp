@@ -59,6 +59,7 @@ class DialogDrawing : public GfxDisplayTest {
  protected:
   void TearDown() override {
     for (plat::HBITMAP b : bitmaps_) plat::DeleteObject(b);
+    dialogPaper = nullptr;  // the start-up's, which these tests stand in for
     for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
     hMainWnd = 0;
     hPalApp = nullptr;
