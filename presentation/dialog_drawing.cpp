@@ -27,6 +27,7 @@ constexpr plat::COLORREF kNavy = plat::RGB(0, 0, 128);
 constexpr int kMaxFrameBytes = 640 * 480;
 
 std::vector<uint8_t> frameBuffer;
+ProgramBitmapFinder programBitmapFinder = nullptr;
 
 int Mod(int v, int m) { return ((v % m) + m) % m; }
 
@@ -420,13 +421,24 @@ plat::HBITMAP LoadDIBFromBytes(plat::HDC dc, const uint8_t* data, size_t size) {
                               reinterpret_cast<const plat::BITMAPINFO*>(&info), plat::DIB_RGB_COLORS);
 }
 
+void SetProgramBitmapFinder(ProgramBitmapFinder finder) { programBitmapFinder = finder; }
+
 plat::HBITMAP LoadDIB(plat::HWND window, int resourceId) {
   if (resourceId < 0) return nullptr;
-  const std::span<const uint8_t> bytes = plat::FindProgramResource(plat::RT_BITMAP, static_cast<uint32_t>(resourceId));
-  if (bytes.empty()) return nullptr;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (programBitmapFinder != nullptr) {
+    if (!programBitmapFinder(resourceId, &data, &size)) return nullptr;
+  } else {
+    const std::span<const uint8_t> bytes =
+        plat::FindProgramResource(plat::RT_BITMAP, static_cast<uint32_t>(resourceId));
+    data = bytes.data();
+    size = bytes.size();
+  }
+  if (data == nullptr || size == 0) return nullptr;
   plat::HDC dc = plat::GetDC(window);
   if (dc == nullptr) return nullptr;
-  plat::HBITMAP bitmap = LoadDIBFromBytes(dc, bytes.data(), bytes.size());
+  plat::HBITMAP bitmap = LoadDIBFromBytes(dc, data, size);
   plat::ReleaseDC(window, dc);
   return bitmap;
 }

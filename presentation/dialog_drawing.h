@@ -83,6 +83,10 @@ int ParseDIBResource(const uint8_t* data, size_t size, DIBResource* out);
 // A device bitmap of a bitmap resource's bytes in the colours of pfinalPal, made on dc; DIBits
 // points at its rows. Null (DIBits unchanged) when the resource is not sound.
 plat::HBITMAP LoadDIBFromBytes(plat::HDC dc, const uint8_t* data, size_t size);
+// Where LoadDIB finds a program bitmap resource's bytes (false: none). The start-up installs
+// it; without one LoadDIB reads the program's resources itself.
+using ProgramBitmapFinder = bool (*)(int resourceId, const uint8_t** data, size_t* size);
+void SetProgramBitmapFinder(ProgramBitmapFinder finder);
 // The program's bitmap resource as a device bitmap for the window's DC; null when it is missing
 // or not sound.
 plat::HBITMAP LoadDIB(plat::HWND window, int resourceId);

@@ -219,7 +219,7 @@ const std::map<std::string, std::string> kStateWithoutOwnReset = {
     {"ai/building_jobs", "the land-request routine tests swap and put back"},
     {"ai/unit_jobs", "the open search memo, set only while a search runs"},
     {"presentation/dialog_drawing",
-     "the start-up's GDI objects of the process; a frame buffer each read fills"},
+     "the start-up's GDI objects and bitmap finder; a frame buffer each read fills"},
     // Working state that each use sets before it reads it.
     {"ai/trade", "supply figures each trade pass fills"},
     {"engine/economy/labour", "the assistant table each use clears first"},

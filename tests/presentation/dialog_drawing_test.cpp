@@ -185,6 +185,18 @@ TEST_F(DialogDrawing, LoadDIBFindsTheProgramsBitmapOrNothing) {
   EXPECT_EQ(LoadDIB(window, 3), nullptr);
   EXPECT_EQ(LoadDIB(window, -2), nullptr);
   plat::ResetProgramResources();
+  // A finder the start-up installs answers instead of the resources.
+  static const Bytes other = DibResource(8, 8, 8, 0, Diagonal);
+  SetProgramBitmapFinder([](int id, const uint8_t** data, size_t* size) {
+    if (id != 3) return false;
+    *data = other.data();
+    *size = other.size();
+    return true;
+  });
+  EXPECT_NE(Keep(LoadDIB(window, 3)), nullptr);
+  EXPECT_EQ(DIBits, other.data() + 40 + 1024);
+  EXPECT_EQ(LoadDIB(window, 2), nullptr);
+  SetProgramBitmapFinder(nullptr);
 }
 
 TEST_F(DialogDrawing, PaperTilesFromTheDCsOriginOrIsPlainGreyWithOneMoreRowAndColumn) {
