@@ -375,6 +375,31 @@ TEST_F(ListPictures, FramesNotInMemoryAreReadFromTheSpriteFile) {
   PSetDefDir(old);
 }
 
+TEST_F(DialogDrawing, ColourHandlersPaperStaticsAndLeaveLowButtonsAlone) {
+  Begin(16);
+  allowPatternFill = 0;
+  hGrayBrush = plat::CreateSolidBrush(plat::RGB(1, 2, 3));
+  plat::HWND low = plat::CreateWindowExA(0, "Recording0", "", plat::WS_CHILD | plat::WS_VISIBLE, 10, 10, 40, 20, window, 9,
+                                         0, nullptr);
+  plat::HWND high = plat::CreateWindowExA(0, "Recording0", "", plat::WS_CHILD | plat::WS_VISIBLE, 60, 10, 40, 20, window,
+                                          10, 0, nullptr);
+  ASSERT_NE(low, 0);
+  ASSERT_NE(high, 0);
+  plat::HDC dc = plat::GetDC(high);
+  EXPECT_EQ(ColorButton(dc, low), nullptr);
+  EXPECT_NE(plat::GetBkMode(dc), plat::TRANSPARENT);
+  EXPECT_EQ(ColorButton(dc, high), hGrayBrush);
+  EXPECT_EQ(plat::GetBkMode(dc), plat::TRANSPARENT);
+  plat::SetBkMode(dc, plat::OPAQUE);
+  EXPECT_EQ(FillStatic(dc, high, nullptr), plat::GetStockObject(plat::NULL_BRUSH));
+  EXPECT_EQ(plat::GetBkMode(dc), plat::TRANSPARENT);
+  EXPECT_EQ(Shown(60, 10), kLightGrey);
+  EXPECT_EQ(Shown(99, 29), kLightGrey);
+  plat::ReleaseDC(high, dc);
+  plat::DeleteObject(hGrayBrush);
+  hGrayBrush = nullptr;
+}
+
 TEST_F(DialogDrawing, FramedPanelsDrawTheirStyle) {
   Begin(16);
   allowPatternFill = 0;
