@@ -498,8 +498,9 @@ bool LineTo(HDC dc, int x, int y) {
   for (i64 k = kFirst; k <= kLast; ++k) {
     const i64 major = major0 + k * majorStep;
     // Rounded half away from the start: floor((2 k d + n) / 2n) with the sign carried.
-    const i64 num = 2 * k * (minorDelta < 0 ? -minorDelta : minorDelta) + n;
-    const i64 off = num / (2 * n);
+    // (128 bits: k and the delta may both be near 2^32.)
+    const __int128 num = __int128{2} * k * (minorDelta < 0 ? -minorDelta : minorDelta) + n;
+    const auto off = static_cast<i64>(num / (__int128{2} * n));
     const i64 minor = minor0 + (minorDelta < 0 ? -off : off);
     const i64 px = xMajor ? major : minor;
     const i64 py = xMajor ? minor : major;
