@@ -382,6 +382,48 @@ TEST_F(GdiDrawing, WindowDcsDrawAtTheirWindowAndKnowTheirOrigin) {
   }
 }
 
+plat::LRESULT PlainProc(plat::HWND h, uint32_t m, plat::WPARAM w, plat::LPARAM l) {
+  return plat::DefWindowProcA(h, m, w, l);
+}
+
+TEST_F(GdiDrawing, PaintingErasesWithTheClassBrushAndStaysInTheUpdateRectangle) {
+  plat::WNDCLASSEXA wc;
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "GreyBackground";
+  wc.hbrBackground = plat::GetStockObject(plat::GRAY_BRUSH);
+  ASSERT_NE(plat::RegisterClassExA(&wc), 0);
+  const plat::HWND w = plat::CreateWindowExA(0, "GreyBackground", "", plat::WS_POPUP | plat::WS_VISIBLE, 10, 20,
+                                             50, 40, 0, 0, 0, nullptr);
+  ASSERT_NE(w, 0);
+  const uint32_t grey = plat::Pixel16ToRGB(gdi_canvas::To565(128, 128, 128), true);  // as 5-6-5 shows it
+  plat::UpdateWindow(w);  // the first paint erases the whole window
+  EXPECT_EQ(PixelRGB(10, 20), grey);
+  EXPECT_EQ(PixelRGB(59, 59), grey);
+  EXPECT_EQ(PixelRGB(60, 59), 0u);
+  EXPECT_EQ(PixelRGB(9, 20), 0u);
+
+  // Only the update rectangle is erased and painted.
+  plat::HDC screen = plat::GetDC(0);
+  plat::PatBlt(screen, 0, 0, 640, 480, plat::BLACKNESS);
+  plat::ReleaseDC(0, screen);
+  const RECT part{5, 6, 15, 16};
+  plat::InvalidateRect(w, &part, true);
+  plat::UpdateWindow(w);
+  EXPECT_EQ(PixelRGB(15, 26), grey);
+  EXPECT_EQ(PixelRGB(24, 35), grey);
+  EXPECT_EQ(PixelRGB(25, 35), 0u);
+  EXPECT_EQ(PixelRGB(14, 26), 0u);
+  plat::InvalidateRect(w, &part, false);
+  plat::PAINTSTRUCT ps;
+  plat::HDC dc = plat::BeginPaint(w, &ps);
+  const RECT all{0, 0, 50, 40};
+  plat::FillRect(dc, &all, plat::GetStockObject(plat::WHITE_BRUSH));
+  plat::EndPaint(w, &ps);
+  EXPECT_EQ(PixelRGB(15, 26), 0xFFFFFFu);
+  EXPECT_EQ(PixelRGB(25, 26), 0u);
+  plat::DestroyWindow(w);
+}
+
 // A palette whose entry i is grey i, except entry 100, which is (76, 76, 76).
 plat::HPALETTE GreyPalette() {
   std::vector<uint8_t> storage(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
