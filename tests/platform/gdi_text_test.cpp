@@ -3,6 +3,7 @@
 // metrics, at 8 and 16 bits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,13 @@ TEST_F(GdiText, MeasuringLinesBreaksTabsAndPrefixes) {
   EXPECT_EQ(r.right, Extent(canvas.dc, "x"));
   plat::SIZE size;
   EXPECT_FALSE(plat::GetTextExtentPoint32A(canvas.dc, "x", -1, &size));
+  // A long text breaks in time proportional to its length: 40000 words, one to a line.
+  std::string many;
+  for (int i = 0; i < 40000; ++i) many += "word ";
+  const auto start = std::chrono::steady_clock::now();
+  const Measured m = Measure(canvas.dc, many.c_str(), plat::DT_WORDBREAK, Extent(canvas.dc, "word"));
+  EXPECT_EQ(m.height, 40000 * LineHeight(canvas.dc));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_FALSE(plat::TextOutA(canvas.dc, 0, 0, "x", -1));
 }
 
