@@ -1,7 +1,9 @@
 // A small GDI: device contexts for windows, the screen and memory, DIB sections and
 // screen-compatible bitmaps, logical palettes and their realisation, and BitBlt between them
 // across depths (8 to 8 through the source's colour table and the realised palette, 8 to 16,
-// 16 to 16 between 5-5-5 and 5-6-5, and back to 8 by nearest colour).
+// 16 to 16 between 5-5-5 and 5-6-5, and back to 8 by nearest colour); pens, brushes, lines,
+// rectangles, pattern blits, stretching, device bitmaps, text in built-in stock fonts and one
+// clip rectangle per DC (gdi_drawing.cpp, gdi_text.cpp).
 //
 // A window's device context draws into the framebuffer inside the window's rectangle. BitBlt
 // onto it takes the framebuffer lock and reads no drawing state of the game, so any thread may
