@@ -180,19 +180,19 @@ TEST_F(GdiText, AlignmentPlacesTheLineInItsRectangle) {
     plat::SelectObject(probe.dc, plat::GetStockObject(plat::ANSI_VAR_FONT));
     const int w = Extent(probe.dc, "Hi!");
     const int h = LineHeight(probe.dc);
-    const RECT box{4, 3, 74, 37};
+    const RECT box{4, 3, 74, 36};  // 33 high: an odd space to centre in
     ExpectDrawnAt(bpp, "Hi!", 0, box, 4, 3);
     ExpectDrawnAt(bpp, "Hi!", plat::DT_RIGHT, box, 74 - w, 3);
     ExpectDrawnAt(bpp, "Hi!", plat::DT_CENTER, box, 4 + (70 - w) / 2, 3);
     ExpectDrawnAt(bpp, "Hi!", plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, box, 4 + (70 - w) / 2,
-                  3 + (34 - h) / 2);
-    ExpectDrawnAt(bpp, "Hi!", plat::DT_BOTTOM | plat::DT_SINGLELINE, box, 4, 37 - h);
+                  3 + (33 - h) / 2);
+    ExpectDrawnAt(bpp, "Hi!", plat::DT_BOTTOM | plat::DT_SINGLELINE, box, 4, 36 - h);
     // Vertical placement needs a single line.
     ExpectDrawnAt(bpp, "Hi!", plat::DT_VCENTER, box, 4, 3);
     // The result: the height, or with vertical placement the offset of the text's bottom.
     RECT r = box;
-    EXPECT_EQ(plat::DrawTextA(probe.dc, "Hi!", -1, &r, plat::DT_VCENTER | plat::DT_SINGLELINE), (34 - h) / 2 + h);
-    EXPECT_EQ(plat::DrawTextA(probe.dc, "Hi!", -1, &r, plat::DT_BOTTOM | plat::DT_SINGLELINE), 34);
+    EXPECT_EQ(plat::DrawTextA(probe.dc, "Hi!", -1, &r, plat::DT_VCENTER | plat::DT_SINGLELINE), (33 - h) / 2 + h);
+    EXPECT_EQ(plat::DrawTextA(probe.dc, "Hi!", -1, &r, plat::DT_BOTTOM | plat::DT_SINGLELINE), 33);
     EXPECT_EQ(plat::DrawTextA(probe.dc, "a\nb", -1, &r, 0), 2 * h);
   }
 }
