@@ -294,11 +294,28 @@ bool PatBlt(HDC dc, int x, int y, int w, int h, uint32_t rop);
 // and WHITENESS ignore the source). A negative width or height on one side only mirrors.
 bool StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                 uint32_t rop);
+// A one-pixel frame just inside the rectangle painted with the brush; InvertRect inverts the
+// rectangle's pixels (DSTINVERT). Both return 1, 0 on error.
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+int InvertRect(HDC dc, const RECT* rect);
 // One pixel: the colour it shows (CLR_INVALID outside the DC or its clip), or set to the
 // device's match of a colour (returning that match).
 COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 bool GdiFlush();
+
+struct BITMAP {
+  int32_t bmType;  // 0
+  int32_t bmWidth;
+  int32_t bmHeight;
+  int32_t bmWidthBytes;
+  uint16_t bmPlanes;
+  uint16_t bmBitsPixel;
+  void* bmBits;  // a DIB section's pixels, else null
+};
+// A bitmap's description (size at least sizeof(BITMAP)); returns the bytes written, 0 for
+// other objects or too small a size.
+int GetObjectA(HGDIOBJ object, int size, void* out);
 
 // A bitmap in the format of the DC's device (the screen's: at 8 bits its pixels are hardware
 // palette indices), of the header's width and height; with CBM_INIT its pixels are converted

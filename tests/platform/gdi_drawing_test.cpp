@@ -161,6 +161,16 @@ TEST_F(GdiDrawing, BrushesFillRectanglesAndPatternsTileFromTheDcOrigin) {
     plat::HBRUSH viaLog = plat::CreateBrushIndirect(&lb);
     EXPECT_EQ(plat::FillRect(canvas.dc, &all, viaLog), 1);
     EXPECT_EQ(canvas.Count(canvas.Grey(kPen)), 32);
+    // A frame one pixel inside, and an inversion.
+    canvas.Fill(0);
+    const RECT frame{1, 0, 6, 3};
+    EXPECT_EQ(plat::FrameRect(canvas.dc, &frame, solid), 1);
+    const RECT invert{0, 1, 3, 2};
+    EXPECT_EQ(plat::InvertRect(canvas.dc, &invert), 1);
+    const uint32_t ones = bpp == 8 ? 0xFF : 0xFFFF;
+    EXPECT_EQ(Joined(canvas.Picture({{0, '.'}, {canvas.Grey(kBrush), 'o'}, {ones, 'I'},
+                                     {canvas.Grey(kBrush) ^ ones, 'x'}})),
+              Joined({".ooooo..", "IxI..o..", ".ooooo..", "........"}));
     EXPECT_TRUE(plat::DeleteObject(brush));
     EXPECT_TRUE(plat::DeleteObject(solid));
     EXPECT_TRUE(plat::DeleteObject(viaLog));
@@ -510,6 +520,15 @@ TEST_F(GdiDrawing, ColoursOnSixteenBitDevicesAndDibColourTables) {
   EXPECT_EQ(canvas.At(0, 0), 40u);
   plat::SetPixel(canvas.dc, 1, 0, plat::PALETTEINDEX(7));
   EXPECT_EQ(canvas.At(1, 0), 7u);
+  plat::BITMAP bm;
+  EXPECT_EQ(plat::GetObjectA(canvas.bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 4);
+  EXPECT_EQ(bm.bmHeight, 1);
+  EXPECT_EQ(bm.bmWidthBytes, 4);
+  EXPECT_EQ(bm.bmBitsPixel, 8);
+  EXPECT_EQ(bm.bmBits, canvas.bits);
+  EXPECT_EQ(plat::GetObjectA(canvas.bitmap, sizeof bm - 1, &bm), 0);
+  EXPECT_EQ(plat::GetObjectA(plat::GetStockObject(plat::BLACK_PEN), sizeof bm, &bm), 0);
   EXPECT_EQ(plat::GetPixel(canvas.dc, 1, 0), RGB(7, 7, 7));
   EXPECT_EQ(plat::GetPixel(canvas.dc, 4, 0), plat::CLR_INVALID);
 }
