@@ -334,7 +334,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   GdiObject* old = nullptr;
   switch (object->kind) {
     case GdiObject::Kind::Palette: return nullptr;  // SelectPalette does that
-    case GdiObject::Kind::Region: return nullptr;   // SelectClipRgn does that
+    case GdiObject::Kind::Region:
+      // As SelectClipRgn; the answer is the region's kind, not an object.
+      return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dc, object)));
     case GdiObject::Kind::Bitmap:
       if (dc->kind != DeviceContext::Kind::Memory) return nullptr;
       slot = &dc->bitmap;

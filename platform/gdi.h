@@ -340,6 +340,7 @@ bool GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 int SelectClipRgn(HDC dc, HRGN region);  // region null: no clip
+// (SelectObject with a region does the same and returns the result cast to HGDIOBJ.)
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 // The clip cut to the DC's surface (a window's own rectangle, a bitmap's size).
 int GetClipBox(HDC dc, RECT* rect);

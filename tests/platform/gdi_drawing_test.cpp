@@ -315,7 +315,7 @@ TEST_F(GdiDrawing, EveryCallStaysInsideTheClipRectangle) {
 
     // A region replaces the clip; null takes it away; a region that misses is empty.
     plat::HRGN region = plat::CreateRectRgn(9, 5, 0, 4);  // corners in any order
-    EXPECT_EQ(plat::SelectClipRgn(canvas.dc, region), plat::SIMPLEREGION);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(plat::SelectObject(canvas.dc, region)), plat::SIMPLEREGION);
     plat::GetClipBox(canvas.dc, &box);
     EXPECT_EQ(box.left, 0);
     EXPECT_EQ(box.top, 4);
