@@ -1,7 +1,5 @@
 #include "platform/gdi.h"
 
-#include "platform/gdi_internal.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/gdi_internal.h"
+#include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "platform/windows_internal.h"
 
@@ -294,6 +294,10 @@ GdiObject* MakeBitmap(int width, int height, int bitCount, bool topDown, bool is
 }  // namespace gdi
 
 using namespace gdi;
+
+// The system palette's use goes back to keeping the static colours. (Objects and DCs belong to
+// whoever made them; the stock objects never change.)
+KESTRANE_STATE_RESET(kResetDevices, [] { G().systemPaletteUse = SYSPAL_STATIC; });
 
 HDC GetDC(HWND hwnd) {
   if (hwnd == 0) return NewDC(DeviceContext::Kind::Screen, 0);

@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/gdi.h"
+#include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "support/null_backend_harness.h"
 #include "tests/platform/gdi_canvas.h"
@@ -494,6 +495,10 @@ TEST_F(GdiDrawing, ColoursMatchTheStaticColoursOrTheSelectedPaletteOnAPalettised
   }
   EXPECT_GT(text, 5);
   EXPECT_GT(back, 10);
+  // Between tests the system palette goes back to keeping its static colours.
+  EXPECT_EQ(plat::SetSystemPaletteUse(screen, plat::SYSPAL_NOSTATIC), plat::SYSPAL_STATIC);
+  plat::ResetRegisteredState();
+  EXPECT_EQ(plat::GetSystemPaletteUse(screen), plat::SYSPAL_STATIC);
   plat::SelectPalette(screen, nullptr, false);
   plat::ReleaseDC(0, screen);
   plat::DeleteObject(pal);
