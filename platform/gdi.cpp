@@ -1,7 +1,5 @@
 #include "platform/gdi.h"
 
-#include "platform/gdi_internal.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/gdi_internal.h"
+#include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "platform/windows_internal.h"
 
@@ -295,6 +295,10 @@ GdiObject* MakeBitmap(int width, int height, int bitCount, bool topDown, bool is
 
 using namespace gdi;
 
+// The system palette's use goes back to keeping the static colours. (Objects and DCs belong to
+// whoever made them; the stock objects never change.)
+KESTRANE_STATE_RESET(kResetDevices, [] { G().systemPaletteUse = SYSPAL_STATIC; });
+
 HDC GetDC(HWND hwnd) {
   if (hwnd == 0) return NewDC(DeviceContext::Kind::Screen, 0);
   if (!IsWindow(hwnd)) return nullptr;
@@ -334,7 +338,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   GdiObject* old = nullptr;
   switch (object->kind) {
     case GdiObject::Kind::Palette: return nullptr;  // SelectPalette does that
-    case GdiObject::Kind::Region: return nullptr;   // SelectClipRgn does that
+    case GdiObject::Kind::Region:
+      // As SelectClipRgn; the answer is the region's kind, not an object.
+      return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dc, object)));
     case GdiObject::Kind::Bitmap:
       if (dc->kind != DeviceContext::Kind::Memory) return nullptr;
       slot = &dc->bitmap;

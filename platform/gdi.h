@@ -1,7 +1,9 @@
 // A small GDI: device contexts for windows, the screen and memory, DIB sections and
 // screen-compatible bitmaps, logical palettes and their realisation, and BitBlt between them
 // across depths (8 to 8 through the source's colour table and the realised palette, 8 to 16,
-// 16 to 16 between 5-5-5 and 5-6-5, and back to 8 by nearest colour).
+// 16 to 16 between 5-5-5 and 5-6-5, and back to 8 by nearest colour); pens, brushes, lines,
+// rectangles, pattern blits, stretching, device bitmaps, text in built-in stock fonts and one
+// clip rectangle per DC (gdi_drawing.cpp, gdi_text.cpp).
 //
 // A window's device context draws into the framebuffer inside the window's rectangle. BitBlt
 // onto it takes the framebuffer lock and reads no drawing state of the game, so any thread may
@@ -292,11 +294,28 @@ bool PatBlt(HDC dc, int x, int y, int w, int h, uint32_t rop);
 // and WHITENESS ignore the source). A negative width or height on one side only mirrors.
 bool StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                 uint32_t rop);
+// A one-pixel frame just inside the rectangle painted with the brush; InvertRect inverts the
+// rectangle's pixels (DSTINVERT). Both return 1, 0 on error.
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+int InvertRect(HDC dc, const RECT* rect);
 // One pixel: the colour it shows (CLR_INVALID outside the DC or its clip), or set to the
 // device's match of a colour (returning that match).
 COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 bool GdiFlush();
+
+struct BITMAP {
+  int32_t bmType;  // 0
+  int32_t bmWidth;
+  int32_t bmHeight;
+  int32_t bmWidthBytes;
+  uint16_t bmPlanes;
+  uint16_t bmBitsPixel;
+  void* bmBits;  // a DIB section's pixels, else null
+};
+// A bitmap's description (size at least sizeof(BITMAP)); returns the bytes written, 0 for
+// other objects or too small a size.
+int GetObjectA(HGDIOBJ object, int size, void* out);
 
 // A bitmap in the format of the DC's device (the screen's: at 8 bits its pixels are hardware
 // palette indices), of the header's width and height; with CBM_INIT its pixels are converted
@@ -321,6 +340,7 @@ bool GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 int SelectClipRgn(HDC dc, HRGN region);  // region null: no clip
+// (SelectObject with a region does the same and returns the result cast to HGDIOBJ.)
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 // The clip cut to the DC's surface (a window's own rectangle, a bitmap's size).
 int GetClipBox(HDC dc, RECT* rect);

@@ -498,8 +498,9 @@ bool LineTo(HDC dc, int x, int y) {
   for (i64 k = kFirst; k <= kLast; ++k) {
     const i64 major = major0 + k * majorStep;
     // Rounded half away from the start: floor((2 k d + n) / 2n) with the sign carried.
-    const i64 num = 2 * k * (minorDelta < 0 ? -minorDelta : minorDelta) + n;
-    const i64 off = num / (2 * n);
+    // (128 bits: k and the delta may both be near 2^32.)
+    const __int128 num = __int128{2} * k * (minorDelta < 0 ? -minorDelta : minorDelta) + n;
+    const auto off = static_cast<i64>(num / (__int128{2} * n));
     const i64 minor = minor0 + (minorDelta < 0 ? -off : off);
     const i64 px = xMajor ? major : minor;
     const i64 py = xMajor ? minor : major;
@@ -548,6 +549,40 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
                  i64{rect->bottom} + t.org.y};
   t.FillWithBrush(CutTo(r, t.clip), brush, PATCOPY);
   return 1;
+}
+
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  if (!rect || !ValidObject(brush) || brush->kind != GdiObject::Kind::Brush) return 0;
+  DrawTarget t(dc);
+  if (!t.ok) return 0;
+  const i64 l = i64{rect->left} + t.org.x, tp = i64{rect->top} + t.org.y;
+  const i64 r = i64{rect->right} + t.org.x, b = i64{rect->bottom} + t.org.y;
+  if (r <= l || b <= tp) return 1;
+  t.FillWithBrush(CutTo(Rect64{l, tp, r, tp + 1}, t.clip), brush, PATCOPY);
+  if (b - tp > 1) t.FillWithBrush(CutTo(Rect64{l, b - 1, r, b}, t.clip), brush, PATCOPY);
+  t.FillWithBrush(CutTo(Rect64{l, tp + 1, l + 1, b - 1}, t.clip), brush, PATCOPY);
+  if (r - l > 1) t.FillWithBrush(CutTo(Rect64{r - 1, tp + 1, r, b - 1}, t.clip), brush, PATCOPY);
+  return 1;
+}
+
+int InvertRect(HDC dc, const RECT* rect) {
+  if (!rect) return 0;
+  DrawTarget t(dc);
+  if (!t.ok) return 0;
+  const Rect64 r{i64{rect->left} + t.org.x, i64{rect->top} + t.org.y, i64{rect->right} + t.org.x,
+                 i64{rect->bottom} + t.org.y};
+  t.FillWithBrush(CutTo(r, t.clip), nullptr, DSTINVERT);
+  return 1;
+}
+
+int GetObjectA(HGDIOBJ object, int size, void* out) {
+  if (!ValidObject(object) || object->kind != GdiObject::Kind::Bitmap || !out ||
+      size < static_cast<int>(sizeof(BITMAP)))
+    return 0;
+  BITMAP bm{0, object->width, object->height, object->pitch, 1, static_cast<uint16_t>(object->bitCount),
+            object->deviceBitmap ? nullptr : object->pixels.get()};
+  std::memcpy(out, &bm, sizeof bm);
+  return static_cast<int>(sizeof bm);
 }
 
 bool PatBlt(HDC dc, int x, int y, int w, int h, uint32_t rop) {

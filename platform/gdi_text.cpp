@@ -81,45 +81,50 @@ class Layout {
     return x;
   }
 
+  // Ends a hard line: one line, or with word breaks as many as it takes. Each glyph is placed
+  // once per line it is measured for, so long texts cost time in proportion to their length.
   void Break(std::vector<Glyph>& g) {
     const bool wrap = (format_ & DT_WORDBREAK) && !(format_ & DT_SINGLELINE);
-    size_t pos = 0;
     const size_t n = g.size();
-    while (true) {
-      std::vector<Glyph> rest(g.begin() + static_cast<ptrdiff_t>(pos), g.end());
-      Place(rest, 0, 0);
-      // The first glyph that does not fit.
-      size_t end = 0;
-      while (end < rest.size() && rest[end].x + rest[end].advance <= maxWidth_) ++end;
-      if (!wrap || end == rest.size()) {
-        Emit(rest);
-        break;
+    size_t pos = 0;
+    while (wrap) {
+      // The first glyph from pos that does not fit.
+      size_t end = pos;
+      int x = 0;
+      while (end < n) {
+        const int advance = g[end].tab ? tabWidth_ - x % tabWidth_ : g[end].advance;
+        if (x + advance > maxWidth_) break;
+        x += advance;
+        ++end;
       }
+      if (end == n) break;
       // Break at the last blank up to it; a word with no blank before it runs on whole to the
       // next blank.
       size_t cut = end;
-      while (cut > 0 && rest[cut].c != ' ') --cut;
-      if (rest[cut].c != ' ' || cut == 0) {
-        cut = std::max<size_t>(end, 1);
-        while (cut < rest.size() && rest[cut].c != ' ') ++cut;
+      while (cut > pos && g[cut].c != ' ') --cut;
+      if (g[cut].c != ' ' || cut == pos) {
+        cut = std::max(end, pos + 1);
+        while (cut < n && g[cut].c != ' ') ++cut;
       }
       size_t keep = cut;
-      while (keep > 0 && rest[keep - 1].c == ' ') --keep;
-      std::vector<Glyph> head(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(keep));
-      Emit(head);
+      while (keep > pos && g[keep - 1].c == ' ') --keep;
+      Emit(g, pos, keep);
       // The blanks at the break are dropped.
-      size_t next = pos + cut;
-      while (next < n && g[next].c == ' ') ++next;
-      if (next == n) break;
-      pos = next;
+      pos = cut;
+      while (pos < n && g[pos].c == ' ') ++pos;
+      if (pos == n) {
+        g.clear();
+        return;
+      }
     }
+    Emit(g, pos, n);
     g.clear();
   }
 
-  void Emit(std::vector<Glyph>& g) {
+  void Emit(const std::vector<Glyph>& g, size_t from, size_t to) {
     Line line;
-    line.width = Place(g, 0, 0);
-    line.glyphs = std::move(g);
+    line.glyphs.assign(g.begin() + static_cast<ptrdiff_t>(from), g.begin() + static_cast<ptrdiff_t>(to));
+    line.width = Place(line.glyphs, 0, 0);
     lines_.push_back(std::move(line));
   }
 

@@ -670,13 +670,22 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   std::memset(ps, 0, sizeof *ps);
   ps->rcPaint = w->invalid ? w->update : RECT{0, 0, 0, 0};
   ps->fErase = w->erase ? TRUE : FALSE;
-  if (w->erase) SendMessageA(hwnd, WM_ERASEBKGND, 0, 0);
+  // Erasing and painting both draw through DCs cut to the update rectangle.
+  const RECT& paint = ps->rcPaint;
+  const bool cut = paint.left < paint.right && paint.top < paint.bottom;
+  if (w->erase) {
+    HDC eraseDc = GetDC(hwnd);
+    if (eraseDc && cut) IntersectClipRect(eraseDc, paint.left, paint.top, paint.right, paint.bottom);
+    SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(eraseDc), 0);
+    ReleaseDC(hwnd, eraseDc);
+  }
   if ((w = Find(hwnd))) {
     w->invalid = false;
     w->erase = false;
     w->update = RECT{0, 0, 0, 0};
   }
   ps->hdc = GetDC(hwnd);
+  if (ps->hdc && cut) IntersectClipRect(ps->hdc, paint.left, paint.top, paint.right, paint.bottom);
   return ps->hdc;
 }
 
@@ -711,7 +720,19 @@ LRESULT DefWindowProcA(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      // The class's background brush, if it has one, over the client area.
+      const Window* w = Find(hwnd);
+      if (w && wParam) {
+        const auto it = S().classes.find(Lower(w->className));
+        if (it != S().classes.end() && it->second.wc.hbrBackground) {
+          RECT client;
+          GetClientRect(hwnd, &client);
+          FillRect(reinterpret_cast<HDC>(wParam), &client, it->second.wc.hbrBackground);
+        }
+      }
+      return 1;
+    }
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
