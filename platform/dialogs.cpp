@@ -711,6 +711,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
   const bool child = (t.style & WS_CHILD) != 0;
   POINT at{t.x, t.y};
   if (owner && !child) ClientToScreen(owner, &at);
+  if ((t.style & DS_CENTER) && !child) {
+    at = POINT{(GetSystemMetrics(SM_CXSCREEN) - t.cx) / 2, (GetSystemMetrics(SM_CYSCREEN) - t.cy) / 2};
+  }
   Dialog pending;
   pending.proc = proc;
   pending.owner = owner;
