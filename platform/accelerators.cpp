@@ -34,6 +34,17 @@ HACCEL CreateSharedAcceleratorTable(const ACCEL* entries, int count) {
   auto table = std::make_unique<AcceleratorTable>(
       AcceleratorTable{std::vector<ACCEL>(entries, entries + count), true});
   std::lock_guard<std::mutex> lock(sharedMutex);
+  // The same entries share one table, so loading again and again keeps no more.
+  for (const auto& kept : SharedTables()) {
+    if (kept->entries.size() != table->entries.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < kept->entries.size(); ++i) {
+      const ACCEL& a = kept->entries[i];
+      const ACCEL& b = table->entries[i];
+      same = a.fVirt == b.fVirt && a.key == b.key && a.cmd == b.cmd;
+    }
+    if (same) return kept.get();
+  }
   SharedTables().push_back(std::move(table));
   return SharedTables().back().get();
 }

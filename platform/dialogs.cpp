@@ -209,12 +209,23 @@ void PaintEdit(HWND hwnd, HDC dc, const Control& c) {
   SetBkMode(dc, TRANSPARENT);
   RECT t{r.left + 3, r.top, r.right - 3, r.bottom};
   DrawTextA(dc, text.c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  if (GetFocus() == hwnd) {
-    SIZE before{0, 0};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(std::min(c.selEnd, text.size())), &before);
-    const int x = std::min<int>(t.left + before.cx, t.right - 1);
-    Fill(dc, RECT{x, r.top + 3, x + 1, r.bottom - 3}, kDark);
+  if (GetFocus() != hwnd) return;
+  const size_t a = std::min({c.selStart, c.selEnd, text.size()});
+  const size_t b = std::min(std::max(c.selStart, c.selEnd), text.size());
+  SIZE before{0, 0}, upTo{0, 0};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(a), &before);
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(b), &upTo);
+  if (a < b) {
+    // The selection shows white on navy over the same place.
+    RECT sel{t.left + before.cx, r.top + 3, std::min<int>(t.left + upTo.cx, t.right), r.bottom - 3};
+    Fill(dc, sel, kSelection);
+    SetTextColor(dc, kHighlight);
+    RECT st{sel.left, r.top, t.right, r.bottom};
+    DrawTextA(dc, text.c_str() + a, static_cast<int>(b - a), &st, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    return;
   }
+  const int x = std::min<int>(t.left + upTo.cx, t.right - 1);
+  Fill(dc, RECT{x, r.top + 3, x + 1, r.bottom - 3}, kDark);
 }
 
 void PaintList(HWND hwnd, HDC dc, const Control& c) {
@@ -700,6 +711,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
   const bool child = (t.style & WS_CHILD) != 0;
   POINT at{t.x, t.y};
   if (owner && !child) ClientToScreen(owner, &at);
+  if ((t.style & DS_CENTER) && !child) {
+    at = POINT{(GetSystemMetrics(SM_CXSCREEN) - t.cx) / 2, (GetSystemMetrics(SM_CYSCREEN) - t.cy) / 2};
+  }
   Dialog pending;
   pending.proc = proc;
   pending.owner = owner;

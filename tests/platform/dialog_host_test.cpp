@@ -96,6 +96,8 @@ DialogTemplate NameDialog(uint32_t okStyle = BS_DEFPUSHBUTTON) {
   return t;
 }
 
+INT_PTR Record(HWND, uint32_t message, WPARAM wParam, LPARAM lParam);
+
 class DialogHost : public NullBackendTest {
  protected:
   void SetUp() override {
@@ -166,6 +168,21 @@ TEST_F(DialogHost, AModalDialogEndsWithTheAnswerOfItsKeysAndClicks) {
     EXPECT_EQ(FindWindowA(kDialogClass, nullptr), 0);
     DestroyWindow(owner);
   }
+}
+
+TEST_F(DialogHost, ADialogSitsWhereItsTemplateSaysOrCentred) {
+  const HWND owner = RecordingWindow::Create(0, WS_POPUP, 0, 20, 30, 400, 300);
+  DialogTemplate t = NameDialog();
+  HWND dlg = CreateDialogIndirectParamA(0, t, owner, Record, 0);
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(dlg, &r));
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{120, 80, 420, 200}));
+  DestroyWindow(dlg);
+  t.style |= DS_CENTER;
+  dlg = CreateDialogIndirectParamA(0, t, owner, Record, 0);
+  ASSERT_TRUE(GetWindowRect(dlg, &r));
+  EXPECT_EQ((std::vector<int>{r.left, r.top}), (std::vector<int>{170, 180}));
+  DestroyWindow(dlg);
 }
 
 TEST_F(DialogHost, TheOwnerTakesNoInputWhileTheDialogRuns) {

@@ -10,7 +10,9 @@
 #include "platform/accelerators.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/null/null_backend.h"
 #include "platform/program_resources.h"
+#include "support/null_backend_harness.h"
 #include "tools/program_resource_writer.h"
 
 namespace program_resource_reader_test {
@@ -245,6 +247,36 @@ TEST_F(ProgramResourceReader, AMissingFileLeavesNoResourcesAndTheNextLoadReplace
   EXPECT_EQ(ProgramResourcePath(), "");
   ASSERT_TRUE(UseProgramResourceImage(Image()));
   EXPECT_EQ(LoadStringA(0, 7, s, sizeof s), 5);
+}
+
+using LoadedAccelerators = NullBackendTest;
+
+TEST_F(LoadedAccelerators, TurnTheirKeysIntoCommandsAndLeaveOtherKeys) {
+  ASSERT_TRUE(UseProgramResourceImage(Image()));
+  HACCEL table = LoadAcceleratorsA(0, MAKEINTRESOURCEA(400));
+  ASSERT_NE(table, nullptr);
+  const HWND main = RecordingWindow::Create();
+  null::KeyDown(VK_CONTROL);
+  null::KeyPress('S');
+  null::KeyUp(VK_CONTROL);
+  null::KeyPress('S');  // without Ctrl: a plain key, typed
+  null::TypeText("k");  // the character entry
+  MSG msg;
+  while (PeekMessage(&msg, PM_REMOVE)) {
+    if (!TranslateAcceleratorA(main, table, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  std::vector<WPARAM> commands;
+  int typedS = 0;
+  for (const RecordingWindow::Entry& e : RecordingWindow::Log()) {
+    if (e.message == WM_COMMAND) commands.push_back(e.wParam);
+    typedS += e.message == WM_CHAR && e.wParam == 's';
+  }
+  EXPECT_EQ(commands, (std::vector<WPARAM>{MAKEWPARAM(130, 1), MAKEWPARAM(12, 1)}));
+  EXPECT_EQ(typedS, 1);
+  ResetProgramResources();
 }
 
 }  // namespace program_resource_reader_test
