@@ -427,6 +427,17 @@ TEST_F(DialogDrawing, FramedPanelsDrawTheirStyle) {
     EXPECT_EQ(Shown(100, 80), kLightGrey);
     plat::DestroyWindow(panel);
   }
+  // Style 7: a frame with cut corners, black above and left, white right and below.
+  plat::HWND rounded = plat::CreateWindowExA(0, "QuonCustom", "", plat::WS_CHILD | plat::WS_VISIBLE | 7, 50, 50, 100,
+                                             60, window, 0, 0, nullptr);
+  plat::UpdateWindow(rounded);
+  EXPECT_EQ(Shown(80, 50), 0u);
+  EXPECT_EQ(Shown(50, 80), 0u);
+  EXPECT_EQ(Shown(149, 80), kWhite);
+  EXPECT_EQ(Shown(80, 109), kWhite);
+  EXPECT_EQ(Shown(50, 50), kLightGrey);  // the corner is cut
+  EXPECT_EQ(Shown(149, 109), kLightGrey);
+  plat::DestroyWindow(rounded);
 }
 
 }  // namespace dialog_drawing_test
