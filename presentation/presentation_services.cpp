@@ -205,14 +205,6 @@ void LoadSmackerDLL() {}
 
 void FreeSmackerDLL() {}
 
-void ClearSystemPalette() {}
-
-void GetSysColors() {}
-
-void SetMainPalette() {}
-
-void SetRGBPalette() {}
-
 plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                           plat::LPARAM lParam) {
   return 0;
@@ -265,12 +257,6 @@ void DrawInterfaceDialog() {}
 int CheckInterfaceDialog() { return 0; }
 
 void EndBalloonHelp() {}
-
-void SetActiveSurface(int n) {}
-
-int ClipBlit(const uint8_t* pixels, int x, int y, int w, int h, int rowBytes, int solid) {
-  return 0;
-}
 
 void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {}
 
