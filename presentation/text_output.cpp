@@ -164,8 +164,7 @@ void InsertLineBreaks(char* text, int maxLen) {
 }
 
 // --- start-up art ----------------------------------------------------------------------------------
-// Only the static fonts are loaded here: the sprite file and its phase sets are not part of this
-// program yet.
+// Of the global art only the static fonts are loaded: there is no sprite file to load from.
 
 void PreloadSprites() {
   InitKS2StaticFont(kSmallStaticFontID, 0);

@@ -54,8 +54,8 @@ void RightTextOut(int x, int y, int w, const char* text, int colour);
 // Every line break becomes a space.
 void RemoveLineBreaks(char* text);
 // Breaks text in place into lines of at most maxLen pixels in the library's current font, at
-// spaces; a word longer than a line stays whole on a line of its own width. Existing breaks are
-// redone.
+// spaces. A word wider than maxLen stays whole, and its line runs on to the next space past the
+// width. Existing breaks are redone.
 void InsertLineBreaks(char* text, int maxLen);
 
 // The static fonts that start-up loads (PreloadSprites): slot 0 and slot 1.
