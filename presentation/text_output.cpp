@@ -100,7 +100,11 @@ void TextOutA(int x, int y, const char* text, int colour) {
   MPHandle font = SlotFont(curFont);
   if (font == nullptr) return;
   FPushFont(font);
-  FSetPalette(gpKestraneSpritePalette);
+  // The sprite blits on deeper ports leave the sprite palette collapsed to pixel words, which
+  // cannot be matched against an RGB colour; its colours were handed to the text palette when it
+  // was last filled, so then the text palette stays.
+  if (gpKestraneSpritePalette != nullptr && (gpKestraneSpritePalette->info & 0xF) == 0)
+    FSetPalette(gpKestraneSpritePalette);
   FSetForeColor(colour == 255 ? kRGBWhite : static_cast<uint32_t>(colour));
   FSetBackColor(FONT_NO_BACKGROUND);
   FSetPen(x, y);

@@ -55,9 +55,9 @@ TestFont NarrowFont() {
 constexpr int kWideTallest = 12;
 constexpr int kNarrowTallest = 8;
 
-// Colour i of the game palette; no two alike, and entry 200 the nearest to white.
+// Colour i of the game palette; no two alike, and entry 100 the nearest to white.
 PLANET_RGBQUAD GameColour(int i) {
-  if (i == 200) return PLANET_RGBQUAD{250, 250, 250, 0};
+  if (i == 100) return PLANET_RGBQUAD{250, 250, 250, 0};
   return PLANET_RGBQUAD{static_cast<uint8_t>(i * 3 % 200), static_cast<uint8_t>(i % 128),
                         static_cast<uint8_t>((255 - i) % 200), 0};
 }
@@ -297,13 +297,32 @@ TEST_F(TextOutput, CentredAndRightAlignedTextLandsWhereTheMeasuresSay) {
   EXPECT_EQ(FirstInkColumn(0, 200), 136);
   EXPECT_NE(Pixel(100 + 60 - 2, 50 - 9), 0u) << "the '|' ends the text at the right edge";
 
-  // Index 255 draws as white (the nearest entry, 200), not as the transparent index.
+  // Index 255 draws as white (the nearest entry, 100), not as the transparent index.
   DRect(0, 0, 320, 200, 0);
   TextOutA(10, 20, "|", 255);
-  EXPECT_EQ(Pixel(10, 20 - 9), 200u);
+  EXPECT_EQ(Pixel(10, 20 - 9), 100u);
   TextOutA(10, 40, "|", 9);
   EXPECT_EQ(Pixel(10, 40 - 9), 9u);
   TextOutA(10, 60, nullptr, 9);  // nothing
+}
+
+// On a 16-bit port the text colours come from the sprite palette; white still finds its entry
+// after the sprite blits collapsed that palette to pixel words.
+TEST_F(TextOutput, SixteenBitTextTakesItsColoursFromTheSpritePalette) {
+  Begin(16);
+  LoadSlots();
+  const auto word = [](PLANET_RGBQUAD c) {
+    return static_cast<uint32_t>(((c.rgbRed >> 3) << 11) | ((c.rgbGreen >> 2) << 5) | (c.rgbBlue >> 3));
+  };
+  for (bool collapsed : {false, true}) {
+    SCOPED_TRACE(collapsed ? "collapsed" : "as filled");
+    if (collapsed) CollapseKVPalette(gpKestraneSpritePalette, KV_COLLAPSE_565);
+    DRect(0, 0, 320, 200, 0);
+    TextOutA(10, 20, "|", 9);
+    TextOutA(20, 20, "|", 255);
+    EXPECT_EQ(Pixel(10, 20 - 9), word(GameColour(9)));
+    EXPECT_EQ(Pixel(20, 20 - 9), word(GameColour(100)));
+  }
 }
 
 TEST_F(TextOutput, DrawingBeforeAnySelectionUsesSlotZero) {
@@ -386,7 +405,7 @@ TEST_F(TextOutput, ATextCardHashesTheSameAtEightAndSixteenBits) {
     uint32_t portCrc;
     uint64_t screenHash;
   } cases[] = {
-      {"8-bit", 8, 228779978u, 0x7db308fcbb334d9bu},
+      {"8-bit", 8, 215274541u, 0xbc9d0b7935c7c71fu},
       {"16-bit", 16, 1863175746u, 0x1f5952f2ac09843eu},
   };
   for (const Case& c : cases) {
