@@ -138,6 +138,7 @@ TEST_F(StandInData, ThePointerIsAnAnimatedArrowWithItsTipAtThePosition) {
     ReleaseResource(h);
     for (Offport* p : ports_) DisposeOffport2(p);
     ports_.clear();
+    ResetDrawingState();  // the next depth starts its own display
   }
 }
 
