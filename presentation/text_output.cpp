@@ -27,6 +27,17 @@ int SlotInUse() { return curFont < 0 ? 0 : curFont; }
 
 int Advance(uint8_t c) { return FCharDisp(static_cast<int16_t>(c)); }
 
+// Ascent + descent of a slot's font, read through the font stack; 0 for an empty slot (pushing
+// nothing would read whatever font happens to be current).
+int SlotHeight(int slot) {
+  if (SlotFont(slot) == nullptr) return 0;
+  FFontInfoRec info{};
+  FPushFont(SlotFont(slot));
+  FGetFontInfo(&info);
+  FPopFont();
+  return info.ascent + info.descent;
+}
+
 }  // namespace
 
 int InitKS2StaticFont(uint32_t fontID, int which) {
@@ -34,6 +45,8 @@ int InitKS2StaticFont(uint32_t fontID, int which) {
   MPHandle h = KvLibMemHandle(
       GetKvLibDataHandleEx(nullptr, FONT_RESOURCE_TYPE, static_cast<intptr_t>(fontID), KVLIB_ID_VALUE, KVLIB_ADD_REF));
   sgKavFonts[which & 1] = h;
+  // A new font in the slot in use brings its own line height.
+  if ((which & 1) == curFont) tallestChar = SlotHeight(curFont);
   return h != nullptr ? 1 : 0;
 }
 
@@ -48,16 +61,7 @@ void SetFont(int which) {
   const int slot = which & 1;
   if (slot == curFont) return;
   curFont = slot;
-  // An empty slot measures nothing; pushing it would read whatever font happens to be current.
-  if (SlotFont(slot) == nullptr) {
-    tallestChar = 0;
-    return;
-  }
-  FFontInfoRec info{};
-  FPushFont(SlotFont(slot));
-  FGetFontInfo(&info);
-  FPopFont();
-  tallestChar = info.ascent + info.descent;
+  tallestChar = SlotHeight(slot);
 }
 
 int FindStringWidth(const char* text) {

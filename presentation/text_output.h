@@ -27,7 +27,8 @@ extern int32_t tallestChar;
 extern int32_t defaultFont;
 
 // Loads 'FONT' fontID from the open libraries (counted) into slot (which & 1), releasing what
-// the slot held; 1 when loaded, else 0 with the slot empty.
+// the slot held; 1 when loaded, else 0 with the slot empty. Loading into the slot in use reads
+// the new font's height.
 int InitKS2StaticFont(uint32_t fontID, int which);
 // Releases the font of slot (which & 1), if any, and empties the slot.
 void DisposeKS2StaticFont(int which);

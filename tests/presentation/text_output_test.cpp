@@ -190,6 +190,11 @@ TEST_F(TextOutput, SlotsHoldTheirFontsAndSelectingOneReadsItsHeight) {
   TextOutA(10, 20, "xyz", 5);
   EXPECT_EQ(FirstInkRow(), -1);
 
+  // A font loaded into the slot in use brings its height with it.
+  ASSERT_EQ(InitKS2StaticFont(kWideFont, 1), 1);
+  EXPECT_EQ(curFont, 1);
+  EXPECT_EQ(tallestChar, kWideTallest);
+
   DisposeKS2StaticFont(2);
   EXPECT_EQ(sgKavFonts[0], nullptr);
   DisposeKS2StaticFont(0);  // an empty slot: nothing happens
