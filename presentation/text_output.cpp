@@ -1,5 +1,7 @@
 #include "presentation/text_output.h"
 
+#include <algorithm>
+
 #include "gamelib/res/resource_library.h"
 #include "gamelib/text/fonts.h"
 #include "platform/state_reset.h"
