@@ -1,7 +1,10 @@
 #include "presentation/text_output.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/world/world_generation.h"
+#include "gamelib/gfx/palettes.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/text/fonts.h"
 #include "platform/state_reset.h"
@@ -38,6 +41,19 @@ int SlotHeight(int slot) {
   FGetFontInfo(&info);
   FPopFont();
   return info.ascent + info.descent;
+}
+
+// The sprite palette with its colours as red, green and blue: the palette itself while it holds
+// them, else `block` filled from pfinalPal. Null while there is no sprite palette yet.
+const KVPalette* SpritePaletteColours(uint8_t (&block)[KV_PALETTE_HEAD_BYTES + 4 * 256]) {
+  const KVPalette* sprite = gpKestraneSpritePalette;
+  if (sprite == nullptr || (sprite->info & 0xF) == 0) return sprite;
+  std::memset(block, 0, sizeof block);
+  auto* copy = reinterpret_cast<KVPalette*>(block);
+  copy->colorCount = 256;
+  KVRGB* entries = KVPaletteEntries(copy);
+  for (int i = 0; i < 256; ++i) entries[i] = KVRGB{pfinalPal[i].rgbRed, pfinalPal[i].rgbGreen, pfinalPal[i].rgbBlue, 0};
+  return copy;
 }
 
 }  // namespace
@@ -106,11 +122,11 @@ void TextOutA(int x, int y, const char* text, int colour) {
   MPHandle font = SlotFont(curFont);
   if (font == nullptr) return;
   FPushFont(font);
-  // The sprite blits on deeper ports leave the sprite palette collapsed to pixel words, which
-  // cannot be matched against an RGB colour; its colours were handed to the text palette when it
-  // was last filled, so then the text palette stays.
-  if (gpKestraneSpritePalette != nullptr && (gpKestraneSpritePalette->info & 0xF) == 0)
-    FSetPalette(gpKestraneSpritePalette);
+  // The sprite blits on deeper ports leave the sprite palette collapsed to pixel words, which an
+  // RGB colour (white) cannot be matched against; then its colours are taken again from
+  // pfinalPal, of which it is a copy. The text palette is a copy too, so a local block will do.
+  alignas(8) uint8_t fresh[KV_PALETTE_HEAD_BYTES + 4 * 256];
+  FSetPalette(SpritePaletteColours(fresh));
   FSetForeColor(colour == 255 ? kRGBWhite : static_cast<uint32_t>(colour));
   FSetBackColor(FONT_NO_BACKGROUND);
   FSetPen(x, y);

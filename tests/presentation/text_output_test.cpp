@@ -328,6 +328,25 @@ TEST_F(TextOutput, SixteenBitTextTakesItsColoursFromTheSpritePalette) {
     EXPECT_EQ(Pixel(10, 20 - 9), word(GameColour(9)));
     EXPECT_EQ(Pixel(20, 20 - 9), word(GameColour(100)));
   }
+
+  // Collapsed already when the first text is drawn, and another palette made the text palette
+  // since (as a menu drawn in between leaves its own): the colours are still the sprite ones.
+  TearDown();
+  GfxDisplayTest::SetUp();
+  Begin(16);
+  LoadSlots();
+  CollapseKVPalette(gpKestraneSpritePalette, KV_COLLAPSE_565);
+  MPRefHandle other = CreateKVPalette(256, 0);
+  auto* p = static_cast<KVPalette*>(LockMPHandle(other, 1));
+  for (int i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = KVRGB{40, 80, static_cast<uint8_t>(i), 0};
+  FSetPalette(p);
+  LockMPHandle(other, 0);
+  DeallocMPHandle(other);
+  DRect(0, 0, 320, 200, 0);
+  TextOutA(10, 20, "|", 9);
+  TextOutA(20, 20, "|", 255);
+  EXPECT_EQ(Pixel(10, 20 - 9), word(GameColour(9)));
+  EXPECT_EQ(Pixel(20, 20 - 9), word(GameColour(100)));
 }
 
 TEST_F(TextOutput, DrawingBeforeAnySelectionUsesSlotZero) {
