@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gamelib/ui_fixture.h"
 
 namespace game_library_test {
@@ -85,29 +87,36 @@ TEST_F(GameLibraryContract, ALeftOfTenThousandHidesAnItemAndKeepsItsSize) {
   EXPECT_EQ(PollForClick(), 2) << "the other item still answers";
 }
 
-TEST(GameLibraryUpdates, PageZeroIsPresentedFromTheLastRectangleToTheFirst) {
-  URSetMax(0, 0, 640, 480);
-  URSetOrigin(0, 0);
+// The draw clips item 1 was drawn within, in order.
+std::vector<RECT> drawnWithin;
+
+int32_t RecordingItemProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
+  if (message == SMM_DRAW) drawnWithin.push_back(RECT{_dcleft, _dctop, _dcright, _dcbottom});
+  return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
+}
+
+// The menu's update presents page 0 from the rectangle added last to the one added first, each
+// as the draw clip, and empties the page.
+TEST_F(GameLibraryContract, UpdatesArePresentedFromTheLastRectangleAddedToTheFirst) {
+  ASSERT_NE(Send(menu, 1, SMM_SET_PROC, 0, reinterpret_cast<intptr_t>(&RecordingItemProc)), 0);
+  drawnWithin.clear();
   URClear(0);
-  const RECT first = {0, 0, 40, 40};
-  const RECT second = {200, 200, 240, 240};
-  const RECT third = {400, 100, 420, 120};
+  // Three apart over item 1 (110, 110 to 190, 130), so that the page keeps them as they are.
+  const RECT first = {110, 110, 130, 130};
+  const RECT second = {140, 112, 160, 128};
+  const RECT third = {172, 114, 188, 126};
   for (const RECT& r : {first, second, third}) URAdd(&r, 0);
   ASSERT_EQ(URCount(0), 3);
-  std::vector<RECT> presented;
-  for (int n = URCount(0) - 1; n >= 0; --n) {
-    RECT r{};
-    URGetRect(n, 0, &r);
-    presented.push_back(r);
-  }
+  UpdateSMenu(menu);
   const std::vector<RECT> expected = {third, second, first};
+  ASSERT_EQ(drawnWithin.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(presented[i].left, expected[i].left) << i;
-    EXPECT_EQ(presented[i].top, expected[i].top) << i;
-    EXPECT_EQ(presented[i].right, expected[i].right) << i;
-    EXPECT_EQ(presented[i].bottom, expected[i].bottom) << i;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(drawnWithin[i].left, expected[i].left);
+    EXPECT_EQ(drawnWithin[i].top, expected[i].top);
+    EXPECT_EQ(drawnWithin[i].right, expected[i].right);
+    EXPECT_EQ(drawnWithin[i].bottom, expected[i].bottom);
   }
-  URClear(0);
   EXPECT_EQ(URCount(0), 0);
 }
 
