@@ -83,6 +83,12 @@ bool ParseDrawnImage(const std::string& text, DrawnImage* drawing, std::string* 
           return fail("colour takes C none, or C INDEX R G B with an index below 255");
         c.index = static_cast<uint8_t>(a);
         c.rgb = PaletteColor{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(bl), 0};
+        // The tiles hold one colour an index: another would draw wrong on deeper ports.
+        for (const auto& [other, was] : drawing->colours) {
+          if (other == w[1][0] || was.transparent || was.index != c.index) continue;
+          if (was.rgb.red != c.rgb.red || was.rgb.green != c.rgb.green || was.rgb.blue != c.rgb.blue)
+            return fail("index " + w[2] + " has another colour for '" + std::string(1, other) + "'");
+        }
       }
       drawing->colours[w[1][0]] = c;
     } else if (w[0] == "picture") {

@@ -63,6 +63,7 @@ TEST(DrawnImage, DrawingsThatDoNotHoldTogetherNameTheirLine) {
       {head + "picture\n.k\n", "the picture has no end"},
       {head + "picture\n.k\nend\nframe k=z\n", "line 8: a recolouring"},
       {head + "colour w 255 255 255 255\n", "line 5: colour takes"},
+      {head + "colour g 0 0 255 0\n", "line 5: index 0 has another colour for 'k'"},
       {head + "sparkle\n", "line 5: unknown statement sparkle"},
       {"tiles 500\ncolour k 0 0 0 0\npicture\nk\nend\nframe\n", "needs set and tiles"},
       {head + "frame\n", "no picture"},
