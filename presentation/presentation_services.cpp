@@ -102,11 +102,7 @@ int AllocBackBuf() { return 1; }
 
 void InitPhase(int n) {}
 
-void PreloadSprites() {}
-
 void LoadSettlementSprites() {}
-
-void UnloadAllSprites() {}
 
 void UpdateGlobalStats(PLAYER* p) {}
 
@@ -205,14 +201,6 @@ void LoadSmackerDLL() {}
 
 void FreeSmackerDLL() {}
 
-void ClearSystemPalette() {}
-
-void GetSysColors() {}
-
-void SetMainPalette() {}
-
-void SetRGBPalette() {}
-
 plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                           plat::LPARAM lParam) {
   return 0;
@@ -266,15 +254,6 @@ int CheckInterfaceDialog() { return 0; }
 
 void EndBalloonHelp() {}
 
-void SetActiveSurface(int n) {}
-
-int ClipBlit(const uint8_t* pixels, int x, int y, int w, int h, int rowBytes, int solid) {
-  return 0;
-}
-
-void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {}
-
-void SetFont(int which) {}
 
 int PrepareHeadFilm(const char* id) { return 0; }
 

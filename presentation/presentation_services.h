@@ -130,7 +130,7 @@ void ClearSystemPalette();
 void GetSysColors();
 void SetMainPalette();
 // Installs the play-screen palette and repaints with it.
-void SetRGBPalette();
+int SetRGBPalette();
 
 // --- windows and drawing helpers ----------------------------------------------------------------
 plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
