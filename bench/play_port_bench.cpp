@@ -34,10 +34,10 @@ namespace {
 
 constexpr double kTargetMs = 4.0;
 
-// A cursor of one 16 by 24 frame, a triangle of index 250 (8 bits) or white (16 bits) in the
-// port's own depth.
-constexpr uint16_t kCursorWhite = 0xFFFF;
-bool WriteCursorLibrary(const std::string& path, int depth) {
+// A cursor of one 16 by 24 frame, a triangle of index 250 with the rest left out: 8-bit art
+// with the game palette as its tile palette, like the game's own pointer, so the 16-bit paint
+// pays for drawing 8-bit art on a deeper port.
+bool WriteCursorLibrary(const std::string& path) {
   ImageSpec spec;
   ImageSetSpec set;
   set.setType = kDefaultCursorSet;
@@ -48,10 +48,15 @@ bool WriteCursorLibrary(const std::string& path, int depth) {
   fl.frameList.push_back(ImageFrameSpec{0, 0, 200});
   std::vector<uint16_t> pixels(16 * 24);
   for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 16; ++x) pixels[static_cast<size_t>(y * 16 + x)] = x <= y ? (depth == 8 ? static_cast<uint16_t>(250) : kCursorWhite) : 0xFF;
-  TileImage image{16, 24, depth / 8, true, pixels};
+    for (int x = 0; x < 16; ++x) pixels[static_cast<size_t>(y * 16 + x)] = x <= y ? 250 : 0xFF;
+  TileImage image{16, 24, 1, false, pixels};
+  TileSpec tileSpec;
+  tileSpec.type = 3;  // packed runs, index 255 left out
+  std::vector<PaletteColor> colours;
+  for (int i = 0; i < 256; ++i) colours.push_back(PaletteColor{pfinalPal[i].rgbRed, pfinalPal[i].rgbGreen, pfinalPal[i].rgbBlue, 0});
+  tileSpec.palettes.push_back(colours);
   std::vector<uint8_t> tile;
-  if (!BuildTile(image, TileSpec{}, &tile)) return false;
+  if (!BuildTile(image, tileSpec, &tile)) return false;
   set.lists.push_back(fl);
   spec.sets.push_back(set);
   std::vector<uint8_t> img;
@@ -110,7 +115,7 @@ void BM_PlayPortPaintWithCursor(benchmark::State& state) {
     // Something in every pixel: bands of the palette's ramps.
     SetActiveSurface(kPlaySurface);
     for (int y = 0; y < 480; y += 8) ClipRect(0, y, 640, 8, 16 + (y / 8) % 200, 1);
-    if (InitKvLibProcessing(4, 1) != 1 || !WriteCursorLibrary(library, depth)) {
+    if (InitKvLibProcessing(4, 1) != 1 || !WriteCursorLibrary(library)) {
       failure = "no cursor library";
       return;
     }
@@ -128,10 +133,14 @@ void BM_PlayPortPaintWithCursor(benchmark::State& state) {
     // One paint first: the port's bands and the cursor must reach the screen.
     plat::InvalidateRect(play, nullptr, false);
     plat::UpdateWindow(play);
-    const uint32_t cursorShown = plat::FramebufferPixelRGB(320, 250);
-    const uint32_t cursorWanted = depth == 8 ? (static_cast<uint32_t>(pfinalPal[250].rgbRed) << 16 |
-                                                static_cast<uint32_t>(pfinalPal[250].rgbGreen) << 8 | pfinalPal[250].rgbBlue)
-                                             : 0xFFFFFFu;
+    // Compared as far as a 5-6-5 pixel keeps the colour, so both depths check alike; (334, 245)
+    // is right of the triangle's edge and shows the port.
+    constexpr uint32_t kKept = 0xF8FCF8;
+    const uint32_t cursorWanted = (static_cast<uint32_t>(pfinalPal[250].rgbRed) << 16 |
+                                   static_cast<uint32_t>(pfinalPal[250].rgbGreen) << 8 | pfinalPal[250].rgbBlue) &
+                                  kKept;
+    const uint32_t cursorShown = plat::FramebufferPixelRGB(320, 250) & kKept;
+    if ((plat::FramebufferPixelRGB(334, 245) & kKept) == cursorWanted) failure = "the cursor covered its left-out pixels";
     if (plat::FramebufferPixelRGB(5, 5) == 0 || cursorShown != cursorWanted) failure = "the paint did not show the port and cursor";
   }();
   if (failure != nullptr) {

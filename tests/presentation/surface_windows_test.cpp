@@ -13,6 +13,7 @@
 #include "gamelib/gfx_art_fixture.h"
 #include "platform/windows.h"
 #include "presentation/game_drawing.h"
+#include "presentation/game_library.h"
 #include "presentation/surface_windows.h"
 
 namespace surface_windows_test {
@@ -225,6 +226,45 @@ TEST_F(SurfaceWindows, PaintShowsTheCursorButThePortKeepsNone) {
       EXPECT_EQ(Shown(239, 139), Expected(150));
       TearDown();
       SetUp();
+    }
+  }
+}
+
+// The game's own pointer ('IMAG' "CRSR" of the built stand-in library) is 8-bit art: the paint
+// must show it on a 16-bit play port as well as on an 8-bit one.
+TEST_F(SurfaceWindows, PaintShowsTheGamesEightBitPointerAtBothDepths) {
+  ASSERT_NE(AddKvLibDesciptor(KESTRANE_BINARY_DIR "/game/kestkav.cam"), nullptr) << "the build writes game/kestkav.cam";
+  for (bool memoryPorts : {false, true}) {
+    for (int depth : {8, 16}) {
+      SCOPED_TRACE(std::to_string(depth) + (memoryPorts ? " memory" : " DIB"));
+      Begin(depth, memoryPorts);
+      plat::HWND play = PlayWindow(20, 10, 100, 80);
+      ASSERT_EQ(gpPlayOffport->depth, depth);
+      MPHandle image = LoadCountedResource(kResImageSet, KVLibCode('C', 'R', 'S', 'R'));
+      ASSERT_NE(image, nullptr);
+      GLCursorActivate(gpPlayOffport);
+      GLSetCursorIMAG(image);
+      GLCursorShow(1);
+      plat::SetCursorPos(30, 40);
+      GLCursorUpdate();
+      Fill(gpPlayOffport, 150);
+      std::vector<uint8_t> before(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80);
+
+      plat::InvalidateRect(play, nullptr, false);
+      plat::UpdateWindow(play);
+      // The tip at the mouse (the screen's (50, 50)) is the black outline; (2, 5) below it the
+      // silver body; (1, 0) beside the tip is left out and shows the port.
+      EXPECT_EQ(Shown(50, 50), 0u);
+      EXPECT_EQ(Shown(52, 55), 0xC0C0C0u & 0xF8FCF8);
+      EXPECT_EQ(Shown(51, 50), Expected(150));
+      EXPECT_EQ(Shown(70, 70), Expected(150));
+      EXPECT_EQ(std::vector<uint8_t>(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80), before);
+
+      ShutdownGLCursor();
+      ReleaseResource(image);
+      TearDown();
+      SetUp();
+      ASSERT_NE(AddKvLibDesciptor(KESTRANE_BINARY_DIR "/game/kestkav.cam"), nullptr);
     }
   }
 }
