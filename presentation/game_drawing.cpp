@@ -310,14 +310,14 @@ int32_t CreateYTable(int32_t* table, int32_t rowStep, int32_t height, int32_t or
 int BuildWinGSurface(int n, int w, int h, Offport* port) {
   if (!ValidSlot(n)) return 0;
   if (dib[n].pOffport != nullptr) DestroyWinGSurface(n);
-  // The line table has 1024 rows: a taller surface would be drawn through entries it lacks.
-  if (h >= kYTableRows) return 0;
+  // The line table has 1024 rows: a taller surface would be drawn through entries it lacks. A
+  // caller's port brings its own height; the size asked for is only that of a new port.
   SURFACE s = {};
   if (port != nullptr) {
     s.isCustom = 1;
     if (port->height >= kYTableRows) return 0;
   } else {
-    if (w <= 0 || h <= 0) return 0;
+    if (w <= 0 || h <= 0 || h >= kYTableRows) return 0;
     port = AllocateOffport2((w + 3) & ~3, h, 0);
     if (port == nullptr) return 0;
   }

@@ -100,8 +100,9 @@ extern const uint8_t* DIBits;
 // Orientation 65535 builds a top-down table (returns rowStep); anything smaller bottom-up
 // (returns -rowStep). Entries above height are 0.
 int32_t CreateYTable(int32_t* table, int32_t rowStep, int32_t height, int32_t orientation);
-// Builds slot n over port (null: a new port of w rounded up to 4 by h). 0 when the port cannot
-// be made or locked, or its height does not fit the line table; the slot is then free.
+// Builds slot n over port (null: a new port of w rounded up to 4 by h; a given port keeps its own
+// size). 0 when the port cannot be made or locked, or its height does not fit the line table;
+// the slot is then free.
 int BuildWinGSurface(int n, int w, int h, Offport* port);
 void DestroyWinGSurface(int n);
 // The lowest free slot 1..9, or -1.

@@ -350,6 +350,14 @@ TEST_F(GameDrawing, SurfacesTallerThanTheLineTableAreRefused) {
   EXPECT_EQ(BuildWinGSurface(3, 4, 2000, tall), 0);
   EXPECT_EQ(dib[3].pOffport, nullptr);
   EXPECT_EQ(tall->lockCount, 0);
+  // A caller's port is measured by its own rows, not by the size of the window that shows it.
+  Offport* play = AllocateOffport2(64, 48, 8);
+  ASSERT_NE(play, nullptr);
+  own_.push_back(play);
+  ASSERT_EQ(BuildWinGSurface(3, 1920, 1080, play), 1);
+  EXPECT_EQ(dib[3].w, 64);
+  EXPECT_EQ(dib[3].h, 48);
+  DestroyWinGSurface(3);
   EXPECT_EQ(BuildWinGSurface(5, 0, 10, nullptr), 0);
   EXPECT_EQ(GetFreeSurface(), 1);
 }
