@@ -19,6 +19,7 @@
 #include "engine/world/planet_choice.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_initialisation.h"
+#include "presentation/game_drawing.h"
 #include "platform/messages.h"
 #include "support/scripted_front_end.h"
 #include "support/state_image.h"
@@ -990,11 +991,21 @@ TEST(WorldPalette, PlanetAndFixedColoursGoToTheirEntriesOnly) {
       return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue &&
              a.rgbReserved == b.rgbReserved;
     };
+    // The play palette keeps the system's static colours at both ends.
+    auto system = [](int k) {
+      const plat::PALETTEENTRY c = SysPal[k];
+      return PLANET_RGBQUAD{c.peBlue, c.peGreen, c.peRed, 0};
+    };
     for (int i = 0; i < 256; ++i) {
       PLANET_RGBQUAD want = marker;
       if (i >= 16 && i < 80) want = planet[i - 16];
       if (i >= 10 && i < 16) want = fixedPalLow[i - 10];
       if (i >= 144) want = fixedPal[i - 144];
+      if (i < 10) want = system(i);
+      if (i >= kStaticColoursHighFirst) want = system(10 + i - kStaticColoursHighFirst);
+      // No display is open here, so nothing keeps the ends black and white but the palette.
+      if (i == 0) want = PLANET_RGBQUAD{0, 0, 0, 0};
+      if (i == 255) want = PLANET_RGBQUAD{255, 255, 255, 0};
       EXPECT_TRUE(same(pfinalPal[i], want)) << "entry " << i;
     }
   }
