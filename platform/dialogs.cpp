@@ -24,7 +24,7 @@ struct ListItem {
 struct Control {
   Kind kind = Kind::Static;
   // Edit: the character limit and the selection (the caret is at selEnd).
-  size_t limit = 30000;
+  size_t limit = 32767;
   size_t selStart = 0, selEnd = 0;
   // Button.
   int check = BST_UNCHECKED;

@@ -468,6 +468,43 @@ TEST_F(DialogHost, ListRowsKeepTextAndDataThroughInsertsAndDeletes) {
   DestroyWindow(dlg);
 }
 
+TEST_F(DialogHost, OwnerDrawnButtonsAndStaticsAreDrawnByTheirParentInTheirState) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 100;
+  t.items = {Item("STATIC", 8, 10, 10, 40, 40, "", SS_OWNERDRAW),
+             Item("BUTTON", 7, 60, 10, 60, 30, "Pic", WS_TABSTOP | BS_OWNERDRAW)};
+  const HWND dlg = CreateDialogIndirectParamA(0, t, 0, ButtonsEnd, 0);
+  ASSERT_NE(dlg, 0);
+  RunModeless(dlg);
+  auto last = [](uint32_t type) {
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+      if (it->CtlType == type) return *it;
+    ADD_FAILURE() << "nothing drawn of type " << type;
+    return DRAWITEMSTRUCT{};
+  };
+  EXPECT_EQ(last(ODT_STATIC).CtlID, 8u);
+  EXPECT_EQ(last(ODT_STATIC).rcItem.right, 40);
+  EXPECT_EQ(last(ODT_BUTTON).CtlID, 7u);
+  EXPECT_EQ(last(ODT_BUTTON).itemState, ODS_FOCUS);  // the first tab stop has the focus
+  // Held down it is drawn selected; let go over it, it is clicked and drawn plain again.
+  null::Button(MouseButton::Left, true, 70, 20);
+  RunModeless(dlg);
+  EXPECT_EQ(last(ODT_BUTTON).itemState, ODS_SELECTED | ODS_FOCUS);
+  EXPECT_EQ(Count(WM_COMMAND, BN_CLICKED), 0);
+  // Let go elsewhere: no click.
+  null::Button(MouseButton::Left, false, 150, 80);
+  RunModeless(dlg);
+  EXPECT_EQ(last(ODT_BUTTON).itemState, ODS_FOCUS);
+  EXPECT_EQ(Count(WM_COMMAND, BN_CLICKED), 0);
+  null::Click(MouseButton::Left, 70, 20);
+  RunModeless(dlg);
+  EXPECT_EQ(Count(WM_COMMAND, BN_CLICKED), 1);
+  EXPECT_FALSE(IsWindowVisible(dlg));  // ended: a modeless dialog is hidden
+  DestroyWindow(dlg);
+}
+
 TEST_F(DialogHost, ColourAndEraseAnswersPaintTheDialog) {
   // 16 bits: the colours come back exactly.
   staticBrush = CreateSolidBrush(RGB(255, 0, 0));
