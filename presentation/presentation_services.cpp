@@ -258,12 +258,6 @@ void WinGWndPaint(plat::HWND window) {}
 
 void WinGWndDestroy(plat::HWND window) {}
 
-void InvalidateInterfaceDialog() {}
-
-void DrawInterfaceDialog() {}
-
-int CheckInterfaceDialog() { return 0; }
-
 void EndBalloonHelp() {}
 
 void SetActiveSurface(int n) {}
