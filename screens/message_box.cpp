@@ -171,8 +171,9 @@ void UserMessageObject::DrawArt() {
   SMenu* m = menu();
   if (m == nullptr) return;
   const int32_t part = kMessagePictureBase + MessPic;
-  if (SendSMenuItemMessage(m, MBI_PICTURE, SM_BY_ID, SMM_GET_PART, 0, 0) != part) {
-    SendSMenuItemMessage(m, MBI_PICTURE, SM_BY_ID, SMM_SET_PART, part, 0);
+  const SMenuItem* picture = FindSMenuItemID(m, MBI_PICTURE);
+  if (picture != nullptr && picture->part != part) {
+    SendSMenuItemMessage(m, MBI_PICTURE, SM_BY_ID, SMM_SET_PART, 0, part);
   }
 }
 
