@@ -283,14 +283,15 @@ int InterfaceScreen::Poll(void (*draw)()) {
   return item;
 }
 
-int RunInterfaceScreen(int (*init)(), void (*draw)(), int (*check)(), void (*close)(), int failureAnswer) {
-  if (init() == 0) return failureAnswer;
-  draw();
+int RunInterfaceScreen(int (*initScreen)(), void (*drawScreen)(), int (*checkScreen)(), void (*closeScreen)(),
+                       int failureAnswer) {
+  if (initScreen() == 0) return failureAnswer;
+  drawScreen();
   for (;;) {
-    const int answer = check();
+    const int answer = checkScreen();
     if (answer != 0) return answer;
     if (sessionDone != 0) {
-      close();
+      closeScreen();
       return failureAnswer;
     }
   }

@@ -130,8 +130,8 @@ class InterfaceScreen {
 // A modal screen's loop: open (0: the failure answer), draw, then check until it answers (the
 // check closes the screen itself). When the session ends under the loop (sessionDone), close
 // is called and the failure answer returned.
-int RunInterfaceScreen(int (*init)(), void (*draw)(), int (*check)(), void (*close)(),
-                       int failureAnswer);
+int RunInterfaceScreen(int (*initScreen)(), void (*drawScreen)(), int (*checkScreen)(),
+                       void (*closeScreen)(), int failureAnswer);
 
 // The windows and the port that screens show in. Until the windows are built these are set
 // by whoever makes them (the tests make their own).

@@ -230,6 +230,35 @@ TEST_F(MessageBoxTest, AHeadlessAnswererKeepsAnsweringWithoutATemplate) {
   gameHooks = GameHooks{};
 }
 
+// Every picture number a caller may pass has its picture in the built data, each a different one
+// in the box's picture item; numbers past them show none.
+TEST_F(MessageBoxTest, EveryPictureNumberShowsItsOwnPicture) {
+  Start(16);
+  std::vector<uint64_t> seen;
+  for (int art = 0; art <= kMessagePictureCount; ++art) {
+    SCOPED_TRACE(art);
+    ASSERT_EQ(InitMessage(MB_TYPE_OK_ONLY, "Title", "Text", nullptr, art), 1);
+    SMenuItem* picture = FindSMenuItemID(Menu(), MBI_PICTURE);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->part, kMessagePictureBase + art);
+    int32_t w = 0, h = 0;
+    const bool found = GetSMenuItemArtSize(picture, 0, 0, 0, &w, &h) != 0;
+    EXPECT_EQ(found, art < kMessagePictureCount);
+    if (found) {
+      EXPECT_EQ(w, 48);
+      EXPECT_EQ(h, 48);
+      DrawMessage();
+      const RECT r = ItemRect(Menu(), MBI_PICTURE);
+      uint64_t sum = 1469598103934665603ull;
+      for (int y = r.top; y < r.top + 48; ++y)
+        for (int x = r.left; x < r.left + 48; ++x) sum = (sum ^ PortPixel(x, y)) * 1099511628211ull;
+      for (uint64_t other : seen) EXPECT_NE(sum, other);
+      seen.push_back(sum);
+    }
+    CloseMessage();
+  }
+}
+
 // The two boxes the game shows most, drawn through the update rectangles into the play port and
 // copied to the screen, at 8 and 16 bits. A wrong hash leaves the screen as a PNG.
 TEST_F(MessageBoxTest, ExitGameAndPleaseWaitLookAsStored) {
