@@ -44,7 +44,17 @@ bool ItemShows(SMenu* menu, int32_t id, const char* text) {
   return std::strcmp(shown, text) == 0;
 }
 
+// Whether a box is on the stack; its address is only compared.
+bool IsOpenBox(const UserMessageObject* box) {
+  for (const UserMessageObject* b = pCurMessage; b != nullptr; b = b->lastUserMessage) {
+    if (b == box) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+UserMessageObject::~UserMessageObject() { delete screen_; }
 
 SMenu* UserMessageObject::menu() const { return screen_ != nullptr ? screen_->menu() : nullptr; }
 
@@ -91,8 +101,14 @@ int UserMessageObject::InitMessage(int type, const char* title, const char* text
 
 int UserMessageObject::CheckMessage() {
   if (headless_) return gameHooks.checkMessage ? gameHooks.checkMessage() : 0;
-  if (screen_ == nullptr) return 0;
+  if (screen_ == nullptr || !screen_->IsOpen()) return 0;
+  polling_ = true;
   const int item = screen_->Poll();
+  polling_ = false;
+  if (deleteAfterPoll_) {
+    delete this;
+    return 0;
+  }
   if (item == MBI_OK) return MB_ANSWER_OK;
   if (item == MBI_CANCEL) return MB_ANSWER_CANCEL;
   if (item == MBI_HELP) RunHelpScreenDialog(MessAdv != nullptr ? MessAdv : HelpOverview());
@@ -107,18 +123,15 @@ void UserMessageObject::CloseMessage() {
     headless_ = false;
     return;
   }
-  if (screen_ == nullptr) return;
-  screen_->Close(InterfaceScreen::Redraw::kIntroFirst);
-  delete screen_;
-  screen_ = nullptr;
+  if (screen_ != nullptr) screen_->Close(InterfaceScreen::Redraw::kIntroFirst);
 }
 
 void UserMessageObject::DrawMessage() {
-  if (screen_ != nullptr) screen_->Draw();
+  if (screen_ != nullptr && screen_->IsOpen()) screen_->Draw();
 }
 
 void UserMessageObject::InvalidateMessage() {
-  if (screen_ != nullptr) InvalidateInterfaceRect(&kWholeScreenRect);
+  if (screen_ != nullptr && screen_->IsOpen()) InvalidateInterfaceRect(&kWholeScreenRect);
 }
 
 void UserMessageObject::DisableMessage(bool flag) {
@@ -127,7 +140,7 @@ void UserMessageObject::DisableMessage(bool flag) {
 
 void UserMessageObject::ChangeMessageText(const char* text) {
   CopyField(MessText, sizeof MessText, text);
-  if (screen_ == nullptr) return;
+  if (screen_ == nullptr || !screen_->IsOpen()) return;
   WriteText();
   InvalidateMessage();
   DrawMessage();
@@ -198,7 +211,11 @@ void CloseMessage() {
   UserMessageObject* box = pCurMessage;
   if (box == nullptr) return;
   box->CloseMessage();
-  delete box;
+  if (box->polling_) {
+    box->deleteAfterPoll_ = true;
+  } else {
+    delete box;
+  }
 }
 
 void InvalidateMessage() {
@@ -229,14 +246,16 @@ int UserMessage(const char* title, const char* text, int style, HELP_MENU* help,
                    : (style == 6 || style == 24)          ? MB_TYPE_OK_CANCEL_ASK
                                                           : MB_TYPE_OK_CANCEL;
   if (!InitMessage(type, title, text, help, art)) return 2;
+  const UserMessageObject* mine = pCurMessage;
   DrawMessage();
   int answer = 0;
   while (answer != MB_ANSWER_OK && answer != MB_ANSWER_CANCEL) {
-    // A session that ends under the box (the window closed) takes it as cancelled.
-    if (sessionDone != 0) break;
+    // A session that ends under the box (the window closed) takes it as cancelled, and so does
+    // a box that something the pump ran has closed.
+    if (sessionDone != 0 || !IsOpenBox(mine)) break;
     answer = CheckMessage();
   }
-  CloseMessage();
+  if (IsOpenBox(mine) && pCurMessage == mine) CloseMessage();
   return answer == MB_ANSWER_OK ? 1 : 2;
 }
 

@@ -70,6 +70,11 @@ int32_t GlobalMessageItemProc(SMenuItem* item, int32_t message, int32_t iParam, 
 // One open box.
 class UserMessageObject {
  public:
+  UserMessageObject() = default;
+  ~UserMessageObject();
+  UserMessageObject(const UserMessageObject&) = delete;
+  UserMessageObject& operator=(const UserMessageObject&) = delete;
+
   int InitMessage(int type, const char* title, const char* text, HELP_MENU* help, int art);
   int CheckMessage();
   void CloseMessage();
@@ -94,9 +99,15 @@ class UserMessageObject {
   void WriteText();
   void DrawArt();
 
+  friend void CloseMessage();
+
   InterfaceScreen* screen_ = nullptr;  // owned; null for a headless box
   bool headless_ = false;
   int headlessBelow_ = 0;
+  // A box closed by something its own poll pumped (a received command) is deleted when that
+  // poll returns, not under it.
+  bool polling_ = false;
+  bool deleteAfterPoll_ = false;
 };
 
 // The current (topmost) box, null when none is open.

@@ -170,6 +170,24 @@ TEST_F(MessageBoxTest, TheModalBoxGivesUpWhenTheSessionEnds) {
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
+// Something the box's own pump runs (a received command ending a wait) may close the box: the
+// poll that pumped comes back safely, and a modal box closed that way answers cancel.
+TEST_F(MessageBoxTest, ABoxClosedFromInsideItsOwnPollIsLetGoSafely) {
+  Start(16);
+  ASSERT_EQ(InitMessage(MB_TYPE_CANCEL_ONLY, "Re-synching Machines", "Please wait", nullptr, 0), 1);
+  input->AfterPolls(1, [] { CloseMessage(); });
+  EXPECT_EQ(CheckMessage(), 0);
+  EXPECT_EQ(pCurMessage, nullptr);
+  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  EXPECT_EQ(CheckMessage(), 0);
+
+  input->AfterPolls(2, [] { CloseMessage(); });
+  Watchdog();
+  EXPECT_EQ(UserMessage("Title", "Text", 24, nullptr, 0), 2);
+  EXPECT_EQ(pCurMessage, nullptr);
+  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+}
+
 // ChangeMessageText reaches the screen without another draw, and looks as a box opened with
 // that text does.
 TEST_F(MessageBoxTest, AChangedTextShowsAtOnce) {
