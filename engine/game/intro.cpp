@@ -229,3 +229,5 @@ plat::LRESULT IntroWndProc(plat::HWND window, uint32_t message, plat::WPARAM wPa
   }
   return plat::DefWindowProcA(window, message, wParam, lParam);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] { halvorenNetworkAddress = "http://www.halvoren.net/"; });

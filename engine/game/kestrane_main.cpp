@@ -1,7 +1,7 @@
 // Program entry: the arguments become the one command-line text the start-up reads.
 #include <string>
 
-#include "engine/game/startup.h"
+#include "engine/game/startup_entry.h"
 
 int main(int argc, char** argv) {
   std::string commandLine;

@@ -2,19 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "commands/network_services.h"
 #include "engine/game/allocation_registry.h"
-#include "engine/game/assertion.h"
 #include "engine/game/command_line.h"
-#include "engine/game/dynamic_data.h"
-#include "engine/game/intro.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
-#include "engine/game/random.h"
-#include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/world/terrain_relief.h"
 #include "gamelib/core/error_log.h"
@@ -73,11 +67,6 @@ namespace {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-constexpr uint32_t kClassStyle =
-    plat::CS_VREDRAW | plat::CS_HREDRAW | plat::CS_DBLCLKS | plat::CS_OWNDC;  // 0x2B
-constexpr int kWindowExtraBytes = 16;
-constexpr plat::HICON kIconResource = 3;
-constexpr plat::HICON kSmallIconResource = 4;
 constexpr uint32_t kChildStyle = plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS |
                                  plat::WS_CLIPCHILDREN;
 constexpr uint32_t kErrorLogMask = 0x80000091u;
@@ -88,23 +77,18 @@ constexpr int32_t kFirstPoolHandles = 1024;
 constexpr int32_t kOffscreenAllocationMode = 5;
 constexpr int32_t kLibrarySlots = 10;
 constexpr int32_t kMaxGlyphSize = 40;
-constexpr int kCommandWords = 20;
 constexpr int32_t kExitPictureMs = 25000;
 constexpr int kHeadCacheCapacity = 100;
 constexpr int32_t kSmallMemoryMegabytes = 12;
 constexpr int kBuildingAnimationLists = 52;
 
-// Held for the program's life; a second copy in the same folder cannot take it.
-int singleCopyLock = -1;
 // The libraries opened at start-up, closed with the library processing.
 std::vector<MPHandle> openLibraries;
 // The cursor's image set, once loaded.
 MPHandle cursorImage = nullptr;
 plat::HPALETTE previousPalette = nullptr;
 
-void Trace(const char* step) {
-  if (startupTrace) startupTrace(step);
-}
+void Trace(const char* step) { NoteStartupStep(step); }
 
 void TraceText(const std::string& step) { Trace(step.c_str()); }
 
@@ -150,27 +134,16 @@ void OpenResourceLibraries() {
   }
 }
 
-bool RegisterOneClass(const char* name, plat::WNDPROC proc) {
-  plat::WNDCLASSEXA wc;
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = kWindowExtraBytes;
-  wc.hInstance = thisInstance;
-  wc.hIcon = kIconResource;
-  wc.hIconSm = kSmallIconResource;
-  wc.hCursor = 0;        // the standard arrow
-  wc.hbrBackground = 0;  // the null brush: every window paints itself
-  wc.lpszClassName = name;
-  TraceText(std::string("RegisterClassExA ") + name);
-  return plat::RegisterClassExA(&wc) != 0;
-}
-
 // The software cursor asks its window to repair what it leaves and where it moved.
 int32_t CursorHook(intptr_t userData, int32_t op, intptr_t a, intptr_t b) {
   return CursorCallbackProc(userData, op, a, b);
 }
 
 }  // namespace
+
+void NoteStartupStep(const char* step) {
+  if (startupTrace) startupTrace(step);
+}
 
 int32_t NullInstance(plat::HINSTANCE) { return 1; }
 void NullProc() {}
@@ -183,17 +156,6 @@ void LoadOtherDLLs() {
 }
 
 void FreeOtherDLLs() { BWCCRegister = NullInstance; }
-
-int InitFirstInstance(plat::HINSTANCE hInstance) {
-  (void)hInstance;
-  KASSERT(RegisterOneClass("QuonMainWnd", MainWndProc));
-  KASSERT(RegisterOneClass("QuonBalloonWnd", BalloonWndProc));
-  KASSERT(RegisterOneClass("QuonWinG", WinGWndProc));
-  KASSERT(RegisterOneClass("QuonCustom", CustomWnd));
-  KASSERT(RegisterOneClass("QuonBackground", BackWndProc));
-  KASSERT(RegisterOneClass("QuonIntro", IntroWndProc));
-  return 1;
-}
 
 int AppInit(plat::HINSTANCE hInstance) {
   (void)hInstance;
@@ -520,70 +482,6 @@ void AppExit() {
   ShutdownKavorGame();
 }
 
-int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpszCmdParam,
-            int nCmdShow) {
-  ResetCommandLineSwitches();
-  // A copy already running in this folder keeps the field; this one leaves quietly.
-  Trace("AcquireFolderLock");
-  singleCopyLock = plat::AcquireFolderLock(singleCopyLockName.c_str());
-  if (singleCopyLock < 0) return 0;
-  struct LockRelease {
-    ~LockRelease() {
-      plat::ReleaseFolderLock(singleCopyLock);
-      singleCopyLock = -1;
-    }
-  } lockRelease;
-
-  char* argv[kCommandWords] = {};
-  const int words = BreakupCmdLine(lpszCmdParam, &argv[1], kCommandWords - 1);
-  if (!ProcessCmdLine(words + 1, argv)) return 0;
-
-  LoadOtherDLLs();
-  BWCCRegister(hInstance);
-  InitMemAlloc();
-  thisInstance = hInstance;
-  if (hPrevInstance == 0) InitFirstInstance(hInstance);
-  if (AppInit(hInstance) != 0) return -2;
-  LocalSrand(plat::GetTickCount());
-  if ((DisplayMainWindow(nCmdShow) & 0xFFFF) != 0) {
-    plat::CloseBackend();
-    return -3;
-  }
-  FindCD();
-  if (!InitKavorGame(hInstance, hMainWnd)) {
-    plat::CloseBackend();
-    return -1;
-  }
-  curDialog = DLG_NONE;
-  CreateIntroWnd();
-  if (colorBits == 4) {
-    UserMessage("Possible display problems",
-                "Kestrane 2 is designed to run with at least 256-colors and may look odd with your "
-                "current settings.\n\nSet the number of screen colors by using the windows setup "
-                "program, control panel, or your video card configuration program.",
-                4, nullptr, 0);
-  }
-  Trace("PreloadSprites");
-  PreloadSprites();
-  InitGameCursor(hIntroWnd);
-  Trace("Intro");
-  Intro();
-  GLCursorShow(1);
-  FreeSmackerDLL();
-  LoadSmackerDLL();
-  MySrand(static_cast<uint32_t>(std::time(nullptr)));
-  if (!InitHeads()) {
-    plat::CloseBackend();
-    return -4;
-  }
-  InitDynamicData();
-  Trace("RunSession");
-  RunSession();
-  AppExit();
-  plat::CloseBackend();
-  return 0;
-}
-
 KESTRANE_STATE_RESET(kResetState, [] {
   thisInstance = 0;
   mainWndHDC = nullptr;
@@ -605,6 +503,9 @@ KESTRANE_STATE_RESET(kResetState, [] {
   BWCCRegister = NullInstance;
   startupBackend = "sdl2";
   startupTrace = nullptr;
+  developerMusicFolder = "C:\\KS2DEV\\MUSIC\\";
+  developerCinematicsFolder = "C:\\KS2DEV\\CINE\\";
+  singleCopyLockName = "kestrane.lck";
   openLibraries.clear();
   cursorImage = nullptr;
   previousPalette = nullptr;

@@ -49,20 +49,16 @@ extern std::string singleCopyLockName;
 // and the start-up log read it); empty by default.
 extern std::function<void(const char* step)> startupTrace;
 
-// --- entry --------------------------------------------------------------------------------------
-// The program: 0 after a normal end (and at once for a second copy or an unknown switch), -1
-// when the library cannot be started, -2 when AppInit fails, -3 without a main window, -4 when
-// the talking-head dictionary cannot be opened.
-int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpszCmdParam,
-            int nCmdShow);
+// Tells the trace one step.
+void NoteStartupStep(const char* step);
+
+// --- the steps of the start-up (WinMain, startup_entry.h) ----------------------------------------
 
 // Loads the optional controls library by name (none exists here) and frees it.
 void LoadOtherDLLs();
 void FreeOtherDLLs();
 int32_t NullInstance(plat::HINSTANCE);
 void NullProc();
-// Registers the six window classes; 1.
-int InitFirstInstance(plat::HINSTANCE hInstance);
 // Screen size, system palette, static colours, the video library; 0.
 int AppInit(plat::HINSTANCE hInstance);
 // Creates and shows the main window; 0, or 0xFFFE in the low word when it cannot be created.
