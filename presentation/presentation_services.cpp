@@ -212,14 +212,6 @@ void LoadSmackerDLL() {}
 
 void FreeSmackerDLL() {}
 
-void ClearSystemPalette() {}
-
-void GetSysColors() {}
-
-void SetMainPalette() {}
-
-void SetRGBPalette() {}
-
 plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                           plat::LPARAM lParam) {
   return plat::DefWindowProcA(window, message, wParam, lParam);
@@ -227,16 +219,6 @@ plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wPar
 
 plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                              plat::LPARAM lParam) {
-  return plat::DefWindowProcA(window, message, wParam, lParam);
-}
-
-plat::LRESULT WinGWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                          plat::LPARAM lParam) {
-  return plat::DefWindowProcA(window, message, wParam, lParam);
-}
-
-plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                        plat::LPARAM lParam) {
   return plat::DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -259,12 +241,6 @@ void MainWndTimer() {
   }
 }
 
-int WinGWndSize(plat::HWND window, plat::LPARAM size, Offport* port) { return 0; }
-
-void WinGWndPaint(plat::HWND window) {}
-
-void WinGWndDestroy(plat::HWND window) {}
-
 void InvalidateInterfaceDialog() {}
 
 void DrawInterfaceDialog() {}
@@ -272,12 +248,6 @@ void DrawInterfaceDialog() {}
 int CheckInterfaceDialog() { return 0; }
 
 void EndBalloonHelp() {}
-
-void SetActiveSurface(int n) {}
-
-int ClipBlit(const uint8_t* pixels, int x, int y, int w, int h, int rowBytes, int solid) {
-  return 0;
-}
 
 void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {}
 

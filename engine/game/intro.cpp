@@ -42,8 +42,9 @@ constexpr int kFirstGameColour = 10;
 constexpr int kLastGameColour = 245;
 // The window data long that holds a surface window's surface number.
 constexpr int kSurfaceNumberLong = 12;
-constexpr int kPlaySurface = 1;
 constexpr int kApproxFontHeight = 12;
+constexpr const char* kSpriteFileName = "SPRITENW.DAT";
+constexpr int kPlaySurface = 1;
 
 constexpr uint32_t Code(const char* c) { return KVLibCode(c[0], c[1], c[2], c[3]); }
 
@@ -89,27 +90,31 @@ plat::HWND ShowBigStillPict(plat::HWND parent, int x, int y, int w, const objcel
     }
     SetRGBPalette();
   }
-  const int height = cels[0].h;
+  int firstW = 0, height = 0;
+  int32_t firstOffset = 0;
+  if (!GetObjcelFrame(cels, 0, &firstW, &height, &firstOffset)) height = 0;
   const plat::HWND window = plat::CreateWindowExA(
       0, "QuonWinG", "", plat::WS_CHILD | plat::WS_VISIBLE, x, y, w, height, parent,
       kStillPictureId, thisInstance, nullptr);
   if (window == 0) return 0;
   // One buffer serves every frame, so it is as large as the largest of them.
   long largest = 0;
-  for (const objcel* c = cels; c->w != 0; ++c) {
-    if (c->w > 0 && c->h > 0) largest = std::max(largest, static_cast<long>(c->w) * c->h);
+  int fw = 0, fh = 0;
+  int32_t offset = 0;
+  for (int i = 0; GetObjcelFrame(cels, i, &fw, &fh, &offset); ++i) {
+    if (fw > 0 && fh > 0) largest = std::max(largest, static_cast<long>(fw) * fh);
   }
   auto* buffer = largest > 0 ? static_cast<uint8_t*>(AllocMem("StillPic", largest)) : nullptr;
   const int surface = static_cast<int>(plat::GetWindowLongA(window, kSurfaceNumberLong));
   if (buffer != nullptr) {
     if (surface != 0) SetActiveSurface(surface);
     int left = 0;
-    for (const objcel* c = cels; c->w != 0; ++c) {
-      if (c->w > 0 && c->h > 0 &&
-          LoadData(kSpriteFileName, buffer, c->offset, c->w * c->h, static_cast<int32_t>(largest))) {
-        ClipBlit(buffer, left, 0, c->w, c->h, c->w, 1);
+    for (int i = 0; GetObjcelFrame(cels, i, &fw, &fh, &offset); ++i) {
+      if (fw > 0 && fh > 0 &&
+          LoadData(kSpriteFileName, buffer, offset, fw * fh, static_cast<int32_t>(largest))) {
+        ClipBlit(buffer, left, 0, fw, fh, fw, 1);
       }
-      left += c->w;
+      left += fw;
     }
     if (text != nullptr) {
       CenteredTextOut(0, height - kTextBottomMargin - kApproxFontHeight, w, kApproxFontHeight, text,
@@ -124,10 +129,14 @@ plat::HWND ShowBigStillPict(plat::HWND parent, int x, int y, int w, const objcel
 
 void PlayStaticPic(const objcel* cels, const PLANET_RGBQUAD* colors, int ms, const char* text) {
   if (cels == nullptr) return;
-  int width = 0;
-  for (const objcel* c = cels; c->w != 0; ++c) width += std::max<int>(c->w, 0);
+  int width = 0, height = 0, fw = 0, fh = 0;
+  int32_t offset = 0;
+  for (int i = 0; GetObjcelFrame(cels, i, &fw, &fh, &offset); ++i) {
+    width += std::max(fw, 0);
+    if (i == 0) height = fh;
+  }
   const int x = (screenWidth - width) / 2;
-  const int y = (screenHeight - cels[0].h) / 2;
+  const int y = (screenHeight - height) / 2;
   const plat::HWND parent = hIntroWnd != 0 ? hIntroWnd : hMainWnd;
   const plat::HWND window =
       ShowBigStillPict(parent, x, y, width, cels, colors == nullptr ? nullptr : colors + kFirstGameColour,

@@ -5,25 +5,9 @@
 #include <string>
 
 #include "platform/messages.h"
+#include "presentation/presentation_services.h"
 
-struct PLANET_RGBQUAD;
 
-#ifndef KESTRANE_OBJCEL_DEFINED
-#define KESTRANE_OBJCEL_DEFINED
-// One frame of a sprite type: its size and where its pixels lie in "SPRITENW.DAT". A list of
-// frames ends with a frame of width 0.
-struct objcel {
-  int16_t xOff;
-  int16_t yOff;
-  int16_t w;
-  int16_t h;
-  uint8_t* pixelData;  // the loaded pixels (w times h bytes), null when not loaded
-  int32_t offset;      // byte offset of the frame's pixels in the sprite file
-};
-#endif
-
-// The sprite file the still pictures are read from, in the current folder.
-inline constexpr const char* kSpriteFileName = "SPRITENW.DAT";
 // The control identifier of a still picture's window.
 inline constexpr int kStillPictureId = 455;
 

@@ -39,13 +39,8 @@
 #include "screens/message_box.h"
 
 plat::HINSTANCE thisInstance = 0;
-plat::HDC mainWndHDC = nullptr;
-plat::HDC compatHDC = nullptr;
-plat::HPALETTE hAppPalette = nullptr;
-plat::HBITMAP dialogPaper = nullptr;
 uint8_t dialogPaperBuffer[8192] = {};
 plat::HBITMAP grayBrush = nullptr;
-plat::HGDIOBJ hGrayBrush = nullptr;
 int32_t colorBits = 0;
 int32_t colorPlanes = 0;
 int32_t screenWidth = 640;
@@ -54,7 +49,6 @@ plat::HWND hIntroWnd = 0;
 plat::HWND hWorldMap = 0;
 int32_t cdFound = 0;
 char cdPath[plat::MAX_PATH] = "";
-Offport* gpPlayOffport = nullptr;
 int32_t (*BWCCRegister)(plat::HINSTANCE) = NullInstance;
 
 std::string startupBackend = "sdl2";
@@ -86,7 +80,6 @@ constexpr int kBuildingAnimationLists = 52;
 std::vector<MPHandle> openLibraries;
 // The cursor's image set, once loaded.
 MPHandle cursorImage = nullptr;
-plat::HPALETTE previousPalette = nullptr;
 
 void Trace(const char* step) { NoteStartupStep(step); }
 
@@ -156,44 +149,6 @@ void LoadOtherDLLs() {
 }
 
 void FreeOtherDLLs() { BWCCRegister = NullInstance; }
-
-int AppInit(plat::HINSTANCE hInstance) {
-  (void)hInstance;
-  screenWidth = kScreenWidth;
-  screenHeight = kScreenHeight;
-  Trace("ClearSystemPalette");
-  ClearSystemPalette();
-  Trace("GetSysColors");
-  GetSysColors();
-  Trace("LoadSmackerDLL");
-  LoadSmackerDLL();
-  return 0;
-}
-
-int DisplayMainWindow(int nCmdShow) {
-  // The display system comes up with the window it shows: full screen or, with "-w", a window.
-  plat::DisplayConfig config;
-  config.windowed = sgExclusive == 0;
-  config.depth = sgBitDepth;
-  config.virtualClock = startupBackend == "null";
-  Trace("OpenBackend");
-  if (!plat::OpenBackend(startupBackend, config)) return 0xFFFE;
-  Trace("CreateWindowExA QuonMainWnd");
-  hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP, 0,
-                                   0, kScreenWidth, kScreenHeight, 0, 0, thisInstance, nullptr);
-  if (hMainWnd == 0) return 0xFFFE;
-  mainWndHDC = plat::GetDC(hMainWnd);
-  Trace("SetMainPalette");
-  SetMainPalette();
-  colorBits = plat::GetDeviceCaps(mainWndHDC, plat::BITSPIXEL);
-  colorPlanes = plat::GetDeviceCaps(mainWndHDC, plat::PLANES);
-  compatHDC = plat::CreateCompatibleDC(mainWndHDC);
-  plat::ShowWindow(hMainWnd, nCmdShow == 0 ? plat::SW_SHOWNORMAL : nCmdShow);
-  plat::UpdateWindow(hMainWnd);
-  Trace("SetRGBPalette");
-  SetRGBPalette();
-  return 0;
-}
 
 int FindCD() {
   Trace("FindCD");
@@ -458,16 +413,16 @@ void AppExit() {
   CloseGameCursor();
   GameExit(1);
   DestroyIntroWnd();
-  if (mainWndHDC != nullptr) {
-    if (previousPalette != nullptr) plat::SelectPalette(mainWndHDC, previousPalette, false);
-    previousPalette = nullptr;
-  }
-  if (hAppPalette != nullptr) plat::DeleteObject(hAppPalette);
-  hAppPalette = nullptr;
+  if (mainWndHDC != nullptr && hPalOld != nullptr) plat::SelectPalette(mainWndHDC, hPalOld, false);
+  if (hPalApp != nullptr) plat::DeleteObject(hPalApp);
+  hPalApp = nullptr;
+  hPalOld = nullptr;
   for (plat::HGDIOBJ* object : {&grayBrush, &hGrayBrush, &dialogPaper}) {
     if (*object != nullptr) plat::DeleteObject(*object);
     *object = nullptr;
   }
+  if (hAccel != nullptr) plat::DestroyAcceleratorTable(hAccel);
+  hAccel = nullptr;
   if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
   compatHDC = nullptr;
   if (mainWndHDC != nullptr) plat::ReleaseDC(hMainWnd, mainWndHDC);
@@ -484,13 +439,8 @@ void AppExit() {
 
 KESTRANE_STATE_RESET(kResetState, [] {
   thisInstance = 0;
-  mainWndHDC = nullptr;
-  compatHDC = nullptr;
-  hAppPalette = nullptr;
-  dialogPaper = nullptr;
   std::memset(dialogPaperBuffer, 0, sizeof(dialogPaperBuffer));
   grayBrush = nullptr;
-  hGrayBrush = nullptr;
   colorBits = 0;
   colorPlanes = 0;
   screenWidth = kScreenWidth;
@@ -499,7 +449,6 @@ KESTRANE_STATE_RESET(kResetState, [] {
   hWorldMap = 0;
   cdFound = 0;
   cdPath[0] = '\0';
-  gpPlayOffport = nullptr;
   BWCCRegister = NullInstance;
   startupBackend = "sdl2";
   startupTrace = nullptr;
@@ -508,5 +457,4 @@ KESTRANE_STATE_RESET(kResetState, [] {
   singleCopyLockName = "kestrane.lck";
   openLibraries.clear();
   cursorImage = nullptr;
-  previousPalette = nullptr;
 });

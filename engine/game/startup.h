@@ -12,17 +12,14 @@
 #include "platform/messages.h"
 #include "platform/win_types.h"
 
-struct Offport;
-
 // --- values of the start-up ----------------------------------------------------------------------
+// The main window's DC (mainWndHDC), its palettes (hPalApp, hPalOld) and the play port
+// (gpPlayOffport) belong to the game drawing; the compatible DC (compatHDC), the dialogs' paper
+// (dialogPaper) and the grey pattern brush (hGrayBrush) to the dialog drawing. The start-up makes
+// and deletes them.
 extern plat::HINSTANCE thisInstance;
-extern plat::HDC mainWndHDC;   // the main window's device context, kept for the program's life
-extern plat::HDC compatHDC;    // a memory context compatible with it
-extern plat::HPALETTE hAppPalette;  // the application palette realised in mainWndHDC
-extern plat::HBITMAP dialogPaper;   // program bitmap 2, the dialogs' paper
-extern uint8_t dialogPaperBuffer[8192];
-extern plat::HBITMAP grayBrush;     // program bitmap 55
-extern plat::HGDIOBJ hGrayBrush;    // the pattern brush made from it
+extern uint8_t dialogPaperBuffer[8192];  // the first bytes of the paper's pixels
+extern plat::HBITMAP grayBrush;          // program bitmap 55, the grey brush's pattern
 extern int32_t colorBits;
 extern int32_t colorPlanes;
 extern int32_t screenWidth;
@@ -31,7 +28,6 @@ extern plat::HWND hIntroWnd;
 extern plat::HWND hWorldMap;   // the play window
 extern int32_t cdFound;
 extern char cdPath[plat::MAX_PATH];
-extern Offport* gpPlayOffport;  // the 640 by 480 play port
 // The optional controls library's registration; NullInstance without it.
 extern int32_t (*BWCCRegister)(plat::HINSTANCE);
 

@@ -12,9 +12,11 @@
 #include "engine/game/session_loop.h"
 #include "engine/game/startup.h"
 #include "engine/state/globals.h"
+#include "engine/world/world_generation.h"
 #include "gamelib/gfx/software_cursor.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
@@ -29,6 +31,12 @@ constexpr int kWindowExtraBytes = 16;
 constexpr plat::HICON kIconResource = 3;
 constexpr plat::HICON kSmallIconResource = 4;
 constexpr int kCommandWords = 20;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kPaperBitmap = 2;
+constexpr int kGreyBitmap = 55;
+constexpr int kFirstPlanetColour = 10;
+constexpr int kLastPlanetColour = 245;
 
 // Held for the program's life; a second copy in the same folder cannot take it.
 int singleCopyLock = -1;
@@ -52,7 +60,60 @@ bool RegisterOneClass(const char* name, plat::WNDPROC proc) {
   return plat::RegisterClassExA(&wc) != 0;
 }
 
+// The main window's accelerator table 400, from the program's resources.
+void LoadMainAccelerators() {
+  Trace("LoadAccelerators 400");
+}
+
 }  // namespace
+
+int AppInit(plat::HINSTANCE hInstance) {
+  (void)hInstance;
+  screenWidth = kScreenWidth;
+  screenHeight = kScreenHeight;
+  Trace("ClearSystemPalette");
+  ClearSystemPalette();
+  Trace("GetSysColors");
+  GetSysColors();
+  Trace("LoadSmackerDLL");
+  LoadSmackerDLL();
+  return 0;
+}
+
+int DisplayMainWindow(int nCmdShow) {
+  // The display system comes up with the window it shows: full screen or, with "-w", a window.
+  plat::DisplayConfig config;
+  config.windowed = sgExclusive == 0;
+  config.depth = sgBitDepth;
+  config.virtualClock = startupBackend == "null";
+  Trace("OpenBackend");
+  if (!plat::OpenBackend(startupBackend, config)) return 0xFFFE;
+  Trace("CreateWindowExA QuonMainWnd");
+  hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP, 0,
+                                   0, kScreenWidth, kScreenHeight, 0, 0, thisInstance, nullptr);
+  if (hMainWnd == 0) return 0xFFFE;
+  mainWndHDC = plat::GetDC(hMainWnd);
+  Trace("SetMainPalette");
+  SetMainPalette();
+  colorBits = plat::GetDeviceCaps(mainWndHDC, plat::BITSPIXEL);
+  colorPlanes = plat::GetDeviceCaps(mainWndHDC, plat::PLANES);
+  compatHDC = plat::CreateCompatibleDC(mainWndHDC);
+  Trace("LoadDIB 2");
+  dialogPaper = LoadDIB(hMainWnd, kPaperBitmap);
+  if (dialogPaper != nullptr && DIBits != nullptr) {
+    std::memcpy(dialogPaperBuffer, DIBits, sizeof(dialogPaperBuffer));
+  }
+  Trace("LoadDIB 55");
+  grayBrush = LoadDIB(hMainWnd, kGreyBitmap);
+  hGrayBrush = grayBrush != nullptr ? plat::CreatePatternBrush(grayBrush) : nullptr;
+  LoadMainAccelerators();
+  plat::ShowWindow(hMainWnd, nCmdShow == 0 ? plat::SW_SHOWNORMAL : nCmdShow);
+  plat::UpdateWindow(hMainWnd);
+  for (int i = kFirstPlanetColour; i <= kLastPlanetColour; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
+  Trace("SetRGBPalette");
+  SetRGBPalette();
+  return 0;
+}
 
 int InitFirstInstance(plat::HINSTANCE hInstance) {
   (void)hInstance;

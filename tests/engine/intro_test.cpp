@@ -22,6 +22,7 @@
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
 #include "support/null_backend_harness.h"
+#include "presentation/dialog_drawing.h"
 #include "support/temp_folder.h"
 
 namespace intro_test {

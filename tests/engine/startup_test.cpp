@@ -24,6 +24,7 @@
 #include "platform/path_translation.h"
 #include "platform/processes.h"
 #include "platform/windows.h"
+#include "presentation/presentation_services.h"
 #include "support/temp_folder.h"
 #include "tools/resource_library_writer.h"
 
