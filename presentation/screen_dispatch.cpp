@@ -297,13 +297,4 @@ int RunInterfaceScreen(int (*initScreen)(), void (*drawScreen)(), int (*checkScr
   }
 }
 
-plat::HWND hWorldMap = 0;
-plat::HWND hIntroWnd = 0;
-Offport* gpPlayOffport = nullptr;
-
-KESTRANE_STATE_RESET(kResetDevices + 1, [] {
-  activeTable = &kScreenTable;
-  hWorldMap = 0;
-  hIntroWnd = 0;
-  gpPlayOffport = nullptr;
-});
+KESTRANE_STATE_RESET(kResetDevices + 1, [] { activeTable = &kScreenTable; });

@@ -9,6 +9,9 @@
 // through it for the whole life cycle: Open (load the template, disable the screen below, lock,
 // the defaults, init), Draw (the update rectangles only), Poll (one pump and one menu poll with
 // the window procedures kept off the input), Close (dispose, give curDialog back, redraw).
+//
+// Screens show in the play port (gpPlayOffport) and the play window (hWorldMap), or in the intro
+// window (hIntroWnd) while there is no play window.
 #pragma once
 
 #include <array>
@@ -17,6 +20,7 @@
 #include "engine/state/enums.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/gfx/rectangles.h"
+#include "engine/game/startup.h"
 #include "presentation/presentation_services.h"
 
 struct SMenu;
@@ -132,9 +136,3 @@ class InterfaceScreen {
 // is called and the failure answer returned.
 int RunInterfaceScreen(int (*initScreen)(), void (*drawScreen)(), int (*checkScreen)(),
                        void (*closeScreen)(), int failureAnswer);
-
-// The windows and the port that screens show in. Until the windows are built these are set
-// by whoever makes them (the tests make their own).
-extern plat::HWND hWorldMap;   // the play window, 0 until it exists
-extern plat::HWND hIntroWnd;   // the intro and setup window, 0 when none
-extern Offport* gpPlayOffport;  // the play port

@@ -16,6 +16,7 @@
 #include "tools/little_endian_writer.h"
 #include "tools/menu_writer.h"
 #include "tools/movie_writer.h"
+#include "tools/still_writer.h"
 #include "tools/palette_writer.h"
 #include "tools/recipe_pictures.h"
 #include "tools/resource_library_writer.h"
@@ -339,5 +340,7 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "picture") return RunPictureCommand(args, message);
   // Stand-in movies (movie_writer.h).
   if (args[0] == "movie") return RunMovieCommand(args, message);
+  // Still pictures drawn by recipe (still_writer.h).
+  if (args[0] == "stills") return RunStillsCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }
