@@ -20,6 +20,8 @@
 // do not bring the whole start-up onto the rules' include paths.
 extern plat::HWND hIntroWnd;
 extern plat::HWND hWorldMap;
+// Redraws the intro window with the current screen on it (engine/game/intro.h).
+void RedrawIntroWnd();
 
 plat::HWND IntroWindow() { return hIntroWnd; }
 plat::HWND PlayWindow() { return hWorldMap; }
@@ -260,11 +262,13 @@ void InterfaceScreen::Close(Redraw redraw) {
   curDialog = below_;
   below_ = DLG_NONE;
   DisableInterfaceDialog(false);
+  // The screen below is drawn again over the closed screen's pixels in the play port, not only
+  // shown again.
   const bool intro = redraw == Redraw::kIntroFirst ? hIntroWnd != 0 : hWorldMap == 0;
   if (!intro) {
     RedrawBackWnd();
   } else if (hIntroWnd != 0) {
-    plat::InvalidateRect(hIntroWnd, nullptr, false);
+    RedrawIntroWnd();
   }
 }
 

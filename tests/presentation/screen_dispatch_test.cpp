@@ -202,6 +202,39 @@ TEST_F(ScreenDispatchTest, WithoutAPlayWindowTheIntroWindowIsInvalidated) {
   }
 }
 
+// During setup there is no play window: a screen closed over the start menu gives the intro
+// window back with the start menu drawn again over the closed screen's pixels, for a screen and
+// for the message box alike.
+TEST_F(ScreenDispatchTest, AScreenClosedDuringSetupRedrawsTheScreenBelowOnTheIntroWindow) {
+  Start(16);
+  ScreenTableArray table = ScreenTable();
+  table[DLG_GAMESTART].routines = ScreenRoutines{RecInvalidate, RecDraw, RecDisable, nullptr};
+  UseScreenTable(&table);
+  hWorldMap = 0;
+  hIntroWnd = window;
+  for (const bool box : {false, true}) {
+    SCOPED_TRACE(box ? "message box" : "screen");
+    curDialog = DLG_GAMESTART;
+    InterfaceScreen screen;
+    if (box) {
+      ASSERT_EQ(InitMessage(MB_TYPE_OK_ONLY, "Title", "Text", nullptr, 0), 1);
+    } else {
+      ASSERT_EQ(screen.Open(DLG_GAME_FUNC, 0x33303044u), 1);
+    }
+    plat::ValidateRect(window, nullptr);
+    dispatched.clear();
+    if (box) {
+      CloseMessage();
+    } else {
+      screen.Close();
+    }
+    EXPECT_EQ(curDialog, DLG_GAMESTART);
+    EXPECT_EQ(dispatched, (std::vector<std::string>{"41:x", "41:I", "41:D"}));
+    RECT dirty{};
+    EXPECT_TRUE(plat::GetUpdateRect(window, &dirty, false));
+  }
+}
+
 // Drawing redraws only what the update rectangles hold: a screen with nothing pending draws
 // nothing, and a small invalidation redraws that rectangle alone.
 TEST_F(ScreenDispatchTest, DrawingTouchesOnlyTheUpdateRectangles) {
