@@ -1,5 +1,6 @@
 #include "tools/recipe_pictures.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>

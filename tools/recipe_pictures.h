@@ -9,8 +9,8 @@
 //   picture SET TILE W H BACK EDGE SHAPE INK
 //
 // A picture is set SET of the image; its tile has id TILE, W by H pixels, filled with colour
-// BACK inside a two-pixel border EDGE, with SHAPE (none, disc, ring, diamond, square, cross,
-// bars, triangle, bang, query) drawn in colour INK. Colours are palette indices (0 to 255).
+// BACK inside a two-pixel border EDGE, with SHAPE (none, disc, ring, diamond, square, cross, plus,
+// bars, triangle, bang) drawn in colour INK. Colours are palette indices (0 to 255).
 #pragma once
 
 #include <string>
