@@ -153,6 +153,27 @@ TEST_F(MessageBoxTest, StackedBoxesUnwindToTheScreenBelowEach) {
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
+// Before the play window exists the boxes show in the intro window: closing B over A leaves the
+// screen as A alone left it, with nothing of B.
+TEST_F(MessageBoxTest, DuringSetupClosingABoxOverAnotherShowsTheOneBelowAsItWas) {
+  Start(16);
+  hIntroWnd = hWorldMap;
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  ASSERT_EQ(InitMessage(MB_TYPE_OK_CANCEL, "Box A", "First", nullptr, 0), 1);
+  DrawMessage();
+  const uint64_t aAlone = Hash();
+  ASSERT_EQ(InitMessage(MB_TYPE_NO_BUTTONS, "Box B", "A much longer second text that A does not have", nullptr, 9),
+            1);
+  DrawMessage();
+  ASSERT_NE(Hash(), aAlone);
+  CloseMessage();
+  EXPECT_EQ(curDialog, DLG_MESSAGE);
+  EXPECT_EQ(Hash(), aAlone);
+  CloseMessage();
+  EXPECT_EQ(curDialog, DLG_NONE);
+}
+
 // Without the template no box opens: the modal box answers as if cancelled and nothing changes.
 TEST_F(MessageBoxTest, WithoutItsTemplateNoBoxOpensAndTheAnswerIsCancel) {
   Start(16, /*withLibrary=*/false);
