@@ -6,6 +6,7 @@
 #include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
+#include "platform/windows.h"
 
 // Apart from the seat count, the territory marks and the stacking categories, the operations
 // below are placeholders until the presentation is built: nothing is shown or heard. The combat
@@ -191,9 +192,15 @@ void ServiceVideo() {}
 
 void EndVideo() {}
 
-int PlayFullScreenVideo(uint32_t id, int border, const char* subTitle) { return 0; }
+// No video plays here: the request is told to the stand-in hook, which answers whether it played.
+int PlayFullScreenVideo(uint32_t id, int border, const char* subTitle) {
+  return gameHooks.fullScreenVideo ? gameHooks.fullScreenVideo(id) : 0;
+}
 
-void PlayStillPic(uint32_t id, int timeLimit, const char* text) {}
+// Still pictures are not shown yet; each one asked for is told to the stand-in hook.
+void PlayStillPic(uint32_t id, int timeLimit, const char* text) {
+  if (gameHooks.stillPicture) gameHooks.stillPicture(id, timeLimit, text);
+}
 
 int PlayFinalVideo(int eventCode) { return 0; }
 
@@ -203,17 +210,17 @@ void FreeSmackerDLL() {}
 
 plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                           plat::LPARAM lParam) {
-  return 0;
+  return plat::DefWindowProcA(window, message, wParam, lParam);
 }
 
 plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                              plat::LPARAM lParam) {
-  return 0;
+  return plat::DefWindowProcA(window, message, wParam, lParam);
 }
 
 plat::LRESULT BackWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                           plat::LPARAM lParam) {
-  return 0;
+  return plat::DefWindowProcA(window, message, wParam, lParam);
 }
 
 int inMainWndTimer = 0;
@@ -229,12 +236,6 @@ void MainWndTimer() {
   while (RetrieveNetCapsule() != 0) {
   }
 }
-
-void InvalidateInterfaceDialog() {}
-
-void DrawInterfaceDialog() {}
-
-int CheckInterfaceDialog() { return 0; }
 
 void EndBalloonHelp() {}
 
