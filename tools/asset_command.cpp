@@ -18,6 +18,7 @@
 #include "tools/movie_writer.h"
 #include "tools/still_writer.h"
 #include "tools/palette_writer.h"
+#include "tools/program_resource_writer.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
 #include "tools/wave_writer.h"
@@ -36,6 +37,7 @@ const char kUsage[] =
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
     "       kasset tile|image|group|picture ... (art resources; see each command's usage)\n"
     "       kasset movie OUT RECIPE [--pict] (a stand-in movie; see movie_writer.h)\n"
+    "       kasset program OUT --source TEXTFILE (the program's resources; see program_resource_writer.h)\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
 
@@ -334,5 +336,7 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "movie") return RunMovieCommand(args, message);
   // Still pictures drawn by recipe (still_writer.h).
   if (args[0] == "stills") return RunStillsCommand(args, message);
+  // The program's own resources (program_resource_writer.h).
+  if (args[0] == "program") return RunProgramCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }

@@ -23,6 +23,8 @@
 //     a stand-in movie, or a 'PICT' of type 6 holding it: see movie_writer.h.
 //   stills OUT RECIPE
 //     a library of still pictures drawn by recipe: see still_writer.h.
+//   program OUT --source TEXTFILE
+//     the program's resource file: see program_resource_writer.h.
 //
 // In text files, "\n" stands for a line break and "\\" for a backslash; a trailing carriage
 // return is dropped.
