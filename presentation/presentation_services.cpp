@@ -103,11 +103,7 @@ int AllocBackBuf() { return 1; }
 
 void InitPhase(int n) {}
 
-void PreloadSprites() {}
-
 void LoadSettlementSprites() {}
-
-void UnloadAllSprites() {}
 
 void UpdateGlobalStats(PLAYER* p) {}
 
@@ -249,9 +245,6 @@ int CheckInterfaceDialog() { return 0; }
 
 void EndBalloonHelp() {}
 
-void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {}
-
-void SetFont(int which) {}
 
 int PrepareHeadFilm(const char* id) { return 0; }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "tools/art_commands.h"
+#include "tools/drawn_image.h"
 #include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
 #include "tools/menu_writer.h"
@@ -31,7 +32,8 @@ constexpr uint32_t kIndexLimit = 0x1000000;
 const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
-    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]...\n"
+    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... "
+    "[--drawn ID/NAME=TEXTFILE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
@@ -184,6 +186,12 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       fontLists.push_back(args[++i]);
     } else if (a == "--waves" && hasValue) {
       waveLists.push_back(args[++i]);
+    } else if (a == "--drawn" && hasValue) {
+      // An image set drawn in text, with its tiles (drawn_image.h).
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad drawn image " + args[i], message);
+      if (!AddDrawnImageFile(path, r.id, r.name, &contents, message)) return 1;
     } else if (a == "--palette" && hasValue) {
       LibraryResource r;
       std::string path;
