@@ -237,12 +237,6 @@ void MainWndTimer() {
   }
 }
 
-void InvalidateInterfaceDialog() {}
-
-void DrawInterfaceDialog() {}
-
-int CheckInterfaceDialog() { return 0; }
-
 void EndBalloonHelp() {}
 
 
