@@ -190,6 +190,9 @@ void SetActiveSurface(int n);
 int ClipBlit(const uint8_t* pixels, int x, int y, int w, int h, int rowBytes, int solid);
 void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour);
 void SetFont(int which);
+// The font slot selected when nothing asks for another, and the selected font's height.
+extern int32_t defaultFont;
+extern int32_t tallestChar;
 
 // --- talking heads ------------------------------------------------------------------------------
 // Prepares the talking-head film id (or its still picture); 1 when something can be shown.

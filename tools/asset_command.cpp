@@ -40,6 +40,7 @@ const char kUsage[] =
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
     "       kasset tile|image|group|picture ... (art resources; see each command's usage)\n"
     "       kasset movie OUT RECIPE [--pict] (a stand-in movie; see movie_writer.h)\n"
+    "       kasset stills OUT RECIPE (still pictures drawn by recipe; see still_writer.h)\n"
     "       kasset program OUT --source TEXTFILE (the program's resources; see program_resource_writer.h)\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
