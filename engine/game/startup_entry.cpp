@@ -87,6 +87,15 @@ bool FindProgramBitmap(int resourceId, const uint8_t** data, size_t* size) {
   return true;
 }
 
+// Shows the game cursor. The play port keeps no cursor (each paint draws it for its copy), so the
+// library's show must not draw it into the port, where it would stay when the cursor moves.
+void ShowGameCursor() {
+  Offport* const port = gpPlayOffport;
+  GLCursorActivate(nullptr);
+  GLCursorShow(1);
+  GLCursorActivate(port);
+}
+
 }  // namespace
 
 int AppInit(plat::HINSTANCE hInstance) {
@@ -267,7 +276,7 @@ int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpsz
   InitGameCursor(hIntroWnd);
   Trace("Intro");
   Intro();
-  GLCursorShow(1);
+  ShowGameCursor();
   FreeSmackerDLL();
   LoadSmackerDLL();
   MySrand(static_cast<uint32_t>(std::time(nullptr)));
