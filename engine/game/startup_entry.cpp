@@ -179,9 +179,10 @@ void GameExit(int disconnect) {
   EndVideo();
   KillWinGWindows();
   UnloadAllSprites();
-  InitMemAlloc();
-  // The planet picture is a registry block; free it through its owner so its pointers clear.
+  // The planet picture is a registry block; free it through its owner, before the registry is
+  // reset, so its pointers clear.
   FreeWorldView();
+  InitMemAlloc();
   if (disconnect) NetShutdown();
 }
 
