@@ -18,6 +18,7 @@
 #include "engine/game/startup_entry.h"
 #include "engine/state/globals.h"
 #include "engine/world/planet_palettes.h"
+#include "gamelib/input/keyboard.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -197,6 +198,22 @@ TEST_F(StillPictures, TheIntroWindowTicksAndForgetsItselfWhenDestroyed) {
   DestroyIntroWnd();
   EXPECT_EQ(hIntroWnd, 0);
   EXPECT_FALSE(plat::IsWindow(intro));
+}
+
+TEST_F(StillPictures, TheIntroWindowBuffersKeysForPollingUnlessMessagesAreHeldBack) {
+  CreateIntroWnd();
+  ASSERT_NE(hIntroWnd, 0);
+  InitGLKeys();
+  KFlush();
+  plat::SendMessageA(hIntroWnd, plat::WM_CHAR, 'x', 0);
+  EXPECT_EQ(KRdy(), 1);
+  KFlush();
+  dontProcessMessages = 1;
+  plat::SendMessageA(hIntroWnd, plat::WM_CHAR, 'x', 0);
+  EXPECT_EQ(KRdy(), 0);
+  dontProcessMessages = 0;
+  ShutdownGLKeys();
+  DestroyIntroWnd();
 }
 
 // A still on the game's own display, started as the program starts it: both frames side by side,
