@@ -1,6 +1,5 @@
 #include "presentation/presentation_services.h"
 
-#include "commands/net_intake.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/military/unit_medium.h"
 #include "presentation/combat_view_hooks.h"
@@ -89,10 +88,6 @@ void DrawWhosDone() {}
 void CenterOnPos(int x, int y) {}
 
 void ToggleSettlementView() {}
-
-void RedrawBackWnd() {}
-
-void RedrawWorldMap() {}
 
 // With nothing to draw there is nothing to run out of: the panel and the back buffer "open".
 int InitMainInterface() { return 1; }
@@ -208,34 +203,12 @@ void LoadSmackerDLL() {}
 
 void FreeSmackerDLL() {}
 
-plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                          plat::LPARAM lParam) {
-  return plat::DefWindowProcA(window, message, wParam, lParam);
-}
 
 plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                              plat::LPARAM lParam) {
   return plat::DefWindowProcA(window, message, wParam, lParam);
 }
 
-plat::LRESULT BackWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                          plat::LPARAM lParam) {
-  return plat::DefWindowProcA(window, message, wParam, lParam);
-}
-
-int inMainWndTimer = 0;
-
-void MainWndTimer() {
-  if (inMainWndTimer != 0) return;
-  inMainWndTimer = 1;
-  // Every command that has arrived is dispatched within the tick (none while a wait takes them
-  // itself, one per round). The guard is cleared however the drain ends.
-  struct Guard {
-    ~Guard() { inMainWndTimer = 0; }
-  } guard;
-  while (RetrieveNetCapsule() != 0) {
-  }
-}
 
 void EndBalloonHelp() {}
 

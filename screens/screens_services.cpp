@@ -60,7 +60,7 @@ int RunLoadGameDialog() { return 52; }
 
 void RunHighScoresDialog() {}
 
-int RunExitSaveDialog() { return 7; }
+int RunExitSaveDialog() { return gameHooks.exitSaveDialog ? gameHooks.exitSaveDialog() : 7; }
 
 void InitHelp() {}
 

@@ -31,6 +31,8 @@ struct GameHooks {
   // The save screen: given the offered file name (null: none), the chosen path or null for a
   // cancel; *isMap tells whether a map is saved.
   std::function<const char*(const char* offeredName, int* isMap)> saveGameDialog;
+  // The save-before-leaving screen: 1 save first, 2 cancel, 7 go on without saving.
+  std::function<int()> exitSaveDialog;
 };
 
 extern GameHooks gameHooks;

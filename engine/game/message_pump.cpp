@@ -29,9 +29,9 @@ bool AcceleratorTakes(const plat::MSG& msg) {
 }  // namespace
 
 int CheckMessages() {
-  // Until the platform has timers, every poll of the pump stands for one tick of the main
-  // window's timer, so received commands are dispatched from here.
-  MainWndTimer();
+  // With a main window its 66 ms timer ticks; without one (a headless run) every poll of the
+  // pump stands for a tick, so received commands are still dispatched.
+  if (hMainWnd == 0) MainWndTimer();
   plat::MSG msg;
   if (!plat::PeekMessage(&msg, plat::PM_REMOVE)) return 0;
   if (msg.message == plat::WM_QUIT) {

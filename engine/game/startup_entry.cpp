@@ -1,24 +1,31 @@
 #include "engine/game/startup_entry.h"
 
 #include <ctime>
+#include <span>
 
+#include "commands/network_services.h"
 #include "engine/game/allocation_registry.h"
 #include "engine/game/assertion.h"
 #include "engine/game/command_line.h"
 #include "engine/game/dynamic_data.h"
 #include "engine/game/intro.h"
 #include "engine/game/message_pump.h"
+#include "engine/game/profile.h"
 #include "engine/game/random.h"
 #include "engine/game/session_loop.h"
 #include "engine/game/startup.h"
 #include "engine/state/globals.h"
+#include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
 #include "gamelib/gfx/software_cursor.h"
+#include "gamelib/res/resource_library.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/processes.h"
+#include "platform/program_resources.h"
 #include "platform/state_reset.h"
+#include "platform/system_queries.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
@@ -31,9 +38,13 @@ constexpr int kWindowExtraBytes = 16;
 constexpr plat::HICON kIconResource = 3;
 constexpr plat::HICON kSmallIconResource = 4;
 constexpr int kCommandWords = 20;
+constexpr int32_t kExitPictureMs = 25000;
+constexpr int32_t kSmallMemoryMegabytes = 12;
+constexpr int kBuildingAnimationLists = 52;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kPaperBitmap = 2;
+constexpr int kAcceleratorTable = 400;
 constexpr int kGreyBitmap = 55;
 constexpr int kFirstPlanetColour = 10;
 constexpr int kLastPlanetColour = 245;
@@ -63,6 +74,26 @@ bool RegisterOneClass(const char* name, plat::WNDPROC proc) {
 // The main window's accelerator table 400, from the program's resources.
 void LoadMainAccelerators() {
   Trace("LoadAccelerators 400");
+  hAccel = plat::LoadAcceleratorsA(thisInstance, plat::MAKEINTRESOURCEA(kAcceleratorTable));
+}
+
+// LoadDIB reads the program's bitmaps from its resources.
+bool FindProgramBitmap(int resourceId, const uint8_t** data, size_t* size) {
+  const std::span<const uint8_t> bytes =
+      plat::FindProgramResource(plat::RT_BITMAP, static_cast<uint32_t>(resourceId));
+  if (bytes.empty()) return false;
+  *data = bytes.data();
+  *size = bytes.size();
+  return true;
+}
+
+// Shows the game cursor. The play port keeps no cursor (each paint draws it for its copy), so the
+// library's show must not draw it into the port, where it would stay when the cursor moves.
+void ShowGameCursor() {
+  Offport* const port = gpPlayOffport;
+  GLCursorActivate(nullptr);
+  GLCursorShow(1);
+  GLCursorActivate(port);
 }
 
 }  // namespace
@@ -98,6 +129,7 @@ int DisplayMainWindow(int nCmdShow) {
   colorBits = plat::GetDeviceCaps(mainWndHDC, plat::BITSPIXEL);
   colorPlanes = plat::GetDeviceCaps(mainWndHDC, plat::PLANES);
   compatHDC = plat::CreateCompatibleDC(mainWndHDC);
+  SetProgramBitmapFinder(FindProgramBitmap);
   Trace("LoadDIB 2");
   dialogPaper = LoadDIB(hMainWnd, kPaperBitmap);
   if (dialogPaper != nullptr && DIBits != nullptr) {
@@ -113,6 +145,77 @@ int DisplayMainWindow(int nCmdShow) {
   Trace("SetRGBPalette");
   SetRGBPalette();
   return 0;
+}
+
+void TestMemoryWith(int32_t megabytes, int32_t secondFrameWidth) {
+  if (!forceSmallSprites && (megabytes >= kSmallMemoryMegabytes || secondFrameWidth < 2)) return;
+  if (!forceSmallSprites) {
+    SetRGBPalette();
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "This machine has %d megabytes of memory.  To improve game performance, we "
+                  "recommend not loading building animations. You may change your mind by "
+                  "changing the 'Force Small Sprites' option in the game options menu.\n\nShall "
+                  "we use the reduced sprite set?",
+                  megabytes);
+    forceSmallSprites = UserMessage("Possible memory shortage", text, 24, nullptr, 0) == 1 ? 1 : 0;
+  }
+  if (forceSmallSprites) {
+    // The building animations stand in as empty lists: nothing is loaded to empty.
+    TraceText("EmptyBuildingAnimations " + std::to_string(kBuildingAnimationLists));
+  }
+}
+
+void TestMemory() {
+  const int32_t megabytes = static_cast<int32_t>(plat::InstalledMemoryBytes() >> 20) + 1;
+  // The stand-in building animations have a single frame each.
+  TestMemoryWith(megabytes, 0);
+}
+
+void GameExit(int disconnect) {
+  inGame = 0;
+  CleanUpNetSave();
+  if (disconnect && netType != 0) DisconnectPlayer(localHumanPlayer, 0);
+  EndVideo();
+  KillWinGWindows();
+  UnloadAllSprites();
+  // The planet picture is a registry block; free it through its owner, before the registry is
+  // reset, so its pointers clear.
+  FreeWorldView();
+  InitMemAlloc();
+  if (disconnect) NetShutdown();
+}
+
+void AppExit() {
+  Trace("AppExit");
+  for (const char* code : {"I000", "I001", "I002"}) {
+    PlayStillPic(KVLibCode(code[0], code[1], code[2], code[3]), kExitPictureMs, nullptr);
+  }
+  CloseGameCursor();
+  GameExit(1);
+  DestroyIntroWnd();
+  if (mainWndHDC != nullptr && hPalOld != nullptr) plat::SelectPalette(mainWndHDC, hPalOld, false);
+  if (hPalApp != nullptr) plat::DeleteObject(hPalApp);
+  hPalApp = nullptr;
+  hPalOld = nullptr;
+  for (plat::HGDIOBJ* object : {&grayBrush, &hGrayBrush, &dialogPaper}) {
+    if (*object != nullptr) plat::DeleteObject(*object);
+    *object = nullptr;
+  }
+  if (hAccel != nullptr) plat::DestroyAcceleratorTable(hAccel);
+  hAccel = nullptr;
+  if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
+  compatHDC = nullptr;
+  if (mainWndHDC != nullptr) plat::ReleaseDC(hMainWnd, mainWndHDC);
+  mainWndHDC = nullptr;
+  InitMemAlloc();
+  Trace("FreeSmackerDLL");
+  FreeSmackerDLL();
+  FreeOtherDLLs();
+  if (hMainWnd != 0 && plat::IsWindow(hMainWnd)) plat::DestroyWindow(hMainWnd);
+  hMainWnd = 0;
+  plat::PostQuitMessage(0);
+  ShutdownKavorGame();
 }
 
 int InitFirstInstance(plat::HINSTANCE hInstance) {
@@ -174,7 +277,7 @@ int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpsz
   InitGameCursor(hIntroWnd);
   Trace("Intro");
   Intro();
-  GLCursorShow(1);
+  ShowGameCursor();
   FreeSmackerDLL();
   LoadSmackerDLL();
   MySrand(static_cast<uint32_t>(std::time(nullptr)));

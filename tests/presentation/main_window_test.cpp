@@ -1,0 +1,391 @@
+// The main window on the null backend: its classes, its tick and the tick's re-entry guard, the
+// accelerator commands as the keys reach them through the game's pump, the close request and the
+// messages that cancel work in progress.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/game/headless_hooks.h"
+#include "engine/game/message_pump.h"
+#include "engine/game/session_loop.h"
+#include "engine/state/globals.h"
+#include "gamelib/input/event_pump.h"
+#include "gamelib/input/keyboard.h"
+#include "platform/input.h"
+#include "platform/windows.h"
+#include "presentation/main_window.h"
+#include "presentation/play_window.h"
+#include "presentation/window_hooks.h"
+#include "support/null_backend_harness.h"
+#include "support/temp_folder.h"
+
+namespace main_window_test {
+
+plat::LRESULT IntroProc(plat::HWND w, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
+  return plat::DefWindowProcA(w, m, wp, lp);
+}
+
+// The main window and the play window over it, as start-up leaves them, with every hook that a
+// test may watch writing its name into `calls`.
+class MainWindowTest : public NullBackendTest {
+ protected:
+  void SetUp() override {
+    NullBackendTest::SetUp();
+    ASSERT_TRUE(RegisterGameWindowClasses(0, IntroProc));
+    hMainWnd = CreateMainWindow(0);
+    ASSERT_NE(hMainWnd, 0);
+    plat::ShowWindow(hMainWnd, plat::SW_SHOW);
+    plat::SetActiveWindow(hMainWnd);
+    plat::SetFocus(hMainWnd);
+    play = CreatePlayWindow(0, hMainWnd);
+    ASSERT_NE(play, 0);
+    // What the play window's size message does once the play port's surface stands.
+    hWorldMap = play;
+  }
+  void TearDown() override {
+    if (hAccel != nullptr) plat::DestroyAcceleratorTable(hAccel);
+    hAccel = nullptr;
+    NullBackendTest::TearDown();
+  }
+
+  void Record(std::function<void()>& hook, const std::string& name) {
+    hook = [this, name] { calls.push_back(name); };
+  }
+  // Every hook of the accelerator actions, the cancels and the video.
+  void RecordActions() {
+    Record(windowHooks.newGame, "newGame");
+    Record(windowHooks.prevResourceView, "prevResourceView");
+    windowHooks.initArmy = [this](int t) { calls.push_back("initArmy " + std::to_string(t)); };
+    Record(windowHooks.nextTerritory, "nextTerritory");
+    Record(windowHooks.previousTerritory, "previousTerritory");
+    Record(windowHooks.tryToZoomIntoTerritory, "zoom");
+    Record(windowHooks.testCheatCodes, "cheatCodes");
+    Record(windowHooks.placeUnit, "placeUnit");
+    windowHooks.toggleHumanPlayer = [this](int s) {
+      calls.push_back("toggleHumanPlayer " + std::to_string(s));
+    };
+    windowHooks.scrollMap = [this](int d, int a) {
+      calls.push_back("scrollMap " + std::to_string(d) + " " + std::to_string(a));
+      return 0;
+    };
+    gameHooks.saveGameDialog = [this](const char*, int*) -> const char* {
+      calls.push_back("save");
+      return nullptr;  // the player cancels the save screen
+    };
+  }
+
+  // Every input message waiting now, through the game's pump (paint and timers stay queued).
+  void PumpInput() {
+    for (int i = 0; i < 256 && plat::QueuedMessageCount() > 0; ++i) CheckMessages();
+  }
+  // Presses a key with modifiers held around it and lets the pump take it.
+  void PressKey(uint32_t vk, const std::vector<uint32_t>& held = {}) {
+    for (uint32_t m : held) plat::InputKey(m, true);
+    plat::InputKey(vk, true);
+    plat::InputKey(vk, false);
+    for (uint32_t m : held) plat::InputKey(m, false);
+    PumpInput();
+  }
+  // The accelerator table built from the command rows, as the program's table 400 holds it.
+  void UseCommandTable() {
+    std::vector<plat::ACCEL> keys;
+    for (const MainWndCommandRow& row : MainWndCommandTable()) {
+      keys.push_back({row.keyFlags, row.key, row.command});
+    }
+    hAccel = plat::CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size()));
+    ASSERT_NE(hAccel, nullptr);
+  }
+  // Paint messages are not what these tests look at.
+  void Validate() {
+    plat::ValidateRect(hMainWnd, nullptr);
+    plat::ValidateRect(play, nullptr);
+  }
+
+  plat::HWND play = 0;
+  std::vector<std::string> calls;
+};
+
+TEST_F(MainWindowTest, GameClassesShareOneRecordAndRegisterOnce) {
+  for (const char* name : {kMainWndClass, kBalloonWndClass, kSurfaceWndClass, kCustomWndClass,
+                           kPlayWndClass, kIntroWndClass}) {
+    plat::WNDCLASSEXA wc;
+    ASSERT_TRUE(plat::GetClassInfoExA(0, name, &wc)) << name;
+    EXPECT_EQ(wc.style, 0x2Bu) << name;
+    EXPECT_EQ(wc.cbWndExtra, 16) << name;
+    EXPECT_EQ(wc.hbrBackground, nullptr) << name;
+  }
+  plat::WNDCLASSEXA main;
+  ASSERT_TRUE(plat::GetClassInfoExA(0, kPlayWndClass, &main));
+  EXPECT_EQ(main.lpfnWndProc, &BackWndProc);
+  ASSERT_TRUE(plat::GetClassInfoExA(0, kIntroWndClass, &main));
+  EXPECT_EQ(main.lpfnWndProc, &IntroProc);
+  // A second registration fails, and so does one without the intro procedure.
+  EXPECT_FALSE(RegisterGameWindowClasses(0, IntroProc));
+  EXPECT_FALSE(RegisterGameWindowClasses(0, nullptr));
+
+  char title[64] = {};
+  plat::GetWindowTextA(hMainWnd, title, sizeof(title));
+  EXPECT_STREQ(title, "Kestrane 2: Altar Strife");
+  plat::RECT r{};
+  plat::GetWindowRect(play, &r);
+  EXPECT_EQ(r.right - r.left, 640);
+  EXPECT_EQ(r.bottom - r.top, 480);
+  EXPECT_EQ(plat::GetParent(play), hMainWnd);
+}
+
+TEST_F(MainWindowTest, TimerTicksEvery66MsWithoutPilingUp) {
+  int serviced = 0;
+  windowHooks.serviceVideo = [&] { ++serviced; };
+  // The play window's tick is left out: it would tick the main window's work too.
+  plat::KillTimer(play, kWindowTimerId);
+  Validate();
+  Step(65);
+  for (int i = 0; i < 8; ++i) CheckMessages();
+  EXPECT_EQ(serviced, 0);
+  Step(1);
+  for (int i = 0; i < 8; ++i) CheckMessages();
+  EXPECT_EQ(serviced, 1);
+  // A pump that was away for five periods sees one tick, not five.
+  Step(5 * 66);
+  for (int i = 0; i < 8; ++i) CheckMessages();
+  EXPECT_EQ(serviced, 2);
+  // With a main window the pump does not tick by itself.
+  for (int i = 0; i < 8; ++i) CheckMessages();
+  EXPECT_EQ(serviced, 2);
+}
+
+TEST_F(MainWindowTest, ReenteredTickOnlyServicesTheVideo) {
+  int serviced = 0, balloonTicks = 0;
+  windowHooks.serviceVideo = [&] { ++serviced; };
+  // A command dispatched within the tick pumps and so ticks again.
+  windowHooks.incBalloonHelpTime = [&] {
+    ++balloonTicks;
+    EXPECT_EQ(inMainWndTimer, 1);
+    MainWndTimer();
+  };
+  MainWndTimer();
+  EXPECT_EQ(serviced, 2);
+  EXPECT_EQ(balloonTicks, 1);
+  EXPECT_EQ(inMainWndTimer, 0);
+  // The next tick runs in full again.
+  MainWndTimer();
+  EXPECT_EQ(serviced, 4);
+  EXPECT_EQ(balloonTicks, 2);
+}
+
+TEST_F(MainWindowTest, CursorAndBalloonTimeOnlyWhileTheMainWindowIsActive) {
+  int balloonTicks = 0;
+  windowHooks.incBalloonHelpTime = [&] { ++balloonTicks; };
+  MainWndTimer();
+  EXPECT_EQ(balloonTicks, 1);
+  const plat::HWND other = RecordingWindow::Create();
+  plat::SetActiveWindow(other);
+  MainWndTimer();
+  EXPECT_EQ(balloonTicks, 1);
+}
+
+// Each key of the command table reaches its own command with exactly its modifiers: a plain key
+// does not shadow its Shift or Ctrl form, and no key is listed twice.
+TEST_F(MainWindowTest, EveryCommandKeyTranslatesToItsCommand) {
+  UseCommandTable();
+  const plat::HWND target = RecordingWindow::Create();
+  RecordingWindow::Log().clear();
+  for (const MainWndCommandRow& row : MainWndCommandTable()) {
+    RecordingWindow::Log().clear();
+    if ((row.keyFlags & plat::FCONTROL) != 0) plat::InputKey(plat::VK_CONTROL, true);
+    if ((row.keyFlags & plat::FSHIFT) != 0) plat::InputKey(plat::VK_SHIFT, true);
+    plat::InputKey(row.key, true);
+    plat::InputKey(row.key, false);
+    if ((row.keyFlags & plat::FSHIFT) != 0) plat::InputKey(plat::VK_SHIFT, false);
+    if ((row.keyFlags & plat::FCONTROL) != 0) plat::InputKey(plat::VK_CONTROL, false);
+    std::vector<int> commands;
+    plat::MSG msg;
+    for (int i = 0; i < 32 && plat::QueuedMessageCount() > 0; ++i) {
+      if (!plat::PeekMessage(&msg, plat::PM_REMOVE)) break;
+      plat::TranslateAcceleratorA(target, hAccel, &msg);
+    }
+    for (const auto& e : RecordingWindow::Log()) {
+      if (e.message == plat::WM_COMMAND) commands.push_back(plat::LOWORD(e.wParam));
+    }
+    EXPECT_EQ(commands, std::vector<int>{row.command}) << "command " << row.command;
+  }
+}
+
+struct CommandCase {
+  const char* name;
+  uint32_t key;
+  std::vector<uint32_t> held;
+  int dialog;
+  int inGame;
+  int worldGen;
+  int dontProcess;
+  std::vector<std::string> expected;
+};
+
+TEST_F(MainWindowTest, CommandsActOnlyOnTheirScreensInAGame) {
+  const std::vector<CommandCase> cases = {
+      {"Ctrl+S on the world map", 'S', {plat::VK_CONTROL}, DLG_WORLD, 1, 0, 0, {"save"}},
+      {"Ctrl+S in the settlement view", 'S', {plat::VK_CONTROL}, DLG_SETTLEMENT, 1, 0, 0,
+       {"save"}},
+      {"Ctrl+S on the buildings screen", 'S', {plat::VK_CONTROL}, DLG_BUILDING, 1, 0, 0, {}},
+      {"Ctrl+S at the start menu", 'S', {plat::VK_CONTROL}, DLG_WORLD, 0, 0, 0, {}},
+      {"Ctrl+S while a screen pumps", 'S', {plat::VK_CONTROL}, DLG_WORLD, 1, 0, 1, {}},
+      {"plain S is no command", 'S', {}, DLG_WORLD, 1, 0, 0, {}},
+      {"keypad + on the world map", plat::VK_ADD, {}, DLG_WORLD, 1, 0, 0, {"zoom"}},
+      {"keypad + in the settlement view", plat::VK_ADD, {}, DLG_SETTLEMENT, 1, 0, 0, {}},
+      {"keypad - in the settlement view", plat::VK_SUBTRACT, {}, DLG_SETTLEMENT, 1, 0, 0,
+       {"zoom"}},
+      {"keypad - on the world map", plat::VK_SUBTRACT, {}, DLG_WORLD, 1, 0, 0, {}},
+      {"left arrow", plat::VK_LEFT, {}, DLG_WORLD, 1, 0, 0, {"scrollMap 0 1"}},
+      {"down arrow", plat::VK_DOWN, {}, DLG_SETTLEMENT, 1, 0, 0, {"scrollMap 3 1"}},
+      {"Tab", plat::VK_TAB, {}, DLG_WORLD, 1, 0, 0, {"nextTerritory"}},
+      {"Shift+Tab", plat::VK_TAB, {plat::VK_SHIFT}, DLG_WORLD, 1, 0, 0, {"previousTerritory"}},
+      {"Space", plat::VK_SPACE, {}, DLG_WORLD, 1, 0, 0, {"initArmy 4"}},
+      {"Ctrl+F9 outside the editor", plat::VK_F9, {plat::VK_CONTROL}, DLG_WORLD, 1, 0, 0, {}},
+      {"Ctrl+F9 in the editor", plat::VK_F9, {plat::VK_CONTROL}, DLG_WORLD, 1, 1, 0,
+       {"toggleHumanPlayer -1"}},
+      {"Ctrl+U outside the editor", 'U', {plat::VK_CONTROL}, DLG_SETTLEMENT, 1, 0, 0, {}},
+      {"Ctrl+U in the editor", 'U', {plat::VK_CONTROL}, DLG_SETTLEMENT, 1, 1, 0, {"placeUnit"}},
+      {"Ctrl+U in the editor while a screen pumps", 'U', {plat::VK_CONTROL}, DLG_SETTLEMENT, 1,
+       1, 1, {}},
+      {"Ctrl+F1", plat::VK_F1, {plat::VK_CONTROL}, DLG_SETTLEMENT, 1, 0, 0, {"cheatCodes"}},
+  };
+  UseCommandTable();
+  RecordActions();
+  activeTerritory = 4;
+  for (const CommandCase& c : cases) {
+    calls.clear();
+    curDialog = static_cast<DIALOG_TYPE>(c.dialog);
+    inGame = c.inGame;
+    worldGen = static_cast<int8_t>(c.worldGen);
+    dontProcessMessages = c.dontProcess;
+    PressKey(c.key, c.held);
+    EXPECT_EQ(calls, c.expected) << c.name;
+  }
+}
+
+TEST_F(MainWindowTest, UnknownCommandIsDropped) {
+  RecordActions();
+  inGame = 1;
+  curDialog = DLG_WORLD;
+  plat::SendMessageA(hMainWnd, plat::WM_COMMAND, 999, 0);
+  plat::SendMessageA(hMainWnd, plat::WM_COMMAND, plat::MAKEWPARAM(404, 1), 0);
+  EXPECT_EQ(calls, std::vector<std::string>{"scrollMap 3 1"});
+}
+
+// --- the close request -------------------------------------------------------------------------
+
+struct CloseCase {
+  const char* name;
+  int turn;
+  int answer;          // the box's answer before the first turn, else the exit-save screen's
+  bool saveSucceeds;   // when the exit-save screen asks to save
+  bool ends;
+};
+
+TEST_F(MainWindowTest, CloseRequestAsksAndEndsTheSessionWithoutShuttingDown) {
+  const TempFolder folder;
+  const std::string path = folder / "exit.SAV";
+  const std::vector<CloseCase> cases = {
+      {"start menu, cancel", 0, 2, false, false},
+      {"start menu, OK", 0, 1, false, true},
+      {"in a game, cancel", 3, 2, false, false},
+      {"in a game, save fails", 3, 1, false, false},
+      {"in a game, save works", 3, 1, true, true},
+      {"in a game, don't save", 3, 7, false, true},
+  };
+  for (const CloseCase& c : cases) {
+    gameOver = 0;
+    sessionDone = 0;
+    inGame = c.turn >= 1 ? 1 : 0;
+    gameTurn = c.turn;
+    std::filesystem::remove(path);
+    std::vector<std::string> boxes;
+    int exitSaveShown = 0;
+    gameHooks.userMessage = [&](const char* title, const char* text, int style, int art) {
+      boxes.push_back(std::string(title) + "|" + text + "|" + std::to_string(style) + "|" +
+                      std::to_string(art));
+      return c.answer;
+    };
+    gameHooks.exitSaveDialog = [&] {
+      ++exitSaveShown;
+      return c.answer;
+    };
+    gameHooks.saveGameDialog = [&](const char*, int*) -> const char* {
+      return c.saveSucceeds ? path.c_str() : nullptr;
+    };
+    plat::InputClose();
+    PumpInput();
+    if (c.turn == 0) {
+      EXPECT_EQ(boxes, std::vector<std::string>{
+                           "Exit Game|Are you sure you want to exit Kestrane 2?|24|4"})
+          << c.name;
+      EXPECT_EQ(exitSaveShown, 0) << c.name;
+    } else {
+      EXPECT_EQ(exitSaveShown, 1) << c.name;
+      EXPECT_EQ(std::filesystem::exists(path), c.saveSucceeds) << c.name;
+    }
+    EXPECT_EQ(gameOver, c.ends ? 1 : 0) << c.name;
+    EXPECT_EQ(sessionDone, c.ends ? 1 : 0) << c.name;
+    // Nothing was shut down under the loops: the game is still in play and the windows stand
+    // until the entry point ends the program.
+    EXPECT_EQ(inGame, c.turn >= 1 ? 1 : 0) << c.name;
+    EXPECT_TRUE(plat::IsWindow(hMainWnd)) << c.name;
+    EXPECT_EQ(hWorldMap, play) << c.name;
+  }
+}
+
+TEST_F(MainWindowTest, DestroyingTheMainWindowEndsTheSession) {
+  plat::DestroyWindow(hMainWnd);
+  EXPECT_EQ(gameOver, 1);
+  EXPECT_EQ(sessionDone, 1);
+  EXPECT_EQ(hMainWnd, 0);
+  // The play window went with it, and interface invalidations no longer name it.
+  EXPECT_EQ(hWorldMap, 0);
+}
+
+// --- keys, activation and size -----------------------------------------------------------------
+
+TEST_F(MainWindowTest, KeysReachThePlayWindowUnlessAScreenPumps) {
+  glProcessSystemEvents = 0;  // as the game runs the key ring: the test reads it without pumping
+  KFlush();
+  plat::SendMessageA(hMainWnd, plat::WM_CHAR, 'k', 0);
+  ASSERT_NE(KRdy(), 0);
+  EXPECT_EQ(KGet(), 'k');
+  dontProcessMessages = 1;
+  plat::SendMessageA(hMainWnd, plat::WM_CHAR, 'j', 0);
+  EXPECT_EQ(KRdy(), 0);
+}
+
+TEST_F(MainWindowTest, DeactivationCancelsWorkInProgress) {
+  Record(windowHooks.dragDropCancel, "dragDropCancel");
+  Record(windowHooks.endBalloonHelp, "endBalloonHelp");
+  Record(windowHooks.endVideo, "endVideo");
+  Record(windowHooks.endNarrator, "endNarrator");
+  Record(windowHooks.redrawVideo, "redrawVideo");
+  plat::SendMessageA(hMainWnd, plat::WM_ACTIVATE, 0, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"dragDropCancel", "endBalloonHelp"}));
+  calls.clear();
+  plat::SendMessageA(hMainWnd, plat::WM_ACTIVATEAPP, 0, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"endVideo", "endNarrator", "dragDropCancel",
+                                             "endBalloonHelp"}));
+  calls.clear();
+  // Coming back sets the palette and redraws a video instead.
+  plat::SendMessageA(hMainWnd, plat::WM_ACTIVATE, 1, 0);
+  plat::SendMessageA(hMainWnd, plat::WM_PALETTECHANGED, static_cast<plat::WPARAM>(hMainWnd), 0);
+  plat::SendMessageA(hMainWnd, plat::WM_PALETTECHANGED, 0, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"redrawVideo", "redrawVideo"}));
+}
+
+TEST_F(MainWindowTest, SizeMessageRecordsTheClientAndMinimising) {
+  plat::SendMessageA(hMainWnd, plat::WM_SIZE, 1, plat::MAKELPARAM(0, 0));
+  EXPECT_EQ(isMinimized, 1);
+  plat::SendMessageA(hMainWnd, plat::WM_SIZE, 0, plat::MAKELPARAM(640, 480));
+  EXPECT_EQ(isMinimized, 0);
+  EXPECT_EQ(clientWidth, 640);
+  EXPECT_EQ(clientHeight, 480);
+}
+
+}  // namespace main_window_test
