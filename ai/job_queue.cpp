@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@
 #include "engine/game/campaign.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 
 int32_t jobPassCapHits = 0;
+PassOrderCheck passOrderCheck;
 
 namespace {
 
@@ -79,6 +82,157 @@ int MinisterPriority(int p, int minister) {
   return player[p].ai.minister[minister].priority;
 }
 
+// --- the order of a pass ---------------------------------------------------------------------
+
+// While ServiceAllJobs runs for a seat, the seat's unblocked jobs are kept in the order
+// GetBestJob answers them: greatest priority first, nearest the front of the list on ties. A
+// job's place in the list is its ordinal: counted from the front as the pass begins, and below
+// every other for a job put at the front later. Every write of a job's priority or blocked flag,
+// and every job put in or taken out of the list, goes through this file and tells the order
+// (PassNote, PassJoin, PassLeave); a record freed and taken again is told apart by its generation.
+struct PassKey {
+  int32_t priority;
+  int64_t ordinal;
+  int32_t index;
+  bool operator<(const PassKey& o) const {
+    if (priority != o.priority) return priority > o.priority;
+    return ordinal < o.ordinal;
+  }
+};
+struct PassRecord {
+  bool member = false;  // in the kept seat's list
+  bool queued = false;  // in ready, under priority and ordinal
+  uint32_t generation = 0;
+  int32_t priority = 0;
+  int64_t ordinal = 0;
+};
+struct PassOrder {
+  int seat = -1;  // -1: no pass is kept
+  int64_t front = 0;
+  std::set<PassKey> ready;
+  std::vector<int32_t> members;
+};
+PassOrder passOrder;
+PassRecord passRecord[JOB_POOL_SIZE];
+
+// The job's record in the pool, or -1 for a head node or anything outside the pool.
+int PoolIndex(const tagJob* job) {
+  const JobRef r = JobRefOf(job);
+  if (r.value < job_pool_detail::FIRST_POOL_REF) return -1;
+  return static_cast<int>(r.value - job_pool_detail::FIRST_POOL_REF);
+}
+
+// The record of a job in the kept seat's list; nullptr for any other job.
+PassRecord* PassMember(const tagJob* job) {
+  if (passOrder.seat < 0) return nullptr;
+  const int i = PoolIndex(job);
+  if (i < 0) return nullptr;
+  PassRecord& r = passRecord[i];
+  if (!r.member || r.generation != JobGeneration(job)) return nullptr;
+  return &r;
+}
+
+void Unqueue(PassRecord& r, int index) {
+  if (r.queued) passOrder.ready.erase(PassKey{r.priority, r.ordinal, index});
+  r.queued = false;
+}
+
+// The job's priority or blocked flag may have changed.
+void PassNote(const tagJob* job) {
+  PassRecord* r = PassMember(job);
+  if (r == nullptr) return;
+  const int i = PoolIndex(job);
+  Unqueue(*r, i);
+  if (job->blocked == 0) {
+    r->priority = job->priority;
+    r->queued = true;
+    passOrder.ready.insert(PassKey{r->priority, r->ordinal, i});
+  }
+}
+
+// job now stands in seat p's list, at the given ordinal.
+void PassJoin(int p, const tagJob* job, int64_t ordinal) {
+  if (passOrder.seat < 0 || p != passOrder.seat) return;
+  const int i = PoolIndex(job);
+  if (i < 0) return;
+  PassRecord& r = passRecord[i];
+  if (r.member && r.generation == JobGeneration(job)) return;  // met twice in a damaged list
+  Unqueue(r, i);  // left by an earlier holder of the record
+  if (!r.member) passOrder.members.push_back(i);
+  r.member = true;
+  r.generation = JobGeneration(job);
+  r.ordinal = ordinal;
+  PassNote(job);
+}
+
+// job is about to leave the list and the pool.
+void PassLeave(const tagJob* job) {
+  PassRecord* r = PassMember(job);
+  if (r == nullptr) return;
+  Unqueue(*r, PoolIndex(job));
+  r->member = false;
+}
+
+void EndPassOrder() {
+  for (int32_t i : passOrder.members) passRecord[i] = PassRecord{};
+  passOrder.members.clear();
+  passOrder.ready.clear();
+  passOrder.seat = -1;
+  passOrder.front = 0;
+}
+
+// Keeps seat p's order for the life of one pass; a pass within another keeps none.
+class KeptPassOrder {
+ public:
+  explicit KeptPassOrder(int p) : keeps_(passOrder.seat < 0) {
+    if (!keeps_) return;
+    passOrder.seat = p;
+    tagJob* j = ResolveJob(jobQueue[p].nextJob);
+    for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+      PassJoin(p, j, steps);
+      j = ResolveJob(j->nextJob);
+    }
+  }
+  ~KeptPassOrder() {
+    if (keeps_) EndPassOrder();
+  }
+  KeptPassOrder(const KeptPassOrder&) = delete;
+  KeptPassOrder& operator=(const KeptPassOrder&) = delete;
+
+ private:
+  bool keeps_;
+};
+
+// The first job of the kept order that still stands; records freed behind the order's back
+// (a whole list returned to the pool) are dropped on the way.
+tagJob* KeptBestJob() {
+  while (!passOrder.ready.empty()) {
+    const PassKey top = *passOrder.ready.begin();
+    tagJob* job = &job_pool_detail::jobPool[top.index];
+    PassRecord& r = passRecord[top.index];
+    if (job_pool_detail::jobTaken[top.index] && r.generation == JobGeneration(job)) return job;
+    passOrder.ready.erase(passOrder.ready.begin());
+    r.queued = false;
+    r.member = false;
+  }
+  return nullptr;
+}
+
+tagJob* FreshBestJob(int p) {
+  // The walk of ForEachJob, written out.
+  tagJob* best = nullptr;
+  int32_t bestPriority = 0;
+  tagJob* j = ResolveJob(jobQueue[p].nextJob);
+  for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+    if (j->blocked == 0 && (best == nullptr || j->priority > bestPriority)) {
+      best = j;
+      bestPriority = j->priority;
+    }
+    j = ResolveJob(j->nextJob);
+  }
+  return best;
+}
+
 tagJob Probe(int kind, MINISTERS minister, int priority) {
   tagJob probe{};
   probe.jobType = kind;
@@ -112,7 +266,10 @@ tagJob* SpawnOf(int p, int kind, MINISTERS minister, int priority,
 tagJob* Spawn(int p, const tagJob& probe, int override) {
   if (!SeatInRange(p)) return nullptr;
   if (tagJob* found = FindJob(p, &probe)) {
-    if (override != 0 && probe.priority > found->priority) found->priority = probe.priority;
+    if (override != 0 && probe.priority > found->priority) {
+      found->priority = probe.priority;
+      PassNote(found);
+    }
     return found;
   }
   return Insert(p, probe);
@@ -121,7 +278,9 @@ tagJob* Spawn(int p, const tagJob& probe, int override) {
 }  // namespace
 
 void BlockJob(int, tagJob* job) {
-  if (job != nullptr) job->blocked = 1;
+  if (job == nullptr) return;
+  job->blocked = 1;
+  PassNote(job);
 }
 
 JobServiceRoutine ReplaceJobService(int kind, JobServiceRoutine routine) {
@@ -142,6 +301,7 @@ int AddJobA(int p, tagJob* job) {
   job->nextJob = head.nextJob;
   job->prevJob = JobRefOf(&head);
   head.nextJob = self;
+  if (passOrder.seat == p) PassJoin(p, job, --passOrder.front);
   return 1;
 }
 
@@ -154,6 +314,7 @@ int RemoveJob(tagJob* job) {
   tagJob* next = ResolveJob(job->nextJob);
   if (prev != nullptr && prev->nextJob.value == self.value) prev->nextJob = job->nextJob;
   if (next != nullptr && next->prevJob.value == self.value) next->prevJob = job->prevJob;
+  PassLeave(job);
   FreeJob(job);
   return 1;
 }
@@ -197,24 +358,18 @@ tagJob* FindJob(int pNum, const tagJob* job) {
 void UnblockAllJobs(int p) {
   ForEachJob(p, [](tagJob* j) {
     j->blocked = 0;
+    PassNote(j);
     return true;
   });
 }
 
 tagJob* GetBestJob(int p) {
-  // The walk of ForEachJob, written out: a seat's pass asks this after every service.
   if (!SeatInRange(p)) return nullptr;
-  tagJob* best = nullptr;
-  int32_t bestPriority = 0;
-  tagJob* j = ResolveJob(jobQueue[p].nextJob);
-  for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
-    if (j->blocked == 0 && (best == nullptr || j->priority > bestPriority)) {
-      best = j;
-      bestPriority = j->priority;
-    }
-    j = ResolveJob(j->nextJob);
-  }
-  return best;
+  if (passOrder.seat != p) return FreshBestJob(p);
+  tagJob* kept = KeptBestJob();
+  ++passOrderCheck.kept;
+  if (passOrderCheck.check && kept != FreshBestJob(p)) ++passOrderCheck.differed;
+  return kept;
 }
 
 int CountJobs(int p) {
@@ -229,6 +384,7 @@ int CountJobs(int p) {
 void RemoveAllJobs(int p) {
   if (!SeatInRange(p)) return;
   ForEachJob(p, [](tagJob* j) {
+    PassLeave(j);
     FreeJob(j);
     return true;
   });
@@ -247,12 +403,14 @@ void ServiceAllJobs(int p) {
   UnblockAllJobs(p);
   const long cap = JOB_SERVICE_BASE_CAP + static_cast<long>(JOB_SERVICES_PER_JOB) * CountJobs(p);
   long services = 0;
+  const KeptPassOrder order(p);
   for (tagJob* job = GetBestJob(p); job != nullptr; job = GetBestJob(p)) {
     if (services >= cap) {
       ++jobPassCapHits;
       // The pass has run far past anything real progress needs: the rest waits for next turn.
       ForEachJob(p, [](tagJob* j) {
         j->blocked = 1;
+        PassNote(j);
         return true;
       });
       break;
@@ -260,6 +418,7 @@ void ServiceAllJobs(int p) {
     ++services;
     if (ServiceOf(job->jobType) == nullptr) {
       job->blocked = 1;  // a kind nothing services can never progress
+      PassNote(job);
     } else {
       // A routine finishes its job through done; one that freed it leaves nothing to age, even
       // when a request it made afterwards has been given the same record.
@@ -274,10 +433,16 @@ void ServiceAllJobs(int p) {
     } else {
       job->priority += 1;
     }
+    PassNote(job);  // the service's own writes to the job, and its new age
     if (job->done != 0) RemoveJob(job);
   }
   KillExpiredJobs(p);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  EndPassOrder();
+  passOrderCheck = PassOrderCheck{};
+});
 
 void KillExpiredJobs(int p) {
   ForEachJob(p, [](tagJob* j) {
@@ -334,6 +499,7 @@ tagJob* SpawnGetMaterialJob(int p, MINISTERS minister, int priority, int materia
     found->blocked = 0;
     found->data[1] = SaturatingAdd(found->data[1], amount);
     if (override != 0 && priority > found->priority) found->priority = priority;
+    PassNote(found);
     return found;
   }
   probe.data[1] = amount;
@@ -417,7 +583,10 @@ void SpawnMaintainanceJobs(int p) {
       if (job == nullptr) continue;
       const int cls = b->buildingClass;
       const bool upgrade = GetTask(b, UPGRADE) >= 0 && cls != CLASS_HOUSING && cls != CLASS_CULTURE;
-      if (upgrade || (housingFull && cls == CLASS_HOUSING)) job->priority = 100000;
+      if (upgrade || (housingFull && cls == CLASS_HOUSING)) {
+        job->priority = 100000;
+        PassNote(job);
+      }
     }
   });
 }

@@ -23,6 +23,16 @@ inline constexpr int JOB_SERVICE_BASE_CAP = 10000;
 inline constexpr int JOB_SERVICES_PER_JOB = 20;
 // Passes that ran into that cap since the program started (a diagnostic; never saved).
 extern int32_t jobPassCapHits;
+// While ServiceAllJobs runs, GetBestJob answers the seat's jobs from an order the pass keeps
+// up to date with every write this file makes to a job's priority, blocked flag and list. With
+// check on, each kept answer is also worked out by a walk of the list: kept counts the kept
+// answers, differed those that did not equal the walk's.
+struct PassOrderCheck {
+  bool check = false;
+  int64_t kept = 0;
+  int64_t differed = 0;
+};
+extern PassOrderCheck passOrderCheck;
 
 // --- list operations ------------------------------------------------------------------------
 // Links job directly after seat p's head node. 0 for a null job or a seat out of range.

@@ -242,6 +242,103 @@ TEST_F(JobQueueTest, ServiceThatNeverBlocksStopsAtTheCap) {
   EXPECT_EQ(total, 10 * (cap - 1));
 }
 
+// The pass keeps its jobs in the order it services them. Each row's first service makes one kind
+// of change to the rest of the list; every service records its job and blocks it. The order
+// must come out as a walk of the list gives it, in every row.
+std::vector<int> passServiced;
+void (*firstServiceChange)() = nullptr;
+
+tagJob* StockpileJobOf(int material) {
+  for (tagJob* j = ResolveJob(jobQueue[kSeat].nextJob); j != nullptr; j = ResolveJob(j->nextJob)) {
+    if (j->jobType == STOCKPILE && j->data[0] == material) return j;
+  }
+  return nullptr;
+}
+tagJob* MaterialDemandOf(int material) {
+  for (tagJob* j = ResolveJob(jobQueue[kSeat].nextJob); j != nullptr; j = ResolveJob(j->nextJob)) {
+    if (j->jobType == GET_MATERIAL && j->data[0] == material) return j;
+  }
+  return nullptr;
+}
+
+void RecordChangeAndBlock(int p, tagJob* job) {
+  passServiced.push_back(job->jobType == GET_MATERIAL ? 100 + job->data[0] : job->data[0]);
+  if (passServiced.size() == 1 && firstServiceChange != nullptr) firstServiceChange();
+  // The change may have returned this very job to the pool.
+  if (JobRefOf(job).value != 0) BlockJob(p, job);
+}
+
+struct CheckedPassOrder {
+  CheckedPassOrder() { passOrderCheck = PassOrderCheck{.check = true}; }
+  ~CheckedPassOrder() { passOrderCheck = PassOrderCheck{}; }
+};
+
+TEST_F(JobQueueTest, KeptPassOrderFollowsEveryKindOfChangeToTheList) {
+  Stand(STOCKPILE, RecordChangeAndBlock);
+  Stand(GET_MATERIAL, RecordChangeAndBlock);
+  struct Case {
+    const char* change;
+    void (*apply)();
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, {1, 2, 3, 4, 105}},
+      {"a new job at the front",
+       [] { SpawnStockpileJob(kSeat, ECONOMIC_MIN, 45, 9, 0); }, {1, 9, 2, 3, 4, 105}},
+      {"a new job ties with one behind it and goes first",
+       [] { SpawnStockpileJob(kSeat, ECONOMIC_MIN, 40, 7, 0); }, {1, 7, 2, 3, 4, 105}},
+      {"a merge raises a later job",
+       [] { SpawnStockpileJob(kSeat, ECONOMIC_MIN, 60, 4, 1); }, {1, 4, 2, 3, 105}},
+      {"a merge without override leaves it",
+       [] { SpawnStockpileJob(kSeat, ECONOMIC_MIN, 60, 4, 0); }, {1, 2, 3, 4, 105}},
+      {"another job blocked", [] { BlockJob(kSeat, StockpileJobOf(2)); }, {1, 3, 4, 105}},
+      {"another job removed", [] { RemoveJob(StockpileJobOf(3)); }, {1, 2, 4, 105}},
+      {"a record freed and taken again",
+       [] {
+         RemoveJob(StockpileJobOf(2));
+         SpawnStockpileJob(kSeat, ECONOMIC_MIN, 35, 8, 0);
+       },
+       {1, 8, 3, 4, 105}},
+      {"a blocked demand unblocked and raised by a merge",
+       [] {
+         BlockJob(kSeat, MaterialDemandOf(5));
+         SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 45, 5, 1, 1);
+       },
+       {1, 105, 2, 3, 4}},
+      {"every job returned to the pool", [] { RemoveAllJobs(kSeat); }, {1}},
+      {"the maintenance pass of another seat",
+       [] { SpawnStockpileJob(kSeat + 1, ECONOMIC_MIN, 99, 6, 0); }, {1, 2, 3, 4, 105}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    CleanUpJobs();
+    SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 10, 5, 3, 0);
+    for (int id = 4; id >= 1; --id) SpawnStockpileJob(kSeat, ECONOMIC_MIN, 60 - 10 * id, id, 0);
+    // Front to back: 1 (50), 2 (40), 3 (30), 4 (20), the demand for material 5 (10).
+    passServiced.clear();
+    firstServiceChange = c.apply;
+    const CheckedPassOrder checked;
+    ServiceAllJobs(kSeat);
+    EXPECT_EQ(passServiced, c.order);
+    EXPECT_GT(passOrderCheck.kept, 0);
+    EXPECT_EQ(passOrderCheck.differed, 0);
+  }
+  firstServiceChange = nullptr;
+  RemoveAllJobs(kSeat + 1);
+}
+
+TEST_F(JobQueueTest, KeptPassOrderCheckCatchesAPriorityWrittenBehindItsBack) {
+  Stand(STOCKPILE, RecordChangeAndBlock);
+  for (int id = 3; id >= 1; --id) SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10 * id, id, 0);
+  passServiced.clear();
+  // A planted stale write: the least urgent job jumps ahead without the file that keeps the order.
+  firstServiceChange = [] { StockpileJobOf(1)->priority = 99; };
+  const CheckedPassOrder checked;
+  ServiceAllJobs(kSeat);
+  firstServiceChange = nullptr;
+  EXPECT_GT(passOrderCheck.differed, 0);
+}
+
 TEST_F(JobQueueTest, FullPoolRefusesNewJobsButStillMerges) {
   tagJob* standing = SpawnLearnTechJob(kSeat, TECH_MIN, 5, 1, 0);
   std::vector<tagJob*> filler;
