@@ -18,6 +18,7 @@
 #include "engine/military/missions.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
 #include "platform/state_reset.h"
@@ -121,6 +122,13 @@ struct KeptOnHand {
   uint64_t work = 0;
   OnHand on;
 };
+// A seat's whole statistics, held as its materials on hand are.
+struct KeptStats {
+  bool valid = false;
+  uint64_t revision = 0;
+  uint64_t work = 0;
+  PLAYER_STATS stats{};
+};
 // A seat's unit figures: only a command adds, removes or hands over a unit (working a territory
 // does none of these).
 struct KeptUnits {
@@ -131,6 +139,7 @@ struct KeptUnits {
 int keepDepth = 0;
 KeptPart keptParts[NUM_TERRITORY_RECORDS];
 KeptOnHand keptOnHand[NUM_SEATS];
+KeptStats keptStats[NUM_SEATS];
 KeptUnits keptUnits[NUM_SEATS];
 
 void ForgetKeptCandidates();
@@ -138,6 +147,7 @@ void ForgetKeptCandidates();
 void ForgetKeptStatistics() {
   for (KeptPart& k : keptParts) k.valid = false;
   for (KeptOnHand& k : keptOnHand) k.valid = false;
+  for (KeptStats& k : keptStats) k.valid = false;
   for (KeptUnits& k : keptUnits) k.valid = false;
   ForgetKeptCandidates();
 }
@@ -195,6 +205,26 @@ SeatUnits KeptUnitsOf(int p) {
   return k.units;
 }
 
+// Seat p's statistics from the kept parts; p is a seat and KeepSeatStatistics is alive.
+const PLAYER_STATS& KeptStatsOf(int p) {
+  KeptStats& k = keptStats[p];
+  const uint64_t revision = CommandRevision();
+  const uint64_t work = AllTerritoryWork();
+  if (k.valid && k.revision == revision && k.work == work) {
+    NoteKept(k.stats, [p] {
+      PLAYER_STATS fresh{};
+      GetPlayerStats(&fresh, p);
+      return fresh;
+    });
+    return k.stats;
+  }
+  GetPlayerStatsFromParts(&k.stats, p, KeptPartOf, KeptUnitsOf);
+  k.valid = true;
+  k.revision = revision;
+  k.work = work;
+  return k.stats;
+}
+
 OnHand MaterialsOnHand(int p) {
   if (!SeatInRange(p)) return OnHand{};
   if (keepDepth == 0) return FreshMaterialsOnHand(p);
@@ -205,9 +235,7 @@ OnHand MaterialsOnHand(int p) {
     NoteKept(k.on, [p] { return FreshMaterialsOnHand(p); });
     return k.on;
   }
-  PLAYER_STATS stats{};
-  GetPlayerStatsFromParts(&stats, p, KeptPartOf, KeptUnitsOf);
-  k.on = OnHandOf(stats);
+  k.on = OnHandOf(KeptStatsOf(p));
   k.valid = true;
   k.revision = revision;
   k.work = work;
@@ -267,6 +295,21 @@ KeepSeatStatistics::KeepSeatStatistics() {
 
 KeepSeatStatistics::~KeepSeatStatistics() {
   if (--keepDepth == 0) ForgetKeptStatistics();
+}
+
+int SeatStatistics(PLAYER_STATS* stats, int p) {
+  if (stats == nullptr || !SeatInRange(p) || keepDepth == 0) return GetPlayerStats(stats, p);
+  *stats = KeptStatsOf(p);
+  return stats->researchETA;
+}
+
+PLAYER_STATS TerritoryStatistics(tagTer* t) {
+  PLAYER_STATS part{};
+  if (keepDepth == 0 || !IsTerritoryRecord(t)) {
+    CalcTerritoryProduction(t, &part);
+    return part;
+  }
+  return KeptPartOf(t);
 }
 
 int MaterialOnHand(int p, int m) {

@@ -6,6 +6,7 @@
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
+#include "ai/material_jobs.h"
 #include "ai/continents.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
@@ -481,7 +482,7 @@ void AnalyzeWorld(int pNum) {
   int32_t savedFlags[NUM_TERRITORY_RECORDS];
   for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) savedFlags[n] = territory[n].flags;
 
-  GetPlayerStats(&computerAIStats, pNum);
+  SeatStatistics(&computerAIStats, pNum);
   ClearStrengthVariables();
   SetTerritoryRegions(pNum);
   AnalyzeRegions(pNum);

@@ -851,6 +851,17 @@ TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
       changed = changed || MaterialOnHand(kSeat, m) != before[m];
     }
     EXPECT_TRUE(changed) << "the write must move what the seat has on hand";
+    // The whole statistics and each territory's part, kept the same way, equal fresh ones.
+    PLAYER_STATS kept{};
+    PLAYER_STATS fresh{};
+    EXPECT_EQ(SeatStatistics(&kept, kSeat), GetPlayerStats(&fresh, kSeat));
+    EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0);
+    for (int n : {kHome, kFarmland, kOutpost}) {
+      PLAYER_STATS part{};
+      CalcTerritoryProduction(T(n), &part);
+      const PLAYER_STATS keptPart = TerritoryStatistics(T(n));
+      EXPECT_EQ(std::memcmp(&keptPart, &part, sizeof part), 0) << n;
+    }
     // Read again with nothing changed: the kept answer serves.
     EXPECT_GT(seatStatisticsCheck.kept, keptBefore);
     keptBefore = seatStatisticsCheck.kept;
