@@ -1,10 +1,10 @@
 #include "ai/job_queue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -90,26 +90,31 @@ int MinisterPriority(int p, int minister) {
 // every other for a job put at the front later. Every write of a job's priority or blocked flag,
 // and every job put in or taken out of the list, goes through this file and tells the order
 // (PassNote, PassJoin, PassLeave); a record freed and taken again is told apart by its generation.
+// The order is a heap of entries; a job's entry stands only while its stamp is the job's last,
+// and stale entries are dropped as they come to the top.
 struct PassKey {
   int32_t priority;
-  int64_t ordinal;
   int32_t index;
-  bool operator<(const PassKey& o) const {
-    if (priority != o.priority) return priority > o.priority;
-    return ordinal < o.ordinal;
-  }
+  int64_t ordinal;
+  uint32_t stamp;
 };
+// The heap's comparison: true when a is serviced after b.
+bool ServicedAfter(const PassKey& a, const PassKey& b) {
+  if (a.priority != b.priority) return a.priority < b.priority;
+  return a.ordinal > b.ordinal;
+}
 struct PassRecord {
   bool member = false;  // in the kept seat's list
-  bool queued = false;  // in ready, under priority and ordinal
+  bool queued = false;  // unblocked, with an entry of this stamp in the heap
   uint32_t generation = 0;
+  uint32_t stamp = 0;
   int32_t priority = 0;
   int64_t ordinal = 0;
 };
 struct PassOrder {
   int seat = -1;  // -1: no pass is kept
   int64_t front = 0;
-  std::set<PassKey> ready;
+  std::vector<PassKey> heap;
   std::vector<int32_t> members;
 };
 PassOrder passOrder;
@@ -117,66 +122,68 @@ PassRecord passRecord[JOB_POOL_SIZE];
 
 // The job's record in the pool, or -1 for a head node or anything outside the pool.
 int PoolIndex(const tagJob* job) {
-  const JobRef r = JobRefOf(job);
-  if (r.value < job_pool_detail::FIRST_POOL_REF) return -1;
-  return static_cast<int>(r.value - job_pool_detail::FIRST_POOL_REF);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(&job_pool_detail::jobPool[0]);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(job);
+  if (at < first) return -1;
+  const uintptr_t i = (at - first) / sizeof(tagJob);
+  if (i >= static_cast<uintptr_t>(JOB_POOL_SIZE) || (at - first) % sizeof(tagJob) != 0) return -1;
+  return static_cast<int>(i);
 }
 
-// The record of a job in the kept seat's list; nullptr for any other job.
-PassRecord* PassMember(const tagJob* job) {
-  if (passOrder.seat < 0) return nullptr;
-  const int i = PoolIndex(job);
-  if (i < 0) return nullptr;
-  PassRecord& r = passRecord[i];
-  if (!r.member || r.generation != JobGeneration(job)) return nullptr;
-  return &r;
-}
-
-void Unqueue(PassRecord& r, int index) {
-  if (r.queued) passOrder.ready.erase(PassKey{r.priority, r.ordinal, index});
-  r.queued = false;
+// Whether record i still holds the job the order met there.
+bool Holds(const PassRecord& r, int i) {
+  return r.member && job_pool_detail::jobTaken[i] && r.generation == job_pool_detail::jobGeneration[i];
 }
 
 // The job's priority or blocked flag may have changed.
 void PassNote(const tagJob* job) {
-  PassRecord* r = PassMember(job);
-  if (r == nullptr) return;
+  if (passOrder.seat < 0) return;
   const int i = PoolIndex(job);
-  Unqueue(*r, i);
-  if (job->blocked == 0) {
-    r->priority = job->priority;
-    r->queued = true;
-    passOrder.ready.insert(PassKey{r->priority, r->ordinal, i});
-  }
+  if (i < 0) return;
+  PassRecord& r = passRecord[i];
+  if (!Holds(r, i)) return;
+  const bool ready = job->blocked == 0;
+  if (ready == r.queued && (!ready || r.priority == job->priority)) return;  // its entry holds
+  ++r.stamp;
+  r.queued = ready;
+  r.priority = job->priority;
+  if (!ready) return;
+  passOrder.heap.push_back(PassKey{r.priority, i, r.ordinal, r.stamp});
+  std::push_heap(passOrder.heap.begin(), passOrder.heap.end(), ServicedAfter);
 }
 
 // job now stands in seat p's list, at the given ordinal.
 void PassJoin(int p, const tagJob* job, int64_t ordinal) {
   if (passOrder.seat < 0 || p != passOrder.seat) return;
   const int i = PoolIndex(job);
-  if (i < 0) return;
+  if (i < 0 || !job_pool_detail::jobTaken[i]) return;
   PassRecord& r = passRecord[i];
-  if (r.member && r.generation == JobGeneration(job)) return;  // met twice in a damaged list
-  Unqueue(r, i);  // left by an earlier holder of the record
+  if (Holds(r, i)) return;  // met twice in a damaged list
   if (!r.member) passOrder.members.push_back(i);
   r.member = true;
-  r.generation = JobGeneration(job);
+  r.queued = false;  // any entry left by an earlier holder of the record is stale
+  ++r.stamp;
+  r.generation = job_pool_detail::jobGeneration[i];
   r.ordinal = ordinal;
   PassNote(job);
 }
 
 // job is about to leave the list and the pool.
 void PassLeave(const tagJob* job) {
-  PassRecord* r = PassMember(job);
-  if (r == nullptr) return;
-  Unqueue(*r, PoolIndex(job));
-  r->member = false;
+  if (passOrder.seat < 0) return;
+  const int i = PoolIndex(job);
+  if (i < 0) return;
+  PassRecord& r = passRecord[i];
+  if (!Holds(r, i)) return;
+  r.member = false;
+  r.queued = false;
+  ++r.stamp;
 }
 
 void EndPassOrder() {
   for (int32_t i : passOrder.members) passRecord[i] = PassRecord{};
   passOrder.members.clear();
-  passOrder.ready.clear();
+  passOrder.heap.clear();
   passOrder.seat = -1;
   passOrder.front = 0;
 }
@@ -203,17 +210,18 @@ class KeptPassOrder {
   bool keeps_;
 };
 
-// The first job of the kept order that still stands; records freed behind the order's back
-// (a whole list returned to the pool) are dropped on the way.
+// The first job of the kept order that still stands. Stale entries are dropped on the way, and
+// so are records freed behind the order's back (a whole list returned to the pool).
 tagJob* KeptBestJob() {
-  while (!passOrder.ready.empty()) {
-    const PassKey top = *passOrder.ready.begin();
-    tagJob* job = &job_pool_detail::jobPool[top.index];
-    PassRecord& r = passRecord[top.index];
-    if (job_pool_detail::jobTaken[top.index] && r.generation == JobGeneration(job)) return job;
-    passOrder.ready.erase(passOrder.ready.begin());
-    r.queued = false;
-    r.member = false;
+  std::vector<PassKey>& heap = passOrder.heap;
+  while (!heap.empty()) {
+    const PassKey& top = heap.front();
+    const PassRecord& r = passRecord[top.index];
+    if (r.queued && r.stamp == top.stamp && Holds(r, top.index)) {
+      return &job_pool_detail::jobPool[top.index];
+    }
+    std::pop_heap(heap.begin(), heap.end(), ServicedAfter);
+    heap.pop_back();
   }
   return nullptr;
 }

@@ -151,7 +151,9 @@ int SlotOutput(const PLAYER* p, const tagTer* t, const tagBuilding* b, int slot,
   }
   int out = 0;
   if (FindTerrainTask(task) != nullptr) {
-    out = CalcTileProduction(t, b->position, task, static_cast<int>(prod / 10), stats.size);
+    // The tiles' yield is scaled by the efficiency: none gives nothing, whatever the tiles hold.
+    const int tileEfficiency = static_cast<int>(prod / 10);
+    if (tileEfficiency != 0) out = CalcTileProduction(t, b->position, task, tileEfficiency, stats.size);
   } else {
     out = static_cast<int>((prod + 9) / 10);
     if (fastProduction && task != CULTURE_PEOPLE && task != RESEARCH_TECH) out *= 2;
