@@ -27,7 +27,7 @@
 #include "platform/state_reset.h"
 
 int32_t jobPassCapHits = 0;
-PassOrderCheck passOrderCheck;
+JobListCheck jobListCheck;
 
 namespace {
 
@@ -375,8 +375,8 @@ tagJob* GetBestJob(int p) {
   if (!SeatInRange(p)) return nullptr;
   if (passOrder.seat != p) return FreshBestJob(p);
   tagJob* kept = KeptBestJob();
-  ++passOrderCheck.kept;
-  if (passOrderCheck.check && kept != FreshBestJob(p)) ++passOrderCheck.differed;
+  ++jobListCheck.kept;
+  if (jobListCheck.check && kept != FreshBestJob(p)) ++jobListCheck.differed;
   return kept;
 }
 
@@ -449,7 +449,7 @@ void ServiceAllJobs(int p) {
 
 KESTRANE_STATE_RESET(kResetState, [] {
   EndPassOrder();
-  passOrderCheck = PassOrderCheck{};
+  jobListCheck = JobListCheck{};
 });
 
 void KillExpiredJobs(int p) {
@@ -550,6 +550,66 @@ void ForEachOwnTerritory(int p, Visit visit) {
 
 }  // namespace
 
+namespace {
+
+// The building jobs of one seat's list by territory and tile, the first of each in list order:
+// the answers FindJob gives a building job's probe, worked out with one walk. They hold while
+// nothing but new building jobs at the front changes the list, and only when no job of the list
+// could match a probe through a wildcard (a kind of -1, or a building job with a -1 entry); with
+// one, usable() is false and each probe walks the list.
+class BuildingJobIndex {
+ public:
+  explicit BuildingJobIndex(int p)
+      : first_(static_cast<size_t>(MAX_TERRITORY_NUMBER + 1) * SETTLEMENT_TILES, nullptr) {
+    tagJob* j = ResolveJob(jobQueue[p].nextJob);
+    for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+      if (j->jobType == -1) usable_ = false;
+      if (j->jobType == BUILD_BLDG) {
+        bool plain = true;  // no entry past the territory and tile
+        for (int i = 0; i < 10; ++i) {
+          if (j->data[i] == -1) usable_ = false;
+          if (i >= 2 && j->data[i] != 0) plain = false;
+        }
+        tagJob** slot = Slot(j->data[0], j->data[1]);
+        if (plain && slot != nullptr && *slot == nullptr) *slot = j;
+      }
+      j = ResolveJob(j->nextJob);
+    }
+  }
+  bool usable() const { return usable_; }
+  // The place of territory n's tile where; nullptr outside the planet.
+  tagJob** Slot(int n, int where) {
+    if (n < 0 || n > MAX_TERRITORY_NUMBER || where < 0 || where >= SETTLEMENT_TILES) return nullptr;
+    return &first_[static_cast<size_t>(n) * SETTLEMENT_TILES + where];
+  }
+
+ private:
+  std::vector<tagJob*> first_;
+  bool usable_ = true;
+};
+
+// SpawnBuildBldgJob without override, answered from the index when it can be.
+tagJob* SpawnBuildingJobIndexed(BuildingJobIndex& index, int p, MINISTERS minister, int priority,
+                                int n, int where) {
+  tagJob** slot = index.usable() ? index.Slot(n, where) : nullptr;
+  if (slot == nullptr) return SpawnBuildBldgJob(p, minister, priority, n, where, 0);
+  ++jobListCheck.kept;
+  if (jobListCheck.check) {
+    tagJob probe = Probe(BUILD_BLDG, minister, priority);
+    probe.data[0] = n;
+    probe.data[1] = where;
+    if (FindJob(p, &probe) != *slot) ++jobListCheck.differed;
+  }
+  if (*slot != nullptr) return *slot;
+  tagJob probe = Probe(BUILD_BLDG, minister, priority);
+  probe.data[0] = n;
+  probe.data[1] = where;
+  *slot = Insert(p, probe);
+  return *slot;
+}
+
+}  // namespace
+
 void SpawnMaintainanceJobs(int p) {
   if (!SeatInRange(p)) return;
   const int war = MinisterPriority(p, WAR_MIN);
@@ -566,6 +626,8 @@ void SpawnMaintainanceJobs(int p) {
     const int owner = a.owner;
     if (owner == p) SpawnMaintainUnitJob(p, WAR_MIN, war, a.globalID, 0);
   }
+  // From here on the list only gains unit and building jobs at its front.
+  BuildingJobIndex buildingJobs(p);
   ForEachOwnTerritory(p, [&](tagTer* t) {
     const int n = t->tNum;
     for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
@@ -586,8 +648,8 @@ void SpawnMaintainanceJobs(int p) {
       // A building's minister is saved with it; one out of range is the labour minister's.
       int minister = b->minister;
       if (minister < 0 || minister >= TOTAL_MINISTERS) minister = LABOR_MIN;
-      tagJob* job = SpawnBuildBldgJob(p, static_cast<MINISTERS>(minister),
-                                      MinisterPriority(p, minister), n, b->position, 0);
+      tagJob* job = SpawnBuildingJobIndexed(buildingJobs, p, static_cast<MINISTERS>(minister),
+                                            MinisterPriority(p, minister), n, b->position);
       if (job == nullptr) continue;
       const int cls = b->buildingClass;
       const bool upgrade = GetTask(b, UPGRADE) >= 0 && cls != CLASS_HOUSING && cls != CLASS_CULTURE;

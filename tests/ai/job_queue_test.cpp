@@ -268,9 +268,9 @@ void RecordChangeAndBlock(int p, tagJob* job) {
   if (JobRefOf(job).value != 0) BlockJob(p, job);
 }
 
-struct CheckedPassOrder {
-  CheckedPassOrder() { passOrderCheck = PassOrderCheck{.check = true}; }
-  ~CheckedPassOrder() { passOrderCheck = PassOrderCheck{}; }
+struct CheckedJobList {
+  CheckedJobList() { jobListCheck = JobListCheck{.check = true}; }
+  ~CheckedJobList() { jobListCheck = JobListCheck{}; }
 };
 
 TEST_F(JobQueueTest, KeptPassOrderFollowsEveryKindOfChangeToTheList) {
@@ -317,11 +317,11 @@ TEST_F(JobQueueTest, KeptPassOrderFollowsEveryKindOfChangeToTheList) {
     // Front to back: 1 (50), 2 (40), 3 (30), 4 (20), the demand for material 5 (10).
     passServiced.clear();
     firstServiceChange = c.apply;
-    const CheckedPassOrder checked;
+    const CheckedJobList checked;
     ServiceAllJobs(kSeat);
     EXPECT_EQ(passServiced, c.order);
-    EXPECT_GT(passOrderCheck.kept, 0);
-    EXPECT_EQ(passOrderCheck.differed, 0);
+    EXPECT_GT(jobListCheck.kept, 0);
+    EXPECT_EQ(jobListCheck.differed, 0);
   }
   firstServiceChange = nullptr;
   RemoveAllJobs(kSeat + 1);
@@ -333,10 +333,10 @@ TEST_F(JobQueueTest, KeptPassOrderCheckCatchesAPriorityWrittenBehindItsBack) {
   passServiced.clear();
   // A planted stale write: the least urgent job jumps ahead without the file that keeps the order.
   firstServiceChange = [] { StockpileJobOf(1)->priority = 99; };
-  const CheckedPassOrder checked;
+  const CheckedJobList checked;
   ServiceAllJobs(kSeat);
   firstServiceChange = nullptr;
-  EXPECT_GT(passOrderCheck.differed, 0);
+  EXPECT_GT(jobListCheck.differed, 0);
 }
 
 TEST_F(JobQueueTest, FullPoolRefusesNewJobsButStillMerges) {
@@ -483,6 +483,56 @@ TEST_F(JobQueueTest, MaintenanceSpawnsForTaskForcesUnitsQueuesAndBuildings) {
   const int jobs = CountJobs(kSeat);
   SpawnMaintainanceJobs(kSeat);
   EXPECT_EQ(CountJobs(kSeat), jobs);
+}
+
+// The maintenance pass finds the building jobs it merges into from one walk of the list. Each
+// row stands jobs in the list first; every answer must be the job FindJob would give.
+TEST_F(JobQueueTest, MaintenanceMergesIntoTheBuildingJobAWalkWouldFind) {
+  FixtureWorldOptions options;
+  options.territories = {{.terrain = 1, .owner = kSeat, .population = 100}};
+  BuildFixtureWorld(options);
+  ClearBuildingRecords();
+  player[kSeat].ai.minister[ECONOMIC_MIN].priority = 20;
+  PlaceFor(1, FARMBLDG1, 0, ECONOMIC_MIN, false);
+  PlaceFor(1, FARMBLDG1, 2, ECONOMIC_MIN, false);
+  struct Case {
+    const char* standing;
+    std::vector<std::vector<int>> jobs;  // kind and data, spawned in this order
+    int forTile2;                        // building jobs whose data a walk matches to tile 2
+    int total;                           // jobs in the list afterwards
+  };
+  const Case cases[] = {
+      {"nothing", {}, 1, 2},
+      {"an equal job behind others", {{BUILD_BLDG, 1, 2}, {STOCKPILE, 3}}, 1, 3},
+      {"two equal jobs: the first is taken", {{BUILD_BLDG, 1, 2}, {BUILD_BLDG, 1, 2}}, 2, 3},
+      {"a job with more data is no match", {{BUILD_BLDG, 1, 2, 7}}, 2, 3},
+      {"a job of another territory", {{BUILD_BLDG, 2, 2}}, 1, 3},
+      {"a wildcard tile takes both buildings", {{BUILD_BLDG, 1, -1}}, 1, 1},
+      {"a wildcard kind takes the probe of its tile", {{-1, 1, 2}}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.standing);
+    CleanUpJobs();
+    for (const std::vector<int>& j : c.jobs) {
+      tagJob* job = NewJob();
+      ASSERT_NE(job, nullptr);
+      job->jobType = j[0];
+      for (size_t i = 1; i < j.size(); ++i) job->data[i - 1] = j[i];
+      AddJobA(kSeat, job);
+    }
+    const CheckedJobList checked;
+    SpawnMaintainanceJobs(kSeat);
+    EXPECT_EQ(jobListCheck.differed, 0);
+    int forTile2 = 0;
+    for (tagJob* j : List(kSeat)) {
+      if ((j->jobType == BUILD_BLDG || j->jobType == -1) && j->data[0] == 1 &&
+          (j->data[1] == 2 || j->data[1] == -1)) {
+        ++forTile2;
+      }
+    }
+    EXPECT_EQ(forTile2, c.forTile2);
+    EXPECT_EQ(static_cast<int>(List(kSeat).size()), c.total);
+  }
 }
 
 TEST_F(JobQueueTest, LabourSlotsAndProductionCounts) {
