@@ -398,12 +398,18 @@ void BuildingProduction(PLAYER* p, tagTer* t, int which, int* tasks, int potenti
     return;
   }
   const BUILD_STATS& stats = buildingStats[b->type];
-  const int maxLabor = MaxLabor(b);
+  int maxLabor = -1;  // worked out for the first slot that has workers
   const int potentialWorkers = potential ? std::min(int{stats.maxLabor}, MaxPop(t)) : 0;
   for (int i = 0; i < kSlots; ++i) {
+    const int workers = potential ? potentialWorkers : SlotLabor(b, i);
+    if (!potential && workers <= 0) {
+      // The labour table gives nothing to a slot without workers, whatever its task.
+      tasks[i] = 0;
+      continue;
+    }
     int task = potential ? stats.tasks[i] : PACKED_GET(b->availableTasks, i);
     if (IsShrineTaskSlot(b, i)) task = ShrineRandomTaskValue(b, 1);
-    const int workers = potential ? potentialWorkers : SlotLabor(b, i);
+    if (maxLabor < 0) maxLabor = MaxLabor(b);
     tasks[i] = WithSeaBonus(t, task, SlotOutput(p, t, b, i, task, workers, maxLabor, potential != 0));
   }
 }
