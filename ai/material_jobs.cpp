@@ -1,6 +1,7 @@
 #include "ai/material_jobs.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -464,6 +465,16 @@ class ProducerCandidates {
       index_[count_++] = static_cast<int16_t>(i);
     }
   }
+  // Those of from in t: from, a seat's list, holds the buildings of the seat's territories, so
+  // this is the list of that seat in t alone.
+  ProducerCandidates(const ProducerCandidates& from, const tagTer* t) : whole_(from.whole_) {
+    if (whole_) return;
+    const std::ptrdiff_t n = t - territory;
+    if (n < 1 || n > MAX_TERRITORY_NUMBER) return;
+    for (int i = 0; i < from.count_; ++i) {
+      if (building[from.index_[i]].tNum == n) index_[count_++] = from.index_[i];
+    }
+  }
   // Those of from that offer task. A building's tasks change only when it is built, finished,
   // upgraded or damaged, or its owner learns, none of which a labour search does.
   // What one more worker would yield is kept per listed building: it reads the building's type,
@@ -544,7 +555,7 @@ void ForgetKeptCandidates() {
 // The candidates of one labour search for pNum (in tTarget when given): the kept list when it
 // may be used, else *fresh, built here.
 const ProducerCandidates& SearchCandidates(int pNum, tagTer* tTarget, ProducerCandidates* fresh) {
-  if (keepDepth == 0 || tTarget != nullptr || !SeatInRange(pNum) || NetworkGameStarted()) {
+  if (keepDepth == 0 || !SeatInRange(pNum) || NetworkGameStarted()) {
     *fresh = ProducerCandidates(pNum, tTarget);
     return *fresh;
   }
@@ -552,12 +563,16 @@ const ProducerCandidates& SearchCandidates(int pNum, tagTer* tTarget, ProducerCa
   const uint64_t revision = CommandRevision();
   if (k.valid && k.revision == revision) {
     NoteKept(k.list, [pNum] { return ProducerCandidates(pNum, nullptr); });
-    return k.list;
+  } else {
+    k.list = ProducerCandidates(pNum, nullptr);
+    k.valid = true;
+    k.revision = revision;
   }
-  k.list = ProducerCandidates(pNum, nullptr);
-  k.valid = true;
-  k.revision = revision;
-  return k.list;
+  if (tTarget == nullptr) return k.list;
+  // One territory's candidates are the seat's in that territory.
+  *fresh = ProducerCandidates(k.list, static_cast<const tagTer*>(tTarget));
+  NoteKept(*fresh, [pNum, tTarget] { return ProducerCandidates(pNum, tTarget); });
+  return *fresh;
 }
 
 tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,

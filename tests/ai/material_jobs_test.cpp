@@ -869,6 +869,36 @@ TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
   EXPECT_EQ(seatStatisticsCheck.differed, 0);
 }
 
+// A labour search confined to one territory takes its candidates from the seat's kept list:
+// each must equal the list worked out afresh for that territory, through the moves the searches
+// themselves make.
+TEST_F(MaterialJobsTest, OneTerritorysCandidatesComeFromTheSeatsKeptList) {
+  HouseEveryone();
+  Place(kHome, FARMBLDG1, 8);
+  Place(kFarmland, FARMBLDG1, 8);
+  Place(kHome, MINEBLDG1, 20);
+  Place(kForeign, FARMBLDG1, 8);  // another seat's: never a candidate
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  struct Search {
+    int territory;  // 0 for the whole empire
+    int task;
+    bool gains;
+  };
+  const Search searches[] = {
+      {kHome, GROW_FOOD, true},     {kFarmland, GROW_FOOD, true}, {kForeign, GROW_FOOD, false},
+      {kOutpost, GROW_FOOD, false}, {kHome, MINE_IRON, true},     {0, GROW_FOOD, true},
+      {kHome, GROW_FOOD, true},     {kFarmland, MINE_IRON, false},
+  };
+  for (const Search& s : searches) {
+    SCOPED_TRACE(testing::Message() << "territory " << s.territory << " task " << s.task);
+    tagTer* where = s.territory == 0 ? nullptr : T(s.territory);
+    EXPECT_EQ(AssignTaskLaborOrImport(kSeat, where, s.task, 1, 1, 0) > 0, s.gains);
+  }
+  EXPECT_GT(seatStatisticsCheck.kept, 0);
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+}
+
 TEST_F(MaterialJobsTest, AChangeThatIsNoCommandIsCaughtByTheCheck) {
   HouseEveryone();
   const CheckedStatistics checked;
