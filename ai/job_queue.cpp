@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -110,12 +111,20 @@ struct PassRecord {
   uint32_t stamp = 0;
   int32_t priority = 0;
   int64_t ordinal = 0;
+  int32_t kind = 0;  // the job's kind when it joined
 };
+// A job of one kind in the kept list: its ordinal and record. An entry stands while the record
+// still holds the job it was made for, at that ordinal.
+using KindEntry = std::pair<int64_t, int32_t>;
 struct PassOrder {
   int seat = -1;  // -1: no pass is kept
   int64_t front = 0;
   std::vector<PassKey> heap;
   std::vector<int32_t> members;
+  // The jobs of each kind in list order, for FindJob; with a job of a kind outside the table
+  // (which a probe of any kind matches) every probe walks the list.
+  std::vector<std::vector<KindEntry>> byKind = std::vector<std::vector<KindEntry>>(TOTAL_JOB_TYPES);
+  int oddKinds = 0;
 };
 PassOrder passOrder;
 PassRecord passRecord[JOB_POOL_SIZE];
@@ -165,6 +174,14 @@ void PassJoin(int p, const tagJob* job, int64_t ordinal) {
   ++r.stamp;
   r.generation = job_pool_detail::jobGeneration[i];
   r.ordinal = ordinal;
+  r.kind = job->jobType;
+  if (r.kind >= 0 && r.kind < TOTAL_JOB_TYPES) {
+    std::vector<KindEntry>& jobs = passOrder.byKind[static_cast<size_t>(r.kind)];
+    const KindEntry entry{ordinal, i};
+    jobs.insert(std::upper_bound(jobs.begin(), jobs.end(), entry), entry);
+  } else {
+    ++passOrder.oddKinds;
+  }
   PassNote(job);
 }
 
@@ -184,6 +201,8 @@ void EndPassOrder() {
   for (int32_t i : passOrder.members) passRecord[i] = PassRecord{};
   passOrder.members.clear();
   passOrder.heap.clear();
+  for (std::vector<KindEntry>& jobs : passOrder.byKind) jobs.clear();
+  passOrder.oddKinds = 0;
   passOrder.seat = -1;
   passOrder.front = 0;
 }
@@ -350,9 +369,40 @@ bool DataMatch(const tagJob& a, const tagJob& b) {
 
 }  // namespace
 
+namespace {
+
+// FindJob for the seat whose pass is kept: the first job of the probe's kind, in list order, whose
+// data match. Only a kind of -1 matches across kinds, and the caller has ruled that out.
+tagJob* KeptFindJob(const tagJob& probe) {
+  for (const auto& [ordinal, i] : passOrder.byKind[static_cast<size_t>(probe.jobType)]) {
+    const PassRecord& r = passRecord[i];
+    if (!Holds(r, i) || r.ordinal != ordinal || r.kind != probe.jobType) continue;
+    tagJob* j = &job_pool_detail::jobPool[i];
+    if (DataMatch(*j, probe)) return j;
+  }
+  return nullptr;
+}
+
+tagJob* FreshFindJob(int pNum, const tagJob* job);
+
+}  // namespace
+
 tagJob* FindJob(int pNum, const tagJob* job) {
-  // The walk of ForEachJob, written out: every spawn asks this first.
   if (job == nullptr || !SeatInRange(pNum)) return nullptr;
+  if (passOrder.seat == pNum && passOrder.oddKinds == 0 && job->jobType >= 0 &&
+      job->jobType < TOTAL_JOB_TYPES) {
+    tagJob* kept = KeptFindJob(*job);
+    ++jobListCheck.kept;
+    if (jobListCheck.check && kept != FreshFindJob(pNum, job)) ++jobListCheck.differed;
+    return kept;
+  }
+  return FreshFindJob(pNum, job);
+}
+
+namespace {
+
+tagJob* FreshFindJob(int pNum, const tagJob* job) {
+  // The walk of ForEachJob, written out: every spawn asks this first.
   const int kind = job->jobType;
   tagJob* j = ResolveJob(jobQueue[pNum].nextJob);
   for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
@@ -362,6 +412,8 @@ tagJob* FindJob(int pNum, const tagJob* job) {
   }
   return nullptr;
 }
+
+}  // namespace
 
 void UnblockAllJobs(int p) {
   ForEachJob(p, [](tagJob* j) {

@@ -327,6 +327,29 @@ TEST_F(JobQueueTest, KeptPassOrderFollowsEveryKindOfChangeToTheList) {
   RemoveAllJobs(kSeat + 1);
 }
 
+// A job of kind -1 matches a probe of any kind: while one stands, a spawn during the pass must
+// still merge into it as a walk of the list would.
+TEST_F(JobQueueTest, ASpawnDuringThePassMergesIntoAJobOfAnyKind) {
+  Stand(STOCKPILE, RecordChangeAndBlock);
+  tagJob* any = NewJob();
+  ASSERT_NE(any, nullptr);
+  any->jobType = -1;
+  any->data[0] = 9;
+  any->blocked = 1;
+  AddJobA(kSeat, any);
+  for (int id = 3; id >= 1; --id) SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10 * id, id, 0);
+  passServiced.clear();
+  static tagJob* merged = nullptr;
+  firstServiceChange = [] { merged = SpawnStockpileJob(kSeat, ECONOMIC_MIN, 5, 9, 0); };
+  const CheckedJobList checked;
+  ServiceAllJobs(kSeat);
+  firstServiceChange = nullptr;
+  EXPECT_EQ(merged, any);
+  EXPECT_EQ(List(kSeat).size(), 4u);
+  EXPECT_GT(jobListCheck.kept, 0);
+  EXPECT_EQ(jobListCheck.differed, 0);
+}
+
 TEST_F(JobQueueTest, KeptPassOrderCheckCatchesAPriorityWrittenBehindItsBack) {
   Stand(STOCKPILE, RecordChangeAndBlock);
   for (int id = 3; id >= 1; --id) SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10 * id, id, 0);
