@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
@@ -14,8 +15,10 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
 #include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/pacts.h"
 #include "engine/military/missions.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
@@ -142,6 +145,16 @@ KeptPart keptParts[NUM_TERRITORY_RECORDS];
 KeptOnHand keptOnHand[NUM_SEATS];
 KeptStats keptStats[NUM_SEATS];
 KeptUnits keptUnits[NUM_SEATS];
+// Route levels between two territories for a seat (FindTransportPath), with the command revision
+// and the seat's military allies they were worked out under: the levels read the territories'
+// owners, continents and links, which within a computer turn only commands change, and the
+// seat's military pacts.
+struct KeptRoute {
+  uint64_t revision = 0;
+  uint32_t allies = 0;
+  int level = 0;
+};
+std::unordered_map<uint32_t, KeptRoute> keptRoutes;
 
 void ForgetKeptCandidates();
 
@@ -150,6 +163,7 @@ void ForgetKeptStatistics() {
   for (KeptOnHand& k : keptOnHand) k.valid = false;
   for (KeptStats& k : keptStats) k.valid = false;
   for (KeptUnits& k : keptUnits) k.valid = false;
+  keptRoutes.clear();
   ForgetKeptCandidates();
 }
 
@@ -288,7 +302,10 @@ void RequestMetalBuilding(int p, tagJob* job, RESOURCES metal) {
 
 SeatStatisticsCheck seatStatisticsCheck;
 
-KESTRANE_STATE_RESET(kResetState, [] { seatStatisticsCheck = SeatStatisticsCheck{}; });
+KESTRANE_STATE_RESET(kResetState, [] {
+  seatStatisticsCheck = SeatStatisticsCheck{};
+  keptRoutes.clear();
+});
 
 KeepSeatStatistics::KeepSeatStatistics() {
   if (keepDepth++ == 0) ForgetKeptStatistics();
@@ -311,6 +328,28 @@ PLAYER_STATS TerritoryStatistics(tagTer* t) {
     return part;
   }
   return KeptPartOf(t);
+}
+
+int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum) {
+  if (keepDepth == 0 || !SeatInRange(pNum) || !IsTerritoryRecord(s) || !IsTerritoryRecord(d)) {
+    return FindTransportPath(s, d, pNum);
+  }
+  uint32_t allies = 0;
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    if (q != pNum && HasPactType(pNum, q, ALLIANCE_MILITARY) != 0) allies |= 1u << q;
+  }
+  const uint32_t key = static_cast<uint32_t>(s - territory) << 16 |
+                       static_cast<uint32_t>(d - territory) << 3 | static_cast<uint32_t>(pNum);
+  const uint64_t revision = CommandRevision();
+  const auto found = keptRoutes.find(key);
+  if (found != keptRoutes.end() && found->second.revision == revision &&
+      found->second.allies == allies) {
+    NoteKept(found->second.level, [s, d, pNum] { return FindTransportPath(s, d, pNum); });
+    return found->second.level;
+  }
+  const int level = FindTransportPath(s, d, pNum);
+  keptRoutes[key] = KeptRoute{revision, allies, level};
+  return level;
 }
 
 int MaterialOnHand(int p, int m) {

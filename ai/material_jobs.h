@@ -63,6 +63,8 @@ extern SeatStatisticsCheck seatStatisticsCheck;
 int SeatStatistics(PLAYER_STATS* stats, int p);
 // What CalcTerritoryProduction adds for t to empty statistics, kept the same way.
 PLAYER_STATS TerritoryStatistics(tagTer* t);
+// FindTransportPath, kept the same way while the seat's military pacts stand.
+int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum);
 
 // Stock plus expected change of material m for seat p; 0 out of range.
 int MaterialOnHand(int p, int m);

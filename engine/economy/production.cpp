@@ -568,7 +568,12 @@ void ForecastTerritoryBuildings(tagTer* t) {
   for (tagBuilding* b : WorkingBuildings(t)) {
     int out[kSlots] = {};
     BuildingProduction(p, t, b->position, out, 0);
-    for (int i = 0; i < kSlots; ++i) SumSlotOutput(&first, &second, b, PresentTask(b, i), out[i]);
+    for (int i = 0; i < kSlots; ++i) {
+      const int task = PresentTask(b, i);
+      // Nothing made adds nothing; a unit slot is still summed, for the producer's own check.
+      if (out[i] == 0 && task != BUILD_UNITS) continue;
+      SumSlotOutput(&first, &second, b, task, out[i]);
+    }
   }
   ApplyForecast(t, first);
   t->trade = static_cast<int16_t>(first.trade);

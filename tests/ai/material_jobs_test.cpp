@@ -19,8 +19,10 @@
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
 #include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/pacts.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
@@ -897,6 +899,33 @@ TEST_F(MaterialJobsTest, OneTerritorysCandidatesComeFromTheSeatsKeptList) {
   }
   EXPECT_GT(seatStatisticsCheck.kept, 0);
   EXPECT_EQ(seatStatisticsCheck.differed, 0);
+}
+
+// Route levels asked during a computer turn are kept per pair and seat while no command has run
+// and the seat's military pacts stand: a pact made between two asks is heeded, and an owner
+// written straight into a record (as no computer player may) is caught by the check.
+TEST_F(MaterialJobsTest, KeptRouteLevelsHeedPactsAndTheCheckCatchesAnOwnerWrittenBehindThem) {
+  allowAlliances = 1;
+  territory[kFarmland].owner = kOther;  // between home and the outpost
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  const auto same = [](int from, int to) {
+    return KeptTransportPath(T(from), T(to), kSeat) == FindTransportPath(T(from), T(to), kSeat);
+  };
+  EXPECT_TRUE(same(kHome, kOutpost));
+  EXPECT_TRUE(same(kHome, kOutpost));  // the kept answer
+  EXPECT_GT(seatStatisticsCheck.kept, 0);
+  const int stranger = FindTransportPath(T(kHome), T(kOutpost), kSeat);
+  ASSERT_EQ(MakePact(kSeat, kOther, ALLIANCE_MILITARY), 1);
+  ASSERT_NE(FindTransportPath(T(kHome), T(kOutpost), kSeat), stranger) << "the pact opens the way";
+  EXPECT_TRUE(same(kHome, kOutpost));
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+
+  const int allied = KeptTransportPath(T(kHome), T(kOutpost), kSeat);
+  territory[kFarmland].owner = kOther + 1;  // a stranger's now, without a command
+  ASSERT_NE(FindTransportPath(T(kHome), T(kOutpost), kSeat), allied);
+  EXPECT_EQ(KeptTransportPath(T(kHome), T(kOutpost), kSeat), allied);
+  EXPECT_EQ(seatStatisticsCheck.differed, 1);
 }
 
 TEST_F(MaterialJobsTest, AChangeThatIsNoCommandIsCaughtByTheCheck) {
