@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/material_jobs.h"
 #include "ai/task_forces.h"
 #include "ai/world_analysis.h"
 #include "commands/world_commands.h"
@@ -167,7 +168,7 @@ int FlyerReach(tagArmy* a, tagTer* t) {
 int ArmyCanReach(tagArmy* a, tagTer* t, int oceanOK) {
   if (!UsableMover(a, t)) return 0;
   tagTer* start = StartOf(a);
-  const int level = FindTransportPath(start, t, a->owner);
+  const int level = KeptTransportPath(start, t, a->owner);
   if (level >= 3 && CanSpy(a) == 0) return 0;
   const int style = StyleOf(a);
   if (style == FLYS) return FlyerReach(a, t);

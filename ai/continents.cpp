@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/world_analysis.h"
+#include "ai/material_jobs.h"
 #include "engine/economy/logistics.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/pacts.h"
@@ -207,8 +208,7 @@ void AnalyzeRegions(int pNum) {
       ++reg.totalBuildings;
       if (b->buildingClass >= 0 && b->buildingClass < NUM_BUILDING_CLASSES) ++reg.nBuildings[b->buildingClass];
     }
-    PLAYER_STATS stats{};
-    CalcTerritoryProduction(&ter, &stats);
+    const PLAYER_STATS stats = TerritoryStatistics(&ter);
     for (int m = 0; m < TOTAL_MATERIALS; ++m) {
       reg.production[m] = Saturated(reg.production[m] + stats.newMaterials[m]);
     }

@@ -403,7 +403,7 @@ int AchieveProductionResult(int p, int task, int target, int budget, TER_LINK* r
 AI_SCRIPT* PickPriorityScript(int p) {
   if (!IsSeat(p)) return nullptr;
   PLAYER_STATS stats{};
-  GetPlayerStats(&stats, p);
+  SeatStatistics(&stats, p);
   const int foodNeed = (stats.population + 99) / 100;
   const int food = stats.materials[FOOD];
   if (food < foodNeed) {
@@ -862,7 +862,7 @@ void CheckPopLimits(int p) {
 void CheckEmergencies(int p) {
   if (!IsSeat(p)) return;
   PLAYER_STATS stats{};
-  GetPlayerStats(&stats, p);
+  SeatStatistics(&stats, p);
   CheckCriticalResource(p, stats, CREDITS, TRADE, PORTBLDG1, WAR_MIN, 100);
   CheckCriticalResource(p, stats, FOOD, GROW_FOOD, FARMBLDG1, LABOR_MIN, 100);
   if (CultureRace(p)) CheckMorale(p);
@@ -878,7 +878,7 @@ int IsCriticalBldgJob(int p, tagJob* job) {
   tagBuilding* b = BuildingAt(&territory[tNum], job->data[1]);
   if (b == nullptr || !IsBuildingType(b->type)) return 0;
   PLAYER_STATS stats{};
-  GetPlayerStats(&stats, p);
+  SeatStatistics(&stats, p);
   switch (b->buildingClass) {
     case CLASS_FARM:
       return CountTaskProduction(p, GROW_FOOD) + CountPotentialEmpireProduction(p, GROW_FOOD) +

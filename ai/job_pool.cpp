@@ -12,17 +12,18 @@ int32_t jobPoolRefusals = 0;
 namespace job_pool_detail {
 tagJob jobPool[JOB_POOL_SIZE];
 uint8_t jobTaken[JOB_POOL_SIZE];
+// Counts the takes of each record, so that a holder can tell the record it had from the same
+// record freed and handed out again.
+uint32_t jobGeneration[JOB_POOL_SIZE];
 }  // namespace job_pool_detail
 
 using job_pool_detail::FIRST_POOL_REF;
 using job_pool_detail::jobPool;
 using job_pool_detail::jobTaken;
+using job_pool_detail::jobGeneration;
 
 namespace {
 
-// Counts the takes of each record, so that a holder can tell the record it had from the same
-// record freed and handed out again.
-uint32_t jobGeneration[JOB_POOL_SIZE];
 // No record below this index is free; NewJob always takes the lowest free record, so the pool's
 // layout depends only on the order of takes and frees.
 int firstMaybeFree = 0;

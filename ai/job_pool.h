@@ -86,6 +86,7 @@ namespace job_pool_detail {
 inline constexpr uint32_t FIRST_POOL_REF = NUM_SEATS + 1;
 extern tagJob jobPool[JOB_POOL_SIZE];
 extern uint8_t jobTaken[JOB_POOL_SIZE];
+extern uint32_t jobGeneration[JOB_POOL_SIZE];
 }  // namespace job_pool_detail
 
 inline tagJob* ResolveJob(JobRef r) {

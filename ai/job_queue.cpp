@@ -1,10 +1,12 @@
 #include "ai/job_queue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -23,8 +25,10 @@
 #include "engine/game/campaign.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 
 int32_t jobPassCapHits = 0;
+JobListCheck jobListCheck;
 
 namespace {
 
@@ -79,6 +83,183 @@ int MinisterPriority(int p, int minister) {
   return player[p].ai.minister[minister].priority;
 }
 
+// --- the order of a pass ---------------------------------------------------------------------
+
+// While ServiceAllJobs runs for a seat, the seat's unblocked jobs are kept in the order
+// GetBestJob answers them: greatest priority first, nearest the front of the list on ties. A
+// job's place in the list is its ordinal: counted from the front as the pass begins, and below
+// every other for a job put at the front later. Every write of a job's priority or blocked flag,
+// and every job put in or taken out of the list, goes through this file and tells the order
+// (PassNote, PassJoin, PassLeave); a record freed and taken again is told apart by its generation.
+// The order is a heap of entries; a job's entry stands only while its stamp is the job's last,
+// and stale entries are dropped as they come to the top.
+struct PassKey {
+  int32_t priority;
+  int32_t index;
+  int64_t ordinal;
+  uint32_t stamp;
+};
+// The heap's comparison: true when a is serviced after b.
+bool ServicedAfter(const PassKey& a, const PassKey& b) {
+  if (a.priority != b.priority) return a.priority < b.priority;
+  return a.ordinal > b.ordinal;
+}
+struct PassRecord {
+  bool member = false;  // in the kept seat's list
+  bool queued = false;  // unblocked, with an entry of this stamp in the heap
+  uint32_t generation = 0;
+  uint32_t stamp = 0;
+  int32_t priority = 0;
+  int64_t ordinal = 0;
+  int32_t kind = 0;  // the job's kind when it joined
+};
+// A job of one kind in the kept list: its ordinal and record. An entry stands while the record
+// still holds the job it was made for, at that ordinal.
+using KindEntry = std::pair<int64_t, int32_t>;
+struct PassOrder {
+  int seat = -1;  // -1: no pass is kept
+  int64_t front = 0;
+  std::vector<PassKey> heap;
+  std::vector<int32_t> members;
+  // The jobs of each kind in list order, for FindJob; with a job of a kind outside the table
+  // (which a probe of any kind matches) every probe walks the list.
+  std::vector<std::vector<KindEntry>> byKind = std::vector<std::vector<KindEntry>>(TOTAL_JOB_TYPES);
+  int oddKinds = 0;
+};
+PassOrder passOrder;
+PassRecord passRecord[JOB_POOL_SIZE];
+
+// The job's record in the pool, or -1 for a head node or anything outside the pool.
+int PoolIndex(const tagJob* job) {
+  const uintptr_t first = reinterpret_cast<uintptr_t>(&job_pool_detail::jobPool[0]);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(job);
+  if (at < first) return -1;
+  const uintptr_t i = (at - first) / sizeof(tagJob);
+  if (i >= static_cast<uintptr_t>(JOB_POOL_SIZE) || (at - first) % sizeof(tagJob) != 0) return -1;
+  return static_cast<int>(i);
+}
+
+// Whether record i still holds the job the order met there.
+bool Holds(const PassRecord& r, int i) {
+  return r.member && job_pool_detail::jobTaken[i] && r.generation == job_pool_detail::jobGeneration[i];
+}
+
+// The job's priority or blocked flag may have changed.
+void PassNote(const tagJob* job) {
+  if (passOrder.seat < 0) return;
+  const int i = PoolIndex(job);
+  if (i < 0) return;
+  PassRecord& r = passRecord[i];
+  if (!Holds(r, i)) return;
+  const bool ready = job->blocked == 0;
+  if (ready == r.queued && (!ready || r.priority == job->priority)) return;  // its entry holds
+  ++r.stamp;
+  r.queued = ready;
+  r.priority = job->priority;
+  if (!ready) return;
+  passOrder.heap.push_back(PassKey{r.priority, i, r.ordinal, r.stamp});
+  std::push_heap(passOrder.heap.begin(), passOrder.heap.end(), ServicedAfter);
+}
+
+// job now stands in seat p's list, at the given ordinal.
+void PassJoin(int p, const tagJob* job, int64_t ordinal) {
+  if (passOrder.seat < 0 || p != passOrder.seat) return;
+  const int i = PoolIndex(job);
+  if (i < 0 || !job_pool_detail::jobTaken[i]) return;
+  PassRecord& r = passRecord[i];
+  if (Holds(r, i)) return;  // met twice in a damaged list
+  if (!r.member) passOrder.members.push_back(i);
+  r.member = true;
+  r.queued = false;  // any entry left by an earlier holder of the record is stale
+  ++r.stamp;
+  r.generation = job_pool_detail::jobGeneration[i];
+  r.ordinal = ordinal;
+  r.kind = job->jobType;
+  if (r.kind >= 0 && r.kind < TOTAL_JOB_TYPES) {
+    std::vector<KindEntry>& jobs = passOrder.byKind[static_cast<size_t>(r.kind)];
+    const KindEntry entry{ordinal, i};
+    jobs.insert(std::upper_bound(jobs.begin(), jobs.end(), entry), entry);
+  } else {
+    ++passOrder.oddKinds;
+  }
+  PassNote(job);
+}
+
+// job is about to leave the list and the pool.
+void PassLeave(const tagJob* job) {
+  if (passOrder.seat < 0) return;
+  const int i = PoolIndex(job);
+  if (i < 0) return;
+  PassRecord& r = passRecord[i];
+  if (!Holds(r, i)) return;
+  r.member = false;
+  r.queued = false;
+  ++r.stamp;
+}
+
+void EndPassOrder() {
+  for (int32_t i : passOrder.members) passRecord[i] = PassRecord{};
+  passOrder.members.clear();
+  passOrder.heap.clear();
+  for (std::vector<KindEntry>& jobs : passOrder.byKind) jobs.clear();
+  passOrder.oddKinds = 0;
+  passOrder.seat = -1;
+  passOrder.front = 0;
+}
+
+// Keeps seat p's order for the life of one pass; a pass within another keeps none.
+class KeptPassOrder {
+ public:
+  explicit KeptPassOrder(int p) : keeps_(passOrder.seat < 0) {
+    if (!keeps_) return;
+    passOrder.seat = p;
+    tagJob* j = ResolveJob(jobQueue[p].nextJob);
+    for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+      PassJoin(p, j, steps);
+      j = ResolveJob(j->nextJob);
+    }
+  }
+  ~KeptPassOrder() {
+    if (keeps_) EndPassOrder();
+  }
+  KeptPassOrder(const KeptPassOrder&) = delete;
+  KeptPassOrder& operator=(const KeptPassOrder&) = delete;
+
+ private:
+  bool keeps_;
+};
+
+// The first job of the kept order that still stands. Stale entries are dropped on the way, and
+// so are records freed behind the order's back (a whole list returned to the pool).
+tagJob* KeptBestJob() {
+  std::vector<PassKey>& heap = passOrder.heap;
+  while (!heap.empty()) {
+    const PassKey& top = heap.front();
+    const PassRecord& r = passRecord[top.index];
+    if (r.queued && r.stamp == top.stamp && Holds(r, top.index)) {
+      return &job_pool_detail::jobPool[top.index];
+    }
+    std::pop_heap(heap.begin(), heap.end(), ServicedAfter);
+    heap.pop_back();
+  }
+  return nullptr;
+}
+
+tagJob* FreshBestJob(int p) {
+  // The walk of ForEachJob, written out.
+  tagJob* best = nullptr;
+  int32_t bestPriority = 0;
+  tagJob* j = ResolveJob(jobQueue[p].nextJob);
+  for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+    if (j->blocked == 0 && (best == nullptr || j->priority > bestPriority)) {
+      best = j;
+      bestPriority = j->priority;
+    }
+    j = ResolveJob(j->nextJob);
+  }
+  return best;
+}
+
 tagJob Probe(int kind, MINISTERS minister, int priority) {
   tagJob probe{};
   probe.jobType = kind;
@@ -112,7 +293,10 @@ tagJob* SpawnOf(int p, int kind, MINISTERS minister, int priority,
 tagJob* Spawn(int p, const tagJob& probe, int override) {
   if (!SeatInRange(p)) return nullptr;
   if (tagJob* found = FindJob(p, &probe)) {
-    if (override != 0 && probe.priority > found->priority) found->priority = probe.priority;
+    if (override != 0 && probe.priority > found->priority) {
+      found->priority = probe.priority;
+      PassNote(found);
+    }
     return found;
   }
   return Insert(p, probe);
@@ -121,7 +305,9 @@ tagJob* Spawn(int p, const tagJob& probe, int override) {
 }  // namespace
 
 void BlockJob(int, tagJob* job) {
-  if (job != nullptr) job->blocked = 1;
+  if (job == nullptr) return;
+  job->blocked = 1;
+  PassNote(job);
 }
 
 JobServiceRoutine ReplaceJobService(int kind, JobServiceRoutine routine) {
@@ -142,6 +328,7 @@ int AddJobA(int p, tagJob* job) {
   job->nextJob = head.nextJob;
   job->prevJob = JobRefOf(&head);
   head.nextJob = self;
+  if (passOrder.seat == p) PassJoin(p, job, --passOrder.front);
   return 1;
 }
 
@@ -154,6 +341,7 @@ int RemoveJob(tagJob* job) {
   tagJob* next = ResolveJob(job->nextJob);
   if (prev != nullptr && prev->nextJob.value == self.value) prev->nextJob = job->nextJob;
   if (next != nullptr && next->prevJob.value == self.value) next->prevJob = job->prevJob;
+  PassLeave(job);
   FreeJob(job);
   return 1;
 }
@@ -181,9 +369,40 @@ bool DataMatch(const tagJob& a, const tagJob& b) {
 
 }  // namespace
 
+namespace {
+
+// FindJob for the seat whose pass is kept: the first job of the probe's kind, in list order, whose
+// data match. Only a kind of -1 matches across kinds, and the caller has ruled that out.
+tagJob* KeptFindJob(const tagJob& probe) {
+  for (const auto& [ordinal, i] : passOrder.byKind[static_cast<size_t>(probe.jobType)]) {
+    const PassRecord& r = passRecord[i];
+    if (!Holds(r, i) || r.ordinal != ordinal || r.kind != probe.jobType) continue;
+    tagJob* j = &job_pool_detail::jobPool[i];
+    if (DataMatch(*j, probe)) return j;
+  }
+  return nullptr;
+}
+
+tagJob* FreshFindJob(int pNum, const tagJob* job);
+
+}  // namespace
+
 tagJob* FindJob(int pNum, const tagJob* job) {
-  // The walk of ForEachJob, written out: every spawn asks this first.
   if (job == nullptr || !SeatInRange(pNum)) return nullptr;
+  if (passOrder.seat == pNum && passOrder.oddKinds == 0 && job->jobType >= 0 &&
+      job->jobType < TOTAL_JOB_TYPES) {
+    tagJob* kept = KeptFindJob(*job);
+    ++jobListCheck.kept;
+    if (jobListCheck.check && kept != FreshFindJob(pNum, job)) ++jobListCheck.differed;
+    return kept;
+  }
+  return FreshFindJob(pNum, job);
+}
+
+namespace {
+
+tagJob* FreshFindJob(int pNum, const tagJob* job) {
+  // The walk of ForEachJob, written out: every spawn asks this first.
   const int kind = job->jobType;
   tagJob* j = ResolveJob(jobQueue[pNum].nextJob);
   for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
@@ -194,27 +413,23 @@ tagJob* FindJob(int pNum, const tagJob* job) {
   return nullptr;
 }
 
+}  // namespace
+
 void UnblockAllJobs(int p) {
   ForEachJob(p, [](tagJob* j) {
     j->blocked = 0;
+    PassNote(j);
     return true;
   });
 }
 
 tagJob* GetBestJob(int p) {
-  // The walk of ForEachJob, written out: a seat's pass asks this after every service.
   if (!SeatInRange(p)) return nullptr;
-  tagJob* best = nullptr;
-  int32_t bestPriority = 0;
-  tagJob* j = ResolveJob(jobQueue[p].nextJob);
-  for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
-    if (j->blocked == 0 && (best == nullptr || j->priority > bestPriority)) {
-      best = j;
-      bestPriority = j->priority;
-    }
-    j = ResolveJob(j->nextJob);
-  }
-  return best;
+  if (passOrder.seat != p) return FreshBestJob(p);
+  tagJob* kept = KeptBestJob();
+  ++jobListCheck.kept;
+  if (jobListCheck.check && kept != FreshBestJob(p)) ++jobListCheck.differed;
+  return kept;
 }
 
 int CountJobs(int p) {
@@ -229,6 +444,7 @@ int CountJobs(int p) {
 void RemoveAllJobs(int p) {
   if (!SeatInRange(p)) return;
   ForEachJob(p, [](tagJob* j) {
+    PassLeave(j);
     FreeJob(j);
     return true;
   });
@@ -247,12 +463,14 @@ void ServiceAllJobs(int p) {
   UnblockAllJobs(p);
   const long cap = JOB_SERVICE_BASE_CAP + static_cast<long>(JOB_SERVICES_PER_JOB) * CountJobs(p);
   long services = 0;
+  const KeptPassOrder order(p);
   for (tagJob* job = GetBestJob(p); job != nullptr; job = GetBestJob(p)) {
     if (services >= cap) {
       ++jobPassCapHits;
       // The pass has run far past anything real progress needs: the rest waits for next turn.
       ForEachJob(p, [](tagJob* j) {
         j->blocked = 1;
+        PassNote(j);
         return true;
       });
       break;
@@ -260,6 +478,7 @@ void ServiceAllJobs(int p) {
     ++services;
     if (ServiceOf(job->jobType) == nullptr) {
       job->blocked = 1;  // a kind nothing services can never progress
+      PassNote(job);
     } else {
       // A routine finishes its job through done; one that freed it leaves nothing to age, even
       // when a request it made afterwards has been given the same record.
@@ -274,10 +493,16 @@ void ServiceAllJobs(int p) {
     } else {
       job->priority += 1;
     }
+    PassNote(job);  // the service's own writes to the job, and its new age
     if (job->done != 0) RemoveJob(job);
   }
   KillExpiredJobs(p);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  EndPassOrder();
+  jobListCheck = JobListCheck{};
+});
 
 void KillExpiredJobs(int p) {
   ForEachJob(p, [](tagJob* j) {
@@ -334,6 +559,7 @@ tagJob* SpawnGetMaterialJob(int p, MINISTERS minister, int priority, int materia
     found->blocked = 0;
     found->data[1] = SaturatingAdd(found->data[1], amount);
     if (override != 0 && priority > found->priority) found->priority = priority;
+    PassNote(found);
     return found;
   }
   probe.data[1] = amount;
@@ -376,6 +602,66 @@ void ForEachOwnTerritory(int p, Visit visit) {
 
 }  // namespace
 
+namespace {
+
+// The building jobs of one seat's list by territory and tile, the first of each in list order:
+// the answers FindJob gives a building job's probe, worked out with one walk. They hold while
+// nothing but new building jobs at the front changes the list, and only when no job of the list
+// could match a probe through a wildcard (a kind of -1, or a building job with a -1 entry); with
+// one, usable() is false and each probe walks the list.
+class BuildingJobIndex {
+ public:
+  explicit BuildingJobIndex(int p)
+      : first_(static_cast<size_t>(MAX_TERRITORY_NUMBER + 1) * SETTLEMENT_TILES, nullptr) {
+    tagJob* j = ResolveJob(jobQueue[p].nextJob);
+    for (int steps = 0; j != nullptr && steps < JOB_POOL_SIZE; ++steps) {
+      if (j->jobType == -1) usable_ = false;
+      if (j->jobType == BUILD_BLDG) {
+        bool plain = true;  // no entry past the territory and tile
+        for (int i = 0; i < 10; ++i) {
+          if (j->data[i] == -1) usable_ = false;
+          if (i >= 2 && j->data[i] != 0) plain = false;
+        }
+        tagJob** slot = Slot(j->data[0], j->data[1]);
+        if (plain && slot != nullptr && *slot == nullptr) *slot = j;
+      }
+      j = ResolveJob(j->nextJob);
+    }
+  }
+  bool usable() const { return usable_; }
+  // The place of territory n's tile where; nullptr outside the planet.
+  tagJob** Slot(int n, int where) {
+    if (n < 0 || n > MAX_TERRITORY_NUMBER || where < 0 || where >= SETTLEMENT_TILES) return nullptr;
+    return &first_[static_cast<size_t>(n) * SETTLEMENT_TILES + where];
+  }
+
+ private:
+  std::vector<tagJob*> first_;
+  bool usable_ = true;
+};
+
+// SpawnBuildBldgJob without override, answered from the index when it can be.
+tagJob* SpawnBuildingJobIndexed(BuildingJobIndex& index, int p, MINISTERS minister, int priority,
+                                int n, int where) {
+  tagJob** slot = index.usable() ? index.Slot(n, where) : nullptr;
+  if (slot == nullptr) return SpawnBuildBldgJob(p, minister, priority, n, where, 0);
+  ++jobListCheck.kept;
+  if (jobListCheck.check) {
+    tagJob probe = Probe(BUILD_BLDG, minister, priority);
+    probe.data[0] = n;
+    probe.data[1] = where;
+    if (FindJob(p, &probe) != *slot) ++jobListCheck.differed;
+  }
+  if (*slot != nullptr) return *slot;
+  tagJob probe = Probe(BUILD_BLDG, minister, priority);
+  probe.data[0] = n;
+  probe.data[1] = where;
+  *slot = Insert(p, probe);
+  return *slot;
+}
+
+}  // namespace
+
 void SpawnMaintainanceJobs(int p) {
   if (!SeatInRange(p)) return;
   const int war = MinisterPriority(p, WAR_MIN);
@@ -392,6 +678,8 @@ void SpawnMaintainanceJobs(int p) {
     const int owner = a.owner;
     if (owner == p) SpawnMaintainUnitJob(p, WAR_MIN, war, a.globalID, 0);
   }
+  // From here on the list only gains unit and building jobs at its front.
+  BuildingJobIndex buildingJobs(p);
   ForEachOwnTerritory(p, [&](tagTer* t) {
     const int n = t->tNum;
     for (int uq = LAND_QUEUE; uq <= SPECIAL_QUEUE; ++uq) {
@@ -412,12 +700,15 @@ void SpawnMaintainanceJobs(int p) {
       // A building's minister is saved with it; one out of range is the labour minister's.
       int minister = b->minister;
       if (minister < 0 || minister >= TOTAL_MINISTERS) minister = LABOR_MIN;
-      tagJob* job = SpawnBuildBldgJob(p, static_cast<MINISTERS>(minister),
-                                      MinisterPriority(p, minister), n, b->position, 0);
+      tagJob* job = SpawnBuildingJobIndexed(buildingJobs, p, static_cast<MINISTERS>(minister),
+                                            MinisterPriority(p, minister), n, b->position);
       if (job == nullptr) continue;
       const int cls = b->buildingClass;
       const bool upgrade = GetTask(b, UPGRADE) >= 0 && cls != CLASS_HOUSING && cls != CLASS_CULTURE;
-      if (upgrade || (housingFull && cls == CLASS_HOUSING)) job->priority = 100000;
+      if (upgrade || (housingFull && cls == CLASS_HOUSING)) {
+        job->priority = 100000;
+        PassNote(job);
+      }
     }
   });
 }

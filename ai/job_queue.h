@@ -23,6 +23,18 @@ inline constexpr int JOB_SERVICE_BASE_CAP = 10000;
 inline constexpr int JOB_SERVICES_PER_JOB = 20;
 // Passes that ran into that cap since the program started (a diagnostic; never saved).
 extern int32_t jobPassCapHits;
+// Answers about a seat's list that are kept instead of walked for: while ServiceAllJobs runs,
+// GetBestJob answers from an order the pass keeps up to date with every write this file makes to
+// a job's priority, blocked flag and list, and FindJob walks only the seat's jobs of the probe's
+// kind, which the pass keeps in list order; SpawnMaintainanceJobs finds the building jobs it
+// merges into from one walk. With check on, each kept answer is also worked out by a walk of the list:
+// kept counts the kept answers, differed those that did not equal the walk's.
+struct JobListCheck {
+  bool check = false;
+  int64_t kept = 0;
+  int64_t differed = 0;
+};
+extern JobListCheck jobListCheck;
 
 // --- list operations ------------------------------------------------------------------------
 // Links job directly after seat p's head node. 0 for a null job or a seat out of range.

@@ -1,8 +1,10 @@
 #include "ai/material_jobs.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
@@ -13,11 +15,14 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
 #include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/pacts.h"
 #include "engine/military/missions.h"
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
 #include "platform/state_reset.h"
@@ -121,6 +126,13 @@ struct KeptOnHand {
   uint64_t work = 0;
   OnHand on;
 };
+// A seat's whole statistics, held as its materials on hand are.
+struct KeptStats {
+  bool valid = false;
+  uint64_t revision = 0;
+  uint64_t work = 0;
+  PLAYER_STATS stats{};
+};
 // A seat's unit figures: only a command adds, removes or hands over a unit (working a territory
 // does none of these).
 struct KeptUnits {
@@ -131,14 +143,27 @@ struct KeptUnits {
 int keepDepth = 0;
 KeptPart keptParts[NUM_TERRITORY_RECORDS];
 KeptOnHand keptOnHand[NUM_SEATS];
+KeptStats keptStats[NUM_SEATS];
 KeptUnits keptUnits[NUM_SEATS];
+// Route levels between two territories for a seat (FindTransportPath), with the command revision
+// and the seat's military allies they were worked out under: the levels read the territories'
+// owners, continents and links, which within a computer turn only commands change, and the
+// seat's military pacts.
+struct KeptRoute {
+  uint64_t revision = 0;
+  uint32_t allies = 0;
+  int level = 0;
+};
+std::unordered_map<uint32_t, KeptRoute> keptRoutes;
 
 void ForgetKeptCandidates();
 
 void ForgetKeptStatistics() {
   for (KeptPart& k : keptParts) k.valid = false;
   for (KeptOnHand& k : keptOnHand) k.valid = false;
+  for (KeptStats& k : keptStats) k.valid = false;
   for (KeptUnits& k : keptUnits) k.valid = false;
+  keptRoutes.clear();
   ForgetKeptCandidates();
 }
 
@@ -195,6 +220,26 @@ SeatUnits KeptUnitsOf(int p) {
   return k.units;
 }
 
+// Seat p's statistics from the kept parts; p is a seat and KeepSeatStatistics is alive.
+const PLAYER_STATS& KeptStatsOf(int p) {
+  KeptStats& k = keptStats[p];
+  const uint64_t revision = CommandRevision();
+  const uint64_t work = AllTerritoryWork();
+  if (k.valid && k.revision == revision && k.work == work) {
+    NoteKept(k.stats, [p] {
+      PLAYER_STATS fresh{};
+      GetPlayerStats(&fresh, p);
+      return fresh;
+    });
+    return k.stats;
+  }
+  GetPlayerStatsFromParts(&k.stats, p, KeptPartOf, KeptUnitsOf);
+  k.valid = true;
+  k.revision = revision;
+  k.work = work;
+  return k.stats;
+}
+
 OnHand MaterialsOnHand(int p) {
   if (!SeatInRange(p)) return OnHand{};
   if (keepDepth == 0) return FreshMaterialsOnHand(p);
@@ -205,9 +250,7 @@ OnHand MaterialsOnHand(int p) {
     NoteKept(k.on, [p] { return FreshMaterialsOnHand(p); });
     return k.on;
   }
-  PLAYER_STATS stats{};
-  GetPlayerStatsFromParts(&stats, p, KeptPartOf, KeptUnitsOf);
-  k.on = OnHandOf(stats);
+  k.on = OnHandOf(KeptStatsOf(p));
   k.valid = true;
   k.revision = revision;
   k.work = work;
@@ -259,7 +302,10 @@ void RequestMetalBuilding(int p, tagJob* job, RESOURCES metal) {
 
 SeatStatisticsCheck seatStatisticsCheck;
 
-KESTRANE_STATE_RESET(kResetState, [] { seatStatisticsCheck = SeatStatisticsCheck{}; });
+KESTRANE_STATE_RESET(kResetState, [] {
+  seatStatisticsCheck = SeatStatisticsCheck{};
+  keptRoutes.clear();
+});
 
 KeepSeatStatistics::KeepSeatStatistics() {
   if (keepDepth++ == 0) ForgetKeptStatistics();
@@ -267,6 +313,43 @@ KeepSeatStatistics::KeepSeatStatistics() {
 
 KeepSeatStatistics::~KeepSeatStatistics() {
   if (--keepDepth == 0) ForgetKeptStatistics();
+}
+
+int SeatStatistics(PLAYER_STATS* stats, int p) {
+  if (stats == nullptr || !SeatInRange(p) || keepDepth == 0) return GetPlayerStats(stats, p);
+  *stats = KeptStatsOf(p);
+  return stats->researchETA;
+}
+
+PLAYER_STATS TerritoryStatistics(tagTer* t) {
+  PLAYER_STATS part{};
+  if (keepDepth == 0 || !IsTerritoryRecord(t)) {
+    CalcTerritoryProduction(t, &part);
+    return part;
+  }
+  return KeptPartOf(t);
+}
+
+int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum) {
+  if (keepDepth == 0 || !SeatInRange(pNum) || !IsTerritoryRecord(s) || !IsTerritoryRecord(d)) {
+    return FindTransportPath(s, d, pNum);
+  }
+  uint32_t allies = 0;
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    if (q != pNum && HasPactType(pNum, q, ALLIANCE_MILITARY) != 0) allies |= 1u << q;
+  }
+  const uint32_t key = static_cast<uint32_t>(s - territory) << 16 |
+                       static_cast<uint32_t>(d - territory) << 3 | static_cast<uint32_t>(pNum);
+  const uint64_t revision = CommandRevision();
+  const auto found = keptRoutes.find(key);
+  if (found != keptRoutes.end() && found->second.revision == revision &&
+      found->second.allies == allies) {
+    NoteKept(found->second.level, [s, d, pNum] { return FindTransportPath(s, d, pNum); });
+    return found->second.level;
+  }
+  const int level = FindTransportPath(s, d, pNum);
+  keptRoutes[key] = KeptRoute{revision, allies, level};
+  return level;
 }
 
 int MaterialOnHand(int p, int m) {
@@ -421,6 +504,16 @@ class ProducerCandidates {
       index_[count_++] = static_cast<int16_t>(i);
     }
   }
+  // Those of from in t: from, a seat's list, holds the buildings of the seat's territories, so
+  // this is the list of that seat in t alone.
+  ProducerCandidates(const ProducerCandidates& from, const tagTer* t) : whole_(from.whole_) {
+    if (whole_) return;
+    const std::ptrdiff_t n = t - territory;
+    if (n < 1 || n > MAX_TERRITORY_NUMBER) return;
+    for (int i = 0; i < from.count_; ++i) {
+      if (building[from.index_[i]].tNum == n) index_[count_++] = from.index_[i];
+    }
+  }
   // Those of from that offer task. A building's tasks change only when it is built, finished,
   // upgraded or damaged, or its owner learns, none of which a labour search does.
   // What one more worker would yield is kept per listed building: it reads the building's type,
@@ -501,7 +594,7 @@ void ForgetKeptCandidates() {
 // The candidates of one labour search for pNum (in tTarget when given): the kept list when it
 // may be used, else *fresh, built here.
 const ProducerCandidates& SearchCandidates(int pNum, tagTer* tTarget, ProducerCandidates* fresh) {
-  if (keepDepth == 0 || tTarget != nullptr || !SeatInRange(pNum) || NetworkGameStarted()) {
+  if (keepDepth == 0 || !SeatInRange(pNum) || NetworkGameStarted()) {
     *fresh = ProducerCandidates(pNum, tTarget);
     return *fresh;
   }
@@ -509,12 +602,16 @@ const ProducerCandidates& SearchCandidates(int pNum, tagTer* tTarget, ProducerCa
   const uint64_t revision = CommandRevision();
   if (k.valid && k.revision == revision) {
     NoteKept(k.list, [pNum] { return ProducerCandidates(pNum, nullptr); });
-    return k.list;
+  } else {
+    k.list = ProducerCandidates(pNum, nullptr);
+    k.valid = true;
+    k.revision = revision;
   }
-  k.list = ProducerCandidates(pNum, nullptr);
-  k.valid = true;
-  k.revision = revision;
-  return k.list;
+  if (tTarget == nullptr) return k.list;
+  // One territory's candidates are the seat's in that territory.
+  *fresh = ProducerCandidates(k.list, static_cast<const tagTer*>(tTarget));
+  NoteKept(*fresh, [pNum, tTarget] { return ProducerCandidates(pNum, tTarget); });
+  return *fresh;
 }
 
 tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
 #include "engine/state/ai_records.h"
 #include "engine/state/enums.h"
 #include "engine/state/queue_record.h"
@@ -57,6 +58,13 @@ struct SeatStatisticsCheck {
 extern SeatStatisticsCheck seatStatisticsCheck;
 
 // --- materials -------------------------------------------------------------------------------
+
+// GetPlayerStats, kept as above while KeepSeatStatistics is alive.
+int SeatStatistics(PLAYER_STATS* stats, int p);
+// What CalcTerritoryProduction adds for t to empty statistics, kept the same way.
+PLAYER_STATS TerritoryStatistics(tagTer* t);
+// FindTransportPath, kept the same way while the seat's military pacts stand.
+int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum);
 
 // Stock plus expected change of material m for seat p; 0 out of range.
 int MaterialOnHand(int p, int m);

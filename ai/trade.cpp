@@ -7,6 +7,7 @@
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
 #include "ai/feelings.h"
+#include "ai/material_jobs.h"
 #include "commands/command_layer.h"
 #include "commands/player_commands.h"
 #include "commands/world_commands.h"
@@ -92,7 +93,7 @@ void InitBuySell(int p) {
   std::fill(std::begin(ai_supply), std::end(ai_supply), 0);
   if (!IsSeat(p)) return;
   PLAYER_STATS stats{};
-  GetPlayerStats(&stats, p);
+  SeatStatistics(&stats, p);
   for (int m = 0; m < TOTAL_MATERIALS; ++m) {
     const int64_t stock = stats.materials[m];
     ai_supply[m] = Clamp(std::min(stock, stock + stats.newMaterials[m]));

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
+#include "ai/material_jobs.h"
 #include "ai/continents.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/labour.h"
@@ -131,6 +133,17 @@ void ClearStrengthVariables() {
 
 void AnalyzeArmyStrengths(int p) {
   const int last = LastTerritoryNumber();
+  // Each seat's last reach search, and the territories it reached. Nothing here changes what a
+  // search reads, and a search starts from cleared marks and costs of its seat: a unit of the
+  // seat that searches from the same place, with the same points and style, reaches the same
+  // territories and leaves the same marks and costs, so it takes them over.
+  struct LastSearch {
+    const tagTer* start = nullptr;
+    int moves = -1;
+    int style = -1;
+    std::vector<int16_t> reached;
+  };
+  std::array<LastSearch, NUM_SEATS> lastSearch;
   for (tagArmy& a : armies) {
     tagTer* t = WhereSeeArmy(&a, p);
     if (t == nullptr || !IsSeatNumber(a.owner)) continue;
@@ -162,11 +175,23 @@ void AnalyzeArmyStrengths(int p) {
     tagTer* start = ResolveTerritory(a.startTerritory);
     if (start == nullptr) continue;
     const int32_t flag = kReachFlag << owner;
-    FlagReachableTerritories(start, unitStats[a.type].movePts, style, owner, flag);
-    for (int u = 0; u <= last; ++u) {
+    const int moves = unitStats[a.type].movePts;
+    LastSearch& search = lastSearch[owner];
+    if (search.start != start || search.moves != moves || search.style != style) {
+      FlagReachableTerritories(start, moves, style, owner, flag);
+      search.start = start;
+      search.moves = moves;
+      search.style = style;
+      search.reached.clear();
+      for (int u = 0; u <= last; ++u) {
+        tagTer& reached = territory[u];
+        if ((reached.flags & flag) == 0) continue;
+        reached.flags = reached.flags & ~flag;
+        search.reached.push_back(static_cast<int16_t>(u));
+      }
+    }
+    for (const int u : search.reached) {
       tagTer& reached = territory[u];
-      if ((reached.flags & flag) == 0) continue;
-      reached.flags = reached.flags & ~flag;
       if (friendly) {
         reached.ai.fMaxTotalStr += r;
         if (ground) reached.ai.fMaxGroundStr += r;
@@ -481,7 +506,7 @@ void AnalyzeWorld(int pNum) {
   int32_t savedFlags[NUM_TERRITORY_RECORDS];
   for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) savedFlags[n] = territory[n].flags;
 
-  GetPlayerStats(&computerAIStats, pNum);
+  SeatStatistics(&computerAIStats, pNum);
   ClearStrengthVariables();
   SetTerritoryRegions(pNum);
   AnalyzeRegions(pNum);

@@ -84,8 +84,8 @@ bool IsFreePlatformSite(int ground) { return (ground & TILE_PLATFORM_MASK) == TI
 bool IsUsedPlatformSite(int ground) { return (ground & TILE_PLATFORM_MASK) == TILE_PLATFORM_USED; }
 
 // Whether tile index lies in the square of t's sea platform.
-bool UnderPlatform(const tagTer* t, int index) {
-  const int p = FindBuilding(t, CLASS_SEA_PLATFORM, 0);
+// The same for the platform anchored at p (-1 for none).
+bool UnderPlatformAt(int p, int index) {
   if (p < 0) return false;
   const int size = BuildingSize(SEA_PLATFORM);
   const int px = p % SETTLEMENT_SIDE;
@@ -93,6 +93,10 @@ bool UnderPlatform(const tagTer* t, int index) {
   const int x = index % SETTLEMENT_SIDE;
   const int y = index / SETTLEMENT_SIDE;
   return x >= px && x < px + size && y > py - size && y <= py;
+}
+
+bool UnderPlatform(const tagTer* t, int index) {
+  return UnderPlatformAt(FindBuilding(t, CLASS_SEA_PLATFORM, 0), index);
 }
 
 // Every tile a building of that size anchored at where covers, in the order the site test walks
@@ -330,7 +334,10 @@ int TerritorySiteAnswer(const tagTer* t, int type) {
 }
 
 // The rest of IsLegalBuildSite, once the territory and type allow the building.
-int TileSiteAnswer(const tagTer* t, int type, int where) {
+// The platform's anchor in t as asked once for a run of site tests (-1 for none), or kUnasked.
+constexpr int kUnasked = -2;
+
+int TileSiteAnswer(const tagTer* t, int type, int where, int* platform) {
   if (!IsTileIndex(where)) return SITE_OFF_GRID;  // the anchor itself lies outside the grid
 
   int result = SITE_LEGAL;
@@ -360,7 +367,8 @@ int TileSiteAnswer(const tagTer* t, int type, int where) {
     }
     // The platform's unmarked tiles are taken as well, so nothing else lands on the platform
     // (tested last, so that open water keeps its own answer).
-    if (UnderPlatform(t, index)) {
+    if (*platform == kUnasked) *platform = FindBuilding(t, CLASS_SEA_PLATFORM, 0);
+    if (UnderPlatformAt(*platform, index)) {
       result = SITE_OCCUPIED;
       return false;
     }
@@ -373,7 +381,8 @@ int TileSiteAnswer(const tagTer* t, int type, int where) {
 
 int IsLegalBuildSite(const tagTer* t, int type, int where) {
   const int answer = TerritorySiteAnswer(t, type);
-  return answer != SITE_LEGAL ? answer : TileSiteAnswer(t, type, where);
+  int platform = kUnasked;
+  return answer != SITE_LEGAL ? answer : TileSiteAnswer(t, type, where, &platform);
 }
 
 int FindConstructionSite(const tagTer* t, int type) {
@@ -396,8 +405,9 @@ int FindConstructionSite(const tagTer* t, int type) {
   // The territory's own answer holds for every tile.
   if (TerritorySiteAnswer(t, type) != SITE_LEGAL) return -1;
   int withBonus = -1;
+  int platform = kUnasked;  // the tests only read t
   for (const int8_t where : centerMost) {
-    if (TileSiteAnswer(t, type, where) != SITE_LEGAL) continue;
+    if (TileSiteAnswer(t, type, where, &platform) != SITE_LEGAL) continue;
     if (!BonusCovered(t, type, where)) return where;
     withBonus = where;  // only if nothing better turns up: building over a bonus wastes it
   }

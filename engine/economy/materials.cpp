@@ -167,58 +167,58 @@ int LevelToEnterWith(const tagTer& from, int to, int dst, int pNum, IsAlly isAll
   return std::max(level, ROUTE_NEUTRAL);  // unowned or allied
 }
 
-// One depth-first route walk at one level. The marks live here, not in the territory records.
-class RouteWalk {
- public:
-  RouteWalk(int dst, int pNum, int level) : dst_(dst), pNum_(pNum), level_(level) {}
-
-  bool From(int s) {
-    Walk(s);
-    return found_;
-  }
-
- private:
-  void Walk(int t) {
-    reached_[t] = true;
-    if (t == dst_) {
-      found_ = true;
-      return;
-    }
-    const tagTer& from = territory[t];
-    const int last = LastTerritoryNumber();
-    // Neighbours in ascending territory number, straight from the connection bits.
-    for (int w = 0; w < 7 && !found_; ++w) {
-      unsigned bits = static_cast<uint16_t>(PACKED_GET(from.connections, w));
-      while (bits != 0 && !found_) {
-        const int u = 16 * w + __builtin_ctz(bits);
-        bits &= bits - 1;
-        if (u < 1 || u > last || reached_[u] || !IsRealTerritory(territory[u])) continue;
-        if (LevelToEnter(from, u) > level_) continue;
-        Walk(u);
+// The lowest level, up to maxLevel, at which goods of pNum find a route from s to d; -1 when
+// none does. A route at a level may take only the steps that level allows, so its level is its
+// dearest step and the answer is the least of those over all routes: the territories are reached
+// level by level, each first at the lowest level any route to it needs. The marks live here,
+// not in the territory records.
+int LowestRouteLevel(int s, int d, int pNum, int maxLevel) {
+  maxLevel = std::min(maxLevel, ROUTE_FOREIGN);
+  if (maxLevel < ROUTE_OWN) return -1;
+  if (s == d) return ROUTE_OWN;
+  constexpr int kLevels = ROUTE_FOREIGN + 1;
+  constexpr int8_t kUnreached = kLevels;
+  std::array<int8_t, NUM_TERRITORY_RECORDS> reached;
+  reached.fill(kUnreached);
+  // Each territory enters a level's list at most once: its level only falls.
+  std::array<std::array<int16_t, NUM_TERRITORY_RECORDS>, kLevels> pending;
+  std::array<int, kLevels> count{};
+  if (s < 0 || s >= NUM_TERRITORY_RECORDS) return -1;
+  reached[s] = ROUTE_OWN;
+  pending[ROUTE_OWN][count[ROUTE_OWN]++] = static_cast<int16_t>(s);
+  // Each seat's pact with the shipper, asked once (the search changes nothing).
+  std::array<int8_t, NUM_SEATS> ally;
+  ally.fill(-1);
+  const auto isAlly = [&](int owner) {
+    int8_t& known = ally[owner];
+    if (known < 0) known = IsMilitaryAlly(pNum, owner) ? 1 : 0;
+    return known != 0;
+  };
+  const int last = LastTerritoryNumber();
+  for (int level = ROUTE_OWN; level <= maxLevel; ++level) {
+    while (count[level] > 0) {
+      const int t = pending[level][--count[level]];
+      if (reached[t] != level) continue;  // reached at a lower level since
+      if (t == d) return level;
+      const tagTer& from = territory[t];
+      // Neighbours straight from the connection bits.
+      for (int w = 0; w < 7; ++w) {
+        unsigned bits = static_cast<uint16_t>(PACKED_GET(from.connections, w));
+        while (bits != 0) {
+          const int u = 16 * w + __builtin_ctz(bits);
+          bits &= bits - 1;
+          if (u < 1 || u > last || !IsRealTerritory(territory[u])) continue;
+          const int step = std::max(level, LevelToEnterWith(from, u, d, pNum, isAlly));
+          if (step > maxLevel || step >= reached[u]) continue;
+          reached[u] = static_cast<int8_t>(step);
+          pending[step][count[step]++] = static_cast<int16_t>(u);
+        }
       }
     }
   }
-
-  // RouteLevelToEnter, with each seat's pact with the shipper asked once per walk (a walk
-  // changes nothing).
-  int LevelToEnter(const tagTer& from, int to) {
-    return LevelToEnterWith(from, to, dst_, pNum_, [this](int owner) {
-      int8_t& known = ally_[owner];
-      if (known < 0) known = IsMilitaryAlly(pNum_, owner) ? 1 : 0;
-      return known != 0;
-    });
-  }
-
-  int dst_;
-  int pNum_;
-  int level_;
-  bool found_ = false;
-  std::array<bool, NUM_TERRITORY_RECORDS> reached_{};
-  std::array<int8_t, NUM_SEATS> ally_ = {-1, -1, -1, -1, -1, -1, -1};
-};
+  return -1;
+}
 static_assert(NUM_SEATS == 7);
-
-bool RouteExists(int s, int d, int pNum, int level) { return RouteWalk(d, pNum, level).From(s); }
 
 // --- collection -----------------------------------------------------------------------------
 
@@ -234,10 +234,7 @@ int FindSupplierIn(Ledger& books, int d, int who, int material, int best, bool* 
     if (books.Surplus(s, material) <= 0) continue;
     *foundSupplies = true;
     // Only a route at least as cheap as the best found so far is worth looking for.
-    int found = -1;
-    for (int level = ROUTE_OWN; level <= best && found < 0; ++level) {
-      if (RouteExists(s, d, who, level)) found = level;
-    }
+    const int found = LowestRouteLevel(s, d, who, best);
     if (found < 0) continue;
     best = found;
     routeLevel = found;
@@ -651,10 +648,8 @@ int FindSupplier(tagTer* d, int who, int material, int best) {
 
 int FindTransportPath(const tagTer* s, const tagTer* d, int pNum) {
   if (!IsPlanetTerritory(s) || !IsPlanetTerritory(d)) return ROUTE_FOREIGN;
-  for (int level = ROUTE_OWN; level < ROUTE_FOREIGN; ++level) {
-    if (RouteExists(TerNumber(s), TerNumber(d), pNum, level)) return level;
-  }
-  return ROUTE_FOREIGN;
+  const int level = LowestRouteLevel(TerNumber(s), TerNumber(d), pNum, ROUTE_FOREIGN - 1);
+  return level < 0 ? ROUTE_FOREIGN : level;
 }
 
 int CalcTransferOverhead(const tagTer* s, const tagTer* d) {

@@ -151,7 +151,9 @@ int SlotOutput(const PLAYER* p, const tagTer* t, const tagBuilding* b, int slot,
   }
   int out = 0;
   if (FindTerrainTask(task) != nullptr) {
-    out = CalcTileProduction(t, b->position, task, static_cast<int>(prod / 10), stats.size);
+    // The tiles' yield is scaled by the efficiency: none gives nothing, whatever the tiles hold.
+    const int tileEfficiency = static_cast<int>(prod / 10);
+    if (tileEfficiency != 0) out = CalcTileProduction(t, b->position, task, tileEfficiency, stats.size);
   } else {
     out = static_cast<int>((prod + 9) / 10);
     if (fastProduction && task != CULTURE_PEOPLE && task != RESEARCH_TECH) out *= 2;
@@ -396,12 +398,18 @@ void BuildingProduction(PLAYER* p, tagTer* t, int which, int* tasks, int potenti
     return;
   }
   const BUILD_STATS& stats = buildingStats[b->type];
-  const int maxLabor = MaxLabor(b);
+  int maxLabor = -1;  // worked out for the first slot that has workers
   const int potentialWorkers = potential ? std::min(int{stats.maxLabor}, MaxPop(t)) : 0;
   for (int i = 0; i < kSlots; ++i) {
+    const int workers = potential ? potentialWorkers : SlotLabor(b, i);
+    if (!potential && workers <= 0) {
+      // The labour table gives nothing to a slot without workers, whatever its task.
+      tasks[i] = 0;
+      continue;
+    }
     int task = potential ? stats.tasks[i] : PACKED_GET(b->availableTasks, i);
     if (IsShrineTaskSlot(b, i)) task = ShrineRandomTaskValue(b, 1);
-    const int workers = potential ? potentialWorkers : SlotLabor(b, i);
+    if (maxLabor < 0) maxLabor = MaxLabor(b);
     tasks[i] = WithSeaBonus(t, task, SlotOutput(p, t, b, i, task, workers, maxLabor, potential != 0));
   }
 }
@@ -560,7 +568,12 @@ void ForecastTerritoryBuildings(tagTer* t) {
   for (tagBuilding* b : WorkingBuildings(t)) {
     int out[kSlots] = {};
     BuildingProduction(p, t, b->position, out, 0);
-    for (int i = 0; i < kSlots; ++i) SumSlotOutput(&first, &second, b, PresentTask(b, i), out[i]);
+    for (int i = 0; i < kSlots; ++i) {
+      const int task = PresentTask(b, i);
+      // Nothing made adds nothing; a unit slot is still summed, for the producer's own check.
+      if (out[i] == 0 && task != BUILD_UNITS) continue;
+      SumSlotOutput(&first, &second, b, task, out[i]);
+    }
   }
   ApplyForecast(t, first);
   t->trade = static_cast<int16_t>(first.trade);

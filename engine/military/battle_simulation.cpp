@@ -405,47 +405,97 @@ inline int WeightOf(int x, int y) {
   }
 }
 
-// The weight of entering every cell for the current mover, worked out once per search.
-uint16_t s_enterCost[BATTLE_MAP_SIZE][BATTLE_MAP_SIZE];
-
 }  // namespace
 
 int GetWeight(int x, int y) { return WeightOf(x, y); }
 
+namespace {
+
+// The search's own copy of the map with a border of cells that do not exist, one number per
+// cell: a step from any cell of the map lands on a cell of this copy, so a step needs no test
+// of the grid's edge.
+constexpr int kPaddedSide = BATTLE_MAP_SIZE + 2;
+constexpr int kPaddedCells = kPaddedSide * kPaddedSide;
+constexpr int PaddedCell(int x, int y) { return (x + 10) * kPaddedSide + (y + 10); }
+constexpr std::array<uint8_t, kPaddedCells> MakePaddedInBounds() {
+  std::array<uint8_t, kPaddedCells> m{};
+  for (int x = -9; x <= 26; ++x) {
+    for (int y = -9; y <= 26; ++y) m[PaddedCell(x, y)] = IN_BOUNDS[x + 9][y + 9];
+  }
+  return m;
+}
+constexpr auto kPaddedInBounds = MakePaddedInBounds();
+
+struct PathSearch {
+  uint16_t weight[kPaddedCells];
+  uint16_t enter[kPaddedCells];
+  uint8_t queued[kPaddedCells];
+  int16_t ring[PATH_RING_SIZE];
+};
+PathSearch s_search;
+
+}  // namespace
+
 void FindPath(int xFrom, int yFrom, int xEnd, int yEnd) {
+  // The search is the ring's: first in, first out, each cell at most once in the ring, the four
+  // steps in X_MOVE order, and no step as dear as the best way to the end found so far. It runs
+  // on the padded copy and writes its weights back to g_aWeights.
   for (auto& col : g_aWeights) {
     for (auto& v : col) v = WEIGHT_NONE;
-  }
-  for (int x = -9; x <= 26; ++x) {
-    for (int y = -9; y <= 26; ++y) s_enterCost[x + 9][y + 9] = static_cast<uint16_t>(WeightOf(x, y));
   }
   s_ring.head = s_ring.tail = s_ring.count = 0;
   std::memset(s_ring.queued, 0, sizeof s_ring.queued);
   if (IsInBounds(xFrom, yFrom) == 0) return;
-  g_aWeights[xFrom + 9][yFrom + 9] = 0;
-  PushCell(xFrom, yFrom);
+  PathSearch& p = s_search;
+  std::fill(std::begin(p.weight), std::end(p.weight), WEIGHT_NONE);
+  std::memset(p.queued, 0, sizeof p.queued);
+  for (int x = -9; x <= 26; ++x) {
+    for (int y = -9; y <= 26; ++y) {
+      // Only cells within bounds are ever entered.
+      if (IN_BOUNDS[x + 9][y + 9] != 0) p.enter[PaddedCell(x, y)] = static_cast<uint16_t>(WeightOf(x, y));
+    }
+  }
+  int step[4];
+  for (int d = 0; d < 4; ++d) step[d] = X_MOVE[d] * kPaddedSide + Y_MOVE[d];
+  const int end = IsInBounds(xEnd, yEnd) != 0 ? PaddedCell(xEnd, yEnd) : -1;
+  const int from = PaddedCell(xFrom, yFrom);
+  p.weight[from] = 0;
+  p.queued[from] = 1;
+  p.ring[0] = static_cast<int16_t>(from);
+  int head = 0;
+  int tail = 1 % PATH_RING_SIZE;
+  int count = 1;
   uint32_t best = WEIGHT_NONE;
-  int x = 0;
-  int y = 0;
-  while (PopCell(x, y)) {
-    const uint32_t here = g_aWeights[x + 9][y + 9];
+  while (count > 0) {
+    const int cell = p.ring[head];
+    head = RingNext(head);
+    --count;
+    p.queued[cell] = 0;
+    const uint32_t here = p.weight[cell];
     for (int d = 0; d < 4; ++d) {
-      const int nx = x + X_MOVE[d];
-      const int ny = y + Y_MOVE[d];
-      if (IsInBounds(nx, ny) == 0) continue;
+      const int next = cell + step[d];
+      if (kPaddedInBounds[next] == 0) continue;
       // Summed wide: a blocked cell or a long detour never wraps to a cheap weight.
-      const uint32_t weight = uint32_t{s_enterCost[nx + 9][ny + 9]} + here;
+      const uint32_t weight = uint32_t{p.enter[next]} + here;
       if (weight >= best) continue;
-      if (nx == xEnd && ny == yEnd) {
+      if (next == end) {
         best = weight;
-        g_aWeights[nx + 9][ny + 9] = static_cast<uint16_t>(weight);
+        p.weight[next] = static_cast<uint16_t>(weight);
         continue;
       }
-      if (weight < g_aWeights[nx + 9][ny + 9]) {
-        g_aWeights[nx + 9][ny + 9] = static_cast<uint16_t>(weight);
-        PushCell(nx, ny);
+      if (weight < p.weight[next]) {
+        p.weight[next] = static_cast<uint16_t>(weight);
+        if (p.queued[next] == 0 && count < PATH_RING_SIZE) {
+          p.queued[next] = 1;
+          p.ring[tail] = static_cast<int16_t>(next);
+          tail = RingNext(tail);
+          ++count;
+        }
       }
     }
+  }
+  for (int x = -9; x <= 26; ++x) {
+    for (int y = -9; y <= 26; ++y) g_aWeights[x + 9][y + 9] = p.weight[PaddedCell(x, y)];
   }
 }
 

@@ -242,6 +242,126 @@ TEST_F(JobQueueTest, ServiceThatNeverBlocksStopsAtTheCap) {
   EXPECT_EQ(total, 10 * (cap - 1));
 }
 
+// The pass keeps its jobs in the order it services them. Each row's first service makes one kind
+// of change to the rest of the list; every service records its job and blocks it. The order
+// must come out as a walk of the list gives it, in every row.
+std::vector<int> passServiced;
+void (*firstServiceChange)() = nullptr;
+
+tagJob* StockpileJobOf(int material) {
+  for (tagJob* j = ResolveJob(jobQueue[kSeat].nextJob); j != nullptr; j = ResolveJob(j->nextJob)) {
+    if (j->jobType == STOCKPILE && j->data[0] == material) return j;
+  }
+  return nullptr;
+}
+tagJob* MaterialDemandOf(int material) {
+  for (tagJob* j = ResolveJob(jobQueue[kSeat].nextJob); j != nullptr; j = ResolveJob(j->nextJob)) {
+    if (j->jobType == GET_MATERIAL && j->data[0] == material) return j;
+  }
+  return nullptr;
+}
+
+void RecordChangeAndBlock(int p, tagJob* job) {
+  passServiced.push_back(job->jobType == GET_MATERIAL ? 100 + job->data[0] : job->data[0]);
+  if (passServiced.size() == 1 && firstServiceChange != nullptr) firstServiceChange();
+  // The change may have returned this very job to the pool.
+  if (JobRefOf(job).value != 0) BlockJob(p, job);
+}
+
+struct CheckedJobList {
+  CheckedJobList() { jobListCheck = JobListCheck{.check = true}; }
+  ~CheckedJobList() { jobListCheck = JobListCheck{}; }
+};
+
+TEST_F(JobQueueTest, KeptPassOrderFollowsEveryKindOfChangeToTheList) {
+  Stand(STOCKPILE, RecordChangeAndBlock);
+  Stand(GET_MATERIAL, RecordChangeAndBlock);
+  struct Case {
+    const char* change;
+    void (*apply)();
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, {1, 2, 3, 4, 105}},
+      {"a new job at the front",
+       [] { SpawnStockpileJob(kSeat, ECONOMIC_MIN, 45, 9, 0); }, {1, 9, 2, 3, 4, 105}},
+      {"a new job ties with one behind it and goes first",
+       [] { SpawnStockpileJob(kSeat, ECONOMIC_MIN, 40, 7, 0); }, {1, 7, 2, 3, 4, 105}},
+      {"a merge raises a later job",
+       [] { SpawnStockpileJob(kSeat, ECONOMIC_MIN, 60, 4, 1); }, {1, 4, 2, 3, 105}},
+      {"a merge without override leaves it",
+       [] { SpawnStockpileJob(kSeat, ECONOMIC_MIN, 60, 4, 0); }, {1, 2, 3, 4, 105}},
+      {"another job blocked", [] { BlockJob(kSeat, StockpileJobOf(2)); }, {1, 3, 4, 105}},
+      {"another job removed", [] { RemoveJob(StockpileJobOf(3)); }, {1, 2, 4, 105}},
+      {"a record freed and taken again",
+       [] {
+         RemoveJob(StockpileJobOf(2));
+         SpawnStockpileJob(kSeat, ECONOMIC_MIN, 35, 8, 0);
+       },
+       {1, 8, 3, 4, 105}},
+      {"a blocked demand unblocked and raised by a merge",
+       [] {
+         BlockJob(kSeat, MaterialDemandOf(5));
+         SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 45, 5, 1, 1);
+       },
+       {1, 105, 2, 3, 4}},
+      {"every job returned to the pool", [] { RemoveAllJobs(kSeat); }, {1}},
+      {"the maintenance pass of another seat",
+       [] { SpawnStockpileJob(kSeat + 1, ECONOMIC_MIN, 99, 6, 0); }, {1, 2, 3, 4, 105}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    CleanUpJobs();
+    SpawnGetMaterialJob(kSeat, ECONOMIC_MIN, 10, 5, 3, 0);
+    for (int id = 4; id >= 1; --id) SpawnStockpileJob(kSeat, ECONOMIC_MIN, 60 - 10 * id, id, 0);
+    // Front to back: 1 (50), 2 (40), 3 (30), 4 (20), the demand for material 5 (10).
+    passServiced.clear();
+    firstServiceChange = c.apply;
+    const CheckedJobList checked;
+    ServiceAllJobs(kSeat);
+    EXPECT_EQ(passServiced, c.order);
+    EXPECT_GT(jobListCheck.kept, 0);
+    EXPECT_EQ(jobListCheck.differed, 0);
+  }
+  firstServiceChange = nullptr;
+  RemoveAllJobs(kSeat + 1);
+}
+
+// A job of kind -1 matches a probe of any kind: while one stands, a spawn during the pass must
+// still merge into it as a walk of the list would.
+TEST_F(JobQueueTest, ASpawnDuringThePassMergesIntoAJobOfAnyKind) {
+  Stand(STOCKPILE, RecordChangeAndBlock);
+  tagJob* any = NewJob();
+  ASSERT_NE(any, nullptr);
+  any->jobType = -1;
+  any->data[0] = 9;
+  any->blocked = 1;
+  AddJobA(kSeat, any);
+  for (int id = 3; id >= 1; --id) SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10 * id, id, 0);
+  passServiced.clear();
+  static tagJob* merged = nullptr;
+  firstServiceChange = [] { merged = SpawnStockpileJob(kSeat, ECONOMIC_MIN, 5, 9, 0); };
+  const CheckedJobList checked;
+  ServiceAllJobs(kSeat);
+  firstServiceChange = nullptr;
+  EXPECT_EQ(merged, any);
+  EXPECT_EQ(List(kSeat).size(), 4u);
+  EXPECT_GT(jobListCheck.kept, 0);
+  EXPECT_EQ(jobListCheck.differed, 0);
+}
+
+TEST_F(JobQueueTest, KeptPassOrderCheckCatchesAPriorityWrittenBehindItsBack) {
+  Stand(STOCKPILE, RecordChangeAndBlock);
+  for (int id = 3; id >= 1; --id) SpawnStockpileJob(kSeat, ECONOMIC_MIN, 10 * id, id, 0);
+  passServiced.clear();
+  // A planted stale write: the least urgent job jumps ahead without the file that keeps the order.
+  firstServiceChange = [] { StockpileJobOf(1)->priority = 99; };
+  const CheckedJobList checked;
+  ServiceAllJobs(kSeat);
+  firstServiceChange = nullptr;
+  EXPECT_GT(jobListCheck.differed, 0);
+}
+
 TEST_F(JobQueueTest, FullPoolRefusesNewJobsButStillMerges) {
   tagJob* standing = SpawnLearnTechJob(kSeat, TECH_MIN, 5, 1, 0);
   std::vector<tagJob*> filler;
@@ -386,6 +506,56 @@ TEST_F(JobQueueTest, MaintenanceSpawnsForTaskForcesUnitsQueuesAndBuildings) {
   const int jobs = CountJobs(kSeat);
   SpawnMaintainanceJobs(kSeat);
   EXPECT_EQ(CountJobs(kSeat), jobs);
+}
+
+// The maintenance pass finds the building jobs it merges into from one walk of the list. Each
+// row stands jobs in the list first; every answer must be the job FindJob would give.
+TEST_F(JobQueueTest, MaintenanceMergesIntoTheBuildingJobAWalkWouldFind) {
+  FixtureWorldOptions options;
+  options.territories = {{.terrain = 1, .owner = kSeat, .population = 100}};
+  BuildFixtureWorld(options);
+  ClearBuildingRecords();
+  player[kSeat].ai.minister[ECONOMIC_MIN].priority = 20;
+  PlaceFor(1, FARMBLDG1, 0, ECONOMIC_MIN, false);
+  PlaceFor(1, FARMBLDG1, 2, ECONOMIC_MIN, false);
+  struct Case {
+    const char* standing;
+    std::vector<std::vector<int>> jobs;  // kind and data, spawned in this order
+    int forTile2;                        // building jobs whose data a walk matches to tile 2
+    int total;                           // jobs in the list afterwards
+  };
+  const Case cases[] = {
+      {"nothing", {}, 1, 2},
+      {"an equal job behind others", {{BUILD_BLDG, 1, 2}, {STOCKPILE, 3}}, 1, 3},
+      {"two equal jobs: the first is taken", {{BUILD_BLDG, 1, 2}, {BUILD_BLDG, 1, 2}}, 2, 3},
+      {"a job with more data is no match", {{BUILD_BLDG, 1, 2, 7}}, 2, 3},
+      {"a job of another territory", {{BUILD_BLDG, 2, 2}}, 1, 3},
+      {"a wildcard tile takes both buildings", {{BUILD_BLDG, 1, -1}}, 1, 1},
+      {"a wildcard kind takes the probe of its tile", {{-1, 1, 2}}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.standing);
+    CleanUpJobs();
+    for (const std::vector<int>& j : c.jobs) {
+      tagJob* job = NewJob();
+      ASSERT_NE(job, nullptr);
+      job->jobType = j[0];
+      for (size_t i = 1; i < j.size(); ++i) job->data[i - 1] = j[i];
+      AddJobA(kSeat, job);
+    }
+    const CheckedJobList checked;
+    SpawnMaintainanceJobs(kSeat);
+    EXPECT_EQ(jobListCheck.differed, 0);
+    int forTile2 = 0;
+    for (tagJob* j : List(kSeat)) {
+      if ((j->jobType == BUILD_BLDG || j->jobType == -1) && j->data[0] == 1 &&
+          (j->data[1] == 2 || j->data[1] == -1)) {
+        ++forTile2;
+      }
+    }
+    EXPECT_EQ(forTile2, c.forTile2);
+    EXPECT_EQ(static_cast<int>(List(kSeat).size()), c.total);
+  }
 }
 
 TEST_F(JobQueueTest, LabourSlotsAndProductionCounts) {

@@ -19,8 +19,10 @@
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
 #include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/pacts.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
@@ -851,11 +853,79 @@ TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
       changed = changed || MaterialOnHand(kSeat, m) != before[m];
     }
     EXPECT_TRUE(changed) << "the write must move what the seat has on hand";
+    // The whole statistics and each territory's part, kept the same way, equal fresh ones.
+    PLAYER_STATS kept{};
+    PLAYER_STATS fresh{};
+    EXPECT_EQ(SeatStatistics(&kept, kSeat), GetPlayerStats(&fresh, kSeat));
+    EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0);
+    for (int n : {kHome, kFarmland, kOutpost}) {
+      PLAYER_STATS part{};
+      CalcTerritoryProduction(T(n), &part);
+      const PLAYER_STATS keptPart = TerritoryStatistics(T(n));
+      EXPECT_EQ(std::memcmp(&keptPart, &part, sizeof part), 0) << n;
+    }
     // Read again with nothing changed: the kept answer serves.
     EXPECT_GT(seatStatisticsCheck.kept, keptBefore);
     keptBefore = seatStatisticsCheck.kept;
   }
   EXPECT_EQ(seatStatisticsCheck.differed, 0);
+}
+
+// A labour search confined to one territory takes its candidates from the seat's kept list:
+// each must equal the list worked out afresh for that territory, through the moves the searches
+// themselves make.
+TEST_F(MaterialJobsTest, OneTerritorysCandidatesComeFromTheSeatsKeptList) {
+  HouseEveryone();
+  Place(kHome, FARMBLDG1, 8);
+  Place(kFarmland, FARMBLDG1, 8);
+  Place(kHome, MINEBLDG1, 20);
+  Place(kForeign, FARMBLDG1, 8);  // another seat's: never a candidate
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  struct Search {
+    int territory;  // 0 for the whole empire
+    int task;
+    bool gains;
+  };
+  const Search searches[] = {
+      {kHome, GROW_FOOD, true},     {kFarmland, GROW_FOOD, true}, {kForeign, GROW_FOOD, false},
+      {kOutpost, GROW_FOOD, false}, {kHome, MINE_IRON, true},     {0, GROW_FOOD, true},
+      {kHome, GROW_FOOD, true},     {kFarmland, MINE_IRON, false},
+  };
+  for (const Search& s : searches) {
+    SCOPED_TRACE(testing::Message() << "territory " << s.territory << " task " << s.task);
+    tagTer* where = s.territory == 0 ? nullptr : T(s.territory);
+    EXPECT_EQ(AssignTaskLaborOrImport(kSeat, where, s.task, 1, 1, 0) > 0, s.gains);
+  }
+  EXPECT_GT(seatStatisticsCheck.kept, 0);
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+}
+
+// Route levels asked during a computer turn are kept per pair and seat while no command has run
+// and the seat's military pacts stand: a pact made between two asks is heeded, and an owner
+// written straight into a record (as no computer player may) is caught by the check.
+TEST_F(MaterialJobsTest, KeptRouteLevelsHeedPactsAndTheCheckCatchesAnOwnerWrittenBehindThem) {
+  allowAlliances = 1;
+  territory[kFarmland].owner = kOther;  // between home and the outpost
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  const auto same = [](int from, int to) {
+    return KeptTransportPath(T(from), T(to), kSeat) == FindTransportPath(T(from), T(to), kSeat);
+  };
+  EXPECT_TRUE(same(kHome, kOutpost));
+  EXPECT_TRUE(same(kHome, kOutpost));  // the kept answer
+  EXPECT_GT(seatStatisticsCheck.kept, 0);
+  const int stranger = FindTransportPath(T(kHome), T(kOutpost), kSeat);
+  ASSERT_EQ(MakePact(kSeat, kOther, ALLIANCE_MILITARY), 1);
+  ASSERT_NE(FindTransportPath(T(kHome), T(kOutpost), kSeat), stranger) << "the pact opens the way";
+  EXPECT_TRUE(same(kHome, kOutpost));
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+
+  const int allied = KeptTransportPath(T(kHome), T(kOutpost), kSeat);
+  territory[kFarmland].owner = kOther + 1;  // a stranger's now, without a command
+  ASSERT_NE(FindTransportPath(T(kHome), T(kOutpost), kSeat), allied);
+  EXPECT_EQ(KeptTransportPath(T(kHome), T(kOutpost), kSeat), allied);
+  EXPECT_EQ(seatStatisticsCheck.differed, 1);
 }
 
 TEST_F(MaterialJobsTest, AChangeThatIsNoCommandIsCaughtByTheCheck) {

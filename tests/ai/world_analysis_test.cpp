@@ -13,6 +13,8 @@
 #include "ai/ai_services.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
+#include "engine/military/reachability.h"
+#include "engine/military/unit_rule_helpers.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
@@ -118,6 +120,43 @@ TEST_F(WorldAnalysis, ArmiesCountOnTheirSideAndWhereTheyReach) {
   EXPECT_EQ(PACKED_GET(continent[0].totalStr, kAnalysisEnemy), r);
   // The reach marks are gone again.
   EXPECT_EQ(V(territory[2].flags), flagsBefore);
+}
+
+// Units of a seat that search from the same place take over the reach of the one before: the
+// strengths still count every unit where it reaches, and the reach costs the seat is left with
+// are those of its last unit's search, as if every unit had searched.
+TEST_F(WorldAnalysis, UnitsThatSearchAlikeCountEachWhereItReachesAndLeaveTheLastSearch) {
+  // In pool order: from 3, from 5 (another place between), from 3 again twice.
+  const int starts[] = {3, 5, 3, 3};
+  for (int start : starts) ASSERT_NE(PlaceAnalysisUnit(start, kAnalysisEnemy, INFANTRY1), nullptr);
+  ASSERT_NE(PlaceAnalysisUnit(3, kAnalysisAlly, INFANTRY1), nullptr);
+
+  AnalyzeWorld(kAnalysisSeat);
+
+  std::vector<int> left;
+  std::vector<int> maxGround;
+  for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) {
+    left.push_back(ReachCost(&territory[t], kAnalysisEnemy));
+    maxGround.push_back(territory[t].ai.eMaxGroundStr);
+  }
+  // Every unit's own search, one after another.
+  const int r = FixtureTypeRating(kAnalysisEnemy, INFANTRY1);
+  const int32_t flag = 0x10000000;
+  std::vector<int> want(NUM_TERRITORY_RECORDS, 0);
+  for (int start : starts) {
+    FlagReachableTerritories(&territory[start], unitStats[INFANTRY1].movePts,
+                             StyleOf(INFANTRY1), kAnalysisEnemy, flag);
+    for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) {
+      if ((territory[t].flags & flag) != 0) want[t] += r;
+      territory[t].flags &= ~flag;
+    }
+  }
+  EXPECT_EQ(maxGround, want);
+  EXPECT_EQ(want[2], 3 * r);  // the units at 3 reach their neighbour
+  EXPECT_EQ(want[kAnalysisIsland], 0);
+  for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) {
+    EXPECT_EQ(left[t], ReachCost(&territory[t], kAnalysisEnemy)) << t;
+  }
 }
 
 TEST_F(WorldAnalysis, FortsRateAsTheirOwnUnits) {

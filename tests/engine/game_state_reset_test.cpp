@@ -215,7 +215,6 @@ const std::map<std::string, std::string> kStateWithoutOwnReset = {
     {"engine/game/assertion", "the assertion guard and shutdown hook of the process"},
     {"engine/game/computer_player_hooks", "installed once at start-up by the computer players"},
     {"commands/transport", "the network transport a program or a test installs and removes"},
-    {"ai/job_queue", "job-service routines tests swap and put back; a count for diagnostics"},
     {"ai/building_jobs", "the land-request routine tests swap and put back"},
     {"ai/unit_jobs", "the open search memo, set only while a search runs"},
     {"presentation/dialog_drawing",

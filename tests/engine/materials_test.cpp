@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/economy/buildings.h"
@@ -539,6 +540,59 @@ TEST_F(MaterialsTest, QueriesLeaveEveryRecordAsTheyFoundIt) {
     ImportMetals(T(t), pick(rng) * 3, 0);
     ASSERT_EQ(FirstDifference(before, TakeStateImage()), "") << "round " << round;
   }
+}
+
+// The route level by definition: the first level at which a walk that takes only the steps the
+// level allows gets from s to d.
+int LevelByWalks(int s, int d, int seat) {
+  const int last = LastTerritoryNumber();
+  for (int level = ROUTE_OWN; level < ROUTE_FOREIGN; ++level) {
+    std::vector<bool> reached(NUM_TERRITORY_RECORDS, false);
+    std::vector<int> stack = {s};
+    reached[s] = true;
+    while (!stack.empty()) {
+      const int t = stack.back();
+      stack.pop_back();
+      if (t == d) return level;
+      for (int u = 1; u <= last; ++u) {
+        if (reached[u] || !IsConnected(territory[t], u) || !IsRealTerritory(territory[u])) continue;
+        if (RouteLevelToEnter(territory[t], u, d, seat) > level) continue;
+        reached[u] = true;
+        stack.push_back(u);
+      }
+    }
+  }
+  return ROUTE_FOREIGN;
+}
+
+void Link(int a, int b) {
+  for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+    const int bits = static_cast<uint16_t>(PACKED_GET(territory[x].connections, y / 16));
+    PACKED_SET(territory[x].connections, y / 16, static_cast<int16_t>(bits | 1 << (y % 16)));
+  }
+}
+
+TEST_F(MaterialsTest, RouteLevelsEqualTheWalkOfEachLevelOnRandomPlanets) {
+  std::mt19937 rng(20251217);
+  std::uniform_int_distribution<int> pick(0, 99);
+  int levels[ROUTE_FOREIGN + 1] = {};
+  for (int round = 0; round < 200; ++round) {
+    int count = 0;
+    RandomState(rng, count);
+    // Short cuts besides the chain, so that routes have choices.
+    for (int extra = pick(rng) % 5; extra > 0; --extra) Link(1 + pick(rng) % count, 1 + pick(rng) % count);
+    for (int s = 1; s <= count; ++s) {
+      for (int d = 1; d <= count; ++d) {
+        for (int seat = 0; seat < 3; ++seat) {
+          const int level = FindTransportPath(T(s), T(d), seat);
+          ASSERT_EQ(level, LevelByWalks(s, d, seat)) << "round " << round << " " << s << "->" << d;
+          ++levels[level];
+        }
+      }
+    }
+  }
+  // Every level occurs, so each was compared.
+  for (int level = ROUTE_OWN; level <= ROUTE_FOREIGN; ++level) EXPECT_GT(levels[level], 0) << level;
 }
 
 TEST_F(MaterialsTest, TheSameExecutorsFromTheSameStateGiveTheSameState) {
