@@ -1,5 +1,7 @@
 #include "platform/gdi.h"
 
+#include "platform/gdi_internal.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,34 +16,7 @@
 
 namespace plat {
 
-struct GdiObject {
-  enum class Kind { Bitmap, Palette } kind;
-  // Bitmaps.
-  int width = 0;
-  int height = 0;
-  int bitCount = 0;
-  bool topDown = true;
-  bool is565 = false;       // 16-bit layout
-  bool deviceBitmap = false;  // screen-compatible: 8-bit pixels are hardware palette indices
-  int pitch = 0;
-  std::unique_ptr<uint8_t[]> pixels;
-  std::array<RGBQUAD, 256> colors{};
-  int selectedIn = 0;
-  // Palettes.
-  std::vector<PALETTEENTRY> entries;
-
-  uint8_t* Row(int y) {
-    return pixels.get() + static_cast<ptrdiff_t>(topDown ? y : height - 1 - y) * pitch;
-  }
-};
-
-struct DeviceContext {
-  enum class Kind { Screen, Window, Memory } kind;
-  HWND hwnd = 0;
-  GdiObject* bitmap = nullptr;
-  GdiObject* palette = nullptr;
-};
-
+namespace gdi {
 namespace {
 
 struct GdiState {
@@ -56,6 +31,21 @@ GdiState& G() {
   return *g;
 }
 
+HDC NewDC(DeviceContext::Kind kind, HWND hwnd) {
+  auto* dc = new DeviceContext{kind, hwnd};
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().dcs.insert(dc);
+  return dc;
+}
+
+// Drops the DC's hold on the objects selected into it.
+void ReleaseSelected(DeviceContext* dc) {
+  for (GdiObject* o : {dc->bitmap, dc->pen, dc->brush, dc->font})
+    if (o) --o->selectedIn;
+}
+
+}  // namespace
+
 bool ValidDC(HDC dc) {
   std::lock_guard<std::mutex> lock(G().mutex);
   return dc && G().dcs.count(dc) > 0;
@@ -64,13 +54,6 @@ bool ValidDC(HDC dc) {
 bool ValidObject(HGDIOBJ o) {
   std::lock_guard<std::mutex> lock(G().mutex);
   return o && G().objects.count(o) > 0;
-}
-
-HDC NewDC(DeviceContext::Kind kind, HWND hwnd) {
-  auto* dc = new DeviceContext{kind, hwnd, nullptr, nullptr};
-  std::lock_guard<std::mutex> lock(G().mutex);
-  G().dcs.insert(dc);
-  return dc;
 }
 
 GdiObject* NewObject(GdiObject::Kind kind) {
@@ -83,18 +66,6 @@ GdiObject* NewObject(GdiObject::Kind kind) {
 bool IsScreenDC(HDC dc) {
   return dc->kind == DeviceContext::Kind::Screen || dc->kind == DeviceContext::Kind::Window;
 }
-
-// A pixel surface that BitBlt reads or writes: a bitmap, or the framebuffer inside a rectangle.
-struct Surface {
-  uint8_t* base = nullptr;  // pixel (0, 0) of the area
-  int pitch = 0;            // negative for bottom-up bitmaps
-  int width = 0;
-  int height = 0;
-  int bitCount = 0;
-  bool is565 = false;
-  const RGBQUAD* colors = nullptr;  // 8-bit colour table; null: the hardware palette
-  bool screen = false;
-};
 
 bool SurfaceOf(HDC dc, Surface* s) {
   if (IsScreenDC(dc)) {
@@ -126,7 +97,7 @@ bool SurfaceOf(HDC dc, Surface* s) {
 }
 
 // The window's origin on the screen for a window DC, else (0, 0).
-POINT OriginOf(HDC dc, RECT* clip) {
+static POINT OriginOf(HDC dc, RECT* clip) {
   if (dc->kind == DeviceContext::Kind::Window) {
     RECT r;
     if (detail::WindowScreenRect(dc->hwnd, &r)) {
@@ -292,9 +263,15 @@ void CopyPixels(const Surface& d, int dx, int dy, const Surface& s, int sx, int 
   }
 }
 
+// The largest bitmap made: far beyond any picture of the game, small enough that a hostile size
+// fails here rather than in the allocator.
+constexpr size_t kMaxBitmapBytes = size_t{64} << 20;
+
 GdiObject* MakeBitmap(int width, int height, int bitCount, bool topDown, bool is565) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
   if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return nullptr;
+  if (static_cast<size_t>(DibRowBytes(width, bitCount)) * static_cast<size_t>(height) > kMaxBitmapBytes)
+    return nullptr;
   GdiObject* b = NewObject(GdiObject::Kind::Bitmap);
   b->width = width;
   b->height = height;
@@ -314,7 +291,9 @@ GdiObject* MakeBitmap(int width, int height, int bitCount, bool topDown, bool is
   return b;
 }
 
-}  // namespace
+}  // namespace gdi
+
+using namespace gdi;
 
 HDC GetDC(HWND hwnd) {
   if (hwnd == 0) return NewDC(DeviceContext::Kind::Screen, 0);
@@ -324,6 +303,7 @@ HDC GetDC(HWND hwnd) {
 
 int ReleaseDC(HWND, HDC dc) {
   if (!ValidDC(dc) || dc->kind == DeviceContext::Kind::Memory) return 0;
+  ReleaseSelected(dc);
   {
     std::lock_guard<std::mutex> lock(G().mutex);
     G().dcs.erase(dc);
@@ -339,7 +319,7 @@ HDC CreateCompatibleDC(HDC dc) {
 
 bool DeleteDC(HDC dc) {
   if (!ValidDC(dc)) return false;
-  if (dc->bitmap) --dc->bitmap->selectedIn;
+  ReleaseSelected(dc);
   {
     std::lock_guard<std::mutex> lock(G().mutex);
     G().dcs.erase(dc);
@@ -350,17 +330,38 @@ bool DeleteDC(HDC dc) {
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   if (!ValidDC(dc) || !ValidObject(object)) return nullptr;
-  if (object->kind == GdiObject::Kind::Palette) return nullptr;  // SelectPalette does that
-  if (dc->kind != DeviceContext::Kind::Memory) return nullptr;
-  GdiObject* old = dc->bitmap;
-  if (old) --old->selectedIn;
-  dc->bitmap = object;
+  GdiObject** slot = nullptr;
+  GdiObject* old = nullptr;
+  switch (object->kind) {
+    case GdiObject::Kind::Palette: return nullptr;  // SelectPalette does that
+    case GdiObject::Kind::Region: return nullptr;   // SelectClipRgn does that
+    case GdiObject::Kind::Bitmap:
+      if (dc->kind != DeviceContext::Kind::Memory) return nullptr;
+      slot = &dc->bitmap;
+      old = dc->bitmap;
+      break;
+    case GdiObject::Kind::Pen:
+      slot = &dc->pen;
+      old = PenOf(dc);
+      break;
+    case GdiObject::Kind::Brush:
+      slot = &dc->brush;
+      old = BrushOf(dc);
+      break;
+    case GdiObject::Kind::Font:
+      slot = &dc->font;
+      old = FontOf(dc);
+      break;
+  }
+  if (*slot) --(*slot)->selectedIn;
+  *slot = object;
   ++object->selectedIn;
   return old;
 }
 
 bool DeleteObject(HGDIOBJ object) {
   if (!ValidObject(object)) return false;
+  if (object->stock) return true;
   if (object->selectedIn > 0) return false;  // still selected into a DC
   {
     std::lock_guard<std::mutex> lock(G().mutex);
@@ -368,6 +369,7 @@ bool DeleteObject(HGDIOBJ object) {
     for (DeviceContext* dc : G().dcs)
       if (dc->palette == object) dc->palette = nullptr;
   }
+  if (object->pattern) DeleteObject(object->pattern);
   delete object;
   return true;
 }
@@ -628,6 +630,7 @@ uint32_t GetSystemPaletteEntries(HDC dc, uint32_t start, uint32_t count, PALETTE
 
 bool BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop) {
   if (!ValidDC(dest)) return false;
+  if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT) return PatBlt(dest, x, y, w, h, rop);
   const bool fill = rop == BLACKNESS || rop == WHITENESS;
   if (!fill && (rop != SRCCOPY || !ValidDC(src))) return false;
   if (w <= 0 || h <= 0) return true;
@@ -645,6 +648,7 @@ bool BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, uint3
   if (!SurfaceOf(dest, &d)) return false;
   RECT dclip;
   const POINT dorg = AreaOf(dest, d, &dclip);
+  dclip = DcClip(dest, dclip, dorg);
   // Destination rectangle in the surface's own coordinates.
   int dx = x + dorg.x, dy = y + dorg.y;
 

@@ -18,7 +18,8 @@ struct DeviceContext;
 using HDC = DeviceContext*;
 using HICON = intptr_t;
 using HCURSOR = intptr_t;
-using HBRUSH = intptr_t;
+struct GdiObject;
+using HBRUSH = GdiObject*;  // a GDI brush (gdi.h)
 using HMENU = intptr_t;  // for a child window: its id
 using ATOM = uint16_t;
 using TIMERPROC = void (*)(HWND, uint32_t message, uintptr_t id, uint32_t time);

@@ -7,15 +7,13 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "engine/world/visibility.h"
-#include "gamelib/gfx/draw_clip.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/software_cursor.h"
 #include "gamelib/input/event_pump.h"
 #include "platform/state_reset.h"
+#include "presentation/game_drawing.h"
 #include "presentation/main_window.h"
 #include "presentation/window_hooks.h"
-
-plat::HWND hWorldMap = 0;
 
 namespace {
 
@@ -69,9 +67,6 @@ template <typename Hook>
 int Ask(const Hook& hook) {
   return hook ? hook() : 0;
 }
-
-// The port the play window's surface is built over.
-Offport* PlayPort() { return nullptr; }
 
 bool DragActive() { return Ask(windowHooks.dragDropActive) != 0; }
 
@@ -207,14 +202,6 @@ void BackWndScroll(plat::WPARAM wParam, bool horizontal) {
 
 HOTSPOT hotSpot[kNumHotSpots] = {};
 
-plat::HWND CreatePlayWindow(plat::HINSTANCE instance, plat::HWND mainWindow) {
-  return plat::CreateWindowExA(
-      0, kPlayWndClass, "",
-      plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS | plat::WS_CLIPCHILDREN, 0, 0,
-      plat::GetSystemMetrics(plat::SM_CXSCREEN), plat::GetSystemMetrics(plat::SM_CYSCREEN),
-      mainWindow, 0, instance, nullptr);
-}
-
 // --- hot spots ---------------------------------------------------------------------------------
 
 int GetMousePos(int x, int y, int* rx, int* ry) {
@@ -288,8 +275,7 @@ void SetWorldMapClip() {
   SetActiveSurface(1);
   const MapScrollState s = ScrollState();
   const HOTSPOT& m = hotSpot[kMapHotSpot];
-  const RECT clip{m.x, m.y, m.x + m.w - s.leftScrollSize, m.y + m.h - s.bottomScrollSize};
-  SetDClip(&clip);
+  SetClipRect(m.x, m.y, m.w - s.leftScrollSize, m.h - s.bottomScrollSize);
 }
 
 // --- redraws -----------------------------------------------------------------------------------
@@ -579,7 +565,7 @@ plat::LRESULT BackWndProc(plat::HWND wnd, uint32_t message, plat::WPARAM wParam,
       if (hWorldMap == wnd) hWorldMap = 0;
       return 0;
     case plat::WM_SIZE:
-      if (WinGWndSize(wnd, lParam, PlayPort()) != 0) {
+      if (WinGWndSize(wnd, lParam, gpPlayOffport) != 0) {
         hWorldMap = wnd;
         RedrawBackWnd();
       }
@@ -589,10 +575,7 @@ plat::LRESULT BackWndProc(plat::HWND wnd, uint32_t message, plat::WPARAM wParam,
   return plat::DefWindowProcA(wnd, message, wParam, lParam);
 }
 
-KESTRANE_STATE_RESET(kResetState, [] {
-  hWorldMap = 0;
-  ResetHotSpots();
-});
+KESTRANE_STATE_RESET(kResetState, [] { ResetHotSpots(); });
 
 namespace {
 // Labels are in place before anything reads the table.

@@ -6,13 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/game/startup.h"  // hWorldMap, the play window
 #include "platform/messages.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
-
-// The play window; 0 until its first successful size message (interface invalidations then go
-// to the intro window).
-extern plat::HWND hWorldMap;
 
 // One clickable rectangle of the play window.
 struct HOTSPOT {
@@ -33,10 +30,6 @@ inline constexpr int kSatelliteSize = 145;
 
 // Screens rewrite entries while they are open.
 extern HOTSPOT hotSpot[kNumHotSpots];
-
-// Creates the play window over the main window (child, visible, clipping siblings and children,
-// screen-sized); 0 on failure. hWorldMap is set by its size message once its surface stands.
-plat::HWND CreatePlayWindow(plat::HINSTANCE instance, plat::HWND mainWindow);
 
 // The play window's tick: the main window's tick, then the current screen's timed work.
 void BackWndTimer();

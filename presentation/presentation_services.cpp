@@ -5,6 +5,7 @@
 #include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
+#include "platform/windows.h"
 
 // Apart from the seat count, the territory marks and the stacking categories, the operations
 // below are placeholders until the presentation is built: nothing is shown or heard. The combat
@@ -190,9 +191,15 @@ void ServiceVideo() {}
 
 void EndVideo() {}
 
-int PlayFullScreenVideo(uint32_t id, int border, const char* subTitle) { return 0; }
+// No video plays here: the request is told to the stand-in hook, which answers whether it played.
+int PlayFullScreenVideo(uint32_t id, int border, const char* subTitle) {
+  return gameHooks.fullScreenVideo ? gameHooks.fullScreenVideo(id) : 0;
+}
 
-void PlayStillPic(uint32_t id, int timeLimit, const char* text) {}
+// Still pictures are not shown yet; each one asked for is told to the stand-in hook.
+void PlayStillPic(uint32_t id, int timeLimit, const char* text) {
+  if (gameHooks.stillPicture) gameHooks.stillPicture(id, timeLimit, text);
+}
 
 int PlayFinalVideo(int eventCode) { return 0; }
 
@@ -200,48 +207,12 @@ void LoadSmackerDLL() {}
 
 void FreeSmackerDLL() {}
 
-void ClearSystemPalette() {}
-
-void GetSysColors() {}
-
-void SetMainPalette() {}
-
-void SetRGBPalette() {}
-
 plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                              plat::LPARAM lParam) {
-  return 0;
+  return plat::DefWindowProcA(window, message, wParam, lParam);
 }
-
-plat::LRESULT WinGWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                          plat::LPARAM lParam) {
-  return 0;
-}
-
-plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                        plat::LPARAM lParam) {
-  return 0;
-}
-
-int WinGWndSize(plat::HWND window, plat::LPARAM size, Offport* port) { return 0; }
-
-void WinGWndPaint(plat::HWND window) {}
-
-void WinGWndDestroy(plat::HWND window) {}
-
-void InvalidateInterfaceDialog() {}
-
-void DrawInterfaceDialog() {}
-
-int CheckInterfaceDialog() { return 0; }
 
 void EndBalloonHelp() {}
-
-void SetActiveSurface(int n) {}
-
-int ClipBlit(const uint8_t* pixels, int x, int y, int w, int h, int rowBytes, int solid) {
-  return 0;
-}
 
 void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {}
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/world/planet_palettes.h"
+#include "platform/gdi.h"
 #include "platform/messages.h"
 
 struct PLAYER;
@@ -130,7 +132,26 @@ void ClearSystemPalette();
 void GetSysColors();
 void SetMainPalette();
 // Installs the play-screen palette and repaints with it.
-void SetRGBPalette();
+int SetRGBPalette();
+
+// --- drawing objects the start-up makes and ends ------------------------------------------------
+extern Offport* gpPlayOffport;      // the 640 by 480 play port
+extern plat::HDC mainWndHDC;        // the main window's DC, kept for the program's life
+extern plat::HPALETTE hPalApp;      // the application palette and the one it replaced
+extern plat::HPALETTE hPalOld;
+extern plat::HDC compatHDC;         // a memory DC compatible with the main window
+extern plat::HBITMAP dialogPaper;   // program bitmap 2, the dialogs' paper
+extern plat::HBRUSH hGrayBrush;     // a pattern brush of program bitmap 55
+extern const uint8_t* DIBits;       // the pixel rows of the bitmap LoadDIB made last
+extern const std::array<PLANET_RGBQUAD, 256> planetsPal;  // the planets' default colours
+// The program's bitmap resource as a device bitmap for the window's DC; null when missing.
+plat::HBITMAP LoadDIB(plat::HWND window, int resourceId);
+// One frame of a sprite type (w times h bytes at an offset in the sprite file); a frame of
+// width 0 ends a list.
+struct objcel;
+// Frame `index` of a frame list: 1 with its size and file offset, 0 at or past the frame of
+// width 0 that ends the list.
+int GetObjcelFrame(const objcel* cels, int index, int* w, int* h, int32_t* offset);
 
 // --- windows and drawing helpers ----------------------------------------------------------------
 plat::LRESULT MainWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,

@@ -4,6 +4,7 @@
 
 #include "engine/game/headless_hooks.h"
 #include "engine/state/globals.h"
+#include "platform/state_reset.h"
 
 // Placeholders until the screens are built: no screen opens, so each answers as its player
 // would by leaving it (cancel, back, or quit).
@@ -62,6 +63,22 @@ void RunHighScoresDialog() {}
 int RunExitSaveDialog() { return gameHooks.exitSaveDialog ? gameHooks.exitSaveDialog() : 7; }
 
 void InitHelp() {}
+
+namespace {
+// Stands for the help tree's root until the tree is built; only its address is used.
+alignas(8) unsigned char helpOverviewNode[64];
+}  // namespace
+
+HelpBrowserRecord helpBrowserRecord;
+
+HELP_MENU* HelpOverview() { return reinterpret_cast<HELP_MENU*>(helpOverviewNode); }
+
+void RunHelpScreenDialog(HELP_MENU* node) {
+  ++helpBrowserRecord.opened;
+  helpBrowserRecord.lastNode = node;
+}
+
+KESTRANE_STATE_RESET(kResetState, [] { helpBrowserRecord = HelpBrowserRecord{}; });
 
 // A headless driver may answer the save screen; its answer is kept here until the next call.
 char* RunSaveGameDialog(const char* name, int* isMap) {

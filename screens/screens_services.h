@@ -64,3 +64,15 @@ void CloseBuildWorld();
 // cancelled.
 plat::LRESULT SpecifyTerDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
                                plat::LPARAM lParam);
+
+// The help browser. It is not built yet: opening it shows nothing and returns at once, and the
+// call is recorded (how often, and the last node asked for).
+struct HELP_MENU;
+// The root of the help tree, the overview.
+HELP_MENU* HelpOverview();
+void RunHelpScreenDialog(HELP_MENU* node);
+struct HelpBrowserRecord {
+  int opened = 0;
+  HELP_MENU* lastNode = nullptr;
+};
+extern HelpBrowserRecord helpBrowserRecord;

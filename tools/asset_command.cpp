@@ -16,7 +16,9 @@
 #include "tools/little_endian_writer.h"
 #include "tools/menu_writer.h"
 #include "tools/movie_writer.h"
+#include "tools/still_writer.h"
 #include "tools/palette_writer.h"
+#include "tools/recipe_pictures.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
 #include "tools/wave_writer.h"
@@ -29,7 +31,7 @@ constexpr uint32_t kIndexLimit = 0x1000000;
 const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
-    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]...\n"
+    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... [--pictures RECIPE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
@@ -172,6 +174,13 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       r.bytes = MenuTemplateBytes(menu);
       TypeFor(contents, FourCharCode("SMNU")).resources.push_back(std::move(r));
       TypeFor(contents, FourCharCode("STRT")).resources.push_back(std::move(table));
+    } else if (a == "--pictures" && hasValue) {
+      // An image of recipe pictures with its tiles (recipe_pictures.h).
+      std::string error;
+      if (!ReadRecipePictures(args[++i], &contents, &error)) {
+        *message = error + "\n";
+        return 1;
+      }
     } else if (a == "--face" && hasValue) {
       const std::string& spec = args[++i];
       const size_t eq = spec.find('=');
@@ -331,5 +340,7 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "picture") return RunPictureCommand(args, message);
   // Stand-in movies (movie_writer.h).
   if (args[0] == "movie") return RunMovieCommand(args, message);
+  // Still pictures drawn by recipe (still_writer.h).
+  if (args[0] == "stills") return RunStillsCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }

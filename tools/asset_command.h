@@ -21,6 +21,8 @@
 //     art resources: see art_commands.h.
 //   movie OUT RECIPE [--pict]
 //     a stand-in movie, or a 'PICT' of type 6 holding it: see movie_writer.h.
+//   stills OUT RECIPE
+//     a library of still pictures drawn by recipe: see still_writer.h.
 //
 // In text files, "\n" stands for a line break and "\\" for a backslash; a trailing carriage
 // return is dropped.

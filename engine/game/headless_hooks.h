@@ -18,7 +18,11 @@ struct GameHooks {
   std::function<void(int seat, int event, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                      intptr_t x1, intptr_t x2)>
       logEvent;
-  std::function<void(const char* step)> trace;  // each step of the session and turn loops
+  std::function<void(const char* step)> trace;
+  // Stand-ins of the video layer: a full-screen video asked for (1 when it "played"; without
+  // the hook none plays) and each still picture shown, with its time limit and text.
+  std::function<int(uint32_t id)> fullScreenVideo;
+  std::function<void(uint32_t id, int timeLimit, const char* text)> stillPicture;  // each step of the session and turn loops
   // Each battle the combat phase fought (not one it dropped with nothing to fight, nor a replay),
   // with the mask of the seats that had a piece in it.
   std::function<void(int participants)> battleFought;

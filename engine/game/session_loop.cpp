@@ -370,8 +370,14 @@ void SetupGameVariables() {
   NoteStep("SetupGameVariables");
   DestroyIntroWnd();
   curDialog = DLG_WORLD;
-  // Without the back buffer or the play window only this game ends.
-  if (!AllocBackBuf() || !InitMainInterface()) {
+  // Without the back buffer or the play window only this game ends. Headless runs have no
+  // main window and so no play window either.
+  bool ready = AllocBackBuf() != 0;
+  if (ready) {
+    CreateWinGWindows();
+    ready = InitMainInterface() != 0 && (hMainWnd == 0 || hWorldMap != 0);
+  }
+  if (!ready) {
     UserMessage("Out of Memory Error",
                 "There is not enough memory to run the game.\n\nTry playing Kestrane 2 on a "
                 "smaller map.",

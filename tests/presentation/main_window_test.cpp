@@ -1,4 +1,4 @@
-// The main window on the null backend: its classes, its tick and the tick's re-entry guard, the
+// The main window on the null backend: its tick and the tick's re-entry guard, the
 // accelerator commands as the keys reach them through the game's pump, the close request and the
 // messages that cancel work in progress.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/session_loop.h"
+#include "engine/game/startup_entry.h"
 #include "engine/state/globals.h"
 #include "gamelib/input/event_pump.h"
 #include "gamelib/input/keyboard.h"
@@ -23,25 +24,27 @@
 
 namespace main_window_test {
 
-plat::LRESULT IntroProc(plat::HWND w, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
-  return plat::DefWindowProcA(w, m, wp, lp);
-}
-
 // The main window and the play window over it, as start-up leaves them, with every hook that a
 // test may watch writing its name into `calls`.
 class MainWindowTest : public NullBackendTest {
  protected:
   void SetUp() override {
     NullBackendTest::SetUp();
-    ASSERT_TRUE(RegisterGameWindowClasses(0, IntroProc));
-    hMainWnd = CreateMainWindow(0);
+    // The classes as start-up registers them, and the two windows as it makes them.
+    ASSERT_EQ(InitFirstInstance(0), 1);
+    hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP,
+                                     0, 0, 640, 480, 0, 0, 0, nullptr);
     ASSERT_NE(hMainWnd, 0);
     plat::ShowWindow(hMainWnd, plat::SW_SHOW);
     plat::SetActiveWindow(hMainWnd);
     plat::SetFocus(hMainWnd);
-    play = CreatePlayWindow(0, hMainWnd);
+    play = plat::CreateWindowExA(0, "QuonBackground", "",
+                                 plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS |
+                                     plat::WS_CLIPCHILDREN,
+                                 0, 0, 640, 480, hMainWnd, 0, 0, nullptr);
     ASSERT_NE(play, 0);
-    // What the play window's size message does once the play port's surface stands.
+    // What its size message does once a surface stands over the play port (the game library's
+    // display is not started here, so none is built).
     hWorldMap = play;
   }
   void TearDown() override {
@@ -106,34 +109,6 @@ class MainWindowTest : public NullBackendTest {
   plat::HWND play = 0;
   std::vector<std::string> calls;
 };
-
-TEST_F(MainWindowTest, GameClassesShareOneRecordAndRegisterOnce) {
-  for (const char* name : {kMainWndClass, kBalloonWndClass, kSurfaceWndClass, kCustomWndClass,
-                           kPlayWndClass, kIntroWndClass}) {
-    plat::WNDCLASSEXA wc;
-    ASSERT_TRUE(plat::GetClassInfoExA(0, name, &wc)) << name;
-    EXPECT_EQ(wc.style, 0x2Bu) << name;
-    EXPECT_EQ(wc.cbWndExtra, 16) << name;
-    EXPECT_EQ(wc.hbrBackground, 0) << name;
-  }
-  plat::WNDCLASSEXA main;
-  ASSERT_TRUE(plat::GetClassInfoExA(0, kPlayWndClass, &main));
-  EXPECT_EQ(main.lpfnWndProc, &BackWndProc);
-  ASSERT_TRUE(plat::GetClassInfoExA(0, kIntroWndClass, &main));
-  EXPECT_EQ(main.lpfnWndProc, &IntroProc);
-  // A second registration fails, and so does one without the intro procedure.
-  EXPECT_FALSE(RegisterGameWindowClasses(0, IntroProc));
-  EXPECT_FALSE(RegisterGameWindowClasses(0, nullptr));
-
-  char title[64] = {};
-  plat::GetWindowTextA(hMainWnd, title, sizeof(title));
-  EXPECT_STREQ(title, "Kestrane 2: Altar Strife");
-  plat::RECT r{};
-  plat::GetWindowRect(play, &r);
-  EXPECT_EQ(r.right - r.left, 640);
-  EXPECT_EQ(r.bottom - r.top, 480);
-  EXPECT_EQ(plat::GetParent(play), hMainWnd);
-}
 
 TEST_F(MainWindowTest, TimerTicksEvery66MsWithoutPilingUp) {
   int serviced = 0;

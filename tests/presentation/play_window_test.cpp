@@ -12,6 +12,7 @@
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
+#include "engine/game/startup_entry.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
@@ -26,10 +27,6 @@
 
 namespace play_window_test {
 
-plat::LRESULT IntroProc(plat::HWND w, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
-  return plat::DefWindowProcA(w, m, wp, lp);
-}
-
 std::string Args(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s += " " + std::to_string(v);
@@ -42,14 +39,21 @@ class PlayWindowTest : public NullBackendTest {
  protected:
   void SetUp() override {
     NullBackendTest::SetUp();
-    ASSERT_TRUE(RegisterGameWindowClasses(0, IntroProc));
-    hMainWnd = CreateMainWindow(0);
+    // The classes as start-up registers them, and the two windows as it makes them.
+    ASSERT_EQ(InitFirstInstance(0), 1);
+    hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP,
+                                     0, 0, 640, 480, 0, 0, 0, nullptr);
     ASSERT_NE(hMainWnd, 0);
     plat::ShowWindow(hMainWnd, plat::SW_SHOW);
     plat::SetActiveWindow(hMainWnd);
     plat::SetFocus(hMainWnd);
-    play = CreatePlayWindow(0, hMainWnd);
+    play = plat::CreateWindowExA(0, "QuonBackground", "",
+                                 plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS |
+                                     plat::WS_CLIPCHILDREN,
+                                 0, 0, 640, 480, hMainWnd, 0, 0, nullptr);
     ASSERT_NE(play, 0);
+    // What its size message does once a surface stands over the play port (the game library's
+    // display is not started here, so none is built).
     hWorldMap = play;
     RecordHooks();
   }

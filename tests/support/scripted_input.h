@@ -2,12 +2,20 @@
 // releases, clicks and double clicks, keys with modifiers held, typed text and the virtual clock.
 // Each step goes through the real message queue and is pumped into the library's key and mouse
 // rings, as the game's own pump does, so polls see exactly what a player's hand would give them.
+//
+// A modal loop (a box or screen that pumps until it is answered) is answered from inside the
+// pump: actions scheduled after a number of polls or at a virtual time run when the loop pumps.
+// A poll is one pass of the pump that finds the queue empty (one ProcessSystemEventsEx); the
+// polls made by the fixture's own steps do not count.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
+
+#include "gamelib/gfx/rectangles.h"
 
 #include "platform/input.h"
 
@@ -36,9 +44,36 @@ class ScriptedInput {
   int x() const { return x_; }
   int y() const { return y_; }
 
+  // --- actions inside the pump -------------------------------------------------------------------
+  // Runs `action` inside the pump once `polls` more polls have been made (0: at the next poll).
+  void AfterPolls(int polls, std::function<void()> action);
+  // Runs `action` inside the pump at the first poll at or after virtual tick `tick`.
+  void AtTime(uint32_t tick, std::function<void()> action);
+  // Moves the virtual clock by ms at every poll (0, the default: the clock stands).
+  void SetPollStep(uint32_t ms) { pollStep_ = ms; }
+  // Polls counted so far, and the actions still waiting.
+  int polls() const { return polls_; }
+  int pendingActions() const { return static_cast<int>(actions_.size()); }
+  // Actions for the common answers: a click at the middle of the rectangle that `where` gives
+  // when the action runs (so a screen opened later can be found then), and a key.
+  std::function<void()> ClickAt(std::function<RECT()> where);
+  std::function<void()> KeyAction(uint32_t vk);
+
  private:
+  friend void ScriptedInputPump();
+  void OnPump();
+
+  struct Action {
+    int atPoll;          // -1: by time
+    uint32_t atTick;
+    std::function<void()> run;
+  };
   int x_ = 0;
   int y_ = 0;
+  int polls_ = 0;
+  uint32_t pollStep_ = 0;
+  bool inside_ = false;  // running an action or a step of its own: nothing is counted
+  std::vector<Action> actions_;
 };
 
 // One pass of a screen's loop: a poll step that answers what PollSMenu answered and the word it

@@ -1,0 +1,20 @@
+// Helpers shared by the dialogs of several screens: the default push button, centring a dialog
+// on the screen, numbers with thousands separators, and the player-name dialog.
+#pragma once
+#include <cstdint>
+
+#include "platform/messages.h"
+
+// Gives the dialog's previous default button the plain push-button style, makes `id` the
+// default button and focuses it.
+void SetDefPushButton(plat::HWND dialog, int id);
+// Moves the window, keeping its size and place in the Z order, to x = (screen width - width) / 2,
+// y = (screen height - height) / 3.
+void ShowCenteredDialog(plat::HWND window);
+// The same, except that a window wider than the screen less 450 pixels goes to
+// x = screen width - width - 225.
+void ShowOffCenteredDialog(plat::HWND window);
+// `value` in decimal with a comma between groups of three digits and a leading "-" when
+// negative; `buffer` holds at least kFormatNumberSize bytes. Returns buffer.
+inline constexpr int kFormatNumberSize = 16;
+char* FormatNumber(int32_t value, char* buffer);

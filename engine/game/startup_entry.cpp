@@ -1,0 +1,193 @@
+#include "engine/game/startup_entry.h"
+
+#include <ctime>
+
+#include "engine/game/allocation_registry.h"
+#include "engine/game/assertion.h"
+#include "engine/game/command_line.h"
+#include "engine/game/dynamic_data.h"
+#include "engine/game/intro.h"
+#include "engine/game/message_pump.h"
+#include "engine/game/random.h"
+#include "engine/game/session_loop.h"
+#include "engine/game/startup.h"
+#include "engine/state/globals.h"
+#include "engine/world/world_generation.h"
+#include "gamelib/gfx/software_cursor.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/processes.h"
+#include "platform/state_reset.h"
+#include "platform/windows.h"
+#include "presentation/presentation_services.h"
+#include "screens/message_box.h"
+
+namespace {
+
+constexpr uint32_t kClassStyle =
+    plat::CS_VREDRAW | plat::CS_HREDRAW | plat::CS_DBLCLKS | plat::CS_OWNDC;  // 0x2B
+constexpr int kWindowExtraBytes = 16;
+constexpr plat::HICON kIconResource = 3;
+constexpr plat::HICON kSmallIconResource = 4;
+constexpr int kCommandWords = 20;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kPaperBitmap = 2;
+constexpr int kGreyBitmap = 55;
+constexpr int kFirstPlanetColour = 10;
+constexpr int kLastPlanetColour = 245;
+
+// Held for the program's life; a second copy in the same folder cannot take it.
+int singleCopyLock = -1;
+
+void Trace(const char* step) { NoteStartupStep(step); }
+
+void TraceText(const std::string& step) { Trace(step.c_str()); }
+
+bool RegisterOneClass(const char* name, plat::WNDPROC proc) {
+  plat::WNDCLASSEXA wc;
+  wc.style = kClassStyle;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = kWindowExtraBytes;
+  wc.hInstance = thisInstance;
+  wc.hIcon = kIconResource;
+  wc.hIconSm = kSmallIconResource;
+  wc.hCursor = 0;        // the standard arrow
+  wc.hbrBackground = 0;  // the null brush: every window paints itself
+  wc.lpszClassName = name;
+  TraceText(std::string("RegisterClassExA ") + name);
+  return plat::RegisterClassExA(&wc) != 0;
+}
+
+// The main window's accelerator table 400, from the program's resources.
+void LoadMainAccelerators() {
+  Trace("LoadAccelerators 400");
+}
+
+}  // namespace
+
+int AppInit(plat::HINSTANCE hInstance) {
+  (void)hInstance;
+  screenWidth = kScreenWidth;
+  screenHeight = kScreenHeight;
+  Trace("ClearSystemPalette");
+  ClearSystemPalette();
+  Trace("GetSysColors");
+  GetSysColors();
+  Trace("LoadSmackerDLL");
+  LoadSmackerDLL();
+  return 0;
+}
+
+int DisplayMainWindow(int nCmdShow) {
+  // The display system comes up with the window it shows: full screen or, with "-w", a window.
+  plat::DisplayConfig config;
+  config.windowed = sgExclusive == 0;
+  config.depth = sgBitDepth;
+  config.virtualClock = startupBackend == "null";
+  Trace("OpenBackend");
+  if (!plat::OpenBackend(startupBackend, config)) return 0xFFFE;
+  Trace("CreateWindowExA QuonMainWnd");
+  hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP, 0,
+                                   0, kScreenWidth, kScreenHeight, 0, 0, thisInstance, nullptr);
+  if (hMainWnd == 0) return 0xFFFE;
+  mainWndHDC = plat::GetDC(hMainWnd);
+  Trace("SetMainPalette");
+  SetMainPalette();
+  colorBits = plat::GetDeviceCaps(mainWndHDC, plat::BITSPIXEL);
+  colorPlanes = plat::GetDeviceCaps(mainWndHDC, plat::PLANES);
+  compatHDC = plat::CreateCompatibleDC(mainWndHDC);
+  Trace("LoadDIB 2");
+  dialogPaper = LoadDIB(hMainWnd, kPaperBitmap);
+  if (dialogPaper != nullptr && DIBits != nullptr) {
+    std::memcpy(dialogPaperBuffer, DIBits, sizeof(dialogPaperBuffer));
+  }
+  Trace("LoadDIB 55");
+  grayBrush = LoadDIB(hMainWnd, kGreyBitmap);
+  hGrayBrush = grayBrush != nullptr ? plat::CreatePatternBrush(grayBrush) : nullptr;
+  LoadMainAccelerators();
+  plat::ShowWindow(hMainWnd, nCmdShow == 0 ? plat::SW_SHOWNORMAL : nCmdShow);
+  plat::UpdateWindow(hMainWnd);
+  for (int i = kFirstPlanetColour; i <= kLastPlanetColour; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
+  Trace("SetRGBPalette");
+  SetRGBPalette();
+  return 0;
+}
+
+int InitFirstInstance(plat::HINSTANCE hInstance) {
+  (void)hInstance;
+  KASSERT(RegisterOneClass("QuonMainWnd", MainWndProc));
+  KASSERT(RegisterOneClass("QuonBalloonWnd", BalloonWndProc));
+  KASSERT(RegisterOneClass("QuonWinG", WinGWndProc));
+  KASSERT(RegisterOneClass("QuonCustom", CustomWnd));
+  KASSERT(RegisterOneClass("QuonBackground", BackWndProc));
+  KASSERT(RegisterOneClass("QuonIntro", IntroWndProc));
+  return 1;
+}
+
+int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpszCmdParam,
+            int nCmdShow) {
+  ResetCommandLineSwitches();
+  // A copy already running in this folder keeps the field; this one leaves quietly.
+  Trace("AcquireFolderLock");
+  singleCopyLock = plat::AcquireFolderLock(singleCopyLockName.c_str());
+  if (singleCopyLock < 0) return 0;
+  struct LockRelease {
+    ~LockRelease() {
+      plat::ReleaseFolderLock(singleCopyLock);
+      singleCopyLock = -1;
+    }
+  } lockRelease;
+
+  char* argv[kCommandWords] = {};
+  const int words = BreakupCmdLine(lpszCmdParam, &argv[1], kCommandWords - 1);
+  if (!ProcessCmdLine(words + 1, argv)) return 0;
+
+  LoadOtherDLLs();
+  BWCCRegister(hInstance);
+  InitMemAlloc();
+  thisInstance = hInstance;
+  if (hPrevInstance == 0) InitFirstInstance(hInstance);
+  if (AppInit(hInstance) != 0) return -2;
+  LocalSrand(plat::GetTickCount());
+  if ((DisplayMainWindow(nCmdShow) & 0xFFFF) != 0) {
+    plat::CloseBackend();
+    return -3;
+  }
+  FindCD();
+  if (!InitKavorGame(hInstance, hMainWnd)) {
+    plat::CloseBackend();
+    return -1;
+  }
+  curDialog = DLG_NONE;
+  CreateIntroWnd();
+  if (colorBits == 4) {
+    UserMessage("Possible display problems",
+                "Kestrane 2 is designed to run with at least 256-colors and may look odd with your "
+                "current settings.\n\nSet the number of screen colors by using the windows setup "
+                "program, control panel, or your video card configuration program.",
+                4, nullptr, 0);
+  }
+  Trace("PreloadSprites");
+  PreloadSprites();
+  InitGameCursor(hIntroWnd);
+  Trace("Intro");
+  Intro();
+  GLCursorShow(1);
+  FreeSmackerDLL();
+  LoadSmackerDLL();
+  MySrand(static_cast<uint32_t>(std::time(nullptr)));
+  if (!InitHeads()) {
+    plat::CloseBackend();
+    return -4;
+  }
+  InitDynamicData();
+  Trace("RunSession");
+  RunSession();
+  AppExit();
+  plat::CloseBackend();
+  return 0;
+}
+
+KESTRANE_STATE_RESET(kResetState, [] { singleCopyLock = -1; });

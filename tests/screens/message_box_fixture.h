@@ -1,0 +1,149 @@
+// Shared by the screen tests: the null display at a chosen depth, the play window and play port
+// that screens draw into, the stand-in library that the build writes (with the message box's
+// template "D003" and its pictures), the font layer and scripted input that answers modal loops
+// from inside the pump.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/state/globals.h"
+#include "gamelib/gfx/blitters.h"
+#include "gamelib/gfx/display_startup.h"
+#include "gamelib/gfx/draw_clip.h"
+#include "gamelib/gfx/drawing_ports.h"
+#include "gamelib/gfx/drawing_primitives.h"
+#include "gamelib/gfx/palettes.h"
+#include "gamelib/gfx/update_rectangles.h"
+#include "gamelib/res/resource_library.h"
+#include "gamelib/text/fonts.h"
+#include "gamelib/ui/smenu.h"
+#include "gamelib/ui/smenu_drawing.h"
+#include "gamelib/ui/tooltips.h"
+#include "platform/windows.h"
+#include "presentation/screen_dispatch.h"
+#include "screens/message_box.h"
+#include "support/null_backend_harness.h"
+#include "support/scripted_input.h"
+
+namespace screen_fixture {
+
+// A screen palette: the static colours where every palette keeps them, a spread of colours in
+// between.
+inline KVRGB ScreenColor(int i) {
+  static const uint8_t kLow[10][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},
+                                      {0, 0, 128},   {128, 0, 128}, {0, 128, 128},   {192, 192, 192},
+                                      {192, 220, 192}, {166, 202, 240}};
+  static const uint8_t kHigh[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+                                       {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
+                                       {0, 255, 255},   {255, 255, 255}};
+  if (i < 10) return KVRGB{kLow[i][0], kLow[i][1], kLow[i][2], 0};
+  if (i >= 246) return KVRGB{kHigh[i - 246][0], kHigh[i - 246][1], kHigh[i - 246][2], 0};
+  return KVRGB{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i), static_cast<uint8_t>((i * 53) & 0xFF), 0};
+}
+
+class ScreenTest : public NullBackendTest {
+ protected:
+  static constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
+
+  void TearDown() override {
+    while (pCurMessage != nullptr) CloseMessage();
+    input.reset();
+    ActivateOffport(nullptr);
+    if (gpPlayOffport != nullptr) DisposeOffport2(gpPlayOffport);
+    gpPlayOffport = nullptr;
+    hWorldMap = hIntroWnd = 0;
+    ShutdownTTipManager();
+    ShutdownKvLibProcessing();
+    ShutdownGLFont();
+    if (palette != nullptr) DeallocMPHandle(palette);
+    palette = nullptr;
+    URClear(0);
+    URClear(1);
+    SetDClip(nullptr);
+    ActivateOffport(nullptr);
+    ShutdownOffportManager();
+    ShutdownGLDirectDraw();
+    ShutDownKVBlitter();
+    SetOffscreenAllocation(0);
+    glPixDepth = glPixFormat = glUsePixDepth = glUsePixFormat = 0;
+    GameHWnd = 0;
+    curDialog = DLG_NONE;
+    sessionDone = 0;
+    dontProcessMessages = 0;
+    NullBackendTest::TearDown();
+  }
+
+  // The display at the depth with a play window over it, the library manager (with the stand-in
+  // library unless asked), the fonts, scripted input and a cleared play port; the settlement view
+  // is the current screen.
+  void Start(int depth, bool withLibrary = true) {
+    OpenDisplay(depth);
+    window = RecordingWindow::Create(plat::CS_DBLCLKS);
+    ASSERT_NE(window, 0);
+    ASSERT_EQ(InitGLDirectDraw(window, 0, 640, 480, depth), 1);
+    InitKVBlitter(0);
+    ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
+    ASSERT_EQ(InitGLFont(40, 40), 1);
+    if (withLibrary) {
+      ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
+    }
+    input = std::make_unique<ScriptedInput>();
+    URSetMax(0, 0, 640, 480);
+    URSetOrigin(0, 0);
+    URClear(0);
+    SetOffscreenAllocation(8);
+    gpPlayOffport = AllocateOffport2(640, 480, depth);
+    ASSERT_NE(gpPlayOffport, nullptr);
+    if (depth == 8) {
+      palette = CreateKVPalette(256, 0);
+      auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
+      for (int i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = ScreenColor(i);
+      LockMPHandle(palette, 0);
+      SetMPRefHandleCount(palette, 3);
+      SetOffportPalette(gpPlayOffport, palette);
+      SetOffportPalette(&GamelibOffport, palette);
+    }
+    std::memset(gpPlayOffport->base, 0, static_cast<size_t>(gpPlayOffport->rowBytes) * gpPlayOffport->height);
+    InitKVBlitter(depth);
+    hWorldMap = window;
+    curDialog = DLG_SETTLEMENT;
+  }
+
+  // An item's rectangle on the screen, as the current box shows it.
+  static RECT ItemRect(SMenu* menu, int32_t id) {
+    RECT r{};
+    if (SMenuItem* item = FindSMenuItemID(menu, id)) GetSMenuItemGlobalRect(item, &r);
+    return r;
+  }
+  // A click on an item of the box current when the action runs.
+  std::function<void()> ClickOnCurrentBox(int32_t id) {
+    return input->ClickAt([id] { return ItemRect(pCurMessage != nullptr ? pCurMessage->menu() : nullptr, id); });
+  }
+  static bool OnScreen(const RECT& r) { return r.left < 640 && r.top < 480 && r.right > 0 && r.bottom > 0; }
+
+  uint32_t PortPixel(int x, int y) const {
+    const uint8_t* row = gpPlayOffport->base + static_cast<ptrdiff_t>(y) * gpPlayOffport->rowBytes;
+    if (gpPlayOffport->depth == 8) return row[x];
+    uint16_t v;
+    std::memcpy(&v, row + 2 * x, 2);
+    return v;
+  }
+  void FillPort(uint32_t value) {
+    ActivateOffport(gpPlayOffport);
+    PushDClip();
+    SetDClip(&gpPlayOffport->clipRect);
+    DRect(0, 0, 640, 480, value);
+    PopDClip();
+    ActivateOffport(nullptr);
+  }
+
+  plat::HWND window = 0;
+  MPRefHandle palette = nullptr;
+  std::unique_ptr<ScriptedInput> input;
+};
+
+}  // namespace screen_fixture
