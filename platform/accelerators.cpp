@@ -1,5 +1,7 @@
 #include "platform/accelerators.h"
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/windows.h"
@@ -8,16 +10,47 @@ namespace plat {
 
 struct AcceleratorTable {
   std::vector<ACCEL> entries;
+  bool shared = false;
 };
+
+namespace {
+
+// Shared tables, kept (and so reachable) to the program's end.
+std::mutex sharedMutex;
+std::vector<std::unique_ptr<AcceleratorTable>>& SharedTables() {
+  static std::vector<std::unique_ptr<AcceleratorTable>> tables;
+  return tables;
+}
+
+}  // namespace
 
 HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count) {
   if (!entries || count <= 0) return nullptr;
-  return new AcceleratorTable{std::vector<ACCEL>(entries, entries + count)};
+  return new AcceleratorTable{std::vector<ACCEL>(entries, entries + count), false};
+}
+
+HACCEL CreateSharedAcceleratorTable(const ACCEL* entries, int count) {
+  if (!entries || count <= 0) return nullptr;
+  auto table = std::make_unique<AcceleratorTable>(
+      AcceleratorTable{std::vector<ACCEL>(entries, entries + count), true});
+  std::lock_guard<std::mutex> lock(sharedMutex);
+  SharedTables().push_back(std::move(table));
+  return SharedTables().back().get();
 }
 
 bool DestroyAcceleratorTable(HACCEL table) {
+  if (table && table->shared) return true;
   delete table;
   return table != nullptr;
+}
+
+int CopyAcceleratorTableA(HACCEL table, ACCEL* out, int size) {
+  if (!table) return 0;
+  const int n = static_cast<int>(table->entries.size());
+  if (out) {
+    for (int i = 0; i < n && i < size; ++i) out[i] = table->entries[static_cast<size_t>(i)];
+  }
+  return n;
 }
 
 int TranslateAcceleratorA(HWND hwnd, HACCEL table, const MSG* msg) {

@@ -21,7 +21,12 @@ struct ACCEL {
 };
 
 HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count);
+// A table that lives to the program's end (a loaded resource's): DestroyAcceleratorTable leaves
+// it alone, so callers may keep its handle however often they load it.
+HACCEL CreateSharedAcceleratorTable(const ACCEL* entries, int count);
 bool DestroyAcceleratorTable(HACCEL table);
+// The table's entries (at most `size` copied into `out` when it is not null); the entry count.
+int CopyAcceleratorTableA(HACCEL table, ACCEL* out, int size);
 // For a key-down (or, for character entries, a WM_CHAR) matching an entry with exactly its
 // Shift, Ctrl and Alt state as of the message, sends WM_COMMAND (command in the low word, 1 in
 // the high word) to `hwnd` and returns 1; the caller then neither translates nor dispatches

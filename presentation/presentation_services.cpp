@@ -98,11 +98,7 @@ int AllocBackBuf() { return 1; }
 
 void InitPhase(int n) {}
 
-void PreloadSprites() {}
-
 void LoadSettlementSprites() {}
-
-void UnloadAllSprites() {}
 
 void UpdateGlobalStats(PLAYER* p) {}
 
@@ -214,9 +210,6 @@ plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM w
 
 void EndBalloonHelp() {}
 
-void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour) {}
-
-void SetFont(int which) {}
 
 int PrepareHeadFilm(const char* id) { return 0; }
 

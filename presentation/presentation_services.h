@@ -149,6 +149,12 @@ plat::HBITMAP LoadDIB(plat::HWND window, int resourceId);
 // One frame of a sprite type (w times h bytes at an offset in the sprite file); a frame of
 // width 0 ends a list.
 struct objcel;
+// The dialogs' paper: the erase handler (1) and the static controls' colour handler.
+int PatternErase(plat::HWND dialog);
+plat::HBRUSH FillStatic(plat::HDC dc, plat::HWND control, plat::HBITMAP pattern);
+// Where LoadDIB finds a program bitmap resource's bytes; the start-up installs it.
+using ProgramBitmapFinder = bool (*)(int resourceId, const uint8_t** data, size_t* size);
+void SetProgramBitmapFinder(ProgramBitmapFinder finder);
 // Frame `index` of a frame list: 1 with its size and file offset, 0 at or past the frame of
 // width 0 that ends the list.
 int GetObjcelFrame(const objcel* cels, int index, int* w, int* h, int32_t* offset);
@@ -184,6 +190,9 @@ void SetActiveSurface(int n);
 int ClipBlit(const uint8_t* pixels, int x, int y, int w, int h, int rowBytes, int solid);
 void CenteredTextOut(int x, int y, int w, int h, const char* text, int colour);
 void SetFont(int which);
+// The font slot selected when nothing asks for another, and the selected font's height.
+extern int32_t defaultFont;
+extern int32_t tallestChar;
 
 // --- talking heads ------------------------------------------------------------------------------
 // Prepares the talking-head film id (or its still picture); 1 when something can be shown.

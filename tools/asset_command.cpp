@@ -12,12 +12,14 @@
 #include <string_view>
 
 #include "tools/art_commands.h"
+#include "tools/drawn_image.h"
 #include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
 #include "tools/menu_writer.h"
 #include "tools/movie_writer.h"
 #include "tools/still_writer.h"
 #include "tools/palette_writer.h"
+#include "tools/program_resource_writer.h"
 #include "tools/recipe_pictures.h"
 #include "tools/resource_library_writer.h"
 #include "tools/string_table_writer.h"
@@ -31,12 +33,15 @@ constexpr uint32_t kIndexLimit = 0x1000000;
 const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
-    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... [--pictures RECIPE]...\n"
+    "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... "
+    "[--drawn ID/NAME=TEXTFILE]... [--pictures RECIPE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
     "       kasset tile|image|group|picture ... (art resources; see each command's usage)\n"
     "       kasset movie OUT RECIPE [--pict] (a stand-in movie; see movie_writer.h)\n"
+    "       kasset stills OUT RECIPE (still pictures drawn by recipe; see still_writer.h)\n"
+    "       kasset program OUT --source TEXTFILE (the program's resources; see program_resource_writer.h)\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
 
@@ -190,6 +195,12 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       fontLists.push_back(args[++i]);
     } else if (a == "--waves" && hasValue) {
       waveLists.push_back(args[++i]);
+    } else if (a == "--drawn" && hasValue) {
+      // An image set drawn in text, with its tiles (drawn_image.h).
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad drawn image " + args[i], message);
+      if (!AddDrawnImageFile(path, r.id, r.name, &contents, message)) return 1;
     } else if (a == "--palette" && hasValue) {
       LibraryResource r;
       std::string path;
@@ -342,5 +353,7 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "movie") return RunMovieCommand(args, message);
   // Still pictures drawn by recipe (still_writer.h).
   if (args[0] == "stills") return RunStillsCommand(args, message);
+  // The program's own resources (program_resource_writer.h).
+  if (args[0] == "program") return RunProgramCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }

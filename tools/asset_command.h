@@ -11,6 +11,8 @@
 //     --face FACE=TTFFILE; --waves SOUNDLIST synthesises sounds of type WAVE (wave_writer.h).
 //     --menu ID/NAME=TEXTFILE compiles a menu template of type SMNU and its string table of
 //     type STRT, both with that id (menu_writer.h).
+//     --drawn ID/NAME=TEXTFILE draws an image set of type IMAG and its tiles of type TILE
+//     (drawn_image.h).
 //   strings OUT TEXTFILE [--lang N] [--info N]
 //     writes one string table on its own.
 //   palette OUT TEXTFILE
@@ -23,6 +25,8 @@
 //     a stand-in movie, or a 'PICT' of type 6 holding it: see movie_writer.h.
 //   stills OUT RECIPE
 //     a library of still pictures drawn by recipe: see still_writer.h.
+//   program OUT --source TEXTFILE
+//     the program's resource file: see program_resource_writer.h.
 //
 // In text files, "\n" stands for a line break and "\\" for a backslash; a trailing carriage
 // return is dropped.

@@ -2,20 +2,19 @@
 
 #include <cstring>
 
+#include "engine/game/profile.h"
 #include "engine/game/startup.h"
+#include "platform/dialogs.h"
 #include "platform/windows.h"
+#include "presentation/presentation_services.h"
 
 namespace {
 
-// Dialog and button messages.
-constexpr uint32_t kGetDefaultId = plat::WM_USER + 0;
-constexpr uint32_t kSetDefaultId = plat::WM_USER + 1;
-constexpr uint16_t kHasDefaultId = 0x534B;
-constexpr uint32_t kButtonSetStyle = 0x00F4;
-constexpr plat::WPARAM kPushButtonStyle = 0;
-constexpr plat::WPARAM kDefaultPushButtonStyle = 1;
 constexpr int kOffCentreRoom = 450;
 constexpr int kOffCentreMargin = 225;
+constexpr int kNameEdit = 14;
+// The profile keeps 30 characters of a name, whatever the edit holds.
+constexpr int kNameCharacters = 30;
 
 void MoveKeepingSize(plat::HWND window, int x, int y) {
   plat::SetWindowPos(window, 0, x, y, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
@@ -24,15 +23,15 @@ void MoveKeepingSize(plat::HWND window, int x, int y) {
 }  // namespace
 
 void SetDefPushButton(plat::HWND dialog, int id) {
-  const auto previous = static_cast<uintptr_t>(plat::SendMessageA(dialog, kGetDefaultId, 0, 0));
-  if (plat::HIWORD(previous) == kHasDefaultId) {
+  const auto previous = static_cast<uintptr_t>(plat::SendMessageA(dialog, plat::DM_GETDEFID, 0, 0));
+  if (plat::HIWORD(previous) == plat::DC_HASDEFID) {
     const plat::HWND old = plat::GetDlgItem(dialog, plat::LOWORD(previous));
-    if (old != 0) plat::SendMessageA(old, kButtonSetStyle, kPushButtonStyle, 1);
+    if (old != 0) plat::SendMessageA(old, plat::BM_SETSTYLE, plat::BS_PUSHBUTTON, 1);
   }
-  plat::SendMessageA(dialog, kSetDefaultId, static_cast<plat::WPARAM>(id), 0);
+  plat::SendMessageA(dialog, plat::DM_SETDEFID, static_cast<plat::WPARAM>(id), 0);
   const plat::HWND button = plat::GetDlgItem(dialog, id);
   if (button != 0) {
-    plat::SendMessageA(button, kButtonSetStyle, kDefaultPushButtonStyle, 1);
+    plat::SendMessageA(button, plat::BM_SETSTYLE, plat::BS_DEFPUSHBUTTON, 1);
     plat::SetFocus(button);
   }
 }
@@ -70,4 +69,36 @@ char* FormatNumber(int32_t value, char* buffer) {
   while (n > 0) buffer[out++] = reversed[--n];
   buffer[out] = '\0';
   return buffer;
+}
+
+plat::INT_PTR PlayerNameDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
+                               plat::LPARAM lParam) {
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      plat::SetDlgItemTextA(dialog, kNameEdit, playerName);
+      plat::SetFocus(plat::GetDlgItem(dialog, kNameEdit));
+      ShowCenteredDialog(dialog);
+      return 0;  // the focus is set
+    case plat::WM_COMMAND:
+      if (plat::LOWORD(wParam) == plat::IDOK) {
+        char name[kNameCharacters + 1] = {};
+        plat::GetDlgItemTextA(dialog, kNameEdit, name, sizeof(name));
+        std::memset(playerName, 0, sizeof(playerName));
+        std::memcpy(playerName, name, std::strlen(name));
+        plat::EndDialog(dialog, plat::IDOK);
+        return 1;
+      }
+      if (plat::LOWORD(wParam) == plat::IDCANCEL) {
+        plat::EndDialog(dialog, plat::IDCANCEL);
+        return 1;
+      }
+      return 0;
+    case plat::WM_ERASEBKGND:
+      return PatternErase(dialog);
+    case plat::WM_CTLCOLORSTATIC:
+      return reinterpret_cast<plat::INT_PTR>(FillStatic(reinterpret_cast<plat::HDC>(wParam),
+                                                        static_cast<plat::HWND>(lParam), dialogPaper));
+    default:
+      return 0;
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/dialogs.h"
 #include "platform/messages.h"
 
 // Gives the dialog's previous default button the plain push-button style, makes `id` the
@@ -18,3 +19,8 @@ void ShowOffCenteredDialog(plat::HWND window);
 // negative; `buffer` holds at least kFormatNumberSize bytes. Returns buffer.
 inline constexpr int kFormatNumberSize = 16;
 char* FormatNumber(int32_t value, char* buffer);
+
+// The player-name dialog (template 100): shows the profile's name in edit 14, focused, centred;
+// OK keeps at most 30 characters of it as the player's name. Paper background and statics.
+plat::INT_PTR PlayerNameDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
+                               plat::LPARAM lParam);

@@ -31,7 +31,6 @@ constexpr uint32_t kSecondVideo = KVLibCode('I', 'N', 'T', '2');
 constexpr int32_t kIntroPictureMs = 3000;
 constexpr int32_t kLastPictureMs = 7000;
 constexpr int kIntroFont = 0;
-constexpr int kDefaultFont = 1;
 constexpr uint32_t kTimerId = 1;
 constexpr uint32_t kTickMs = 66;
 constexpr uint32_t kWmHScroll = 0x0114;
@@ -42,7 +41,6 @@ constexpr int kFirstGameColour = 10;
 constexpr int kLastGameColour = 245;
 // The window data long that holds a surface window's surface number.
 constexpr int kSurfaceNumberLong = 12;
-constexpr int kApproxFontHeight = 12;
 constexpr const char* kSpriteFileName = "SPRITENW.DAT";
 constexpr int kPlaySurface = 1;
 
@@ -75,7 +73,7 @@ int Intro() {
     PlayStillPic(Code("I004"), kIntroPictureMs, nullptr);
   }
   PlayStillPic(Code("I005"), kLastPictureMs, nullptr);
-  SetFont(kDefaultFont);
+  SetFont(defaultFont);
   fullScreenVideoMode = 0;
   return 0;
 }
@@ -117,8 +115,8 @@ plat::HWND ShowBigStillPict(plat::HWND parent, int x, int y, int w, const objcel
       left += fw;
     }
     if (text != nullptr) {
-      CenteredTextOut(0, height - kTextBottomMargin - kApproxFontHeight, w, kApproxFontHeight, text,
-                      kTextColour);
+      const int lineHeight = tallestChar + 1;
+      CenteredTextOut(0, height - kTextBottomMargin - lineHeight, w, lineHeight, text, kTextColour);
     }
     SetActiveSurface(kPlaySurface);
     FreeMem(buffer);

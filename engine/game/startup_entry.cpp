@@ -1,6 +1,7 @@
 #include "engine/game/startup_entry.h"
 
 #include <ctime>
+#include <span>
 
 #include "engine/game/allocation_registry.h"
 #include "engine/game/assertion.h"
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/processes.h"
+#include "platform/program_resources.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
@@ -34,6 +36,7 @@ constexpr int kCommandWords = 20;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kPaperBitmap = 2;
+constexpr int kAcceleratorTable = 400;
 constexpr int kGreyBitmap = 55;
 constexpr int kFirstPlanetColour = 10;
 constexpr int kLastPlanetColour = 245;
@@ -63,6 +66,17 @@ bool RegisterOneClass(const char* name, plat::WNDPROC proc) {
 // The main window's accelerator table 400, from the program's resources.
 void LoadMainAccelerators() {
   Trace("LoadAccelerators 400");
+  hAccel = plat::LoadAcceleratorsA(thisInstance, plat::MAKEINTRESOURCEA(kAcceleratorTable));
+}
+
+// LoadDIB reads the program's bitmaps from its resources.
+bool FindProgramBitmap(int resourceId, const uint8_t** data, size_t* size) {
+  const std::span<const uint8_t> bytes =
+      plat::FindProgramResource(plat::RT_BITMAP, static_cast<uint32_t>(resourceId));
+  if (bytes.empty()) return false;
+  *data = bytes.data();
+  *size = bytes.size();
+  return true;
 }
 
 }  // namespace
@@ -98,6 +112,7 @@ int DisplayMainWindow(int nCmdShow) {
   colorBits = plat::GetDeviceCaps(mainWndHDC, plat::BITSPIXEL);
   colorPlanes = plat::GetDeviceCaps(mainWndHDC, plat::PLANES);
   compatHDC = plat::CreateCompatibleDC(mainWndHDC);
+  SetProgramBitmapFinder(FindProgramBitmap);
   Trace("LoadDIB 2");
   dialogPaper = LoadDIB(hMainWnd, kPaperBitmap);
   if (dialogPaper != nullptr && DIBits != nullptr) {

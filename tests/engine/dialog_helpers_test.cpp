@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/game/dialog_helpers.h"
+#include "engine/game/profile.h"
 #include "engine/game/startup.h"
+#include "platform/backend.h"
+#include "platform/dialogs.h"
+#include "platform/program_resources.h"
 #include "platform/windows.h"
 #include "support/null_backend_harness.h"
 
@@ -108,6 +115,54 @@ TEST_F(DialogPlacement, SetDefPushButtonMovesTheDefaultStyleAndTheFocus) {
   EXPECT_EQ(DefaultButtonDialog::styles[1], (std::pair<int, plat::WPARAM>{1, 1}));  // the default
   EXPECT_EQ(DefaultButtonDialog::defaultId, 1);
   EXPECT_EQ(plat::GetFocus(), ok);
+}
+
+// Input that arrives while the modal dialog runs: each pump of the queue runs the next step.
+std::deque<std::function<void()>> script;
+void ScriptPump() {
+  if (!script.empty()) {
+    auto step = std::move(script.front());
+    script.pop_front();
+    step();
+  }
+  if (const plat::Backend* b = plat::ActiveBackend()) b->pump();
+}
+
+struct NameDialogSeen {
+  std::string shown;
+  RECT rect{};
+};
+NameDialogSeen seenName;
+
+// The name dialog, watched: what it shows and where it stands once initialised.
+plat::INT_PTR WatchedNameDialog(plat::HWND d, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
+  const plat::INT_PTR result = PlayerNameDialog(d, m, wp, lp);
+  if (m == plat::WM_INITDIALOG) {
+    char text[64] = {};
+    plat::GetDlgItemTextA(d, 14, text, sizeof text);
+    seenName.shown = text;
+    plat::GetWindowRect(d, &seenName.rect);
+  }
+  return result;
+}
+
+TEST_F(DialogPlacement, TheNameDialogShowsTheNameCentredAndKeepsThirtyOfFortyCharacters) {
+  const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+  std::strcpy(playerName, "New Player");
+  plat::SetEventPump(ScriptPump);
+  script = {[&] { plat::null::TypeText(forty); }, [] { plat::null::KeyPress(plat::VK_RETURN); }};
+  EXPECT_EQ(plat::DialogBoxParamA(1, plat::MAKEINTRESOURCEA(100), 0, WatchedNameDialog, 0), plat::IDOK);
+  EXPECT_EQ(seenName.shown, "New Player");
+  const int width = seenName.rect.right - seenName.rect.left;
+  const int height = seenName.rect.bottom - seenName.rect.top;
+  EXPECT_EQ(seenName.rect.left, (640 - width) / 2);
+  EXPECT_EQ(seenName.rect.top, (480 - height) / 3);
+  EXPECT_EQ(std::string(playerName), forty.substr(0, 30));
+
+  script = {[] { plat::null::TypeText("Someone Else"); }, [] { plat::null::KeyPress(plat::VK_ESCAPE); }};
+  EXPECT_EQ(plat::DialogBoxParamA(1, plat::MAKEINTRESOURCEA(100), 0, WatchedNameDialog, 0), plat::IDCANCEL);
+  EXPECT_EQ(std::string(playerName), forty.substr(0, 30));
+  script.clear();
 }
 
 }  // namespace dialog_helpers_test

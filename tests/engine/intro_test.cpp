@@ -17,8 +17,13 @@
 #include "engine/game/startup.h"
 #include "engine/game/startup_entry.h"
 #include "engine/state/globals.h"
+#include "engine/world/planet_palettes.h"
+#include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/null/null_backend.h"
 #include "platform/files.h"
+#include "platform/path_translation.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
 #include "support/null_backend_harness.h"
@@ -192,6 +197,58 @@ TEST_F(StillPictures, TheIntroWindowTicksAndForgetsItselfWhenDestroyed) {
   DestroyIntroWnd();
   EXPECT_EQ(hIntroWnd, 0);
   EXPECT_FALSE(plat::IsWindow(intro));
+}
+
+// A still on the game's own display, started as the program starts it: both frames side by side,
+// cut to the first frame's height, in the colours handed in; the buffer fits the larger frame.
+class StillOnTheGameDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startupBackend = "null";
+    plat::SetProgramFolder(std::string(KESTRANE_BINARY_DIR) + "/game");
+    std::string file(12, static_cast<char>(20));
+    file += std::string(30, static_cast<char>(30));
+    WriteWholeFile(here_.folder() / "SPRITENW.DAT", file);
+    ASSERT_EQ(InitFirstInstance(1), 1);
+    ASSERT_EQ(DisplayMainWindow(1), 0);
+    ASSERT_EQ(InitKavorGame(1, hMainWnd), 1);
+  }
+  void TearDown() override {
+    ShutdownKavorGame();
+    if (hMainWnd != 0) plat::DestroyWindow(hMainWnd);
+    hMainWnd = 0;
+    plat::CloseBackend();
+    plat::SetProgramFolder("");
+  }
+  InFolder here_;
+};
+
+TEST_F(StillOnTheGameDisplay, TwoFramesShowSideBySideInTheirColours) {
+  objcel cels[3] = {{0, 0, 4, 3, nullptr, 0}, {0, 0, 6, 5, nullptr, 12}, {0, 0, 0, 0, nullptr, 0}};
+  PLANET_RGBQUAD colours[11] = {};
+  colours[0] = PLANET_RGBQUAD{0, 0, 255, 0};   // index 20: red
+  colours[10] = PLANET_RGBQUAD{255, 0, 0, 0};  // index 30: blue
+  const plat::HWND still = ShowBigStillPict(hMainWnd, 100, 50, 10, cels, colours, 20, 11, nullptr);
+  ASSERT_NE(still, 0);
+  plat::UpdateWindow(still);
+  const auto rgb = [](int x, int y) { return plat::FramebufferPixelRGB(x, y); };
+  const auto near = [](uint32_t got, uint32_t want) {
+    for (int shift : {0, 8, 16}) {
+      const int d = static_cast<int>((got >> shift) & 255) - static_cast<int>((want >> shift) & 255);
+      if (d > 8 || d < -8) return false;
+    }
+    return true;
+  };
+  for (int y = 50; y < 53; ++y) {
+    for (int x = 100; x < 104; ++x) EXPECT_TRUE(near(rgb(x, y), 0xFF0000)) << x << "," << y;
+    for (int x = 104; x < 110; ++x) EXPECT_TRUE(near(rgb(x, y), 0x0000FF)) << x << "," << y;
+  }
+  // Nothing below the first frame's height or right of the window.
+  EXPECT_FALSE(near(rgb(105, 53), 0x0000FF));
+  EXPECT_FALSE(near(rgb(110, 50), 0x0000FF));
+  EXPECT_EQ(plat::null::FramebufferHash(), 6828034072781574603ull);
+  EXPECT_EQ(numAllocs, 0);
+  plat::DestroyWindow(still);
 }
 
 }  // namespace intro_test

@@ -136,6 +136,7 @@ const std::set<std::string> kContractHeaders = {
     "commands/command_layer.h",     "commands/network_services.h", "ai/ai_services.h",
     "presentation/presentation_services.h", "screens/event_log.h",  "screens/message_box.h",
     "screens/screens_services.h",
+    "presentation/game_library.h",
 };
 
 // The rank of a path's top folder: its layer's index, one above the layers for the top folders,

@@ -15,6 +15,7 @@
 #include "gamelib/input/event_pump.h"
 #include "gamelib/input/keyboard.h"
 #include "platform/input.h"
+#include "platform/program_resources.h"
 #include "platform/windows.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
@@ -91,13 +92,9 @@ class MainWindowTest : public NullBackendTest {
     for (uint32_t m : held) plat::InputKey(m, false);
     PumpInput();
   }
-  // The accelerator table built from the command rows, as the program's table 400 holds it.
+  // The program's accelerator table, as start-up loads it.
   void UseCommandTable() {
-    std::vector<plat::ACCEL> keys;
-    for (const MainWndCommandRow& row : MainWndCommandTable()) {
-      keys.push_back({row.keyFlags, row.key, row.command});
-    }
-    hAccel = plat::CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size()));
+    hAccel = plat::LoadAcceleratorsA(0, plat::MAKEINTRESOURCEA(400));
     ASSERT_NE(hAccel, nullptr);
   }
   // Paint messages are not what these tests look at.
@@ -161,10 +158,19 @@ TEST_F(MainWindowTest, CursorAndBalloonTimeOnlyWhileTheMainWindowIsActive) {
   EXPECT_EQ(balloonTicks, 1);
 }
 
-// Each key of the command table reaches its own command with exactly its modifiers: a plain key
-// does not shadow its Shift or Ctrl form, and no key is listed twice.
+// The program's table holds the keys of the command rows, and each key reaches its own command
+// with exactly its modifiers: a plain key does not shadow its Shift or Ctrl form.
 TEST_F(MainWindowTest, EveryCommandKeyTranslatesToItsCommand) {
   UseCommandTable();
+  const std::span<const MainWndCommandRow> rows = MainWndCommandTable();
+  std::vector<plat::ACCEL> entries(rows.size() + 1);
+  ASSERT_EQ(plat::CopyAcceleratorTableA(hAccel, entries.data(), static_cast<int>(entries.size())),
+            static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(entries[i].fVirt, rows[i].keyFlags) << rows[i].command;
+    EXPECT_EQ(entries[i].key, rows[i].key) << rows[i].command;
+    EXPECT_EQ(entries[i].cmd, rows[i].command) << rows[i].command;
+  }
   const plat::HWND target = RecordingWindow::Create();
   RecordingWindow::Log().clear();
   for (const MainWndCommandRow& row : MainWndCommandTable()) {

@@ -1,0 +1,536 @@
+// The dialog host on the null backend: modal dialogs answered by keys and clicks that a script
+// feeds in while their loop runs, modeless dialogs through IsDialogMessageA, the edit, button and
+// list box controls, and the messages a dialog procedure gets, in their order.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/dialogs.h"
+#include "platform/gdi.h"
+#include "platform/null/null_backend.h"
+#include "support/null_backend_harness.h"
+
+namespace dialog_host_test {
+
+using namespace plat;
+
+// Input that arrives while a modal loop runs: each pump of the queue runs the next step.
+std::deque<std::function<void()>> script;
+void ScriptPump() {
+  if (!script.empty()) {
+    auto step = std::move(script.front());
+    script.pop_front();
+    step();
+  }
+  if (const Backend* b = ActiveBackend()) b->pump();
+}
+
+struct Seen {
+  uint32_t message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Seen> seen;
+// What the procedures below answer or keep.
+std::string editText;
+HBRUSH staticBrush = nullptr;
+HBRUSH dialogBrush = nullptr;
+int measuredHeight = 40;
+std::vector<DRAWITEMSTRUCT> drawn;
+
+// Ends on any button's click with the button's id; keeps the edit's text on OK.
+INT_PTR ButtonsEnd(HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  seen.push_back({message, wParam, lParam});
+  switch (message) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) {
+        char text[64];
+        GetDlgItemTextA(dlg, 14, text, sizeof text);
+        editText = text;
+        EndDialog(dlg, LOWORD(wParam));
+      }
+      return TRUE;
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<INT_PTR>(staticBrush);
+    case WM_CTLCOLORDLG: return reinterpret_cast<INT_PTR>(dialogBrush);
+    case WM_MEASUREITEM:
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<uint32_t>(measuredHeight);
+      return TRUE;
+    case WM_DRAWITEM: drawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    default: return FALSE;
+  }
+}
+
+DialogItemTemplate Item(const char* cls, int id, int x, int y, int w, int h, const char* text,
+                        uint32_t style) {
+  DialogItemTemplate c;
+  c.className = cls;
+  c.id = id;
+  c.x = static_cast<int16_t>(x);
+  c.y = static_cast<int16_t>(y);
+  c.cx = static_cast<int16_t>(w);
+  c.cy = static_cast<int16_t>(h);
+  c.text = text;
+  c.style = WS_CHILD | WS_VISIBLE | style;
+  return c;
+}
+
+// A 300 by 120 dialog at (100, 50): a label, edit 14, OK (default), Cancel and Apply (3).
+DialogTemplate NameDialog(uint32_t okStyle = BS_DEFPUSHBUTTON) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_VISIBLE;
+  t.x = 100;
+  t.y = 50;
+  t.cx = 300;
+  t.cy = 120;
+  t.caption = "Name";
+  t.items = {Item("STATIC", -1, 10, 10, 200, 16, "Name:", SS_LEFT),
+             Item("EDIT", 14, 10, 30, 280, 20, "", WS_TABSTOP),
+             Item("BUTTON", 1, 10, 80, 80, 24, "OK", WS_TABSTOP | okStyle),
+             Item("BUTTON", 2, 110, 80, 80, 24, "Cancel", WS_TABSTOP),
+             Item("BUTTON", 3, 210, 80, 80, 24, "Apply", WS_TABSTOP)};
+  return t;
+}
+
+class DialogHost : public NullBackendTest {
+ protected:
+  void SetUp() override {
+    NullBackendTest::SetUp();
+    script.clear();
+    seen.clear();
+    drawn.clear();
+    editText.clear();
+    staticBrush = dialogBrush = nullptr;
+    measuredHeight = 40;
+    SetEventPump(ScriptPump);
+  }
+  void TearDown() override {
+    script.clear();
+    NullBackendTest::TearDown();
+  }
+  // Every queued message through the dialog's keys, as a modeless dialog's owner loop does.
+  static void RunModeless(HWND dlg) {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessage(&msg, PM_REMOVE); ++i) {
+      if (!IsDialogMessageA(dlg, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    }
+  }
+  static int Count(uint32_t message, uint16_t code) {
+    int n = 0;
+    for (const Seen& s : seen) n += s.message == message && HIWORD(s.wParam) == code;
+    return n;
+  }
+};
+
+TEST_F(DialogHost, AModalDialogEndsWithTheAnswerOfItsKeysAndClicks) {
+  struct Case {
+    const char* name;
+    uint32_t okStyle;
+    std::vector<std::function<void()>> steps;
+    INT_PTR expected;
+  };
+  const std::vector<Case> cases = {
+      {"Enter presses the default button", BS_DEFPUSHBUTTON, {[] { null::KeyPress(VK_RETURN); }}, IDOK},
+      {"Enter without a default button is OK", BS_PUSHBUTTON, {[] { null::KeyPress(VK_RETURN); }}, IDOK},
+      {"Escape is Cancel", BS_DEFPUSHBUTTON, {[] { null::KeyPress(VK_ESCAPE); }}, IDCANCEL},
+      {"a click on Cancel", BS_DEFPUSHBUTTON, {[] { null::Click(MouseButton::Left, 100 + 150, 50 + 90); }}, IDCANCEL},
+      {"a click on Apply", BS_DEFPUSHBUTTON, {[] { null::Click(MouseButton::Left, 100 + 250, 50 + 90); }}, 3},
+      // From the edit, Tab goes to OK, Cancel, Apply; Enter presses the focused push button.
+      {"Enter on the focused button", BS_DEFPUSHBUTTON,
+       {[] { null::KeyPress(VK_TAB); }, [] { null::KeyPress(VK_TAB); }, [] { null::KeyPress(VK_TAB); },
+        [] { null::KeyPress(VK_RETURN); }},
+       3},
+      {"Space on the focused button", BS_DEFPUSHBUTTON,
+       {[] { null::KeyPress(VK_TAB); }, [] { null::KeyPress(VK_TAB); }, [] { null::KeyPress(VK_SPACE); }},
+       IDCANCEL},
+      {"Shift+Tab wraps backwards to Apply", BS_DEFPUSHBUTTON,
+       {[] { null::KeyDown(VK_SHIFT); }, [] { null::KeyPress(VK_TAB); }, [] { null::KeyUp(VK_SHIFT); },
+        [] { null::KeyPress(VK_RETURN); }},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND owner = RecordingWindow::Create();
+    script.assign(c.steps.begin(), c.steps.end());
+    EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(c.okStyle), owner, ButtonsEnd, 0), c.expected);
+    EXPECT_TRUE(script.empty());
+    // The owner was disabled while the dialog ran and is enabled again; the dialog is gone.
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(FindWindowA(kDialogClass, nullptr), 0);
+    DestroyWindow(owner);
+  }
+}
+
+TEST_F(DialogHost, TheOwnerTakesNoInputWhileTheDialogRuns) {
+  const HWND owner = RecordingWindow::Create();
+  bool ownerEnabled = true;
+  script = {[&] { ownerEnabled = IsWindowEnabled(owner); }, [] { null::KeyPress(VK_ESCAPE); }};
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), owner, ButtonsEnd, 0), IDCANCEL);
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DialogHost, TheEditTakesTypingUpToItsLimitAndBackspace) {
+  // The text is set and limited at initialisation; the focus arrives with all of it selected,
+  // so typing replaces it.
+  auto init = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_INITDIALOG) {
+      SetDlgItemTextA(dlg, 14, "Old name");
+      SendDlgItemMessageA(dlg, 14, EM_LIMITTEXT, 5, 0);
+      seen.clear();
+      return TRUE;
+    }
+    return ButtonsEnd(dlg, message, wParam, lParam);
+  };
+  script = {[] { null::TypeText("abcdefg"); }, [] { null::KeyPress(VK_BACK); },
+            [] { null::KeyPress(VK_LEFT); },     [] { null::TypeText("X"); },
+            [] { null::KeyPress(VK_HOME); },     [] { null::KeyPress(VK_DELETE); },
+            [] { null::KeyPress(VK_RETURN); }};
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), 0, init, 0), IDOK);
+  // "abcde" (f and g refused), "abcd", caret before d: "abcXd", Home, Delete: "bcXd".
+  EXPECT_EQ(editText, "bcXd");
+  EXPECT_EQ(Count(WM_COMMAND, EN_MAXTEXT), 2);
+  EXPECT_EQ(Count(WM_COMMAND, EN_CHANGE), 5 + 1 + 1 + 1);
+}
+
+TEST_F(DialogHost, EditSelectionAndLimitMessages) {
+  const HWND dlg = CreateDialogIndirectParamA(0, NameDialog(), 0, ButtonsEnd, 0);
+  ASSERT_NE(dlg, 0);
+  const HWND edit = GetDlgItem(dlg, 14);
+  SetDlgItemTextA(dlg, 14, "abcdef");
+  SendMessageA(edit, EM_SETSEL, 2, 4);
+  uint32_t a = 0, b = 0;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 2u);
+  EXPECT_EQ(b, 4u);
+  SendMessageA(edit, EM_SETSEL, 0, -1);  // all
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(b, 6u);
+  SendMessageA(edit, EM_SETSEL, 4, 100);  // cut to the text
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 4u);
+  EXPECT_EQ(b, 6u);
+  // A limit below the text keeps the text; typing adds nothing then.
+  SendMessageA(edit, EM_LIMITTEXT, 3, 0);
+  EXPECT_EQ(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0), 3);
+  SetFocus(edit);
+  null::TypeText("z");
+  RunModeless(dlg);
+  char text[16];
+  EXPECT_EQ(GetDlgItemTextA(dlg, 14, text, sizeof text), 6);
+  EXPECT_STREQ(text, "abcdef");
+  // A short buffer takes what fits.
+  EXPECT_EQ(GetDlgItemTextA(dlg, 14, text, 4), 3);
+  EXPECT_STREQ(text, "abc");
+  EXPECT_EQ(GetDlgItemTextA(dlg, 99, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+  SetDlgItemInt(dlg, 14, static_cast<uint32_t>(-42), true);
+  BOOL ok = FALSE;
+  EXPECT_EQ(static_cast<int32_t>(GetDlgItemInt(dlg, 14, &ok, true)), -42);
+  EXPECT_TRUE(ok);
+  GetDlgItemInt(dlg, 14, &ok, false);
+  EXPECT_FALSE(ok);
+  DestroyWindow(dlg);
+}
+
+DialogTemplate ChoicesDialog() {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 200;
+  t.items = {Item("BUTTON", 10, 10, 10, 100, 20, "Red", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON),
+             Item("BUTTON", 11, 10, 30, 100, 20, "Green", BS_AUTORADIOBUTTON),
+             Item("BUTTON", 12, 10, 50, 100, 20, "Blue", BS_AUTORADIOBUTTON),
+             Item("BUTTON", 20, 10, 80, 100, 20, "Loud", WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX),
+             Item("BUTTON", 21, 10, 100, 100, 20, "Manual", WS_TABSTOP | BS_CHECKBOX),
+             Item("BUTTON", 13, 10, 130, 100, 20, "Other group", WS_GROUP | BS_AUTORADIOBUTTON)};
+  return t;
+}
+
+INT_PTR Record(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  seen.push_back({message, wParam, lParam});
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(DialogHost, RadioButtonsCheckOneOfTheirGroupAndCheckBoxesToggle) {
+  const HWND dlg = CreateDialogIndirectParamA(0, ChoicesDialog(), 0, Record, 0);
+  ASSERT_NE(dlg, 0);
+  CheckDlgButton(dlg, 13, BST_CHECKED);
+  null::Click(MouseButton::Left, 20, 35);  // Green
+  RunModeless(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 11), BST_CHECKED);
+  null::Click(MouseButton::Left, 20, 55);  // Blue
+  RunModeless(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 11), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 12), BST_CHECKED);
+  // The radio button of the next group keeps its check.
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 13), BST_CHECKED);
+
+  CheckRadioButton(dlg, 10, 12, 10);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 10), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 11) + IsDlgButtonChecked(dlg, 12), 0);
+
+  // The automatic check box toggles by click and by Space; the plain one only reports.
+  null::Click(MouseButton::Left, 20, 85);
+  RunModeless(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 20), BST_CHECKED);
+  null::KeyPress(VK_SPACE);  // the click focused it
+  RunModeless(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 20), BST_UNCHECKED);
+  null::Click(MouseButton::Left, 20, 105);
+  RunModeless(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 21), BST_UNCHECKED);
+
+  std::vector<int> clicked;
+  for (const Seen& s : seen)
+    if (s.message == WM_COMMAND && HIWORD(s.wParam) == BN_CLICKED) clicked.push_back(LOWORD(s.wParam));
+  EXPECT_EQ(clicked, (std::vector<int>{11, 12, 20, 20, 21}));
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogHost, TabVisitsTheTabStopsInOrderAndSkipsDisabledOnes) {
+  const HWND dlg = CreateDialogIndirectParamA(0, ChoicesDialog(), 0, Record, 0);
+  ASSERT_NE(dlg, 0);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 10));  // WM_INITDIALOG answered TRUE
+  EnableWindow(GetDlgItem(dlg, 20), false);
+  std::vector<int> visited;
+  for (int i = 0; i < 3; ++i) {
+    null::KeyPress(VK_TAB);
+    RunModeless(dlg);
+    visited.push_back(GetDlgCtrlID(GetFocus()));
+  }
+  EXPECT_EQ(visited, (std::vector<int>{21, 10, 21}));
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogHost, TheDefaultButtonMovesWithItsMessages) {
+  const HWND dlg = CreateDialogIndirectParamA(0, NameDialog(), 0, Record, 0);
+  ASSERT_NE(dlg, 0);
+  EXPECT_EQ(SendMessageA(dlg, DM_GETDEFID, 0, 0), MAKELPARAM(IDOK, DC_HASDEFID));
+  SendMessageA(dlg, DM_SETDEFID, 3, 0);
+  EXPECT_EQ(LOWORD(SendMessageA(dlg, DM_GETDEFID, 0, 0)), 3);
+  EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, 1), GWL_STYLE) & BS_TYPEMASK, static_cast<intptr_t>(BS_PUSHBUTTON));
+  EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, 3), GWL_STYLE) & BS_TYPEMASK, static_cast<intptr_t>(BS_DEFPUSHBUTTON));
+  // Enter from the edit now presses Apply.
+  SetFocus(GetDlgItem(dlg, 14));
+  null::KeyPress(VK_RETURN);
+  RunModeless(dlg);
+  std::vector<int> clicked;
+  for (const Seen& s : seen)
+    if (s.message == WM_COMMAND && HIWORD(s.wParam) == BN_CLICKED) clicked.push_back(LOWORD(s.wParam));
+  EXPECT_EQ(clicked, std::vector<int>{3});
+  // BM_SETSTYLE changes only the button's kind.
+  const HWND ok = GetDlgItem(dlg, 1);
+  SendMessageA(ok, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
+  EXPECT_EQ(GetWindowLongA(ok, GWL_STYLE) & (WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_TYPEMASK),
+            static_cast<intptr_t>(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON));
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogHost, ADisabledDefaultButtonIgnoresEnter) {
+  const HWND dlg = CreateDialogIndirectParamA(0, NameDialog(), 0, Record, 0);
+  ASSERT_NE(dlg, 0);
+  EnableWindow(GetDlgItem(dlg, IDOK), false);
+  seen.clear();
+  null::KeyPress(VK_RETURN);
+  RunModeless(dlg);
+  EXPECT_EQ(Count(WM_COMMAND, BN_CLICKED), 0);
+  DestroyWindow(dlg);
+}
+
+DialogTemplate ListDialog(uint32_t listStyle) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_VISIBLE;
+  t.cx = 220;
+  t.cy = 140;
+  t.items = {Item("LISTBOX", 6, 10, 10, 200, 100, "", WS_TABSTOP | listStyle),
+             Item("BUTTON", 1, 10, 112, 60, 24, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON)};
+  return t;
+}
+
+TEST_F(DialogHost, AnOwnerDrawnListMeasuresFirstThenDrawsItsRowsAndReportsSelections) {
+  auto fill = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_INITDIALOG) {
+      for (uintptr_t data : {100, 200, 300, 400})
+        SendDlgItemMessageA(dlg, 6, LB_ADDSTRING, 0, static_cast<LPARAM>(data));
+    }
+    return ButtonsEnd(dlg, message, wParam, lParam);
+  };
+  const HWND dlg = CreateDialogIndirectParamA(0, ListDialog(LBS_OWNERDRAWFIXED | LBS_NOTIFY), 0, fill, 0);
+  ASSERT_NE(dlg, 0);
+  RunModeless(dlg);  // the first paint
+
+  // Measured once, before initialisation; the rows are 40 high, so 100 pixels show three.
+  std::vector<uint32_t> order;
+  for (const Seen& s : seen)
+    if (s.message == WM_MEASUREITEM || s.message == WM_INITDIALOG) order.push_back(s.message);
+  EXPECT_EQ(order, (std::vector<uint32_t>{WM_MEASUREITEM, WM_INITDIALOG}));
+  ASSERT_EQ(drawn.size(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(drawn[i].CtlType, ODT_LISTBOX);
+    EXPECT_EQ(drawn[i].CtlID, 6u);
+    EXPECT_EQ(drawn[i].itemID, i);
+    EXPECT_EQ(drawn[i].itemData, 100u * (i + 1));
+    EXPECT_EQ(drawn[i].itemState & ODS_SELECTED, 0u);
+    EXPECT_EQ(drawn[i].rcItem.top, static_cast<int>(40 * i));
+    EXPECT_EQ(drawn[i].rcItem.bottom - drawn[i].rcItem.top, 40);
+    EXPECT_EQ(drawn[i].rcItem.right, 200);
+  }
+  // Without strings a row's "text" is its data.
+  uintptr_t data = 0;
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 6, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(&data)),
+            static_cast<LRESULT>(sizeof data));
+  EXPECT_EQ(data, 300u);
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 6, LB_GETCOUNT, 0, 0), 4);
+
+  // A click on the second row: the selection changes, the parent hears of it, then the rows are
+  // drawn again with that row selected.
+  seen.clear();
+  drawn.clear();
+  null::Click(MouseButton::Left, 10 + 20, 10 + 50);
+  RunModeless(dlg);
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 6, LB_GETCURSEL, 0, 0), 1);
+  size_t command = seen.size(), firstDraw = seen.size();
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i].message == WM_COMMAND && seen[i].wParam == MAKEWPARAM(6, LBN_SELCHANGE) && command == seen.size()) command = i;
+    if (seen[i].message == WM_DRAWITEM && firstDraw == seen.size()) firstDraw = i;
+  }
+  ASSERT_LT(command, seen.size());
+  ASSERT_LT(firstDraw, seen.size());
+  EXPECT_LT(command, firstDraw);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[1].itemState & ODS_SELECTED, ODS_SELECTED);
+  EXPECT_EQ(drawn[0].itemState & ODS_SELECTED, 0u);
+
+  // Down moves the selection and reports it; the program's own selection is not reported.
+  seen.clear();
+  null::KeyPress(VK_DOWN);
+  RunModeless(dlg);
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 6, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Count(WM_COMMAND, LBN_SELCHANGE), 1);
+  seen.clear();
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 6, LB_SETCURSEL, 3, 0), 3);
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 6, LB_SETCURSEL, 9, 0), LB_ERR);
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 6, LB_GETCURSEL, 0, 0), LB_ERR);
+  RunModeless(dlg);
+  EXPECT_EQ(Count(WM_COMMAND, LBN_SELCHANGE), 0);
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogHost, ListRowsKeepTextAndDataThroughInsertsAndDeletes) {
+  const HWND dlg = CreateDialogIndirectParamA(0, ListDialog(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS), 0, ButtonsEnd, 0);
+  ASSERT_NE(dlg, 0);
+  const HWND list = GetDlgItem(dlg, 6);
+  EXPECT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("beta")), 0);
+  EXPECT_EQ(SendMessageA(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("alpha")), 0);
+  EXPECT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("gamma")), 2);
+  EXPECT_EQ(SendMessageA(list, LB_INSERTSTRING, 7, reinterpret_cast<LPARAM>("far")), LB_ERR);
+  SendMessageA(list, LB_SETITEMDATA, 1, 77);
+  SendMessageA(list, LB_SETCURSEL, 2, 0);
+  // Deleting a row above the selection moves the selection with its row.
+  EXPECT_EQ(SendMessageA(list, LB_DELETESTRING, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+  char text[16];
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text)), 4);
+  EXPECT_STREQ(text, "beta");
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 0, 0), 77);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 1, 0), 5);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 5, reinterpret_cast<LPARAM>(text)), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), 40);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogHost, ColourAndEraseAnswersPaintTheDialog) {
+  // 16 bits: the colours come back exactly.
+  staticBrush = CreateSolidBrush(RGB(255, 0, 0));
+  dialogBrush = CreateSolidBrush(RGB(0, 0, 255));
+  const HWND dlg = CreateDialogIndirectParamA(0, NameDialog(), 0, ButtonsEnd, 0);
+  ASSERT_NE(dlg, 0);
+  RunModeless(dlg);
+  EXPECT_EQ(PixelRGB(100 + 5, 50 + 60), 0x0000FFu);        // the dialog's own background
+  EXPECT_EQ(PixelRGB(100 + 10 + 150, 50 + 12), 0xFF0000u);  // inside the static text's box
+  EXPECT_EQ(PixelRGB(100 + 10 + 200, 50 + 40), 0xFFFFFFu);  // the edit keeps its white
+  DestroyWindow(dlg);
+  DeleteObject(staticBrush);
+  DeleteObject(dialogBrush);
+}
+
+TEST_F(DialogHost, AnErasingProcedurePaintsInsteadOfTheDefault) {
+  auto erase = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_ERASEBKGND) {
+      HDC dc = GetDC(dlg);
+      RECT r{0, 0, 300, 120};
+      HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+      FillRect(dc, &r, green);
+      DeleteObject(green);
+      ReleaseDC(dlg, dc);
+      seen.push_back({message, wParam, lParam});
+      return TRUE;
+    }
+    return FALSE;
+  };
+  const HWND dlg = CreateDialogIndirectParamA(0, NameDialog(), 0, erase, 0);
+  ASSERT_NE(dlg, 0);
+  RunModeless(dlg);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(PixelRGB(100 + 5, 50 + 60), 0x00FF00u);
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogHost, AModalLoopWithNothingLeftToComeEndsAsCancelAndPassesTheQuitOn) {
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), 0, ButtonsEnd, 0), IDCANCEL);
+  MSG msg;
+  bool quit = false;
+  while (PeekMessage(&msg, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(DialogHost, AProcedureThatDestroysItsDialogEndsTheLoop) {
+  auto destroy = [](HWND dlg, uint32_t message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_COMMAND) DestroyWindow(dlg);
+    return message == WM_INITDIALOG;
+  };
+  script = {[] { null::KeyPress(VK_RETURN); }};
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), 0, destroy, 0), -1);
+}
+
+TEST_F(DialogHost, MissingTemplatesMakeNoDialog) {
+  ResetProgramResources();
+  ASSERT_TRUE(UseProgramResourceImage({'K', 'R', 'E', 'S', 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(DialogBoxParamA(0, MAKEINTRESOURCEA(100), 0, ButtonsEnd, 0), -1);
+  EXPECT_EQ(CreateDialogParamA(0, MAKEINTRESOURCEA(100), 0, ButtonsEnd, 0), 0);
+  EXPECT_EQ(CreateDialogParamA(0, "BYNAME", 0, ButtonsEnd, 0), 0);
+  EXPECT_FALSE(EndDialog(RecordingWindow::Create(), 1));
+  ResetProgramResources();
+}
+
+TEST_F(DialogHost, AModelessDialogLeavesOtherWindowsMessagesAlone) {
+  const HWND other = RecordingWindow::Create();
+  const HWND dlg = CreateDialogIndirectParamA(0, NameDialog(), 0, Record, 0);
+  ASSERT_NE(dlg, 0);
+  MSG msg{other, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  EXPECT_FALSE(IsDialogMessageA(dlg, &msg));
+  msg.hwnd = GetDlgItem(dlg, 14);
+  seen.clear();
+  EXPECT_TRUE(IsDialogMessageA(dlg, &msg));
+  EXPECT_EQ(Count(WM_COMMAND, BN_CLICKED), 1);
+  // EndDialog on a modeless dialog hides it; DestroyWindow ends it.
+  EXPECT_TRUE(EndDialog(dlg, 5));
+  EXPECT_FALSE(IsWindowVisible(dlg));
+  EXPECT_TRUE(IsDialogWindow(dlg));
+  DestroyWindow(dlg);
+  EXPECT_FALSE(IsDialogWindow(dlg));
+}
+
+}  // namespace dialog_host_test
