@@ -236,6 +236,14 @@ TEST_F(PlayWindowTest, FullRedrawOfTheSettlementViewOpensItOnTheActiveSettlement
   EXPECT_NE(std::find(calls.begin(), calls.end(), "drawSettlement"), calls.end());
 }
 
+TEST_F(PlayWindowTest, ASizeWithoutASurfaceLeavesThePlayWindowUnsetAndUndrawn) {
+  hWorldMap = 0;
+  curDialog = DLG_WORLD;
+  plat::SendMessageA(play, plat::WM_SIZE, 0, plat::MAKELPARAM(0, 0));
+  EXPECT_EQ(hWorldMap, 0);
+  EXPECT_TRUE(calls.empty());
+}
+
 // --- the tick ----------------------------------------------------------------------------------
 
 struct TickCase {
