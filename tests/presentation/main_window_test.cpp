@@ -123,9 +123,15 @@ TEST_F(MainWindowTest, TimerTicksEvery66MsWithoutPilingUp) {
   Step(5 * 66);
   for (int i = 0; i < 8; ++i) CheckMessages();
   EXPECT_EQ(serviced, 2);
-  // With a main window the pump does not tick by itself.
+  // With a main window the pump does not tick by itself; without one (headless) each poll ticks.
   for (int i = 0; i < 8; ++i) CheckMessages();
   EXPECT_EQ(serviced, 2);
+  const plat::HWND main = hMainWnd;
+  hMainWnd = 0;
+  CheckMessages();
+  CheckMessages();
+  hMainWnd = main;
+  EXPECT_EQ(serviced, 4);
 }
 
 TEST_F(MainWindowTest, ReenteredTickOnlyServicesTheVideo) {
