@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "engine/game/startup.h"
 #include "engine/state/globals.h"
 #include "gamelib/gfx/blitters.h"
 #include "gamelib/gfx/display_startup.h"

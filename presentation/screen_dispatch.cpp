@@ -15,6 +15,15 @@
 #include "platform/windows.h"
 #include "screens/message_box.h"
 
+// The start-up's windows (engine/game/startup.h). They are named here rather than through the
+// start-up's header, so that the screens, which the rules below reach through the message box,
+// do not bring the whole start-up onto the rules' include paths.
+extern plat::HWND hIntroWnd;
+extern plat::HWND hWorldMap;
+
+plat::HWND IntroWindow() { return hIntroWnd; }
+plat::HWND PlayWindow() { return hWorldMap; }
+
 namespace {
 
 // A template's four characters as the library keys them, the first in the lowest byte.

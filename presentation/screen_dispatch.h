@@ -20,7 +20,6 @@
 #include "engine/state/enums.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/gfx/rectangles.h"
-#include "engine/game/startup.h"
 #include "presentation/presentation_services.h"
 
 struct SMenu;
@@ -83,6 +82,11 @@ void DefaultDrawInterfaceDialog(SMenu* menu);
 void InvalidateInterfaceRect(const RECT* r);
 // The update-rectangle routine of interface menus.
 int32_t DefaultInterfaceUR(SMenu* menu, const RECT* r, intptr_t lParam);
+
+// The windows screens show in, as the start-up keeps them (hIntroWnd, hWorldMap): the intro
+// window (0 when none) and the play window (0 until it exists).
+plat::HWND IntroWindow();
+plat::HWND PlayWindow();
 
 // The whole 640 by 480 screen, the area most screens invalidate.
 inline constexpr RECT kWholeScreenRect = {0, 0, 640, 480};

@@ -144,7 +144,7 @@ void UserMessageObject::ChangeMessageText(const char* text) {
   WriteText();
   InvalidateMessage();
   DrawMessage();
-  const plat::HWND shown = hIntroWnd != 0 ? hIntroWnd : hMainWnd;
+  const plat::HWND shown = IntroWindow() != 0 ? IntroWindow() : hMainWnd;
   if (shown != 0) plat::UpdateWindow(shown);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/game/startup.h"
 #include "engine/state/globals.h"
 #include "gamelib/gfx/blitters.h"
 #include "gamelib/gfx/display_startup.h"

@@ -17,13 +17,17 @@ using screen_fixture::ScreenTest;
 
 class MessageBoxTest : public ScreenTest {
  protected:
-  // A watchdog: a loop still running after this many polls ends the session (and the test fails).
+  // A watchdog for the next modal loop: one still running after this many polls ends the session
+  // (and the test fails). A watchdog left over from an earlier loop does nothing.
   void Watchdog(int polls = 200) {
-    input->AfterPolls(polls, [] {
+    const int loop = ++loops_;
+    input->AfterPolls(polls, [this, loop] {
+      if (loop != loops_) return;
       ADD_FAILURE() << "the box was never answered";
       sessionDone = 1;
     });
   }
+  int loops_ = 0;
   SMenu* Menu() const { return pCurMessage != nullptr ? pCurMessage->menu() : nullptr; }
 };
 
