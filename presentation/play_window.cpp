@@ -200,6 +200,8 @@ void BackWndScroll(plat::WPARAM wParam, bool horizontal) {
 
 }  // namespace
 
+// Interface invalidations go to the intro window while this is 0.
+plat::HWND hWorldMap = 0;
 HOTSPOT hotSpot[kNumHotSpots] = {};
 
 // --- hot spots ---------------------------------------------------------------------------------
@@ -575,7 +577,10 @@ plat::LRESULT BackWndProc(plat::HWND wnd, uint32_t message, plat::WPARAM wParam,
   return plat::DefWindowProcA(wnd, message, wParam, lParam);
 }
 
-KESTRANE_STATE_RESET(kResetState, [] { ResetHotSpots(); });
+KESTRANE_STATE_RESET(kResetState, [] {
+  hWorldMap = 0;
+  ResetHotSpots();
+});
 
 namespace {
 // Labels are in place before anything reads the table.

@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/game/startup.h"  // hWorldMap, the play window
 #include "platform/messages.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"

@@ -136,6 +136,7 @@ int SetRGBPalette();
 
 // --- drawing objects the start-up makes and ends ------------------------------------------------
 extern Offport* gpPlayOffport;      // the 640 by 480 play port
+extern plat::HWND hWorldMap;        // the play window, once its surface stands
 extern plat::HDC mainWndHDC;        // the main window's DC, kept for the program's life
 extern plat::HPALETTE hPalApp;      // the application palette and the one it replaced
 extern plat::HPALETTE hPalOld;

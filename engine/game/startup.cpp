@@ -4,13 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/network_services.h"
-#include "engine/game/allocation_registry.h"
 #include "engine/game/command_line.h"
 #include "engine/game/message_pump.h"
-#include "engine/game/profile.h"
 #include "engine/state/globals.h"
-#include "engine/world/terrain_relief.h"
 #include "gamelib/core/error_log.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/gfx/blitters.h"
@@ -36,7 +32,6 @@
 #include "platform/system_queries.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
-#include "screens/message_box.h"
 
 plat::HINSTANCE thisInstance = 0;
 uint8_t dialogPaperBuffer[8192] = {};
@@ -46,7 +41,6 @@ int32_t colorPlanes = 0;
 int32_t screenWidth = 640;
 int32_t screenHeight = 480;
 plat::HWND hIntroWnd = 0;
-plat::HWND hWorldMap = 0;
 int32_t cdFound = 0;
 char cdPath[plat::MAX_PATH] = "";
 int32_t (*BWCCRegister)(plat::HINSTANCE) = NullInstance;
@@ -71,13 +65,12 @@ constexpr int32_t kFirstPoolHandles = 1024;
 constexpr int32_t kOffscreenAllocationMode = 5;
 constexpr int32_t kLibrarySlots = 10;
 constexpr int32_t kMaxGlyphSize = 40;
-constexpr int32_t kExitPictureMs = 25000;
 constexpr int kHeadCacheCapacity = 100;
-constexpr int32_t kSmallMemoryMegabytes = 12;
-constexpr int kBuildingAnimationLists = 52;
 
 // The libraries opened at start-up, closed with the library processing.
 std::vector<MPHandle> openLibraries;
+// The play window, from its creation (hWorldMap only once its surface stands).
+plat::HWND playWindow = 0;
 // The cursor's image set, once loaded.
 MPHandle cursorImage = nullptr;
 
@@ -289,21 +282,20 @@ void DestroyIntroWnd() {
 }
 
 void CreateWinGWindows() {
-  if (hMainWnd == 0 || hWorldMap != 0) return;
+  if (hMainWnd == 0 || playWindow != 0) return;
   Trace("CreateWindowExA QuonBackground");
-  const plat::HWND window =
-      plat::CreateWindowExA(plat::WS_EX_TOPMOST, "QuonBackground", nullptr, kChildStyle, 0, 0,
-                            kScreenWidth, kScreenHeight, hMainWnd, 0, thisInstance, nullptr);
-  if (window == 0) return;
-  hWorldMap = window;
-  InitGameCursor(hWorldMap);
+  // Its size message makes it hWorldMap once its surface stands.
+  playWindow = plat::CreateWindowExA(plat::WS_EX_TOPMOST, "QuonBackground", nullptr, kChildStyle, 0,
+                                     0, kScreenWidth, kScreenHeight, hMainWnd, 0, thisInstance,
+                                     nullptr);
+  if (playWindow != 0) InitGameCursor(playWindow);
 }
 
 void KillWinGWindows() {
-  if (hWorldMap == 0) return;
-  const plat::HWND window = hWorldMap;
+  const plat::HWND window = playWindow;
+  playWindow = 0;
   hWorldMap = 0;
-  if (plat::IsWindow(window)) plat::DestroyWindow(window);
+  if (window != 0 && plat::IsWindow(window)) plat::DestroyWindow(window);
 }
 
 int InitHeads() {
@@ -365,77 +357,7 @@ int32_t CursorCallbackProc(intptr_t window, int32_t message, intptr_t x, intptr_
 void StartBusyCursor() {}
 void StopBusyCursor() {}
 
-void TestMemoryWith(int32_t megabytes, int32_t secondFrameWidth) {
-  if (!forceSmallSprites && (megabytes >= kSmallMemoryMegabytes || secondFrameWidth < 2)) return;
-  if (!forceSmallSprites) {
-    SetRGBPalette();
-    char text[512];
-    std::snprintf(text, sizeof(text),
-                  "This machine has %d megabytes of memory.  To improve game performance, we "
-                  "recommend not loading building animations. You may change your mind by "
-                  "changing the 'Force Small Sprites' option in the game options menu.\n\nShall "
-                  "we use the reduced sprite set?",
-                  megabytes);
-    forceSmallSprites = UserMessage("Possible memory shortage", text, 24, nullptr, 0) == 1 ? 1 : 0;
-  }
-  if (forceSmallSprites) {
-    // The building animations stand in as empty lists: nothing is loaded to empty.
-    TraceText("EmptyBuildingAnimations " + std::to_string(kBuildingAnimationLists));
-  }
-}
-
-void TestMemory() {
-  const int32_t megabytes = static_cast<int32_t>(plat::InstalledMemoryBytes() >> 20) + 1;
-  // The stand-in building animations have a single frame each.
-  TestMemoryWith(megabytes, 0);
-}
-
 void ServiceVideoInterrupt() { ServiceVideo(); }
-
-void GameExit(int disconnect) {
-  inGame = 0;
-  CleanUpNetSave();
-  if (disconnect && netType != 0) DisconnectPlayer(localHumanPlayer, 0);
-  EndVideo();
-  KillWinGWindows();
-  UnloadAllSprites();
-  InitMemAlloc();
-  // The planet picture is a registry block; free it through its owner so its pointers clear.
-  FreeWorldView();
-  if (disconnect) NetShutdown();
-}
-
-void AppExit() {
-  Trace("AppExit");
-  for (const char* code : {"I000", "I001", "I002"}) {
-    PlayStillPic(KVLibCode(code[0], code[1], code[2], code[3]), kExitPictureMs, nullptr);
-  }
-  CloseGameCursor();
-  GameExit(1);
-  DestroyIntroWnd();
-  if (mainWndHDC != nullptr && hPalOld != nullptr) plat::SelectPalette(mainWndHDC, hPalOld, false);
-  if (hPalApp != nullptr) plat::DeleteObject(hPalApp);
-  hPalApp = nullptr;
-  hPalOld = nullptr;
-  for (plat::HGDIOBJ* object : {&grayBrush, &hGrayBrush, &dialogPaper}) {
-    if (*object != nullptr) plat::DeleteObject(*object);
-    *object = nullptr;
-  }
-  if (hAccel != nullptr) plat::DestroyAcceleratorTable(hAccel);
-  hAccel = nullptr;
-  if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
-  compatHDC = nullptr;
-  if (mainWndHDC != nullptr) plat::ReleaseDC(hMainWnd, mainWndHDC);
-  mainWndHDC = nullptr;
-  InitMemAlloc();
-  Trace("FreeSmackerDLL");
-  FreeSmackerDLL();
-  FreeOtherDLLs();
-  if (hMainWnd != 0 && plat::IsWindow(hMainWnd)) plat::DestroyWindow(hMainWnd);
-  hMainWnd = 0;
-  plat::PostQuitMessage(0);
-  ShutdownKavorGame();
-}
 
 KESTRANE_STATE_RESET(kResetState, [] {
   thisInstance = 0;
@@ -446,7 +368,7 @@ KESTRANE_STATE_RESET(kResetState, [] {
   screenWidth = kScreenWidth;
   screenHeight = kScreenHeight;
   hIntroWnd = 0;
-  hWorldMap = 0;
+  playWindow = 0;
   cdFound = 0;
   cdPath[0] = '\0';
   BWCCRegister = NullInstance;

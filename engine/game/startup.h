@@ -25,7 +25,6 @@ extern int32_t colorPlanes;
 extern int32_t screenWidth;
 extern int32_t screenHeight;
 extern plat::HWND hIntroWnd;
-extern plat::HWND hWorldMap;   // the play window
 extern int32_t cdFound;
 extern char cdPath[plat::MAX_PATH];
 // The optional controls library's registration; NullInstance without it.

@@ -3,24 +3,29 @@
 #include <ctime>
 #include <span>
 
+#include "commands/network_services.h"
 #include "engine/game/allocation_registry.h"
 #include "engine/game/assertion.h"
 #include "engine/game/command_line.h"
 #include "engine/game/dynamic_data.h"
 #include "engine/game/intro.h"
 #include "engine/game/message_pump.h"
+#include "engine/game/profile.h"
 #include "engine/game/random.h"
 #include "engine/game/session_loop.h"
 #include "engine/game/startup.h"
 #include "engine/state/globals.h"
+#include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
 #include "gamelib/gfx/software_cursor.h"
+#include "gamelib/res/resource_library.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/program_resources.h"
 #include "platform/state_reset.h"
+#include "platform/system_queries.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
@@ -33,6 +38,9 @@ constexpr int kWindowExtraBytes = 16;
 constexpr plat::HICON kIconResource = 3;
 constexpr plat::HICON kSmallIconResource = 4;
 constexpr int kCommandWords = 20;
+constexpr int32_t kExitPictureMs = 25000;
+constexpr int32_t kSmallMemoryMegabytes = 12;
+constexpr int kBuildingAnimationLists = 52;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kPaperBitmap = 2;
@@ -128,6 +136,76 @@ int DisplayMainWindow(int nCmdShow) {
   Trace("SetRGBPalette");
   SetRGBPalette();
   return 0;
+}
+
+void TestMemoryWith(int32_t megabytes, int32_t secondFrameWidth) {
+  if (!forceSmallSprites && (megabytes >= kSmallMemoryMegabytes || secondFrameWidth < 2)) return;
+  if (!forceSmallSprites) {
+    SetRGBPalette();
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "This machine has %d megabytes of memory.  To improve game performance, we "
+                  "recommend not loading building animations. You may change your mind by "
+                  "changing the 'Force Small Sprites' option in the game options menu.\n\nShall "
+                  "we use the reduced sprite set?",
+                  megabytes);
+    forceSmallSprites = UserMessage("Possible memory shortage", text, 24, nullptr, 0) == 1 ? 1 : 0;
+  }
+  if (forceSmallSprites) {
+    // The building animations stand in as empty lists: nothing is loaded to empty.
+    TraceText("EmptyBuildingAnimations " + std::to_string(kBuildingAnimationLists));
+  }
+}
+
+void TestMemory() {
+  const int32_t megabytes = static_cast<int32_t>(plat::InstalledMemoryBytes() >> 20) + 1;
+  // The stand-in building animations have a single frame each.
+  TestMemoryWith(megabytes, 0);
+}
+
+void GameExit(int disconnect) {
+  inGame = 0;
+  CleanUpNetSave();
+  if (disconnect && netType != 0) DisconnectPlayer(localHumanPlayer, 0);
+  EndVideo();
+  KillWinGWindows();
+  UnloadAllSprites();
+  InitMemAlloc();
+  // The planet picture is a registry block; free it through its owner so its pointers clear.
+  FreeWorldView();
+  if (disconnect) NetShutdown();
+}
+
+void AppExit() {
+  Trace("AppExit");
+  for (const char* code : {"I000", "I001", "I002"}) {
+    PlayStillPic(KVLibCode(code[0], code[1], code[2], code[3]), kExitPictureMs, nullptr);
+  }
+  CloseGameCursor();
+  GameExit(1);
+  DestroyIntroWnd();
+  if (mainWndHDC != nullptr && hPalOld != nullptr) plat::SelectPalette(mainWndHDC, hPalOld, false);
+  if (hPalApp != nullptr) plat::DeleteObject(hPalApp);
+  hPalApp = nullptr;
+  hPalOld = nullptr;
+  for (plat::HGDIOBJ* object : {&grayBrush, &hGrayBrush, &dialogPaper}) {
+    if (*object != nullptr) plat::DeleteObject(*object);
+    *object = nullptr;
+  }
+  if (hAccel != nullptr) plat::DestroyAcceleratorTable(hAccel);
+  hAccel = nullptr;
+  if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
+  compatHDC = nullptr;
+  if (mainWndHDC != nullptr) plat::ReleaseDC(hMainWnd, mainWndHDC);
+  mainWndHDC = nullptr;
+  InitMemAlloc();
+  Trace("FreeSmackerDLL");
+  FreeSmackerDLL();
+  FreeOtherDLLs();
+  if (hMainWnd != 0 && plat::IsWindow(hMainWnd)) plat::DestroyWindow(hMainWnd);
+  hMainWnd = 0;
+  plat::PostQuitMessage(0);
+  ShutdownKavorGame();
 }
 
 int InitFirstInstance(plat::HINSTANCE hInstance) {
