@@ -21,6 +21,7 @@
 #include "platform/windows.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
+#include "presentation/screen_dispatch.h"
 #include "presentation/window_hooks.h"
 #include "support/fixture_world.h"
 #include "support/null_backend_harness.h"
@@ -56,6 +57,10 @@ class PlayWindowTest : public NullBackendTest {
     // display is not started here, so none is built).
     hWorldMap = play;
     RecordHooks();
+  }
+  void TearDown() override {
+    UseScreenTable(nullptr);
+    NullBackendTest::TearDown();
   }
 
   void Record(std::function<void()>& hook, const std::string& name) {
@@ -502,6 +507,54 @@ TEST_F(PlayWindowTest, ClicksReachTheHandlerOfTheirHotSpotAndScreen) {
     calls.clear();
     curDialog = static_cast<DIALOG_TYPE>(c.dialog);
     plat::SendMessageA(play, c.message, plat::MK_LBUTTON, plat::MAKELPARAM(c.x, c.y));
+    EXPECT_EQ(calls, c.expected) << c.name;
+  }
+}
+
+// The world map's own check routine for the test below: how often it polled and what it answers.
+int screenPolls = 0;
+int screenAnswer = 0;
+int WorldScreenCheck() {
+  ++screenPolls;
+  return screenAnswer;
+}
+
+TEST_F(PlayWindowTest, InputReachesTheCurrentScreenFirst) {
+  ScreenTableArray table = ScreenTable();
+  table[DLG_WORLD].routines.check = WorldScreenCheck;
+  UseScreenTable(&table);
+  curDialog = DLG_WORLD;
+  MapLayout();
+  screenPolls = 0;
+  const plat::LPARAM at = plat::MAKELPARAM(10, 20);
+  struct Case {
+    const char* name;
+    uint32_t message;
+    plat::WPARAM wParam;
+    int answer;
+    int dontProcess;
+    int polls;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"key", plat::WM_KEYDOWN, plat::VK_F2, 0, 0, 1, {}},
+      {"key while a screen pumps", plat::WM_KEYDOWN, plat::VK_F2, 0, 1, 0, {}},
+      {"press the screen leaves", plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, 0, 0, 1,
+       {"mouseDownOnWorldMap 10 20 10 20 1"}},
+      {"press the screen takes", plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, 1, 0, 1, {}},
+      {"release the screen takes", plat::WM_LBUTTONUP, 0, 1, 0, 1, {}},
+      {"double click the screen takes", plat::WM_LBUTTONDBLCLK, 0, 1, 0, 1, {}},
+      {"right press the screen takes", plat::WM_RBUTTONDOWN, 0, 1, 0, 1, {}},
+      {"scroll the screen takes", 0x0114, 1, 1, 0, 1, {}},
+      {"scroll the screen leaves", 0x0114, 1, 0, 0, 1, {"scrollMap 1 1"}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    screenPolls = 0;
+    screenAnswer = c.answer;
+    dontProcessMessages = c.dontProcess;
+    plat::SendMessageA(play, c.message, c.wParam, at);
+    EXPECT_EQ(screenPolls, c.polls) << c.name;
     EXPECT_EQ(calls, c.expected) << c.name;
   }
 }
