@@ -19,6 +19,7 @@
 #include "platform/windows.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
+#include "presentation/screen_dispatch.h"
 #include "presentation/window_hooks.h"
 #include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
@@ -322,6 +323,37 @@ TEST_F(MainWindowTest, CloseRequestAsksAndEndsTheSessionWithoutShuttingDown) {
     EXPECT_TRUE(plat::IsWindow(hMainWnd)) << c.name;
     EXPECT_EQ(hWorldMap, play) << c.name;
   }
+}
+
+// A modal screen of the test below: its poll pumps with the windows kept off the input, as
+// screens do; it never answers by itself.
+int modalPolls = 0;
+int modalClosed = 0;
+int OpenModal() { return 1; }
+void DrawModal() {}
+int PollModal() {
+  ++modalPolls;
+  dontProcessMessages = 1;
+  CheckMessages();
+  dontProcessMessages = 0;
+  return modalPolls > 50 ? 99 : 0;
+}
+void CloseModal() { ++modalClosed; }
+
+TEST_F(MainWindowTest, ClosingUnderAModalScreenEndsItsLoopWithItsFailureAnswer) {
+  modalPolls = 0;
+  modalClosed = 0;
+  inGame = 1;
+  gameTurn = 2;
+  gameHooks.exitSaveDialog = [] { return 7; };
+  PumpInput();
+  plat::InputClose();  // the only message waiting
+  EXPECT_EQ(RunInterfaceScreen(OpenModal, DrawModal, PollModal, CloseModal, 17), 17);
+  EXPECT_EQ(modalPolls, 1);
+  EXPECT_EQ(modalClosed, 1);
+  EXPECT_EQ(sessionDone, 1);
+  EXPECT_EQ(gameOver, 1);
+  EXPECT_EQ(inGame, 1);  // the program's end has not run under the loop
 }
 
 TEST_F(MainWindowTest, DestroyingTheMainWindowEndsTheSession) {
