@@ -313,7 +313,10 @@ void RedrawWorldMap() {
     SetWorldMapClip();
     DrawMapOfScreen();
   }
-  Run(windowHooks.dragDropRefreshSprite);
+  // A drag over the map, or from the buildings screen or the colony assistant, is drawn again.
+  if (IsMapScreen(curDialog) || curDialog == DLG_BUILDING || curDialog == DLG_COLONY_ASSISTANT) {
+    Run(windowHooks.dragDropRefreshSprite);
+  }
   if (IsMapScreen(curDialog)) {
     SetWorldMapClip();
     const MapScrollState s = ScrollState();

@@ -249,6 +249,49 @@ TEST_F(PlayWindowTest, ASizeWithoutASurfaceLeavesThePlayWindowUnsetAndUndrawn) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(PlayWindowTest, MapRedrawDrawsTheViewAndInvalidatesOnlyTheMapArea) {
+  Record(windowHooks.dragDropEraseSprite, "erase");
+  Record(windowHooks.dragDropRefreshSprite, "refresh");
+  windowHooks.mapScrollState = [] {
+    MapScrollState s;
+    s.leftScrollSize = 16;
+    s.bottomScrollSize = 12;
+    return s;
+  };
+  SetHotSpot(kMapHotSpot, 8, 4, 600, 300);
+  worldMapMode = 0;
+  struct Case {
+    int dialog;
+    std::vector<std::string> expected;
+    bool invalidates;
+  };
+  const std::vector<Case> cases = {
+      {DLG_WORLD, {"erase", "drawWorld", "refresh"}, true},
+      {DLG_ARMY, {"erase", "drawWorld", "refresh"}, true},
+      {DLG_SETTLEMENT, {"erase", "birthSettlementSprites", "drawSettlement", "refresh"}, true},
+      {DLG_COMBAT, {"erase", "drawSettlement"}, false},
+      {DLG_BUILDING, {"erase", "refresh"}, false},
+      {DLG_COLONY_ASSISTANT, {"erase", "refresh"}, false},
+      {DLG_EVENT_LOG, {"erase"}, false},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    curDialog = static_cast<DIALOG_TYPE>(c.dialog);
+    plat::ValidateRect(play, nullptr);
+    RedrawWorldMap();
+    EXPECT_EQ(calls, c.expected) << c.dialog;
+    plat::RECT r{};
+    const bool invalid = plat::GetUpdateRect(play, &r, false);
+    EXPECT_EQ(invalid, c.invalidates) << c.dialog;
+    if (invalid) {
+      EXPECT_EQ(r.left, 8) << c.dialog;
+      EXPECT_EQ(r.top, 4) << c.dialog;
+      EXPECT_EQ(r.right, 8 + 600 - 16) << c.dialog;
+      EXPECT_EQ(r.bottom, 4 + 300 - 12) << c.dialog;
+    }
+  }
+}
+
 // --- the tick ----------------------------------------------------------------------------------
 
 struct TickCase {
