@@ -239,6 +239,24 @@ TEST_F(PlayWindowTest, FullRedrawOfTheSettlementViewOpensItOnTheActiveSettlement
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls[1], "initSettlementView 0" + Args({TileColumn(tile), TileRow(tile)}));
   EXPECT_NE(std::find(calls.begin(), calls.end(), "drawSettlement"), calls.end());
+
+  // The combat replay opens on the battle's territory, one tile aside for a battle in the field.
+  RecordArgs(windowHooks.initCombatView, "initCombatView");
+  for (int inSettlement : {1, 0}) {
+    calls.clear();
+    windowHooks.activeBattle = [inSettlement](int* t, int* battle, int* settled) {
+      *t = 2;
+      *battle = 5;
+      *settled = inSettlement;
+      return true;
+    };
+    curDialog = DLG_COMBAT;
+    RedrawBackWnd();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "initCombatView" + Args({TileColumn(tile) + (inSettlement ? 0 : 1),
+                                                 TileRow(tile), 2, 5}));
+    EXPECT_EQ(calls[2], "drawSettlement");
+  }
 }
 
 TEST_F(PlayWindowTest, ASizeWithoutASurfaceLeavesThePlayWindowUnsetAndUndrawn) {
