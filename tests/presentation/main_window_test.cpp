@@ -14,6 +14,7 @@
 #include "engine/state/globals.h"
 #include "gamelib/input/event_pump.h"
 #include "gamelib/input/keyboard.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/program_resources.h"
 #include "platform/windows.h"
@@ -396,6 +397,20 @@ TEST_F(MainWindowTest, DeactivationCancelsWorkInProgress) {
   plat::SendMessageA(hMainWnd, plat::WM_PALETTECHANGED, static_cast<plat::WPARAM>(hMainWnd), 0);
   plat::SendMessageA(hMainWnd, plat::WM_PALETTECHANGED, 0, 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"redrawVideo", "redrawVideo"}));
+}
+
+TEST_F(MainWindowTest, EraseBackgroundPaintsTheWholeWindowBlack) {
+  const plat::HDC dc = plat::GetDC(hMainWnd);
+  ASSERT_NE(dc, nullptr);
+  plat::BitBlt(dc, 0, 0, 640, 480, nullptr, 0, 0, plat::WHITENESS);
+  ASSERT_EQ(PixelRGB(320, 240), 0xFFFFFFu);
+  EXPECT_EQ(plat::SendMessageA(hMainWnd, plat::WM_ERASEBKGND, reinterpret_cast<plat::WPARAM>(dc),
+                               0),
+            1);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{320, 240}, std::pair{639, 479}}) {
+    EXPECT_EQ(PixelRGB(x, y), 0u) << x << "," << y;
+  }
+  plat::ReleaseDC(hMainWnd, dc);
 }
 
 TEST_F(MainWindowTest, SizeMessageRecordsTheClientAndMinimising) {
