@@ -1,11 +1,14 @@
 #include "presentation/play_window.h"
 
+#include <cstdio>
+
 #include "engine/economy/labour.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "engine/world/territory_names.h"
 #include "engine/world/visibility.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/software_cursor.h"
@@ -517,6 +520,29 @@ void ChangeSettlementTerritory(int tx, int ty) {
   Run(windowHooks.activateTerritory, t, 1);
   RedrawMorale();
   RedrawProduction();
+}
+
+std::string BackWndMouseOnWhat(plat::POINT pt) {
+  if (curDialog != DLG_WORLD && curDialog != DLG_SETTLEMENT) return {};
+  int rx = 0, ry = 0;
+  if (GetMousePos(pt.x, pt.y, &rx, &ry) != kSatelliteHotSpot) return {};
+  const int t = SatelliteTerritory(rx, ry);
+  if (t < 0) return {};
+  const tagTer& ter = territory[t];
+  const int base = ter.baseTerrain;
+  const char* terrain = base >= 0 && base < NUM_BASE_TERRAINS ? terrainTypes[base] : "";
+  const char* owner = "Nobody";
+  const bool seen = localHumanPlayer >= 0 && localHumanPlayer < NUM_SEATS &&
+                    PACKED_GET(ter.whoSees, localHumanPlayer) != ACCESS_NONE;
+  if (!seen) {
+    owner = "Unknown";
+  } else if (ter.owner >= 0 && ter.owner < NUM_SEATS) {
+    const int race = player[ter.owner].race;
+    owner = race >= 0 && race < NUM_PLAYABLE_RACES ? raceNames[race] : "Unknown";
+  }
+  char text[128];
+  std::snprintf(text, sizeof(text), "%s\nOwned by: %s", terrain, owner);
+  return text;
 }
 
 void CountPeople(int seat, int* happy, int* sad) {

@@ -5,6 +5,7 @@
 // per-screen work of the 66 ms tick.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/messages.h"
 #include "platform/windows.h"
@@ -65,5 +66,9 @@ void RedrawSettlement();
 // Opens the settlement of the territory owning world tile (tx, ty) when the local seat sees it
 // well enough; a tile off the map, unowned, or a territory without a settlement does nothing.
 void ChangeSettlementTerritory(int tx, int ty);
+// The play window's hover text for a point: on the satellite map, while the world map or the
+// settlement view is up, the terrain and the owner of the territory there ("Nobody" for no owner,
+// "Unknown" when the local seat has not seen it); "" anywhere else.
+std::string BackWndMouseOnWhat(plat::POINT pt);
 // Happy and sad colonists over every territory the seat owns.
 void CountPeople(int seat, int* happy, int* sad);

@@ -17,6 +17,7 @@
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "engine/world/territory_names.h"
 #include "platform/input.h"
 #include "platform/windows.h"
 #include "presentation/main_window.h"
@@ -655,6 +656,31 @@ TEST_F(PlayWindowTest, SatelliteOpensOnlyASettlementTheLocalSeatSees) {
   territory[2].settlementTile = SETTLEMENT_TILE_NONE;
   ChangeSettlementTerritory(TileColumn(settlement), TileRow(settlement));
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PlayWindowTest, HoverTextNamesTheTerrainAndOwnerUnderTheSatelliteMap) {
+  FixtureWorldOptions options;
+  options.territories = {{1, 0}, {2, -1}, {1, 1}};
+  BuildFixtureWorld(options);
+  localHumanPlayer = 0;
+  player[0].race = 2;
+  player[1].race = 5;
+  for (int t = 1; t <= 3; ++t) PACKED_SET(territory[t].whoSees, 0, 2);
+  PACKED_SET(territory[3].whoSees, 0, 0);
+  MapLayout();
+  // Satellite tiles: (1, 0) in territory 1, (6, 0) in 2, (11, 0) in 3.
+  auto at = [](int tx) { return plat::POINT{kSatelliteX + tx * 10 + 2, kSatelliteY + 3}; };
+  curDialog = DLG_WORLD;
+  EXPECT_EQ(BackWndMouseOnWhat(at(1)), std::string(terrainTypes[1]) + "\nOwned by: " + raceNames[2]);
+  EXPECT_EQ(BackWndMouseOnWhat(at(6)), std::string(terrainTypes[2]) + "\nOwned by: Nobody");
+  EXPECT_EQ(BackWndMouseOnWhat(at(11)), std::string(terrainTypes[1]) + "\nOwned by: Unknown");
+  curDialog = DLG_SETTLEMENT;
+  EXPECT_EQ(BackWndMouseOnWhat(at(6)), std::string(terrainTypes[2]) + "\nOwned by: Nobody");
+  // Off the satellite map, off the planet, or on another screen: no text.
+  EXPECT_EQ(BackWndMouseOnWhat(plat::POINT{10, 10}), "");
+  EXPECT_EQ(BackWndMouseOnWhat(plat::POINT{kSatelliteX + 141, kSatelliteY + 3}), "");
+  curDialog = DLG_TAXES;
+  EXPECT_EQ(BackWndMouseOnWhat(at(1)), "");
 }
 
 TEST_F(PlayWindowTest, CountPeopleSumsTheSeatsTerritories) {
