@@ -671,7 +671,8 @@ TEST_F(PlayWindowTest, HoverTextNamesTheTerrainAndOwnerUnderTheSatelliteMap) {
   // Satellite tiles: (1, 0) in territory 1, (6, 0) in 2, (11, 0) in 3.
   auto at = [](int tx) { return plat::POINT{kSatelliteX + tx * 10 + 2, kSatelliteY + 3}; };
   curDialog = DLG_WORLD;
-  EXPECT_EQ(BackWndMouseOnWhat(at(1)), std::string(terrainTypes[1]) + "\nOwned by: " + raceNames[2]);
+  EXPECT_EQ(BackWndMouseOnWhat(at(1)),
+            std::string(terrainTypes[1]) + "\nOwned by: " + raceNames[2]);
   EXPECT_EQ(BackWndMouseOnWhat(at(6)), std::string(terrainTypes[2]) + "\nOwned by: Nobody");
   EXPECT_EQ(BackWndMouseOnWhat(at(11)), std::string(terrainTypes[1]) + "\nOwned by: Unknown");
   curDialog = DLG_SETTLEMENT;
