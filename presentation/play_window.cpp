@@ -73,6 +73,13 @@ int Ask(const Hook& hook) {
 
 bool DragActive() { return Ask(windowHooks.dragDropActive) != 0; }
 
+// The port of the play surface, which the map views draw into, or the active port while the
+// play surface is not built.
+Offport* PlaySurfacePort() {
+  Offport* port = dib[kPlaySurface].pOffport;
+  return port != nullptr ? port : gpActiveOffport;
+}
+
 void RedrawVideoNow() { Run(windowHooks.redrawVideo); }
 
 int ScrollMapBy(int direction, int amount) {
@@ -306,7 +313,10 @@ void RedrawBackWnd() {
 
 void RedrawWorldMap() {
   Run(windowHooks.dragDropEraseSprite);
-  PushActiveOffport(gpActiveOffport);
+  // The map views draw through the library as well as into the surface: the library draws into
+  // the play surface's port (the surface the map clip makes active) until the port that was
+  // active comes back.
+  PushActiveOffport(PlaySurfacePort());
   if (curDialog == DLG_SETTLEMENT) {
     SetWorldMapClip();
     Run(windowHooks.birthSettlementSprites);

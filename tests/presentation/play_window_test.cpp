@@ -18,8 +18,10 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "engine/world/territory_names.h"
+#include "gamelib/gfx_display_fixture.h"
 #include "platform/input.h"
 #include "platform/windows.h"
+#include "presentation/game_drawing.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
 #include "presentation/screen_dispatch.h"
@@ -703,6 +705,74 @@ TEST_F(PlayWindowTest, CountPeopleSumsTheSeatsTerritories) {
   GetHappySadPeople(&territory[2], &h, &s);
   EXPECT_EQ(happyOne, h);
   EXPECT_EQ(sadOne, s);
+}
+
+// The map redraw over a real play surface: what the views draw lands in the play surface's port,
+// clipped to the map area, and the port that was active comes back.
+class PlayWindowSurfaceTest : public GfxDisplayTest {
+ protected:
+  void SetUp() override {
+    GfxDisplayTest::SetUp();
+    Start(8);
+    SetOffscreenAllocation(8);
+    ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+  }
+  void TearDown() override {
+    DestroyWinGSurface(kPlaySurface);
+    GfxDisplayTest::TearDown();
+  }
+};
+
+TEST_F(PlayWindowSurfaceTest, MapRedrawDrawsIntoThePlaySurfaceWithinTheMapArea) {
+  hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 8, 4, 600, 300, "World Map"};
+  windowHooks.mapScrollState = [] {
+    MapScrollState s;
+    s.leftScrollSize = 16;
+    s.bottomScrollSize = 12;
+    return s;
+  };
+  struct Drawn {
+    std::string what;
+    Offport* port;
+    RECT clip;
+  };
+  std::vector<Drawn> drawn;
+  auto record = [&](const char* what) {
+    return [&drawn, what] { drawn.push_back({what, gpActiveOffport, clipArea}); };
+  };
+  windowHooks.drawWorld = record("drawWorld");
+  windowHooks.birthSettlementSprites = record("birthSettlementSprites");
+  windowHooks.drawSettlement = record("drawSettlement");
+  const RECT mapArea{8, 4, 8 + 600 - 16, 4 + 300 - 12};
+  struct Case {
+    int dialog;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {DLG_WORLD, {"drawWorld"}},
+      {DLG_ARMY, {"drawWorld"}},
+      {DLG_SETTLEMENT, {"birthSettlementSprites", "drawSettlement"}},
+      {DLG_COMBAT, {"drawSettlement"}},
+  };
+  worldMapMode = 0;
+  for (const Case& c : cases) {
+    drawn.clear();
+    curDialog = static_cast<DIALOG_TYPE>(c.dialog);
+    SetActiveSurface(kPlaySurface);
+    ActivateOffport(nullptr);  // whatever drew last left no port active
+    RedrawWorldMap();
+    std::vector<std::string> names;
+    for (const Drawn& d : drawn) {
+      names.push_back(d.what);
+      EXPECT_EQ(d.port, dib[kPlaySurface].pOffport) << c.dialog << " " << d.what;
+      EXPECT_EQ(d.clip.left, mapArea.left) << c.dialog << " " << d.what;
+      EXPECT_EQ(d.clip.top, mapArea.top) << c.dialog << " " << d.what;
+      EXPECT_EQ(d.clip.right, mapArea.right) << c.dialog << " " << d.what;
+      EXPECT_EQ(d.clip.bottom, mapArea.bottom) << c.dialog << " " << d.what;
+    }
+    EXPECT_EQ(names, c.expected) << c.dialog;
+    EXPECT_EQ(gpActiveOffport, nullptr) << c.dialog;
+  }
 }
 
 }  // namespace play_window_test
