@@ -10,10 +10,12 @@
 #include "engine/world/map.h"
 #include "engine/world/territory_names.h"
 #include "engine/world/visibility.h"
+#include "gamelib/core/file_layer.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/software_cursor.h"
 #include "gamelib/input/event_pump.h"
 #include "platform/state_reset.h"
+#include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_window.h"
 #include "presentation/window_hooks.h"
@@ -553,6 +555,22 @@ std::string BackWndMouseOnWhat(plat::POINT pt) {
   char text[128];
   std::snprintf(text, sizeof(text), "%s\nOwned by: %s", terrain, owner);
   return text;
+}
+
+int ShowFrame(int x, int y, int w, int h, const objcel* frame, uint8_t* buffer,
+              int32_t bufferSize) {
+  if (frame == nullptr || buffer == nullptr || frame->w <= 0 || frame->h <= 0) return 0;
+  if (frame->offset < 0) return 0;
+  const int32_t bytes = static_cast<int32_t>(frame->w) * frame->h;
+  if (bytes > bufferSize) return 0;
+  const int32_t fd = POpen(kSpriteFileName, 0);
+  if (fd < 0) return 0;
+  const bool whole =
+      PLSeek(fd, frame->offset, 0) == frame->offset && PRead(fd, buffer, bytes) == bytes;
+  PClose(fd);
+  if (!whole) return 0;
+  return ClipBlit(buffer, x + (w - frame->w) / 2, y + (h - frame->h) / 2, frame->w, frame->h,
+                  frame->w, 1);
 }
 
 void CountPeople(int seat, int* happy, int* sad) {

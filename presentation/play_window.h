@@ -11,6 +11,8 @@
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
 
+struct objcel;
+
 // One clickable rectangle of the play window.
 struct HOTSPOT {
   int32_t active;  // 1: the rectangle takes mouse input
@@ -70,5 +72,10 @@ void ChangeSettlementTerritory(int tx, int ty);
 // settlement view is up, the terrain and the owner of the territory there ("Nobody" for no owner,
 // "Unknown" when the local seat has not seen it); "" anywhere else.
 std::string BackWndMouseOnWhat(plat::POINT pt);
+// Reads a frame's pixels from the sprite file into buffer (bufferSize bytes) and copies them
+// centred into (x, y, w, h) of the active surface. 0, with nothing drawn, when the frame has no
+// size, does not fit the buffer or cannot be read whole.
+int ShowFrame(int x, int y, int w, int h, const objcel* frame, uint8_t* buffer,
+              int32_t bufferSize);
 // Happy and sad colonists over every territory the seat owns.
 void CountPeople(int seat, int* happy, int* sad);

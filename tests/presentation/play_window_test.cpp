@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,11 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "engine/world/territory_names.h"
+#include "gamelib/core/file_layer.h"
 #include "gamelib/gfx_display_fixture.h"
 #include "platform/input.h"
 #include "platform/windows.h"
+#include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
@@ -28,6 +32,7 @@
 #include "presentation/window_hooks.h"
 #include "support/fixture_world.h"
 #include "support/null_backend_harness.h"
+#include "support/temp_folder.h"
 
 namespace play_window_test {
 
@@ -773,6 +778,60 @@ TEST_F(PlayWindowSurfaceTest, MapRedrawDrawsIntoThePlaySurfaceWithinTheMapArea) 
     EXPECT_EQ(names, c.expected) << c.dialog;
     EXPECT_EQ(gpActiveOffport, nullptr) << c.dialog;
   }
+}
+
+TEST_F(PlayWindowSurfaceTest, ShowFrameReadsAFrameAndCentresItInItsRectangle) {
+  // A sprite file with a 4 by 2 frame after 50 bytes of other frames.
+  const TempFolder folder;
+  {
+    std::ofstream f(folder / "SPRITENW.DAT", std::ios::binary);
+    const std::vector<char> lead(50, 0);
+    f.write(lead.data(), static_cast<std::streamsize>(lead.size()));
+    const char frame[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    f.write(frame, sizeof frame);
+  }
+  char old[1024];
+  ASSERT_GE(PGetDefDir(old), 0);
+  ASSERT_EQ(PSetDefDir(folder.path().c_str()), 0);
+  SetActiveSurface(kPlaySurface);
+  const SURFACE& s = dib[kPlaySurface];
+  auto clear = [&] {
+    for (int y = 0; y < s.h; ++y) std::memset(s.pixels + y * s.nextLine, 0, s.w);
+  };
+  auto at = [&](int x, int y) { return static_cast<int>(s.pixels[y * s.nextLine + x]); };
+  auto untouched = [&] {
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        if (at(x, y) != 0) return false;
+      }
+    }
+    return true;
+  };
+  uint8_t buffer[16] = {};
+
+  clear();
+  const objcel frame{0, 0, 4, 2, nullptr, 50};
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, &frame, buffer, sizeof buffer), 1);
+  // Centred: two columns and two rows in from the rectangle's corner.
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(at(12 + x, 22 + y), 1 + y * 4 + x) << x << "," << y;
+  }
+  EXPECT_EQ(at(11, 22), 0);
+  EXPECT_EQ(at(16, 23), 0);
+  EXPECT_EQ(at(12, 21), 0);
+  EXPECT_EQ(at(12, 24), 0);
+
+  // A buffer too small for the frame, bytes past the end of the file, a frame of no size and no
+  // frame at all draw nothing.
+  clear();
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, &frame, buffer, 7), 0);
+  const objcel pastEnd{0, 0, 4, 2, nullptr, 54};
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, &pastEnd, buffer, sizeof buffer), 0);
+  const objcel empty{0, 0, 0, 2, nullptr, 50};
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, &empty, buffer, sizeof buffer), 0);
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, nullptr, buffer, sizeof buffer), 0);
+  EXPECT_TRUE(untouched());
+  PSetDefDir(old);
 }
 
 }  // namespace play_window_test
