@@ -114,11 +114,14 @@ void ServiceVideoNow() {
 
 void RedrawVideoNow() { Run(windowHooks.redrawVideo); }
 
-void EraseBlack(plat::HWND wnd, plat::WPARAM dc) {
+// Paints the window's size with the black stock brush, leaving the DC's own brush selected.
+void EraseBlack(plat::HWND wnd, plat::WPARAM wParam) {
+  const auto dc = reinterpret_cast<plat::HDC>(wParam);
   plat::RECT r{};
   plat::GetWindowRect(wnd, &r);
-  plat::BitBlt(reinterpret_cast<plat::HDC>(dc), 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
-               0, 0, plat::BLACKNESS);
+  const plat::HGDIOBJ old = plat::SelectObject(dc, plat::GetStockObject(plat::BLACK_BRUSH));
+  plat::PatBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, plat::PATCOPY);
+  if (old != nullptr) plat::SelectObject(dc, old);
 }
 
 }  // namespace

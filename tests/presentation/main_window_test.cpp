@@ -404,12 +404,16 @@ TEST_F(MainWindowTest, EraseBackgroundPaintsTheWholeWindowBlack) {
   ASSERT_NE(dc, nullptr);
   plat::BitBlt(dc, 0, 0, 640, 480, nullptr, 0, 0, plat::WHITENESS);
   ASSERT_EQ(PixelRGB(320, 240), 0xFFFFFFu);
+  plat::SelectObject(dc, plat::GetStockObject(plat::WHITE_BRUSH));
   EXPECT_EQ(plat::SendMessageA(hMainWnd, plat::WM_ERASEBKGND, reinterpret_cast<plat::WPARAM>(dc),
                                0),
             1);
   for (const auto& [x, y] : {std::pair{0, 0}, std::pair{320, 240}, std::pair{639, 479}}) {
     EXPECT_EQ(PixelRGB(x, y), 0u) << x << "," << y;
   }
+  // The DC keeps the brush it had.
+  plat::PatBlt(dc, 0, 0, 4, 4, plat::PATCOPY);
+  EXPECT_EQ(PixelRGB(1, 1), 0xFFFFFFu);
   plat::ReleaseDC(hMainWnd, dc);
 }
 
