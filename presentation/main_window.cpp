@@ -114,59 +114,17 @@ void ServiceVideoNow() {
 
 void RedrawVideoNow() { Run(windowHooks.redrawVideo); }
 
-void EraseBlack(plat::HWND wnd, plat::WPARAM dc) {
+// Paints the window's size with the black stock brush, leaving the DC's own brush selected.
+void EraseBlack(plat::HWND wnd, plat::WPARAM wParam) {
+  const auto dc = reinterpret_cast<plat::HDC>(wParam);
   plat::RECT r{};
   plat::GetWindowRect(wnd, &r);
-  plat::BitBlt(reinterpret_cast<plat::HDC>(dc), 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
-               0, 0, plat::BLACKNESS);
+  const plat::HGDIOBJ old = plat::SelectObject(dc, plat::GetStockObject(plat::BLACK_BRUSH));
+  plat::PatBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, plat::PATCOPY);
+  if (old != nullptr) plat::SelectObject(dc, old);
 }
 
 }  // namespace
-
-// --- classes and creation ----------------------------------------------------------------------
-
-plat::WNDCLASSEXA GameWindowClass(const char* className, plat::WNDPROC proc,
-                                  plat::HINSTANCE instance) {
-  plat::WNDCLASSEXA wc;
-  wc.style = kGameClassStyle;
-  wc.lpfnWndProc = proc;
-  wc.cbClsExtra = 0;
-  wc.cbWndExtra = kGameWindowExtraBytes;
-  wc.hInstance = instance;
-  // The platform shows no class icons and the game draws its own cursor; the background brush
-  // is none, so the class erases nothing.
-  wc.hIcon = 0;
-  wc.hCursor = 0;
-  wc.hbrBackground = 0;
-  wc.lpszMenuName = nullptr;
-  wc.lpszClassName = className;
-  wc.hIconSm = 0;
-  return wc;
-}
-
-bool RegisterGameWindowClasses(plat::HINSTANCE instance, plat::WNDPROC introProc) {
-  if (introProc == nullptr) return false;
-  const struct {
-    const char* name;
-    plat::WNDPROC proc;
-  } classes[] = {
-      {kMainWndClass, MainWndProc},     {kBalloonWndClass, BalloonWndProc},
-      {kSurfaceWndClass, WinGWndProc},  {kCustomWndClass, CustomWnd},
-      {kPlayWndClass, BackWndProc},     {kIntroWndClass, introProc},
-  };
-  for (const auto& c : classes) {
-    const plat::WNDCLASSEXA wc = GameWindowClass(c.name, c.proc, instance);
-    if (plat::RegisterClassExA(&wc) == 0) return false;
-  }
-  return true;
-}
-
-plat::HWND CreateMainWindow(plat::HINSTANCE instance) {
-  return plat::CreateWindowExA(0, kMainWndClass, kMainWndTitle, plat::WS_POPUP, 0, 0,
-                               plat::GetSystemMetrics(plat::SM_CXSCREEN),
-                               plat::GetSystemMetrics(plat::SM_CYSCREEN), 0, 0, instance,
-                               nullptr);
-}
 
 // --- operations --------------------------------------------------------------------------------
 

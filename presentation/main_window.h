@@ -1,7 +1,7 @@
 // The main window: a borderless popup over the whole 640 by 480 screen that owns the game's
 // tick (video service, cursor, tooltips, balloon time and the drain of received commands), the
 // keyboard accelerators, activation and palette handling and the close request. The play window
-// (play_window.h) is its only child. Also the classes every game window is registered with.
+// (play_window.h) is its only child.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -11,34 +11,9 @@
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
 
-// --- window classes ----------------------------------------------------------------------------
-inline constexpr const char* kMainWndClass = "QuonMainWnd";
-inline constexpr const char* kBalloonWndClass = "QuonBalloonWnd";
-inline constexpr const char* kSurfaceWndClass = "QuonWinG";
-inline constexpr const char* kCustomWndClass = "QuonCustom";
-inline constexpr const char* kPlayWndClass = "QuonBackground";
-inline constexpr const char* kIntroWndClass = "QuonIntro";
-inline constexpr const char* kMainWndTitle = "Kestrane 2: Altar Strife";
-
-// Every game class: both redraw styles, double clicks and an own device context; 16 extra bytes
-// (a surface window keeps its surface number at byte 12); nothing erased by the class.
-inline constexpr uint32_t kGameClassStyle =
-    plat::CS_VREDRAW | plat::CS_HREDRAW | plat::CS_DBLCLKS | plat::CS_OWNDC;
-inline constexpr int kGameWindowExtraBytes = 16;
-
 // The one timer of the main and the play window, and its period.
 inline constexpr uintptr_t kWindowTimerId = 1;
 inline constexpr uint32_t kWindowTickMs = 66;
-
-// The class record a game class is registered with.
-plat::WNDCLASSEXA GameWindowClass(const char* className, plat::WNDPROC proc,
-                                  plat::HINSTANCE instance);
-// Registers the six game classes, the intro window's with introProc. False when one cannot be
-// registered (or introProc is null); start-up treats that as fatal.
-bool RegisterGameWindowClasses(plat::HINSTANCE instance, plat::WNDPROC introProc);
-// Creates the main window (popup at (0, 0), screen-sized, titled); 0 on failure. The caller
-// keeps the handle in hMainWnd.
-plat::HWND CreateMainWindow(plat::HINSTANCE instance);
 
 // --- state -------------------------------------------------------------------------------------
 extern int32_t isMinimized;   // 1 after a minimising size message

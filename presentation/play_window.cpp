@@ -1,21 +1,24 @@
 #include "presentation/play_window.h"
 
+#include <cstdio>
+
 #include "engine/economy/labour.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "engine/world/territory_names.h"
 #include "engine/world/visibility.h"
-#include "gamelib/gfx/draw_clip.h"
+#include "gamelib/core/file_layer.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/software_cursor.h"
 #include "gamelib/input/event_pump.h"
 #include "platform/state_reset.h"
+#include "presentation/dialog_drawing.h"
+#include "presentation/game_drawing.h"
 #include "presentation/main_window.h"
 #include "presentation/window_hooks.h"
-
-plat::HWND hWorldMap = 0;
 
 namespace {
 
@@ -70,10 +73,14 @@ int Ask(const Hook& hook) {
   return hook ? hook() : 0;
 }
 
-// The port the play window's surface is built over.
-Offport* PlayPort() { return nullptr; }
-
 bool DragActive() { return Ask(windowHooks.dragDropActive) != 0; }
+
+// The port of the play surface, which the map views draw into, or the active port while the
+// play surface is not built.
+Offport* PlaySurfacePort() {
+  Offport* port = dib[kPlaySurface].pOffport;
+  return port != nullptr ? port : gpActiveOffport;
+}
 
 void RedrawVideoNow() { Run(windowHooks.redrawVideo); }
 
@@ -205,15 +212,9 @@ void BackWndScroll(plat::WPARAM wParam, bool horizontal) {
 
 }  // namespace
 
+// Interface invalidations go to the intro window while this is 0.
+plat::HWND hWorldMap = 0;
 HOTSPOT hotSpot[kNumHotSpots] = {};
-
-plat::HWND CreatePlayWindow(plat::HINSTANCE instance, plat::HWND mainWindow) {
-  return plat::CreateWindowExA(
-      0, kPlayWndClass, "",
-      plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS | plat::WS_CLIPCHILDREN, 0, 0,
-      plat::GetSystemMetrics(plat::SM_CXSCREEN), plat::GetSystemMetrics(plat::SM_CYSCREEN),
-      mainWindow, 0, instance, nullptr);
-}
 
 // --- hot spots ---------------------------------------------------------------------------------
 
@@ -288,8 +289,7 @@ void SetWorldMapClip() {
   SetActiveSurface(1);
   const MapScrollState s = ScrollState();
   const HOTSPOT& m = hotSpot[kMapHotSpot];
-  const RECT clip{m.x, m.y, m.x + m.w - s.leftScrollSize, m.y + m.h - s.bottomScrollSize};
-  SetDClip(&clip);
+  SetClipRect(m.x, m.y, m.w - s.leftScrollSize, m.h - s.bottomScrollSize);
 }
 
 // --- redraws -----------------------------------------------------------------------------------
@@ -315,7 +315,10 @@ void RedrawBackWnd() {
 
 void RedrawWorldMap() {
   Run(windowHooks.dragDropEraseSprite);
-  PushActiveOffport(gpActiveOffport);
+  // The map views draw through the library as well as into the surface: the library draws into
+  // the play surface's port (the surface the map clip makes active) until the port that was
+  // active comes back.
+  PushActiveOffport(PlaySurfacePort());
   if (curDialog == DLG_SETTLEMENT) {
     SetWorldMapClip();
     Run(windowHooks.birthSettlementSprites);
@@ -325,7 +328,10 @@ void RedrawWorldMap() {
     SetWorldMapClip();
     DrawMapOfScreen();
   }
-  Run(windowHooks.dragDropRefreshSprite);
+  // A drag over the map, or from the buildings screen or the colony assistant, is drawn again.
+  if (IsMapScreen(curDialog) || curDialog == DLG_BUILDING || curDialog == DLG_COLONY_ASSISTANT) {
+    Run(windowHooks.dragDropRefreshSprite);
+  }
   if (IsMapScreen(curDialog)) {
     SetWorldMapClip();
     const MapScrollState s = ScrollState();
@@ -528,6 +534,45 @@ void ChangeSettlementTerritory(int tx, int ty) {
   RedrawProduction();
 }
 
+std::string BackWndMouseOnWhat(plat::POINT pt) {
+  if (curDialog != DLG_WORLD && curDialog != DLG_SETTLEMENT) return {};
+  int rx = 0, ry = 0;
+  if (GetMousePos(pt.x, pt.y, &rx, &ry) != kSatelliteHotSpot) return {};
+  const int t = SatelliteTerritory(rx, ry);
+  if (t < 0) return {};
+  const tagTer& ter = territory[t];
+  const int base = ter.baseTerrain;
+  const char* terrain = base >= 0 && base < NUM_BASE_TERRAINS ? terrainTypes[base] : "";
+  const char* owner = "Nobody";
+  const bool seen = localHumanPlayer >= 0 && localHumanPlayer < NUM_SEATS &&
+                    PACKED_GET(ter.whoSees, localHumanPlayer) != ACCESS_NONE;
+  if (!seen) {
+    owner = "Unknown";
+  } else if (ter.owner >= 0 && ter.owner < NUM_SEATS) {
+    const int race = player[ter.owner].race;
+    owner = race >= 0 && race < NUM_PLAYABLE_RACES ? raceNames[race] : "Unknown";
+  }
+  char text[128];
+  std::snprintf(text, sizeof(text), "%s\nOwned by: %s", terrain, owner);
+  return text;
+}
+
+int ShowFrame(int x, int y, int w, int h, const objcel* frame, uint8_t* buffer,
+              int32_t bufferSize) {
+  if (frame == nullptr || buffer == nullptr || frame->w <= 0 || frame->h <= 0) return 0;
+  if (frame->offset < 0) return 0;
+  const int32_t bytes = static_cast<int32_t>(frame->w) * frame->h;
+  if (bytes > bufferSize) return 0;
+  const int32_t fd = POpen(kSpriteFileName, 0);
+  if (fd < 0) return 0;
+  const bool whole =
+      PLSeek(fd, frame->offset, 0) == frame->offset && PRead(fd, buffer, bytes) == bytes;
+  PClose(fd);
+  if (!whole) return 0;
+  return ClipBlit(buffer, x + (w - frame->w) / 2, y + (h - frame->h) / 2, frame->w, frame->h,
+                  frame->w, 1);
+}
+
 void CountPeople(int seat, int* happy, int* sad) {
   *happy = 0;
   *sad = 0;
@@ -579,7 +624,7 @@ plat::LRESULT BackWndProc(plat::HWND wnd, uint32_t message, plat::WPARAM wParam,
       if (hWorldMap == wnd) hWorldMap = 0;
       return 0;
     case plat::WM_SIZE:
-      if (WinGWndSize(wnd, lParam, PlayPort()) != 0) {
+      if (WinGWndSize(wnd, lParam, gpPlayOffport) != 0) {
         hWorldMap = wnd;
         RedrawBackWnd();
       }

@@ -5,14 +5,13 @@
 // per-screen work of the 66 ms tick.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/messages.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
 
-// The play window; 0 until its first successful size message (interface invalidations then go
-// to the intro window).
-extern plat::HWND hWorldMap;
+struct objcel;
 
 // One clickable rectangle of the play window.
 struct HOTSPOT {
@@ -33,10 +32,6 @@ inline constexpr int kSatelliteSize = 145;
 
 // Screens rewrite entries while they are open.
 extern HOTSPOT hotSpot[kNumHotSpots];
-
-// Creates the play window over the main window (child, visible, clipping siblings and children,
-// screen-sized); 0 on failure. hWorldMap is set by its size message once its surface stands.
-plat::HWND CreatePlayWindow(plat::HINSTANCE instance, plat::HWND mainWindow);
 
 // The play window's tick: the main window's tick, then the current screen's timed work.
 void BackWndTimer();
@@ -73,5 +68,14 @@ void RedrawSettlement();
 // Opens the settlement of the territory owning world tile (tx, ty) when the local seat sees it
 // well enough; a tile off the map, unowned, or a territory without a settlement does nothing.
 void ChangeSettlementTerritory(int tx, int ty);
+// The play window's hover text for a point: on the satellite map, while the world map or the
+// settlement view is up, the terrain and the owner of the territory there ("Nobody" for no owner,
+// "Unknown" when the local seat has not seen it); "" anywhere else.
+std::string BackWndMouseOnWhat(plat::POINT pt);
+// Reads a frame's pixels from the sprite file into buffer (bufferSize bytes) and copies them
+// centred into (x, y, w, h) of the active surface. 0, with nothing drawn, when the frame has no
+// size, does not fit the buffer or cannot be read whole.
+int ShowFrame(int x, int y, int w, int h, const objcel* frame, uint8_t* buffer,
+              int32_t bufferSize);
 // Happy and sad colonists over every territory the seat owns.
 void CountPeople(int seat, int* happy, int* sad);

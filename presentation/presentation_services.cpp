@@ -203,12 +203,10 @@ void LoadSmackerDLL() {}
 
 void FreeSmackerDLL() {}
 
-
 plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
                              plat::LPARAM lParam) {
   return plat::DefWindowProcA(window, message, wParam, lParam);
 }
-
 
 void EndBalloonHelp() {}
 

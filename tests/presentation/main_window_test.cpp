@@ -1,4 +1,4 @@
-// The main window on the null backend: its classes, its tick and the tick's re-entry guard, the
+// The main window on the null backend: its tick and the tick's re-entry guard, the
 // accelerator commands as the keys reach them through the game's pump, the close request and the
 // messages that cancel work in progress.
 #include <gtest/gtest.h>
@@ -10,22 +10,22 @@
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/session_loop.h"
+#include "engine/game/startup_entry.h"
 #include "engine/state/globals.h"
 #include "gamelib/input/event_pump.h"
 #include "gamelib/input/keyboard.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/program_resources.h"
 #include "platform/windows.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
+#include "presentation/screen_dispatch.h"
 #include "presentation/window_hooks.h"
 #include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
 
 namespace main_window_test {
-
-plat::LRESULT IntroProc(plat::HWND w, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
-  return plat::DefWindowProcA(w, m, wp, lp);
-}
 
 // The main window and the play window over it, as start-up leaves them, with every hook that a
 // test may watch writing its name into `calls`.
@@ -33,15 +33,21 @@ class MainWindowTest : public NullBackendTest {
  protected:
   void SetUp() override {
     NullBackendTest::SetUp();
-    ASSERT_TRUE(RegisterGameWindowClasses(0, IntroProc));
-    hMainWnd = CreateMainWindow(0);
+    // The classes as start-up registers them, and the two windows as it makes them.
+    ASSERT_EQ(InitFirstInstance(0), 1);
+    hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP,
+                                     0, 0, 640, 480, 0, 0, 0, nullptr);
     ASSERT_NE(hMainWnd, 0);
     plat::ShowWindow(hMainWnd, plat::SW_SHOW);
     plat::SetActiveWindow(hMainWnd);
     plat::SetFocus(hMainWnd);
-    play = CreatePlayWindow(0, hMainWnd);
+    play = plat::CreateWindowExA(0, "QuonBackground", "",
+                                 plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS |
+                                     plat::WS_CLIPCHILDREN,
+                                 0, 0, 640, 480, hMainWnd, 0, 0, nullptr);
     ASSERT_NE(play, 0);
-    // What the play window's size message does once the play port's surface stands.
+    // What its size message does once a surface stands over the play port (the game library's
+    // display is not started here, so none is built).
     hWorldMap = play;
   }
   void TearDown() override {
@@ -88,13 +94,9 @@ class MainWindowTest : public NullBackendTest {
     for (uint32_t m : held) plat::InputKey(m, false);
     PumpInput();
   }
-  // The accelerator table built from the command rows, as the program's table 400 holds it.
+  // The program's accelerator table, as start-up loads it.
   void UseCommandTable() {
-    std::vector<plat::ACCEL> keys;
-    for (const MainWndCommandRow& row : MainWndCommandTable()) {
-      keys.push_back({row.keyFlags, row.key, row.command});
-    }
-    hAccel = plat::CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size()));
+    hAccel = plat::LoadAcceleratorsA(0, plat::MAKEINTRESOURCEA(400));
     ASSERT_NE(hAccel, nullptr);
   }
   // Paint messages are not what these tests look at.
@@ -106,34 +108,6 @@ class MainWindowTest : public NullBackendTest {
   plat::HWND play = 0;
   std::vector<std::string> calls;
 };
-
-TEST_F(MainWindowTest, GameClassesShareOneRecordAndRegisterOnce) {
-  for (const char* name : {kMainWndClass, kBalloonWndClass, kSurfaceWndClass, kCustomWndClass,
-                           kPlayWndClass, kIntroWndClass}) {
-    plat::WNDCLASSEXA wc;
-    ASSERT_TRUE(plat::GetClassInfoExA(0, name, &wc)) << name;
-    EXPECT_EQ(wc.style, 0x2Bu) << name;
-    EXPECT_EQ(wc.cbWndExtra, 16) << name;
-    EXPECT_EQ(wc.hbrBackground, nullptr) << name;
-  }
-  plat::WNDCLASSEXA main;
-  ASSERT_TRUE(plat::GetClassInfoExA(0, kPlayWndClass, &main));
-  EXPECT_EQ(main.lpfnWndProc, &BackWndProc);
-  ASSERT_TRUE(plat::GetClassInfoExA(0, kIntroWndClass, &main));
-  EXPECT_EQ(main.lpfnWndProc, &IntroProc);
-  // A second registration fails, and so does one without the intro procedure.
-  EXPECT_FALSE(RegisterGameWindowClasses(0, IntroProc));
-  EXPECT_FALSE(RegisterGameWindowClasses(0, nullptr));
-
-  char title[64] = {};
-  plat::GetWindowTextA(hMainWnd, title, sizeof(title));
-  EXPECT_STREQ(title, "Kestrane 2: Altar Strife");
-  plat::RECT r{};
-  plat::GetWindowRect(play, &r);
-  EXPECT_EQ(r.right - r.left, 640);
-  EXPECT_EQ(r.bottom - r.top, 480);
-  EXPECT_EQ(plat::GetParent(play), hMainWnd);
-}
 
 TEST_F(MainWindowTest, TimerTicksEvery66MsWithoutPilingUp) {
   int serviced = 0;
@@ -151,9 +125,15 @@ TEST_F(MainWindowTest, TimerTicksEvery66MsWithoutPilingUp) {
   Step(5 * 66);
   for (int i = 0; i < 8; ++i) CheckMessages();
   EXPECT_EQ(serviced, 2);
-  // With a main window the pump does not tick by itself.
+  // With a main window the pump does not tick by itself; without one (headless) each poll ticks.
   for (int i = 0; i < 8; ++i) CheckMessages();
   EXPECT_EQ(serviced, 2);
+  const plat::HWND main = hMainWnd;
+  hMainWnd = 0;
+  CheckMessages();
+  CheckMessages();
+  hMainWnd = main;
+  EXPECT_EQ(serviced, 4);
 }
 
 TEST_F(MainWindowTest, ReenteredTickOnlyServicesTheVideo) {
@@ -186,10 +166,19 @@ TEST_F(MainWindowTest, CursorAndBalloonTimeOnlyWhileTheMainWindowIsActive) {
   EXPECT_EQ(balloonTicks, 1);
 }
 
-// Each key of the command table reaches its own command with exactly its modifiers: a plain key
-// does not shadow its Shift or Ctrl form, and no key is listed twice.
+// The program's table holds the keys of the command rows, and each key reaches its own command
+// with exactly its modifiers: a plain key does not shadow its Shift or Ctrl form.
 TEST_F(MainWindowTest, EveryCommandKeyTranslatesToItsCommand) {
   UseCommandTable();
+  const std::span<const MainWndCommandRow> rows = MainWndCommandTable();
+  std::vector<plat::ACCEL> entries(rows.size() + 1);
+  ASSERT_EQ(plat::CopyAcceleratorTableA(hAccel, entries.data(), static_cast<int>(entries.size())),
+            static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(entries[i].fVirt, rows[i].keyFlags) << rows[i].command;
+    EXPECT_EQ(entries[i].key, rows[i].key) << rows[i].command;
+    EXPECT_EQ(entries[i].cmd, rows[i].command) << rows[i].command;
+  }
   const plat::HWND target = RecordingWindow::Create();
   RecordingWindow::Log().clear();
   for (const MainWndCommandRow& row : MainWndCommandTable()) {
@@ -337,6 +326,37 @@ TEST_F(MainWindowTest, CloseRequestAsksAndEndsTheSessionWithoutShuttingDown) {
   }
 }
 
+// A modal screen of the test below: its poll pumps with the windows kept off the input, as
+// screens do; it never answers by itself.
+int modalPolls = 0;
+int modalClosed = 0;
+int OpenModal() { return 1; }
+void DrawModal() {}
+int PollModal() {
+  ++modalPolls;
+  dontProcessMessages = 1;
+  CheckMessages();
+  dontProcessMessages = 0;
+  return modalPolls > 50 ? 99 : 0;
+}
+void CloseModal() { ++modalClosed; }
+
+TEST_F(MainWindowTest, ClosingUnderAModalScreenEndsItsLoopWithItsFailureAnswer) {
+  modalPolls = 0;
+  modalClosed = 0;
+  inGame = 1;
+  gameTurn = 2;
+  gameHooks.exitSaveDialog = [] { return 7; };
+  PumpInput();
+  plat::InputClose();  // the only message waiting
+  EXPECT_EQ(RunInterfaceScreen(OpenModal, DrawModal, PollModal, CloseModal, 17), 17);
+  EXPECT_EQ(modalPolls, 1);
+  EXPECT_EQ(modalClosed, 1);
+  EXPECT_EQ(sessionDone, 1);
+  EXPECT_EQ(gameOver, 1);
+  EXPECT_EQ(inGame, 1);  // the program's end has not run under the loop
+}
+
 TEST_F(MainWindowTest, DestroyingTheMainWindowEndsTheSession) {
   plat::DestroyWindow(hMainWnd);
   EXPECT_EQ(gameOver, 1);
@@ -377,6 +397,24 @@ TEST_F(MainWindowTest, DeactivationCancelsWorkInProgress) {
   plat::SendMessageA(hMainWnd, plat::WM_PALETTECHANGED, static_cast<plat::WPARAM>(hMainWnd), 0);
   plat::SendMessageA(hMainWnd, plat::WM_PALETTECHANGED, 0, 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"redrawVideo", "redrawVideo"}));
+}
+
+TEST_F(MainWindowTest, EraseBackgroundPaintsTheWholeWindowBlack) {
+  const plat::HDC dc = plat::GetDC(hMainWnd);
+  ASSERT_NE(dc, nullptr);
+  plat::BitBlt(dc, 0, 0, 640, 480, nullptr, 0, 0, plat::WHITENESS);
+  ASSERT_EQ(PixelRGB(320, 240), 0xFFFFFFu);
+  plat::SelectObject(dc, plat::GetStockObject(plat::WHITE_BRUSH));
+  EXPECT_EQ(plat::SendMessageA(hMainWnd, plat::WM_ERASEBKGND, reinterpret_cast<plat::WPARAM>(dc),
+                               0),
+            1);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{320, 240}, std::pair{639, 479}}) {
+    EXPECT_EQ(PixelRGB(x, y), 0u) << x << "," << y;
+  }
+  // The DC keeps the brush it had.
+  plat::PatBlt(dc, 0, 0, 4, 4, plat::PATCOPY);
+  EXPECT_EQ(PixelRGB(1, 1), 0xFFFFFFu);
+  plat::ReleaseDC(hMainWnd, dc);
 }
 
 TEST_F(MainWindowTest, SizeMessageRecordsTheClientAndMinimising) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,23 +14,27 @@
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
+#include "engine/game/startup_entry.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "engine/world/territory_names.h"
+#include "gamelib/core/file_layer.h"
+#include "gamelib/gfx_display_fixture.h"
 #include "platform/input.h"
 #include "platform/windows.h"
+#include "presentation/dialog_drawing.h"
+#include "presentation/game_drawing.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
+#include "presentation/screen_dispatch.h"
 #include "presentation/window_hooks.h"
 #include "support/fixture_world.h"
 #include "support/null_backend_harness.h"
+#include "support/temp_folder.h"
 
 namespace play_window_test {
-
-plat::LRESULT IntroProc(plat::HWND w, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
-  return plat::DefWindowProcA(w, m, wp, lp);
-}
 
 std::string Args(std::initializer_list<int> values) {
   std::string s;
@@ -42,16 +48,27 @@ class PlayWindowTest : public NullBackendTest {
  protected:
   void SetUp() override {
     NullBackendTest::SetUp();
-    ASSERT_TRUE(RegisterGameWindowClasses(0, IntroProc));
-    hMainWnd = CreateMainWindow(0);
+    // The classes as start-up registers them, and the two windows as it makes them.
+    ASSERT_EQ(InitFirstInstance(0), 1);
+    hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP,
+                                     0, 0, 640, 480, 0, 0, 0, nullptr);
     ASSERT_NE(hMainWnd, 0);
     plat::ShowWindow(hMainWnd, plat::SW_SHOW);
     plat::SetActiveWindow(hMainWnd);
     plat::SetFocus(hMainWnd);
-    play = CreatePlayWindow(0, hMainWnd);
+    play = plat::CreateWindowExA(0, "QuonBackground", "",
+                                 plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS |
+                                     plat::WS_CLIPCHILDREN,
+                                 0, 0, 640, 480, hMainWnd, 0, 0, nullptr);
     ASSERT_NE(play, 0);
+    // What its size message does once a surface stands over the play port (the game library's
+    // display is not started here, so none is built).
     hWorldMap = play;
     RecordHooks();
+  }
+  void TearDown() override {
+    UseScreenTable(nullptr);
+    NullBackendTest::TearDown();
   }
 
   void Record(std::function<void()>& hook, const std::string& name) {
@@ -230,6 +247,75 @@ TEST_F(PlayWindowTest, FullRedrawOfTheSettlementViewOpensItOnTheActiveSettlement
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls[1], "initSettlementView 0" + Args({TileColumn(tile), TileRow(tile)}));
   EXPECT_NE(std::find(calls.begin(), calls.end(), "drawSettlement"), calls.end());
+
+  // The combat replay opens on the battle's territory, one tile aside for a battle in the field.
+  RecordArgs(windowHooks.initCombatView, "initCombatView");
+  for (int inSettlement : {1, 0}) {
+    calls.clear();
+    windowHooks.activeBattle = [inSettlement](int* t, int* battle, int* settled) {
+      *t = 2;
+      *battle = 5;
+      *settled = inSettlement;
+      return true;
+    };
+    curDialog = DLG_COMBAT;
+    RedrawBackWnd();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "initCombatView" + Args({TileColumn(tile) + (inSettlement ? 0 : 1),
+                                                 TileRow(tile), 2, 5}));
+    EXPECT_EQ(calls[2], "drawSettlement");
+  }
+}
+
+TEST_F(PlayWindowTest, ASizeWithoutASurfaceLeavesThePlayWindowUnsetAndUndrawn) {
+  hWorldMap = 0;
+  curDialog = DLG_WORLD;
+  plat::SendMessageA(play, plat::WM_SIZE, 0, plat::MAKELPARAM(0, 0));
+  EXPECT_EQ(hWorldMap, 0);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PlayWindowTest, MapRedrawDrawsTheViewAndInvalidatesOnlyTheMapArea) {
+  Record(windowHooks.dragDropEraseSprite, "erase");
+  Record(windowHooks.dragDropRefreshSprite, "refresh");
+  windowHooks.mapScrollState = [] {
+    MapScrollState s;
+    s.leftScrollSize = 16;
+    s.bottomScrollSize = 12;
+    return s;
+  };
+  SetHotSpot(kMapHotSpot, 8, 4, 600, 300);
+  worldMapMode = 0;
+  struct Case {
+    int dialog;
+    std::vector<std::string> expected;
+    bool invalidates;
+  };
+  const std::vector<Case> cases = {
+      {DLG_WORLD, {"erase", "drawWorld", "refresh"}, true},
+      {DLG_ARMY, {"erase", "drawWorld", "refresh"}, true},
+      {DLG_SETTLEMENT, {"erase", "birthSettlementSprites", "drawSettlement", "refresh"}, true},
+      {DLG_COMBAT, {"erase", "drawSettlement"}, false},
+      {DLG_BUILDING, {"erase", "refresh"}, false},
+      {DLG_COLONY_ASSISTANT, {"erase", "refresh"}, false},
+      {DLG_EVENT_LOG, {"erase"}, false},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    curDialog = static_cast<DIALOG_TYPE>(c.dialog);
+    plat::ValidateRect(play, nullptr);
+    RedrawWorldMap();
+    EXPECT_EQ(calls, c.expected) << c.dialog;
+    plat::RECT r{};
+    const bool invalid = plat::GetUpdateRect(play, &r, false);
+    EXPECT_EQ(invalid, c.invalidates) << c.dialog;
+    if (invalid) {
+      EXPECT_EQ(r.left, 8) << c.dialog;
+      EXPECT_EQ(r.top, 4) << c.dialog;
+      EXPECT_EQ(r.right, 8 + 600 - 16) << c.dialog;
+      EXPECT_EQ(r.bottom, 4 + 300 - 12) << c.dialog;
+    }
+  }
 }
 
 // --- the tick ----------------------------------------------------------------------------------
@@ -494,6 +580,54 @@ TEST_F(PlayWindowTest, ClicksReachTheHandlerOfTheirHotSpotAndScreen) {
   }
 }
 
+// The world map's own check routine for the test below: how often it polled and what it answers.
+int screenPolls = 0;
+int screenAnswer = 0;
+int WorldScreenCheck() {
+  ++screenPolls;
+  return screenAnswer;
+}
+
+TEST_F(PlayWindowTest, InputReachesTheCurrentScreenFirst) {
+  ScreenTableArray table = ScreenTable();
+  table[DLG_WORLD].routines.check = WorldScreenCheck;
+  UseScreenTable(&table);
+  curDialog = DLG_WORLD;
+  MapLayout();
+  screenPolls = 0;
+  const plat::LPARAM at = plat::MAKELPARAM(10, 20);
+  struct Case {
+    const char* name;
+    uint32_t message;
+    plat::WPARAM wParam;
+    int answer;
+    int dontProcess;
+    int polls;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"key", plat::WM_KEYDOWN, plat::VK_F2, 0, 0, 1, {}},
+      {"key while a screen pumps", plat::WM_KEYDOWN, plat::VK_F2, 0, 1, 0, {}},
+      {"press the screen leaves", plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, 0, 0, 1,
+       {"mouseDownOnWorldMap 10 20 10 20 1"}},
+      {"press the screen takes", plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, 1, 0, 1, {}},
+      {"release the screen takes", plat::WM_LBUTTONUP, 0, 1, 0, 1, {}},
+      {"double click the screen takes", plat::WM_LBUTTONDBLCLK, 0, 1, 0, 1, {}},
+      {"right press the screen takes", plat::WM_RBUTTONDOWN, 0, 1, 0, 1, {}},
+      {"scroll the screen takes", 0x0114, 1, 1, 0, 1, {}},
+      {"scroll the screen leaves", 0x0114, 1, 0, 0, 1, {"scrollMap 1 1"}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    screenPolls = 0;
+    screenAnswer = c.answer;
+    dontProcessMessages = c.dontProcess;
+    plat::SendMessageA(play, c.message, c.wParam, at);
+    EXPECT_EQ(screenPolls, c.polls) << c.name;
+    EXPECT_EQ(calls, c.expected) << c.name;
+  }
+}
+
 // --- territories -------------------------------------------------------------------------------
 
 TEST_F(PlayWindowTest, SatelliteOpensOnlyASettlementTheLocalSeatSees) {
@@ -531,6 +665,32 @@ TEST_F(PlayWindowTest, SatelliteOpensOnlyASettlementTheLocalSeatSees) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(PlayWindowTest, HoverTextNamesTheTerrainAndOwnerUnderTheSatelliteMap) {
+  FixtureWorldOptions options;
+  options.territories = {{1, 0}, {2, -1}, {1, 1}};
+  BuildFixtureWorld(options);
+  localHumanPlayer = 0;
+  player[0].race = 2;
+  player[1].race = 5;
+  for (int t = 1; t <= 3; ++t) PACKED_SET(territory[t].whoSees, 0, 2);
+  PACKED_SET(territory[3].whoSees, 0, 0);
+  MapLayout();
+  // Satellite tiles: (1, 0) in territory 1, (6, 0) in 2, (11, 0) in 3.
+  auto at = [](int tx) { return plat::POINT{kSatelliteX + tx * 10 + 2, kSatelliteY + 3}; };
+  curDialog = DLG_WORLD;
+  EXPECT_EQ(BackWndMouseOnWhat(at(1)),
+            std::string(terrainTypes[1]) + "\nOwned by: " + raceNames[2]);
+  EXPECT_EQ(BackWndMouseOnWhat(at(6)), std::string(terrainTypes[2]) + "\nOwned by: Nobody");
+  EXPECT_EQ(BackWndMouseOnWhat(at(11)), std::string(terrainTypes[1]) + "\nOwned by: Unknown");
+  curDialog = DLG_SETTLEMENT;
+  EXPECT_EQ(BackWndMouseOnWhat(at(6)), std::string(terrainTypes[2]) + "\nOwned by: Nobody");
+  // Off the satellite map, off the planet, or on another screen: no text.
+  EXPECT_EQ(BackWndMouseOnWhat(plat::POINT{10, 10}), "");
+  EXPECT_EQ(BackWndMouseOnWhat(plat::POINT{kSatelliteX + 141, kSatelliteY + 3}), "");
+  curDialog = DLG_TAXES;
+  EXPECT_EQ(BackWndMouseOnWhat(at(1)), "");
+}
+
 TEST_F(PlayWindowTest, CountPeopleSumsTheSeatsTerritories) {
   FixtureWorldOptions options;
   options.territories = {{1, 0, 0, 100}, {1, 1, 0, 50}, {1, 0, 0, 30}};
@@ -550,6 +710,128 @@ TEST_F(PlayWindowTest, CountPeopleSumsTheSeatsTerritories) {
   GetHappySadPeople(&territory[2], &h, &s);
   EXPECT_EQ(happyOne, h);
   EXPECT_EQ(sadOne, s);
+}
+
+// The map redraw over a real play surface: what the views draw lands in the play surface's port,
+// clipped to the map area, and the port that was active comes back.
+class PlayWindowSurfaceTest : public GfxDisplayTest {
+ protected:
+  void SetUp() override {
+    GfxDisplayTest::SetUp();
+    Start(8);
+    SetOffscreenAllocation(8);
+    ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+  }
+  void TearDown() override {
+    DestroyWinGSurface(kPlaySurface);
+    GfxDisplayTest::TearDown();
+  }
+};
+
+TEST_F(PlayWindowSurfaceTest, MapRedrawDrawsIntoThePlaySurfaceWithinTheMapArea) {
+  hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 8, 4, 600, 300, "World Map"};
+  windowHooks.mapScrollState = [] {
+    MapScrollState s;
+    s.leftScrollSize = 16;
+    s.bottomScrollSize = 12;
+    return s;
+  };
+  struct Drawn {
+    std::string what;
+    Offport* port;
+    RECT clip;
+  };
+  std::vector<Drawn> drawn;
+  auto record = [&](const char* what) {
+    return [&drawn, what] { drawn.push_back({what, gpActiveOffport, clipArea}); };
+  };
+  windowHooks.drawWorld = record("drawWorld");
+  windowHooks.birthSettlementSprites = record("birthSettlementSprites");
+  windowHooks.drawSettlement = record("drawSettlement");
+  const RECT mapArea{8, 4, 8 + 600 - 16, 4 + 300 - 12};
+  struct Case {
+    int dialog;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {DLG_WORLD, {"drawWorld"}},
+      {DLG_ARMY, {"drawWorld"}},
+      {DLG_SETTLEMENT, {"birthSettlementSprites", "drawSettlement"}},
+      {DLG_COMBAT, {"drawSettlement"}},
+  };
+  worldMapMode = 0;
+  for (const Case& c : cases) {
+    drawn.clear();
+    curDialog = static_cast<DIALOG_TYPE>(c.dialog);
+    SetActiveSurface(kPlaySurface);
+    ActivateOffport(nullptr);  // whatever drew last left no port active
+    RedrawWorldMap();
+    std::vector<std::string> names;
+    for (const Drawn& d : drawn) {
+      names.push_back(d.what);
+      EXPECT_EQ(d.port, dib[kPlaySurface].pOffport) << c.dialog << " " << d.what;
+      EXPECT_EQ(d.clip.left, mapArea.left) << c.dialog << " " << d.what;
+      EXPECT_EQ(d.clip.top, mapArea.top) << c.dialog << " " << d.what;
+      EXPECT_EQ(d.clip.right, mapArea.right) << c.dialog << " " << d.what;
+      EXPECT_EQ(d.clip.bottom, mapArea.bottom) << c.dialog << " " << d.what;
+    }
+    EXPECT_EQ(names, c.expected) << c.dialog;
+    EXPECT_EQ(gpActiveOffport, nullptr) << c.dialog;
+  }
+}
+
+TEST_F(PlayWindowSurfaceTest, ShowFrameReadsAFrameAndCentresItInItsRectangle) {
+  // A sprite file with a 4 by 2 frame after 50 bytes of other frames.
+  const TempFolder folder;
+  {
+    std::ofstream f(folder / "SPRITENW.DAT", std::ios::binary);
+    const std::vector<char> lead(50, 0);
+    f.write(lead.data(), static_cast<std::streamsize>(lead.size()));
+    const char frame[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    f.write(frame, sizeof frame);
+  }
+  char old[1024];
+  ASSERT_GE(PGetDefDir(old), 0);
+  ASSERT_EQ(PSetDefDir(folder.path().c_str()), 0);
+  SetActiveSurface(kPlaySurface);
+  const SURFACE& s = dib[kPlaySurface];
+  auto clear = [&] {
+    for (int y = 0; y < s.h; ++y) std::memset(s.pixels + y * s.nextLine, 0, s.w);
+  };
+  auto at = [&](int x, int y) { return static_cast<int>(s.pixels[y * s.nextLine + x]); };
+  auto untouched = [&] {
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        if (at(x, y) != 0) return false;
+      }
+    }
+    return true;
+  };
+  uint8_t buffer[16] = {};
+
+  clear();
+  const objcel frame{0, 0, 4, 2, nullptr, 50};
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, &frame, buffer, sizeof buffer), 1);
+  // Centred: two columns and two rows in from the rectangle's corner.
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(at(12 + x, 22 + y), 1 + y * 4 + x) << x << "," << y;
+  }
+  EXPECT_EQ(at(11, 22), 0);
+  EXPECT_EQ(at(16, 23), 0);
+  EXPECT_EQ(at(12, 21), 0);
+  EXPECT_EQ(at(12, 24), 0);
+
+  // A buffer too small for the frame, bytes past the end of the file, a frame of no size and no
+  // frame at all draw nothing.
+  clear();
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, &frame, buffer, 7), 0);
+  const objcel pastEnd{0, 0, 4, 2, nullptr, 54};
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, &pastEnd, buffer, sizeof buffer), 0);
+  const objcel empty{0, 0, 0, 2, nullptr, 50};
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, &empty, buffer, sizeof buffer), 0);
+  EXPECT_EQ(ShowFrame(10, 20, 8, 6, nullptr, buffer, sizeof buffer), 0);
+  EXPECT_TRUE(untouched());
+  PSetDefDir(old);
 }
 
 }  // namespace play_window_test
