@@ -112,8 +112,6 @@ void ServiceVideoNow() {
   }
 }
 
-void RedrawVideoNow() { Run(windowHooks.redrawVideo); }
-
 // Paints the window's size with the black stock brush, leaving the DC's own brush selected.
 void EraseBlack(plat::HWND wnd, plat::WPARAM wParam) {
   const auto dc = reinterpret_cast<plat::HDC>(wParam);

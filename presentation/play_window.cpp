@@ -82,8 +82,6 @@ Offport* PlaySurfacePort() {
   return port != nullptr ? port : gpActiveOffport;
 }
 
-void RedrawVideoNow() { Run(windowHooks.redrawVideo); }
-
 int ScrollMapBy(int direction, int amount) {
   return windowHooks.scrollMap ? windowHooks.scrollMap(direction, amount) : 0;
 }

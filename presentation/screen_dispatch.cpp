@@ -13,6 +13,7 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
+#include "presentation/window_hooks.h"
 #include "screens/message_box.h"
 
 // The start-up's windows (engine/game/startup.h). They are named here rather than through the
@@ -201,6 +202,7 @@ void DefaultDrawInterfaceDialog(SMenu* menu) {
     SetDClip(&r);
     DrawSMenu(menu);
     DrawTTip();
+    RedrawVideoNow();
     if (copies) {
       OffportToOffportEx(menu->offport, &GamelibOffport, &r, &r, nullptr, nullptr, 0);
     } else if (window != 0) {

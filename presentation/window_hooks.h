@@ -120,6 +120,11 @@ struct WindowHooks {
 
 extern WindowHooks windowHooks;
 
+// Redraws a running video over what was just drawn (nothing until the video player installs it).
+inline void RedrawVideoNow() {
+  if (windowHooks.redrawVideo) windowHooks.redrawVideo();
+}
+
 // Set while the press of a panel button that started a drag is still held: its release must not
 // drop the picture.
 extern int32_t fDragDropOverride;

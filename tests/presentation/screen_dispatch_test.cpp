@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/window_hooks.h"
 #include "screens/message_box_fixture.h"
 
 namespace screen_dispatch_test {
@@ -270,6 +271,24 @@ TEST_F(ScreenDispatchTest, DrawingTouchesOnlyTheUpdateRectangles) {
   EXPECT_EQ(redrawn, (small.right - small.left) * (small.bottom - small.top));
   // The screen got the same pixels back that it had.
   EXPECT_EQ(Hash(), shown);
+}
+
+// A running video is drawn again over each update rectangle, after the screen and its tooltip.
+TEST_F(ScreenDispatchTest, ARunningVideoIsRedrawnOncePerUpdateRectangle) {
+  Start(16);
+  ASSERT_EQ(InitMessage(MB_TYPE_OK_CANCEL, "Title", "Text", nullptr, 0), 1);
+  DrawInterfaceDialog();
+  int videoRedraws = 0;
+  windowHooks.redrawVideo = [&videoRedraws] { ++videoRedraws; };
+  DrawInterfaceDialog();  // nothing pending
+  EXPECT_EQ(videoRedraws, 0);
+  const RECT a = {300, 200, 340, 230};
+  const RECT b = {250, 210, 260, 220};
+  InvalidateInterfaceRect(&a);
+  InvalidateInterfaceRect(&b);
+  DrawInterfaceDialog();
+  EXPECT_EQ(videoRedraws, 2);
+  windowHooks.redrawVideo = nullptr;
 }
 
 // A screen's poll keeps the window procedures off the input while it pumps, and gives the flag
