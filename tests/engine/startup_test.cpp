@@ -25,6 +25,7 @@
 #include "platform/processes.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
+#include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
 #include "tools/resource_library_writer.h"
 
@@ -297,6 +298,44 @@ TEST_F(StartupFiles, CreateFilenamePrefersTheCurrentFolderThenTheCd) {
   EXPECT_STREQ(CreateFilename("data.bin", out, sizeof out), "data.bin");
   EXPECT_STREQ(CreateFilename("movie.smk", out, sizeof out), "D:\\KESTRANE\\movie.smk");
   EXPECT_STREQ(CreateFilename("movie.smk", out, 6), "D:\\KE");
+}
+
+// The software cursor's requests: a rectangle to repair is invalidated in the window and
+// reported repaired; anything else, or a request without a window or rectangle, is left alone.
+class CursorRequests : public NullBackendTest {};
+
+TEST_F(CursorRequests, ARemovedCursorsRectangleIsInvalidatedInItsWindow) {
+  const plat::HWND window = RecordingWindow::Create(0, plat::WS_POPUP | plat::WS_VISIBLE);
+  ASSERT_NE(window, 0);
+  RECT cursor{100, 120, 116, 140};
+  RECT update{};
+  struct Case {
+    intptr_t window;
+    int32_t message;
+    const RECT* rect;
+    int32_t answer;
+    bool invalidates;
+  } cases[] = {
+      {static_cast<intptr_t>(window), GL_CURSOR_REMOVE, &cursor, 1, true},
+      {static_cast<intptr_t>(window), GL_CURSOR_REMOVE, nullptr, 0, false},
+      {0, GL_CURSOR_REMOVE, &cursor, 0, false},
+      {static_cast<intptr_t>(window), 3, &cursor, 0, false},
+      {static_cast<intptr_t>(window), 0, &cursor, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.message) + (c.rect ? " with" : " without") + " a rectangle");
+    plat::ValidateRect(window, nullptr);
+    EXPECT_EQ(CursorCallbackProc(c.window, c.message, 0, reinterpret_cast<intptr_t>(c.rect)),
+              c.answer);
+    EXPECT_EQ(plat::GetUpdateRect(window, &update, false), c.invalidates);
+    if (c.invalidates) {
+      EXPECT_EQ(update.left, cursor.left);
+      EXPECT_EQ(update.top, cursor.top);
+      EXPECT_EQ(update.right, cursor.right);
+      EXPECT_EQ(update.bottom, cursor.bottom);
+    }
+  }
+  plat::DestroyWindow(window);
 }
 
 class MemoryCheck : public ::testing::Test {
