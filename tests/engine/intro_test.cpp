@@ -164,6 +164,8 @@ TEST_F(StillPictures, AStillIsAChildWindowAsHighAsItsFirstFrameAndLeavesNoBuffer
   EXPECT_EQ(plat::GetParent(still), hMainWnd);
   EXPECT_EQ(numAllocs, 0);
   EXPECT_EQ(ShowBigStillPict(hMainWnd, 0, 0, 10, nullptr, nullptr, 0, 0, nullptr), 0);
+  // Its window takes its drawing surface with it.
+  plat::DestroyWindow(still);
 }
 
 TEST_F(StillPictures, AStaticPictureWaitsItsTimeOrUntilAKeyAndThenGoes) {
