@@ -235,7 +235,9 @@ int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpsz
   // A copy already running in this folder keeps the field; this one leaves quietly.
   Trace("AcquireFolderLock");
   singleCopyLock = plat::AcquireFolderLock(singleCopyLockName.c_str());
-  if (singleCopyLock < 0) return 0;
+  if (singleCopyLock == plat::kFolderLockHeld) return 0;
+  // A lock that cannot be made (a folder that cannot be written) is no sign of another copy:
+  // this one starts without it.
   struct LockRelease {
     ~LockRelease() {
       plat::ReleaseFolderLock(singleCopyLock);

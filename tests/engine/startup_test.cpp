@@ -231,6 +231,14 @@ TEST_F(Startup, ASecondCopyInTheSameFolderLeavesAtOnceOneElsewhereStarts) {
   plat::ReleaseFolderLock(again);
 }
 
+TEST_F(Startup, ALockThatCannotBeMadeIsNoSecondCopy) {
+  // Something that is not a file stands where the lock would be: the program still starts.
+  std::filesystem::create_directory(folder_ / singleCopyLockName);
+  EXPECT_EQ(plat::AcquireFolderLock(singleCopyLockName.c_str()), plat::kFolderLockUnavailable);
+  ASSERT_EQ(Run(""), 0);
+  EXPECT_TRUE(Has(steps_, "RunSession"));
+}
+
 TEST_F(Startup, TheIntroReadsTheProfileAndPlaysTheVideosThatExist) {
   // The first video plays, the second does not: its picture stands in.
   std::vector<uint32_t> videos;
