@@ -1,5 +1,7 @@
 #include "engine/game/startup_entry.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <span>
 
@@ -87,6 +89,17 @@ bool FindProgramBitmap(int resourceId, const uint8_t** data, size_t* size) {
   return true;
 }
 
+// How many bytes the paper bitmap's rows take (LoadDIB has checked them inside the resource).
+size_t PaperBitsBytes() {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!FindProgramBitmap(kPaperBitmap, &data, &size) || size < sizeof(plat::BITMAPINFOHEADER)) return 0;
+  plat::BITMAPINFOHEADER header;
+  std::memcpy(&header, data, sizeof(header));
+  const int64_t rows = header.biHeight < 0 ? -int64_t{header.biHeight} : header.biHeight;
+  return static_cast<size_t>(int64_t{plat::DibRowBytes(header.biWidth, header.biBitCount)} * rows);
+}
+
 // Shows the game cursor. The play port keeps no cursor (each paint draws it for its copy), so the
 // library's show must not draw it into the port, where it would stay when the cursor moves.
 void ShowGameCursor() {
@@ -133,7 +146,8 @@ int DisplayMainWindow(int nCmdShow) {
   Trace("LoadDIB 2");
   dialogPaper = LoadDIB(hMainWnd, kPaperBitmap);
   if (dialogPaper != nullptr && DIBits != nullptr) {
-    std::memcpy(dialogPaperBuffer, DIBits, sizeof(dialogPaperBuffer));
+    // A paper smaller than the buffer leaves the rest of it as it was, rather than reading on.
+    std::memcpy(dialogPaperBuffer, DIBits, std::min(sizeof(dialogPaperBuffer), PaperBitsBytes()));
   }
   Trace("LoadDIB 55");
   grayBrush = LoadDIB(hMainWnd, kGreyBitmap);

@@ -23,10 +23,12 @@
 #include "platform/files.h"
 #include "platform/path_translation.h"
 #include "platform/processes.h"
+#include "platform/program_resources.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
 #include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
+#include "tools/program_resource_writer.h"
 #include "tools/resource_library_writer.h"
 
 namespace startup_test {
@@ -252,6 +254,35 @@ TEST_F(Startup, TheIntroReadsTheProfileAndPlaysTheVideosThatExist) {
   ASSERT_GE(stills_.size(), 2u);
   EXPECT_EQ(stills_[0].code, "I004");
   EXPECT_EQ(stills_[1].code, "I005");
+}
+
+TEST_F(Startup, APaperSmallerThanItsBufferIsCopiedOnlyAsFarAsItsRows) {
+  // A 16 by 4 paper: 64 bytes of rows where the buffer takes 8192.
+  std::vector<ProgramResourceEntry> entries(1);
+  entries[0].type = plat::RT_BITMAP;
+  entries[0].id = 2;
+  entries[0].bytes = PackedDib8(16, 4, std::vector<uint8_t>(64, 7), ProgramBitmapColors());
+  std::vector<uint8_t> image;
+  std::string why;
+  ASSERT_TRUE(BuildProgramResourceFile(entries, &image, &why)) << why;
+  ASSERT_TRUE(plat::UseProgramResourceImage(image, &why)) << why;
+  std::memset(dialogPaperBuffer, 0, sizeof(dialogPaperBuffer));
+  ASSERT_EQ(InitFirstInstance(1), 1);
+  ASSERT_EQ(DisplayMainWindow(1), 0);
+  ASSERT_NE(dialogPaper, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(dialogPaperBuffer, dialogPaperBuffer + 64), std::vector<uint8_t>(64, 7));
+  EXPECT_EQ(std::count(dialogPaperBuffer + 64, std::end(dialogPaperBuffer), 0), 8192 - 64);
+  for (plat::HGDIOBJ* object : {&dialogPaper, &hGrayBrush, &grayBrush}) {
+    if (*object != nullptr) plat::DeleteObject(*object);
+    *object = nullptr;
+  }
+  plat::DeleteDC(compatHDC);
+  compatHDC = nullptr;
+  plat::ReleaseDC(hMainWnd, mainWndHDC);
+  mainWndHDC = nullptr;
+  plat::DestroyWindow(hMainWnd);
+  hMainWnd = 0;
+  plat::ResetProgramResources();
 }
 
 // --- the helpers ---------------------------------------------------------------------------------
