@@ -232,16 +232,22 @@ void AppExit() {
   ShutdownKavorGame();
 }
 
+// A class that does not register ends the program through the assertion, recorded under the
+// entry's name with the line of that class.
+#define KASSERT_MAIN(cond) ((cond) ? static_cast<void>(0) : _Assert("main", __LINE__))
+
 int InitFirstInstance(plat::HINSTANCE hInstance) {
   (void)hInstance;
-  KASSERT(RegisterOneClass("QuonMainWnd", MainWndProc));
-  KASSERT(RegisterOneClass("QuonBalloonWnd", BalloonWndProc));
-  KASSERT(RegisterOneClass("QuonWinG", WinGWndProc));
-  KASSERT(RegisterOneClass("QuonCustom", CustomWnd));
-  KASSERT(RegisterOneClass("QuonBackground", BackWndProc));
-  KASSERT(RegisterOneClass("QuonIntro", IntroWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonMainWnd", MainWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonBalloonWnd", BalloonWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonWinG", WinGWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonCustom", CustomWnd));
+  KASSERT_MAIN(RegisterOneClass("QuonBackground", BackWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonIntro", IntroWndProc));
   return 1;
 }
+
+#undef KASSERT_MAIN
 
 int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpszCmdParam,
             int nCmdShow) {

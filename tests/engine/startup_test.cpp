@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/game/assertion.h"
 #include "engine/game/command_line.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
@@ -283,6 +285,24 @@ TEST_F(Startup, APaperSmallerThanItsBufferIsCopiedOnlyAsFarAsItsRows) {
   plat::DestroyWindow(hMainWnd);
   hMainWnd = 0;
   plat::ResetProgramResources();
+}
+
+// A window class that does not register (here: the classes registered twice) ends the program
+// through the assertion, recorded under the entry's name.
+class ClassRegistration : public NullBackendTest {};
+
+TEST_F(ClassRegistration, AClassThatDoesNotRegisterEndsTheProgramUnderTheEntrysName) {
+  TempFolder folder;
+  ASSERT_EQ(InitFirstInstance(1), 1);
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(folder.path());
+        SetAssertShutdown(&NullProc);
+        InitFirstInstance(1);
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  const std::string record = ReadWholeFile(folder / "DEBUG.TXT");
+  EXPECT_EQ(record.rfind("\nAssertion failed: main, line ", 0), 0u) << record;
 }
 
 // --- the helpers ---------------------------------------------------------------------------------
