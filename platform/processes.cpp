@@ -19,14 +19,15 @@ extern char** environ;
 namespace plat {
 
 int AcquireFolderLock(const char* name) {
-  if (name == nullptr || name[0] == '\0') return -1;
+  if (name == nullptr || name[0] == '\0') return kFolderLockUnavailable;
   const int fd = open(name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return -1;
+  if (fd < 0) return kFolderLockUnavailable;
   // flock belongs to the open file description, so a second open in this process is refused
   // as another process would be.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
     close(fd);
-    return -1;
+    return held ? kFolderLockHeld : kFolderLockUnavailable;
   }
   return fd;
 }

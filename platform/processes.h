@@ -10,7 +10,11 @@ namespace plat {
 // An exclusive lock on the file `name` in the current folder, created when missing. A second
 // holder in the same folder is refused, whether it is another process or another open of this
 // one; a copy started in another folder takes its own lock. The lock goes with the process.
-// Returns a lock handle (>= 0), or -1 when another holder has it or the file cannot be made.
+// Returns a lock handle (>= 0), kFolderLockHeld when another holder has it, or
+// kFolderLockUnavailable when the file cannot be made or locked (a folder that cannot be written
+// says nothing about another copy).
+inline constexpr int kFolderLockHeld = -1;
+inline constexpr int kFolderLockUnavailable = -2;
 int AcquireFolderLock(const char* name);
 void ReleaseFolderLock(int lock);
 

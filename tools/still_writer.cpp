@@ -62,9 +62,25 @@ bool Draw(StillPicture* p, const std::string& op, std::istringstream& in, std::s
     if (op == "disc") {
       if (!(in >> i >> cx >> cy >> r1) || !InIndex(i) || r1 < 0) return fail("disc takes I CX CY R");
     } else if (!(in >> i >> cx >> cy >> r0 >> r1 >> squash) || !InIndex(i) || r1 < r0 || squash < 1) {
-      return fail("ring takes I CX CY R0 R1 SQUASH");
+      return fail("ring takes I CX CY R0 R1 SQUASH [front]");
     }
-    for (long dy = -r1; dy <= r1; ++dy)
+    // "front" keeps the near half only (below the centre), to lay over what the band goes round.
+    bool frontOnly = false;
+    if (op == "ring") {
+      std::string word;
+      const std::streampos at = in.tellg();
+      if (in >> word) {
+        if (word == "front") {
+          frontOnly = true;
+        } else {
+          in.clear();
+          in.seekg(at);
+        }
+      } else {
+        in.clear();
+      }
+    }
+    for (long dy = frontOnly ? 1 : -r1; dy <= r1; ++dy)
       for (long dx = -r1; dx <= r1; ++dx) {
         const long d = dx * dx + dy * dy;
         if (d <= r1 * r1 && d >= r0 * r0)

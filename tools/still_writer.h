@@ -12,6 +12,7 @@
 //   rect I X Y W H           a filled rectangle
 //   disc I CX CY R           a filled circle
 //   ring I CX CY R0 R1 SQUASH  an ellipse band between radii R0 and R1, its height divided by SQUASH
+//                            (a last word "front" draws only its near half, below CY)
 //   stars I N SEED           N single pixels where a fixed generator puts them
 //   shaded I0 I1 CX CY R     a disc lit from the upper left through indices I0..I1
 #pragma once

@@ -152,14 +152,16 @@ void PlayStaticPic(const objcel* cels, const PLANET_RGBQUAD* colors, int ms, con
 }
 
 void RunHalvorenNetwork() {
-  // The shell tells what opens a web page: ask it about an empty page of our own.
+  // The shell tells what opens a web page: ask it about an empty page of our own. A file of that
+  // name that was already there is asked about as it stands, never emptied or deleted.
   static const char kProbe[] = "kestrane.htm";
   const plat::HANDLE probe = plat::CreateFileA(kProbe, plat::GENERIC_WRITE, 0, nullptr,
-                                               plat::CREATE_ALWAYS, plat::FILE_ATTRIBUTE_NORMAL, -1);
-  if (probe != plat::INVALID_HANDLE_VALUE) plat::CloseHandle(probe);
+                                               plat::CREATE_NEW, plat::FILE_ATTRIBUTE_NORMAL, -1);
+  const bool madeProbe = probe != plat::INVALID_HANDLE_VALUE;
+  if (madeProbe) plat::CloseHandle(probe);
   char browser[plat::MAX_PATH];
   const uint32_t found = plat::FindExecutableA(kProbe, nullptr, browser);
-  plat::DeleteFileA(kProbe);
+  if (madeProbe) plat::DeleteFileA(kProbe);
 
   static const char kTitle[] = "Error Starting Browser";
   char noBrowser[512];

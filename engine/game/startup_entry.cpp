@@ -1,5 +1,7 @@
 #include "engine/game/startup_entry.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <span>
 
@@ -87,6 +89,17 @@ bool FindProgramBitmap(int resourceId, const uint8_t** data, size_t* size) {
   return true;
 }
 
+// How many bytes the paper bitmap's rows take (LoadDIB has checked them inside the resource).
+size_t PaperBitsBytes() {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!FindProgramBitmap(kPaperBitmap, &data, &size) || size < sizeof(plat::BITMAPINFOHEADER)) return 0;
+  plat::BITMAPINFOHEADER header;
+  std::memcpy(&header, data, sizeof(header));
+  const int64_t rows = header.biHeight < 0 ? -int64_t{header.biHeight} : header.biHeight;
+  return static_cast<size_t>(int64_t{plat::DibRowBytes(header.biWidth, header.biBitCount)} * rows);
+}
+
 // Shows the game cursor. The play port keeps no cursor (each paint draws it for its copy), so the
 // library's show must not draw it into the port, where it would stay when the cursor moves.
 void ShowGameCursor() {
@@ -133,7 +146,8 @@ int DisplayMainWindow(int nCmdShow) {
   Trace("LoadDIB 2");
   dialogPaper = LoadDIB(hMainWnd, kPaperBitmap);
   if (dialogPaper != nullptr && DIBits != nullptr) {
-    std::memcpy(dialogPaperBuffer, DIBits, sizeof(dialogPaperBuffer));
+    // A paper smaller than the buffer leaves the rest of it as it was, rather than reading on.
+    std::memcpy(dialogPaperBuffer, DIBits, std::min(sizeof(dialogPaperBuffer), PaperBitsBytes()));
   }
   Trace("LoadDIB 55");
   grayBrush = LoadDIB(hMainWnd, kGreyBitmap);
@@ -218,16 +232,22 @@ void AppExit() {
   ShutdownKavorGame();
 }
 
+// A class that does not register ends the program through the assertion, recorded under the
+// entry's name with the line of that class.
+#define KASSERT_MAIN(cond) ((cond) ? static_cast<void>(0) : _Assert("main", __LINE__))
+
 int InitFirstInstance(plat::HINSTANCE hInstance) {
   (void)hInstance;
-  KASSERT(RegisterOneClass("QuonMainWnd", MainWndProc));
-  KASSERT(RegisterOneClass("QuonBalloonWnd", BalloonWndProc));
-  KASSERT(RegisterOneClass("QuonWinG", WinGWndProc));
-  KASSERT(RegisterOneClass("QuonCustom", CustomWnd));
-  KASSERT(RegisterOneClass("QuonBackground", BackWndProc));
-  KASSERT(RegisterOneClass("QuonIntro", IntroWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonMainWnd", MainWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonBalloonWnd", BalloonWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonWinG", WinGWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonCustom", CustomWnd));
+  KASSERT_MAIN(RegisterOneClass("QuonBackground", BackWndProc));
+  KASSERT_MAIN(RegisterOneClass("QuonIntro", IntroWndProc));
   return 1;
 }
+
+#undef KASSERT_MAIN
 
 int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpszCmdParam,
             int nCmdShow) {
@@ -235,7 +255,9 @@ int WinMain(plat::HINSTANCE hInstance, plat::HINSTANCE hPrevInstance, char* lpsz
   // A copy already running in this folder keeps the field; this one leaves quietly.
   Trace("AcquireFolderLock");
   singleCopyLock = plat::AcquireFolderLock(singleCopyLockName.c_str());
-  if (singleCopyLock < 0) return 0;
+  if (singleCopyLock == plat::kFolderLockHeld) return 0;
+  // A lock that cannot be made (a folder that cannot be written) is no sign of another copy:
+  // this one starts without it.
   struct LockRelease {
     ~LockRelease() {
       plat::ReleaseFolderLock(singleCopyLock);

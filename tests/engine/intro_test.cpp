@@ -109,13 +109,17 @@ TEST_F(Launcher, OkGivesTheAddressToTheBrowserAndEndsTheProgram) {
 TEST_F(Launcher, CancelStartsNothingAndKeepsTheGame) {
   InstallOpener();
   setenv("PATH", (here_.folder() / "bin").c_str(), 1);
+  // A page of the player's that has the probe's name is asked about, not emptied or deleted.
+  WriteWholeFile(here_.folder() / "kestrane.htm", "<p>mine</p>");
   answer_ = 2;
   RunHalvorenNetwork();
   ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].title, "Confirm Quitting Kestrane 2");
   plat::SleepMs(200);
   EXPECT_FALSE(std::filesystem::exists(here_.folder() / "opened.txt"));
   EXPECT_EQ(sessionDone, 0);
   EXPECT_EQ(gameOver, 0);
+  EXPECT_EQ(ReadWholeFile(here_.folder() / "kestrane.htm"), "<p>mine</p>");
 }
 
 TEST_F(Launcher, WithoutABrowserTheBoxGivesTheAddress) {
@@ -160,6 +164,8 @@ TEST_F(StillPictures, AStillIsAChildWindowAsHighAsItsFirstFrameAndLeavesNoBuffer
   EXPECT_EQ(plat::GetParent(still), hMainWnd);
   EXPECT_EQ(numAllocs, 0);
   EXPECT_EQ(ShowBigStillPict(hMainWnd, 0, 0, 10, nullptr, nullptr, 0, 0, nullptr), 0);
+  // Its window takes its drawing surface with it.
+  plat::DestroyWindow(still);
 }
 
 TEST_F(StillPictures, AStaticPictureWaitsItsTimeOrUntilAKeyAndThenGoes) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/game/assertion.h"
 #include "engine/game/command_line.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
@@ -23,9 +25,12 @@
 #include "platform/files.h"
 #include "platform/path_translation.h"
 #include "platform/processes.h"
+#include "platform/program_resources.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
+#include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
+#include "tools/program_resource_writer.h"
 #include "tools/resource_library_writer.h"
 
 namespace startup_test {
@@ -230,6 +235,14 @@ TEST_F(Startup, ASecondCopyInTheSameFolderLeavesAtOnceOneElsewhereStarts) {
   plat::ReleaseFolderLock(again);
 }
 
+TEST_F(Startup, ALockThatCannotBeMadeIsNoSecondCopy) {
+  // Something that is not a file stands where the lock would be: the program still starts.
+  std::filesystem::create_directory(folder_ / singleCopyLockName);
+  EXPECT_EQ(plat::AcquireFolderLock(singleCopyLockName.c_str()), plat::kFolderLockUnavailable);
+  ASSERT_EQ(Run(""), 0);
+  EXPECT_TRUE(Has(steps_, "RunSession"));
+}
+
 TEST_F(Startup, TheIntroReadsTheProfileAndPlaysTheVideosThatExist) {
   // The first video plays, the second does not: its picture stands in.
   std::vector<uint32_t> videos;
@@ -243,6 +256,53 @@ TEST_F(Startup, TheIntroReadsTheProfileAndPlaysTheVideosThatExist) {
   ASSERT_GE(stills_.size(), 2u);
   EXPECT_EQ(stills_[0].code, "I004");
   EXPECT_EQ(stills_[1].code, "I005");
+}
+
+TEST_F(Startup, APaperSmallerThanItsBufferIsCopiedOnlyAsFarAsItsRows) {
+  // A 16 by 4 paper: 64 bytes of rows where the buffer takes 8192.
+  std::vector<ProgramResourceEntry> entries(1);
+  entries[0].type = plat::RT_BITMAP;
+  entries[0].id = 2;
+  entries[0].bytes = PackedDib8(16, 4, std::vector<uint8_t>(64, 7), ProgramBitmapColors());
+  std::vector<uint8_t> image;
+  std::string why;
+  ASSERT_TRUE(BuildProgramResourceFile(entries, &image, &why)) << why;
+  ASSERT_TRUE(plat::UseProgramResourceImage(image, &why)) << why;
+  std::memset(dialogPaperBuffer, 0, sizeof(dialogPaperBuffer));
+  ASSERT_EQ(InitFirstInstance(1), 1);
+  ASSERT_EQ(DisplayMainWindow(1), 0);
+  ASSERT_NE(dialogPaper, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(dialogPaperBuffer, dialogPaperBuffer + 64), std::vector<uint8_t>(64, 7));
+  EXPECT_EQ(std::count(dialogPaperBuffer + 64, std::end(dialogPaperBuffer), 0), 8192 - 64);
+  for (plat::HGDIOBJ* object : {&dialogPaper, &hGrayBrush, &grayBrush}) {
+    if (*object != nullptr) plat::DeleteObject(*object);
+    *object = nullptr;
+  }
+  plat::DeleteDC(compatHDC);
+  compatHDC = nullptr;
+  plat::ReleaseDC(hMainWnd, mainWndHDC);
+  mainWndHDC = nullptr;
+  plat::DestroyWindow(hMainWnd);
+  hMainWnd = 0;
+  plat::ResetProgramResources();
+}
+
+// A window class that does not register (here: the classes registered twice) ends the program
+// through the assertion, recorded under the entry's name.
+class ClassRegistration : public NullBackendTest {};
+
+TEST_F(ClassRegistration, AClassThatDoesNotRegisterEndsTheProgramUnderTheEntrysName) {
+  TempFolder folder;
+  ASSERT_EQ(InitFirstInstance(1), 1);
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(folder.path());
+        SetAssertShutdown(&NullProc);
+        InitFirstInstance(1);
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  const std::string record = ReadWholeFile(folder / "DEBUG.TXT");
+  EXPECT_EQ(record.rfind("\nAssertion failed: main, line ", 0), 0u) << record;
 }
 
 // --- the helpers ---------------------------------------------------------------------------------
@@ -297,6 +357,44 @@ TEST_F(StartupFiles, CreateFilenamePrefersTheCurrentFolderThenTheCd) {
   EXPECT_STREQ(CreateFilename("data.bin", out, sizeof out), "data.bin");
   EXPECT_STREQ(CreateFilename("movie.smk", out, sizeof out), "D:\\KESTRANE\\movie.smk");
   EXPECT_STREQ(CreateFilename("movie.smk", out, 6), "D:\\KE");
+}
+
+// The software cursor's requests: a rectangle to repair is invalidated in the window and
+// reported repaired; anything else, or a request without a window or rectangle, is left alone.
+class CursorRequests : public NullBackendTest {};
+
+TEST_F(CursorRequests, ARemovedCursorsRectangleIsInvalidatedInItsWindow) {
+  const plat::HWND window = RecordingWindow::Create(0, plat::WS_POPUP | plat::WS_VISIBLE);
+  ASSERT_NE(window, 0);
+  RECT cursor{100, 120, 116, 140};
+  RECT update{};
+  struct Case {
+    intptr_t window;
+    int32_t message;
+    const RECT* rect;
+    int32_t answer;
+    bool invalidates;
+  } cases[] = {
+      {static_cast<intptr_t>(window), GL_CURSOR_REMOVE, &cursor, 1, true},
+      {static_cast<intptr_t>(window), GL_CURSOR_REMOVE, nullptr, 0, false},
+      {0, GL_CURSOR_REMOVE, &cursor, 0, false},
+      {static_cast<intptr_t>(window), 3, &cursor, 0, false},
+      {static_cast<intptr_t>(window), 0, &cursor, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.message) + (c.rect ? " with" : " without") + " a rectangle");
+    plat::ValidateRect(window, nullptr);
+    EXPECT_EQ(CursorCallbackProc(c.window, c.message, 0, reinterpret_cast<intptr_t>(c.rect)),
+              c.answer);
+    EXPECT_EQ(plat::GetUpdateRect(window, &update, false), c.invalidates);
+    if (c.invalidates) {
+      EXPECT_EQ(update.left, cursor.left);
+      EXPECT_EQ(update.top, cursor.top);
+      EXPECT_EQ(update.right, cursor.right);
+      EXPECT_EQ(update.bottom, cursor.bottom);
+    }
+  }
+  plat::DestroyWindow(window);
 }
 
 class MemoryCheck : public ::testing::Test {

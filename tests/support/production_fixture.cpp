@@ -11,6 +11,8 @@
 #include "support/fixture_world.h"
 #include "support/labour_fixture.h"
 
+namespace production_fixture {
+
 void SeatPlayers(int count) {
   numPlayers = count;
   for (int p = 0; p < NUM_SEATS; ++p) {
@@ -134,3 +136,5 @@ void RunEconomyStep(int step, const std::function<int(EconomyArg)>& arg) {
       break;
   }
 }
+
+}  // namespace production_fixture

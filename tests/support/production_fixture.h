@@ -6,6 +6,12 @@
 
 struct tagTer;
 
+// The helpers live in a namespace of their own so that argument-dependent lookup from a test
+// file's namespace does not find them beside that file's helpers of the same names (a unity
+// batch puts both in one translation unit); the using-directive below keeps plain calls working,
+// and such directives are not followed by argument-dependent lookup.
+namespace production_fixture {
+
 // Packed record fields are compared through a copy, never bound to a reference.
 template <typename V>
 V ByValue(V v) {
@@ -42,3 +48,7 @@ inline constexpr int kEconomySteps = 8;
 // argument in turn as a command capsule carries it: a 16-bit word, a territory by its number
 // (a number outside the table names no territory).
 void RunEconomyStep(int step, const std::function<int(EconomyArg)>& arg);
+
+}  // namespace production_fixture
+
+using namespace production_fixture;

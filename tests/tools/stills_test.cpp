@@ -88,6 +88,7 @@ TEST(Stills, ARecipeWithAFaultIsRefusedWithItsLine) {
       {"still I000 4 4\n# note\nsmudge 3\n", "line 3"},
       {"still I000 4 4\nrect 1 0 0 2\n", "line 2"},
       {"still I000 4 4\nfill 1 2\n", "line 2"},
+      {"still I000 4 4\nring 1 2 2 0 1 1 behind\n", "line 2"},
       {"# nothing\n", "no still"},
   };
   for (const Case& c : cases) {
@@ -102,6 +103,13 @@ TEST(Stills, ARecipeWithAFaultIsRefusedWithItsLine) {
   std::string why;
   ASSERT_TRUE(ReadStillRecipe("still I000 4 3\nrect 7 -2 1 100 1\ndisc 9 0 0 1\n", &pictures, &why)) << why;
   EXPECT_EQ(pictures[0].pixels, (std::vector<uint8_t>{9, 9, 0, 0, 9, 7, 7, 7, 0, 0, 0, 0}));
+  // A ring's near half: only the rows below its centre.
+  ASSERT_TRUE(ReadStillRecipe("still I000 5 5\nring 3 2 2 0 2 1 front\n", &pictures, &why)) << why;
+  EXPECT_EQ(pictures[0].pixels, (std::vector<uint8_t>{0, 0, 0, 0, 0,  //
+                                                      0, 0, 0, 0, 0,  //
+                                                      0, 0, 0, 0, 0,  //
+                                                      0, 3, 3, 3, 0,  //
+                                                      0, 0, 3, 0, 0}));
 }
 
 }  // namespace stills_test
