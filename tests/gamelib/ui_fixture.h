@@ -120,14 +120,13 @@ class UiTest : public NullBackendTest {
     URSetMax(0, 0, 640, 480);
     URSetOrigin(0, 0);
     URClear(0);
-    palette = CreateKVPalette(256, 0);
-    auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-    for (int i = 0; i < 256; ++i) {
-      const PaletteColor c = MenuColor(i);
-      KVPaletteEntries(p)[i] = KVRGB{c.red, c.green, c.blue, 0};
-    }
-    LockMPHandle(palette, 0);
-    SetMPRefHandleCount(palette, 3);  // the fixture's own reference, whoever else shares it
+    // The fixture's own reference, whoever else shares it.
+    palette = MakeTestPalette(
+        [](int i) {
+          const PaletteColor c = MenuColor(i);
+          return KVRGB{c.red, c.green, c.blue, 0};
+        },
+        3);
     SetOffscreenAllocation(8);
     port = AllocateOffport2(640, 480, depth);
     ASSERT_NE(port, nullptr);
@@ -225,11 +224,7 @@ class UiTest : public NullBackendTest {
   }
 
   uint32_t Pixel(int x, int y) const {
-    const uint8_t* row = port->base + static_cast<ptrdiff_t>(y) * port->rowBytes;
-    if (port->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
+    return OffportPixel(port, x, y);
   }
   void Clear(uint32_t value = 0) {
     PushDClip();
@@ -262,6 +257,24 @@ class UiTest : public NullBackendTest {
   TempFolder folder_;
   int libraries_ = 0;
   std::vector<MPHandle> menus_;
+};
+
+// A fixture whose tests work on one menu: the display at 16 bits and the menu compiled from the
+// source given, loaded into `menu`.
+class UiMenuTest : public UiTest {
+ protected:
+  explicit UiMenuTest(const char* source) : source_(source) {}
+  void SetUp() override {
+    UiTest::SetUp();
+    Start(16);
+    menu = Load(source_);
+    ASSERT_NE(menu, nullptr);
+  }
+
+  SMenu* menu = nullptr;
+
+ private:
+  const char* source_;
 };
 
 }  // namespace ui_test

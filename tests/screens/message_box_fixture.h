@@ -27,6 +27,7 @@
 #include "platform/windows.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/message_box.h"
+#include "gamelib/gfx_display_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/scripted_input.h"
 
@@ -100,11 +101,7 @@ class ScreenTest : public NullBackendTest {
     gpPlayOffport = AllocateOffport2(640, 480, depth);
     ASSERT_NE(gpPlayOffport, nullptr);
     if (depth == 8) {
-      palette = CreateKVPalette(256, 0);
-      auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-      for (int i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = ScreenColor(i);
-      LockMPHandle(palette, 0);
-      SetMPRefHandleCount(palette, 3);
+      palette = MakeTestPalette(ScreenColor, 3);
       SetOffportPalette(gpPlayOffport, palette);
       SetOffportPalette(&GamelibOffport, palette);
     }
@@ -127,11 +124,7 @@ class ScreenTest : public NullBackendTest {
   static bool OnScreen(const RECT& r) { return r.left < 640 && r.top < 480 && r.right > 0 && r.bottom > 0; }
 
   uint32_t PortPixel(int x, int y) const {
-    const uint8_t* row = gpPlayOffport->base + static_cast<ptrdiff_t>(y) * gpPlayOffport->rowBytes;
-    if (gpPlayOffport->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
+    return OffportPixel(gpPlayOffport, x, y);
   }
   void FillPort(uint32_t value) {
     ActivateOffport(gpPlayOffport);
