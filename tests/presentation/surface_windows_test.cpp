@@ -105,6 +105,22 @@ class SurfaceWindows : public ArtTest {
     }
   }
 
+  static std::vector<uint8_t> PlayPortBytes() {
+    return std::vector<uint8_t>(gpPlayOffport->base,
+                                gpPlayOffport->base + gpPlayOffport->rowBytes * gpPlayOffport->height);
+  }
+  // The image as the pointer over the play port at the port's (30, 40), and the port filled with
+  // index 150 under it; the port's bytes then.
+  static std::vector<uint8_t> ShowPointerOverFilledPlayPort(MPHandle image) {
+    GLCursorActivate(gpPlayOffport);
+    GLSetCursorIMAG(image);
+    GLCursorShow(1);
+    plat::SetCursorPos(30, 40);
+    GLCursorUpdate();
+    Fill(gpPlayOffport, 150);
+    return PlayPortBytes();
+  }
+
   static uint32_t Rgb(int index) {
     const PLANET_RGBQUAD q = pfinalPal[index];
     return static_cast<uint32_t>(q.rgbRed) << 16 | static_cast<uint32_t>(q.rgbGreen) << 8 | q.rgbBlue;
@@ -193,13 +209,7 @@ TEST_F(SurfaceWindows, PaintShowsTheCursorButThePortKeepsNone) {
       MPHandle lib = OpenLibrary(CursorLibrary(depth));
       MPHandle image = KvLibMemHandle(GetKvLibDataHandleEx(lib, IMAG_TYPE_CODE, 1, 0, 0));
       ASSERT_NE(image, nullptr);
-      GLCursorActivate(gpPlayOffport);
-      GLSetCursorIMAG(image);
-      GLCursorShow(1);
-      plat::SetCursorPos(30, 40);
-      GLCursorUpdate();
-      Fill(gpPlayOffport, 150);
-      std::vector<uint8_t> before(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80);
+      const std::vector<uint8_t> before = ShowPointerOverFilledPlayPort(image);
 
       plat::InvalidateRect(play, nullptr, false);
       plat::UpdateWindow(play);
@@ -211,7 +221,7 @@ TEST_F(SurfaceWindows, PaintShowsTheCursorButThePortKeepsNone) {
       EXPECT_EQ(Shown(20, 10), Expected(150));
       EXPECT_EQ(Shown(119, 89), Expected(150));
       EXPECT_NE(Shown(120, 89), Expected(150));
-      EXPECT_EQ(std::vector<uint8_t>(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80), before);
+      EXPECT_EQ(PlayPortBytes(), before);
 
       // Any other surface is copied without the cursor.
       plat::HWND other = SurfaceWindow(200, 100, 40, 40);
@@ -242,13 +252,7 @@ TEST_F(SurfaceWindows, PaintShowsTheGamesEightBitPointerAtBothDepths) {
       ASSERT_EQ(gpPlayOffport->depth, depth);
       MPHandle image = LoadCountedResource(kResImageSet, KVLibCode('C', 'R', 'S', 'R'));
       ASSERT_NE(image, nullptr);
-      GLCursorActivate(gpPlayOffport);
-      GLSetCursorIMAG(image);
-      GLCursorShow(1);
-      plat::SetCursorPos(30, 40);
-      GLCursorUpdate();
-      Fill(gpPlayOffport, 150);
-      std::vector<uint8_t> before(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80);
+      const std::vector<uint8_t> before = ShowPointerOverFilledPlayPort(image);
 
       plat::InvalidateRect(play, nullptr, false);
       plat::UpdateWindow(play);
@@ -258,7 +262,7 @@ TEST_F(SurfaceWindows, PaintShowsTheGamesEightBitPointerAtBothDepths) {
       EXPECT_EQ(Shown(52, 55), 0xC0C0C0u & 0xF8FCF8);
       EXPECT_EQ(Shown(51, 50), Expected(150));
       EXPECT_EQ(Shown(70, 70), Expected(150));
-      EXPECT_EQ(std::vector<uint8_t>(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80), before);
+      EXPECT_EQ(PlayPortBytes(), before);
 
       ShutdownGLCursor();
       ReleaseResource(image);
