@@ -24,24 +24,10 @@ constexpr uint16_t kCursorWord = 0xF800;
 
 // A cursor of one 4 by 5 frame: index 40 at 8 bits, pure red at 16.
 LibraryContents CursorLibrary(int depth) {
-  ImageSpec spec;
-  ImageSetSpec set;
-  set.setType = kCursorSet;
-  set.animBaseRate = 100;
-  ImageFrameListSpec fl;
-  fl.parts = 1;
-  fl.frames = 1;
-  fl.frameList.push_back(ImageFrameSpec{0, 0, 200});
-  LibraryType tiles{TILE_TYPE_CODE, 0, {}};
   TileImage image{4, 5, depth / 8, true, std::vector<uint16_t>(20, depth == 8 ? kCursorColour : kCursorWord)};
   Bytes tile;
   EXPECT_TRUE(BuildTile(image, TileSpec{}, &tile));
-  tiles.resources.push_back({200, "c0", tile});
-  set.lists.push_back(fl);
-  spec.sets.push_back(set);
-  Bytes img;
-  EXPECT_TRUE(BuildImage(spec, 2, &img));
-  return LibraryContents{{{IMAG_TYPE_CODE, 0, {{1, "cursor", img}}}, tiles}};
+  return CursorLibraryOf(kCursorSet, {tile});
 }
 
 class SurfaceWindows : public ArtTest {
@@ -66,14 +52,7 @@ class SurfaceWindows : public ArtTest {
     hMainWnd = window;
     GetSysColors();
     SetRGBPalette();
-    plat::WNDCLASSEXA wc;
-    if (!plat::GetClassInfoExA(0, "QuonWinG", &wc)) {
-      wc = plat::WNDCLASSEXA{};
-      wc.lpfnWndProc = WinGWndProc;
-      wc.cbWndExtra = 16;
-      wc.lpszClassName = "QuonWinG";
-      ASSERT_NE(plat::RegisterClassExA(&wc), 0);
-    }
+    ASSERT_TRUE(RegisterClassOnce("QuonWinG", WinGWndProc));
   }
 
   plat::HWND SurfaceWindow(int x, int y, int w, int h) {
