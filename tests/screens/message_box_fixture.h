@@ -28,6 +28,7 @@
 #include "presentation/screen_dispatch.h"
 #include "screens/message_box.h"
 #include "gamelib/gfx_display_fixture.h"
+#include "gamelib/library_display_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/scripted_input.h"
 
@@ -47,24 +48,18 @@ inline KVRGB ScreenColor(int i) {
   return KVRGB{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i), static_cast<uint8_t>((i * 53) & 0xFF), 0};
 }
 
-class ScreenTest : public NullBackendTest {
+class ScreenTest : public LibraryDisplayTest {
  protected:
   static constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
 
   void TearDown() override {
     while (pCurMessage != nullptr) CloseMessage();
-    input.reset();
     ActivateOffport(nullptr);
     if (gpPlayOffport != nullptr) DisposeOffport2(gpPlayOffport);
     gpPlayOffport = nullptr;
     hWorldMap = hIntroWnd = 0;
     ShutdownTTipManager();
-    ShutdownKvLibProcessing();
-    ShutdownGLFont();
-    if (palette != nullptr) DeallocMPHandle(palette);
-    palette = nullptr;
-    URClear(0);
-    URClear(1);
+    StopLibraryDisplay();
     SetDClip(nullptr);
     ActivateOffport(nullptr);
     ShutdownOffportManager();
@@ -83,20 +78,10 @@ class ScreenTest : public NullBackendTest {
   // library unless asked), the fonts, scripted input and a cleared play port; the settlement view
   // is the current screen.
   void Start(int depth, bool withLibrary = true) {
-    OpenDisplay(depth);
-    window = RecordingWindow::Create(plat::CS_DBLCLKS);
-    ASSERT_NE(window, 0);
-    ASSERT_EQ(InitGLDirectDraw(window, 0, 640, 480, depth), 1);
-    InitKVBlitter(0);
-    ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
-    ASSERT_EQ(InitGLFont(40, 40), 1);
+    ASSERT_NO_FATAL_FAILURE(StartLibraryDisplay(depth));
     if (withLibrary) {
       ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
     }
-    input = std::make_unique<ScriptedInput>();
-    URSetMax(0, 0, 640, 480);
-    URSetOrigin(0, 0);
-    URClear(0);
     SetOffscreenAllocation(8);
     gpPlayOffport = AllocateOffport2(640, 480, depth);
     ASSERT_NE(gpPlayOffport, nullptr);
@@ -135,9 +120,6 @@ class ScreenTest : public NullBackendTest {
     ActivateOffport(nullptr);
   }
 
-  plat::HWND window = 0;
-  MPRefHandle palette = nullptr;
-  std::unique_ptr<ScriptedInput> input;
 };
 
 }  // namespace screen_fixture
