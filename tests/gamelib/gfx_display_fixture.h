@@ -53,6 +53,18 @@ MPRefHandle MakeTestPalette(const Colour& colour, int references) {
   return palette;
 }
 
+// A port of plain memory of the size and depth; at 8 bits it and the screen's port take the
+// palette. Null when it cannot be made.
+inline Offport* MemoryPort(int width, int height, int depth, MPRefHandle palette) {
+  SetOffscreenAllocation(8);
+  Offport* port = AllocateOffport2(width, height, depth);
+  if (port != nullptr && depth == 8) {
+    SetOffportPalette(port, palette);
+    SetOffportPalette(&GamelibOffport, palette);
+  }
+  return port;
+}
+
 class GfxDisplayTest : public NullBackendTest {
  protected:
   void SetUp() override {

@@ -112,13 +112,8 @@ class UiTest : public LibraryDisplayTest {
           return KVRGB{c.red, c.green, c.blue, 0};
         },
         3);
-    SetOffscreenAllocation(8);
-    port = AllocateOffport2(640, 480, depth);
+    port = MemoryPort(640, 480, depth, palette);
     ASSERT_NE(port, nullptr);
-    if (depth == 8) {
-      SetOffportPalette(port, palette);
-      SetOffportPalette(&GamelibOffport, palette);
-    }
     std::memset(port->base, 0, static_cast<size_t>(port->rowBytes) * port->height);
     ActivateOffport(port);
     SetDClip(&port->clipRect);

@@ -99,13 +99,8 @@ class TextOutput : public GfxDisplayTest {
     ASSERT_TRUE(WriteResourceLibrary(path, contents, kLibraryVersion1_1));
     ASSERT_NE(AddKvLibDesciptor(path.c_str()), nullptr);
 
-    SetOffscreenAllocation(8);
-    port = AllocateOffport2(320, 200, depth);
+    port = MemoryPort(320, 200, depth, screenPalette);
     ASSERT_NE(port, nullptr);
-    if (depth == 8) {
-      SetOffportPalette(port, screenPalette);
-      SetOffportPalette(&GamelibOffport, screenPalette);
-    }
     ActivateOffport(port);
     SetDClip(&port->clipRect);
     InitKVBlitter(port->depth << 16 | 8);

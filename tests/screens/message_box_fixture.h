@@ -82,14 +82,9 @@ class ScreenTest : public LibraryDisplayTest {
     if (withLibrary) {
       ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
     }
-    SetOffscreenAllocation(8);
-    gpPlayOffport = AllocateOffport2(640, 480, depth);
+    if (depth == 8) palette = MakeTestPalette(ScreenColor, 3);
+    gpPlayOffport = MemoryPort(640, 480, depth, palette);
     ASSERT_NE(gpPlayOffport, nullptr);
-    if (depth == 8) {
-      palette = MakeTestPalette(ScreenColor, 3);
-      SetOffportPalette(gpPlayOffport, palette);
-      SetOffportPalette(&GamelibOffport, palette);
-    }
     std::memset(gpPlayOffport->base, 0, static_cast<size_t>(gpPlayOffport->rowBytes) * gpPlayOffport->height);
     InitKVBlitter(depth);
     hWorldMap = window;
