@@ -27,42 +27,34 @@
 #include "platform/windows.h"
 #include "presentation/game_drawing.h"
 #include "presentation/surface_windows.h"
-#include "tools/art_writers.h"
+#include "tools/drawn_image.h"
 #include "tools/resource_library_writer.h"
 
 namespace {
 
 constexpr double kTargetMs = 4.0;
 
-// A cursor of one 16 by 24 frame, a triangle of index 250 with the rest left out: 8-bit art
-// with the game palette as its tile palette, like the game's own pointer, so the 16-bit paint
-// pays for drawing 8-bit art on a deeper port.
+// A cursor of one 16 by 24 frame, a triangle of index 250 (in the game palette's colour) with
+// the rest left out: 8-bit art drawn the way the asset tool draws the game's own pointer, so the
+// 16-bit paint pays for drawing 8-bit art on a deeper port.
 bool WriteCursorLibrary(const std::string& path) {
-  ImageSpec spec;
-  ImageSetSpec set;
-  set.setType = kDefaultCursorSet;
-  set.animBaseRate = 100;
-  ImageFrameListSpec fl;
-  fl.parts = 1;
-  fl.frames = 1;
-  fl.frameList.push_back(ImageFrameSpec{0, 0, 200});
-  std::vector<uint16_t> pixels(16 * 24);
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 16; ++x) pixels[static_cast<size_t>(y * 16 + x)] = x <= y ? 250 : 0xFF;
-  TileImage image{16, 24, 1, false, pixels};
-  TileSpec tileSpec;
-  tileSpec.type = 3;  // packed runs, index 255 left out
-  std::vector<PaletteColor> colours;
-  for (int i = 0; i < 256; ++i) colours.push_back(PaletteColor{pfinalPal[i].rgbRed, pfinalPal[i].rgbGreen, pfinalPal[i].rgbBlue, 0});
-  tileSpec.palettes.push_back(colours);
-  std::vector<uint8_t> tile;
-  if (!BuildTile(image, tileSpec, &tile)) return false;
-  set.lists.push_back(fl);
-  spec.sets.push_back(set);
-  std::vector<uint8_t> img;
-  if (!BuildImage(spec, 2, &img)) return false;
-  LibraryContents contents{{{IMAG_TYPE_CODE, 0, {{1, "cursor", img}}}, {TILE_TYPE_CODE, 0, {{200, "c0", tile}}}}};
-  return WriteResourceLibrary(path, contents, kLibraryVersion1_1);
+  DrawnImage drawing;
+  drawing.setType = kDefaultCursorSet;
+  drawing.rate = 100;
+  drawing.firstTile = 200;
+  const PLANET_RGBQUAD& c = pfinalPal[250];
+  drawing.colours['#'] = DrawnColour{false, 250, PaletteColor{c.rgbRed, c.rgbGreen, c.rgbBlue, 0}};
+  drawing.colours['.'] = DrawnColour{true, 0, {}};
+  for (int y = 0; y < 24; ++y) {
+    std::string row;
+    for (int x = 0; x < 16; ++x) row += x <= y ? '#' : '.';
+    drawing.rows.push_back(row);
+  }
+  drawing.frames.emplace_back();
+  LibraryContents contents;
+  std::string error;
+  return AddDrawnImage(drawing, 1, "cursor", &contents, &error) &&
+         WriteResourceLibrary(path, contents, kLibraryVersion1_1);
 }
 
 void BM_PlayPortPaintWithCursor(benchmark::State& state) {

@@ -31,34 +31,29 @@ constexpr int kAnswerCancel = 2;
 constexpr int kExitSaveSave = 1;
 constexpr int kExitSaveCancel = 2;
 
-template <typename Hook, typename... Args>
-void Run(const Hook& hook, Args... args) {
-  if (hook) hook(args...);
-}
-
 // --- accelerator actions -----------------------------------------------------------------------
 
-void NewGameAction(uint16_t) { Run(windowHooks.newGame); }
+void NewGameAction(uint16_t) { RunHook(windowHooks.newGame); }
 void SaveAction(uint16_t) { SaveGame(nullptr, 1, 0); }
 void ScrollAction(uint16_t command) {
-  Run(windowHooks.scrollMap, static_cast<int>(command) - 401, 1);
+  RunHook(windowHooks.scrollMap, static_cast<int>(command) - 401, 1);
 }
-void PrevResourceViewAction(uint16_t) { Run(windowHooks.prevResourceView); }
-void ArmyAction(uint16_t) { Run(windowHooks.initArmy, activeTerritory); }
-void NextTerritoryAction(uint16_t) { Run(windowHooks.nextTerritory); }
-void PreviousTerritoryAction(uint16_t) { Run(windowHooks.previousTerritory); }
-void ZoomAction(uint16_t) { Run(windowHooks.tryToZoomIntoTerritory); }
-void CheatCodesAction(uint16_t) { Run(windowHooks.testCheatCodes); }
-void PlaceUnitAction(uint16_t) { Run(windowHooks.placeUnit); }
-void RenameTerritoryAction(uint16_t) { Run(windowHooks.renameTerritory); }
-void TerritoryResourcesAction(uint16_t) { Run(windowHooks.territoryResourcesDialog); }
+void PrevResourceViewAction(uint16_t) { RunHook(windowHooks.prevResourceView); }
+void ArmyAction(uint16_t) { RunHook(windowHooks.initArmy, activeTerritory); }
+void NextTerritoryAction(uint16_t) { RunHook(windowHooks.nextTerritory); }
+void PreviousTerritoryAction(uint16_t) { RunHook(windowHooks.previousTerritory); }
+void ZoomAction(uint16_t) { RunHook(windowHooks.tryToZoomIntoTerritory); }
+void CheatCodesAction(uint16_t) { RunHook(windowHooks.testCheatCodes); }
+void PlaceUnitAction(uint16_t) { RunHook(windowHooks.placeUnit); }
+void RenameTerritoryAction(uint16_t) { RunHook(windowHooks.renameTerritory); }
+void TerritoryResourcesAction(uint16_t) { RunHook(windowHooks.territoryResourcesDialog); }
 void SetupAction(uint16_t) { RunSetupDialog(); }
-void NextSeatAction(uint16_t) { Run(windowHooks.toggleHumanPlayer, -1); }
-void CheatResearchAction(uint16_t) { Run(windowHooks.cheatResearch); }
-void AddRaceAction(uint16_t) { Run(windowHooks.addRace); }
-void DeletePlayersAction(uint16_t) { Run(windowHooks.deletePlayers); }
-void ChangeRaceAction(uint16_t) { Run(windowHooks.changeRace); }
-void CampaignNumberAction(uint16_t) { Run(windowHooks.campaignNumberDialog); }
+void NextSeatAction(uint16_t) { RunHook(windowHooks.toggleHumanPlayer, -1); }
+void CheatResearchAction(uint16_t) { RunHook(windowHooks.cheatResearch); }
+void AddRaceAction(uint16_t) { RunHook(windowHooks.addRace); }
+void DeletePlayersAction(uint16_t) { RunHook(windowHooks.deletePlayers); }
+void ChangeRaceAction(uint16_t) { RunHook(windowHooks.changeRace); }
+void CampaignNumberAction(uint16_t) { RunHook(windowHooks.campaignNumberDialog); }
 
 constexpr uint8_t kKey = plat::FVIRTKEY;
 constexpr uint8_t kCtrl = plat::FVIRTKEY | plat::FCONTROL;
@@ -105,11 +100,7 @@ bool IsKeyMessage(uint32_t message) {
 }
 
 void ServiceVideoNow() {
-  if (windowHooks.serviceVideo) {
-    windowHooks.serviceVideo();
-  } else {
-    ServiceVideo();
-  }
+  RunHookOr(windowHooks.serviceVideo, [] { ServiceVideo(); });
 }
 
 // Paints the window's size with the black stock brush, leaving the DC's own brush selected.
@@ -133,22 +124,14 @@ void MainWndSetPalette() {
 }
 
 void CancelAction() {
-  Run(windowHooks.dragDropCancel);
-  if (windowHooks.endBalloonHelp) {
-    windowHooks.endBalloonHelp();
-  } else {
-    EndBalloonHelp();
-  }
+  RunHook(windowHooks.dragDropCancel);
+  RunHookOr(windowHooks.endBalloonHelp, [] { EndBalloonHelp(); });
   CloseTTip();
 }
 
 void CancelAllActions(int) {
-  if (windowHooks.endVideo) {
-    windowHooks.endVideo();
-  } else {
-    EndVideo();
-  }
-  Run(windowHooks.endNarrator);
+  RunHookOr(windowHooks.endVideo, [] { EndVideo(); });
+  RunHook(windowHooks.endNarrator);
   CancelAction();
 }
 
@@ -199,7 +182,7 @@ void MainWndTimer() {
   if (hMainWnd != 0 && plat::GetActiveWindow() == hMainWnd) {
     GLCursorUpdate();
     PollTTip();
-    Run(windowHooks.incBalloonHelpTime);
+    RunHook(windowHooks.incBalloonHelpTime);
   }
   while (RetrieveNetCapsule() != 0) {
   }

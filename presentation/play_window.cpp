@@ -63,17 +63,7 @@ constexpr int kSettlementAccess = 3;
 // The help topic a right click off the map views opens.
 constexpr int kPlayAreaHelpTopic = 9;
 
-template <typename Hook, typename... Args>
-void Run(const Hook& hook, Args... args) {
-  if (hook) hook(args...);
-}
-
-template <typename Hook>
-int Ask(const Hook& hook) {
-  return hook ? hook() : 0;
-}
-
-bool DragActive() { return Ask(windowHooks.dragDropActive) != 0; }
+bool DragActive() { return AskHook(windowHooks.dragDropActive) != 0; }
 
 // The port of the play surface, which the map views draw into, or the active port while the
 // play surface is not built.
@@ -83,11 +73,11 @@ Offport* PlaySurfacePort() {
 }
 
 int ScrollMapBy(int direction, int amount) {
-  return windowHooks.scrollMap ? windowHooks.scrollMap(direction, amount) : 0;
+  return AskHook(windowHooks.scrollMap, direction, amount);
 }
 
 MapScrollState ScrollState() {
-  return windowHooks.mapScrollState ? windowHooks.mapScrollState() : MapScrollState{};
+  return AskHook(windowHooks.mapScrollState);
 }
 
 bool IsMapScreen(int dialog) {
@@ -121,30 +111,26 @@ int SatelliteTerritory(int rx, int ry) {
 void ZoomIntoSatelliteTerritory(int rx, int ry) {
   const int t = SatelliteTerritory(rx, ry);
   if (t < 0) return;
-  Run(windowHooks.activateTerritory, t, 0);
-  Run(windowHooks.tryToZoomIntoTerritory);
+  RunHook(windowHooks.activateTerritory, t, 0);
+  RunHook(windowHooks.tryToZoomIntoTerritory);
 }
 
 void CenterOnSatelliteTile(int rx, int ry) {
   int tx = 0, ty = 0;
   if (!SatelliteTile(rx, ry, &tx, &ty)) return;
-  if (windowHooks.centerOnPos) {
-    windowHooks.centerOnPos(tx, ty);
-  } else {
-    CenterOnPos(tx, ty);
-  }
+  RunHookOr(windowHooks.centerOnPos, [](int x, int y) { CenterOnPos(x, y); }, tx, ty);
 }
 
 // The flat or three-dimensional world map, or the settlement and combat view.
 void DrawMapOfScreen() {
   if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
     if (worldMapMode == 1) {
-      Run(windowHooks.draw3DWorld);
+      RunHook(windowHooks.draw3DWorld);
     } else {
-      Run(windowHooks.drawWorld);
+      RunHook(windowHooks.drawWorld);
     }
   } else if (curDialog == DLG_SETTLEMENT || curDialog == DLG_COMBAT) {
-    Run(windowHooks.drawSettlement);
+    RunHook(windowHooks.drawSettlement);
   }
 }
 
@@ -164,20 +150,20 @@ void ThumbTo(bool horizontal, int position) {
   if (curDialog == DLG_WORLD || (horizontal && curDialog == DLG_ARMY)) {
     if (worldMapMode == 1) {
       if (horizontal) {
-        Run(windowHooks.set3DMapScroll, position + s.minScrollX3D, s.scroll3DTop);
+        RunHook(windowHooks.set3DMapScroll, position + s.minScrollX3D, s.scroll3DTop);
       } else {
-        Run(windowHooks.set3DMapScroll, s.scroll3DLeft, position);
+        RunHook(windowHooks.set3DMapScroll, s.scroll3DLeft, position);
       }
     } else if (horizontal) {
-      Run(windowHooks.setMapScroll, position, static_cast<int>(scrollTop));
+      RunHook(windowHooks.setMapScroll, position, static_cast<int>(scrollTop));
     } else {
-      Run(windowHooks.setMapScroll, static_cast<int>(scrollLeft), position);
+      RunHook(windowHooks.setMapScroll, static_cast<int>(scrollLeft), position);
     }
   } else if (curDialog == DLG_SETTLEMENT) {
     if (horizontal) {
-      Run(windowHooks.setSettlementScroll, position, s.settlementTop);
+      RunHook(windowHooks.setSettlementScroll, position, s.settlementTop);
     } else {
-      Run(windowHooks.setSettlementScroll, s.settlementLeft, position);
+      RunHook(windowHooks.setSettlementScroll, s.settlementLeft, position);
     }
   }
   if (curDialog == DLG_WORLD || curDialog == DLG_SETTLEMENT || curDialog == DLG_ARMY) {
@@ -253,7 +239,7 @@ void SetupHotSpots(int layout) {
   switch (curDialog) {
     case DLG_SETTLEMENT:
       if (SettlementTileOf(activeTerritory, &x, &y)) {
-        Run(windowHooks.initSettlementView, layout, x, y);
+        RunHook(windowHooks.initSettlementView, layout, x, y);
       }
       break;
     case DLG_COMBAT: {
@@ -261,7 +247,7 @@ void SetupHotSpots(int layout) {
       if (windowHooks.activeBattle && windowHooks.activeBattle(&t, &battle, &inSettlement) &&
           SettlementTileOf(t, &x, &y)) {
         // A battle in the field is shown one tile beside the settlement.
-        Run(windowHooks.initCombatView, inSettlement == 0 ? x + 1 : x, y, t, battle);
+        RunHook(windowHooks.initCombatView, inSettlement == 0 ? x + 1 : x, y, t, battle);
       }
       break;
     }
@@ -269,17 +255,17 @@ void SetupHotSpots(int layout) {
     case DLG_ARMY:
       InitPhase(1);
       if (worldMapMode == 1) {
-        Run(windowHooks.init3DWorldView);
+        RunHook(windowHooks.init3DWorldView);
       } else {
-        Run(windowHooks.initWorldView, layout);
+        RunHook(windowHooks.initWorldView, layout);
       }
       break;
     default: break;
   }
   if (curDialog == DLG_WORLD || curDialog == DLG_SETTLEMENT || curDialog == DLG_TECH_TREE ||
       curDialog == DLG_ARMY) {
-    Run(windowHooks.setMapScroll, static_cast<int>(scrollLeft), static_cast<int>(scrollTop));
-    Run(windowHooks.initSatelliteView, layout);
+    RunHook(windowHooks.setMapScroll, static_cast<int>(scrollLeft), static_cast<int>(scrollTop));
+    RunHook(windowHooks.initSatelliteView, layout);
   }
 }
 
@@ -293,7 +279,7 @@ void SetWorldMapClip() {
 // --- redraws -----------------------------------------------------------------------------------
 
 void RedrawBackWnd() {
-  Run(windowHooks.dragDropCancel);
+  RunHook(windowHooks.dragDropCancel);
   SetActiveSurface(1);
   SetupHotSpots(screenLayout);
   SetActiveSurface(1);
@@ -312,14 +298,14 @@ void RedrawBackWnd() {
 }
 
 void RedrawWorldMap() {
-  Run(windowHooks.dragDropEraseSprite);
+  RunHook(windowHooks.dragDropEraseSprite);
   // The map views draw through the library as well as into the surface: the library draws into
   // the play surface's port (the surface the map clip makes active) until the port that was
   // active comes back.
   PushActiveOffport(PlaySurfacePort());
   if (curDialog == DLG_SETTLEMENT) {
     SetWorldMapClip();
-    Run(windowHooks.birthSettlementSprites);
+    RunHook(windowHooks.birthSettlementSprites);
   }
   if (curDialog == DLG_WORLD || curDialog == DLG_ARMY || curDialog == DLG_SETTLEMENT ||
       curDialog == DLG_COMBAT) {
@@ -328,7 +314,7 @@ void RedrawWorldMap() {
   }
   // A drag over the map, or from the buildings screen or the colony assistant, is drawn again.
   if (IsMapScreen(curDialog) || curDialog == DLG_BUILDING || curDialog == DLG_COLONY_ASSISTANT) {
-    Run(windowHooks.dragDropRefreshSprite);
+    RunHook(windowHooks.dragDropRefreshSprite);
   }
   if (IsMapScreen(curDialog)) {
     SetWorldMapClip();
@@ -345,19 +331,19 @@ void RedrawSettlement() { RedrawWorldMap(); }
 
 void RedrawSatellite() {
   if (curDialog == DLG_EVENT_LOG) return;
-  Run(windowHooks.invalidateSatelliteView);
+  RunHook(windowHooks.invalidateSatelliteView);
   RedrawVideoNow();
 }
 
 void RedrawProduction() {
-  if (screenLayout == 0) Run(windowHooks.invalidateProductionIcons);
+  if (screenLayout == 0) RunHook(windowHooks.invalidateProductionIcons);
 }
 
 void RedrawResearch() {
-  if (screenLayout == 0) Run(windowHooks.invalidateResearchBar);
+  if (screenLayout == 0) RunHook(windowHooks.invalidateResearchBar);
 }
 
-void RedrawMorale() { Run(windowHooks.invalidateMorale); }
+void RedrawMorale() { RunHook(windowHooks.invalidateMorale); }
 
 // --- the tick ----------------------------------------------------------------------------------
 
@@ -376,25 +362,25 @@ void AutoScrollTech() {
   plat::POINT pt{};
   plat::GetCursorPos(&pt);
   const int width = plat::GetSystemMetrics(plat::SM_CXSCREEN);
-  if (pt.x < 1) Run(windowHooks.scrollTech, 0, 1);
-  if (pt.x >= width - 1) Run(windowHooks.scrollTech, 1, 1);
+  if (pt.x < 1) RunHook(windowHooks.scrollTech, 0, 1);
+  if (pt.x >= width - 1) RunHook(windowHooks.scrollTech, 1, 1);
 }
 
 void BackWndTimer() {
   MainWndTimer();
-  if (Ask(windowHooks.loadingSprites) != 0 || Ask(windowHooks.videoPlaying) != 0) return;
+  if (AskHook(windowHooks.loadingSprites) != 0 || AskHook(windowHooks.videoPlaying) != 0) return;
   switch (curDialog) {
     case DLG_WORLD: AutoScroll(); break;
     case DLG_SETTLEMENT:
       if (updateAnims != 0) {
-        Run(windowHooks.updateAutoTurns);
-        if (!DragActive()) Run(windowHooks.updateScreenAnimations);
+        RunHook(windowHooks.updateAutoTurns);
+        if (!DragActive()) RunHook(windowHooks.updateScreenAnimations);
       }
       AutoScroll();
       break;
     case DLG_COMBAT:
-      if (Ask(windowHooks.combatPaused) == 0) Run(windowHooks.updateCombatAnimations);
-      Run(windowHooks.updateAutoTurns);
+      if (AskHook(windowHooks.combatPaused) == 0) RunHook(windowHooks.updateCombatAnimations);
+      RunHook(windowHooks.updateAutoTurns);
       break;
     case DLG_TECH_TREE: AutoScrollTech(); break;
     case DLG_ARMY: AutoScroll(); break;
@@ -412,7 +398,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
   const int x = plat::GET_X_LPARAM(lParam);
   const int y = plat::GET_Y_LPARAM(lParam);
   if (DragActive()) {
-    Run(windowHooks.dragDropEnd, x, y);
+    RunHook(windowHooks.dragDropEnd, x, y);
     return;
   }
   if (CheckInterfaceDialog() != 0) return;
@@ -421,32 +407,32 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
   const int k = static_cast<int>(keys);
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_SETTLEMENT) {
-      Run(windowHooks.mouseDownOnSettlement, x, y, rx, ry, k);
+      RunHook(windowHooks.mouseDownOnSettlement, x, y, rx, ry, k);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
-      Run(windowHooks.mouseDownOnWorldMap, x, y, rx, ry, k);
+      RunHook(windowHooks.mouseDownOnWorldMap, x, y, rx, ry, k);
     }
   } else if (hs == kSatelliteHotSpot) {
     int tx = 0, ty = 0;
     if (curDialog == DLG_SETTLEMENT) {
       if (SatelliteTile(rx, ry, &tx, &ty)) ChangeSettlementTerritory(tx, ty);
     } else if (curDialog == DLG_TAXES) {
-      if (SatelliteTile(rx, ry, &tx, &ty)) Run(windowHooks.taxesSetNewTerritory, tx, ty);
+      if (SatelliteTile(rx, ry, &tx, &ty)) RunHook(windowHooks.taxesSetNewTerritory, tx, ty);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
       CenterOnSatelliteTile(rx, ry);
     }
   } else if (hs >= 2 && hs <= 7) {
-    if (curDialog == DLG_BUILDING) Run(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
+    if (curDialog == DLG_BUILDING) RunHook(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
   } else if (hs >= 8 && hs <= 11) {
     if (curDialog == DLG_BUILDING) {
-      Run(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
+      RunHook(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
     } else if (curDialog == DLG_COLONY_ASSISTANT) {
-      Run(windowHooks.colonyAssistantMouseDown, x, y, rx, ry, k, hs);
+      RunHook(windowHooks.colonyAssistantMouseDown, x, y, rx, ry, k, hs);
     }
   } else if (hs >= 13 && hs <= 15) {
-    if (curDialog == DLG_ARMY) Run(windowHooks.armyMouseDown, x, y, rx, ry, k, hs);
+    if (curDialog == DLG_ARMY) RunHook(windowHooks.armyMouseDown, x, y, rx, ry, k, hs);
   } else if (hs >= 16 && hs < kNumHotSpots) {
     if (curDialog == DLG_COLONY_ASSISTANT) {
-      Run(windowHooks.colonyAssistantMouseDown, x, y, rx, ry, k, hs);
+      RunHook(windowHooks.colonyAssistantMouseDown, x, y, rx, ry, k, hs);
     }
   }
 }
@@ -456,7 +442,7 @@ void BackWndMouseMove(plat::LPARAM lParam, plat::WPARAM keys) {
   const int y = plat::GET_Y_LPARAM(lParam);
   GLCursorUpdate();
   SetActiveSurface(1);
-  const int moved = windowHooks.dragDropMoveMouse ? windowHooks.dragDropMoveMouse(x, y) : 0;
+  const int moved = AskHook(windowHooks.dragDropMoveMouse, x, y);
   if (moved != 0) return;
   if (CheckInterfaceDialog() != 0) return;
   // Holding the button and moving repeats the press, unless shift is held.
@@ -472,7 +458,7 @@ void BackWndLButtonUp(plat::LPARAM lParam, plat::WPARAM) {
     fDragDropOverride = 0;
     return;
   }
-  Run(windowHooks.dragDropEnd, static_cast<int>(plat::GET_X_LPARAM(lParam)),
+  RunHook(windowHooks.dragDropEnd, static_cast<int>(plat::GET_X_LPARAM(lParam)),
       static_cast<int>(plat::GET_Y_LPARAM(lParam)));
 }
 
@@ -482,9 +468,9 @@ void BackWndLButtonDblClk(plat::LPARAM lParam, plat::WPARAM keys) {
   const int hs = GetMousePos(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam), &rx, &ry);
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_WORLD) {
-      Run(windowHooks.mouseDblClkOnWorldMap, rx, ry);
+      RunHook(windowHooks.mouseDblClkOnWorldMap, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
-      Run(windowHooks.mouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
+      RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
     }
   } else if (hs == kSatelliteHotSpot && curDialog == DLG_WORLD) {
     ZoomIntoSatelliteTerritory(rx, ry);
@@ -499,11 +485,11 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
   if (hs < 0 || CheckInterfaceDialog() != 0) return;
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
-      Run(windowHooks.rightMouseDownOnWorldMap, x, y, rx, ry);
+      RunHook(windowHooks.rightMouseDownOnWorldMap, x, y, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
-      Run(windowHooks.mouseDblClkOnSettlement, rx, ry, 0);
+      RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, 0);
     } else {
-      Run(windowHooks.showHelp, hWorldMap, kPlayAreaHelpTopic, 1);
+      RunHook(windowHooks.showHelp, hWorldMap, kPlayAreaHelpTopic, 1);
     }
   } else if (hs == kSatelliteHotSpot) {
     if (curDialog == DLG_WORLD) {
@@ -513,7 +499,7 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
       if (SatelliteTile(rx, ry, &tx, &ty)) ChangeSettlementTerritory(tx, ty);
     }
   } else if (hs >= 13 && hs <= 15) {
-    Run(windowHooks.processArmyDialogRightClick, x, y);
+    RunHook(windowHooks.processArmyDialogRightClick, x, y);
   }
 }
 
@@ -526,8 +512,8 @@ void ChangeSettlementTerritory(int tx, int ty) {
   if (PACKED_GET(territory[t].whoSees, localHumanPlayer) < kSettlementAccess) return;
   int x = 0, y = 0;
   if (!SettlementTileOf(t, &x, &y)) return;
-  Run(windowHooks.initSettlementView, static_cast<int>(screenLayout), x, y);
-  Run(windowHooks.activateTerritory, t, 1);
+  RunHook(windowHooks.initSettlementView, static_cast<int>(screenLayout), x, y);
+  RunHook(windowHooks.activateTerritory, t, 1);
   RedrawMorale();
   RedrawProduction();
 }

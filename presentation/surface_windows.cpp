@@ -2,6 +2,7 @@
 
 #include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/software_cursor.h"
+#include "gamelib/input/event_pump.h"
 #include "platform/windows.h"
 #include "presentation/game_drawing.h"
 
@@ -44,15 +45,11 @@ plat::LRESULT WinGWndProc(plat::HWND window, uint32_t message, plat::WPARAM wPar
     case plat::WM_DESTROY:
       WinGWndDestroy(window);
       return 0;
-    case plat::WM_LBUTTONDOWN:
-    case plat::WM_LBUTTONUP:
-    case plat::WM_LBUTTONDBLCLK:
-    case plat::WM_RBUTTONDOWN:
-    case plat::WM_RBUTTONUP:
-    case plat::WM_RBUTTONDBLCLK:
-      plat::PostMessage(plat::GetParent(window), kSurfaceWindowMouse, message, lParam);
-      return 0;
     default:
+      if (IsMouseButtonMessage(message)) {
+        plat::PostMessage(plat::GetParent(window), kSurfaceWindowMouse, message, lParam);
+        return 0;
+      }
       return plat::DefWindowProcA(window, message, wParam, lParam);
   }
 }

@@ -120,10 +120,31 @@ struct WindowHooks {
 
 extern WindowHooks windowHooks;
 
-// Redraws a running video over what was just drawn (nothing until the video player installs it).
-inline void RedrawVideoNow() {
-  if (windowHooks.redrawVideo) windowHooks.redrawVideo();
+// Calls a row of the table; an empty row does nothing.
+template <typename Hook, typename... Args>
+void RunHook(const Hook& hook, Args... args) {
+  if (hook) hook(args...);
 }
+
+// Calls a row of the table, or the program's own handler while the row is empty.
+template <typename Hook, typename Fallback, typename... Args>
+void RunHookOr(const Hook& hook, const Fallback& fallback, Args... args) {
+  if (hook) {
+    hook(args...);
+  } else {
+    fallback(args...);
+  }
+}
+
+// A query row's answer; an empty row answers its type's zero (0, or an empty record).
+template <typename Hook, typename... Args>
+auto AskHook(const Hook& hook, Args... args) -> decltype(hook(args...)) {
+  using Answer = decltype(hook(args...));
+  return hook ? hook(args...) : Answer{};
+}
+
+// Redraws a running video over what was just drawn (nothing until the video player installs it).
+inline void RedrawVideoNow() { RunHook(windowHooks.redrawVideo); }
 
 // Set while the press of a panel button that started a drag is still held: its release must not
 // drop the picture.

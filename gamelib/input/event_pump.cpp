@@ -27,6 +27,20 @@ void TranslateAndDispatch(const plat::MSG& msg) {
 
 }  // namespace
 
+bool IsMouseButtonMessage(uint32_t message) {
+  switch (message) {
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_LBUTTONUP:
+    case plat::WM_LBUTTONDBLCLK:
+    case plat::WM_RBUTTONDOWN:
+    case plat::WM_RBUTTONUP:
+    case plat::WM_RBUTTONDBLCLK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int32_t GLProcessWindowEvent(plat::HWND hWnd, uint32_t message, plat::WPARAM wParam,
                              plat::LPARAM lParam) {
   switch (message) {
@@ -44,16 +58,11 @@ int32_t GLProcessWindowEvent(plat::HWND hWnd, uint32_t message, plat::WPARAM wPa
     case plat::WM_CHAR:
       if (wParam != 0) StoreKey(static_cast<int32_t>(wParam & 0xFF));
       return 1;
-    case plat::WM_LBUTTONDOWN:
-    case plat::WM_LBUTTONUP:
-    case plat::WM_LBUTTONDBLCLK:
-    case plat::WM_RBUTTONDOWN:
-    case plat::WM_RBUTTONUP:
-    case plat::WM_RBUTTONDBLCLK:
+    default:
+      if (!IsMouseButtonMessage(message)) return 0;
       StoreMouseEvent(message, static_cast<int32_t>(wParam), plat::GET_X_LPARAM(lParam),
                       plat::GET_Y_LPARAM(lParam));
       return 1;
-    default: return 0;
   }
 }
 

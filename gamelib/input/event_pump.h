@@ -16,6 +16,9 @@ extern int32_t bApplicationRunning;
 // Bit 0x1 keyboard started, 0x2 mouse started.
 extern int32_t gInputState;
 
+// A press, release or double click of the left or right mouse button: what the filter takes
+// into the mouse ring.
+bool IsMouseButtonMessage(uint32_t message);
 // 1 when the filter took the message (the caller must not dispatch it), else 0.
 int32_t GLProcessWindowEvent(plat::HWND hWnd, uint32_t message, plat::WPARAM wParam,
                              plat::LPARAM lParam);

@@ -106,4 +106,27 @@ inline std::vector<PaletteColor> RampPalette(int count = 256) {
   return p;
 }
 
+// A cursor library: 'IMAG' 1 holding one set of the type with one list animated every 100 ms,
+// frame f being 'TILE' 200 + f made of tiles[f].
+inline LibraryContents CursorLibraryOf(uint32_t setType, const std::vector<Bytes>& tiles) {
+  ImageFrameListSpec fl;
+  fl.parts = 1;
+  fl.frames = static_cast<uint16_t>(tiles.size());
+  LibraryType tileType{TILE_TYPE_CODE, 0, {}};
+  for (size_t f = 0; f < tiles.size(); ++f) {
+    const auto id = static_cast<uint32_t>(200 + f);
+    fl.frameList.push_back(ImageFrameSpec{0, 0, id});
+    tileType.resources.push_back({id, ResName("c", static_cast<uint32_t>(f)), tiles[f]});
+  }
+  ImageSetSpec set;
+  set.setType = setType;
+  set.animBaseRate = 100;
+  set.lists.push_back(fl);
+  ImageSpec spec;
+  spec.sets.push_back(set);
+  Bytes image;
+  EXPECT_TRUE(BuildImage(spec, 2, &image));
+  return LibraryContents{{{IMAG_TYPE_CODE, 0, {{1, "cursor", image}}}, tileType}};
+}
+
 inline TileHdr* AsTile(Bytes& b) { return reinterpret_cast<TileHdr*>(b.data()); }

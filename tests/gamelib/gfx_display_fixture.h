@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "gamelib/core/error_log.h"
@@ -12,6 +14,7 @@
 #include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/draw_clip.h"
 #include "gamelib/gfx/drawing_ports.h"
+#include "gamelib/gfx/palettes.h"
 #include "platform/path_translation.h"
 #include "platform/windows.h"
 #include "support/null_backend_harness.h"
@@ -28,6 +31,38 @@ inline void ResetDrawingState() {
   glRedMask = glGreenMask = glBlueMask = glAlphaMask = 0;
   bExclusive = 0;
   GameHWnd = 0;
+}
+
+// The pixel at (x, y) of a port: the palette index at 8 bits, the 16-bit word at 16.
+inline uint32_t OffportPixel(const Offport* port, int x, int y) {
+  const uint8_t* row = port->base + static_cast<ptrdiff_t>(y) * port->rowBytes;
+  if (port->depth == 8) return row[x];
+  uint16_t v;
+  std::memcpy(&v, row + 2 * x, 2);
+  return v;
+}
+
+// A palette of 256 entries, entry i being colour(i) (a KVRGB), with `references` references.
+template <typename Colour>
+MPRefHandle MakeTestPalette(const Colour& colour, int references) {
+  MPRefHandle palette = CreateKVPalette(256, 0);
+  auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
+  for (int i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = colour(i);
+  LockMPHandle(palette, 0);
+  SetMPRefHandleCount(palette, references);
+  return palette;
+}
+
+// A port of plain memory of the size and depth; at 8 bits it and the screen's port take the
+// palette. Null when it cannot be made.
+inline Offport* MemoryPort(int width, int height, int depth, MPRefHandle palette) {
+  SetOffscreenAllocation(8);
+  Offport* port = AllocateOffport2(width, height, depth);
+  if (port != nullptr && depth == 8) {
+    SetOffportPalette(port, palette);
+    SetOffportPalette(&GamelibOffport, palette);
+  }
+  return port;
 }
 
 class GfxDisplayTest : public NullBackendTest {

@@ -17,26 +17,14 @@ constexpr uint32_t kSet = 1000;
 // A cursor of `frames` frames, frame f a (2 + f) x 3 block of index 40 + f, animated every
 // 100 ms; tile 200 + f.
 LibraryContents CursorLibrary(int frames) {
-  ImageSpec spec;
-  ImageSetSpec set;
-  set.setType = kSet;
-  set.animBaseRate = 100;
-  ImageFrameListSpec fl;
-  fl.parts = 1;
-  fl.frames = static_cast<uint16_t>(frames);
-  LibraryType tiles{TILE_TYPE_CODE, 0, {}};
+  std::vector<Bytes> tiles;
   for (int f = 0; f < frames; ++f) {
-    fl.frameList.push_back(ImageFrameSpec{0, 0, static_cast<uint32_t>(200 + f)});
     TileImage image{2 + f, 3, 1, false, std::vector<uint16_t>(static_cast<size_t>(3 * (2 + f)), static_cast<uint16_t>(40 + f))};
     Bytes tile;
     EXPECT_TRUE(BuildTile(image, TileSpec{}, &tile));
-    tiles.resources.push_back({static_cast<uint32_t>(200 + f), ResName("c", static_cast<uint32_t>(f)), tile});
+    tiles.push_back(tile);
   }
-  set.lists.push_back(fl);
-  spec.sets.push_back(set);
-  Bytes image;
-  EXPECT_TRUE(BuildImage(spec, 2, &image));
-  return LibraryContents{{{IMAG_TYPE_CODE, 0, {{1, "cursor", image}}}, tiles}};
+  return CursorLibraryOf(kSet, tiles);
 }
 
 struct Calls {

@@ -17,12 +17,9 @@ class TextTest : public GfxDisplayTest {
     GfxDisplayTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(Start(16));
     ASSERT_EQ(InitGLFont(40, 40), 1);
-    palette = CreateKVPalette(256, 0);
-    auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-    for (int i = 0; i < 256; ++i)
-      KVPaletteEntries(p)[i] = KVRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 5), 0};
-    LockMPHandle(palette, 0);
-    SetMPRefHandleCount(palette, 1);  // the fixture's own reference: ports come and go
+    // The fixture's own reference only: ports come and go.
+    palette = MakeTestPalette(
+        [](int i) { return KVRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 5), 0}; }, 1);
   }
   void TearDown() override {
     FSetTranslationTable(nullptr);
@@ -56,11 +53,7 @@ class TextTest : public GfxDisplayTest {
     return PixelOf(port, x, y);
   }
   static uint32_t PixelOf(const Offport* port, int x, int y) {
-    const uint8_t* row = port->base + static_cast<ptrdiff_t>(y) * port->rowBytes;
-    if (port->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
+    return OffportPixel(port, x, y);
   }
 
   // The 16-bit word a palette index draws as.

@@ -27,6 +27,7 @@
 #include "gamelib/ui/text_box_control.h"
 #include "gamelib/ui/tooltips.h"
 #include "gfx_display_fixture.h"
+#include "library_display_fixture.h"
 #include "support/scripted_input.h"
 #include "tools/art_writers.h"
 #include "tools/menu_writer.h"
@@ -75,7 +76,7 @@ inline Bytes SolidTile(int w, int h, int index) {
   return out;
 }
 
-class UiTest : public NullBackendTest {
+class UiTest : public LibraryDisplayTest {
  protected:
   void SetUp() override {
     NullBackendTest::SetUp();
@@ -90,16 +91,10 @@ class UiTest : public NullBackendTest {
     menus_.clear();
     ShutdownTTipManager();
     for (TTipProcEntry& e : sgTTipProcList) e = TTipProcEntry{};
-    input.reset();
     ActivateOffport(nullptr);
     if (port != nullptr) DisposeOffport2(port);
     port = nullptr;
-    ShutdownKvLibProcessing();
-    ShutdownGLFont();
-    if (palette != nullptr) DeallocMPHandle(palette);
-    palette = nullptr;
-    URClear(0);
-    URClear(1);
+    StopLibraryDisplay();
     glGameDebugFlags = 0;
     ResetDrawingState();
     GLErrLogLevel = 0;
@@ -109,32 +104,16 @@ class UiTest : public NullBackendTest {
   // The display at the depth, the font layer, the library manager, scripted input and the menu
   // port, active and clipped to itself, cleared to index 0.
   void Start(int depth) {
-    OpenDisplay(depth);
-    window = RecordingWindow::Create(plat::CS_DBLCLKS);
-    ASSERT_NE(window, 0);
-    ASSERT_EQ(InitGLDirectDraw(window, 0, 640, 480, depth), 1);
-    InitKVBlitter(0);
-    ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
-    ASSERT_EQ(InitGLFont(40, 40), 1);  // after the library manager: it registers the 'FONT' translator
-    input = std::make_unique<ScriptedInput>();
-    URSetMax(0, 0, 640, 480);
-    URSetOrigin(0, 0);
-    URClear(0);
-    palette = CreateKVPalette(256, 0);
-    auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-    for (int i = 0; i < 256; ++i) {
-      const PaletteColor c = MenuColor(i);
-      KVPaletteEntries(p)[i] = KVRGB{c.red, c.green, c.blue, 0};
-    }
-    LockMPHandle(palette, 0);
-    SetMPRefHandleCount(palette, 3);  // the fixture's own reference, whoever else shares it
-    SetOffscreenAllocation(8);
-    port = AllocateOffport2(640, 480, depth);
+    ASSERT_NO_FATAL_FAILURE(StartLibraryDisplay(depth));
+    // The fixture's own reference, whoever else shares it.
+    palette = MakeTestPalette(
+        [](int i) {
+          const PaletteColor c = MenuColor(i);
+          return KVRGB{c.red, c.green, c.blue, 0};
+        },
+        3);
+    port = MemoryPort(640, 480, depth, palette);
     ASSERT_NE(port, nullptr);
-    if (depth == 8) {
-      SetOffportPalette(port, palette);
-      SetOffportPalette(&GamelibOffport, palette);
-    }
     std::memset(port->base, 0, static_cast<size_t>(port->rowBytes) * port->height);
     ActivateOffport(port);
     SetDClip(&port->clipRect);
@@ -225,11 +204,7 @@ class UiTest : public NullBackendTest {
   }
 
   uint32_t Pixel(int x, int y) const {
-    const uint8_t* row = port->base + static_cast<ptrdiff_t>(y) * port->rowBytes;
-    if (port->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
+    return OffportPixel(port, x, y);
   }
   void Clear(uint32_t value = 0) {
     PushDClip();
@@ -255,13 +230,28 @@ class UiTest : public NullBackendTest {
     return SendSMenuItemMessage(menu, id, SM_BY_ID, message, iParam, lParam);
   }
 
-  plat::HWND window = 0;
   Offport* port = nullptr;
-  MPRefHandle palette = nullptr;
-  std::unique_ptr<ScriptedInput> input;
   TempFolder folder_;
   int libraries_ = 0;
   std::vector<MPHandle> menus_;
+};
+
+// A fixture whose tests work on one menu: the display at 16 bits and the menu compiled from the
+// source given, loaded into `menu`.
+class UiMenuTest : public UiTest {
+ protected:
+  explicit UiMenuTest(const char* source) : source_(source) {}
+  void SetUp() override {
+    UiTest::SetUp();
+    Start(16);
+    menu = Load(source_);
+    ASSERT_NE(menu, nullptr);
+  }
+
+  SMenu* menu = nullptr;
+
+ private:
+  const char* source_;
 };
 
 }  // namespace ui_test

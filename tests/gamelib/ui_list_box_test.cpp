@@ -15,13 +15,11 @@ constexpr const char* kMenu =
     "listbox rect 10 10 100 80 entryheight 20 id 1\n"
     "listbox rect 150 10 0 0 entrywidth 0 entryheight -3 id 2\n";
 
-class ListBox : public UiTest {
+class ListBox : public UiMenuTest {
  protected:
+  ListBox() : UiMenuTest(kMenu) {}
   void SetUp() override {
-    UiTest::SetUp();
-    Start(16);
-    menu = Load(kMenu);
-    ASSERT_NE(menu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(UiMenuTest::SetUp());
     list = Item(menu, 1);
   }
   void Fill(int n) {
@@ -39,7 +37,6 @@ class ListBox : public UiTest {
   void Select(int start, int end, int mode) {
     Send(menu, 1, SMM_SUB_SELECT_RANGE, mode, (start & 0xFFFF) | (end & 0xFFFF) << 16);
   }
-  SMenu* menu = nullptr;
   SMenuItem* list = nullptr;
 };
 

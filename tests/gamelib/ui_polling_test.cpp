@@ -30,20 +30,14 @@ constexpr const char* kMenu =
 constexpr int kOneX = 150, kOneY = 120;
 constexpr int kEmptyX = 350, kEmptyY = 250;
 
-class SMenuPolling : public UiTest {
+class SMenuPolling : public UiMenuTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    Start(16);
-    menu = Load(kMenu);
-    ASSERT_NE(menu, nullptr);
-  }
+  SMenuPolling() : UiMenuTest(kMenu) {}
   bool Lit(int32_t id) { return (Item(menu, id)->flags & SM_FLAG_HIGHLIGHTED) != 0; }
   static bool PressBuffered() {
     int32_t x, y;
     return MSPeekPress(0x3, &x, &y, nullptr) != 0;
   }
-  SMenu* menu = nullptr;
 };
 
 TEST_F(SMenuPolling, APressOutsideStaysBufferedAndOneOnNoItemUnhighlights) {

@@ -17,13 +17,11 @@ constexpr const char* kMenu =
     "textbox rect 10 70 200 20 id 3 text \"static\"\n"
     "button rect 10 100 50 20 flags 0x2 key 107 id 4\n";
 
-class TextBox : public UiTest {
+class TextBox : public UiMenuTest {
  protected:
+  TextBox() : UiMenuTest(kMenu) {}
   void SetUp() override {
-    UiTest::SetUp();
-    Start(16);
-    menu = Load(kMenu);
-    ASSERT_NE(menu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(UiMenuTest::SetUp());
     box = Item(menu, 1);
     tb = GetSMenuTextBoxData(box);
   }
@@ -38,7 +36,6 @@ class TextBox : public UiTest {
     }
   }
   std::string Text(int32_t id = 1) { return Item(menu, id)->itemText != nullptr ? Item(menu, id)->itemText : "(none)"; }
-  SMenu* menu = nullptr;
   SMenuItem* box = nullptr;
   GLTextBox* tb = nullptr;
 };

@@ -403,14 +403,7 @@ TEST_F(DialogDrawing, ColourHandlersPaperStaticsAndLeaveLowButtonsAlone) {
 TEST_F(DialogDrawing, FramedPanelsDrawTheirStyle) {
   Begin(16);
   allowPatternFill = 0;
-  plat::WNDCLASSEXA wc;
-  if (!plat::GetClassInfoExA(0, "QuonCustom", &wc)) {
-    wc = plat::WNDCLASSEXA{};
-    wc.lpfnWndProc = CustomWnd;
-    wc.cbWndExtra = 16;
-    wc.lpszClassName = "QuonCustom";
-    ASSERT_NE(plat::RegisterClassExA(&wc), 0);
-  }
+  ASSERT_TRUE(RegisterClassOnce("QuonCustom", CustomWnd));
   const struct {
     uint32_t style;
     uint32_t outerTop;

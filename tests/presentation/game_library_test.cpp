@@ -11,7 +11,7 @@
 
 namespace game_library_test {
 
-using ui_test::UiTest;
+using ui_test::UiMenuTest;
 
 constexpr const char* kMenu =
     "menu rect 100 100 300 200 font TFNT palette MPAL\n"
@@ -22,14 +22,9 @@ constexpr const char* kMenu =
 constexpr int kOneX = 150, kOneY = 120;
 constexpr int kEmptyX = 350, kEmptyY = 250;
 
-class GameLibraryContract : public UiTest {
+class GameLibraryContract : public UiMenuTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    Start(16);
-    menu = Load(kMenu);
-    ASSERT_NE(menu, nullptr);
-  }
+  GameLibraryContract() : UiMenuTest(kMenu) {}
   // Polls as a screen does until a click is reported or `polls` passes went by; the clicked id
   // or 0.
   int32_t PollForClick(int polls = 6) {
@@ -40,7 +35,6 @@ class GameLibraryContract : public UiTest {
     }
     return 0;
   }
-  SMenu* menu = nullptr;
 };
 
 TEST_F(GameLibraryContract, AClickIsAnswerZeroWithTheResultSetAndNoButtonHeld) {

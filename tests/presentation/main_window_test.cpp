@@ -24,41 +24,20 @@
 #include "presentation/window_hooks.h"
 #include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
+#include "window_test_fixture.h"
 
 namespace main_window_test {
 
 // The main window and the play window over it, as start-up leaves them, with every hook that a
 // test may watch writing its name into `calls`.
-class MainWindowTest : public NullBackendTest {
+class MainWindowTest : public window_test::GameWindowsTest {
  protected:
-  void SetUp() override {
-    NullBackendTest::SetUp();
-    // The classes as start-up registers them, and the two windows as it makes them.
-    ASSERT_EQ(InitFirstInstance(0), 1);
-    hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP,
-                                     0, 0, 640, 480, 0, 0, 0, nullptr);
-    ASSERT_NE(hMainWnd, 0);
-    plat::ShowWindow(hMainWnd, plat::SW_SHOW);
-    plat::SetActiveWindow(hMainWnd);
-    plat::SetFocus(hMainWnd);
-    play = plat::CreateWindowExA(0, "QuonBackground", "",
-                                 plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS |
-                                     plat::WS_CLIPCHILDREN,
-                                 0, 0, 640, 480, hMainWnd, 0, 0, nullptr);
-    ASSERT_NE(play, 0);
-    // What its size message does once a surface stands over the play port (the game library's
-    // display is not started here, so none is built).
-    hWorldMap = play;
-  }
   void TearDown() override {
     if (hAccel != nullptr) plat::DestroyAcceleratorTable(hAccel);
     hAccel = nullptr;
     NullBackendTest::TearDown();
   }
 
-  void Record(std::function<void()>& hook, const std::string& name) {
-    hook = [this, name] { calls.push_back(name); };
-  }
   // Every hook of the accelerator actions, the cancels and the video.
   void RecordActions() {
     Record(windowHooks.newGame, "newGame");
@@ -82,10 +61,6 @@ class MainWindowTest : public NullBackendTest {
     };
   }
 
-  // Every input message waiting now, through the game's pump (paint and timers stay queued).
-  void PumpInput() {
-    for (int i = 0; i < 256 && plat::QueuedMessageCount() > 0; ++i) CheckMessages();
-  }
   // Presses a key with modifiers held around it and lets the pump take it.
   void PressKey(uint32_t vk, const std::vector<uint32_t>& held = {}) {
     for (uint32_t m : held) plat::InputKey(m, true);
@@ -105,8 +80,6 @@ class MainWindowTest : public NullBackendTest {
     plat::ValidateRect(play, nullptr);
   }
 
-  plat::HWND play = 0;
-  std::vector<std::string> calls;
 };
 
 TEST_F(MainWindowTest, TimerTicksEvery66MsWithoutPilingUp) {

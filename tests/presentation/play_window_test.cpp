@@ -33,6 +33,7 @@
 #include "support/fixture_world.h"
 #include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
+#include "window_test_fixture.h"
 
 namespace play_window_test {
 
@@ -44,26 +45,10 @@ std::string Args(std::initializer_list<int> values) {
 
 // The main and play windows with every handler of the hook table that these tests watch writing
 // a line into `calls`.
-class PlayWindowTest : public NullBackendTest {
+class PlayWindowTest : public window_test::GameWindowsTest {
  protected:
   void SetUp() override {
-    NullBackendTest::SetUp();
-    // The classes as start-up registers them, and the two windows as it makes them.
-    ASSERT_EQ(InitFirstInstance(0), 1);
-    hMainWnd = plat::CreateWindowExA(0, "QuonMainWnd", "Kestrane 2: Altar Strife", plat::WS_POPUP,
-                                     0, 0, 640, 480, 0, 0, 0, nullptr);
-    ASSERT_NE(hMainWnd, 0);
-    plat::ShowWindow(hMainWnd, plat::SW_SHOW);
-    plat::SetActiveWindow(hMainWnd);
-    plat::SetFocus(hMainWnd);
-    play = plat::CreateWindowExA(0, "QuonBackground", "",
-                                 plat::WS_CHILD | plat::WS_VISIBLE | plat::WS_CLIPSIBLINGS |
-                                     plat::WS_CLIPCHILDREN,
-                                 0, 0, 640, 480, hMainWnd, 0, 0, nullptr);
-    ASSERT_NE(play, 0);
-    // What its size message does once a surface stands over the play port (the game library's
-    // display is not started here, so none is built).
-    hWorldMap = play;
+    ASSERT_NO_FATAL_FAILURE(GameWindowsTest::SetUp());
     RecordHooks();
   }
   void TearDown() override {
@@ -71,9 +56,6 @@ class PlayWindowTest : public NullBackendTest {
     NullBackendTest::TearDown();
   }
 
-  void Record(std::function<void()>& hook, const std::string& name) {
-    hook = [this, name] { calls.push_back(name); };
-  }
   template <typename... A>
   void RecordArgs(std::function<void(A...)>& hook, const std::string& name) {
     hook = [this, name](A... a) { calls.push_back(name + Args({static_cast<int>(a)...})); };
@@ -132,9 +114,6 @@ class PlayWindowTest : public NullBackendTest {
     };
   }
 
-  void PumpInput() {
-    for (int i = 0; i < 256 && plat::QueuedMessageCount() > 0; ++i) CheckMessages();
-  }
   void SetHotSpot(int i, int x, int y, int w, int h, int active = 1) {
     hotSpot[i].x = x;
     hotSpot[i].y = y;
@@ -148,10 +127,8 @@ class PlayWindowTest : public NullBackendTest {
     SetHotSpot(kSatelliteHotSpot, kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize);
   }
 
-  plat::HWND play = 0;
   int dragging = 0;
   int paused = 0;
-  std::vector<std::string> calls;
 };
 
 // --- hot spots ---------------------------------------------------------------------------------

@@ -24,24 +24,10 @@ constexpr uint16_t kCursorWord = 0xF800;
 
 // A cursor of one 4 by 5 frame: index 40 at 8 bits, pure red at 16.
 LibraryContents CursorLibrary(int depth) {
-  ImageSpec spec;
-  ImageSetSpec set;
-  set.setType = kCursorSet;
-  set.animBaseRate = 100;
-  ImageFrameListSpec fl;
-  fl.parts = 1;
-  fl.frames = 1;
-  fl.frameList.push_back(ImageFrameSpec{0, 0, 200});
-  LibraryType tiles{TILE_TYPE_CODE, 0, {}};
   TileImage image{4, 5, depth / 8, true, std::vector<uint16_t>(20, depth == 8 ? kCursorColour : kCursorWord)};
   Bytes tile;
   EXPECT_TRUE(BuildTile(image, TileSpec{}, &tile));
-  tiles.resources.push_back({200, "c0", tile});
-  set.lists.push_back(fl);
-  spec.sets.push_back(set);
-  Bytes img;
-  EXPECT_TRUE(BuildImage(spec, 2, &img));
-  return LibraryContents{{{IMAG_TYPE_CODE, 0, {{1, "cursor", img}}}, tiles}};
+  return CursorLibraryOf(kCursorSet, {tile});
 }
 
 class SurfaceWindows : public ArtTest {
@@ -66,14 +52,7 @@ class SurfaceWindows : public ArtTest {
     hMainWnd = window;
     GetSysColors();
     SetRGBPalette();
-    plat::WNDCLASSEXA wc;
-    if (!plat::GetClassInfoExA(0, "QuonWinG", &wc)) {
-      wc = plat::WNDCLASSEXA{};
-      wc.lpfnWndProc = WinGWndProc;
-      wc.cbWndExtra = 16;
-      wc.lpszClassName = "QuonWinG";
-      ASSERT_NE(plat::RegisterClassExA(&wc), 0);
-    }
+    ASSERT_TRUE(RegisterClassOnce("QuonWinG", WinGWndProc));
   }
 
   plat::HWND SurfaceWindow(int x, int y, int w, int h) {
@@ -103,6 +82,22 @@ class SurfaceWindows : public ArtTest {
         for (int x = 0; x < port->width; ++x) std::memcpy(row + 2 * x, &word, 2);
       }
     }
+  }
+
+  static std::vector<uint8_t> PlayPortBytes() {
+    return std::vector<uint8_t>(gpPlayOffport->base,
+                                gpPlayOffport->base + gpPlayOffport->rowBytes * gpPlayOffport->height);
+  }
+  // The image as the pointer over the play port at the port's (30, 40), and the port filled with
+  // index 150 under it; the port's bytes then.
+  static std::vector<uint8_t> ShowPointerOverFilledPlayPort(MPHandle image) {
+    GLCursorActivate(gpPlayOffport);
+    GLSetCursorIMAG(image);
+    GLCursorShow(1);
+    plat::SetCursorPos(30, 40);
+    GLCursorUpdate();
+    Fill(gpPlayOffport, 150);
+    return PlayPortBytes();
   }
 
   static uint32_t Rgb(int index) {
@@ -193,13 +188,7 @@ TEST_F(SurfaceWindows, PaintShowsTheCursorButThePortKeepsNone) {
       MPHandle lib = OpenLibrary(CursorLibrary(depth));
       MPHandle image = KvLibMemHandle(GetKvLibDataHandleEx(lib, IMAG_TYPE_CODE, 1, 0, 0));
       ASSERT_NE(image, nullptr);
-      GLCursorActivate(gpPlayOffport);
-      GLSetCursorIMAG(image);
-      GLCursorShow(1);
-      plat::SetCursorPos(30, 40);
-      GLCursorUpdate();
-      Fill(gpPlayOffport, 150);
-      std::vector<uint8_t> before(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80);
+      const std::vector<uint8_t> before = ShowPointerOverFilledPlayPort(image);
 
       plat::InvalidateRect(play, nullptr, false);
       plat::UpdateWindow(play);
@@ -211,7 +200,7 @@ TEST_F(SurfaceWindows, PaintShowsTheCursorButThePortKeepsNone) {
       EXPECT_EQ(Shown(20, 10), Expected(150));
       EXPECT_EQ(Shown(119, 89), Expected(150));
       EXPECT_NE(Shown(120, 89), Expected(150));
-      EXPECT_EQ(std::vector<uint8_t>(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80), before);
+      EXPECT_EQ(PlayPortBytes(), before);
 
       // Any other surface is copied without the cursor.
       plat::HWND other = SurfaceWindow(200, 100, 40, 40);
@@ -242,13 +231,7 @@ TEST_F(SurfaceWindows, PaintShowsTheGamesEightBitPointerAtBothDepths) {
       ASSERT_EQ(gpPlayOffport->depth, depth);
       MPHandle image = LoadCountedResource(kResImageSet, KVLibCode('C', 'R', 'S', 'R'));
       ASSERT_NE(image, nullptr);
-      GLCursorActivate(gpPlayOffport);
-      GLSetCursorIMAG(image);
-      GLCursorShow(1);
-      plat::SetCursorPos(30, 40);
-      GLCursorUpdate();
-      Fill(gpPlayOffport, 150);
-      std::vector<uint8_t> before(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80);
+      const std::vector<uint8_t> before = ShowPointerOverFilledPlayPort(image);
 
       plat::InvalidateRect(play, nullptr, false);
       plat::UpdateWindow(play);
@@ -258,7 +241,7 @@ TEST_F(SurfaceWindows, PaintShowsTheGamesEightBitPointerAtBothDepths) {
       EXPECT_EQ(Shown(52, 55), 0xC0C0C0u & 0xF8FCF8);
       EXPECT_EQ(Shown(51, 50), Expected(150));
       EXPECT_EQ(Shown(70, 70), Expected(150));
-      EXPECT_EQ(std::vector<uint8_t>(gpPlayOffport->base, gpPlayOffport->base + gpPlayOffport->rowBytes * 80), before);
+      EXPECT_EQ(PlayPortBytes(), before);
 
       ShutdownGLCursor();
       ReleaseResource(image);

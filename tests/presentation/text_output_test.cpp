@@ -84,14 +84,13 @@ class TextOutput : public GfxDisplayTest {
     ASSERT_EQ(InitGLFont(40, 40), 1);
     for (int i = 0; i < 256; ++i) pfinalPal[i] = GameColour(i);
     FixupKSPalette();
-    screenPalette = CreateKVPalette(256, 0);
-    auto* p = static_cast<KVPalette*>(LockMPHandle(screenPalette, 1));
-    for (int i = 0; i < 256; ++i) {
-      const PLANET_RGBQUAD c = GameColour(i);
-      KVPaletteEntries(p)[i] = KVRGB{c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
-    }
-    LockMPHandle(screenPalette, 0);
-    SetMPRefHandleCount(screenPalette, 3);  // the test's own reference, whichever port shares it
+    // The test's own reference, whichever port shares it.
+    screenPalette = MakeTestPalette(
+        [](int i) {
+          const PLANET_RGBQUAD c = GameColour(i);
+          return KVRGB{c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
+        },
+        3);
 
     LibraryContents contents;
     AddLibraryResource(&contents, FONT_RESOURCE_TYPE, LibraryResource{kWideFont, "wide", BuildTestFont(WideFont()).bytes});
@@ -100,13 +99,8 @@ class TextOutput : public GfxDisplayTest {
     ASSERT_TRUE(WriteResourceLibrary(path, contents, kLibraryVersion1_1));
     ASSERT_NE(AddKvLibDesciptor(path.c_str()), nullptr);
 
-    SetOffscreenAllocation(8);
-    port = AllocateOffport2(320, 200, depth);
+    port = MemoryPort(320, 200, depth, screenPalette);
     ASSERT_NE(port, nullptr);
-    if (depth == 8) {
-      SetOffportPalette(port, screenPalette);
-      SetOffportPalette(&GamelibOffport, screenPalette);
-    }
     ActivateOffport(port);
     SetDClip(&port->clipRect);
     InitKVBlitter(port->depth << 16 | 8);
@@ -120,11 +114,7 @@ class TextOutput : public GfxDisplayTest {
   }
 
   uint32_t Pixel(int x, int y) const {
-    const uint8_t* row = port->base + static_cast<ptrdiff_t>(y) * port->rowBytes;
-    if (port->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
+    return OffportPixel(port, x, y);
   }
   // The columns of row y, from 0 to `to`, that are not the background 0 ('#') or are ('.').
   std::string Ink(int y, int to) const {
@@ -362,15 +352,26 @@ TEST_F(TextOutput, DrawingBeforeAnySelectionUsesSlotZero) {
 
 // Breaking: each case's text after InsertLineBreaks(text, maxLen), measured in the library's
 // current font (the wide one).
+struct BreakCase {
+  const char* text;
+  int maxLen;
+  const char* broken;
+};
+
+void ExpectBreaks(std::initializer_list<BreakCase> cases) {
+  for (const BreakCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    InsertLineBreaks(text.data(), c.maxLen);
+    EXPECT_EQ(text, c.broken);
+  }
+}
+
 TEST_F(TextOutput, LinesBreakAtTheLastSpaceAndLongWordsStayWhole) {
   Begin(8);
   LoadSlots();
   FSetFont(sgKavFonts[0]);
-  struct Case {
-    const char* text;
-    int maxLen;
-    const char* broken;
-  } cases[] = {
+  ExpectBreaks({
       {"aaaa aaaa aaaa", 30, "aaaa\naaaa\naaaa"},
       {"aaaa aaaa", 46, "aaaa aaaa"},            // exactly 46 wide: it fits
       {"aaaa aaaa", 45, "aaaa\naaaa"},
@@ -380,13 +381,7 @@ TEST_F(TextOutput, LinesBreakAtTheLastSpaceAndLongWordsStayWhole) {
       {"bbbbb aa aa", 30, "bbbbb aa\naa"},
       {"aaaaa ", 25, "aaaaa\n"},                 // the space that passes the width breaks
       {"", 10, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::string text = c.text;
-    InsertLineBreaks(text.data(), c.maxLen);
-    EXPECT_EQ(text, c.broken);
-  }
+  });
   std::string plain = "a\nb\nc";
   RemoveLineBreaks(plain.data());
   EXPECT_EQ(plain, "a b c");
@@ -401,22 +396,12 @@ TEST_F(TextOutput, ACharacterWiderThanTheLineDoesNotStallBreaking) {
   Begin(8);
   LoadSlots();
   FSetFont(sgKavFonts[0]);
-  struct Case {
-    const char* text;
-    int maxLen;
-    const char* broken;
-  } cases[] = {
+  ExpectBreaks({
       {"bb", 5, "bb"},
       {"b b", 5, "b\nb"},
       {"bbb aa", 10, "bbb\naa"},
       {"b", 1, "b"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::string text = c.text;
-    InsertLineBreaks(text.data(), c.maxLen);
-    EXPECT_EQ(text, c.broken);
-  }
+  });
   FSetFont(nullptr);
 }
 

@@ -27,6 +27,8 @@
 #include "platform/windows.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/message_box.h"
+#include "gamelib/gfx_display_fixture.h"
+#include "gamelib/library_display_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/scripted_input.h"
 
@@ -46,24 +48,18 @@ inline KVRGB ScreenColor(int i) {
   return KVRGB{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i), static_cast<uint8_t>((i * 53) & 0xFF), 0};
 }
 
-class ScreenTest : public NullBackendTest {
+class ScreenTest : public LibraryDisplayTest {
  protected:
   static constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
 
   void TearDown() override {
     while (pCurMessage != nullptr) CloseMessage();
-    input.reset();
     ActivateOffport(nullptr);
     if (gpPlayOffport != nullptr) DisposeOffport2(gpPlayOffport);
     gpPlayOffport = nullptr;
     hWorldMap = hIntroWnd = 0;
     ShutdownTTipManager();
-    ShutdownKvLibProcessing();
-    ShutdownGLFont();
-    if (palette != nullptr) DeallocMPHandle(palette);
-    palette = nullptr;
-    URClear(0);
-    URClear(1);
+    StopLibraryDisplay();
     SetDClip(nullptr);
     ActivateOffport(nullptr);
     ShutdownOffportManager();
@@ -82,32 +78,13 @@ class ScreenTest : public NullBackendTest {
   // library unless asked), the fonts, scripted input and a cleared play port; the settlement view
   // is the current screen.
   void Start(int depth, bool withLibrary = true) {
-    OpenDisplay(depth);
-    window = RecordingWindow::Create(plat::CS_DBLCLKS);
-    ASSERT_NE(window, 0);
-    ASSERT_EQ(InitGLDirectDraw(window, 0, 640, 480, depth), 1);
-    InitKVBlitter(0);
-    ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
-    ASSERT_EQ(InitGLFont(40, 40), 1);
+    ASSERT_NO_FATAL_FAILURE(StartLibraryDisplay(depth));
     if (withLibrary) {
       ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
     }
-    input = std::make_unique<ScriptedInput>();
-    URSetMax(0, 0, 640, 480);
-    URSetOrigin(0, 0);
-    URClear(0);
-    SetOffscreenAllocation(8);
-    gpPlayOffport = AllocateOffport2(640, 480, depth);
+    if (depth == 8) palette = MakeTestPalette(ScreenColor, 3);
+    gpPlayOffport = MemoryPort(640, 480, depth, palette);
     ASSERT_NE(gpPlayOffport, nullptr);
-    if (depth == 8) {
-      palette = CreateKVPalette(256, 0);
-      auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-      for (int i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = ScreenColor(i);
-      LockMPHandle(palette, 0);
-      SetMPRefHandleCount(palette, 3);
-      SetOffportPalette(gpPlayOffport, palette);
-      SetOffportPalette(&GamelibOffport, palette);
-    }
     std::memset(gpPlayOffport->base, 0, static_cast<size_t>(gpPlayOffport->rowBytes) * gpPlayOffport->height);
     InitKVBlitter(depth);
     hWorldMap = window;
@@ -127,11 +104,7 @@ class ScreenTest : public NullBackendTest {
   static bool OnScreen(const RECT& r) { return r.left < 640 && r.top < 480 && r.right > 0 && r.bottom > 0; }
 
   uint32_t PortPixel(int x, int y) const {
-    const uint8_t* row = gpPlayOffport->base + static_cast<ptrdiff_t>(y) * gpPlayOffport->rowBytes;
-    if (gpPlayOffport->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
+    return OffportPixel(gpPlayOffport, x, y);
   }
   void FillPort(uint32_t value) {
     ActivateOffport(gpPlayOffport);
@@ -142,9 +115,6 @@ class ScreenTest : public NullBackendTest {
     ActivateOffport(nullptr);
   }
 
-  plat::HWND window = 0;
-  MPRefHandle palette = nullptr;
-  std::unique_ptr<ScriptedInput> input;
 };
 
 }  // namespace screen_fixture

@@ -28,6 +28,12 @@ class MessageBoxTest : public ScreenTest {
     });
   }
   int loops_ = 0;
+  // No box is open and the screen it stood over is current again.
+  static ::testing::AssertionResult BoxClosed() {
+    if (pCurMessage != nullptr) return ::testing::AssertionFailure() << "a box is still open";
+    if (curDialog != DLG_SETTLEMENT) return ::testing::AssertionFailure() << "the current screen is " << curDialog;
+    return ::testing::AssertionSuccess();
+  }
   SMenu* Menu() const { return pCurMessage != nullptr ? pCurMessage->menu() : nullptr; }
 };
 
@@ -149,8 +155,7 @@ TEST_F(MessageBoxTest, StackedBoxesUnwindToTheScreenBelowEach) {
   EXPECT_EQ(answer, MB_ANSWER_CANCEL);
 
   CloseMessage();
-  EXPECT_EQ(pCurMessage, nullptr);
-  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  EXPECT_TRUE(BoxClosed());
 }
 
 // Before the play window exists the boxes show in the intro window: closing B over A leaves the
@@ -179,8 +184,7 @@ TEST_F(MessageBoxTest, WithoutItsTemplateNoBoxOpensAndTheAnswerIsCancel) {
   Start(16, /*withLibrary=*/false);
   EXPECT_EQ(UserMessage("Exit Game", "Are you sure?", 24, nullptr, 4), 2);
   EXPECT_EQ(InitMessage(MB_TYPE_OK_ONLY, "Title", "Text", nullptr, 0), 0);
-  EXPECT_EQ(pCurMessage, nullptr);
-  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  EXPECT_TRUE(BoxClosed());
   EXPECT_EQ(CheckMessage(), 0);
   CloseMessage();  // nothing to close
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
@@ -191,8 +195,7 @@ TEST_F(MessageBoxTest, TheModalBoxGivesUpWhenTheSessionEnds) {
   Start(16);
   input->AfterPolls(3, [] { sessionDone = 1; });
   EXPECT_EQ(UserMessage("Title", "Text", 24, nullptr, 0), 2);
-  EXPECT_EQ(pCurMessage, nullptr);
-  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  EXPECT_TRUE(BoxClosed());
 }
 
 // Something the box's own pump runs (a received command ending a wait) may close the box: the
@@ -202,15 +205,13 @@ TEST_F(MessageBoxTest, ABoxClosedFromInsideItsOwnPollIsLetGoSafely) {
   ASSERT_EQ(InitMessage(MB_TYPE_CANCEL_ONLY, "Re-synching Machines", "Please wait", nullptr, 0), 1);
   input->AfterPolls(1, [] { CloseMessage(); });
   EXPECT_EQ(CheckMessage(), 0);
-  EXPECT_EQ(pCurMessage, nullptr);
-  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  EXPECT_TRUE(BoxClosed());
   EXPECT_EQ(CheckMessage(), 0);
 
   input->AfterPolls(2, [] { CloseMessage(); });
   Watchdog();
   EXPECT_EQ(UserMessage("Title", "Text", 24, nullptr, 0), 2);
-  EXPECT_EQ(pCurMessage, nullptr);
-  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  EXPECT_TRUE(BoxClosed());
 }
 
 // ChangeMessageText reaches the screen without another draw, and looks as a box opened with

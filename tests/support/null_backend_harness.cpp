@@ -48,18 +48,21 @@ plat::LRESULT RecordingWindow::Proc(plat::HWND hwnd, uint32_t message, plat::WPA
   return plat::DefWindowProcA(hwnd, message, w, l);
 }
 
+bool RegisterClassOnce(const char* name, plat::WNDPROC proc, uint32_t classStyle) {
+  plat::WNDCLASSEXA wc;
+  if (plat::GetClassInfoExA(0, name, &wc)) return true;
+  wc = plat::WNDCLASSEXA{};
+  wc.style = classStyle;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = 16;
+  wc.lpszClassName = name;
+  return plat::RegisterClassExA(&wc) != 0;
+}
+
 plat::HWND RecordingWindow::Create(uint32_t classStyle, uint32_t style, plat::HWND parent, int x,
                                    int y, int w, int h, uint32_t exStyle) {
   const std::string name = "Recording" + std::to_string(classStyle);
-  plat::WNDCLASSEXA wc;
-  if (!plat::GetClassInfoExA(0, name.c_str(), &wc)) {
-    wc = plat::WNDCLASSEXA{};
-    wc.style = classStyle;
-    wc.lpfnWndProc = Proc;
-    wc.cbWndExtra = 16;
-    wc.lpszClassName = name.c_str();
-    if (!plat::RegisterClassExA(&wc)) return 0;
-  }
+  if (!RegisterClassOnce(name.c_str(), Proc, classStyle)) return 0;
   return plat::CreateWindowExA(exStyle, name.c_str(), "", style | plat::WS_VISIBLE, x, y, w, h,
                                parent, 0, 0, nullptr);
 }

@@ -38,6 +38,10 @@ class NullBackendTest : public ::testing::Test {
   void ExpectHash(uint64_t expected, const std::string& label) const;
 };
 
+// Registers a window class of the procedure (with 16 bytes of window longs) unless the open
+// display has one of the name already; false when registering fails.
+bool RegisterClassOnce(const char* name, plat::WNDPROC proc, uint32_t classStyle = 0);
+
 // A window class and top-level 640 by 480 window whose procedure records every message.
 struct RecordingWindow {
   struct Entry {
