@@ -4,7 +4,6 @@
 // program up; the second quit's OK ends it with 0. A second copy in the same folder leaves at
 // once with 0; one in another folder starts. Skipped where the X tools are not installed.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,43 +19,15 @@
 #include "platform/display.h"
 #include "platform/null/null_backend.h"
 #include "platform/path_translation.h"
+#include "support/screenshot.h"
 #include "support/temp_folder.h"
 
 namespace kestrane_xvfb_test {
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> rgb;
-  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-bool ReadPng(const std::string& path, Image* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->rgb.resize(static_cast<size_t>(out->width) * out->height);
-  for (size_t i = 0; i < out->rgb.size(); ++i)
-    out->rgb[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-  return true;
-}
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
-    if (d > 4 || d < -4) return false;
-  }
-  return true;
-}
-
-bool Have(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+using screenshot::Have;
+using screenshot::Image;
+using screenshot::Near;
+using screenshot::ReadPng;
 
 // Where the pointer rests in both runs, away from the box; the animated cursor around it is not
 // compared.
