@@ -18,8 +18,11 @@ char sgDirSFX[plat::MAX_PATH] = "";
 int32_t kavorheimDebug = 0;
 char kavorheimDrive = 0;
 
-void ResetCommandLineSwitches() {
-  allowPatternFill = 1;
+namespace {
+
+// The switches this file keeps, at their start values. (allowPatternFill belongs to the
+// presentation, which resets it with its own state.)
+void ResetOwnSwitches() {
   sgExclusive = 1;
   sgBitDepth = 16;
   sgDirectDraw = 0;
@@ -31,17 +34,14 @@ void ResetCommandLineSwitches() {
   kavorheimDrive = 0;
 }
 
-KESTRANE_STATE_RESET(kResetState, [] {
-  sgExclusive = 1;
-  sgBitDepth = 16;
-  sgDirectDraw = 0;
-  forceSync = 1;
-  sgDisableSound = 0;
-  kavorSoundDebug = 0;
-  sgDirSFX[0] = '\0';
-  kavorheimDebug = 0;
-  kavorheimDrive = 0;
-});
+}  // namespace
+
+void ResetCommandLineSwitches() {
+  allowPatternFill = 1;
+  ResetOwnSwitches();
+}
+
+KESTRANE_STATE_RESET(kResetState, [] { ResetOwnSwitches(); });
 
 namespace {
 
