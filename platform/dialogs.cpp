@@ -47,6 +47,10 @@ struct Dialog {
   std::vector<HWND> controls;  // template order: the tab order
 };
 
+// Process state, installed once by the program: no reset clears it.
+DialogSessionEnded sessionEnded = nullptr;
+bool SessionEnded() { return sessionEnded != nullptr && sessionEnded(); }
+
 std::map<HWND, Dialog> dialogs;
 std::map<HWND, Control> controls;
 Dialog* pendingDialog = nullptr;  // the dialog being created, until its window exists
@@ -855,8 +859,13 @@ HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner
   return CreateDialogIndirectParamA(instance, t, owner, proc, param);
 }
 
+void SetDialogSessionEnded(DialogSessionEnded ended) { sessionEnded = ended; }
+DialogSessionEnded GetDialogSessionEnded() { return sessionEnded; }
+
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate& dialog, HWND owner,
                                 DLGPROC proc, LPARAM param) {
+  // Nobody is left to answer a dialog once the session is over.
+  if (SessionEnded()) return IDCANCEL;
   // The owner takes no input while the dialog runs.
   if (owner && !IsWindow(owner)) owner = 0;
   const bool disabledOwner = owner && IsWindowEnabled(owner);
@@ -872,6 +881,10 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate& dialog
       if (!d) break;  // destroyed by its procedure
       if (d->ended) {
         result = d->result;
+        break;
+      }
+      if (SessionEnded()) {
+        result = IDCANCEL;
         break;
       }
       if (!GetMessage(&msg)) {

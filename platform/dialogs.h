@@ -168,7 +168,17 @@ constexpr char kDialogClass[] = "#32770";
 // Runs a modal dialog: creates it from the template (owner disabled while it runs), sends
 // WM_INITDIALOG, shows it, and pumps messages until EndDialog; returns EndDialog's result, -1
 // when the template is missing or the dialog cannot be made. A WM_QUIT ends the loop too: the
-// dialog goes, the quit is posted again and the answer is IDCANCEL.
+// dialog goes, the quit is posted again and the answer is IDCANCEL. So does the end of the
+// program's session (SetDialogSessionEnded): the dialog goes and the answer is IDCANCEL; when
+// the session has already ended, no dialog is made and the answer is IDCANCEL at once.
+// What tells a modal loop that the program's session has ended (the game's own flag, set by a
+// message the loop handled: the main window closed or destroyed). Asked before the dialog is
+// made, before each wait for a message and after each message. It belongs to the process, not
+// to a game: the program installs it once; null (the start) leaves only the ends above.
+using DialogSessionEnded = bool (*)();
+void SetDialogSessionEnded(DialogSessionEnded ended);
+DialogSessionEnded GetDialogSessionEnded();
+
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
                         LPARAM param);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate& dialog,

@@ -550,6 +550,48 @@ TEST_F(DialogHost, AModalLoopWithNothingLeftToComeEndsAsCancelAndPassesTheQuitOn
   EXPECT_TRUE(quit);
 }
 
+bool sessionOver = false;
+bool SessionOver() { return sessionOver; }
+
+TEST_F(DialogHost, TheEndOfTheSessionEndsAModalDialogAsCancel) {
+  const DialogSessionEnded kept = GetDialogSessionEnded();
+  SetDialogSessionEnded(SessionOver);
+  sessionOver = false;
+  const HWND owner = RecordingWindow::Create();
+  // A message handled inside the loop ends the session (as closing the main window does); the
+  // loop ends after it without waiting for more input, and no quit is left behind.
+  bool shown = false;
+  script = {[&] {
+              shown = FindWindowA(kDialogClass, nullptr) != 0;
+              sessionOver = true;
+              PostMessage(owner, WM_NULL, 0, 0);
+            },
+            [] {}};  // left: the loop waited for no more input
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), owner, ButtonsEnd, 0), IDCANCEL);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(script.size(), 1u);
+  EXPECT_EQ(FindWindowA(kDialogClass, nullptr), 0);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  script.clear();
+  for (const MSG& m : Drain()) EXPECT_NE(m.message, static_cast<uint32_t>(WM_QUIT));
+  // Once it is over, a new dialog is not even made.
+  seen.clear();
+  script.clear();
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), owner, ButtonsEnd, 0), IDCANCEL);
+  EXPECT_TRUE(seen.empty());
+  // An answer given in the same message as the end is kept.
+  sessionOver = false;
+  script = {[] { null::KeyPress(VK_RETURN); }};
+  auto answerAndEnd = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) sessionOver = true;
+    return ButtonsEnd(dlg, message, wParam, lParam);
+  };
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), owner, answerAndEnd, 0), IDOK);
+  sessionOver = false;
+  SetDialogSessionEnded(kept);
+  DestroyWindow(owner);
+}
+
 TEST_F(DialogHost, AProcedureThatDestroysItsDialogEndsTheLoop) {
   auto destroy = [](HWND dlg, uint32_t message, WPARAM, LPARAM) -> INT_PTR {
     if (message == WM_COMMAND) DestroyWindow(dlg);
