@@ -80,10 +80,17 @@ bool IsPushButton(HWND hwnd) {
 bool OwnerDrawnList(HWND hwnd) { return (Style(hwnd) & LBS_OWNERDRAWFIXED) != 0; }
 bool ListHasStrings(HWND hwnd) { return !OwnerDrawnList(hwnd) || (Style(hwnd) & LBS_HASSTRINGS) != 0; }
 
+// The whole text, however long (an edit holds up to its limit).
 std::string Text(HWND hwnd) {
-  char buffer[4096];
-  const int n = GetWindowTextA(hwnd, buffer, sizeof buffer);
-  return std::string(buffer, static_cast<size_t>(std::max(n, 0)));
+  std::string text(4096, '\0');
+  for (;;) {
+    const int n = GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
+    if (n < static_cast<int>(text.size()) - 1 || text.size() >= (size_t{1} << 30)) {
+      text.resize(static_cast<size_t>(std::max(n, 0)));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
 }
 
 void Notify(HWND control, uint16_t code) {

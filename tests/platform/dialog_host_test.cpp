@@ -248,6 +248,17 @@ TEST_F(DialogHost, EditSelectionAndLimitMessages) {
   EXPECT_STREQ(text, "abc");
   EXPECT_EQ(GetDlgItemTextA(dlg, 99, text, sizeof text), 0);
   EXPECT_STREQ(text, "");
+  // A text longer than any fixed buffer is edited whole.
+  SendMessageA(edit, EM_LIMITTEXT, 0, 0);
+  const std::string longText(9000, 'q');
+  SetDlgItemTextA(dlg, 14, longText.c_str());
+  null::KeyPress(VK_END);
+  null::TypeText("z");
+  RunModeless(dlg);
+  EXPECT_EQ(SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0), 9001);
+  std::vector<char> all(9100);
+  EXPECT_EQ(GetDlgItemTextA(dlg, 14, all.data(), static_cast<int>(all.size())), 9001);
+  EXPECT_EQ(std::string(all.data()), longText + "z");
   SetDlgItemInt(dlg, 14, static_cast<uint32_t>(-42), true);
   BOOL ok = FALSE;
   EXPECT_EQ(static_cast<int32_t>(GetDlgItemInt(dlg, 14, &ok, true)), -42);
