@@ -268,6 +268,46 @@ TEST_F(DialogHost, EditSelectionAndLimitMessages) {
   DestroyWindow(dlg);
 }
 
+TEST_F(DialogHost, AnAutoScrollingEditKeepsItsCaretAndTheNewestTextInView) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 60;
+  t.items = {Item("EDIT", 14, 10, 10, 60, 20, "", WS_TABSTOP | ES_AUTOHSCROLL)};
+  const HWND dlg = CreateDialogIndirectParamA(0, t, 0, Record, 0);
+  ASSERT_NE(dlg, 0);
+  // The edit's inside, where its text and caret are drawn.
+  const auto inside = [this] {
+    std::vector<uint32_t> px;
+    for (int y = 10 + 3; y < 10 + 17; ++y)
+      for (int x = 10 + 3; x < 10 + 57; ++x) px.push_back(PixelRGB(x, y));
+    return px;
+  };
+  const auto caretColumns = [this] {
+    std::vector<int> xs;
+    for (int x = 10 + 1; x < 10 + 59; ++x) {
+      bool dark = true;
+      for (int y = 10 + 3; y < 10 + 17 && dark; ++y) dark = PixelRGB(x, y) == 0;
+      if (dark) xs.push_back(x);
+    }
+    return xs;
+  };
+  null::TypeText("abcdefghijklmnopqrstuvwxyz");
+  RunModeless(dlg);
+  const std::vector<uint32_t> full = inside();
+  EXPECT_EQ(caretColumns(), std::vector<int>{10 + 56});  // at the right edge of the inside
+  // Each further character shows: the view moves on with it.
+  null::TypeText("0");
+  RunModeless(dlg);
+  EXPECT_NE(inside(), full);
+  EXPECT_EQ(caretColumns(), std::vector<int>{10 + 56});
+  // Home brings the start back with the caret at the left.
+  null::KeyPress(VK_HOME);
+  RunModeless(dlg);
+  EXPECT_EQ(caretColumns(), std::vector<int>{10 + 3});
+  DestroyWindow(dlg);
+}
+
 DialogTemplate ChoicesDialog() {
   DialogTemplate t;
   t.style = WS_POPUP | WS_VISIBLE;
