@@ -12,7 +12,7 @@
 // TRUE gives the focus to the first tab stop), WM_COMMAND (low word the control id, high word
 // the notification, lParam the control), WM_CTLCOLORSTATIC/BTN/EDIT/LISTBOX/DLG (wParam the DC,
 // lParam the control; the brush returned paints its background, 0 keeps the default),
-// WM_ERASEBKGND (non-zero when it erased), WM_MEASUREITEM (once for each owner-drawn list box,
+// WM_ERASEBKGND (wParam a DC of the dialog; non-zero when it erased), WM_MEASUREITEM (once for each owner-drawn list box,
 // before WM_INITDIALOG) and WM_DRAWITEM (each visible row of an owner-drawn list box).
 // A dialog procedure returns TRUE for a message it handled and FALSE for default handling;
 // for WM_CTLCOLOR* its return value is the brush.

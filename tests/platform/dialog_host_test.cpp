@@ -591,6 +591,21 @@ TEST_F(DialogHost, AnErasingProcedurePaintsInsteadOfTheDefault) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(PixelRGB(100 + 5, 50 + 60), 0x00FF00u);
   DestroyWindow(dlg);
+  // A procedure that erases through the DC it is handed.
+  auto eraseThroughWParam = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM) -> INT_PTR {
+    if (message != WM_ERASEBKGND) return FALSE;
+    RECT r;
+    GetClientRect(dlg, &r);
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    const bool erased = wParam != 0 && FillRect(reinterpret_cast<HDC>(wParam), &r, magenta);
+    DeleteObject(magenta);
+    return erased;
+  };
+  const HWND second = CreateDialogIndirectParamA(0, NameDialog(), 0, eraseThroughWParam, 0);
+  ASSERT_NE(second, 0);
+  RunModeless(second);
+  EXPECT_EQ(PixelRGB(100 + 5, 50 + 60), 0xFF00FFu);
+  DestroyWindow(second);
 }
 
 TEST_F(DialogHost, AModalLoopWithNothingLeftToComeEndsAsCancelAndPassesTheQuitOn) {
