@@ -26,6 +26,7 @@ struct Control {
   // Edit: the character limit and the selection (the caret is at selEnd).
   size_t limit = 32767;
   size_t selStart = 0, selEnd = 0;
+  int scroll = 0;  // pixels of the text scrolled off the left edge
   // Button.
   int check = BST_UNCHECKED;
   bool pushed = false;
@@ -46,6 +47,10 @@ struct Dialog {
   HWND lastFocus = 0;  // the control that had the focus last, which gets it back
   std::vector<HWND> controls;  // template order: the tab order
 };
+
+// Process state, installed once by the program: no reset clears it.
+DialogSessionEnded sessionEnded = nullptr;
+bool SessionEnded() { return sessionEnded != nullptr && sessionEnded(); }
 
 std::map<HWND, Dialog> dialogs;
 std::map<HWND, Control> controls;
@@ -76,10 +81,17 @@ bool IsPushButton(HWND hwnd) {
 bool OwnerDrawnList(HWND hwnd) { return (Style(hwnd) & LBS_OWNERDRAWFIXED) != 0; }
 bool ListHasStrings(HWND hwnd) { return !OwnerDrawnList(hwnd) || (Style(hwnd) & LBS_HASSTRINGS) != 0; }
 
+// The whole text, however long (an edit holds up to its limit).
 std::string Text(HWND hwnd) {
-  char buffer[4096];
-  const int n = GetWindowTextA(hwnd, buffer, sizeof buffer);
-  return std::string(buffer, static_cast<size_t>(std::max(n, 0)));
+  std::string text(4096, '\0');
+  for (;;) {
+    const int n = GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
+    if (n < static_cast<int>(text.size()) - 1 || text.size() >= (size_t{1} << 30)) {
+      text.resize(static_cast<size_t>(std::max(n, 0)));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
 }
 
 void Notify(HWND control, uint16_t code) {
@@ -200,32 +212,43 @@ void PaintButton(HWND hwnd, HDC dc, const Control& c) {
   if (focused) Frame(dc, RECT{t.left - 1, r.top, r.right, r.bottom}, kShadow, kShadow);
 }
 
-void PaintEdit(HWND hwnd, HDC dc, const Control& c) {
+void PaintEdit(HWND hwnd, HDC dc, Control& c) {
   RECT r;
   GetClientRect(hwnd, &r);
   Background(hwnd, dc, WM_CTLCOLOREDIT, r, kHighlight);
   Frame(dc, r, kShadow, kHighlight);
   const std::string text = Text(hwnd);
   SetBkMode(dc, TRANSPARENT);
-  RECT t{r.left + 3, r.top, r.right - 3, r.bottom};
-  DrawTextA(dc, text.c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  if (GetFocus() != hwnd) return;
+  const RECT t{r.left + 3, r.top, r.right - 3, r.bottom};
   const size_t a = std::min({c.selStart, c.selEnd, text.size()});
   const size_t b = std::min(std::max(c.selStart, c.selEnd), text.size());
   SIZE before{0, 0}, upTo{0, 0};
   GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(a), &before);
   GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(b), &upTo);
-  if (a < b) {
+  // An automatically scrolling edit keeps its caret in view: the text moves left under it.
+  if (Style(hwnd) & ES_AUTOHSCROLL) {
+    const int width = std::max(1, static_cast<int>(t.right - t.left));
+    if (upTo.cx - c.scroll > width - 1) c.scroll = upTo.cx - width + 1;
+    if (upTo.cx < c.scroll) c.scroll = upTo.cx;
+  } else {
+    c.scroll = 0;
+  }
+  const int x0 = t.left - c.scroll;
+  IntersectClipRect(dc, t.left, t.top, t.right, t.bottom);
+  RECT shown{x0, t.top, t.right, t.bottom};
+  DrawTextA(dc, text.c_str(), -1, &shown, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (GetFocus() == hwnd && a < b) {
     // The selection shows white on navy over the same place.
-    RECT sel{t.left + before.cx, r.top + 3, std::min<int>(t.left + upTo.cx, t.right), r.bottom - 3};
+    RECT sel{x0 + before.cx, r.top + 3, std::min<int>(x0 + upTo.cx, t.right), r.bottom - 3};
     Fill(dc, sel, kSelection);
     SetTextColor(dc, kHighlight);
     RECT st{sel.left, r.top, t.right, r.bottom};
     DrawTextA(dc, text.c_str() + a, static_cast<int>(b - a), &st, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    return;
+  } else if (GetFocus() == hwnd) {
+    const int x = std::min<int>(x0 + upTo.cx, t.right - 1);
+    Fill(dc, RECT{x, r.top + 3, x + 1, r.bottom - 3}, kDark);
   }
-  const int x = std::min<int>(t.left + upTo.cx, t.right - 1);
-  Fill(dc, RECT{x, r.top + 3, x + 1, r.bottom - 3}, kDark);
+  SelectClipRgn(dc, nullptr);
 }
 
 void PaintList(HWND hwnd, HDC dc, const Control& c) {
@@ -334,7 +357,7 @@ void PaintButtonFn(HWND hwnd, HDC dc) {
   if (const Control* c = FindControl(hwnd)) PaintButton(hwnd, dc, *c);
 }
 void PaintEditFn(HWND hwnd, HDC dc) {
-  if (const Control* c = FindControl(hwnd)) PaintEdit(hwnd, dc, *c);
+  if (Control* c = FindControl(hwnd)) PaintEdit(hwnd, dc, *c);
 }
 void PaintListFn(HWND hwnd, HDC dc) {
   if (const Control* c = FindControl(hwnd)) PaintList(hwnd, dc, *c);
@@ -658,6 +681,13 @@ LRESULT DialogWindowProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lPar
     dialogs.erase(hwnd);
     return 0;
   }
+  if (message == WM_ERASEBKGND && wParam == 0) {
+    // The procedure erases through the DC in wParam, as it would in a paint's erase.
+    HDC dc = GetDC(hwnd);
+    const LRESULT r = DialogWindowProc(hwnd, message, reinterpret_cast<WPARAM>(dc), lParam);
+    if (IsWindow(hwnd)) ReleaseDC(hwnd, dc);
+    return r;
+  }
   const INT_PTR answer = CallDialogProc(hwnd, message, wParam, lParam);
   // A colour answer is the brush itself; other answers say whether the procedure handled it.
   if (IsColourMessage(message)) return answer;
@@ -855,8 +885,13 @@ HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner
   return CreateDialogIndirectParamA(instance, t, owner, proc, param);
 }
 
+void SetDialogSessionEnded(DialogSessionEnded ended) { sessionEnded = ended; }
+DialogSessionEnded GetDialogSessionEnded() { return sessionEnded; }
+
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate& dialog, HWND owner,
                                 DLGPROC proc, LPARAM param) {
+  // Nobody is left to answer a dialog once the session is over.
+  if (SessionEnded()) return IDCANCEL;
   // The owner takes no input while the dialog runs.
   if (owner && !IsWindow(owner)) owner = 0;
   const bool disabledOwner = owner && IsWindowEnabled(owner);
@@ -872,6 +907,10 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate& dialog
       if (!d) break;  // destroyed by its procedure
       if (d->ended) {
         result = d->result;
+        break;
+      }
+      if (SessionEnded()) {
+        result = IDCANCEL;
         break;
       }
       if (!GetMessage(&msg)) {

@@ -12,7 +12,7 @@
 // TRUE gives the focus to the first tab stop), WM_COMMAND (low word the control id, high word
 // the notification, lParam the control), WM_CTLCOLORSTATIC/BTN/EDIT/LISTBOX/DLG (wParam the DC,
 // lParam the control; the brush returned paints its background, 0 keeps the default),
-// WM_ERASEBKGND (non-zero when it erased), WM_MEASUREITEM (once for each owner-drawn list box,
+// WM_ERASEBKGND (wParam a DC of the dialog; non-zero when it erased), WM_MEASUREITEM (once for each owner-drawn list box,
 // before WM_INITDIALOG) and WM_DRAWITEM (each visible row of an owner-drawn list box).
 // A dialog procedure returns TRUE for a message it handled and FALSE for default handling;
 // for WM_CTLCOLOR* its return value is the brush.
@@ -168,7 +168,17 @@ constexpr char kDialogClass[] = "#32770";
 // Runs a modal dialog: creates it from the template (owner disabled while it runs), sends
 // WM_INITDIALOG, shows it, and pumps messages until EndDialog; returns EndDialog's result, -1
 // when the template is missing or the dialog cannot be made. A WM_QUIT ends the loop too: the
-// dialog goes, the quit is posted again and the answer is IDCANCEL.
+// dialog goes, the quit is posted again and the answer is IDCANCEL. So does the end of the
+// program's session (SetDialogSessionEnded): the dialog goes and the answer is IDCANCEL; when
+// the session has already ended, no dialog is made and the answer is IDCANCEL at once.
+// What tells a modal loop that the program's session has ended (the game's own flag, set by a
+// message the loop handled: the main window closed or destroyed). Asked before the dialog is
+// made, before each wait for a message and after each message. It belongs to the process, not
+// to a game: the program installs it once; null (the start) leaves only the ends above.
+using DialogSessionEnded = bool (*)();
+void SetDialogSessionEnded(DialogSessionEnded ended);
+DialogSessionEnded GetDialogSessionEnded();
+
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
                         LPARAM param);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate& dialog,

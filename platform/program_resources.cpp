@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -93,7 +94,9 @@ Loaded& L() {
   return l;
 }
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Not blocking: a pipe or device under the file's name is refused below instead of waiting
+  // for a writer (reads of a regular file do not block either way).
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return Fail(why, path + ": " + std::strerror(errno));
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -131,14 +134,40 @@ bool Install(std::vector<uint8_t> image, const std::string& path, std::string* w
   return true;
 }
 
+#ifdef KESTRANE_BUILD_PROGRAM_RESOURCES
+// True when the running executable itself lies inside the build tree that wrote the file (the
+// folder above its "game" folder); the program-folder setting does not count, so a copy of the
+// program installed anywhere else never reads a developer's tree.
+bool RunsInsideBuildTree() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return false;
+  std::error_code ec;
+  const std::filesystem::path program =
+      std::filesystem::weakly_canonical(std::string(exe, static_cast<size_t>(n)), ec);
+  if (ec) return false;
+  const std::filesystem::path tree = std::filesystem::weakly_canonical(
+      std::filesystem::path(KESTRANE_BUILD_PROGRAM_RESOURCES).parent_path().parent_path(), ec);
+  if (ec || tree.empty()) return false;
+  // Whole path components: a sibling folder whose name merely begins alike is outside.
+  auto p = program.begin();
+  for (const std::filesystem::path& part : tree) {
+    if (p == program.end() || *p != part) return false;
+    ++p;
+  }
+  return true;
+}
+#endif
+
 void LoadDefaultOnce() {
   Loaded& l = L();
   if (l.tried) return;
   l.tried = true;
   std::vector<std::string> places{GetProgramFolder() + "/" + kProgramResourceFileName};
 #ifdef KESTRANE_BUILD_PROGRAM_RESOURCES
-  // Programs of the build tree (tests, tools, benchmarks) read the file the build wrote.
-  places.push_back(KESTRANE_BUILD_PROGRAM_RESOURCES);
+  // The tests, tools and benchmarks of the build tree are not beside the file the build wrote;
+  // they read it there, after their own folder.
+  if (RunsInsideBuildTree()) places.push_back(KESTRANE_BUILD_PROGRAM_RESOURCES);
 #endif
   for (const std::string& p : places) {
     std::vector<uint8_t> image;
@@ -417,7 +446,7 @@ HICON LoadIconA(HINSTANCE, const char* name) {
 
 std::span<const uint8_t> IconImage(HICON icon) {
   std::lock_guard<std::recursive_mutex> lock(Mutex());
-  if (icon < kIconHandleBase) return {};
+  if (icon < kIconHandleBase || icon - kIconHandleBase > 0xFFFF) return {};
   auto it = L().icons.find(static_cast<uint32_t>(icon - kIconHandleBase));
   if (it == L().icons.end()) return {};
   return it->second;

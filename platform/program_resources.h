@@ -98,9 +98,10 @@ bool ParseProgramResources(std::span<const uint8_t> image, std::vector<ProgramRe
                            std::string* why);
 
 // Where the resources come from. Until one of these succeeds, the first lookup reads
-// kProgramResourceFileName from the program's folder (and, for programs run inside the build
-// tree, from the build's game folder). Each replaces what was loaded before, and a refused file
-// leaves the program without resources (lookups then fail; nothing falls back).
+// kProgramResourceFileName from the program's folder; only when there is none there and the
+// executable itself lies inside the build tree (the tests, tools and benchmarks) does it read
+// the file the build wrote into its game folder. Each replaces what was loaded before, and a
+// refused file leaves the program without resources (lookups then fail; nothing falls back).
 bool LoadProgramResourceFile(const std::string& path, std::string* why = nullptr);
 bool UseProgramResourceImage(std::vector<uint8_t> image, std::string* why = nullptr);
 // Forgets what was loaded; the next lookup loads the default file again.

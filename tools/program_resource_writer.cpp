@@ -228,8 +228,8 @@ constexpr NamedValue kKeys[] = {
     {"Multiply", plat::VK_MULTIPLY}, {"Divide", plat::VK_DIVIDE},
 };
 
-bool AcceleratorKey(const std::string& spec, plat::ACCEL* a, Parser& p) {
-  std::string rest = spec;
+bool AcceleratorKey(const std::string& keyName, plat::ACCEL* a, Parser& p) {
+  std::string rest = keyName;
   a->fVirt = 0;
   for (;;) {
     if (rest.rfind("Ctrl+", 0) == 0) {
@@ -246,7 +246,7 @@ bool AcceleratorKey(const std::string& spec, plat::ACCEL* a, Parser& p) {
     }
   }
   if (rest.size() == 3 && rest[0] == '\'' && rest[2] == '\'') {
-    if (a->fVirt != 0) return p.Fail("a character key takes no Ctrl, Shift or Alt: " + spec);
+    if (a->fVirt != 0) return p.Fail("a character key takes no Ctrl, Shift or Alt: " + keyName);
     a->key = static_cast<uint8_t>(rest[1]);
     return true;
   }
@@ -266,7 +266,7 @@ bool AcceleratorKey(const std::string& spec, plat::ACCEL* a, Parser& p) {
       return true;
     }
   }
-  return p.Fail("unknown key " + spec);
+  return p.Fail("unknown key " + keyName);
 }
 
 struct Recipe {

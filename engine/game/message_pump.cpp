@@ -2,6 +2,7 @@
 
 #include "engine/state/globals.h"
 #include "presentation/presentation_services.h"
+#include "platform/dialogs.h"
 #include "platform/state_reset.h"
 
 plat::HWND modelessDialog = 0;
@@ -19,8 +20,15 @@ bool IsButtonMessage(uint32_t m) {
          m == plat::WM_RBUTTONUP;
 }
 
-// The dialog layer takes the messages meant for it; it does not exist yet on this platform.
-bool DialogTakes(const plat::MSG&) { return false; }
+// The modeless dialog takes the messages meant for it or its controls (its keys included).
+bool DialogTakes(const plat::MSG& msg) {
+  plat::MSG copy = msg;
+  return plat::IsDialogMessageA(modelessDialog, &copy);
+}
+
+// A modal dialog's own loop ends with the session, as every wait of the game does.
+[[maybe_unused]] const bool kDialogsEndWithTheSession =
+    (plat::SetDialogSessionEnded([] { return sessionDone != 0; }), true);
 // The main window's accelerator keys become its commands and type no character.
 bool AcceleratorTakes(const plat::MSG& msg) {
   return hAccel != nullptr && plat::TranslateAcceleratorA(hMainWnd, hAccel, &msg) != 0;

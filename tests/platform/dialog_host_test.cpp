@@ -248,12 +248,63 @@ TEST_F(DialogHost, EditSelectionAndLimitMessages) {
   EXPECT_STREQ(text, "abc");
   EXPECT_EQ(GetDlgItemTextA(dlg, 99, text, sizeof text), 0);
   EXPECT_STREQ(text, "");
+  // A text longer than any fixed buffer is edited whole.
+  SendMessageA(edit, EM_LIMITTEXT, 0, 0);
+  const std::string longText(9000, 'q');
+  SetDlgItemTextA(dlg, 14, longText.c_str());
+  null::KeyPress(VK_END);
+  null::TypeText("z");
+  RunModeless(dlg);
+  EXPECT_EQ(SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0), 9001);
+  std::vector<char> all(9100);
+  EXPECT_EQ(GetDlgItemTextA(dlg, 14, all.data(), static_cast<int>(all.size())), 9001);
+  EXPECT_EQ(std::string(all.data()), longText + "z");
   SetDlgItemInt(dlg, 14, static_cast<uint32_t>(-42), true);
   BOOL ok = FALSE;
   EXPECT_EQ(static_cast<int32_t>(GetDlgItemInt(dlg, 14, &ok, true)), -42);
   EXPECT_TRUE(ok);
   GetDlgItemInt(dlg, 14, &ok, false);
   EXPECT_FALSE(ok);
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogHost, AnAutoScrollingEditKeepsItsCaretAndTheNewestTextInView) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 60;
+  t.items = {Item("EDIT", 14, 10, 10, 60, 20, "", WS_TABSTOP | ES_AUTOHSCROLL)};
+  const HWND dlg = CreateDialogIndirectParamA(0, t, 0, Record, 0);
+  ASSERT_NE(dlg, 0);
+  // The edit's inside, where its text and caret are drawn.
+  const auto inside = [this] {
+    std::vector<uint32_t> px;
+    for (int y = 10 + 3; y < 10 + 17; ++y)
+      for (int x = 10 + 3; x < 10 + 57; ++x) px.push_back(PixelRGB(x, y));
+    return px;
+  };
+  const auto caretColumns = [this] {
+    std::vector<int> xs;
+    for (int x = 10 + 1; x < 10 + 59; ++x) {
+      bool dark = true;
+      for (int y = 10 + 3; y < 10 + 17 && dark; ++y) dark = PixelRGB(x, y) == 0;
+      if (dark) xs.push_back(x);
+    }
+    return xs;
+  };
+  null::TypeText("abcdefghijklmnopqrstuvwxyz");
+  RunModeless(dlg);
+  const std::vector<uint32_t> full = inside();
+  EXPECT_EQ(caretColumns(), std::vector<int>{10 + 56});  // at the right edge of the inside
+  // Each further character shows: the view moves on with it.
+  null::TypeText("0");
+  RunModeless(dlg);
+  EXPECT_NE(inside(), full);
+  EXPECT_EQ(caretColumns(), std::vector<int>{10 + 56});
+  // Home brings the start back with the caret at the left.
+  null::KeyPress(VK_HOME);
+  RunModeless(dlg);
+  EXPECT_EQ(caretColumns(), std::vector<int>{10 + 3});
   DestroyWindow(dlg);
 }
 
@@ -540,6 +591,21 @@ TEST_F(DialogHost, AnErasingProcedurePaintsInsteadOfTheDefault) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(PixelRGB(100 + 5, 50 + 60), 0x00FF00u);
   DestroyWindow(dlg);
+  // A procedure that erases through the DC it is handed.
+  auto eraseThroughWParam = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM) -> INT_PTR {
+    if (message != WM_ERASEBKGND) return FALSE;
+    RECT r;
+    GetClientRect(dlg, &r);
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    const bool erased = wParam != 0 && FillRect(reinterpret_cast<HDC>(wParam), &r, magenta);
+    DeleteObject(magenta);
+    return erased;
+  };
+  const HWND second = CreateDialogIndirectParamA(0, NameDialog(), 0, eraseThroughWParam, 0);
+  ASSERT_NE(second, 0);
+  RunModeless(second);
+  EXPECT_EQ(PixelRGB(100 + 5, 50 + 60), 0xFF00FFu);
+  DestroyWindow(second);
 }
 
 TEST_F(DialogHost, AModalLoopWithNothingLeftToComeEndsAsCancelAndPassesTheQuitOn) {
@@ -548,6 +614,48 @@ TEST_F(DialogHost, AModalLoopWithNothingLeftToComeEndsAsCancelAndPassesTheQuitOn
   bool quit = false;
   while (PeekMessage(&msg, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
   EXPECT_TRUE(quit);
+}
+
+bool sessionOver = false;
+bool SessionOver() { return sessionOver; }
+
+TEST_F(DialogHost, TheEndOfTheSessionEndsAModalDialogAsCancel) {
+  const DialogSessionEnded kept = GetDialogSessionEnded();
+  SetDialogSessionEnded(SessionOver);
+  sessionOver = false;
+  const HWND owner = RecordingWindow::Create();
+  // A message handled inside the loop ends the session (as closing the main window does); the
+  // loop ends after it without waiting for more input, and no quit is left behind.
+  bool shown = false;
+  script = {[&] {
+              shown = FindWindowA(kDialogClass, nullptr) != 0;
+              sessionOver = true;
+              PostMessage(owner, WM_NULL, 0, 0);
+            },
+            [] {}};  // left: the loop waited for no more input
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), owner, ButtonsEnd, 0), IDCANCEL);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(script.size(), 1u);
+  EXPECT_EQ(FindWindowA(kDialogClass, nullptr), 0);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  script.clear();
+  for (const MSG& m : Drain()) EXPECT_NE(m.message, static_cast<uint32_t>(WM_QUIT));
+  // Once it is over, a new dialog is not even made.
+  seen.clear();
+  script.clear();
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), owner, ButtonsEnd, 0), IDCANCEL);
+  EXPECT_TRUE(seen.empty());
+  // An answer given in the same message as the end is kept.
+  sessionOver = false;
+  script = {[] { null::KeyPress(VK_RETURN); }};
+  auto answerAndEnd = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) sessionOver = true;
+    return ButtonsEnd(dlg, message, wParam, lParam);
+  };
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), owner, answerAndEnd, 0), IDOK);
+  sessionOver = false;
+  SetDialogSessionEnded(kept);
+  DestroyWindow(owner);
 }
 
 TEST_F(DialogHost, AProcedureThatDestroysItsDialogEndsTheLoop) {

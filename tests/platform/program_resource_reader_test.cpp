@@ -12,7 +12,9 @@
 #include "platform/gdi.h"
 #include "platform/null/null_backend.h"
 #include "platform/program_resources.h"
+#include "support/named_pipe.h"
 #include "support/null_backend_harness.h"
+#include "support/temp_folder.h"
 #include "tools/program_resource_writer.h"
 
 namespace program_resource_reader_test {
@@ -247,6 +249,17 @@ TEST_F(ProgramResourceReader, AMissingFileLeavesNoResourcesAndTheNextLoadReplace
   EXPECT_EQ(ProgramResourcePath(), "");
   ASSERT_TRUE(UseProgramResourceImage(Image()));
   EXPECT_EQ(LoadStringA(0, 7, s, sizeof s), 5);
+}
+
+TEST_F(ProgramResourceReader, APipeUnderTheFileNameIsRefusedWithoutWaitingForAWriter) {
+  TempFolder dir;
+  const std::string pipe = dir / "kestrane.res";
+  if (!MakeNamedPipe(pipe)) GTEST_SKIP() << "no named pipes here";
+  bool loaded = true;
+  std::string why;
+  EXPECT_TRUE(ReturnsPromptly(pipe, [&] { loaded = LoadProgramResourceFile(pipe, &why); }));
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(why.find("not a file"), std::string::npos) << why;
 }
 
 using LoadedAccelerators = NullBackendTest;

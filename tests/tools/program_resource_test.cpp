@@ -2,6 +2,7 @@
 // the built kestrane.res holding every resource the program asks for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +214,40 @@ TEST(ProgramResourceDefault, TheFirstLookupFindsTheBuiltFile) {
   EXPECT_GT(LoadStringA(0, 6001, text, sizeof text), 0);
   EXPECT_EQ(std::filesystem::weakly_canonical(ProgramResourcePath()), std::filesystem::weakly_canonical(kBuiltFile));
   ResetProgramResources();
+}
+
+// Says where the first lookup found the resources and whether a string came from them. Not a
+// test of its own: the test below runs it in a copy of this program placed outside the build.
+TEST(ProgramResourceDefault, DISABLED_SayWhereTheResourcesCameFrom) {
+  ResetProgramResources();
+  char text[512];
+  const bool found = LoadStringA(0, 6001, text, sizeof text) > 0;
+  std::printf("resources from [%s] %s\n", ProgramResourcePath().c_str(), found ? "found" : "none");
+}
+
+// An installed copy of a program reads the file in its own folder and never the build's.
+TEST(ProgramResourceDefault, AProgramOutsideTheBuildTreeReadsOnlyItsOwnFolder) {
+  TempFolder dir;
+  const std::string copy = dir / "program";
+  std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe"), copy);
+  const std::vector<std::string> args = {copy, "--gtest_also_run_disabled_tests",
+                                         "--gtest_filter=ProgramResourceDefault.DISABLED_SayWhereTheResourcesCameFrom"};
+  const auto said = [](const ProgramRun& run) {
+    const size_t open = run.output.find("resources from [");
+    const size_t close = run.output.find("] ", open);
+    if (open == std::string::npos || close == std::string::npos) return std::string("(nothing said)");
+    const std::string path = run.output.substr(open + 16, close - open - 16);
+    const std::string rest = run.output.substr(close + 2, run.output.find('\n', close) - close - 2);
+    return (path.empty() ? std::string() : std::filesystem::weakly_canonical(path).string()) + " " + rest;
+  };
+  ProgramRun run = RunProgram(args);
+  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  EXPECT_EQ(said(run), " none") << run.output;
+
+  std::filesystem::copy_file(kBuiltFile, dir / "kestrane.res");
+  run = RunProgram(args);
+  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  EXPECT_EQ(said(run), std::filesystem::weakly_canonical(dir / "kestrane.res").string() + " found") << run.output;
 }
 
 }  // namespace program_resource_test
