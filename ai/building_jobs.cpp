@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 
@@ -179,17 +180,33 @@ bool IsEnemyHeld(const tagTer* t, int p) {
   return !IsSeatNumber(owner) || HasPactType(p, owner, 2) == 0;
 }
 
+// The records t is connected to, 1 and up in number order (real territories or not), read from
+// its connection bits, until visit returns true; whether it did.
+template <typename Visit>
+bool AnyConnected(const tagTer& t, Visit visit) {
+  constexpr int kWordBits = 16;
+  static_assert(NUM_TERRITORY_RECORDS == 7 * kWordBits);
+  for (int w = 0; w < 7; ++w) {
+    unsigned bits = static_cast<uint16_t>(PACKED_GET(t.connections, w));
+    if (w == 0) bits &= ~1u;  // record 0 is never a territory
+    while (bits != 0) {
+      const int n = w * kWordBits + std::countr_zero(bits);
+      bits &= bits - 1;
+      if (visit(n)) return true;
+    }
+  }
+  return false;
+}
+
 // Depth first through empty territories, marking each with p's search flag.
 bool EnemyFrontSearch(tagTer* t, int p) {
   if (t->population > 0) return IsEnemyHeld(t, p);
   t->flags |= SearchFlag(p);
-  for (int n = 1; n < NUM_TERRITORY_RECORDS; ++n) {
-    if (!IsConnected(*t, n)) continue;
+  return AnyConnected(*t, [p](int n) {
     tagTer* next = &territory[n];
-    if ((next->flags & SearchFlag(p)) != 0) continue;
-    if (EnemyFrontSearch(next, p)) return true;
-  }
-  return false;
+    if ((next->flags & SearchFlag(p)) != 0) return false;
+    return EnemyFrontSearch(next, p);
+  });
 }
 
 int MinisterOfClass(int type, int cls) {
@@ -644,13 +661,13 @@ int CalcDefFronts(tagTer* t, int p) {
   if (t == nullptr || !IsSeatNumber(p)) return 0;
   const auto saved = SaveSearchFlags(p);
   int result = 0;
-  for (int n = 1; n < NUM_TERRITORY_RECORDS; ++n) {
-    if (!IsConnected(*t, n)) continue;
+  AnyConnected(*t, [&](int n) {
     ClearSearchFlags(p);
     tagTer* neighbour = &territory[n];
     // Two fronts on one side are still one side.
     if (EnemyFrontSearch(neighbour, p)) result |= AttackDir(neighbour, t, 0);
-  }
+    return false;
+  });
   SetSearchFlags(p, saved);
   return result;
 }

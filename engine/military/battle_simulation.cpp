@@ -426,52 +426,152 @@ constexpr std::array<uint8_t, kPaddedCells> MakePaddedInBounds() {
 }
 constexpr auto kPaddedInBounds = MakePaddedInBounds();
 
+// The search's buckets: cells waiting to be settled, kept by their weight modulo kBuckets. No
+// cell that can be entered costs kBuckets or more to enter, so the waiting weights span fewer
+// than kBuckets values and one bucket never holds two weights.
+constexpr int kBuckets = 512;
+// Each cell enters a bucket only when its weight falls, at most once per neighbour.
+constexpr int kMaxWaiting = 4 * kPaddedCells + 1;
+
 struct PathSearch {
   uint16_t weight[kPaddedCells];
   uint16_t enter[kPaddedCells];
-  uint8_t queued[kPaddedCells];
-  int16_t ring[PATH_RING_SIZE];
+  int16_t bucketHead[kBuckets];
+  int16_t waitingCell[kMaxWaiting];
+  uint16_t waitingWeight[kMaxWaiting];
+  int16_t waitingNext[kMaxWaiting];
 };
 PathSearch s_search;
+
+// The weight of entering a cell for each of the 256 map bytes (building, occupied, road,
+// terrain), before the fort weight, and whether the fort weight is added.
+struct EnterTable {
+  int moveStyle = -1;
+  int isAttacker = -1;
+  bool seaBase = false;
+  uint16_t base[256];
+  uint8_t fortMask[256];  // 0xFF where the fort weight is added, else 0
+};
+EnterTable s_enterTable;
+
+// The table of the 256 map bytes for the moving warrior's kind; it follows only from the move
+// style, the side and the battle's base terrain, so it is made again only when one of those
+// differs from the last search's.
+const EnterTable& EnterTableFor(int moveStyle, int isAttacker, bool seaBase) {
+  EnterTable& t = s_enterTable;
+  if (t.moveStyle == moveStyle && t.isAttacker == isAttacker && t.seaBase == seaBase) return t;
+  t.moveStyle = moveStyle;
+  t.isAttacker = isAttacker;
+  t.seaBase = seaBase;
+  uint16_t* base = t.base;
+  uint8_t* fortMask = t.fortMask;
+  for (int b = 0; b < 256; ++b) {
+    const int terrain = b >> 4;
+    int w = 50;
+    bool addsFort = false;
+    if ((b & CELL_BUILDING) != 0) {
+      w = WEIGHT_NONE;
+    } else if ((b & CELL_OCCUPIED) != 0 && moveStyle != FLYS) {
+      w = 50;
+    } else {
+      int ground = 1;
+      if ((b & CELL_ROAD) == 0) {
+        ground = terrain == TERRAIN_PLATFORM_WATER ? 2 : (terrain < 8 ? MOVE_WEIGHT[terrain] : 50);
+      }
+      const bool groundAddsFort = isAttacker != 0;
+      switch (moveStyle) {
+        case GROUND: w = ground; addsFort = groundAddsFort; break;
+        case FLOATS: w = terrain == TERRAIN_WATER ? 1 : 50; break;
+        case FLYS: w = 1; break;
+        case AMPHIB:
+          if (seaBase) {
+            w = 1;
+          } else {
+            w = ground;
+            addsFort = groundAddsFort;
+          }
+          break;
+        default: w = 50; break;
+      }
+    }
+    base[b] = static_cast<uint16_t>(w);
+    fortMask[b] = addsFort ? 0xFF : 0;
+  }
+  return t;
+}
+
+// The weight of entering each cell, as WeightOf gives it, for every cell of the map at once: a
+// cell's weight follows from its map byte (building, occupied, road, terrain) and its fort
+// weight. Cells outside the bounds get a weight too, but the search never enters them.
+void FillEnterWeights(PathSearch& p) {
+  const bool seaBase = g_pBattle != nullptr && g_pBattle->snap.baseTerrain == TERRAIN_SEA;
+  const EnterTable& t = EnterTableFor(g_moveStyle, g_isAttacker != 0 ? 1 : 0, seaBase);
+  const uint16_t* base = t.base;
+  const uint8_t* fortMask = t.fortMask;
+  for (int x = 0; x < BATTLE_MAP_SIZE; ++x) {
+    uint16_t* enter = &p.enter[PaddedCell(x - 9, -9)];
+    const uint8_t* cells = g_aSettMap[x];
+    const uint8_t* forts = g_aFortMap[x];
+    for (int y = 0; y < BATTLE_MAP_SIZE; ++y) {
+      enter[y] = static_cast<uint16_t>(base[cells[y]] + (forts[y] & fortMask[cells[y]]));
+    }
+  }
+}
 
 }  // namespace
 
 void FindPath(int xFrom, int yFrom, int xEnd, int yEnd) {
-  // The search is the ring's: first in, first out, each cell at most once in the ring, the four
-  // steps in X_MOVE order, and no step as dear as the best way to the end found so far. It runs
-  // on the padded copy and writes its weights back to g_aWeights.
-  for (auto& col : g_aWeights) {
-    for (auto& v : col) v = WEIGHT_NONE;
-  }
+  // Every cell gets the cheapest weight of a way to it from the start that does not pass the
+  // end, as long as that weight is below the cheapest way to the end; cells that cost as much as
+  // the end or more keep WEIGHT_NONE or a weight of some way to them, never less than the end's.
+  // The walk's next step (FindNextPos) reads only the cheapest cells around the end, which are
+  // all below the end's weight. Cells are settled in order of weight (buckets by weight), and
+  // the search stops once the next weight to settle reaches the end's. It runs on the padded
+  // copy and writes its weights back to g_aWeights.
   s_ring.head = s_ring.tail = s_ring.count = 0;
   std::memset(s_ring.queued, 0, sizeof s_ring.queued);
-  if (IsInBounds(xFrom, yFrom) == 0) return;
+  if (IsInBounds(xFrom, yFrom) == 0) {
+    for (auto& col : g_aWeights) {
+      for (auto& v : col) v = WEIGHT_NONE;
+    }
+    return;
+  }
   PathSearch& p = s_search;
   std::fill(std::begin(p.weight), std::end(p.weight), WEIGHT_NONE);
-  std::memset(p.queued, 0, sizeof p.queued);
-  for (int x = -9; x <= 26; ++x) {
-    for (int y = -9; y <= 26; ++y) {
-      // Only cells within bounds are ever entered.
-      if (IN_BOUNDS[x + 9][y + 9] != 0) p.enter[PaddedCell(x, y)] = static_cast<uint16_t>(WeightOf(x, y));
-    }
-  }
+  std::fill(std::begin(p.bucketHead), std::end(p.bucketHead), int16_t{-1});
+  FillEnterWeights(p);
   int step[4];
   for (int d = 0; d < 4; ++d) step[d] = X_MOVE[d] * kPaddedSide + Y_MOVE[d];
   const int end = IsInBounds(xEnd, yEnd) != 0 ? PaddedCell(xEnd, yEnd) : -1;
   const int from = PaddedCell(xFrom, yFrom);
+  int used = 0;
+  int waiting = 0;
+  auto wait = [&p, &used, &waiting](int cell, uint32_t weight) {
+    const int slot = used++;
+    const int bucket = static_cast<int>(weight) & (kBuckets - 1);
+    p.waitingCell[slot] = static_cast<int16_t>(cell);
+    p.waitingWeight[slot] = static_cast<uint16_t>(weight);
+    p.waitingNext[slot] = p.bucketHead[bucket];
+    p.bucketHead[bucket] = static_cast<int16_t>(slot);
+    ++waiting;
+  };
   p.weight[from] = 0;
-  p.queued[from] = 1;
-  p.ring[0] = static_cast<int16_t>(from);
-  int head = 0;
-  int tail = 1 % PATH_RING_SIZE;
-  int count = 1;
+  wait(from, 0);
   uint32_t best = WEIGHT_NONE;
-  while (count > 0) {
-    const int cell = p.ring[head];
-    head = RingNext(head);
-    --count;
-    p.queued[cell] = 0;
-    const uint32_t here = p.weight[cell];
+  uint32_t now = 0;
+  while (waiting > 0) {
+    int16_t& head = p.bucketHead[now & (kBuckets - 1)];
+    if (head < 0) {
+      ++now;
+      continue;
+    }
+    if (now >= best) break;  // nothing left can lower a weight below the end's
+    const int slot = head;
+    head = p.waitingNext[slot];
+    --waiting;
+    const int cell = p.waitingCell[slot];
+    if (p.waitingWeight[slot] != p.weight[cell]) continue;  // lowered since it waited
+    const uint32_t here = now;
     for (int d = 0; d < 4; ++d) {
       const int next = cell + step[d];
       if (kPaddedInBounds[next] == 0) continue;
@@ -485,17 +585,12 @@ void FindPath(int xFrom, int yFrom, int xEnd, int yEnd) {
       }
       if (weight < p.weight[next]) {
         p.weight[next] = static_cast<uint16_t>(weight);
-        if (p.queued[next] == 0 && count < PATH_RING_SIZE) {
-          p.queued[next] = 1;
-          p.ring[tail] = static_cast<int16_t>(next);
-          tail = RingNext(tail);
-          ++count;
-        }
+        wait(next, weight);
       }
     }
   }
   for (int x = -9; x <= 26; ++x) {
-    for (int y = -9; y <= 26; ++y) g_aWeights[x + 9][y + 9] = p.weight[PaddedCell(x, y)];
+    std::memcpy(g_aWeights[x + 9], &p.weight[PaddedCell(x, -9)], sizeof g_aWeights[x + 9]);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/world/roads.h"
 
+#include <array>
+
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 
@@ -201,6 +203,62 @@ void ConnectBuildings(tagTer* t) {
   }
 }
 
+namespace {
+
+// SettlementRoadRecurse's walk on a copy of what it reads: each tile's cost to enter (-1 for a
+// tile never entered), worked out once per fill, as the tiles do not change while it runs, and
+// the costs reached so far. The walk visits the same tiles in the same order and leaves the same
+// costs.
+struct FillWalk {
+  int16_t temp[SETTLEMENT_TILES];
+  int8_t enter[SETTLEMENT_TILES];
+  int end = 0;
+  int maxWeight = UNVISITED_COST;
+};
+
+// Each tile's neighbours in xMove order, -1 off the grid.
+using NeighbourTable = std::array<std::array<int8_t, 4>, SETTLEMENT_TILES>;
+constexpr NeighbourTable MakeNeighbours() {
+  NeighbourTable table{};
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+    const int x = k % SETTLEMENT_SIDE;
+    const int y = k / SETTLEMENT_SIDE;
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + xMove[d];
+      const int ny = y + yMove[d];
+      const bool inGrid = nx >= 0 && ny >= 0 && nx < SETTLEMENT_SIDE && ny < SETTLEMENT_SIDE;
+      table[k][d] = static_cast<int8_t>(inGrid ? ny * SETTLEMENT_SIDE + nx : -1);
+    }
+  }
+  return table;
+}
+constexpr NeighbourTable kNeighbours = MakeNeighbours();
+
+int EnterCost(const S_TILE& tile) {
+  if (((tile.groundType >> 8) & 0xFF) == BUILDING_RIGHT_HALF_MARK) return -1;
+  if (tile.roads != 0) return ROAD_TILE_COST;
+  if (IsWaterGround(tile.groundType)) return WATER_ROAD_COST;
+  const int code = GroundKind(tile.groundType);
+  // A code outside the table costs as much as worthless ground.
+  return code < 7 ? searchWeightTable[code] : searchWeightTable[5];
+}
+
+void FillRecurse(FillWalk& w, int pos, int weight) {
+  w.temp[pos] = static_cast<int16_t>(weight);
+  if (pos == w.end) {
+    w.maxWeight = weight;
+    return;
+  }
+  for (int d = 0; d < 4; ++d) {
+    const int n = kNeighbours[pos][d];
+    if (n < 0 || w.enter[n] < 0) continue;
+    const int cost = weight + w.enter[n];
+    if (cost < w.temp[n] && cost < w.maxWeight) FillRecurse(w, n, cost);
+  }
+}
+
+}  // namespace
+
 void SettlementFill(tagTer* t, int start, int end) {
   if (t == nullptr) return;
   for (int k = 0; k < SETTLEMENT_TILES; ++k) t->settlement[k].temp = UNVISITED_COST;
@@ -208,7 +266,16 @@ void SettlementFill(tagTer* t, int start, int end) {
   searchEndPos = end;
   searchMaxWeight = UNVISITED_COST;
   if (start < 0 || start >= SETTLEMENT_TILES) return;
-  SettlementRoadRecurse(start, 0);
+  static_assert(SETTLEMENT_TILES * 35 < UNVISITED_COST, "no cost of a walk reaches the mark");
+  FillWalk w;
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+    w.temp[k] = UNVISITED_COST;
+    w.enter[k] = static_cast<int8_t>(EnterCost(t->settlement[k]));
+  }
+  w.end = end;
+  FillRecurse(w, start, 0);
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) t->settlement[k].temp = w.temp[k];
+  searchMaxWeight = w.maxWeight;
 }
 
 // Depth first: along one chain the costs only rise, so no tile repeats and the depth stays

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -309,6 +310,71 @@ TEST_F(BuildingJobsTest, FrontsReachThroughEmptyLandAndLeaveTheSearchFlagsAsFoun
   for (int i = 0; i < SETTLEMENT_TILES; ++i) {
     EXPECT_EQ(grid[i], std::max({0, eastDef[i], westDef[i]})) << i;
   }
+}
+
+// The front search as first written: every record number in turn, asking whether t connects to
+// it, with its own marks.
+bool ReferenceFront(const tagTer* t, int p, std::array<bool, NUM_TERRITORY_RECORDS>& seen) {
+  if (t->population > 0) {
+    const int owner = t->owner;
+    if (owner == p) return false;
+    return owner < 0 || owner >= NUM_SEATS || HasPactType(p, owner, 2) == 0;
+  }
+  seen[t - territory] = true;
+  for (int n = 1; n < NUM_TERRITORY_RECORDS; ++n) {
+    if (!IsConnected(*t, n) || seen[n]) continue;
+    if (ReferenceFront(&territory[n], p, seen)) return true;
+  }
+  return false;
+}
+
+// Random links between the eight territories and to records past them (one way or both, bit 0
+// of the first word set too), random owners and people: each territory's fronts and whether it
+// is on one are those of the search over every record number, and the search flags found on the
+// records are there afterwards.
+TEST_F(BuildingJobsTest, FrontsFollowEveryLinkOnRandomMaps) {
+  std::vector<FixtureTerritory> chain(kMaxFixtureTerritories);
+  World(chain);
+  std::mt19937 random(8);
+  auto pick = [&random](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
+  const int32_t search = 512 << kSeat;
+  int fronts = 0;
+  for (int round = 0; round < 200; ++round) {
+    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+      for (int16_t& w : territory[n].connections) w = 0;
+      territory[n].flags = pick(0, 3) == 0 ? territory[n].flags | search : territory[n].flags & ~search;
+    }
+    for (int n = 1; n <= kMaxFixtureTerritories; ++n) {
+      territory[n].owner = pick(-1, 3);
+      territory[n].population = static_cast<int16_t>(pick(0, 1) * 100);
+      for (int links = pick(0, 3); links > 0; --links) {
+        const int u = pick(0, 9) == 0 ? pick(0, NUM_TERRITORY_RECORDS - 1)
+                                      : pick(1, kMaxFixtureTerritories);
+        AddConnection(territory[n], u);
+        if (pick(0, 3) != 0) AddConnection(territory[u], n);
+      }
+    }
+    std::array<int32_t, NUM_TERRITORY_RECORDS> flags{};
+    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) flags[n] = territory[n].flags;
+    for (int n = 1; n <= kMaxFixtureTerritories; ++n) {
+      tagTer* t = T(n);
+      int expected = 0;
+      for (int u = 1; u < NUM_TERRITORY_RECORDS; ++u) {
+        if (!IsConnected(*t, u)) continue;
+        std::array<bool, NUM_TERRITORY_RECORDS> seen{};
+        if (ReferenceFront(&territory[u], kSeat, seen)) expected |= AttackDir(&territory[u], t, 0);
+      }
+      std::array<bool, NUM_TERRITORY_RECORDS> seen{};
+      const int onFront = ReferenceFront(t, kSeat, seen) ? 1 : 0;
+      ASSERT_EQ(CalcDefFronts(t, kSeat), expected) << "round " << round << " territory " << n;
+      ASSERT_EQ(EnemyFront(t, kSeat), onFront) << "round " << round << " territory " << n;
+      fronts += expected != 0;
+    }
+    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) ASSERT_EQ(ByValue(territory[n].flags), flags[n]) << n;
+  }
+  EXPECT_GT(fronts, 100);
 }
 
 TEST_F(BuildingJobsTest, MilitaryAlliesAndOwnLandAreNoFront) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "battle_test_helpers.h"
@@ -281,6 +284,121 @@ TEST_F(SimulationTest, AttackersSkirtFortFireAndDefendersDoNot) {
   EXPECT_EQ(GetWeight(10, 6), plain);  // off the road, the ground's own weight
   g_isAttacker = 1;
   EXPECT_EQ(GetWeight(10, 6), plain + FortWeight(10, 6));
+}
+
+// The search as a plain first-in, first-out flood over GetWeight, every cell queued at most once
+// and no step as dear as the best way to the end found so far: the reference FindPath's weights
+// are held against. Returns the end's weight (WEIGHT_NONE when it is not reached).
+uint32_t FloodWeights(int xFrom, int yFrom, int xEnd, int yEnd,
+                      uint16_t (&out)[BATTLE_MAP_SIZE][BATTLE_MAP_SIZE]) {
+  for (auto& col : out) {
+    for (auto& v : col) v = WEIGHT_NONE;
+  }
+  if (!IsInBounds(xFrom, yFrom)) return WEIGHT_NONE;
+  const bool endOnMap = IsInBounds(xEnd, yEnd) != 0;
+  std::vector<std::pair<int, int>> ring;
+  std::vector<std::vector<bool>> queued(BATTLE_MAP_SIZE, std::vector<bool>(BATTLE_MAP_SIZE));
+  out[xFrom + 9][yFrom + 9] = 0;
+  ring.push_back({xFrom, yFrom});
+  queued[xFrom + 9][yFrom + 9] = true;
+  uint32_t best = WEIGHT_NONE;
+  for (size_t at = 0; at < ring.size(); ++at) {
+    const auto [x, y] = ring[at];
+    queued[x + 9][y + 9] = false;
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + X_MOVE[d];
+      const int ny = y + Y_MOVE[d];
+      if (!IsInBounds(nx, ny)) continue;
+      const uint32_t weight = static_cast<uint32_t>(GetWeight(nx, ny)) + out[x + 9][y + 9];
+      if (weight >= best) continue;
+      if (endOnMap && nx == xEnd && ny == yEnd) {
+        best = weight;
+        out[nx + 9][ny + 9] = static_cast<uint16_t>(weight);
+        continue;
+      }
+      if (weight < out[nx + 9][ny + 9]) {
+        out[nx + 9][ny + 9] = static_cast<uint16_t>(weight);
+        if (!queued[nx + 9][ny + 9]) {
+          queued[nx + 9][ny + 9] = true;
+          ring.push_back({nx, ny});
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// Random maps of every kind of cell (terrains, roads, buildings, occupied cells, fort fire) for
+// each way of moving, both sides and both base terrains, the style changing from one search to
+// the next: every cell cheaper than the end holds its cheapest weight, no other cell holds less
+// than the end's, and the walk's next step is the one the flood's weights give.
+TEST_F(SimulationTest, PathWeightsMatchAFloodOfTheMapOnRandomMaps) {
+  StartTestBattle(2);
+  std::mt19937 random(20261217);
+  auto pick = [&random](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
+  const int styles[] = {GROUND, FLOATS, FLYS, AMPHIB};
+  const int originalBase = g_pBattle->snap.baseTerrain;
+  uint16_t flood[BATTLE_MAP_SIZE][BATTLE_MAP_SIZE];
+  int reached = 0;
+  for (int round = 0; round < 300; ++round) {
+    for (int x = 0; x < BATTLE_MAP_SIZE; ++x) {
+      for (int y = 0; y < BATTLE_MAP_SIZE; ++y) {
+        int cell = pick(0, 15) << 4;
+        if (pick(0, 9) == 0) cell |= CELL_BUILDING;
+        if (pick(0, 7) == 0) cell |= CELL_OCCUPIED;
+        if (pick(0, 3) == 0) cell |= CELL_ROAD;
+        g_aSettMap[x][y] = static_cast<uint8_t>(cell);
+        g_aFortMap[x][y] = static_cast<uint8_t>(pick(0, 4) == 0 ? pick(1, 255) : 0);
+      }
+    }
+    g_moveStyle = styles[pick(0, 3)];
+    g_isAttacker = pick(0, 1);
+    g_pBattle->snap.baseTerrain = static_cast<int8_t>(pick(0, 1) == 0 ? TERRAIN_SEA : originalBase);
+    const int xFrom = pick(-10, 27);
+    const int yFrom = pick(-10, 27);
+    int xEnd = pick(-10, 27);
+    int yEnd = pick(-10, 27);
+    if (round % 10 == 0) {  // the end on the start
+      xEnd = xFrom;
+      yEnd = yFrom;
+    }
+    const uint32_t best = FloodWeights(xFrom, yFrom, xEnd, yEnd, flood);
+    FindPath(xFrom, yFrom, xEnd, yEnd);
+    const bool endOnMap = IsInBounds(xEnd, yEnd) != 0;
+    if (endOnMap && best < WEIGHT_NONE) {
+      ++reached;
+      ASSERT_EQ(g_aWeights[xEnd + 9][yEnd + 9], best) << round;
+    }
+    for (int x = 0; x < BATTLE_MAP_SIZE; ++x) {
+      for (int y = 0; y < BATTLE_MAP_SIZE; ++y) {
+        if (endOnMap && x == xEnd + 9 && y == yEnd + 9) continue;
+        if (flood[x][y] < best) {
+          ASSERT_EQ(g_aWeights[x][y], flood[x][y]) << round << " " << x - 9 << "," << y - 9;
+        } else {
+          ASSERT_GE(g_aWeights[x][y], best) << round << " " << x - 9 << "," << y - 9;
+        }
+      }
+    }
+    if (!endOnMap) continue;
+    // The next step from the end, on the search's weights and on the flood's.
+    WARRIOR ours{};
+    ours.type = INFANTRY1;
+    ours.xPos = xEnd;
+    ours.yPos = yEnd;
+    ours.dir = DIR_NORTH;
+    WARRIOR theirs = ours;
+    const int moved = FindNextPos(&ours);
+    std::memcpy(g_aWeights, flood, sizeof flood);
+    EXPECT_EQ(FindNextPos(&theirs), moved) << round;
+    EXPECT_EQ(ours.xPos, theirs.xPos) << round;
+    EXPECT_EQ(ours.yPos, theirs.yPos) << round;
+    EXPECT_EQ(ours.dir, theirs.dir) << round;
+  }
+  EXPECT_GT(reached, 50);
+  g_pBattle->snap.baseTerrain = static_cast<int8_t>(originalBase);
+  InitMap();
 }
 
 // --- targeting and damage -----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "engine/state/globals.h"
@@ -168,6 +169,90 @@ TEST_F(SettlementRoadsTest, UnreachableGoalLeavesNoRoadBits) {
   SettlementTraceBack(Ter(), 0);
   EXPECT_EQ(RoadTileCount(), 0);
   EXPECT_EQ(int{Ter()->settlement[0].temp}, UNVISITED_COST);
+}
+
+// The settlement walk as a plain depth-first recursion over the tiles, each step priced by the
+// tile it enters, no step as dear as the best way to the end found so far: the reference the
+// fill is held against, cost for cost.
+struct ReferenceWalk {
+  const tagTer* t;
+  int end;
+  int maxWeight = UNVISITED_COST;
+  int16_t temp[SETTLEMENT_TILES];
+
+  void Recurse(int pos, int weight) {
+    temp[pos] = static_cast<int16_t>(weight);
+    if (pos == end) {
+      maxWeight = weight;
+      return;
+    }
+    const int x = pos % SETTLEMENT_SIDE;
+    const int y = pos / SETTLEMENT_SIDE;
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + xMove[d];
+      const int ny = y + yMove[d];
+      if (nx < 0 || ny < 0 || nx >= SETTLEMENT_SIDE || ny >= SETTLEMENT_SIDE) continue;
+      const int n = ny * SETTLEMENT_SIDE + nx;
+      const S_TILE& tile = t->settlement[n];
+      if (((tile.groundType >> 8) & 0xFF) == 0x20) continue;  // a building's right half
+      int step = 0;
+      if (tile.roads != 0) {
+        step = ROAD_TILE_COST;
+      } else if ((tile.groundType & 0xFF) == 0xFF) {
+        step = WATER_ROAD_COST;
+      } else {
+        const int code = tile.groundType & 0xFF;
+        step = code < 7 ? searchWeightTable[code] : searchWeightTable[5];
+      }
+      const int cost = weight + step;
+      if (cost < temp[n] && cost < maxWeight) Recurse(n, cost);
+    }
+  }
+};
+
+// Random settlements of every ground (the table's codes, codes past it, water, roads and the
+// right halves of buildings), ends on the start, off the grid and unreachable: the fill leaves
+// every tile's cost as the plain recursion does, and the roads traced from it match.
+TEST_F(SettlementRoadsTest, TheFillLeavesTheCostsOfAPlainRecursionOnRandomSettlements) {
+  std::mt19937 random(36);
+  auto pick = [&random](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
+  const int grounds[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 0xFF, 0x2000, 0x2003, 0x1000};
+  for (int round = 0; round < 400; ++round) {
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      S_TILE tile = Ter()->settlement[k];
+      tile.groundType = static_cast<int16_t>(grounds[pick(0, 12)]);
+      tile.roads = static_cast<int8_t>(pick(0, 4) == 0 ? ROAD_NORTH : 0);
+      tile.temp = static_cast<int16_t>(pick(-5, 100));  // whatever the last search left
+      Ter()->settlement[k] = tile;
+    }
+    const int start = pick(0, SETTLEMENT_TILES - 1);
+    int end = pick(0, 9) == 0 ? -1 : pick(0, SETTLEMENT_TILES - 1);
+    if (round % 25 == 0) end = start;
+    ReferenceWalk reference{Ter(), end};
+    for (int16_t& v : reference.temp) v = UNVISITED_COST;
+    reference.Recurse(start, 0);
+    SettlementFill(Ter(), start, end);
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      ASSERT_EQ(Ter()->settlement[k].temp, reference.temp[k]) << "round " << round << " tile " << k;
+    }
+    if (end < 0) continue;
+    // The trace reads only the costs, so its roads follow.
+    std::vector<int> before;
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) before.push_back(Ter()->settlement[k].roads);
+    SettlementTraceBack(Ter(), end);
+    std::vector<int> ours;
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) ours.push_back(Ter()->settlement[k].roads);
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      Ter()->settlement[k].roads = static_cast<int8_t>(before[k]);
+      Ter()->settlement[k].temp = reference.temp[k];
+    }
+    SettlementTraceBack(Ter(), end);
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      ASSERT_EQ(Ter()->settlement[k].roads, ours[k]) << "round " << round << " tile " << k;
+    }
+  }
 }
 
 TEST_F(SettlementRoadsTest, BuildingsAreJoinedToTheFirstHousing) {
