@@ -117,16 +117,8 @@ TEST_F(DialogPlacement, SetDefPushButtonMovesTheDefaultStyleAndTheFocus) {
   EXPECT_EQ(plat::GetFocus(), ok);
 }
 
-// Input that arrives while the modal dialog runs: each pump of the queue runs the next step.
-std::deque<std::function<void()>> script;
-void ScriptPump() {
-  if (!script.empty()) {
-    auto step = std::move(script.front());
-    script.pop_front();
-    step();
-  }
-  if (const plat::Backend* b = plat::ActiveBackend()) b->pump();
-}
+// The steps that the pump runs while the modal dialog is up.
+std::deque<std::function<void()>>& script = pumpScript;
 
 struct NameDialogSeen {
   std::string shown;

@@ -18,16 +18,8 @@ namespace dialog_host_test {
 
 using namespace plat;
 
-// Input that arrives while a modal loop runs: each pump of the queue runs the next step.
-std::deque<std::function<void()>> script;
-void ScriptPump() {
-  if (!script.empty()) {
-    auto step = std::move(script.front());
-    script.pop_front();
-    step();
-  }
-  if (const Backend* b = ActiveBackend()) b->pump();
-}
+// The steps that the pump runs while a modal loop is up.
+std::deque<std::function<void()>>& script = pumpScript;
 
 struct Seen {
   uint32_t message;

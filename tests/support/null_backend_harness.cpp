@@ -48,6 +48,17 @@ plat::LRESULT RecordingWindow::Proc(plat::HWND hwnd, uint32_t message, plat::WPA
   return plat::DefWindowProcA(hwnd, message, w, l);
 }
 
+std::deque<std::function<void()>> pumpScript;
+
+void ScriptPump() {
+  if (!pumpScript.empty()) {
+    auto step = std::move(pumpScript.front());
+    pumpScript.pop_front();
+    step();
+  }
+  if (const plat::Backend* b = plat::ActiveBackend()) b->pump();
+}
+
 bool RegisterClassOnce(const char* name, plat::WNDPROC proc, uint32_t classStyle) {
   plat::WNDCLASSEXA wc;
   if (plat::GetClassInfoExA(0, name, &wc)) return true;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,11 @@ class NullBackendTest : public ::testing::Test {
   // "<test name>-<label>.png" in the working folder so the difference can be seen.
   void ExpectHash(uint64_t expected, const std::string& label) const;
 };
+
+// Input that arrives while a modal loop runs: installed with plat::SetEventPump(ScriptPump),
+// each pump runs the next step of pumpScript (if any) and then the backend's own pump.
+extern std::deque<std::function<void()>> pumpScript;
+void ScriptPump();
 
 // Registers a window class of the procedure (with 16 bytes of window longs) unless the open
 // display has one of the name already; false when registering fails.
