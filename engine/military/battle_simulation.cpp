@@ -546,7 +546,7 @@ void FindPath(int xFrom, int yFrom, int xEnd, int yEnd) {
   const int from = PaddedCell(xFrom, yFrom);
   int used = 0;
   int waiting = 0;
-  auto wait = [&p, &used, &waiting](int cell, uint32_t weight) {
+  auto wait = [&](int cell, uint32_t weight) {
     const int slot = used++;
     const int bucket = static_cast<int>(weight) & (kBuckets - 1);
     p.waitingCell[slot] = static_cast<int16_t>(cell);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,21 @@ TEST(ProgramResourceDefault, AProgramOutsideTheBuildTreeReadsOnlyItsOwnFolder) {
     const std::string rest = run.output.substr(close + 2, run.output.find('\n', close) - close - 2);
     return (path.empty() ? std::string() : std::filesystem::weakly_canonical(path).string()) + " " + rest;
   };
+  // The copy runs one test of its own: a shard of the parent's run would leave it none.
+  const char* shards = std::getenv("GTEST_TOTAL_SHARDS");
+  const char* index = std::getenv("GTEST_SHARD_INDEX");
+  const std::string savedShards = shards != nullptr ? shards : "";
+  const std::string savedIndex = index != nullptr ? index : "";
+  unsetenv("GTEST_TOTAL_SHARDS");
+  unsetenv("GTEST_SHARD_INDEX");
+  struct RestoreShards {
+    const std::string& shards;
+    const std::string& index;
+    ~RestoreShards() {
+      if (!shards.empty()) setenv("GTEST_TOTAL_SHARDS", shards.c_str(), 1);
+      if (!index.empty()) setenv("GTEST_SHARD_INDEX", index.c_str(), 1);
+    }
+  } restore{savedShards, savedIndex};
   ProgramRun run = RunProgram(args);
   ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
   EXPECT_EQ(said(run), " none") << run.output;
