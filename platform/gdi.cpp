@@ -522,14 +522,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, uint32_t start, uint32_t lines, void* bits
   const int64_t available = static_cast<int64_t>(std::min(height, bitmap->height)) - start;
   if (available <= 0) return 0;
   lines = static_cast<uint32_t>(std::min<int64_t>(lines, available));
-  Surface s;
-  s.bitCount = bitmap->bitCount;
-  s.is565 = bitmap->is565;
-  s.width = bitmap->width;
-  s.height = bitmap->height;
-  s.base = bitmap->Row(0);
-  s.pitch = bitmap->topDown ? bitmap->pitch : -bitmap->pitch;
-  s.colors = bitmap->deviceBitmap ? nullptr : bitmap->colors.data();
+  const Surface s = SurfaceOfBitmap(bitmap);
   Surface d;
   d.bitCount = bc;
   d.is565 = is565;
