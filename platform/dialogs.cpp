@@ -681,13 +681,6 @@ LRESULT DialogWindowProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lPar
     dialogs.erase(hwnd);
     return 0;
   }
-  if (message == WM_ERASEBKGND && wParam == 0) {
-    // The procedure erases through the DC in wParam, as it would in a paint's erase.
-    HDC dc = GetDC(hwnd);
-    const LRESULT r = DialogWindowProc(hwnd, message, reinterpret_cast<WPARAM>(dc), lParam);
-    if (IsWindow(hwnd)) ReleaseDC(hwnd, dc);
-    return r;
-  }
   const INT_PTR answer = CallDialogProc(hwnd, message, wParam, lParam);
   // A colour answer is the brush itself; other answers say whether the procedure handled it.
   if (IsColourMessage(message)) return answer;
