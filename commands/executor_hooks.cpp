@@ -4,21 +4,9 @@
 #include "engine/economy/black_market.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
+#include "screens/screens_services.h"
 
 namespace {
-
-bool IsSeatNumber(int p) { return p >= 0 && p < NUM_SEATS; }
-
-void RecordRace(int pNum, int race) {
-  if (!IsSeatNumber(pNum) || race < 0 || race >= NUM_PLAYABLE_RACES) return;
-  player[pNum].race = static_cast<int8_t>(race);
-}
-
-void RecordHome(int pNum, int tNum) {
-  if (!IsSeatNumber(pNum) || tNum < 1 || tNum > LastTerritoryNumber()) return;
-  player[pNum].homeTerritory = static_cast<int16_t>(tNum);
-  territory[tNum].owner = static_cast<int8_t>(pNum);
-}
 
 int NoPurchase2(PLAYER*, int) { return 0; }
 int DeclineSale(tagTer*, tagTer*, int, int, int) { return 0; }
@@ -26,7 +14,7 @@ int DeclinePactDialog(int, int) { return 0; }
 int NoFilm(const char*, const char*) { return 0; }
 
 constexpr ExecutorHooks kDefaultHooks{
-    RecordRace,  RecordHome,        SkirBlackResource, SkirBlackUnit, NoPurchase2,
+    SelectRace,  SelectHome,        SkirBlackResource, SkirBlackUnit, NoPurchase2,
     NoPurchase2, DeclineSale,       DeclinePactDialog,        ComputerAnswerToSale,
     ComputerAnswerToPact, ComputerPactBroken, QueueAIChat, NoFilm,      PickMessageVideo};
 
@@ -39,9 +27,9 @@ ExecutorHooks DefaultExecutorHooks() { return kDefaultHooks; }
 
 void ResetExecutorHooks() { executorHooks = DefaultExecutorHooks(); }
 
-void SelectRace(int pNum, int race) { executorHooks.selectRace(pNum, race); }
+void ExecuteSelectRace(int pNum, int race) { executorHooks.selectRace(pNum, race); }
 
-void SelectHome(int pNum, int tNum) { executorHooks.selectHome(pNum, tNum); }
+void ExecuteSelectHome(int pNum, int tNum) { executorHooks.selectHome(pNum, tNum); }
 
 int _SkirBlackResource(PLAYER* p, int material, int amount, int territory) {
   return executorHooks.skirBlackResource(p, material, amount, territory);

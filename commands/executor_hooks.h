@@ -3,11 +3,12 @@
 // offers, the computer players' reaction to a broken pact, their chat ring and the talking-head
 // screen.
 //
-// The resource and mercenary purchases run the black market's executors; the pact answers and
-// reactions, the chat ring and the film lookup are the computer players'. Until the other screens
-// exist, each of the rest runs a default that keeps the game going: a selection is recorded, a
-// technology or territory purchase changes nothing, an offer is declined, a film does nothing. The later work replaces an entry of
-// executorHooks; tests install their own and put the defaults back with ResetExecutorHooks.
+// The race and home selections run the race and landing screens' executors; the resource and
+// mercenary purchases the black market's; the pact answers and reactions, the chat ring and the
+// film lookup are the computer players'. Until the other screens exist, each of the rest runs a
+// default that keeps the game going: a technology or territory purchase changes nothing, an offer
+// is declined, a film does nothing. The later work replaces an entry of executorHooks; tests
+// install their own and put the defaults back with ResetExecutorHooks.
 #pragma once
 #include <cstdint>
 
@@ -15,9 +16,9 @@ struct PLAYER;
 struct tagTer;
 
 struct ExecutorHooks {
-  // Seat pNum takes race (race screen).
+  // Seat pNum takes race: the race screen's executor SelectRace.
   void (*selectRace)(int pNum, int race);
-  // Seat pNum lands in territory tNum: its home and its owner (landing screen).
+  // Seat pNum lands in territory tNum: the landing screen's executor SelectHome.
   void (*selectHome)(int pNum, int tNum);
   // Black-market purchases for seat p. amount is negative for a sale to the dealers.
   int (*skirBlackResource)(PLAYER* p, int material, int amount, int territory);
@@ -53,8 +54,8 @@ ExecutorHooks DefaultExecutorHooks();
 void ResetExecutorHooks();
 
 // The calls the commands make, through executorHooks.
-void SelectRace(int pNum, int race);
-void SelectHome(int pNum, int tNum);
+void ExecuteSelectRace(int pNum, int race);
+void ExecuteSelectHome(int pNum, int tNum);
 int _SkirBlackResource(PLAYER* p, int material, int amount, int territory);
 int _SkirBlackUnit(PLAYER* p, int row, int territory, int globalID);
 int _SkirBlackTech(PLAYER* p, int tech);

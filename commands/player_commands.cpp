@@ -368,13 +368,13 @@ int NetBlackInfo(_capsule* cap) {
 
 int SendSelectHome(int pNum, int tNum) {
   const Command command{CMD_SELECT_HOME, pNum, tNum};
-  return RunOrIssue(command, [&] { SelectHome(pNum, tNum); });
+  return RunOrIssue(command, [&] { ExecuteSelectHome(pNum, tNum); });
 }
 
 int SendSelectRace(int pNum, int race) {
   const Command command{CMD_SELECT_RACE, pNum, race, IsSeatNumber(pNum) ? chSkillLevel[pNum] : 0};
   if (CommandRunsHere(command)) {
-    SelectRace(pNum, race);
+    ExecuteSelectRace(pNum, race);
     return 1;
   }
   if (!IsSeatNumber(pNum)) return 0;
@@ -386,12 +386,12 @@ int SendMyName(int who, const char* name) {
   return BroadcastText(who, CMD_MY_NAME, 0, name);
 }
 
-int NetSelectHome(_capsule* cap) { return RunForSeatAndItem(cap, SelectHome); }
+int NetSelectHome(_capsule* cap) { return RunForSeatAndItem(cap, ExecuteSelectHome); }
 
 int NetSelectRace(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);
   chSkillLevel[g.dPlayerNum] = static_cast<int8_t>(g.dData1);
-  SelectRace(g.dPlayerNum, g.dItem);
+  ExecuteSelectRace(g.dPlayerNum, g.dItem);
   return 1;
 }
 

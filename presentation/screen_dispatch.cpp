@@ -15,6 +15,7 @@
 #include "platform/windows.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
+#include "screens/screens_services.h"
 
 // The start-up's windows (engine/game/startup.h). They are named here rather than through the
 // start-up's header, so that the screens, which the rules below reach through the message box,
@@ -107,6 +108,27 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
   switch (number) {
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
+    case DLG_GAME_SETUP:
+      return ScreenRoutines{InvalidateSetup, DrawSetup, DisableSetup, nullptr};
+    case DLG_GAMESTART:
+      return ScreenRoutines{InvalidateGameStart, DrawGameStart, DisableGameStart, nullptr};
+    case DLG_GAMESTART_BG:
+      return ScreenRoutines{InvalidateGameStartBG, DrawGameStartBG, DisableGameStartBG, nullptr};
+    case DLG_GAMESTART_NEW:
+    case DLG_GAMESTART_MAP:
+    case DLG_GAMESTART_LOAD:
+    case DLG_GAMESTART_SCENARIOTYPE:
+      return ScreenRoutines{InvalidateGameStartSub, DrawGameStartSub, DisableGameStartSub, nullptr};
+    case DLG_PLANET:
+      return ScreenRoutines{InvalidatePlanetSize, DrawPlanetSize, DisablePlanetSize, nullptr};
+    case DLG_CUSTOM_PLANET:
+      return ScreenRoutines{InvalidatePlanetOptions, DrawPlanetOptions, DisablePlanetOptions, nullptr};
+    case DLG_RACELAND_BG:
+      return ScreenRoutines{InvalidateRaceLandBG, DrawRaceLandBG, DisableRaceLandBG, nullptr};
+    case DLG_RACESELECT:
+      return ScreenRoutines{InvalidateRaceSelect, DrawRaceSelect, DisableRaceSelect, nullptr};
+    case DLG_LANDING:
+      return ScreenRoutines{InvalidateLanding, DrawLanding, DisableLanding, nullptr};
     default:
       return ScreenRoutines{};
   }

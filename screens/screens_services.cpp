@@ -9,47 +9,6 @@
 // Placeholders until the screens are built: no screen opens, so each answers as its player
 // would by leaving it (cancel, back, or quit).
 
-int RunGameStartDialog() { return 12; }
-
-int RunGameStartSubDialog(int whichDialog) { return 17; }
-
-int InitGameStartBG() { return 0; }
-
-void DrawGameStartBG() {}
-
-void InvalidateGameStartBG() {}
-
-void CloseGameStartBG() {}
-
-int InitRaceLandBG() { return 0; }
-
-void DrawRaceLandBG() {}
-
-void CloseRaceLandBG() {}
-
-// Without a screen nobody can choose, which ends the game as a quit would.
-void SelectRaces() {
-  if (gameHooks.selectRaces) {
-    gameHooks.selectRaces();
-    return;
-  }
-  gameOver = 1;
-}
-
-void SelectHomeTerritories() {
-  if (gameHooks.selectHomeTerritories) {
-    gameHooks.selectHomeTerritories();
-    return;
-  }
-  gameOver = 1;
-}
-
-int RunSetupDialog() { return 45; }
-
-int RunPlanetSizeDialog() { return 13; }
-
-int RunPlanetOptionsDialog() { return 60; }
-
 int RunMultiSetupDialog() { return 4; }
 
 int RunMasterNetgameDialog() { return 6; }
@@ -90,18 +49,6 @@ char* RunSaveGameDialog(const char* name, int* isMap) {
   std::snprintf(path, sizeof(path), "%s", chosen);
   return path;
 }
-
-int InitBuildWorld() { return 0; }
-
-void DrawBuildWorld() {}
-
-void SetBuildWorldProgress(int percent) {}
-
-void SetBuildWorldCaption(const char* text) {}
-
-int CheckBuildWorld() { return 0; }
-
-void CloseBuildWorld() {}
 
 plat::LRESULT SpecifyTerDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
                                plat::LPARAM lParam) {

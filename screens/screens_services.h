@@ -23,9 +23,13 @@ void DrawRaceLandBG();
 void CloseRaceLandBG();
 // Race screen: returns when every seat has a race, or with gameOver set when the player quits.
 void SelectRaces();
+// Executor of the race-selection command: seat pNum takes race.
+void SelectRace(int pNum, int race);
 // Landing screen: sets map_ok to 1 on entry and to 0 when the player asks for another planet;
 // returns when every seat has landed, or with gameOver set when the player quits.
 void SelectHomeTerritories();
+// Executor of the home-selection command: seat pNum lands in territory tNum.
+void SelectHome(int pNum, int tNum);
 // Rules screen: 44 OK, 45 Cancel.
 int RunSetupDialog();
 // Planet size into optionWorldSize: 12 OK, 13 Cancel.
@@ -76,3 +80,31 @@ struct HelpBrowserRecord {
   HELP_MENU* lastNode = nullptr;
 };
 extern HelpBrowserRecord helpBrowserRecord;
+
+// --- the setup screens' dispatch routines (the screen table of presentation/screen_dispatch) ---
+// Invalidate marks the screen's area for redrawing, Draw draws the marked areas, Disable
+// disables (true) or enables its menu. Each does nothing while its screen is closed.
+void InvalidateGameStart();  // start menu (41)
+void DrawGameStart();
+void DisableGameStart(bool flag);
+void DisableGameStartBG(bool flag);  // start background (42)
+void InvalidateGameStartSub();  // start sub-menu (44 to 47)
+void DrawGameStartSub();
+void DisableGameStartSub(bool flag);
+void InvalidateSetup();  // rules (24)
+void DrawSetup();
+void DisableSetup(bool flag);
+void InvalidatePlanetSize();  // planet size (59)
+void DrawPlanetSize();
+void DisablePlanetSize(bool flag);
+void InvalidatePlanetOptions();  // custom planet (60)
+void DrawPlanetOptions();
+void DisablePlanetOptions(bool flag);
+void InvalidateRaceLandBG();  // race and landing background (69)
+void DisableRaceLandBG(bool flag);
+void InvalidateRaceSelect();  // race selection (70)
+void DrawRaceSelect();
+void DisableRaceSelect(bool flag);
+void InvalidateLanding();  // landing (72)
+void DrawLanding();
+void DisableLanding(bool flag);
