@@ -18,6 +18,7 @@
 #include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_window.h"
+#include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
 
 namespace {
@@ -366,25 +367,50 @@ void AutoScrollTech() {
   if (pt.x >= width - 1) RunHook(windowHooks.scrollTech, 1, 1);
 }
 
+namespace {
+
+// The turn clocks and the map view's animations: the turn phase's own handlers unless a test
+// installed rows of its own.
+void TickTurnClocks() { RunHookOr(windowHooks.updateAutoTurns, [] { UpdateAutoTurns(); }); }
+
+void TickScreenAnimations() {
+  RunHookOr(windowHooks.updateScreenAnimations, [] { UpdateScreenAnimations(); });
+}
+
+}  // namespace
+
 void BackWndTimer() {
   MainWndTimer();
   if (AskHook(windowHooks.loadingSprites) != 0 || AskHook(windowHooks.videoPlaying) != 0) return;
   switch (curDialog) {
-    case DLG_WORLD: AutoScroll(); break;
+    case DLG_WORLD:
+      // While the turn phase runs the clock counts down on every screen, so a clock that has run
+      // out ends the turns wherever the player is.
+      if (updateAnims != 0) TickTurnClocks();
+      AutoScroll();
+      break;
     case DLG_SETTLEMENT:
       if (updateAnims != 0) {
-        RunHook(windowHooks.updateAutoTurns);
-        if (!DragActive()) RunHook(windowHooks.updateScreenAnimations);
+        TickTurnClocks();
+        if (!DragActive()) TickScreenAnimations();
       }
       AutoScroll();
       break;
     case DLG_COMBAT:
       if (AskHook(windowHooks.combatPaused) == 0) RunHook(windowHooks.updateCombatAnimations);
-      RunHook(windowHooks.updateAutoTurns);
+      TickTurnClocks();
       break;
-    case DLG_TECH_TREE: AutoScrollTech(); break;
-    case DLG_ARMY: AutoScroll(); break;
-    default: break;
+    case DLG_TECH_TREE:
+      if (updateAnims != 0) TickTurnClocks();
+      AutoScrollTech();
+      break;
+    case DLG_ARMY:
+      if (updateAnims != 0) TickTurnClocks();
+      AutoScroll();
+      break;
+    default:
+      if (updateAnims != 0) TickTurnClocks();
+      break;
   }
 }
 

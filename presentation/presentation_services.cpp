@@ -7,7 +7,7 @@
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 
-// Apart from the seat count, the territory marks and the stacking categories, the operations
+// Apart from the territory marks and the stacking categories, the operations
 // below are placeholders until the presentation is built: nothing is shown or heard. The combat
 // replay's sprite effects go to their hooks when a test or tool installed them.
 
@@ -36,14 +36,6 @@ void Forward(const Hook& hook, Args... args) {
 }
 
 }  // namespace
-
-int CountHumanPlayers() {
-  int humans = 0;
-  for (int p = 0; p < numPlayers && p < NUM_SEATS; ++p) {
-    if (IsHumanController(player[p].controller)) ++humans;
-  }
-  return humans;
-}
 
 void UnFlagAllTerritories(int32_t mask) {
   for (tagTer& t : territory) t.flags &= ~mask;
@@ -78,12 +70,6 @@ int GetSeaUnitType(tagArmy* army) {
   if (medium == UnitMedium::kLand || cls == UC_FORT || cls == UC_NOCLASS) return 1;
   return FlyingCategory(medium);
 }
-
-void StartAutoTimer(int seconds) {}
-
-void CheckLastPlayerClock() {}
-
-void DrawWhosDone() {}
 
 void CenterOnPos(int x, int y) {}
 

@@ -43,21 +43,24 @@ extern int32_t scrollLeft;
 extern int32_t loopVideos;
 
 // --- turn and views ----------------------------------------------------------------------------
-// The interactive phase of a turn: returns when every live seat has finished or the game ends.
+// The interactive phase of a turn (presentation/turn_phase.h): returns when every live seat has
+// finished, the game ends or the program quits. A headless driver's phase (gameHooks) replaces
+// the players' part.
 void EmpireControlPhase();
 // Seats below numPlayers played by a human, here or at another machine.
 int CountHumanPlayers();
-// Seats that someone plays (a human or a computer) and that have finished this turn; an observer's
-// empty seat and a seat nobody took are never counted. In the scenario editor at least 1 once
-// seat 0 has finished.
+// Live seats (below numPlayers, played by a human or a computer) that have finished this turn;
+// an observer's empty seat and a seat nobody took are never counted. In the scenario editor at
+// least 1 once seat 0 has finished.
 int PlayersFinished();
-// Seats below numPlayers that someone plays; in the scenario editor at least 1.
+// Live seats: seats below numPlayers that someone plays; in the scenario editor at least 1.
 int NumAlivePlayers();
-// Starts the turn clock.
+// Starts the turn clock at seconds.
 void StartAutoTimer(int seconds);
-// Starts the last-player clock when it is on and all live players but one have finished.
+// Starts the last-player clock when it is on, no clock runs and all live seats but one have
+// finished.
 void CheckLastPlayerClock();
-// Redraws the lights that show which seats have finished the turn.
+// Shows on the turn lights which seats have finished the turn (in a network game).
 void DrawWhosDone();
 // Scrolls the world map to the territory at tile (x, y) and activates it.
 void CenterOnPos(int x, int y);

@@ -236,10 +236,11 @@ TEST(SeatPlayers, TheTurnPhaseCountsOnlySeatsSomeonePlays) {
     player[p].turnFinished = 1;
   }
   EXPECT_EQ(NumAlivePlayers(), 3);
-  // Every finished seat that someone plays counts, wherever it sits.
-  EXPECT_EQ(PlayersFinished(), 4);
-  player[2].turnFinished = 0;
+  // Finished seats are counted over the same seats as the live ones: seat 6, past numPlayers,
+  // is not one.
   EXPECT_EQ(PlayersFinished(), 3);
+  player[2].turnFinished = 0;
+  EXPECT_EQ(PlayersFinished(), 2);
 }
 
 // --- an observer and a local seat a computer plays ----------------------------------------------

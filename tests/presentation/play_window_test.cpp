@@ -311,6 +311,7 @@ TEST_F(PlayWindowTest, TickRunsTheCurrentScreensWork) {
   plat::SetCursorPos(0, 200);  // on the left edge
   const std::vector<TickCase> cases = {
       {"world map", DLG_WORLD, 0, 0, 0, {"scrollMap 0 1"}},
+      {"world map in the turn phase", DLG_WORLD, 1, 0, 0, {"updateAutoTurns", "scrollMap 0 1"}},
       {"settlement, animations off", DLG_SETTLEMENT, 0, 0, 0, {"scrollMap 0 1"}},
       {"settlement", DLG_SETTLEMENT, 1, 0, 0,
        {"updateAutoTurns", "updateScreenAnimations", "scrollMap 0 1"}},
@@ -320,7 +321,11 @@ TEST_F(PlayWindowTest, TickRunsTheCurrentScreensWork) {
       {"combat replay paused", DLG_COMBAT, 0, 0, 1, {"updateAutoTurns"}},
       {"research tree", DLG_TECH_TREE, 0, 0, 0, {"scrollTech 0 1"}},
       {"army screen", DLG_ARMY, 0, 0, 0, {"scrollMap 0 1"}},
-      {"buildings screen", DLG_BUILDING, 1, 0, 0, {}},
+      {"research tree in the turn phase", DLG_TECH_TREE, 1, 0, 0,
+       {"updateAutoTurns", "scrollTech 0 1"}},
+      {"army screen in the turn phase", DLG_ARMY, 1, 0, 0, {"updateAutoTurns", "scrollMap 0 1"}},
+      {"buildings screen", DLG_BUILDING, 0, 0, 0, {}},
+      {"buildings screen in the turn phase", DLG_BUILDING, 1, 0, 0, {"updateAutoTurns"}},
   };
   for (const TickCase& c : cases) {
     calls.clear();
