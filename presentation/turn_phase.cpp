@@ -302,14 +302,14 @@ void MoveArmiesToDst() {
   for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
     tagArmy* a = &armies[armySortOrder[i]];
     if (a->type == NO_UNIT || a->dst.IsNull()) continue;
-    if (a->owner < 0 || a->owner >= NUM_SEATS) continue;
-    // Only humans' armies have standing orders; the machine of each human renews its own.
-    if (!IsHumanController(player[a->owner].controller)) continue;
-    if (a->curTerritory == a->dst) {
-      a->dst = NO_TER_REF;
-      continue;
+    // Only humans' armies have standing orders, and the machine of each human renews its own:
+    // another machine moving them would send the same stage twice.
+    if (a->curTerritory != a->dst && IsLocalSeat(a->owner) &&
+        IsHumanController(player[a->owner].controller)) {
+      StageTo(a, ResolveTerritory(a->dst), 0);
     }
-    if (IsLocalSeat(a->owner)) StageTo(a, ResolveTerritory(a->dst), 0);
+    // Any army standing in its destination (one this stage brought there included) has none.
+    if (a->curTerritory == a->dst) a->dst = NO_TER_REF;
   }
 }
 

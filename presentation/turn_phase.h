@@ -49,7 +49,8 @@ void UpdateAutoTurns();
 void DrawTimeLeft(int seconds);
 
 // The standing orders: each army of the local human's seat that has a destination it has not
-// reached moves one stage towards it; a human seat's army standing in its destination loses it.
+// reached moves one stage towards it, in the armies' sorted order; any army standing in its
+// destination loses it.
 void MoveArmiesToDst();
 
 // One timed step of the map view's animations: as many 66 ms steps as passed since the last one,

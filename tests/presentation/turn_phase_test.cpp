@@ -496,8 +496,8 @@ TEST_F(TurnPhaseTest, TheTickAnimatesTheSettlementViewUnlessADragIsOn) {
 
 FixtureTerritory Land(int owner) { return {.terrain = 1, .owner = owner, .continent = 0}; }
 
-tagArmy* Unit(int t, int owner, int dst) {
-  tagArmy* a = PlaceUnitRecord(t, owner, INFANTRY1);
+tagArmy* Unit(int t, int owner, int dst, int gid = 0) {
+  tagArmy* a = PlaceUnitRecord(t, owner, INFANTRY1, false, gid);
   a->startTerritory = a->curTerritory;
   a->movesLeft = unitStats[a->type].movePts;
   a->dst = TerRefFromNumber(dst);
@@ -507,46 +507,72 @@ tagArmy* Unit(int t, int owner, int dst) {
 int Where(const tagArmy* a) { return TerRefNumber(a->curTerritory); }
 int Dst(const tagArmy* a) { return TerRefNumber(a->dst); }
 
-// Only the local human's armies with a destination they have not reached are moved (on the
-// machine of a remote human, that human's armies are); a human's army standing in its
-// destination loses it, a computer's keeps its own.
+std::vector<int> MovedFrom(const CommandRecorder& recorder, int seat) {
+  std::vector<int> from;
+  for (const RecordedCommand& c : recorder.Sent(seat, CMD_MOVE_UNIT)) from.push_back(c.territory);
+  return from;
+}
+
+// Only the local human's armies with a destination they have not reached are moved, in the
+// armies' sorted order (by identifier, not by record); on the machine of a remote human, that
+// human's armies are. Any army standing in its destination loses it, a computer's too; the
+// others keep theirs.
 TEST_F(TurnPhaseTest, StandingOrdersMoveOnlyTheLocalHumansArmies) {
   BuildUnitChain({Land(0), Land(0), Land(0), Land(0), Land(1), Land(1), Land(2), Land(2)});
   player[0].controller = CONTROLLER_LOCAL_HUMAN;
   player[1].controller = CONTROLLER_REMOTE_HUMAN;
   player[2].controller = CONTROLLER_FIRST_COMPUTER;
   localHumanPlayer = 0;
-  tagArmy* mine = Unit(1, 0, 4);
-  tagArmy* idle = Unit(3, 0, 0);
+  // The earlier record carries the later identifier.
+  tagArmy* east = Unit(1, 0, 4, 900);
+  tagArmy* west = Unit(4, 0, 1, 100);
+  tagArmy* idle = Unit(2, 0, 0);
   tagArmy* arrived = Unit(2, 0, 2);
   tagArmy* remote = Unit(5, 1, 6);
+  tagArmy* remoteThere = Unit(6, 1, 6);
   tagArmy* computer = Unit(7, 2, 8);
   tagArmy* computerThere = Unit(8, 2, 8);
+  ASSERT_LT(east - armies, west - armies);
   CommandRecorder recorder;
 
   MoveArmiesToDst();
-  EXPECT_NE(Where(mine), 1) << "moved a stage towards 4";
-  EXPECT_EQ(Where(idle), 3);
+  EXPECT_EQ(MovedFrom(recorder, 0), (std::vector<int>{4, 1})) << recorder.Listing();
+  // Within the seat's own land one stage reaches the destination, which is then cleared.
+  EXPECT_EQ(Where(east), 4);
+  EXPECT_EQ(Dst(east), 0);
+  EXPECT_EQ(Where(west), 1);
+  EXPECT_EQ(Dst(west), 0);
+  EXPECT_EQ(Where(idle), 2);
   EXPECT_EQ(Where(arrived), 2);
   EXPECT_EQ(Dst(arrived), 0);
   EXPECT_EQ(Where(remote), 5);
   EXPECT_EQ(Dst(remote), 6);
+  EXPECT_EQ(Dst(remoteThere), 0);
   EXPECT_EQ(Where(computer), 7);
-  EXPECT_EQ(Dst(computerThere), 8);
-  EXPECT_FALSE(recorder.Sent(0, CMD_MOVE_UNIT).empty());
+  EXPECT_EQ(Dst(computer), 8);
+  EXPECT_EQ(Dst(computerThere), 0);
   EXPECT_TRUE(recorder.Sent(1, CMD_MOVE_UNIT).empty());
   EXPECT_TRUE(recorder.Sent(2, CMD_MOVE_UNIT).empty());
 
   // Seat 1's own machine renews seat 1's orders, and leaves seat 0's alone.
-  const int mineAt = Where(mine);
+  recorder.Clear();
+  east->dst = TerRefFromNumber(1);
+  const int eastAt = Where(east);
   localHumanPlayer = 1;
   MoveArmiesToDst();
+  EXPECT_EQ(MovedFrom(recorder, 1), (std::vector<int>{5}));
+  EXPECT_TRUE(recorder.Sent(0, CMD_MOVE_UNIT).empty());
   EXPECT_EQ(Where(remote), 6);
-  EXPECT_EQ(Where(mine), mineAt);
-  if (mineAt == 4) {
-    EXPECT_EQ(Dst(mine), 0) << "standing in its destination";
-  }
+  EXPECT_EQ(Dst(remote), 0);
+  EXPECT_EQ(Where(east), eastAt);
+
+  // A local seat that a computer plays has no standing orders.
+  recorder.Clear();
+  localHumanPlayer = 2;
+  MoveArmiesToDst();
+  EXPECT_TRUE(recorder.commands().empty()) << recorder.Listing();
   EXPECT_EQ(Where(computer), 7);
+  EXPECT_EQ(Dst(computer), 8);
 }
 
 // --- the phase's passes -------------------------------------------------------------------------
@@ -626,29 +652,32 @@ TEST_F(TurnPhaseTest, ASlaveWaitsForTheComputerSeats) {
 
 // --- the turn-start event log -------------------------------------------------------------------
 
-// After the first turn the phase opens the turn-start event log and waits while it is open; a
-// quit (the quit message, or the session ending) ends the wait and the phase. A loaded game's
-// first phase skips the log once.
+// After the first turn the phase opens the turn-start event log, waits while it is open and then
+// redraws the play window whole; a quit (the quit message, or the session ending) ends the wait
+// and the phase. The first turn opens no log, and a loaded game's first phase skips it once.
 TEST_F(TurnPhaseTest, TheEventLogWaitEndsWhenTheLogClosesOrTheProgramQuits) {
   Start(16);
   struct Case {
     const char* name;
+    int turn;
     const char* during;  // "close", "quit", "session"
     bool skip;
     bool opened, ended;  // the log opened; the human's turn ended (the phase went on)
+    int redraws;         // full redraws of the play window
   };
   int runs = 0;
   const Case cases[] = {
-      {"closed by the player", "close", false, true, true},
-      {"the quit message", "quit", false, true, false},
-      {"the session ends", "session", false, true, false},
-      {"a loaded game's first phase", "", true, false, true},
+      {"closed by the player", 4, "close", false, true, true, 1},
+      {"the quit message", 4, "quit", false, true, false, 0},
+      {"the session ends", 4, "session", false, true, false, 0},
+      {"a loaded game's first phase", 4, "", true, false, true, 0},
+      {"the first turn", 1, "", false, false, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Seats({CONTROLLER_LOCAL_HUMAN, CONTROLLER_FIRST_COMPUTER});
     player[1].turnFinished = 1;
-    gameTurn = 4;
+    gameTurn = c.turn;
     skipGameSetup = c.skip ? 1 : 0;
     sessionDone = gameOver = 0;
     int opened = 0;
@@ -656,6 +685,8 @@ TEST_F(TurnPhaseTest, TheEventLogWaitEndsWhenTheLogClosesOrTheProgramQuits) {
       ++opened;
       inEventLog = 1;
     };
+    int redraws = 0;
+    windowHooks.dragDropCancel = [&] { ++redraws; };  // the first thing a full redraw does
     const std::string during = c.during;
     const int run = ++runs;
     input->AfterPolls(2, [during, run, &runs] {
@@ -676,9 +707,64 @@ TEST_F(TurnPhaseTest, TheEventLogWaitEndsWhenTheLogClosesOrTheProgramQuits) {
     EXPECT_EQ(opened, c.opened ? 1 : 0);
     EXPECT_EQ(V(player[0].turnFinished), c.ended ? 1 : 0);
     EXPECT_EQ(skipGameSetup, 0);
+    EXPECT_EQ(redraws, c.redraws);
     // What this run left scheduled does nothing in the next.
     plat::ClearMessageQueue();
     inEventLog = 0;
+  }
+}
+
+// --- the message loop ---------------------------------------------------------------------------
+
+// The human's part ends when the game ends or the program quits, with the human's turn still
+// open; a game loaded meanwhile starts the phase again from its top (the map's redraw and the
+// computer turns), and the phase goes on. Whichever way it ends, the clock stops.
+TEST_F(TurnPhaseTest, TheMessageLoopEndsWithTheGameOrAQuitAndRestartsForALoadedGame) {
+  Start(16);
+  struct Case {
+    const char* name;
+    const char* during;  // "game over", "quit", "load"
+    bool ended;          // the human's turn ended (the phase went on to the press)
+    int passes;          // passes from the phase's top
+  };
+  const Case cases[] = {
+      {"the game ends", "game over", false, 1},
+      {"the quit message", "quit", false, 1},
+      {"a game loaded", "load", true, 2},
+  };
+  int runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seats({CONTROLLER_LOCAL_HUMAN, CONTROLLER_FIRST_COMPUTER});
+    player[1].turnFinished = 1;
+    sessionDone = gameOver = 0;
+    curDialog = DLG_SETTLEMENT;
+    StartAutoTimer(60);
+    int passes = 0;
+    windowHooks.birthSettlementSprites = [&] { ++passes; };  // the map's redraw at the top
+    const std::string during = c.during;
+    const int run = ++runs;
+    input->AfterPolls(2, [during, run, &runs] {
+      if (run != runs) return;
+      if (during == "game over") gameOver = 1;
+      if (during == "quit") plat::PostQuitMessage(0);
+      if (during == "load") newGameLoaded = 1;
+    });
+    input->AfterPolls(6, [run, &runs, press = PressEndTurn()] {
+      if (run == runs) press();
+    });
+    input->AfterPolls(60, [run, &runs] {
+      if (run != runs) return;
+      ADD_FAILURE() << "the phase never ended";
+      sessionDone = 1;
+    });
+    EmpireControlPhase();
+    EXPECT_EQ(V(player[0].turnFinished), c.ended ? 1 : 0);
+    EXPECT_EQ(passes, c.passes);
+    EXPECT_EQ(newGameLoaded, 0);
+    EXPECT_EQ(clocksRunning, 0);
+    EXPECT_EQ(drawTime, 0);
+    plat::ClearMessageQueue();
   }
 }
 
