@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_chat.h"
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
 #include "commands/command_table.h"
@@ -766,6 +767,33 @@ TEST_F(TurnPhaseTest, TheMessageLoopEndsWithTheGameOrAQuitAndRestartsForALoadedG
     EXPECT_EQ(drawTime, 0);
     plat::ClearMessageQueue();
   }
+}
+
+// Queued computer-player chats play one at a time between messages, only on the world map and
+// in the settlement view; what is left when the phase ends is dropped.
+TEST_F(TurnPhaseTest, QueuedChatsPlayOnlyOnTheMapViewsAndAreDroppedAtTheEnd) {
+  Start(16);
+  Seats({CONTROLLER_LOCAL_HUMAN, CONTROLLER_FIRST_COMPUTER});
+  player[1].turnFinished = 1;
+  // Three typed lines without text: playing one only takes it off the ring.
+  for (int i = 0; i < 3; ++i) aiChatBuf[i] = AI_CHAT{.from = 1, .sendTo = 1, .type = CHAT_TEXT};
+  aiChatHead = 0;
+  aiChatTail = 3;
+  curDialog = DLG_BUILDING;
+  int playedAway = -1, playedOnMap = -1;
+  input->AfterPolls(3, [&] {
+    playedAway = aiChatHead;
+    curDialog = DLG_SETTLEMENT;
+  });
+  input->AfterPolls(4, [&] { playedOnMap = aiChatHead; });
+  input->AfterPolls(5, PressEndTurn());
+  Watchdog(60);
+  EmpireControlPhase();
+  EXPECT_EQ(playedAway, 0) << "played away from the map views";
+  EXPECT_GE(playedOnMap, 1);
+  EXPECT_LT(playedOnMap, 3) << "more than one line a message";
+  EXPECT_EQ(aiChatHead, aiChatTail);
+  EXPECT_EQ(aiChatTail, 0) << "the lines left were not dropped";
 }
 
 }  // namespace turn_phase_test
