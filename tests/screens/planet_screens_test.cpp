@@ -398,6 +398,47 @@ TEST_F(PlanetScreensTest, WithoutTheirTemplatesTheScreensAnswerCancel) {
   EXPECT_EQ(curDialog, DLG_NONE);
 }
 
+// Every planet picture of the custom screen is a globe on night sky: within a type the globe
+// grows with the size class, and the seven types differ in colour.
+TEST_F(PlanetScreensTest, EachTypeAndSizeClassHasItsOwnPlanet) {
+  StartSetup(16);
+  SetWorld(20, 0, {36, 21, 11, 11, 14, 7});
+  ASSERT_EQ(InitPlanetOptions(), 1);
+  // A globe's area and its colours, counted in 8 levels a channel.
+  struct Globe {
+    int area = 0;
+    std::vector<int> colours = std::vector<int>(512);
+  };
+  Globe globes[kNumPlanetColours][kNumPlanetSizeClasses];
+  for (int type = 0; type < kNumPlanetColours; ++type)
+    for (int size = 0; size < kNumPlanetSizeClasses; ++size) {
+      SetPlanet(size, type);
+      DrawPlanetOptions();
+      const RECT at = ItemRect(PlanetOptionsMenu(), ColorSizeMap[type][size]);
+      ASSERT_EQ(at.right - at.left, 145);
+      Globe& g = globes[type][size];
+      for (int y = at.top; y < at.bottom; ++y)
+        for (int x = at.left; x < at.right; ++x) {
+          const uint32_t rgb = PixelRGB(x, y);
+          if (rgb == 0 || rgb == 0xFFFFFF) continue;  // night sky and stars
+          ++g.area;
+          ++g.colours[(rgb >> 21 & 7) << 6 | (rgb >> 13 & 7) << 3 | (rgb >> 5 & 7)];
+        }
+      if (size > 0) {
+        EXPECT_GT(g.area, globes[type][size - 1].area * 5 / 4) << type << " " << size;
+      }
+    }
+  // Two types share less than two fifths of their colours (alike ones would share most).
+  for (int a = 0; a < kNumPlanetColours; ++a)
+    for (int b = a + 1; b < kNumPlanetColours; ++b) {
+      const Globe &p = globes[a][3], &q = globes[b][3];
+      double shared = 0;
+      for (size_t i = 0; i < p.colours.size(); ++i)
+        shared += std::min(static_cast<double>(p.colours[i]) / p.area, static_cast<double>(q.colours[i]) / q.area);
+      EXPECT_LT(shared, 0.4) << "types " << a << " and " << b << " look alike";
+    }
+}
+
 // Both screens as the player first sees them, drawn into the play port and copied to the screen,
 // at 8 and 16 bits. A wrong hash leaves the screen as a PNG.
 TEST_F(PlanetScreensTest, BothScreensLookAsStored) {
