@@ -384,6 +384,33 @@ TEST_F(PlanetScreensTest, TheSizeScreenShowsAndKeepsTheChoice) {
   EXPECT_EQ(curDialog, DLG_NONE);
 }
 
+// A box opened over the custom screen disables it through the dispatch and gives it back enabled
+// and current when it closes; the screen's own rows draw and disable nothing once it is closed.
+TEST_F(PlanetScreensTest, ABoxOverTheCustomScreenDisablesItUntilItCloses) {
+  StartSetup();
+  SetWorld(25, 0, {36, 21, 11, 11, 14, 7});
+  ASSERT_EQ(InitPlanetOptions(), 1);
+  ASSERT_EQ(InitMessage(MB_TYPE_OK_ONLY, "Memory", "Not enough memory for so large a planet.", nullptr, 0), 1);
+  EXPECT_NE(PlanetOptionsMenu()->info & SM_INFO_DISABLED, 0);
+  // A click on a type while the box is up does nothing.
+  input->AfterPolls(1, ClickOptions(35));
+  EXPECT_EQ(PollOptions(), 0);
+  EXPECT_EQ(PlanetOptionsState().color, 0);
+  CloseMessage();
+  EXPECT_EQ(curDialog, DLG_CUSTOM_PLANET);
+  EXPECT_EQ(PlanetOptionsMenu()->info & SM_INFO_DISABLED, 0);
+  input->AfterPolls(1, ClickOptions(35));
+  EXPECT_EQ(PollOptions(), 0);
+  EXPECT_EQ(PlanetOptionsState().color, 4);
+  ClosePlanetOptions();
+  const uint64_t closed = Hash();
+  InvalidatePlanetOptions();
+  DrawPlanetOptions();
+  DisablePlanetOptions(true);
+  EXPECT_EQ(Hash(), closed);
+  EXPECT_EQ(CheckPlanetOptions(), 0);
+}
+
 // Without their templates neither screen opens: the Cancel answers, nothing changed.
 TEST_F(PlanetScreensTest, WithoutTheirTemplatesTheScreensAnswerCancel) {
   StartSetup(16, /*withLibrary=*/false);
