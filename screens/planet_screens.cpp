@@ -50,9 +50,9 @@ int curColor = 0;
 int curSize = 0;
 int curPercent[kNumThermometers] = {};
 
-// Stands for the help tree's "Terrain Info" page until the tree is built; only its address is
-// used.
-alignas(8) unsigned char terrainInfoNode[64];
+// Stands for the help tree's "Terrain Info" page until the tree is built: its address is what
+// the browser is asked for, and it holds the page's title.
+alignas(8) char terrainInfoNode[64] = "Terrain Info";
 
 void PlaceItem(SMenu* menu, int id, const RECT& where) {
   SendSMenuItemMessage(menu, id, SM_BY_ID, SMM_SET_RECT, 0, reinterpret_cast<intptr_t>(&where));

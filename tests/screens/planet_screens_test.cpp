@@ -16,6 +16,7 @@
 #include "engine/world/planet_choice.h"
 #include "gamelib/ui/scroll_bar.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "presentation/presentation_services.h"
 #include "screens/message_box_fixture.h"
 #include "screens/planet_screens.h"
 #include "screens/screens_services.h"
@@ -40,6 +41,21 @@ class PlanetScreensTest : public screen_fixture::ScreenTest {
     hIntroWnd = hWorldMap;
     hWorldMap = 0;
     curDialog = DLG_NONE;
+  }
+
+  // At 8 bits game setup has put the planet colours (entries 10-245 of planetsPal) into the
+  // screen palette before these screens open; the pictures are drawn for that palette.
+  void InstallSetupPalette() {
+    if (palette == nullptr) return;
+    auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
+    std::vector<plat::PALETTEENTRY> entries;
+    for (size_t i = 10; i < 246; ++i) {
+      const PLANET_RGBQUAD& c = planetsPal[i];
+      KVPaletteEntries(p)[i] = KVRGB{c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
+      entries.push_back(plat::PALETTEENTRY{c.rgbRed, c.rgbGreen, c.rgbBlue, 0});
+    }
+    LockMPHandle(palette, 0);
+    plat::SetHardwarePalette(10, static_cast<int>(entries.size()), entries.data());
   }
 
   static void SetWorld(int side, int type, const Shares& shares) {
@@ -96,6 +112,15 @@ class PlanetScreensTest : public screen_fixture::ScreenTest {
       return RECT{x, track.top, x + 1, track.bottom};
     });
   }
+  // A click on one part of a slider (an arrow, the thumb).
+  std::function<void()> ClickPart(int id, int part) {
+    return input->ClickAt([id, part] {
+      SMenu* menu = PlanetOptionsMenu();
+      RECT r{};
+      GetSMenuScrollbarPartRect(menu, FindSMenuItemID(menu, id), part, &r);
+      return r;
+    });
+  }
   // A watchdog for the next modal loop: one still running after this many polls ends the session.
   void Watchdog(int polls = 300) {
     const int loop = ++loops_;
@@ -136,6 +161,10 @@ TEST_F(PlanetScreensTest, MovingASliderBalancesTheOthersThatAreNotLocked) {
       {"locked sliders keep their share", {30, 20, 15, 15, 10, 10}, 4, 16, {0, 1, 2}, {30, 20, 15, 12, 16, 7}},
       {"balancing never lifts the sea above 75", {70, 20, 5, 5, 0, 0}, 1, 0, {2, 3, 4, 5}, {75, 15, 5, 5, 0, 0}},
       {"a share cannot fall below 0", {50, 46, 1, 1, 1, 1}, 1, 66, {}, {34, 66, 0, 0, 0, 0}},
+      {"a move smaller than the others' number comes off the first share", {30, 20, 15, 15, 10, 10}, 1, 23, {},
+       {27, 23, 15, 15, 10, 10}},
+      {"the rest runs on past a share it empties", {10, 20, 2, 2, 30, 36}, 1, 45, {}, {0, 45, 0, 0, 24, 31}},
+      {"the sea at its ceiling passes the rest on", {75, 25, 0, 0, 0, 0}, 1, 0, {}, {75, 0, 10, 5, 5, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -319,6 +348,34 @@ TEST_F(PlanetScreensTest, TypeChoicesAndTheSideSliderPickThePicture) {
   }
 }
 
+// A step of the side slider's arrows across each threshold: 25 and 26, 50 and 51, 75 and 76 fall
+// in different size classes, whichever way the slider moves.
+TEST_F(PlanetScreensTest, TheSideSliderChangesClassAt26And51And76) {
+  StartSetup();
+  SetWorld(40, 4, {36, 21, 11, 11, 14, 7});
+  ASSERT_EQ(InitPlanetOptions(), 1);
+  struct Case {
+    int from, part, to, sizeClass;
+  };
+  const Case cases[] = {
+      {25, SB_PART_ARROW2, 26, 1}, {26, SB_PART_ARROW1, 25, 0}, {50, SB_PART_ARROW2, 51, 2},
+      {51, SB_PART_ARROW1, 50, 1}, {75, SB_PART_ARROW2, 76, 3}, {76, SB_PART_ARROW1, 75, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    SMScrollBarInfo info{SB_INFO_POS, c.from, 0, 0, 0};
+    SendSMenuItemMessage(PlanetOptionsMenu(), kPlanetSideSlider, SM_BY_ID, SMM_SB_SET_INFO, 0,
+                         reinterpret_cast<intptr_t>(&info));
+    input->AfterPolls(1, ClickPart(kPlanetSideSlider, c.part));
+    EXPECT_EQ(PollOptions(), 0);
+    ASSERT_EQ(Value(kPlanetSideSlider), c.to);
+    EXPECT_EQ(PlanetOptionsState().size, c.sizeClass);
+    EXPECT_EQ(PlanetOptionsState().color, 4);
+    EXPECT_EQ(PicturesInSight(PlanetOptionsMenu(), kPlanetFirstPicture, kPlanetLastPicture),
+              std::vector<int>{ColorSizeMap[4][c.sizeClass]});
+  }
+}
+
 // The kept picture comes back on the next opening and gives way to the world's.
 TEST_F(PlanetScreensTest, TheShownPictureIsKeptBetweenOpenings) {
   StartSetup();
@@ -334,6 +391,40 @@ TEST_F(PlanetScreensTest, TheShownPictureIsKeptBetweenOpenings) {
   EXPECT_EQ(PicturesInSight(PlanetOptionsMenu(), kPlanetFirstPicture, kPlanetLastPicture), std::vector<int>{6});
 }
 
+// Both checks keep the windows off the input while they pump, and give it back on every return:
+// nothing clicked, an item acted on, OK and Cancel.
+TEST_F(PlanetScreensTest, ChecksKeepInputFromTheWindowsOnlyWhileTheyPoll) {
+  StartSetup();
+  SetWorld(25, 0, {36, 21, 11, 11, 14, 7});
+  dontProcessMessages = 0;
+  std::vector<int> seenInside;
+  const auto seen = [&seenInside] { seenInside.push_back(dontProcessMessages); };
+  ASSERT_EQ(InitPlanetOptions(), 1);
+  input->AfterPolls(0, seen);
+  EXPECT_EQ(CheckPlanetOptions(), 0);
+  EXPECT_EQ(dontProcessMessages, 0);
+  input->AfterPolls(0, seen);
+  input->AfterPolls(0, ClickOptions(33));
+  EXPECT_EQ(PollOptions(), 0);
+  EXPECT_EQ(PlanetOptionsState().color, 2);
+  EXPECT_EQ(dontProcessMessages, 0);
+  input->AfterPolls(0, seen);
+  input->AfterPolls(0, ClickOptions(kPlanetOk));
+  EXPECT_EQ(PollOptions(), kPlanetOk);
+  EXPECT_EQ(dontProcessMessages, 0);
+
+  ASSERT_EQ(InitPlanetSize(), 1);
+  input->AfterPolls(0, seen);
+  input->AfterPolls(0, ClickSize(kPlanetSizeCancel));
+  int answer = 0;
+  for (int i = 0; i < 8 && answer == 0; ++i) {
+    answer = CheckPlanetSize();
+    EXPECT_EQ(dontProcessMessages, 0);
+  }
+  EXPECT_EQ(answer, kPlanetSizeCancel);
+  EXPECT_EQ(seenInside, (std::vector<int>{1, 1, 1, 1}));
+}
+
 // Help opens the "Terrain Info" page and the screen stays.
 TEST_F(PlanetScreensTest, HelpOpensTerrainInfo) {
   StartSetup();
@@ -343,6 +434,7 @@ TEST_F(PlanetScreensTest, HelpOpensTerrainInfo) {
   EXPECT_EQ(PollOptions(), 0);
   EXPECT_EQ(helpBrowserRecord.opened, 1);
   EXPECT_EQ(helpBrowserRecord.lastNode, TerrainInfoHelp());
+  EXPECT_STREQ(reinterpret_cast<const char*>(helpBrowserRecord.lastNode), "Terrain Info");
   EXPECT_NE(PlanetOptionsMenu(), nullptr);
 }
 
@@ -467,7 +559,7 @@ TEST_F(PlanetScreensTest, EachTypeAndSizeClassHasItsOwnPlanet) {
 }
 
 // Both screens as the player first sees them, drawn into the play port and copied to the screen,
-// at 8 and 16 bits. A wrong hash leaves the screen as a PNG.
+// at 8 bits (in the setup palette) and 16 bits. A wrong hash leaves the screen as a PNG.
 TEST_F(PlanetScreensTest, BothScreensLookAsStored) {
   struct Case {
     int depth;
@@ -476,14 +568,15 @@ TEST_F(PlanetScreensTest, BothScreensLookAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, false, "size-8", 0x8f45079cb959bbd8ull},
+      {8, false, "size-8", 0xc278e1aa733b50f7ull},
       {16, false, "size-16", 0x8522b49bd4c17dbdull},
-      {8, true, "custom-8", 0x579448a484a44195ull},
+      {8, true, "custom-8", 0xe462a0304c8281d6ull},
       {16, true, "custom-16", 0x58fd618afd90af19ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     StartSetup(c.depth);
+    InstallSetupPalette();
     if (c.custom) {
       SetWorld(35, 3, {36, 21, 11, 11, 14, 7});
       ASSERT_EQ(InitPlanetOptions(), 1);
