@@ -8,9 +8,21 @@
 //   colour INDEX RED GREEN BLUE     ... this palette, embedded in every tile for deep screens
 //   picture SET TILE W H BACK EDGE SHAPE INK
 //
+//   band GROUND FIRST R G B         (planets) GROUND is drawn in entries FIRST..FIRST+7
+//   planet SET TILE SIDE RADIUS SEED SEA ICE [grid]
+//
 // A picture is set SET of the image; its tile has id TILE, W by H pixels, filled with colour
 // BACK inside a two-pixel border EDGE, with SHAPE (none, disc, ring, diamond, square, cross, plus,
 // bars, triangle, bang) drawn in colour INK. Colours are palette indices (0 to 255).
+//
+// A planet is a globe of RADIUS pixels in the middle of a SIDE by SIDE tile of night sky (colour
+// 0, stars in 255), lit from the upper left. Its ground comes from a height field that SEED draws:
+// the lowest SEA percent of it is water, the rest climbs through marsh, land, wood, meadow, dry,
+// steep and peak; the ICE percent of latitudes nearest the poles is peak (ice). Each ground is
+// drawn in the eight entries its band record names, shaded from dark to lit: entry FIRST + 3 is
+// the colour (R, G, B) itself, lower entries darken it towards 40 percent and higher ones whiten
+// it, as the planet palettes do. "grid" draws meridians and parallels over the globe in the peak's
+// entries. A band record sets those eight colours, so a planet needs colours 256.
 #pragma once
 
 #include <string>

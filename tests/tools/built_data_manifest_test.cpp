@@ -370,7 +370,9 @@ std::vector<BuildStep> BuildSteps(const std::string& root) {
         "--palette", "MENU/MenuPalette=" + kAssets + "/palettes/menu.txt", "--palette",
         "TTIP/TooltipPalette=" + kAssets + "/palettes/tooltip.txt", "--drawn", "CRSR/Cursor=" + kAssets + "/cursor.txt",
         "--palette", "MBOX/message=" + kAssets + "/menus/message_palette.txt", "--menu",
-        "D003/message=" + kAssets + "/menus/D003.txt", "--pictures", kAssets + "/menus/message_pictures.txt"}},
+        "D003/message=" + kAssets + "/menus/D003.txt", "--pictures", kAssets + "/menus/message_pictures.txt",
+        "--menu", "D015/planet_size=" + kAssets + "/menus/D015.txt", "--menu",
+        "D016/custom_planet=" + kAssets + "/menus/D016.txt", "--pictures", kAssets + "/menus/planet_pictures.txt"}},
       {"gamedata/KESTRANE/kestcine.cam", {"stills", game + "/gamedata/KESTRANE/kestcine.cam", kAssets + "/stills.txt"}},
       {"kestrane.res", {"program", game + "/kestrane.res", "--source", kAssets + "/program/program.txt"}},
   };

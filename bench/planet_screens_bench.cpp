@@ -1,0 +1,173 @@
+// The planet size screen and the custom planet screen opened over the intro window and drawn to
+// the screen, as game setup shows them: their templates, fonts, palette and 145 by 145 planet
+// pictures loaded from the stand-in library the build writes, the screen's whole area drawn
+// through the update rectangles into the play port and copied to the display (null backend).
+// Each pass opens, draws and closes the screen. Reported against target_ms (20 ms for the
+// opening and drawing); within_target is 1 when the mean stays within it. A fixture that cannot
+// be built, or a screen that does not open, reports an error.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/game/startup.h"
+#include "engine/state/globals.h"
+#include "engine/world/planet_choice.h"
+#include "gamelib/gfx/blitters.h"
+#include "gamelib/gfx/display_startup.h"
+#include "gamelib/gfx/drawing_ports.h"
+#include "gamelib/gfx/palettes.h"
+#include "gamelib/gfx/update_rectangles.h"
+#include "gamelib/res/resource_library.h"
+#include "gamelib/text/fonts.h"
+#include "platform/backend.h"
+#include "platform/windows.h"
+#include "presentation/screen_dispatch.h"
+#include "screens/planet_screens.h"
+#include "screens/screens_services.h"
+
+namespace {
+
+constexpr double kTargetMs = 20.0;
+
+plat::HWND MakeWindow() {
+  plat::WNDCLASSEXA wc{};
+  wc.lpfnWndProc = plat::DefWindowProcA;
+  wc.cbWndExtra = 16;
+  wc.lpszClassName = "BenchIntro";
+  if (!plat::RegisterClassExA(&wc)) return 0;
+  return plat::CreateWindowExA(0, "BenchIntro", "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
+}
+
+// Whether the first pass left the screen's frame and the middle of its planet in the play port:
+// pixels that the cleared port does not hold.
+bool DrewTheScreen(bool custom) {
+  const int frameX = 124, frameY = 14;
+  const int planetX = 123 + (custom ? 53 : 47) + 72, planetY = 13 + (custom ? 113 : 96) + 72;
+  const auto pixel = [](int x, int y) {
+    const uint8_t* row = gpPlayOffport->base + static_cast<ptrdiff_t>(y) * gpPlayOffport->rowBytes;
+    return gpPlayOffport->depth == 8 ? uint32_t{row[x]} : uint32_t{reinterpret_cast<const uint16_t*>(row)[x]};
+  };
+  return pixel(frameX, frameY) != 0 && pixel(planetX, planetY) != 0;
+}
+
+// range(0): depth; range(1): 59 the planet size screen, 60 the custom planet screen.
+void BM_PlanetScreenOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const bool custom = state.range(1) == DLG_CUSTOM_PLANET;
+  plat::DisplayConfig config;
+  config.windowed = true;
+  config.depth = depth;
+  config.virtualClock = true;
+  if (!plat::OpenBackend("null", config)) {
+    state.SkipWithError("the null backend did not open");
+    return;
+  }
+  const plat::HWND window = MakeWindow();
+  if (window == 0 || InitGLDirectDraw(window, 0, 640, 480, depth) != 1) {
+    state.SkipWithError("the display did not start");
+    plat::CloseBackend();
+    return;
+  }
+  InitKVBlitter(0);
+  InitKvLibProcessing(10, 1);
+  InitGLFont(40, 40);
+  if (AddKvLibDesciptor(KESTRANE_STAND_IN_LIBRARY) == nullptr) {
+    state.SkipWithError("the stand-in library did not open");
+    ShutdownGLFont();
+    ShutdownKvLibProcessing();
+    ShutdownGLDirectDraw();
+    plat::CloseBackend();
+    return;
+  }
+  URSetMax(0, 0, 640, 480);
+  URSetOrigin(0, 0);
+  URClear(0);
+  SetOffscreenAllocation(8);
+  gpPlayOffport = AllocateOffport2(640, 480, depth);
+  if (gpPlayOffport == nullptr) {
+    state.SkipWithError("the play port could not be made");
+    ShutdownGLFont();
+    ShutdownKvLibProcessing();
+    ShutdownGLDirectDraw();
+    plat::CloseBackend();
+    return;
+  }
+  std::memset(gpPlayOffport->base, 0, static_cast<size_t>(gpPlayOffport->rowBytes) * gpPlayOffport->height);
+  MPRefHandle palette = nullptr;
+  if (depth == 8) {
+    palette = CreateKVPalette(256, 0);
+    auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
+    for (int i = 0; i < 256; ++i)
+      KVPaletteEntries(p)[i] = KVRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), 0};
+    LockMPHandle(palette, 0);
+    SetMPRefHandleCount(palette, 3);
+    SetOffportPalette(gpPlayOffport, palette);
+    SetOffportPalette(&GamelibOffport, palette);
+  }
+  InitKVBlitter(depth);
+  // During setup the screens show in the intro window; there is no play window yet.
+  hIntroWnd = window;
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  optionWorldSize = WT_LARGE;
+  world.w = world.h = 35;
+  world.color = 3;
+  const int8_t shares[6] = {36, 21, 11, 11, 14, 7};
+  std::copy(std::begin(shares), std::end(shares), world.percentTerrain);
+
+  double total = 0, slowest = 0;
+  int passes = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    // Alternate the type so that every opening also moves the picture.
+    world.color = static_cast<int8_t>(passes % kNumPlanetColours);
+    const int opened = custom ? InitPlanetOptions() : InitPlanetSize();
+    if (opened != 1) {
+      state.SkipWithError("the screen did not open");
+      break;
+    }
+    if (custom) {
+      DrawPlanetOptions();
+    } else {
+      DrawPlanetSize();
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(gpPlayOffport->base);
+    if (passes == 0 && !DrewTheScreen(custom)) {
+      state.SkipWithError("the screen drew nothing where its frame and planet stand");
+      break;
+    }
+    if (custom) {
+      ClosePlanetOptions();
+    } else {
+      ClosePlanetSize();
+    }
+    state.SetIterationTime(ms / 1000.0);
+    total += ms;
+    slowest = std::max(slowest, ms);
+    ++passes;
+  }
+  const double mean = passes > 0 ? total / passes : 0;
+  state.counters["open_draw_ms"] = mean;
+  state.counters["slowest_ms"] = slowest;
+  state.counters["target_ms"] = kTargetMs;
+  state.counters["within_target"] = mean <= kTargetMs ? 1 : 0;
+  hIntroWnd = 0;
+  curDialog = DLG_NONE;
+  DisposeOffport2(gpPlayOffport);
+  gpPlayOffport = nullptr;
+  ShutdownGLFont();
+  ShutdownKvLibProcessing();
+  ShutdownGLDirectDraw();
+  plat::CloseBackend();
+  if (palette != nullptr) DeallocMPHandle(palette);
+}
+BENCHMARK(BM_PlanetScreenOpenedAndDrawn)
+    ->ArgsProduct({{8, 16}, {DLG_PLANET, DLG_CUSTOM_PLANET}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
