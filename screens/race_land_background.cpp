@@ -36,6 +36,9 @@ constexpr uint32_t kRaceAnims[NUM_PLAYABLE_RACES] = {
 constexpr RECT kPercentRect = {kBuildBarLeft, kBuildBarTop, kBuildBarRight, 342};
 constexpr RECT kCaptionRect = {329, 277, 602, 323};
 constexpr uint32_t kTextColour = 48;
+// The trough under the bar and its frame: the menu's dark frame and button edge colours.
+constexpr int kTroughColour = 38;
+constexpr int kTroughFrameColour = 19;
 
 InterfaceScreen background;
 InterfaceScreen buildWorld;
@@ -80,6 +83,10 @@ int32_t ProgressItemProc(SMenuItem* item, int32_t message, int32_t iParam, intpt
   if (SetSubDClip(&frame)) {
     if (gpRaceLandBG != nullptr) DrawSMenu(gpRaceLandBG);
     DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
+    // The bar's trough, framed, so that what is still to come shows too.
+    DRect(kBuildBarLeft - 1, kBuildBarTop - 1, kBuildBarRight + 1, kBuildBarBottom + 1,
+          MenuPaletteColour(menu, kTroughFrameColour));
+    DRect(kBuildBarLeft, kBuildBarTop, kBuildBarRight, kBuildBarBottom, MenuPaletteColour(menu, kTroughColour));
     if (progress != 0) {
       DRect(kBuildBarLeft, kBuildBarTop, BuildBarRight(progress), kBuildBarBottom,
             MenuPaletteColour(menu, kBuildBarColour));

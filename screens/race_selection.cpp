@@ -306,6 +306,8 @@ int InitRaceSelect() {
   return 1;
 }
 
+SMenu* RaceSelectMenu() { return Menu(); }
+
 void CloseRaceSelect() {
   ringRuns = false;
   if (screen.IsOpen()) screen.Close(InterfaceScreen::Redraw::kIntroFirst);

@@ -5,6 +5,8 @@
 
 #include "engine/state/game_limits.h"
 
+struct SMenu;
+
 // The seats in the order their turn to choose came (one entry per seat); the landing screen
 // lands them in the reverse order.
 extern int raceSelectOrder[NUM_SEATS];
@@ -52,6 +54,8 @@ inline constexpr const char* kCaptionOtherSeat = "Player #%d is selecting a race
 // always 0.
 int InitRaceSelect();
 void CloseRaceSelect();
+// The screen's menu while it is open, else null.
+SMenu* RaceSelectMenu();
 int CheckRaceSelect();
 // Its steps.
 void RaceInit();
