@@ -60,8 +60,13 @@ constexpr const char* kRaceDescriptions[NUM_PLAYABLE_RACES] = {
 };
 
 InterfaceScreen screen;
-// The ring runs: from RaceInit's first chooser until the screen closes.
-bool ringRuns = false;
+// The ring of choosers: none (no screen), starting (RaceInit waits at the barrier; the start seat
+// is not known yet) or running (from the first chooser until the screen closes).
+enum class Ring { kNone, kStarting, kRunning };
+Ring ring = Ring::kNone;
+// The skill level that came with the race command being executed, for its seat (-1: none).
+int commandSkillSeat = -1;
+int commandSkill = -1;
 
 bool IsRace(int race) { return race >= 0 && race < NUM_PLAYABLE_RACES; }
 int Seats() { return std::clamp(static_cast<int>(numPlayers), 0, NUM_SEATS); }
@@ -123,11 +128,12 @@ void Pause(uint32_t ms) {
   }
 }
 
-// The seat chooser takes race now: its race is set and the ring moves on. The screen may be
-// under another (a box, the help browser): the ring waits until it is current again, while it is
-// open and the game goes on.
-void TakeRace(int seat, int race) {
+// The seat chooser takes race (and the skill level that came with it, if any) now: its race is
+// set and the ring moves on. The screen may be under another (a box, the help browser): the ring
+// waits until it is current again, while it is open and the game goes on.
+void TakeRace(int seat, int race, int skill) {
   player[seat].race = static_cast<int8_t>(race);
+  if (skill >= 0) chSkillLevel[seat] = static_cast<int8_t>(skill);
   while (screen.IsOpen() && curDialog != DLG_RACESELECT && gameOver == 0 && sessionDone == 0) {
     if (plat::QueuedMessageCount() == 0) plat::SleepMs(5);
     CheckMessages();
@@ -177,11 +183,33 @@ bool RaceHeld(int race) {
   return false;
 }
 
-int RaceChoiceOpen(int pNum, int race) {
-  return ringRuns && endNow == 0 && pNum == curPlayer && IsSeatNumber(pNum) &&
-                 Controller(pNum) < CONTROLLER_FIRST_COMPUTER && RaceAllowed(race) && !RaceHeld(race)
-             ? 1
-             : 0;
+// Whether seat's turn in the running ring is over: the ring has ended, or passed the seat.
+static bool TurnIsOver(int seat) {
+  if (ring != Ring::kRunning) return false;
+  if (endNow != 0) return true;
+  for (int i = 0; i < numRacesSelected; ++i) {
+    if (raceSelectOrder[i] == seat) return seat != curPlayer;
+  }
+  return false;
+}
+
+// Whether the human (or unclaimed) seat whose turn it is may take race now.
+static bool ChooserMayTake(int seat, int race) {
+  return ring == Ring::kRunning && endNow == 0 && seat == curPlayer &&
+         Controller(seat) < CONTROLLER_FIRST_COMPUTER && RaceAllowed(race) && !RaceHeld(race);
+}
+
+// The chooser's command that came before its turn, if any, does now what it would have done had
+// it come now: a race nobody holds is taken (true); one held by now is dropped, and the seat
+// chooses again.
+static bool TakeEarlySelection(int seat) {
+  const int early = EarlySelectionOf(seat);
+  if (early < 0) return false;
+  const RaceSelection kept = selections[early];
+  RemoveEarlySelection(early);
+  if (!ChooserMayTake(seat, kept.race)) return false;
+  TakeRace(seat, kept.race, kept.skill);
+  return true;
 }
 
 // --- the screen's steps -------------------------------------------------------------------------------
@@ -212,6 +240,11 @@ void MarkAvailableRaces() {
 
 void RaceInit() {
   endNow = 0;
+  // Commands that come while the machines meet below belong to this ring: it starts with no early
+  // selections (none of an earlier game).
+  std::fill(std::begin(selections), std::end(selections), RaceSelection{});
+  numSelections = 0;
+  ring = Ring::kStarting;
   WaitSync("RaceInit");
   std::fill(std::begin(raceSelectOrder), std::end(raceSelectOrder), 0);
   numRacesSelected = 0;
@@ -223,7 +256,7 @@ void RaceInit() {
     startPlayer = MyRandom(numPlayers, "RaceInit");
   }
   curPlayer = startPlayer;
-  ringRuns = true;
+  ring = Ring::kRunning;
   ShowActiveRace();
   MarkAvailableRaces();
   optionRace = MyRandom(NUM_PLAYABLE_RACES, "RaceInit");
@@ -277,13 +310,8 @@ void RaceTimer() {
   if (gpRaceLandBG != nullptr) UpdateSMenuAnimations(gpRaceLandBG);
   const int8_t controller = Controller(curPlayer);
   if (controller != CONTROLLER_EMPTY && controller < CONTROLLER_FIRST_COMPUTER) {
-    // A human seat (or one still unclaimed) chooses for itself, unless its race came early: that
-    // race is its choice, taken as the command would take it.
-    const int early = EarlySelectionOf(curPlayer);
-    if (early < 0) return;
-    const int race = selections[early].race;
-    RemoveEarlySelection(early);
-    if (RaceChoiceOpen(curPlayer, race)) TakeRace(curPlayer, race);
+    // A human seat (or one still unclaimed) chooses for itself, unless its command came early.
+    TakeEarlySelection(curPlayer);
     return;
   }
   // An empty, computer or unassigned seat takes a free race drawn alike on every machine.
@@ -309,7 +337,7 @@ int InitRaceSelect() {
 SMenu* RaceSelectMenu() { return Menu(); }
 
 void CloseRaceSelect() {
-  ringRuns = false;
+  ring = Ring::kNone;
   if (screen.IsOpen()) screen.Close(InterfaceScreen::Redraw::kIntroFirst);
 }
 
@@ -372,22 +400,34 @@ void SelectRaces() {
   CloseRaceSelect();
 }
 
+void NoteRaceCommandSkill(int pNum, int skill) {
+  commandSkillSeat = skill >= 0 ? pNum : -1;
+  commandSkill = skill >= 0 ? skill : -1;
+}
+
 void SelectRace(int pNum, int race) {
+  const int skill = pNum == commandSkillSeat ? commandSkill : -1;
+  NoteRaceCommandSkill(-1, -1);
   if (!IsSeatNumber(pNum) || !IsRace(race)) return;
-  if (Controller(pNum) >= CONTROLLER_FIRST_COMPUTER) {
-    // A seat nobody or a computer plays yet keeps one early selection, the newer.
-    const int early = EarlySelectionOf(pNum);
-    if (early >= 0) {
-      selections[early].race = race;
-    } else if (numSelections < NUM_SEATS) {
-      selections[numSelections++] = RaceSelection{pNum, race};
-    }
+  // Every machine runs the same ring, but not at the same moment: one may still wait after a
+  // computer's turn when a human's race arrives. What a command does depends only on where it
+  // falls in the ring, never on when it arrives: a seat whose turn is over keeps its race; the
+  // chooser takes a race nobody holds; a seat whose turn is still to come (or a computer's) keeps
+  // the command until its turn.
+  if (ring == Ring::kNone || TurnIsOver(pNum)) return;
+  if (ring == Ring::kRunning && pNum == curPlayer && Controller(pNum) < CONTROLLER_FIRST_COMPUTER) {
+    // The ring may have reached the seat while a command of its waits to be taken: the older
+    // goes first, as it did where it came at the seat's turn.
+    if (TakeEarlySelection(pNum)) return;
+    if (ChooserMayTake(pNum, race)) TakeRace(pNum, race, skill);
     return;
   }
-  // Only the seat whose turn it is takes a race, and only one nobody holds: every machine decides
-  // alike from the ring's state.
-  if (!RaceChoiceOpen(pNum, race)) return;
-  TakeRace(pNum, race);
+  const int early = EarlySelectionOf(pNum);
+  if (early >= 0) {
+    selections[early] = RaceSelection{pNum, race, skill};
+  } else if (numSelections < NUM_SEATS) {
+    selections[numSelections++] = RaceSelection{pNum, race, skill};
+  }
 }
 
 KESTRANE_STATE_RESET(kResetDevices - 1, [] {
@@ -400,5 +440,7 @@ KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   endNow = 0;
   std::fill(std::begin(selections), std::end(selections), RaceSelection{});
   numSelections = 0;
-  ringRuns = false;
+  ring = Ring::kNone;
+  commandSkillSeat = -1;
+  commandSkill = -1;
 });

@@ -19,11 +19,15 @@ extern int startPlayer;
 extern int curPlayer;
 extern int endNow;
 
-// Early selections: races that came for seats a computer or nobody played yet (one per seat, the
-// newer kept). The seat takes its race when its turn comes, if it is then played by a human.
+// Early selections: races whose command came for a seat before its turn on this machine (one per
+// seat, the newer kept), with the skill level that came along (-1: none). When the ring reaches
+// the seat and a human (or nobody yet) plays it, the seat takes the race as if the command came
+// then, when nobody holds the race by that time. Machines whose rings run at different points
+// thus decide alike. A new ring starts with none.
 struct RaceSelection {
   int player;
   int race;
+  int skill;
 };
 extern RaceSelection selections[NUM_SEATS];
 extern int numSelections;

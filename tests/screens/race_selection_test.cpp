@@ -1,9 +1,9 @@
 // The race selection screen on the null display with the stand-in library, driven by scripted
 // input inside its own loop: the ring of three seats alone (the human first, each computer after
 // a second of the virtual clock), held races greyed and never suggested, quitting, a network
-// load's races, the race command the OK button sends, the executor's refusals (a seat not
-// choosing, a held race, no screen) and its early selections, and the screen hashed at both
-// depths.
+// load's races, the race command the OK button sends, the executor by where a command falls in
+// the ring (kept before the seat's turn, taken at it, ignored after it), machines whose rings lag
+// ending alike, and the screen hashed at both depths.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -221,83 +221,191 @@ TEST_F(RaceSelectionTest, ALoadsRacesLimitTheChoice) {
   EXPECT_GE(AutoSelectRace(1), 0);
 }
 
-// The executor takes a race only from the seat whose turn it is on the running screen, and only
-// one nobody holds; the skill level that comes with the command changes only with the race. The
-// ring then waits for the remote human's own command.
-TEST_F(RaceSelectionTest, TheExecutorTakesOnlyTheChoosersFreeRace) {
+// The executor by where a command falls in the ring: the chooser takes a race nobody holds, with
+// the skill level that came along; a command for a seat whose turn is still to come is kept (one
+// per seat, the newer) and taken when the turn comes, unless its race is held by then, and the
+// ring then waits for the seat's next command; a seat whose turn is over, or a command with no
+// screen running, changes nothing.
+TEST_F(RaceSelectionTest, TheExecutorActsByWhereTheCommandFallsInTheRing) {
   Open();
   Seats({CONTROLLER_LOCAL_HUMAN, CONTROLLER_REMOTE_HUMAN, 3});
-  // No screen: nothing is taken and nothing waits for the screen.
   SelectRace(1, 3);
   EXPECT_TRUE(IsNoRace(player[1].race));
+  EXPECT_EQ(numSelections, 0) << "kept with no screen running";
   MySrand(5);
   struct Seen {
-    int race1 = 0, skill1 = 0, current = -1;
+    int race = -2, skill = -2, current = -2, kept = -2;
   };
-  Seen notChoosing, held, wrongRace;
+  auto seen = [](int seat) { return Seen{player[seat].race, chSkillLevel[seat], curPlayer, numSelections}; };
+  Seen early, newer, heldForChooser, heldAtTurn, afterTurn;
+  RaceSelection keptEarly{}, keptNewer{};
   input->AfterPolls(2, [&] {
-    Arrives(1, 3, 4);  // seat 1 is not choosing
-    notChoosing = {player[1].race, chSkillLevel[1], curPlayer};
+    Arrives(1, 3, 4);  // seat 0 chooses: seat 1's turn is to come
+    early = seen(1);
+    keptEarly = selections[0];
+    Arrives(1, 1, 4);  // the newer is kept; seat 0 takes race 1 before seat 1's turn comes
+    newer = seen(1);
+    keptNewer = selections[0];
     player[2].race = 6;  // a computer seat holds 6 until its turn
     SelectRace(0, 6);
-    held = {player[0].race, chSkillLevel[0], curPlayer};
+    heldForChooser = seen(0);
     player[2].race = static_cast<int8_t>(RACE_NONE);
   });
   input->AfterPolls(3, Click(Race2Button(1)));
   input->AfterPolls(7, Click(RSI_OK));
   input->AfterPolls(14, [&] {
-    Arrives(1, 1, 4);  // held by seat 0 now
-    wrongRace = {player[1].race, chSkillLevel[1], curPlayer};
+    heldAtTurn = seen(1);
+    Arrives(1, 2, 0);
   });
-  input->AfterPolls(16, [] { Arrives(1, 2, 0); });
+  input->AfterPolls(16, [&] {
+    Arrives(1, 5, 1);  // seat 1's turn is over
+    afterTurn = seen(1);
+  });
   Watchdog();
   SelectRaces();
-  EXPECT_TRUE(IsNoRace(static_cast<int8_t>(notChoosing.race1)));
-  EXPECT_EQ(notChoosing.skill1, 3);
-  EXPECT_EQ(notChoosing.current, 0);
-  EXPECT_TRUE(IsNoRace(static_cast<int8_t>(held.race1)));
-  EXPECT_EQ(held.current, 0);
-  EXPECT_TRUE(IsNoRace(static_cast<int8_t>(wrongRace.race1)));
-  EXPECT_EQ(wrongRace.skill1, 3);
-  EXPECT_EQ(wrongRace.current, 1);
+  EXPECT_TRUE(IsNoRace(static_cast<int8_t>(early.race)));
+  EXPECT_EQ(early.skill, 3);
+  EXPECT_EQ(early.current, 0);
+  EXPECT_EQ(early.kept, 1);
+  EXPECT_EQ(keptEarly.player, 1);
+  EXPECT_EQ(keptEarly.race, 3);
+  EXPECT_EQ(keptEarly.skill, 4);
+  EXPECT_EQ(newer.kept, 1);
+  EXPECT_EQ(keptNewer.race, 1);
+  EXPECT_TRUE(IsNoRace(static_cast<int8_t>(heldForChooser.race)));
+  EXPECT_EQ(heldForChooser.current, 0);
+  // Seat 1's turn came with race 1 held: the kept command was dropped and the ring waits.
+  EXPECT_TRUE(IsNoRace(static_cast<int8_t>(heldAtTurn.race)));
+  EXPECT_EQ(heldAtTurn.skill, 3);
+  EXPECT_EQ(heldAtTurn.current, 1);
+  EXPECT_EQ(heldAtTurn.kept, 0);
+  EXPECT_EQ(afterTurn.race, 2);
+  EXPECT_EQ(afterTurn.skill, 0);
+  EXPECT_EQ(afterTurn.kept, 0);
   EXPECT_EQ(player[0].race, 1);
   EXPECT_EQ(player[1].race, 2);
   EXPECT_EQ(chSkillLevel[1], 0);
   EXPECT_GE(player[2].race, 0);
   EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(gameOver, 0);
+  // The screen closed: the ring is over.
+  const int8_t race2 = player[2].race;
+  SelectRace(2, race2 == 0 ? 3 : 0);
+  EXPECT_EQ(player[2].race, race2);
+  EXPECT_EQ(numSelections, 0);
 }
 
-// Races that come for seats nobody or a computer plays are kept, one per seat and the newer;
-// an eighth keeps within the seven places. When such a seat is claimed by a human, its turn takes
-// the kept race as its command would and the ring moves on.
-TEST_F(RaceSelectionTest, EarlySelectionsKeepOnePerSeatAndMoveTheRingWhenTaken) {
-  Seats({3, 4, 5, 6, 7, 8, 9});
-  for (int p = 0; p < NUM_SEATS; ++p) SelectRace(p, p);
-  SelectRace(3, 0);  // the eighth
-  ASSERT_EQ(numSelections, NUM_SEATS);
-  for (int i = 0; i < numSelections; ++i) {
-    EXPECT_EQ(selections[i].player, i);
-    EXPECT_EQ(selections[i].race, i == 3 ? 0 : i);
-  }
-  for (int p = 0; p < NUM_SEATS; ++p) EXPECT_TRUE(IsNoRace(player[p].race));
-
-  numSelections = 0;
+// Seven seats, every one but the chooser's with commands before its turn, some twice: one kept per
+// seat, the newer, within the seven places; a seat unclaimed when its command came and claimed by a
+// human before its turn takes it too. Each turn takes its kept race as the command would, and the
+// ring moves on; one held by then waits for the seat's next command.
+TEST_F(RaceSelectionTest, EarlyCommandsKeepOnePerSeatAndMoveTheRingWhenTaken) {
   Open();
-  Seats({CONTROLLER_LOCAL_HUMAN, CONTROLLER_UNASSIGNED});
-  SelectRace(1, 4);
-  ASSERT_EQ(numSelections, 1);
-  player[1].controller = CONTROLLER_REMOTE_HUMAN;  // a human joined and claimed the seat
+  Seats({CONTROLLER_LOCAL_HUMAN, CONTROLLER_REMOTE_HUMAN, CONTROLLER_REMOTE_HUMAN, CONTROLLER_REMOTE_HUMAN,
+         CONTROLLER_REMOTE_HUMAN, CONTROLLER_REMOTE_HUMAN, CONTROLLER_UNASSIGNED});
   MySrand(8);
-  input->AfterPolls(2, Click(Race2Button(0)));
-  input->AfterPolls(6, Click(RSI_OK));
+  std::vector<RaceSelection> kept;
+  input->AfterPolls(2, [&] {
+    for (int seat = 1; seat < NUM_SEATS; ++seat) SelectRace(seat, 6 - seat);  // 5 4 3 2 1 0
+    for (int seat = 1; seat < NUM_SEATS; ++seat) SelectRace(seat, seat);      // the newer: 1 .. 6
+    SelectRace(4, 0);  // the newest for seat 4: race 0, which seat 0 takes first
+    kept.assign(selections, selections + numSelections);
+    player[6].controller = CONTROLLER_REMOTE_HUMAN;  // a human joined and claimed the seat
+  });
+  input->AfterPolls(3, Click(Race2Button(0)));
+  input->AfterPolls(7, Click(RSI_OK));
+  int waitingAt = -1;
+  std::function<void()> atSeat4 = [&] {
+    if (curPlayer != 4) {
+      input->AfterPolls(1, atSeat4);
+      return;
+    }
+    waitingAt = IsNoRace(player[4].race) ? curPlayer : -1;
+    Arrives(4, 4, 2);
+  };
+  input->AfterPolls(8, atSeat4);
   Watchdog();
   SelectRaces();
-  EXPECT_EQ(player[0].race, 0);
-  EXPECT_EQ(player[1].race, 4);
+  ASSERT_EQ(kept.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(kept[i].player, i + 1);
+    EXPECT_EQ(kept[i].race, i + 1 == 4 ? 0 : i + 1);
+  }
+  for (int seat = 0; seat < NUM_SEATS; ++seat) EXPECT_EQ(player[seat].race, seat) << seat;
+  EXPECT_EQ(waitingAt, 4);
+  EXPECT_EQ(chSkillLevel[4], 2);
   EXPECT_EQ(numSelections, 0);
-  EXPECT_EQ(Order(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(gameOver, 0);
+}
+
+// Two machines run the same ring from the same seeds, but a remote human's commands reach them at
+// different points: on one at that seat's turn, on a lagging one before (while the local human
+// still chooses, or while a computer's turn pauses). The first command names a race the local
+// human takes before that seat's turn; the second a free one. Every machine ends with the same
+// races, skill levels, order and synchronised draws.
+TEST_F(RaceSelectionTest, MachinesWhoseRingsLagEndAlike) {
+  struct Schedule {
+    const char* label;
+    int first;  // the seat whose turn it is when the command comes (-1: at once, poll 1)
+    int second;
+  };
+  const Schedule schedules[] = {
+      {"both at the seat's turn", 2, 2},
+      {"first before the local choice, second at the turn", -1, 2},
+      {"first before the local choice, second while a computer's turn pauses", -1, 1},
+      {"both while a computer's turn pauses", 1, 1},
+  };
+  struct End {
+    std::vector<int> races, skills, order;
+    int nextDraw = -1;
+    bool operator==(const End&) const = default;
+  };
+  std::vector<End> ends;
+  for (const Schedule& sc : schedules) {
+    SCOPED_TRACE(sc.label);
+    Open();
+    Seats({CONTROLLER_LOCAL_HUMAN, 3, CONTROLLER_REMOTE_HUMAN, 4});
+    MySrand(31);
+    LocalSrand(7);
+    int sent = 0;
+    std::function<void()> deliver = [&] {
+      const int at = sent == 0 ? sc.first : sc.second;
+      if (at >= 0 && curPlayer != at) {
+        input->AfterPolls(1, deliver);
+        return;
+      }
+      if (sent == 0) {
+        Arrives(2, 0, 1);
+      } else {
+        Arrives(2, 5, 4);
+      }
+      if (++sent < 2) input->AfterPolls(1, deliver);
+    };
+    input->AfterPolls(1, deliver);
+    input->AfterPolls(3, Click(Race2Button(0)));
+    input->AfterPolls(7, Click(RSI_OK));
+    Watchdog();
+    SelectRaces();
+    EXPECT_EQ(sent, 2);
+    End end;
+    for (int p = 0; p < 4; ++p) {
+      end.races.push_back(player[p].race);
+      end.skills.push_back(chSkillLevel[p]);
+    }
+    end.order = Order();
+    end.nextDraw = MyRandom(1000, "test");
+    ends.push_back(end);
+    EXPECT_EQ(end.races[0], 0);
+    EXPECT_EQ(end.races[2], 5);
+    EXPECT_EQ(end.skills[2], 4);
+    EXPECT_EQ(end.order, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(gameOver, 0);
+    CloseRaceLandBG();
+    TearDown();
+    SetUp();
+  }
+  for (size_t i = 1; i < ends.size(); ++i) EXPECT_TRUE(ends[i] == ends[0]) << schedules[i].label;
 }
 
 // Without its template the screen does not open, and the game cannot go on: it ends as a quit.
