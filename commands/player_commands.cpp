@@ -13,6 +13,7 @@
 #include "engine/state/globals.h"
 #include "platform/clock.h"
 #include "screens/message_box.h"
+#include "screens/screens_services.h"
 
 namespace {
 
@@ -390,8 +391,12 @@ int NetSelectHome(_capsule* cap) { return RunForSeatAndItem(cap, ExecuteSelectHo
 
 int NetSelectRace(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);
-  chSkillLevel[g.dPlayerNum] = static_cast<int8_t>(g.dData1);
+  // The skill level travels with the race: the race screen's executor sets it when it takes the
+  // race, and only then.
+  NoteRaceCommandSkill(g.dPlayerNum, g.dData1);
   ExecuteSelectRace(g.dPlayerNum, g.dItem);
+  // An executor that did not take it (a test's stand-in) leaves no skill for a later race.
+  NoteRaceCommandSkill(g.dPlayerNum, -1);
   return 1;
 }
 

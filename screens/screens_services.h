@@ -23,8 +23,14 @@ void DrawRaceLandBG();
 void CloseRaceLandBG();
 // Race screen: returns when every seat has a race, or with gameOver set when the player quits.
 void SelectRaces();
-// Executor of the race-selection command: seat pNum takes race.
+// Executor of the race-selection command: seat pNum takes race. The seat whose turn it is on the
+// running race screen takes a race nobody holds (and the ring moves on); a command for a seat
+// whose turn is still to come is kept until then; one for a seat whose turn is over, or with no
+// race screen running, changes nothing.
 void SelectRace(int pNum, int race);
+// The skill level the race command for seat pNum carries: the next SelectRace for that seat sets
+// it where it sets the race (or keeps it with the race until the seat's turn), never otherwise.
+void NoteRaceCommandSkill(int pNum, int skill);
 // Landing screen: sets map_ok to 1 on entry and to 0 when the player asks for another planet;
 // returns when every seat has landed, or with gameOver set when the player quits.
 void SelectHomeTerritories();
