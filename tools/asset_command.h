@@ -13,6 +13,8 @@
 //     type STRT, both with that id (menu_writer.h).
 //     --drawn ID/NAME=TEXTFILE draws an image set of type IMAG and its tiles of type TILE
 //     (drawn_image.h).
+//     --stills RECIPE draws full-screen pictures of type PICT, each with its palette of type PALT
+//     under the same code (still_writer.h).
 //   strings OUT TEXTFILE [--lang N] [--info N]
 //     writes one string table on its own.
 //   palette OUT TEXTFILE

@@ -15,6 +15,8 @@
 //                            (a last word "front" draws only its near half, below CY)
 //   stars I N SEED           N single pixels where a fixed generator puts them
 //   shaded I0 I1 CX CY R     a disc lit from the upper left through indices I0..I1
+//   text I X Y SCALE WORD    block letters (A-Z, 0-9, '_' a space), 5 by 7 cells of SCALE pixels
+//                            each, the top left corner of the first at (X, Y)
 #pragma once
 
 #include <array>
