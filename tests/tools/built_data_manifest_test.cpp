@@ -65,6 +65,8 @@ const Entry kManifest[] = {
     {Kind::kPalette, "TTIP", 0, 0, 0, 256},
     {Kind::kPalette, "MENU", 0, 0, 0, 256},
     {Kind::kPalette, "MBOX", 0, 0, 0, 256},
+    // The start background's: the colours of its picture.
+    {Kind::kPalette, "D009", 0, 0, 0, 256},
     // The game's pointer: an animated set.
     {Kind::kImageSet, "CRSR", 1000, 0, 0, 4},
     // The message box: its template, string table, font, palette and picture.
@@ -370,7 +372,10 @@ std::vector<BuildStep> BuildSteps(const std::string& root) {
         "--palette", "MENU/MenuPalette=" + kAssets + "/palettes/menu.txt", "--palette",
         "TTIP/TooltipPalette=" + kAssets + "/palettes/tooltip.txt", "--drawn", "CRSR/Cursor=" + kAssets + "/cursor.txt",
         "--palette", "MBOX/message=" + kAssets + "/menus/message_palette.txt", "--menu",
-        "D003/message=" + kAssets + "/menus/D003.txt", "--pictures", kAssets + "/menus/message_pictures.txt"}},
+        "D003/message=" + kAssets + "/menus/D003.txt", "--pictures", kAssets + "/menus/message_pictures.txt",
+        "--stills", kAssets + "/menus/start_background.txt", "--menu", "D007/start=" + kAssets + "/menus/D007.txt",
+        "--menu", "D008/startsub=" + kAssets + "/menus/D008.txt", "--menu", "D009/startbg=" + kAssets + "/menus/D009.txt",
+        "--menu", "D014/rules=" + kAssets + "/menus/D014.txt"}},
       {"gamedata/KESTRANE/kestcine.cam", {"stills", game + "/gamedata/KESTRANE/kestcine.cam", kAssets + "/stills.txt"}},
       {"kestrane.res", {"program", game + "/kestrane.res", "--source", kAssets + "/program/program.txt"}},
   };
