@@ -1,9 +1,13 @@
 // The start background, the start menu and the start sub-menu.
 #include "screens/start_menu.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/game/profile.h"
 #include "engine/state/globals.h"
@@ -203,14 +207,31 @@ int32_t GameStartSubItemProc(SMenuItem* item, int32_t message, int32_t iParam, i
   if (menu == nullptr || !SetupSMenuItemFont(item, nullptr)) return 1;
   RECT r{};
   GetSMenuItemGlobalRect(item, &r);
-  const char* label = GameStartSubLabel(item->id);
+  const std::string label = GameStartSubLabel(item->id);
+  // A label wider than its button goes on two lines, broken at the space that keeps the longer
+  // line shortest.
+  std::vector<std::string> lines = {label};
+  const int32_t room = r.right - r.left - 4;
+  if (GetSMenuStringWidth(label.c_str()) > room) {
+    int32_t best = INT32_MAX;
+    for (size_t at = label.find(' '); at != std::string::npos; at = label.find(' ', at + 1)) {
+      const std::string first = label.substr(0, at), second = label.substr(at + 1);
+      const int32_t wider = std::max(GetSMenuStringWidth(first.c_str()), GetSMenuStringWidth(second.c_str()));
+      if (wider < best) {
+        best = wider;
+        lines = {first, second};
+      }
+    }
+  }
   FSetBackColor(kSubLabelBack);
-  const int32_t width = GetSMenuStringWidth(label);
-  const int32_t height = _FFontAscent + _FFontDescent;
-  const int32_t left = r.left + (r.right - r.left - width) / 2;
-  const int32_t baseline = r.top + (r.bottom - r.top - height) / 2 + _FFontAscent;
-  FSetPen(left > r.left ? left : r.left, baseline);
-  DrawSMenuString(menu, label, 0);
+  const int32_t lineHeight = _FFontAscent + _FFontDescent;
+  const int32_t top = r.top + (r.bottom - r.top - lineHeight * static_cast<int32_t>(lines.size())) / 2;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int32_t width = GetSMenuStringWidth(lines[i].c_str());
+    FSetPen(r.left + std::max<int32_t>(0, (r.right - r.left - width) / 2),
+            top + lineHeight * static_cast<int32_t>(i) + _FFontAscent);
+    DrawSMenuString(menu, lines[i].c_str(), 0);
+  }
   return 1;
 }
 

@@ -292,8 +292,8 @@ TEST_F(StartMenuTest, StartMenuAndNewGameStripLookAsStored) {
   const Case cases[] = {
       {8, "start-8", false, 0x9a6a334a23355e58ull},
       {16, "start-16", false, 0x265152557ba6c3cbull},
-      {8, "new-game-8", true, 0xf86ef1faf773a6ffull},
-      {16, "new-game-16", true, 0x843411f0e453bad6ull},
+      {8, "new-game-8", true, 0x54ccbff03805661dull},
+      {16, "new-game-16", true, 0x10439651eeb281f2ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
