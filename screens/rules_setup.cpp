@@ -7,6 +7,7 @@
 
 #include "engine/game/race_abilities.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/world/world_initialisation.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_messages.h"
@@ -189,7 +190,7 @@ void RestoreRules() {
 
 void EndAllPacts() {
   for (PLAYER& p : player)
-    for (int32_t& pact : p.alliance) pact = 0;
+    for (int q = 0; q < NUM_SEATS; ++q) PACKED_SET(p.alliance, q, 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "platform/null/null_backend.h"
 #include "screens/message_box_fixture.h"
@@ -327,29 +328,29 @@ TEST_F(RulesSetupTest, OverAnExistingWorld) {
   EXPECT_EQ(settlementsBuilt.size(), 1u);
 
   for (PLAYER& p : player)
-    for (int32_t& pact : p.alliance) pact = 3;
+    for (int q = 0; q < NUM_SEATS; ++q) PACKED_SET(p.alliance, q, 3);
   ASSERT_EQ(InitSetup(), 1);
   EXPECT_EQ(Click(SETUP_ALLIANCES), 0);
   EXPECT_EQ(allowAlliances, 0);
   for (const PLAYER& p : player)
-    for (int32_t pact : p.alliance) EXPECT_EQ(pact, 0);
+    for (int q = 0; q < NUM_SEATS; ++q) EXPECT_EQ(PACKED_GET(p.alliance, q), 0);
   EXPECT_EQ(Click(SETUP_CANCEL), SETUP_CANCEL);
   EXPECT_EQ(allowAlliances, 1);
   for (const PLAYER& p : player)
-    for (int32_t pact : p.alliance) EXPECT_EQ(pact, 0);
+    for (int q = 0; q < NUM_SEATS; ++q) EXPECT_EQ(PACKED_GET(p.alliance, q), 0);
   EXPECT_EQ(abilitiesBuilt, 3) << "Cancel rebuilds nothing";
 }
 
 // Without a world, alliances off leave the pacts alone (there are none in play).
 TEST_F(RulesSetupTest, WithoutAWorldAlliancesOffLeavesThePactTable) {
   StartSetup();
-  player[1].alliance[2] = 3;
+  PACKED_SET(player[1].alliance, 2, 3);
   ASSERT_EQ(InitSetup(), 1);
   EXPECT_FALSE(Shown(SETUP_WORLD_SEATS));
   EXPECT_TRUE(Shown(SETUP_PLAYERS_FIRST));
   EXPECT_EQ(Click(SETUP_ALLIANCES), 0);
-  EXPECT_EQ(player[1].alliance[2], 3);
-  player[1].alliance[2] = 0;
+  EXPECT_EQ(PACKED_GET(player[1].alliance, 2), 3);
+  PACKED_SET(player[1].alliance, 2, 0);
 }
 
 // Help opens the help overview; the screen stays.
