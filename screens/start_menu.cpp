@@ -159,7 +159,10 @@ int InitGameStart() {
   if (!screen.Open(DLG_GAMESTART, kGameStartTemplate, &kGameStartRect)) return 0;
   SMenu* menu = screen.menu();
   // The name with its whole text selected and the focus, so that typing replaces it.
-  SetItemText(menu, GSI_NAME, playerName);
+  // The name as the profile left it, read no further than its array.
+  char shown[sizeof playerName + 1] = {};
+  std::memcpy(shown, playerName, strnlen(playerName, sizeof playerName));
+  SetItemText(menu, GSI_NAME, shown);
   if (SMenuItem* name = FindSMenuItemID(menu, GSI_NAME)) {
     ActivateSMenuItem(name);
     SendItemMessage(name, SMM_SUB_SELECT_RANGE, 4, 0);

@@ -190,6 +190,20 @@ TEST_F(StartMenuTest, TheTypedNameReachesPlayerNameCutToFit) {
   }
 }
 
+// A name that fills its whole array without a terminator (a damaged profile) is shown as far as
+// the array goes, and comes back terminated.
+TEST_F(StartMenuTest, ANameWithoutItsTerminatorIsReadNoFurtherThanItsArray) {
+  StartSetup(16);
+  std::memset(playerName, 'x', sizeof playerName);
+  ASSERT_EQ(InitGameStart(), 1);
+  EXPECT_EQ(std::string(FindSMenuItemID(GameStartMenu(), GSI_NAME)->itemText), std::string(sizeof playerName, 'x'));
+  input->AfterPolls(1, ClickOnMenu(GSI_NEW_GAME));
+  int answer = 0;
+  for (int i = 0; i < 8 && answer == 0; ++i) answer = CheckGameStart();
+  EXPECT_EQ(answer, GSI_NEW_GAME);
+  EXPECT_EQ(std::string(playerName), std::string(sizeof playerName - 1, 'x'));
+}
+
 // The start menu's own labels, and the buttons every answer of the setup steps needs.
 TEST_F(StartMenuTest, TheMenuLabelsItsOwnButtonsAndOffersEveryChoice) {
   StartSetup(16);
