@@ -11,7 +11,9 @@
 #include <map>
 #include <string_view>
 
+#include "gamelib/gfx/pictures.h"
 #include "tools/art_commands.h"
+#include "tools/art_writers.h"
 #include "tools/drawn_image.h"
 #include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
@@ -35,6 +37,7 @@ const char kUsage[] =
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
     "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... "
     "[--drawn ID/NAME=TEXTFILE]... [--pictures RECIPE]... [--still-sets ID/NAME=RECIPE]...\n"
+    "[--drawn ID/NAME=TEXTFILE]... [--pictures RECIPE]... [--stills RECIPE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
@@ -185,6 +188,32 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       if (!ReadRecipePictures(args[++i], &contents, &error)) {
         *message = error + "\n";
         return 1;
+      }
+    } else if (a == "--stills" && hasValue) {
+      // Full-screen pictures drawn by recipe (still_writer.h): each a 'PICT' and its palette a
+      // 'PALT', both under the picture's code.
+      const std::string& path = args[++i];
+      std::vector<uint8_t> recipe;
+      std::vector<StillPicture> pictures;
+      std::string why;
+      if (!ReadInputFile(path, &recipe, &why)) return FileError("cannot read", path, why, message);
+      if (!ReadStillRecipe(std::string(recipe.begin(), recipe.end()), &pictures, &why)) {
+        *message = path + ": " + why + "\n";
+        return 1;
+      }
+      for (const StillPicture& p : pictures) {
+        std::vector<uint8_t> resource;
+        BuildPictureResource(PICT_TGA, BuildStillTga(p), &resource);
+        AddLibraryResource(&contents, FourCharCode("PICT"), {FourCharCode(p.code), p.code, resource});
+        std::vector<PaletteColor> colours(256);
+        for (size_t k = 0; k < 256; ++k) {
+          colours[k].red = static_cast<uint8_t>((p.palette[k] >> 16) & 0xFF);
+          colours[k].green = static_cast<uint8_t>((p.palette[k] >> 8) & 0xFF);
+          colours[k].blue = static_cast<uint8_t>(p.palette[k] & 0xFF);
+        }
+        LibraryResource palette{FourCharCode(p.code), p.code, {}};
+        BuildPalette(colours, &palette.bytes);
+        TypeFor(contents, FourCharCode("PALT")).resources.push_back(std::move(palette));
       }
     } else if (a == "--face" && hasValue) {
       const std::string& spec = args[++i];

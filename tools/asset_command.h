@@ -14,6 +14,9 @@
 //     --drawn ID/NAME=TEXTFILE draws an image set of type IMAG and its tiles of type TILE
 //     (drawn_image.h). --still-sets ID/NAME=RECIPE makes an IMAG whose set N shows still "N"
 //     of a still-picture recipe (still_writer.h).
+//     (drawn_image.h).
+//     --stills RECIPE draws full-screen pictures of type PICT, each with its palette of type PALT
+//     under the same code (still_writer.h).
 //   strings OUT TEXTFILE [--lang N] [--info N]
 //     writes one string table on its own.
 //   palette OUT TEXTFILE

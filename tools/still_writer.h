@@ -21,6 +21,8 @@
 //
 // The same recipes also make image sets (AddStillImageSets): each still, its code a set number,
 // becomes one set of an 'IMAG' showing one 8-bit 'TILE' with the still's palette.
+//   text I X Y SCALE WORD    block letters (A-Z, 0-9, '_' a space), 5 by 7 cells of SCALE pixels
+//                            each, the top left corner of the first at (X, Y)
 #pragma once
 
 #include <array>

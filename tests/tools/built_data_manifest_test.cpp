@@ -66,6 +66,8 @@ const Entry kManifest[] = {
     {Kind::kPalette, "MENU", 0, 0, 0, 256},
     {Kind::kPalette, "MBOX", 0, 0, 0, 256},
     {Kind::kPalette, "RLND", 0, 0, 0, 256},
+    // The start background's: the colours of its picture.
+    {Kind::kPalette, "D009", 0, 0, 0, 256},
     // The game's pointer: an animated set.
     {Kind::kImageSet, "CRSR", 1000, 0, 0, 4},
     // The message box: its template, string table, font, palette and picture.
@@ -378,6 +380,9 @@ std::vector<BuildStep> BuildSteps(const std::string& root) {
         "D010/race_land_bg=" + kAssets + "/menus/D010.txt", "--menu", "D011/race_select=" + kAssets + "/menus/D011.txt",
         "--menu", "D012/build_world=" + kAssets + "/menus/D012.txt", "--still-sets",
         "RLBG/backdrop=" + kAssets + "/races/backdrop.txt", "--still-sets", "RL01/races=" + kAssets + "/races/race_stills.txt"}},
+        "--stills", kAssets + "/menus/start_background.txt", "--menu", "D007/start=" + kAssets + "/menus/D007.txt",
+        "--menu", "D008/startsub=" + kAssets + "/menus/D008.txt", "--menu", "D009/startbg=" + kAssets + "/menus/D009.txt",
+        "--menu", "D014/rules=" + kAssets + "/menus/D014.txt"}},
       {"gamedata/KESTRANE/kestcine.cam", {"stills", game + "/gamedata/KESTRANE/kestcine.cam", kAssets + "/stills.txt"}},
       {"kestrane.res", {"program", game + "/kestrane.res", "--source", kAssets + "/program/program.txt"}},
   };

@@ -90,6 +90,8 @@ TEST(Stills, ARecipeWithAFaultIsRefusedWithItsLine) {
       {"still I000 4 4\nfill 1 2\n", "line 2"},
       {"still I000 4 4\nring 1 2 2 0 1 1 behind\n", "line 2"},
       {"# nothing\n", "no still"},
+      {"still I000 4 4\ntext 1 0 0 1 A?\n", "line 2"},
+      {"still I000 4 4\ntext 1 0 0 0 A\n", "line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -110,6 +112,56 @@ TEST(Stills, ARecipeWithAFaultIsRefusedWithItsLine) {
                                                       0, 0, 0, 0, 0,  //
                                                       0, 3, 3, 3, 0,  //
                                                       0, 0, 3, 0, 0}));
+  // Block letters: 5 by 7 cells a character, a cell SCALE pixels, a column between characters;
+  // '_' is a space, lower case prints as capitals.
+  ASSERT_TRUE(ReadStillRecipe("still I000 13 7\ntext 4 0 0 1 i_l\n", &pictures, &why)) << why;
+  const std::vector<std::string> rows = {"#####.......#", "..#.........#", "..#.........#", "..#.........#",
+                                         "..#.........#", "..#.........#", "#####.......#"};
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 13; ++x)
+      EXPECT_EQ(pictures[0].pixels[static_cast<size_t>(y) * 13 + x], rows[y][x] == '#' ? 4 : 0) << x << "," << y;
+  ASSERT_TRUE(ReadStillRecipe("still I000 10 14\ntext 4 0 0 2 T\n", &pictures, &why)) << why;
+  EXPECT_EQ(pictures[0].pixels[0], 4);
+  EXPECT_EQ(pictures[0].pixels[9], 4);
+  EXPECT_EQ(pictures[0].pixels[13 * 10 + 5], 4);
+  EXPECT_EQ(pictures[0].pixels[13 * 10 + 3], 0);
+}
+
+// The start background is in the main library: its picture as its recipe draws it, and its
+// colours as a palette under the same code.
+TEST(Stills, TheStartBackgroundAndItsPaletteAreInTheMainLibrary) {
+  const std::string mainLibrary = std::string(KESTRANE_BINARY_DIR) + "/game/kestkav.cam";
+  std::vector<StillPicture> pictures;
+  std::string why;
+  ASSERT_TRUE(ReadStillRecipe(ReadWholeFile(std::string(KESTRANE_SOURCE_DIR) + "/assets/menus/start_background.txt"),
+                              &pictures, &why))
+      << why;
+  ASSERT_EQ(pictures.size(), 1u);
+  ASSERT_EQ(InitKvLibProcessing(4, 1), 1);
+  InitGLPict(0);
+  SetOffscreenAllocation(8);
+  MPHandle lib = AddKvLibDesciptor(mainLibrary.c_str());
+  ASSERT_NE(lib, nullptr) << mainLibrary;
+  const uint32_t code = KVLibCode('D', '0', '0', '9');
+  auto* pict = static_cast<Offport*>(GetKvLibDataHandleEx(lib, PICT_TYPE_CODE, code, 0, 0));
+  ASSERT_NE(pict, nullptr);
+  ASSERT_EQ(pict->width, 640);
+  ASSERT_EQ(pict->height, 480);
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (pict->base[static_cast<size_t>(y) * pict->rowBytes + x] != pictures[0].pixels[static_cast<size_t>(y) * 640 + x])
+        ++wrong;
+  EXPECT_EQ(wrong, 0);
+  MPHandle palette = KvLibMemHandle(GetKvLibDataHandleEx(lib, KVLibCode('P', 'A', 'L', 'T'), code, 0, 0));
+  ASSERT_NE(palette, nullptr);
+  KVRGB entries[256];
+  ASSERT_EQ(ReadKVPaletteEntries(palette, entries), 256);
+  for (int i : {16, 60, 100, 255}) {
+    const uint32_t rgb = (uint32_t{entries[i].red} << 16) | (uint32_t{entries[i].green} << 8) | entries[i].blue;
+    EXPECT_EQ(rgb, pictures[0].palette[static_cast<size_t>(i)]) << i;
+  }
+  ShutdownKvLibProcessing();
 }
 
 }  // namespace stills_test
