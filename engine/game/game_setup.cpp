@@ -1,5 +1,6 @@
 #include "engine/game/game_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -179,6 +180,40 @@ void DarkenPlayPort() {
   plat::ReleaseDC(hIntroWnd, dc);
 }
 
+// The planet-size dialog's picture: a planet on black space, its radius by the size chosen (a
+// custom planet is shown at the medium size in a frame).
+void DrawPlanetSizePicture(plat::HDC dc, const RECT& rect) {
+  const plat::HBRUSH space = plat::CreateSolidBrush(plat::RGB(0, 0, 16));
+  plat::FillRect(dc, &rect, space);
+  plat::DeleteObject(space);
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  const int largest = std::min(w, h) / 2 - 2;
+  const int size = optionWorldSize >= WT_SMALL && optionWorldSize < NUM_STANDARD_SIZES ? optionWorldSize : WT_MEDIUM;
+  const int radius = largest * worldSize[size] / worldSize[NUM_STANDARD_SIZES - 1];
+  const int cx = rect.left + w / 2, cy = rect.top + h / 2;
+  const plat::HBRUSH sea = plat::CreateSolidBrush(plat::RGB(24, 72, 160));
+  const plat::HBRUSH land = plat::CreateSolidBrush(plat::RGB(64, 136, 48));
+  for (int dy = -radius; dy <= radius; ++dy) {
+    int half = 0;
+    while ((half + 1) * (half + 1) + dy * dy <= radius * radius) ++half;
+    const RECT row{cx - half, cy + dy, cx + half + 1, cy + dy + 1};
+    plat::FillRect(dc, &row, sea);
+    // A continent over the upper left of the disc.
+    if (dy > -radius / 2 && dy < radius / 3) {
+      const RECT shore{cx - half * 2 / 3, cy + dy, cx + half / 4, cy + dy + 1};
+      plat::FillRect(dc, &shore, land);
+    }
+  }
+  plat::DeleteObject(land);
+  plat::DeleteObject(sea);
+  if (optionWorldSize == WT_CUSTOM) {
+    const plat::HBRUSH ring = plat::CreateSolidBrush(plat::RGB(255, 255, 0));
+    const RECT frame{cx - largest, cy - largest, cx + largest + 1, cy + largest + 1};
+    plat::FrameRect(dc, &frame, ring);
+    plat::DeleteObject(ring);
+  }
+}
+
 }  // namespace
 
 void SetLoadMultiGame(const char* name) { CopyBounded(loadMultiGame, sizeof loadMultiGame, name); }
@@ -341,7 +376,10 @@ int GetGameName() {
   if (Launched()) {
     SAVE_HEADER header{};
     char name[128] = {};
-    if (ParseProfileHeader(kLaunchFile, &header, name, sizeof name)) SetMultiGameName(name);
+    // A new game's launch file names no game; the hosted game then keeps the name it has.
+    if (ParseProfileHeader(kLaunchFile, &header, name, sizeof name) && name[0] != '\0') {
+      SetMultiGameName(name);
+    }
     answer = kHostNameAccepted;
   } else {
     answer = Screen(setupScreenHooks.masterNetgame, RunMasterNetgameDialog);
@@ -601,7 +639,11 @@ int GetGameOptions() {
   loadMultiGame[0] = '\0';
   loadNetGame = 0;
   int state = DLG_PNAME;
-  while (state != DLG_EXIT && state != DLG_QUITGAME) state = RunSetupStep(state);
+  for (;;) {
+    if (setupScreenHooks.stateEntered) setupScreenHooks.stateEntered(state);
+    if (state == DLG_EXIT || state == DLG_QUITGAME) break;
+    state = RunSetupStep(state);
+  }
   return state == DLG_EXIT ? 1 : 0;
 }
 
@@ -651,6 +693,12 @@ plat::INT_PTR PlanetSizeDialog(plat::HWND dialog, uint32_t message, plat::WPARAM
     case plat::WM_CTLCOLORSTATIC:
       return reinterpret_cast<plat::INT_PTR>(FillStatic(reinterpret_cast<plat::HDC>(wParam),
                                                         static_cast<plat::HWND>(lParam), dialogPaper));
+    case plat::WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam);
+      if (item == nullptr || item->CtlID != kSizePicture) return 0;
+      DrawPlanetSizePicture(item->hDC, item->rcItem);
+      return 1;
+    }
     case plat::WM_COMMAND: {
       const int id = plat::LOWORD(wParam);
       if (id >= kFirstSizeRadio && id <= kLastSizeRadio) {

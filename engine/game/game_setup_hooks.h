@@ -22,6 +22,7 @@ struct SetupScreenHooks {
   std::function<void()> highScores;              // RunHighScoresDialog
   std::function<void()> webSite;                 // RunHalvorenNetwork
   std::function<int()> gameStyle;                // the game-style dialog
+  std::function<void(int state)> stateEntered;   // told of each state the machine enters
 };
 extern SetupScreenHooks setupScreenHooks;
 
