@@ -198,10 +198,17 @@ void DrawPlanetSizePicture(plat::HDC dc, const RECT& rect) {
     while ((half + 1) * (half + 1) + dy * dy <= radius * radius) ++half;
     const RECT row{cx - half, cy + dy, cx + half + 1, cy + dy + 1};
     plat::FillRect(dc, &row, sea);
-    // A continent over the upper left of the disc.
-    if (dy > -radius / 2 && dy < radius / 3) {
-      const RECT shore{cx - half * 2 / 3, cy + dy, cx + half / 4, cy + dy + 1};
-      plat::FillRect(dc, &shore, land);
+    // A round continent left of the middle, and a smaller one to the lower right.
+    const struct {
+      int x, y, r;
+    } continents[2] = {{cx - radius / 4, cy - radius / 6, radius / 2}, {cx + radius / 2, cy + radius / 2, radius / 5}};
+    for (const auto& c : continents) {
+      const int ey = cy + dy - c.y;
+      int reach = -1;
+      while ((reach + 1) * (reach + 1) + ey * ey <= c.r * c.r) ++reach;
+      if (reach < 0) continue;
+      const RECT shore{std::max(c.x - reach, cx - half), cy + dy, std::min(c.x + reach + 1, cx + half + 1), cy + dy + 1};
+      if (shore.left < shore.right) plat::FillRect(dc, &shore, land);
     }
   }
   plat::DeleteObject(land);
