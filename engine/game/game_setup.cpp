@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "commands/command_layer.h"
 #include "commands/network_services.h"
@@ -20,7 +21,9 @@
 #include "engine/world/world_generation.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
+#include "platform/path_translation.h"
 #include "platform/messages.h"
 #include "platform/program_resources.h"
 #include "platform/state_reset.h"
@@ -223,6 +226,14 @@ void DrawPlanetSizePicture(plat::HDC dc, const RECT& rect) {
 
 }  // namespace
 
+std::string DemonstrationPath(const char* name) {
+  if (plat::GetFileAttributesA(name) != plat::INVALID_FILE_ATTRIBUTES) return name;
+  const std::string folder = plat::GetProgramFolder();
+  if (folder.empty()) return name;
+  const std::string beside = folder + "/" + name;
+  return plat::GetFileAttributesA(beside.c_str()) != plat::INVALID_FILE_ATTRIBUTES ? beside : std::string(name);
+}
+
 void SetLoadMultiGame(const char* name) { CopyBounded(loadMultiGame, sizeof loadMultiGame, name); }
 void SetMultiGameName(const char* name) { CopyBounded(multiGameName, sizeof multiGameName, name); }
 
@@ -259,12 +270,12 @@ int GetGameType() {
   switch (answer) {
     case kDemoSinglePlayer:
       NetShutdown();
-      if (!DoLoadGameData(kDemoSinglePlayerSave, 1)) return DLG_TYPE;
+      if (!DoLoadGameData(DemonstrationPath(kDemoSinglePlayerSave).c_str(), 1)) return DLG_TYPE;
       if (curDialog == DLG_SETTLEMENT) ToggleSettlementView();
       skipGameSetup = 1;
       return DLG_EXIT;
     case kDemoMultiplayer:
-      return DoLoadMulti(kDemoMultiplayerSave);
+      return DoLoadMulti(DemonstrationPath(kDemoMultiplayerSave).c_str());
     case kNewGame:
       return DLG_SELECT_RACE;
     case kNothing:

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/game/game_setup_hooks.h"
 #include "platform/dialogs.h"
@@ -26,9 +27,11 @@ extern char multiGameName[kMultiGameNameSize];
 // 0 this machine hosts the network game, 1 it joins one.
 extern int32_t masterType;
 
-// The file the single-player and multiplayer demonstrations load.
+// The files the single-player and multiplayer demonstrations load, and where one is found: in
+// the current folder, else beside the program.
 inline constexpr const char* kDemoSinglePlayerSave = "demo-sp.SAV";
 inline constexpr const char* kDemoMultiplayerSave = "demo-mp.SAV";
+std::string DemonstrationPath(const char* name);
 
 // Copies text into one of the bounded variables above, cut to fit and always terminated.
 void SetLoadMultiGame(const char* name);

@@ -13,6 +13,7 @@
 #include "engine/state/globals.h"
 #include "engine/world/planet_choice.h"
 #include "engine/world/world_generation.h"
+#include "platform/path_translation.h"
 #include "presentation/presentation_services.h"
 #include "tests/engine/game_setup_fixture.h"
 
@@ -111,6 +112,21 @@ TEST_F(GameSetup, TheSinglePlayerDemonstrationLoadsAndSkipsTheSetup) {
   EXPECT_EQ(numPlayers, 3);
   EXPECT_EQ(player[localHumanPlayer].controller, CONTROLLER_LOCAL_HUMAN);
   EXPECT_NE(curDialog, DLG_SETTLEMENT);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GameSetup, TheDemonstrationsAreFoundBesideTheProgram) {
+  // Nothing in the current folder: the build's game folder holds both.
+  struct ProgramFolder {
+    ProgramFolder() { plat::SetProgramFolder(std::string(KESTRANE_BINARY_DIR) + "/game"); }
+    ~ProgramFolder() { plat::SetProgramFolder(""); }
+  } beside;
+  startMenu = {4};
+  EXPECT_EQ(GetGameOptions(), 1);
+  EXPECT_EQ(states, (States{51, 52, 68}));
+  EXPECT_EQ(gameTurn, 3);
+  EXPECT_EQ(DoLoadMulti(DemonstrationPath(kDemoMultiplayerSave).c_str()), DLG_MULTI_SETUP);
+  EXPECT_EQ(numPlayers, 4);
   EXPECT_TRUE(boxes.empty());
 }
 
