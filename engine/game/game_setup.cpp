@@ -170,8 +170,8 @@ void DrawStandInIcon(plat::HDC dc, const RECT& rect) {
   plat::DeleteObject(bitmap);
 }
 
-// The darkened play port of the slow services' hosting: every pixel of the 640 by 480 port at
-// half brightness, drawn on the intro window.
+// The darkened play port of the slow services' hosting: the 640 by 480 port drawn black on the
+// intro window, until the start background is drawn again.
 void DarkenPlayPort() {
   if (hIntroWnd == 0) return;
   const plat::HDC dc = plat::GetDC(hIntroWnd);

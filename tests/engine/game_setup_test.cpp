@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/game/game_setup.h"
+#include "engine/game/headless_hooks.h"
+#include "engine/game/session_loop.h"
 #include "engine/save/loading.h"
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
@@ -66,6 +68,20 @@ TEST_F(GameSetup, PathsThroughTheStartMenuAndItsScreens) {
   }
   EXPECT_EQ(highScoresShown, 1);
   EXPECT_EQ(webSiteShown, 1);
+}
+
+TEST_F(GameSetup, WithoutTheDriversOverrideTheSessionRunsTheMachine) {
+  ASSERT_FALSE(gameHooks.getGameOptions);
+  startMenu = {12};
+  RunSession();
+  EXPECT_EQ(states, (States{51, 52, 50}));
+  EXPECT_TRUE(startMenu.empty());
+
+  // The override, where a driver installs one, stands for the whole machine.
+  states.clear();
+  gameHooks.getGameOptions = [] { return 0; };
+  RunSession();
+  EXPECT_TRUE(states.empty());
 }
 
 TEST_F(GameSetup, TheStartMenuClearsTheNetworkRolesAndRaisesTheSeats) {
