@@ -560,7 +560,7 @@ int DoLoadMulti(const char* name) {
     AbandonMultiLoad();
     return DLG_TYPE;
   }
-  SetLoadMultiGame(name);
+  if (name != loadMultiGame) SetLoadMultiGame(name);
   uint8_t races = 0;
   const int seats = GetNumSavedPlayers(loadMultiGame, &races);
   numPlayers = seats > 0 ? seats : 0;
