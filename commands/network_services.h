@@ -3,6 +3,8 @@
 // and leaving a network game.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "engine/state/enums.h"
 #include "platform/messages.h"
@@ -53,6 +55,32 @@ int SynchronizeGame();
 // Computes the per-turn checksums of the game state; 1, or 0 when the state could not be written
 // and read back.
 int CalculateGameCRC(tagGameCRCList* list);
+
+// What the session functions answer until the network library stands, and what they were asked.
+// The program keeps the start values (no network found); tests set other answers. Reset with the
+// game state.
+struct NetworkSessionAnswers {
+  int services = 0;     // NetTest's mask
+  int initialize = 0;   // NetInitialize
+  int masterGame = 0;   // NetMasterGame's session number
+  int enterGameAt = 0;  // NetEnterGameAt
+  int loadNetGame = 0;  // LoadNetGame
+  std::function<void()> onEnterGame;    // run inside NetEnterGame
+  std::function<void()> onLoadNetGame;  // run inside LoadNetGame, before it answers
+  struct Asked {
+    int tests = 0;
+    int initializations = 0;
+    int initializedType = 0;
+    std::string hostedName;
+    int enteredGame = -1;
+    std::string address;
+    int closes = 0;
+    int shutdowns = 0;
+    int slaveInfos = 0;
+    int loads = 0;
+  } asked;
+};
+extern NetworkSessionAnswers networkSessionAnswers;
 
 // Drop-out and master hand-over state, cleared by the game reset.
 extern int inDropOut;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/game/game_setup.h"
+#include "engine/game/game_setup_hooks.h"
 #include "gamelib/core/error_log.h"
 #include "platform/state_reset.h"
 #include "presentation/presentation_services.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "commands/network_services.h"
-#include "engine/game/game_setup.h"
+#include "engine/game/game_setup_hooks.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "platform/system_queries.h"
@@ -14,6 +14,7 @@
 #include "platform/state_reset.h"
 
 int32_t optionWorldSize = WT_MEDIUM;
+int32_t machineMegabytesOverride = 0;
 
 namespace {
 
@@ -71,6 +72,7 @@ void SetCustomPlanet(const WORLD& planet) {
 }
 
 int MachineMegabytes() {
+  if (machineMegabytesOverride > 0) return machineMegabytesOverride;
   const unsigned long long bytes = plat::InstalledMemoryBytes();
   if (bytes == 0) return 0;
   const unsigned long long megabytes = (bytes >> 20) + 1;
@@ -91,8 +93,7 @@ int TestMemoryForWorldMap(int megabytes) {
 int TestMemoryForWorldMap() { return TestMemoryForWorldMap(MachineMegabytes()); }
 
 int GetPlanetType() {
-  // The setup screens' planet palette is installed with the screens' own palette code, which
-  // this platform does not have yet.
+  InstallSetupPalette();
   const bool launched = chMSGameType != 0;
   if (launched) {
     WORLD planet{};
@@ -108,7 +109,7 @@ int GetPlanetType() {
       return DLG_TYPE;
     }
     optionWorldSize = type;
-  } else if (RunPlanetSizeDialog() != kPlanetSizeAccepted) {
+  } else if (SetupRunPlanetSizeDialog() != kPlanetSizeAccepted) {
     return DLG_RULES;
   }
   if (optionWorldSize == WT_CUSTOM) return DLG_CUSTOM_PLANET;
@@ -123,4 +124,5 @@ int GetPlanetType() {
 
 KESTRANE_STATE_RESET(kResetState, [] {
   optionWorldSize = WT_MEDIUM;
+  machineMegabytesOverride = 0;
 });

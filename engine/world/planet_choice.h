@@ -45,8 +45,11 @@ void SetStandardPlanet(int size);
 // territory size), holding each value to what the map and the generator can take.
 void SetCustomPlanet(const WORLD& planet);
 
-// Memory of this machine in megabytes (physical bytes >> 20, plus 1).
+// Memory of this machine in megabytes (physical bytes >> 20, plus 1), or machineMegabytesOverride
+// when that is above 0 (tests set it; the program leaves it 0).
 int MachineMegabytes();
+extern int32_t machineMegabytesOverride;
+
 
 // 1 when the planet fits the memory, or the player chose to go on anyway; 0 when the player
 // chose to go back for a smaller planet.
