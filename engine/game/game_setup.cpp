@@ -33,8 +33,6 @@
 #include "screens/screens_services.h"
 
 int chMSGameType = 0;
-int loadNetGame = 0;
-int loadMultiRaces = 0;
 char loadMultiGame[kLoadMultiGameSize] = {};
 uint8_t loadMultiRaces = 0;
 int32_t loadNetGame = 0;
@@ -744,8 +742,6 @@ plat::INT_PTR PlanetSizeDialog(plat::HWND dialog, uint32_t message, plat::WPARAM
 
 KESTRANE_STATE_RESET(kResetState, [] {
   chMSGameType = 0;
-  loadNetGame = 0;
-  loadMultiRaces = 0;
   loadMultiGame[0] = '\0';
   loadMultiRaces = 0;
   loadNetGame = 0;

@@ -11,12 +11,6 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 
-// A network saved game is being loaded, and the bit mask of the races present in it (bit r: race
-// r); only those races can be taken while it loads.
-extern int loadNetGame;
-extern int loadMultiRaces;
-
-// Runs the setup steps; 1 when a game is ready to play, 0 when the session ends.
 // --- the variables of the machine ---------------------------------------------------------------
 inline constexpr int kLoadMultiGameSize = 1024;  // 1023 characters and the terminator
 inline constexpr int kMultiGameNameSize = 64;
