@@ -200,6 +200,7 @@ bool Draw(StillPicture* p, const std::string& op, std::istringstream& in, std::s
       for (long dy = -r; dy <= r; ++dy)
         for (long dx = -r; dx <= r; ++dx)
           if (dx * dx + dy * dy <= r * r + r) Put(p, static_cast<int>(x + dx), static_cast<int>(y + dy), static_cast<int>(i));
+    }
   } else if (op == "text") {
     long i, x0, y0, scale;
     std::string word;
