@@ -431,8 +431,9 @@ void Land() {
   SendSelectHome(localHumanPlayer, t);
 }
 
-// The mouse over the map, before the menu sees it: the first case that matches.
-void MapMouse() {
+// One mouse event over the map, taken before the menu sees it: the first case that matches.
+// False when none matched.
+bool MapMouseEvent() {
   int32_t x = 0, y = 0, flags = 0;
   if (MSPeekPress(0x1, &x, &y, &flags) == 1 && InMap(x, y)) {
     MSPress(0x1, &x, &y, &flags);
@@ -449,6 +450,17 @@ void MapMouse() {
     MSRelease(0x2, &x, &y, &flags);
     landing.inBalloonHelp = 0;
     InvalidateLanding();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Every event over the map that one pump brought (a double click brings a press and a double
+// press together), so that the menu, which spans the whole screen, takes none of them.
+void MapMouse() {
+  for (int i = 0; i < kMouseBufferSize && screen.IsOpen() && landing.endNow == 0; ++i) {
+    if (!MapMouseEvent()) break;
   }
   // The balloon follows the pointer.
   if (landing.inBalloonHelp != 0) InvalidateLanding();
@@ -638,6 +650,8 @@ void SelectInit() {
 // --- the screen -----------------------------------------------------------------------------------
 
 bool LandingOpen() { return screen.IsOpen(); }
+
+SMenu* LandingMenu() { return screen.menu(); }
 
 int InitLanding() {
   if (!screen.Open(DLG_LANDING, kLandingTemplate, &kWholeScreenRect)) return 0;

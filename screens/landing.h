@@ -63,6 +63,9 @@ int InitLanding();
 void CloseLanding();
 int CheckLanding();
 bool LandingOpen();
+// The screen's menu while it is open, else null.
+struct SMenu;
+SMenu* LandingMenu();
 
 // The screen's helpers.
 void SelectInit();
