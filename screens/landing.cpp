@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "commands/command_layer.h"
+#include "commands/net_intake.h"
 #include "commands/player_commands.h"
 #include "engine/game/computer_seats.h"
 #include "engine/game/headless_hooks.h"
@@ -408,6 +410,20 @@ int32_t BackgroundProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_
   return 1;
 }
 
+// Humans, and seats nobody has claimed yet, land by command; the others land by the computer's
+// choice. (A human seat is 1 on its own machine and 2 on the others: both land by command.)
+bool LandsByCommand(int seat) {
+  const int8_t controller = player[seat].controller;
+  return controller != 0 && controller < CONTROLLER_FIRST_COMPUTER;
+}
+
+bool InRing(int seat) {
+  for (int i = 0; i < Seats(); ++i) {
+    if (raceSelectOrder[i] == seat) return true;
+  }
+  return false;
+}
+
 bool InMap(int x, int y) {
   return x >= kLandingMapLeft && x <= kLandingMapRight && y >= kLandingMapTop && y <= kLandingMapBottom;
 }
@@ -603,9 +619,7 @@ void SelectTimer() {
   if (!screen.IsOpen() || landing.endNow != 0) return;
   const int seat = landing.curPlayer;
   if (!IsSeat(seat)) return;
-  const int8_t controller = player[seat].controller;
-  // Humans, and seats nobody has claimed yet, land by command.
-  if (controller != 0 && controller < CONTROLLER_FIRST_COMPUTER) return;
+  if (LandsByCommand(seat)) return;
   const int t = AutoLandSeat(seat, &landing.adjacent);
   if (t < 0) {
     // No land at all for this colony: the planet is rejected on every machine alike, and the
@@ -614,6 +628,7 @@ void SelectTimer() {
     landing.endNow = 1;
     return;
   }
+  landing.landed[seat] = 1;
   MarkReachableTerritories(landing.adjacent);
   IncPlayer();
   InvalidateLanding();
@@ -626,6 +641,8 @@ void SelectInit() {
   landing.adjacent = 0;
   landing.endNow = 0;
   landing.advancePending = 0;
+  for (int& l : landing.landed) l = 0;
+  for (int& h : landing.held) h = 0;
   const int seats = Seats();
   if (seats <= 0) {
     landing.endNow = 1;
@@ -681,6 +698,19 @@ int CheckLanding() {
     IncPlayer();
     InvalidateLanding();
     if (landing.endNow != 0) return 0;
+  }
+  // Commands that arrived (the main window's tick takes them too; a run without one relies on
+  // this).
+  while (NetworkGameStarted() && screen.IsOpen() && landing.endNow == 0 && RetrieveNetCapsule() != 0) {
+  }
+  if (!screen.IsOpen() || landing.endNow != 0) return 0;
+  // A landing that came before its seat's turn is tried now that the turn has come.
+  const int seat = landing.curPlayer;
+  if (IsSeat(seat) && landing.held[seat] != 0 && curDialog == DLG_LANDING) {
+    const int t = landing.held[seat];
+    landing.held[seat] = 0;
+    SelectHome(seat, t);
+    if (!screen.IsOpen() || landing.endNow != 0) return 0;
   }
   SelectTimer();
   if (!screen.IsOpen() || landing.endNow != 0) return 0;
@@ -783,12 +813,20 @@ void SelectHome(int pNum, int tNum) {
   if (running) {
     // Only the seat whose turn it is lands, and only where landing is allowed; every machine
     // holds the same ring and marks, so every machine ignores the same commands.
-    if (landing.endNow != 0 || pNum != landing.curPlayer) return;
+    if (landing.endNow != 0) return;
+    if (pNum != landing.curPlayer) {
+      // A human seat still to land whose turn has not come on this machine (the machines need
+      // not be at the same turn when a command arrives) lands when its turn comes; any other
+      // seat's landing is ignored.
+      if (landing.landed[pNum] == 0 && LandsByCommand(pNum) && InRing(pNum)) landing.held[pNum] = tNum;
+      return;
+    }
     if ((ter.flags & kLandingMarkNoLanding) != 0) return;
   }
   player[pNum].homeTerritory = static_cast<int16_t>(tNum);
   ter.owner = static_cast<int8_t>(pNum);
   if (!running) return;
+  landing.landed[pNum] = 1;
   MarkReachableTerritories(landing.adjacent);
   if (curDialog == DLG_LANDING) {
     IncPlayer();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/state/game_limits.h"
 #include "gamelib/gfx/rectangles.h"
 
 // Territory marks in the territories' flags while the screen runs (0x100: not a real territory).
@@ -49,6 +50,10 @@ struct LandingScreenState {
   // A landing that arrived while another screen stood over this one: the ring moves on when
   // this screen is current again.
   int advancePending = 0;
+  // Seats that have landed since the screen opened, and landings that arrived before their
+  // seat's turn (the territory, 0 none): each is tried when its seat's turn comes.
+  int landed[NUM_SEATS] = {};
+  int held[NUM_SEATS] = {};
   char mapText[kLandingMapTextSize] = {};
   char balloonText[kLandingBalloonSize] = {};
 };

@@ -364,6 +364,29 @@ TEST_F(LandingTest, ALandingUnderAnotherScreenMovesTheRingWhenTheScreenIsCurrent
   EXPECT_GE(player[2].homeTerritory, 1);
 }
 
+// A remote human's landing that arrives before that seat's turn (the master's ring may be ahead
+// of this machine's) is held, not lost: it lands when the seat's turn comes here.
+TEST_F(LandingTest, ALandingBeforeItsSeatsTurnWaitsForTheTurn) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16, {0, 1, 2}, 0, 0));
+  player[1].controller = CONTROLLER_REMOTE_HUMAN;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(landing.curPlayer, 0);
+  SelectHome(1, 15);
+  EXPECT_EQ(player[1].homeTerritory, 0);
+  EXPECT_EQ(territory[15].owner, OWNER_NONE);
+  // Seat 0 lands, then the computer at seat 2, then seat 1's landing is taken.
+  SelectHome(0, 6);
+  EXPECT_EQ(landing.curPlayer, 2);
+  for (int i = 0; i < 4 && landing.endNow == 0; ++i) CheckLanding();
+  EXPECT_EQ(landing.endNow, 1);
+  EXPECT_EQ(player[1].homeTerritory, 15);
+  EXPECT_EQ(territory[15].owner, 1);
+  EXPECT_GE(player[2].homeTerritory, 1);
+  // A seat that has landed is not held again.
+  SelectHome(1, 8);
+  EXPECT_EQ(player[1].homeTerritory, 15);
+}
+
 // The computer's landing scores: base terrain, the continent's landing score, building sites,
 // adjacent land and the contacts (+10 sea, +5 mountains, +4 swamp, +3 forest); the highest score
 // wins and a tie keeps the lower number.
