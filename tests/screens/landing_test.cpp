@@ -466,14 +466,16 @@ TEST_F(LandingTest, TheMapScalesByWholePixelsAndClicksFindTheirTile) {
   EXPECT_EQ(ty, 16);
 }
 
-// The screen drawn over the fixture planet while the human chooses, at 8 and 16 bits.
-TEST_F(LandingTest, TheScreenOverTheFixturePlanetDrawsTheSameAtBothDepths) {
+// The screen drawn over the fixture planet while the human chooses (a selection, two owned
+// territories with their banners, marked land darkened at 16 bits), at 8 and 16 bits. A wrong
+// hash leaves the screen as a PNG.
+TEST_F(LandingTest, TheScreenOverTheFixturePlanetLooksAsStored) {
   struct Case {
     int depth;
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "landing-8", 0x0ull}, {16, "landing-16", 0x0ull}};
+  const Case cases[] = {{8, "landing-8", 0xa32ec00d1d293b54ull}, {16, "landing-16", 0x451e1f77561b1a7ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ResetBeforeCase();
@@ -488,7 +490,6 @@ TEST_F(LandingTest, TheScreenOverTheFixturePlanetDrawsTheSameAtBothDepths) {
     ASSERT_EQ(landing.curTerritory, 7);
     InvalidateLanding();
     DrawLanding();
-    plat::null::WritePng(std::string("/tmp/land-") + c.label + ".png");  // TEMP
     ExpectHash(c.hash, c.label);
     CloseLanding();
   }
