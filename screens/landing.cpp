@@ -794,7 +794,8 @@ void SelectHomeTerritories() {
     return;
   }
   DrawLanding();
-  while (landing.endNow == 0) {
+  // The game may also end under the screen (the last other machine gone, the window closed).
+  while (landing.endNow == 0 && gameOver == 0) {
     if (sessionDone != 0) {
       gameOver = 1;
       break;
