@@ -13,6 +13,7 @@
 #include "engine/state/globals.h"
 #include "platform/clock.h"
 #include "screens/message_box.h"
+#include "screens/screens_services.h"
 
 namespace {
 
@@ -390,7 +391,9 @@ int NetSelectHome(_capsule* cap) { return RunForSeatAndItem(cap, ExecuteSelectHo
 
 int NetSelectRace(_capsule* cap) {
   const C_GENERIC g = ReadGeneric(*cap);
-  chSkillLevel[g.dPlayerNum] = static_cast<int8_t>(g.dData1);
+  // The skill level travels with the race and changes only where the race may: while that seat
+  // is choosing its race.
+  if (RaceChoiceOpen(g.dPlayerNum, g.dItem)) chSkillLevel[g.dPlayerNum] = static_cast<int8_t>(g.dData1);
   ExecuteSelectRace(g.dPlayerNum, g.dItem);
   return 1;
 }

@@ -23,8 +23,13 @@ void DrawRaceLandBG();
 void CloseRaceLandBG();
 // Race screen: returns when every seat has a race, or with gameOver set when the player quits.
 void SelectRaces();
-// Executor of the race-selection command: seat pNum takes race.
+// Executor of the race-selection command: seat pNum takes race. Only the seat whose turn it is
+// on the running race screen takes a race, and only one that nobody holds; a race for a seat a
+// computer or nobody plays yet is kept until that seat's turn.
 void SelectRace(int pNum, int race);
+// 1 while seat pNum is choosing on the running race screen and may take race: what the race
+// command changes (the race and the seat's skill level) changes only then.
+int RaceChoiceOpen(int pNum, int race);
 // Landing screen: sets map_ok to 1 on entry and to 0 when the player asks for another planet;
 // returns when every seat has landed, or with gameOver set when the player quits.
 void SelectHomeTerritories();

@@ -34,7 +34,7 @@ const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
     "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... "
-    "[--drawn ID/NAME=TEXTFILE]... [--pictures RECIPE]...\n"
+    "[--drawn ID/NAME=TEXTFILE]... [--pictures RECIPE]... [--still-sets ID/NAME=RECIPE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
@@ -130,6 +130,7 @@ int Library(const std::vector<std::string>& args, std::string* message) {
   const std::string& out = args[1];
   int32_t version = kLibraryVersion1_1;
   LibraryContents contents;
+  uint32_t stillSetImages = 0;
   std::vector<uint32_t> indexed;
   std::map<std::string, std::string> faces;
   std::vector<std::string> fontLists, waveLists;
@@ -194,6 +195,14 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       fontLists.push_back(args[++i]);
     } else if (a == "--waves" && hasValue) {
       waveLists.push_back(args[++i]);
+    } else if (a == "--still-sets" && hasValue) {
+      // An image set of still pictures drawn by recipe, one set a still (still_writer.h); each
+      // such image's tiles are numbered in a range of their own.
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad still sets " + args[i], message);
+      stillSetImages += 1;
+      if (!AddStillImageSets(path, r.id, r.name, 0x100000u * stillSetImages, &contents, message)) return 1;
     } else if (a == "--drawn" && hasValue) {
       // An image set drawn in text, with its tiles (drawn_image.h).
       LibraryResource r;

@@ -29,6 +29,29 @@ MovieFrame RenderMovieFrame(const MovieRecipe& r, int32_t index) {
   const auto w = static_cast<int64_t>(r.width);
   f.pixels.assign(static_cast<size_t>(w * r.height), r.background);
   for (const MovieShape& s : r.shapes) {
+    if (s.still >= 0) {
+      if (static_cast<size_t>(s.still) >= r.stills.size()) continue;
+      const StillPicture& p = r.stills[static_cast<size_t>(s.still)];
+      // A triangle wave: out to the full sway at half the period and back.
+      int64_t ox = 0, oy = 0;
+      if (s.period > 1) {
+        const int64_t half = s.period / 2;
+        const int64_t phase = index % s.period;
+        const int64_t t = phase <= half ? phase : s.period - phase;
+        ox = s.dx * t / half;
+        oy = s.dy * t / half;
+      }
+      for (int64_t y = 0; y < p.height; ++y) {
+        const int64_t ty = s.y + oy + y;
+        if (ty < 0 || ty >= r.height) continue;
+        for (int64_t x = 0; x < p.width; ++x) {
+          const int64_t tx = s.x + ox + x;
+          if (tx < 0 || tx >= r.width) continue;
+          f.pixels[static_cast<size_t>(ty * w + tx)] = p.pixels[static_cast<size_t>(y * p.width + x)];
+        }
+      }
+      continue;
+    }
     const int64_t left = s.x + static_cast<int64_t>(s.dx) * index;
     const int64_t top = s.y + static_cast<int64_t>(s.dy) * index;
     const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + s.w, r.width);
@@ -347,6 +370,40 @@ bool ReadMovieRecipe(const std::string& path, MovieRecipe* r, std::string* why) 
       r->shapes.push_back(MovieShape{static_cast<uint8_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
                                      static_cast<int32_t>(v[3]), static_cast<int32_t>(v[4]), static_cast<int32_t>(v[5]),
                                      static_cast<int32_t>(v[6])});
+    } else if (word == "still") {
+      std::string file, code;
+      int64_t at[5] = {};
+      ok = static_cast<bool>(in >> file >> code);
+      for (int i = 0; i < 5 && ok; ++i) ok = static_cast<bool>(in >> at[i]) && at[i] >= -kFar && at[i] <= kFar;
+      ok = ok && at[4] >= 0 && !(in >> extra);
+      std::vector<StillPicture> pictures;
+      std::vector<uint8_t> text;
+      std::string reason;
+      const size_t slash = path.find_last_of('/');
+      const std::string full = file.empty() || file[0] == '/' || slash == std::string::npos
+                                   ? file
+                                   : path.substr(0, slash + 1) + file;
+      const StillPicture* found = nullptr;
+      if (ok && ReadInputFile(full, &text, &reason) &&
+          ReadStillRecipe(std::string(text.begin(), text.end()), &pictures, &reason)) {
+        for (const StillPicture& p : pictures)
+          if (p.code == code) found = &p;
+      }
+      if (found == nullptr) {
+        *why = path + ": line " + std::to_string(line.number) + ": no still " + code + " in " + full +
+               (reason.empty() ? "" : ": " + reason);
+        return false;
+      }
+      for (size_t k = 0; k < r->palette.size(); ++k) r->palette[k] = found->palette[k];
+      r->stills.push_back(*found);
+      MovieShape shape;
+      shape.x = static_cast<int32_t>(at[0]);
+      shape.y = static_cast<int32_t>(at[1]);
+      shape.dx = static_cast<int32_t>(at[2]);
+      shape.dy = static_cast<int32_t>(at[3]);
+      shape.period = static_cast<int32_t>(at[4]);
+      shape.still = static_cast<int32_t>(r->stills.size() - 1);
+      r->shapes.push_back(shape);
     } else if (word == "tone" && read(3, 1, 100000)) {
       r->toneHz = static_cast<uint32_t>(v[0]);
       r->toneRate = static_cast<uint32_t>(v[1]);

@@ -12,6 +12,11 @@
 //   rect I X Y W H           a shape of index I that stays where it is
 //   square I X Y W H DX DY   a shape that moves DX, DY pixels a frame
 //   tone HZ RATE CHANNELS    a sine tone of 16 bits for the whole movie (default none)
+//   still FILE CODE X Y DX DY PERIOD
+//                            still CODE of a still-picture recipe (still_writer.h; FILE beside
+//                            the movie recipe) drawn at X, Y and swaying to X + DX, Y + DY and
+//                            back every PERIOD frames (0: it stands); its palette becomes the
+//                            movie's, entries given after it by colour excepted
 // Shapes are drawn in the order given, cut to the picture.
 #pragma once
 
@@ -19,6 +24,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/still_writer.h"
 
 struct MovieShape {
   uint8_t index = 0;
@@ -28,6 +35,10 @@ struct MovieShape {
   int32_t h = 0;
   int32_t dx = 0;
   int32_t dy = 0;
+  // A still picture (its index in the recipe's stills) that sways by dx, dy over period frames;
+  // -1 for a shape of one index.
+  int32_t still = -1;
+  int32_t period = 0;
 };
 
 using MoviePalette = std::array<uint32_t, 256>;  // 0x00RRGGBB
@@ -40,6 +51,7 @@ struct MovieRecipe {
   uint8_t background = 0;
   MoviePalette palette = GreyRamp();
   std::vector<MovieShape> shapes;
+  std::vector<StillPicture> stills;
   uint32_t toneHz = 0;  // 0: no sound
   uint32_t toneRate = 22050;
   uint32_t toneChannels = 1;

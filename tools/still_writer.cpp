@@ -1,7 +1,9 @@
 #include "tools/still_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "gamelib/gfx/pictures.h"
 #include "tools/art_writers.h"
@@ -101,6 +103,54 @@ bool Draw(StillPicture* p, const std::string& op, std::istringstream& in, std::s
         const long i = std::clamp(i0 + (i1 - i0) * s / (2 * r), std::min(i0, i1), std::max(i0, i1));
         Put(p, static_cast<int>(cx + dx), static_cast<int>(cy + dy), static_cast<int>(i));
       }
+  } else if (op == "ellipse") {
+    long i, cx, cy, rx, ry;
+    if (!(in >> i >> cx >> cy >> rx >> ry) || !InIndex(i) || rx <= 0 || ry <= 0)
+      return fail("ellipse takes I CX CY RX RY");
+    for (long dy = -ry; dy <= ry; ++dy)
+      for (long dx = -rx; dx <= rx; ++dx)
+        if (dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry)
+          Put(p, static_cast<int>(cx + dx), static_cast<int>(cy + dy), static_cast<int>(i));
+  } else if (op == "poly") {
+    long i;
+    std::vector<long> xy;
+    if (!(in >> i) || !InIndex(i)) return fail("poly takes I and three or more corners X Y");
+    long v;
+    while (in >> v) xy.push_back(v);
+    in.clear();
+    if (xy.size() < 6 || xy.size() % 2 != 0) return fail("poly takes I and three or more corners X Y");
+    const size_t n = xy.size() / 2;
+    long top = xy[1], bottom = xy[1];
+    for (size_t k = 0; k < n; ++k) {
+      top = std::min(top, xy[2 * k + 1]);
+      bottom = std::max(bottom, xy[2 * k + 1]);
+    }
+    // Even-odd fill along each row through the pixel centres.
+    for (long y = top; y <= bottom; ++y) {
+      std::vector<long> cuts;
+      for (size_t k = 0; k < n; ++k) {
+        const long x0 = xy[2 * k], y0 = xy[2 * k + 1];
+        const long x1 = xy[2 * ((k + 1) % n)], y1 = xy[2 * ((k + 1) % n) + 1];
+        if (y0 == y1) continue;
+        const long lo = std::min(y0, y1), hi = std::max(y0, y1);
+        if (y < lo || y >= hi) continue;
+        cuts.push_back(x0 + (x1 - x0) * (y - y0) / (y1 - y0));
+      }
+      std::sort(cuts.begin(), cuts.end());
+      for (size_t k = 0; k + 1 < cuts.size(); k += 2)
+        for (long x = cuts[k]; x <= cuts[k + 1]; ++x) Put(p, static_cast<int>(x), static_cast<int>(y), static_cast<int>(i));
+    }
+  } else if (op == "line") {
+    long i, x0, y0, x1, y1, w;
+    if (!(in >> i >> x0 >> y0 >> x1 >> y1 >> w) || !InIndex(i) || w < 1) return fail("line takes I X0 Y0 X1 Y1 W");
+    const long steps = std::max({std::abs(x1 - x0), std::abs(y1 - y0), 1L});
+    const long r = w / 2;
+    for (long k = 0; k <= steps; ++k) {
+      const long x = x0 + (x1 - x0) * k / steps, y = y0 + (y1 - y0) * k / steps;
+      for (long dy = -r; dy <= r; ++dy)
+        for (long dx = -r; dx <= r; ++dx)
+          if (dx * dx + dy * dy <= r * r + r) Put(p, static_cast<int>(x + dx), static_cast<int>(y + dy), static_cast<int>(i));
+    }
   } else if (op == "stars") {
     long i, n;
     unsigned long seed;
@@ -234,4 +284,63 @@ int RunStillsCommand(const std::vector<std::string>& args, std::string* message)
     return 1;
   }
   return 0;
+}
+
+bool AddStillImageSets(const std::string& path, uint32_t id, const std::string& name, uint32_t tileBase,
+                       LibraryContents* contents, std::string* message) {
+  std::vector<uint8_t> recipe;
+  std::string why;
+  if (!ReadInputFile(path, &recipe, &why)) {
+    *message = "cannot read " + path + ": " + why + "\n";
+    return false;
+  }
+  std::vector<StillPicture> pictures;
+  if (!ReadStillRecipe(std::string(recipe.begin(), recipe.end()), &pictures, &why)) {
+    *message = path + ": " + why + "\n";
+    return false;
+  }
+  ImageSpec image;
+  image.id = id;
+  for (const StillPicture& p : pictures) {
+    uint32_t set = 0;
+    for (char c : p.code) {
+      if (c < '0' || c > '9') {
+        *message = path + ": still " + p.code + " is not a set number\n";
+        return false;
+      }
+      set = set * 10 + static_cast<uint32_t>(c - '0');
+    }
+    TileImage tile;
+    tile.width = p.width;
+    tile.height = p.height;
+    tile.pixels.assign(p.pixels.begin(), p.pixels.end());
+    TileSpec spec;
+    std::vector<PaletteColor> colours(256);
+    for (size_t k = 0; k < 256; ++k) {
+      colours[k] = PaletteColor{static_cast<uint8_t>(p.palette[k] >> 16), static_cast<uint8_t>(p.palette[k] >> 8),
+                                static_cast<uint8_t>(p.palette[k]), 0};
+    }
+    spec.palettes.push_back(std::move(colours));
+    LibraryResource r{tileBase + set, name + "-" + p.code, {}};
+    if (!BuildTile(tile, spec, &r.bytes)) {
+      *message = path + ": still " + p.code + " cannot be made a tile\n";
+      return false;
+    }
+    AddLibraryResource(contents, FourCharCode("TILE"), std::move(r));
+    ImageSetSpec s;
+    s.setType = set;
+    ImageFrameListSpec list;
+    list.parts = 1;
+    list.frames = 1;
+    list.frameList.push_back(ImageFrameSpec{0, 0, tileBase + set});
+    s.lists.push_back(list);
+    image.sets.push_back(std::move(s));
+  }
+  LibraryResource imag{id, name, {}};
+  if (!BuildImage(image, 2, &imag.bytes)) {
+    *message = path + ": the image set cannot be built\n";
+    return false;
+  }
+  AddLibraryResource(contents, FourCharCode("IMAG"), std::move(imag));
+  return true;
 }

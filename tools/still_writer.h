@@ -15,12 +15,20 @@
 //                            (a last word "front" draws only its near half, below CY)
 //   stars I N SEED           N single pixels where a fixed generator puts them
 //   shaded I0 I1 CX CY R     a disc lit from the upper left through indices I0..I1
+//   ellipse I CX CY RX RY    a filled ellipse
+//   poly I X1 Y1 X2 Y2 X3 Y3 ...   a filled polygon of three or more corners
+//   line I X0 Y0 X1 Y1 W     a line W pixels wide with round ends
+//
+// The same recipes also make image sets (AddStillImageSets): each still, its code a set number,
+// becomes one set of an 'IMAG' showing one 8-bit 'TILE' with the still's palette.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/resource_library_writer.h"
 
 struct StillPicture {
   std::string code;
@@ -37,3 +45,8 @@ std::vector<uint8_t> BuildStillTga(const StillPicture& picture);
 
 // stills OUT RECIPE: a resource library of one 'PICT' per picture, id and name its code.
 int RunStillsCommand(const std::vector<std::string>& args, std::string* message);
+
+// Adds the 'IMAG' `id` named `name` whose set N shows still "N" of the recipe file (codes of four
+// digits), and its tiles with ids tileBase + N; false with the reason in *message.
+bool AddStillImageSets(const std::string& path, uint32_t id, const std::string& name, uint32_t tileBase,
+                       LibraryContents* contents, std::string* message);

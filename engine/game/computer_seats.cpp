@@ -1,6 +1,7 @@
 #include "engine/game/computer_seats.h"
 
 #include "ai/ai_services.h"
+#include "engine/game/game_setup.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
@@ -17,6 +18,9 @@ bool RaceTaken(int race) {
   }
   return false;
 }
+
+// While a network saved game loads, only its own races can be taken.
+bool RaceOfTheLoad(int race) { return !loadNetGame || (loadMultiRaces & (1 << race)) != 0; }
 
 // Whether a neighbour of t belongs to a seat other than p.
 bool BordersOtherSeat(const tagTer& t, int p) {
@@ -50,9 +54,10 @@ int AutoSelectRace(int chooser) {
   // may differ between them.
   int race = IsLocalHuman(chooser) ? LocalRand() % NUM_PLAYABLE_RACES
                                    : MyRandom(NUM_PLAYABLE_RACES, "SelRace");
-  // Every race may be taken: then there is none to give rather than a search without end.
+  // Every race may be taken or left out of a load: then there is none to give rather than a
+  // search without end.
   for (int tried = 0; tried < NUM_PLAYABLE_RACES; ++tried) {
-    if (!RaceTaken(race)) return race;
+    if (RaceOfTheLoad(race) && !RaceTaken(race)) return race;
     race = (race + 1) % NUM_PLAYABLE_RACES;
   }
   return -1;

@@ -11,10 +11,10 @@ int PlayedByComputer(int seat);
 // is no human, whatever localHumanPlayer says).
 int IsLocalHuman(int seat);
 
-// A race no seat 0..numPlayers-1 holds yet: the search starts at a local draw for the local
-// human, at a synchronised draw for every other chooser, and steps on from there. -1 when every
-// race is taken. (Nothing here limits the choice to the races of a network saved game being
-// loaded: no such load keeps its races yet.)
+// A race no seat 0..numPlayers-1 holds yet and, while a network saved game loads, one of its
+// races (loadMultiRaces): the search starts at a local draw for the local human, at a
+// synchronised draw for every other chooser, and steps on from there through the seven races.
+// -1 when none of them can be taken.
 int AutoSelectRace(int chooser);
 // Landing value of each base terrain: sea, plains, forest, swamp, mountains, wasteland.
 extern const int terrainScore[6];

@@ -8,6 +8,8 @@
 #include "platform/state_reset.h"
 
 int chMSGameType = 0;
+int loadNetGame = 0;
+int loadMultiRaces = 0;
 
 // Placeholder for the setup screens: a headless driver answers. A program with a window and no
 // driver keeps its windows alive, pumping, until the player ends the session; a run without
@@ -24,4 +26,6 @@ int GetGameOptions() {
 
 KESTRANE_STATE_RESET(kResetState, [] {
   chMSGameType = 0;
+  loadNetGame = 0;
+  loadMultiRaces = 0;
 });

@@ -237,7 +237,8 @@ TEST_F(PlayerNetworkTest, TheMasterDecodesASlavesCommand) {
     }
     EXPECT_EQ(AsVector(Words(net.SentCapsule(1))), reflected);
   }
-  EXPECT_EQ(chSkillLevel[1], 3);
+  // The race came with skill 3, but no race screen runs: the skill changes only with the race.
+  EXPECT_EQ(chSkillLevel[1], 0);
   EXPECT_EQ(Alliance(1, 2), 4);
 }
 

@@ -75,7 +75,7 @@ TEST_F(PlayerCommandsTest, NetFunctionsDecodeTheirWordsIntoTheExecutorsArguments
     RunNet(c.cap);
     EXPECT_EQ(calls, c.expected);
   }
-  EXPECT_EQ(chSkillLevel[1], 4) << "the race carries the seat's skill";
+  EXPECT_EQ(chSkillLevel[1], 0) << "the race carries the seat's skill, taken only while the seat chooses its race";
 }
 
 TEST_F(PlayerCommandsTest, ReceivedTextsAreBoundedAndNeverFormats) {
@@ -399,13 +399,16 @@ TEST_F(PlayerCommandsTest, DefaultHooksRecordSelectionsAndLetTheComputerAnswerOf
     const int owner = territory[4].owner;
     return std::vector<int>{race, home, owner};
   };
+  // The race screen's executor takes a race only from the seat whose turn it is on the running
+  // screen: with no screen up the seat keeps the race it has.
+  const int race = player[1].race;
   SendSelectRace(1, 6);
   SendSelectHome(1, 4);
-  EXPECT_EQ(seat1(), (std::vector<int>{6, 4, 1}));
+  EXPECT_EQ(seat1(), (std::vector<int>{race, 4, 1}));
   // Out-of-range choices change nothing.
   SendSelectRace(1, 7);
   SendSelectHome(1, LastTerritoryNumber() + 1);
-  EXPECT_EQ(seat1(), (std::vector<int>{6, 4, 1}));
+  EXPECT_EQ(seat1(), (std::vector<int>{race, 4, 1}));
 
   // The computer at seat 2 answers for itself: it turns down a seat it dislikes.
   feelingsTowards[2][0] = -10;

@@ -65,6 +65,7 @@ const Entry kManifest[] = {
     {Kind::kPalette, "TTIP", 0, 0, 0, 256},
     {Kind::kPalette, "MENU", 0, 0, 0, 256},
     {Kind::kPalette, "MBOX", 0, 0, 0, 256},
+    {Kind::kPalette, "RLND", 0, 0, 0, 256},
     // The game's pointer: an animated set.
     {Kind::kImageSet, "CRSR", 1000, 0, 0, 4},
     // The message box: its template, string table, font, palette and picture.
@@ -370,7 +371,11 @@ std::vector<BuildStep> BuildSteps(const std::string& root) {
         "--palette", "MENU/MenuPalette=" + kAssets + "/palettes/menu.txt", "--palette",
         "TTIP/TooltipPalette=" + kAssets + "/palettes/tooltip.txt", "--drawn", "CRSR/Cursor=" + kAssets + "/cursor.txt",
         "--palette", "MBOX/message=" + kAssets + "/menus/message_palette.txt", "--menu",
-        "D003/message=" + kAssets + "/menus/D003.txt", "--pictures", kAssets + "/menus/message_pictures.txt"}},
+        "D003/message=" + kAssets + "/menus/D003.txt", "--pictures", kAssets + "/menus/message_pictures.txt",
+        "--palette", "RLND/race_land=" + kAssets + "/menus/race_land_palette.txt", "--menu",
+        "D010/race_land_bg=" + kAssets + "/menus/D010.txt", "--menu", "D011/race_select=" + kAssets + "/menus/D011.txt",
+        "--menu", "D012/build_world=" + kAssets + "/menus/D012.txt", "--still-sets",
+        "RLBG/backdrop=" + kAssets + "/races/backdrop.txt", "--still-sets", "RL01/races=" + kAssets + "/races/race_stills.txt"}},
       {"gamedata/KESTRANE/kestcine.cam", {"stills", game + "/gamedata/KESTRANE/kestcine.cam", kAssets + "/stills.txt"}},
       {"kestrane.res", {"program", game + "/kestrane.res", "--source", kAssets + "/program/program.txt"}},
   };
