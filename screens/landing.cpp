@@ -784,7 +784,9 @@ void SelectHomeTerritories() {
     gameHooks.selectHomeTerritories();
     return;
   }
-  WaitSync("SelectHomeTerritories");
+  // The barrier with its clock started and its "Re-synching Machines" box closed afterwards, so
+  // that no box is left standing over the screen.
+  GeneralWaitSync("SelectHomeTerritories");
   if (gameOver != 0) return;
   inPickTerritory = 1;
   if (!InitLanding()) {
