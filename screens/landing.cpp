@@ -32,6 +32,7 @@
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "gamelib/ui/smenu_polling.h"
 #include "platform/clock.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
@@ -714,6 +715,7 @@ int CheckLanding() {
   }
   SelectTimer();
   if (!screen.IsOpen() || landing.endNow != 0) return 0;
+  if (gpRaceLandBG != nullptr) UpdateSMenuAnimations(gpRaceLandBG);
   const int item = screen.Poll(&PollDraw);
   if (!screen.IsOpen() || landing.endNow != 0) return 0;
   switch (item) {
