@@ -488,9 +488,6 @@ void PollDraw() {
   if (screen.IsOpen()) DrawLanding();
 }
 
-// The help page of each base terrain.
-constexpr const char* kTerrainHelpPages[NUM_BASE_TERRAINS] = {"Oceans", "Plains", "Forests", "Swamps", "Mountains", "Wastelands"};
-
 }  // namespace
 
 // --- the map's scale ------------------------------------------------------------------------------
@@ -719,13 +716,10 @@ int CheckLanding() {
   const int item = screen.Poll(&PollDraw);
   if (!screen.IsOpen() || landing.endNow != 0) return 0;
   switch (item) {
-    case LAND_HELP: {
-      const int t = landing.curTerritory;
-      const int k = t >= 1 && t <= LastTerritoryNumber() && HasBaseTerrain(territory[t]) ? territory[t].baseTerrain : 0;
-      (void)kTerrainHelpPages[k];  // the page named for the terrain; the browser opens at its overview
+    case LAND_HELP:
+      // The help tree has no terrain pages yet: the browser opens at its overview.
       RunHelpScreenDialog(HelpOverview());
       break;
-    }
     case LAND_OK: Land(); break;
     case LAND_QUIT:
       gameOver = 1;
