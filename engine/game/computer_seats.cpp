@@ -6,10 +6,9 @@
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 
-namespace {
+const int terrainScore[NUM_BASE_TERRAINS] = {0, 8, 8, 3, 5, 0};
 
-// Landing value of each base terrain: sea, plains, forest, swamp, mountains, wasteland.
-constexpr int terrainScore[NUM_BASE_TERRAINS] = {0, 8, 8, 3, 5, 0};
+namespace {
 
 int Seats() { return numPlayers < 0 ? 0 : (numPlayers > NUM_SEATS ? NUM_SEATS : numPlayers); }
 

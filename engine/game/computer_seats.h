@@ -16,6 +16,8 @@ int IsLocalHuman(int seat);
 // synchronised draw for every other chooser, and steps on from there through the seven races.
 // -1 when none of them can be taken.
 int AutoSelectRace(int chooser);
+// Landing value of each base terrain: sea, plains, forest, swamp, mountains, wasteland.
+extern const int terrainScore[6];
 // The best landing site for whichPlayer by the computer's scoring, or -1. Unless allowAdjacent,
 // no territory next to another seat's land is taken; an unowned territory only when
 // neutralAllowed.

@@ -338,6 +338,14 @@ int InitGame() {
     player[best].controller = CONTROLLER_FIRST_COMPUTER;
     InitAIData(best);
   }
+  // A seat nobody took up that has no home plays no part in the game: it is empty from here on,
+  // so that no victory check reports a seat nobody played as crushed.
+  for (int p = 0; p < seats; ++p) {
+    if (!IsUnassignedSeat(player[p].controller)) continue;
+    const int home = static_cast<uint16_t>(player[p].homeTerritory);
+    if (home >= 1 && home <= LastTerritoryNumber()) continue;
+    player[p].controller = CONTROLLER_EMPTY;
+  }
   SyncBeginTurn(gameTurn);
   if (gameOver) return 0;
   for (int p = 0; p < seats; ++p) {
