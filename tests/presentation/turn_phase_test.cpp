@@ -43,6 +43,7 @@ struct SeenBox {
   std::string title;
   std::string text;
   int picture = -1;
+  const HELP_MENU* help = nullptr;
   bool okShown = false;
   bool cancelShown = false;
 };
@@ -96,7 +97,8 @@ class TurnPhaseTest : public ScreenTest {
     input->AfterPolls(0, [this] {
       if (pCurMessage != nullptr && pCurMessage != lastSeen_) {
         lastSeen_ = pCurMessage;
-        SeenBox seen{pCurMessage->MessTitle, pCurMessage->MessText, pCurMessage->MessPic};
+        SeenBox seen{pCurMessage->MessTitle, pCurMessage->MessText, pCurMessage->MessPic,
+                     pCurMessage->MessAdv};
         if (SMenu* m = pCurMessage->menu()) {
           seen.okShown = OnScreen(ItemRect(m, MBI_OK));
           seen.cancelShown = OnScreen(ItemRect(m, MBI_CANCEL));
@@ -182,6 +184,7 @@ TEST_F(TurnPhaseTest, PressingEndTurnTwiceShowsRelaxAndSendsOneTurnDone) {
             "Your turn has been logged. (You probably push elevator buttons a million times too, "
             "don't you)?");
   EXPECT_EQ(boxes[0].picture, 4);
+  EXPECT_EQ(boxes[0].help, nullptr);
   EXPECT_TRUE(boxes[0].okShown);
   EXPECT_FALSE(boxes[0].cancelShown);
   EXPECT_EQ(recorder.Sent(0, CMD_TURN_DONE).size(), 1u);
@@ -226,6 +229,7 @@ TEST_F(TurnPhaseTest, TheContinueTurnBoxTakesTheEndBackOrWaitsForTheOthers) {
             "working on your colony.  This turn is not over until everyone either presses their "
             "End Turn button or the timer runs out.");
   EXPECT_EQ(boxes[0].picture, 2);
+  EXPECT_EQ(boxes[0].help, nullptr);
   EXPECT_FALSE(boxes[0].okShown);
   EXPECT_TRUE(boxes[0].cancelShown);
   EXPECT_TRUE(finishedWhileWaiting);
@@ -341,6 +345,11 @@ TEST_F(TurnPhaseTest, TheLastPlayerClockEndsTheLastSeatsTurn) {
   Step(5000);
   InitDelayCount();  // a barrier starts its wait
   EXPECT_EQ(turnClockStart, started);
+  // A seat taking its end back and ending again leaves the running clock as it is.
+  _UnEndTurn(1, gameTurn);
+  SendTurnDone(1);
+  EXPECT_EQ(turnClockStart, started);
+  EXPECT_EQ(clocksRunning, 1);
 
   Step(5000);
   BackWndTimer();
