@@ -1,5 +1,6 @@
 #include "presentation/screen_dispatch.h"
 
+#include "engine/game/message_pump.h"
 #include "engine/state/globals.h"
 #include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/draw_clip.h"
@@ -331,6 +332,7 @@ int RunInterfaceScreen(int (*initScreen)(), void (*drawScreen)(), int (*checkScr
       closeScreen();
       return failureAnswer;
     }
+    IdleWait();
   }
 }
 

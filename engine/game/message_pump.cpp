@@ -2,6 +2,7 @@
 
 #include "engine/state/globals.h"
 #include "presentation/presentation_services.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/state_reset.h"
 
@@ -35,6 +36,12 @@ bool AcceleratorTakes(const plat::MSG& msg) {
 }
 
 }  // namespace
+
+void IdleWait() {
+  constexpr uint32_t kIdleMs = 4;
+  if (plat::UsingVirtualClock() || plat::QueuedMessageCount() != 0) return;
+  plat::SleepMs(kIdleMs);
+}
 
 int CheckMessages() {
   // With a main window its 66 ms timer ticks; without one (a headless run) every poll of the

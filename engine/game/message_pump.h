@@ -12,5 +12,9 @@ extern plat::HACCEL hAccel;
 
 // Handles at most one pending message; 1 when it was the quit message, else 0.
 int CheckMessages();
+// For loops that poll for input: rests a few milliseconds when no message is waiting, so that a
+// screen or a wait left open does not keep a processor busy. Nothing on the virtual clock, whose
+// time moves only when a test moves it.
+void IdleWait();
 // Destroys the modeless dialog, if any.
 void ClearModelessDialog();
