@@ -30,6 +30,8 @@ endif()
 # The game library's checksum falls back on zlib's where the processor has no folding instructions.
 find_package(ZLIB REQUIRED)
 # FFmpeg's libraries play the movies (the asset tool writes the stand-in movies through them).
+# Nothing links them: the game loads them when the first movie opens (gamelib/movie/
+# av_libraries.h), so the programs compile against their headers alone, ffmpeg_headers.
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
   pkg_check_modules(FFMPEG QUIET IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
@@ -38,6 +40,9 @@ if(NOT FFMPEG_FOUND)
   message(FATAL_ERROR "FFmpeg's libraries are missing: run cmake/install_deps.sh (Debian packages "
                       "libavformat-dev libavcodec-dev libswscale-dev libswresample-dev)")
 endif()
+add_library(ffmpeg_headers INTERFACE)
+target_include_directories(ffmpeg_headers SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_compile_options(ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
 if(KESTRANE_TESTS)
   find_package(GTest REQUIRED)
 endif()
