@@ -1,5 +1,5 @@
-// FFmpeg's libraries loaded with the first movie: no program names them among the libraries it
-// loads at start, every function of the table resolves from them, a missing library is named,
+// FFmpeg's libraries loaded with the first movie: no test program names them (nor SDL2, loaded
+// with the first display) among the libraries it loads at start, every function of the table resolves from them, a missing library is named,
 // and without them a movie fails to open as a missing file does (no handle kept, none taken from
 // the caller) while the writer says why; with them back the same movie plays.
 #include <dirent.h>
@@ -16,6 +16,7 @@
 #include "gamelib/core/file_layer.h"
 #include "gamelib/movie/av_libraries.h"
 #include "movie_fixture.h"
+#include "platform/sdl2/sdl2_library.h"
 
 namespace av_libraries_test {
 
@@ -69,12 +70,14 @@ std::vector<std::string> LibrariesNeededAtStart(const std::string& program) {
   return needed;
 }
 
-TEST(AvLibraries, TheTestProgramLoadsNoneOfThemAtStart) {
+TEST(AvLibraries, TheTestProgramLoadsNeitherThemNorSdlAtStart) {
   const std::vector<std::string> needed = LibrariesNeededAtStart("/proc/self/exe");
   // The reading works: the C library is always there.
   ASSERT_TRUE(std::find(needed.begin(), needed.end(), "libc.so.6") != needed.end());
+  std::vector<const char*> late(std::begin(kAvLibraryNames), std::end(kAvLibraryNames));
+  late.push_back(plat::kSdl2LibraryName);
   for (const std::string& library : needed) {
-    for (const char* name : kAvLibraryNames) {
+    for (const char* name : late) {
       const std::string base(name, std::strchr(name, '.') - name);
       EXPECT_FALSE(library.starts_with(base)) << library;
     }

@@ -1,10 +1,13 @@
 // The loader of shared libraries opened while the program runs: a library and its functions are
 // found and work, the same library opened twice is the one library, and whatever is missing comes
-// back as null with the reason.
+// back as null with the reason. SDL2's table, loaded through it, is whole or empty.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/sdl2/sdl2_library.h"
 #include "platform/shared_libraries.h"
 
 namespace shared_libraries_test {
@@ -43,6 +46,35 @@ TEST(SharedLibraries, WhatIsMissingIsNullWithTheReason) {
   // A later success clears the reason.
   EXPECT_NE(plat::SharedLibrarySymbol(maths, "hypot"), nullptr);
   EXPECT_STREQ(plat::SharedLibraryError(), "");
+}
+
+// Every function of SDL2's table: its name and whether it is filled.
+std::vector<std::pair<std::string, bool>> Filled(const plat::Sdl2Functions& t) {
+  std::vector<std::pair<std::string, bool>> all;
+#define SHARED_LIBRARIES_TEST_ENTRY(name) all.emplace_back(#name, t.name != nullptr);
+  KESTRANE_SDL2_FUNCTIONS(SHARED_LIBRARIES_TEST_ENTRY)
+#undef SHARED_LIBRARIES_TEST_ENTRY
+  return all;
+}
+
+TEST(SharedLibraries, SdlsTableIsWholeOrEmpty) {
+  plat::Sdl2Functions table;
+  std::string why;
+  ASSERT_TRUE(plat::LoadSdl2Functions(plat::kSdl2LibraryName, &table, &why)) << why;
+  const auto all = Filled(table);
+  EXPECT_GT(all.size(), 30u);
+  for (const auto& [name, filled] : all) EXPECT_TRUE(filled) << name;
+  ASSERT_NE(plat::Sdl2Library(), nullptr);
+  EXPECT_EQ(plat::Sdl2Library(), plat::Sdl2Library());
+  EXPECT_EQ(plat::Sdl2Library()->SDL_CreateWindow, table.SDL_CreateWindow);
+
+  EXPECT_FALSE(plat::LoadSdl2Functions("libkestrane-no-such-library.so.1", &table, &why));
+  EXPECT_NE(why.find("libkestrane-no-such-library.so.1"), std::string::npos) << why;
+  for (const auto& [name, filled] : Filled(table)) EXPECT_FALSE(filled) << name;
+  // A library without SDL's functions leaves the table empty too.
+  EXPECT_FALSE(plat::LoadSdl2Functions(kMaths, &table, &why));
+  EXPECT_NE(why.find("has no SDL_GetError"), std::string::npos) << why;
+  for (const auto& [name, filled] : Filled(table)) EXPECT_FALSE(filled) << name;
 }
 
 }  // namespace shared_libraries_test
