@@ -9,9 +9,9 @@
 
 #include "gamelib/core/file_layer.h"
 #include "gamelib/gfx/drawing_ports.h"
-#include "gamelib/movie/av_libraries.h"
 #include "gamelib/gfx/palettes.h"
 #include "gamelib/input/clock_and_random.h"
+#include "gamelib/movie/av_libraries.h"
 #include "gamelib/sound/sound_driver.h"
 
 namespace {
