@@ -1,16 +1,11 @@
 #include "tools/movie_writer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-}
-
 #include <algorithm>
 #include <cstring>
 #include <sstream>
 
 #include "gamelib/gfx/pictures.h"
+#include "gamelib/movie/av_libraries.h"
 #include "gamelib/movie/movie_player.h"
 #include "tools/art_writers.h"
 #include "tools/asset_command.h"
@@ -115,6 +110,7 @@ int64_t SeekInMemory(void* opaque, int64_t offset, int whence) {
 
 // Everything one writing holds, given back whatever happens.
 struct Writing {
+  const AvFunctions& av;
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
   AVCodecContext* video = nullptr;
@@ -124,32 +120,36 @@ struct Writing {
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
 
+  explicit Writing(const AvFunctions& functions) : av(functions) {}
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
   ~Writing() {
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    av.avcodec_free_context(&video);
+    av.avcodec_free_context(&audio);
+    av.av_frame_free(&frame);
+    av.av_packet_free(&packet);
     if (io != nullptr) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      av.av_freep(&io->buffer);
+      av.avio_context_free(&io);
     }
-    avformat_free_context(format);
+    av.avformat_free_context(format);
   }
 };
 
 AVCodecContext* OpenEncoder(AVCodecID id, Writing& w, AVStream** stream, void (*setUp)(AVCodecContext*, const void*),
                             const void* data) {
-  const AVCodec* codec = avcodec_find_encoder(id);
+  const AvFunctions& av = w.av;
+  const AVCodec* codec = av.avcodec_find_encoder(id);
   if (codec == nullptr) return nullptr;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
+  AVCodecContext* c = av.avcodec_alloc_context3(codec);
   if (c == nullptr) return nullptr;
   setUp(c, data);
   c->flags |= AV_CODEC_FLAG_BITEXACT;
   c->thread_count = 1;
   if (w.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  *stream = avcodec_open2(c, codec, nullptr) >= 0 ? avformat_new_stream(w.format, nullptr) : nullptr;
-  if (*stream == nullptr || avcodec_parameters_from_context((*stream)->codecpar, c) < 0) {
-    avcodec_free_context(&c);
+  *stream = av.avcodec_open2(c, codec, nullptr) >= 0 ? av.avformat_new_stream(w.format, nullptr) : nullptr;
+  if (*stream == nullptr || av.avcodec_parameters_from_context((*stream)->codecpar, c) < 0) {
+    av.avcodec_free_context(&c);
     return nullptr;
   }
   (*stream)->time_base = c->time_base;
@@ -158,14 +158,15 @@ AVCodecContext* OpenEncoder(AVCodecID id, Writing& w, AVStream** stream, void (*
 
 // Sends a frame (null: the end) and writes every packet the encoder gives back.
 bool Encode(Writing& w, AVCodecContext* c, AVStream* stream, const AVFrame* frame) {
-  if (avcodec_send_frame(c, frame) < 0) return false;
+  const AvFunctions& av = w.av;
+  if (av.avcodec_send_frame(c, frame) < 0) return false;
   for (;;) {
-    const int got = avcodec_receive_packet(c, w.packet);
+    const int got = av.avcodec_receive_packet(c, w.packet);
     if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
     if (got < 0) return false;
-    av_packet_rescale_ts(w.packet, c->time_base, stream->time_base);
+    av.av_packet_rescale_ts(w.packet, c->time_base, stream->time_base);
     w.packet->stream_index = stream->index;
-    if (av_interleaved_write_frame(w.format, w.packet) < 0) return false;
+    if (av.av_interleaved_write_frame(w.format, w.packet) < 0) return false;
   }
 }
 
@@ -174,6 +175,7 @@ struct VideoSetUp {
   AVPixelFormat format;
 };
 struct AudioSetUp {
+  const AvFunctions* av;
   uint32_t rate, channels;
 };
 
@@ -199,10 +201,17 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
     *why = "sound of 1 or 2 channels at 100 to 100000 Hz";
     return false;
   }
-  av_log_set_level(AV_LOG_ERROR);
-  Writing w;
+  std::string missing;
+  const AvFunctions* functions = AvLibraries(&missing);
+  if (functions == nullptr) {
+    *why = "FFmpeg's libraries cannot be loaded (" + missing + ")";
+    return false;
+  }
+  const AvFunctions& av = *functions;
+  av.av_log_set_level(AV_LOG_ERROR);
+  Writing w(av);
   MemoryOutput memory{out, 0};
-  if (avformat_alloc_output_context2(&w.format, nullptr, "avi", nullptr) < 0 || w.format == nullptr) {
+  if (av.avformat_alloc_output_context2(&w.format, nullptr, "avi", nullptr) < 0 || w.format == nullptr) {
     *why = "FFmpeg cannot write AVI";
     return false;
   }
@@ -224,14 +233,14 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
     *why = "FFmpeg's ZMBV encoder is missing or refused the picture";
     return false;
   }
-  const AudioSetUp a{sampleRate, channels};
+  const AudioSetUp a{&av, sampleRate, channels};
   if (sound) {
     w.audio = OpenEncoder(AV_CODEC_ID_PCM_S16LE, w, &w.audioStream,
                           [](AVCodecContext* c, const void* d) {
                             const auto* s = static_cast<const AudioSetUp*>(d);
                             c->sample_fmt = AV_SAMPLE_FMT_S16;
                             c->sample_rate = static_cast<int>(s->rate);
-                            av_channel_layout_default(&c->ch_layout, static_cast<int>(s->channels));
+                            s->av->av_channel_layout_default(&c->ch_layout, static_cast<int>(s->channels));
                             c->time_base = AVRational{1, static_cast<int>(s->rate)};
                           },
                           &a);
@@ -240,27 +249,27 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
       return false;
     }
   }
-  auto* buffer = static_cast<uint8_t*>(av_malloc(32768));
-  w.io = buffer != nullptr ? avio_alloc_context(buffer, 32768, 1, &memory, nullptr, WriteToMemory, SeekInMemory) : nullptr;
+  auto* buffer = static_cast<uint8_t*>(av.av_malloc(32768));
+  w.io = buffer != nullptr ? av.avio_alloc_context(buffer, 32768, 1, &memory, nullptr, WriteToMemory, SeekInMemory) : nullptr;
   if (w.io == nullptr) {
-    av_free(buffer);
+    av.av_free(buffer);
     *why = "out of memory";
     return false;
   }
   w.format->pb = w.io;
-  w.frame = av_frame_alloc();
-  w.packet = av_packet_alloc();
-  if (w.frame == nullptr || w.packet == nullptr || avformat_write_header(w.format, nullptr) < 0) {
+  w.frame = av.av_frame_alloc();
+  w.packet = av.av_packet_alloc();
+  if (w.frame == nullptr || w.packet == nullptr || av.avformat_write_header(w.format, nullptr) < 0) {
     *why = "FFmpeg cannot start the movie";
     return false;
   }
   const size_t totalSamples = sound ? samples.size() / channels : 0;
   for (size_t i = 0; i < frames.size(); ++i) {
-    av_frame_unref(w.frame);
+    av.av_frame_unref(w.frame);
     w.frame->format = pixelFormat;
     w.frame->width = width;
     w.frame->height = height;
-    if (av_frame_get_buffer(w.frame, 0) < 0) {
+    if (av.av_frame_get_buffer(w.frame, 0) < 0) {
       *why = "out of memory";
       return false;
     }
@@ -293,12 +302,12 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
     const size_t from = std::min(totalSamples, i * sampleRate / static_cast<size_t>(rate));
     const size_t to = i + 1 == frames.size() ? totalSamples : std::min(totalSamples, (i + 1) * sampleRate / static_cast<size_t>(rate));
     if (to <= from) continue;
-    av_frame_unref(w.frame);
+    av.av_frame_unref(w.frame);
     w.frame->format = AV_SAMPLE_FMT_S16;
     w.frame->sample_rate = static_cast<int>(sampleRate);
     w.frame->nb_samples = static_cast<int>(to - from);
-    av_channel_layout_default(&w.frame->ch_layout, static_cast<int>(channels));
-    if (av_frame_get_buffer(w.frame, 0) < 0) {
+    av.av_channel_layout_default(&w.frame->ch_layout, static_cast<int>(channels));
+    if (av.av_frame_get_buffer(w.frame, 0) < 0) {
       *why = "out of memory";
       return false;
     }
@@ -310,11 +319,11 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
     }
   }
   if (!Encode(w, w.video, w.videoStream, nullptr) || (sound && !Encode(w, w.audio, w.audioStream, nullptr)) ||
-      av_write_trailer(w.format) < 0) {
+      av.av_write_trailer(w.format) < 0) {
     *why = "FFmpeg cannot finish the movie";
     return false;
   }
-  avio_flush(w.io);
+  av.avio_flush(w.io);
   return true;
 }
 

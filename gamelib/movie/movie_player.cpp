@@ -1,14 +1,5 @@
 #include "gamelib/movie/movie_player.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -20,6 +11,7 @@ extern "C" {
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/palettes.h"
 #include "gamelib/input/clock_and_random.h"
+#include "gamelib/movie/av_libraries.h"
 #include "gamelib/sound/sound_driver.h"
 
 namespace {
@@ -59,6 +51,7 @@ struct Source {
 // One reading of the source: its own position, container and decoder, so that the picture and
 // the sound each read at their own pace.
 struct Demuxer {
+  const AvFunctions* av = nullptr;  // the player's
   Source* source = nullptr;
   int64_t pos = 0;
   AVIOContext* io = nullptr;
@@ -112,11 +105,13 @@ int64_t SeekSource(void* opaque, int64_t offset, int whence) {
 }
 
 void CloseDemuxer(Demuxer& d) {
-  avcodec_free_context(&d.codec);
-  if (d.format != nullptr) avformat_close_input(&d.format);
+  if (d.av == nullptr) return;
+  const AvFunctions& av = *d.av;
+  av.avcodec_free_context(&d.codec);
+  if (d.format != nullptr) av.avformat_close_input(&d.format);
   if (d.io != nullptr) {
-    av_freep(&d.io->buffer);
-    avio_context_free(&d.io);
+    av.av_freep(&d.io->buffer);
+    av.avio_context_free(&d.io);
   }
   d.stream = -1;
   d.flushed = false;
@@ -125,25 +120,26 @@ void CloseDemuxer(Demuxer& d) {
 // Opens the source from its start and the decoder of its best stream of the type.
 bool OpenDemuxer(Demuxer& d, Source* source, AVMediaType type) {
   CloseDemuxer(d);
+  const AvFunctions& av = *d.av;
   d.source = source;
   d.pos = 0;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferBytes));
+  auto* buffer = static_cast<uint8_t*>(av.av_malloc(kIOBufferBytes));
   if (buffer == nullptr) return false;
-  d.io = avio_alloc_context(buffer, kIOBufferBytes, 0, &d, ReadSource, nullptr, SeekSource);
+  d.io = av.avio_alloc_context(buffer, kIOBufferBytes, 0, &d, ReadSource, nullptr, SeekSource);
   if (d.io == nullptr) {
-    av_free(buffer);
+    av.av_free(buffer);
     return false;
   }
-  d.format = avformat_alloc_context();
+  d.format = av.avformat_alloc_context();
   if (d.format == nullptr) return false;
   d.format->pb = d.io;
   d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "format_whitelist", kFormats, 0);
-  av_dict_set(&options, "codec_whitelist", kCodecs, 0);
-  av_dict_set(&options, "probesize", kProbeBytes, 0);
-  const int opened = avformat_open_input(&d.format, nullptr, nullptr, &options);
-  av_dict_free(&options);
+  av.av_dict_set(&options, "format_whitelist", kFormats, 0);
+  av.av_dict_set(&options, "codec_whitelist", kCodecs, 0);
+  av.av_dict_set(&options, "probesize", kProbeBytes, 0);
+  const int opened = av.avformat_open_input(&d.format, nullptr, nullptr, &options);
+  av.av_dict_free(&options);
   if (opened < 0) {
     d.format = nullptr;  // freed by the failed open
     return false;
@@ -159,43 +155,44 @@ bool OpenDemuxer(Demuxer& d, Source* source, AVMediaType type) {
   }
   // What the stream probe decodes is held to the same size.
   std::vector<AVDictionary*> probeOptions(d.format->nb_streams, nullptr);
-  for (AVDictionary*& o : probeOptions) av_dict_set(&o, "max_pixels", kMaxPixels, 0);
-  const int probed = avformat_find_stream_info(d.format, probeOptions.empty() ? nullptr : probeOptions.data());
-  for (AVDictionary*& o : probeOptions) av_dict_free(&o);
+  for (AVDictionary*& o : probeOptions) av.av_dict_set(&o, "max_pixels", kMaxPixels, 0);
+  const int probed = av.avformat_find_stream_info(d.format, probeOptions.empty() ? nullptr : probeOptions.data());
+  for (AVDictionary*& o : probeOptions) av.av_dict_free(&o);
   if (probed < 0) return false;
   const AVCodec* decoder = nullptr;
-  d.stream = av_find_best_stream(d.format, type, -1, -1, &decoder, 0);
+  d.stream = av.av_find_best_stream(d.format, type, -1, -1, &decoder, 0);
   if (d.stream < 0 || decoder == nullptr) return false;
-  d.codec = avcodec_alloc_context3(decoder);
-  if (d.codec == nullptr || avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar) < 0)
+  d.codec = av.avcodec_alloc_context3(decoder);
+  if (d.codec == nullptr || av.avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar) < 0)
     return false;
   d.codec->thread_count = 1;  // decoding belongs to the main thread
   AVDictionary* codecOptions = nullptr;
-  av_dict_set(&codecOptions, "codec_whitelist", kCodecs, 0);
-  av_dict_set(&codecOptions, "max_pixels", kMaxPixels, 0);
-  const int ready = avcodec_open2(d.codec, decoder, &codecOptions);
-  av_dict_free(&codecOptions);
+  av.av_dict_set(&codecOptions, "codec_whitelist", kCodecs, 0);
+  av.av_dict_set(&codecOptions, "max_pixels", kMaxPixels, 0);
+  const int ready = av.avcodec_open2(d.codec, decoder, &codecOptions);
+  av.av_dict_free(&codecOptions);
   return ready >= 0;
 }
 
 // The stream's next decoded frame into `frame`: 0, or a negative code once there is none.
 int NextDecodedFrame(Demuxer& d, AVPacket* packet, AVFrame* frame) {
   if (d.codec == nullptr || d.format == nullptr) return AVERROR_EOF;
+  const AvFunctions& av = *d.av;
   for (;;) {
-    const int got = avcodec_receive_frame(d.codec, frame);
+    const int got = av.avcodec_receive_frame(d.codec, frame);
     if (got == 0) return 0;
     if (got != AVERROR(EAGAIN)) return got;
     int read;
-    while ((read = av_read_frame(d.format, packet)) >= 0 && packet->stream_index != d.stream) av_packet_unref(packet);
+    while ((read = av.av_read_frame(d.format, packet)) >= 0 && packet->stream_index != d.stream) av.av_packet_unref(packet);
     if (read < 0) {
       if (d.flushed) return AVERROR_EOF;
       d.flushed = true;
-      avcodec_send_packet(d.codec, nullptr);
+      av.avcodec_send_packet(d.codec, nullptr);
       continue;
     }
     // A damaged packet is skipped; the next one may decode.
-    avcodec_send_packet(d.codec, packet);
-    av_packet_unref(packet);
+    av.avcodec_send_packet(d.codec, packet);
+    av.av_packet_unref(packet);
   }
 }
 
@@ -278,6 +275,7 @@ void PutPixel(uint8_t* d, int bpp, uint32_t v) {
 }  // namespace
 
 struct SmackPlayer {
+  const AvFunctions* av = nullptr;
   Source source;
   Demuxer video;
   Demuxer audio;
@@ -337,28 +335,29 @@ namespace {
 
 // Opens (again) the sound from the movie's start.
 bool OpenSound(SmackPlayer& p) {
+  const AvFunctions& av = *p.av;
   p.pending.clear();
   p.pendingAt = 0;
   p.skipSamples = 0;
   p.audioEnded = true;
-  swr_free(&p.resampler);
+  av.swr_free(&p.resampler);
   if (!OpenDemuxer(p.audio, &p.source, AVMEDIA_TYPE_AUDIO)) return false;
   const AVCodecContext* c = p.audio.codec;
   if (c->sample_rate <= 0 || c->ch_layout.nb_channels <= 0) return false;
   AVChannelLayout in{};
   if (c->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-    av_channel_layout_default(&in, c->ch_layout.nb_channels);
-  } else if (av_channel_layout_copy(&in, &c->ch_layout) < 0) {
+    av.av_channel_layout_default(&in, c->ch_layout.nb_channels);
+  } else if (av.av_channel_layout_copy(&in, &c->ch_layout) < 0) {
     return false;
   }
   AVChannelLayout out{};
-  av_channel_layout_default(&out, 2);
-  const int made = swr_alloc_set_opts2(&p.resampler, &out, AV_SAMPLE_FMT_S16, kSoundRate, &in, c->sample_fmt,
+  av.av_channel_layout_default(&out, 2);
+  const int made = av.swr_alloc_set_opts2(&p.resampler, &out, AV_SAMPLE_FMT_S16, kSoundRate, &in, c->sample_fmt,
                                        c->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&in);
-  av_channel_layout_uninit(&out);
-  if (made < 0 || swr_init(p.resampler) < 0) {
-    swr_free(&p.resampler);
+  av.av_channel_layout_uninit(&in);
+  av.av_channel_layout_uninit(&out);
+  if (made < 0 || av.swr_init(p.resampler) < 0) {
+    av.swr_free(&p.resampler);
     return false;
   }
   p.inFormat = c->sample_fmt;
@@ -383,18 +382,20 @@ void AppendSound(SmackPlayer& p, const uint8_t* data, int samples) {
 
 // Converts what the resampler gives for `frame` (null: what it still holds).
 void Resample(SmackPlayer& p, const AVFrame* frame) {
+  const AvFunctions& av = *p.av;
   const int inSamples = frame != nullptr ? frame->nb_samples : 0;
-  const int room = swr_get_out_samples(p.resampler, inSamples);
+  const int room = av.swr_get_out_samples(p.resampler, inSamples);
   if (room <= 0) return;
   std::vector<uint8_t> out(static_cast<size_t>(room) * kSoundFrameBytes);
   uint8_t* outPlanes[1] = {out.data()};
-  const int made = swr_convert(p.resampler, outPlanes, room,
+  const int made = av.swr_convert(p.resampler, outPlanes, room,
                                frame != nullptr ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inSamples);
   AppendSound(p, out.data(), made);
 }
 
 // Decodes the next piece of sound into `pending`, or marks the sound ended.
 void DecodeSound(SmackPlayer& p) {
+  const AvFunctions& av = *p.av;
   if (p.audioEnded) return;
   if (NextDecodedFrame(p.audio, p.packet, p.frame) != 0) {
     Resample(p, nullptr);
@@ -405,7 +406,7 @@ void DecodeSound(SmackPlayer& p) {
   if (p.frame->format == p.inFormat && p.frame->sample_rate == p.inRate &&
       p.frame->ch_layout.nb_channels == p.inChannels && p.frame->nb_samples > 0)
     Resample(p, p.frame);
-  av_frame_unref(p.frame);
+  av.av_frame_unref(p.frame);
 }
 
 void AdvanceWrite(SmackPlayer& p, int32_t bytes) {
@@ -457,13 +458,15 @@ void FillSound(SmackPlayer& p) {
 }
 
 int64_t SampleOfFrame(const SmackPlayer& p, int64_t frame) {
-  return av_rescale(frame, static_cast<int64_t>(kSoundRate) * p.rate.den, p.rate.num);
+  const AvFunctions& av = *p.av;
+  return av.av_rescale(frame, static_cast<int64_t>(kSoundRate) * p.rate.den, p.rate.num);
 }
 
 // --- pictures ----------------------------------------------------------------------------------
 
 // Takes the decoded frame into the picture.
 bool TakeFrame(SmackPlayer& p, const AVFrame* f) {
+  const AvFunctions& av = *p.av;
   const auto w = static_cast<size_t>(p.width);
   const auto h = static_cast<size_t>(p.height);
   if (f->width <= 0 || f->height <= 0) return false;
@@ -481,21 +484,22 @@ bool TakeFrame(SmackPlayer& p, const AVFrame* f) {
     return true;
   }
   const auto format = static_cast<AVPixelFormat>(f->format);
-  if (format <= AV_PIX_FMT_NONE || sws_isSupportedInput(format) <= 0) return false;
-  p.scaler = sws_getCachedContext(p.scaler, f->width, f->height, format, p.width, p.height, AV_PIX_FMT_BGR0,
+  if (format <= AV_PIX_FMT_NONE || av.sws_isSupportedInput(format) <= 0) return false;
+  p.scaler = av.sws_getCachedContext(p.scaler, f->width, f->height, format, p.width, p.height, AV_PIX_FMT_BGR0,
                                   SWS_POINT, nullptr, nullptr, nullptr);
   if (p.scaler == nullptr) return false;
   p.pictureBytes = 4;
   p.picture.assign(w * h * 4, 0);
   uint8_t* planes[4] = {p.picture.data(), nullptr, nullptr, nullptr};
   const int strides[4] = {p.width * 4, 0, 0, 0};
-  if (sws_scale(p.scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
+  if (av.sws_scale(p.scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
   p.palette = Palette332();
   return true;
 }
 
 // Makes the picture hold frame k, decoding on from the last frame or again from the start.
 bool DecodeTo(SmackPlayer& p, int64_t k) {
+  const AvFunctions& av = *p.av;
   if (p.pictureFrame == k) return true;
   if (k < p.decodedCount) {
     if (!OpenDemuxer(p.video, &p.source, AVMEDIA_TYPE_VIDEO)) return false;
@@ -509,7 +513,7 @@ bool DecodeTo(SmackPlayer& p, int64_t k) {
       taken = TakeFrame(p, p.frame);
       if (taken) p.pictureFrame = k;
     }
-    av_frame_unref(p.frame);
+    av.av_frame_unref(p.frame);
     if (!taken) return false;
   }
   return true;
@@ -623,12 +627,15 @@ void WritePicture(SmackPlayer& p) {
 void FreePlayer(SmackPlayer* p) {
   if (p == nullptr) return;
   if (p->sound != nullptr) GLSnd_DSDeallocBuffer(p->sound);  // harmless once the driver freed it
-  CloseDemuxer(p->video);
-  CloseDemuxer(p->audio);
-  swr_free(&p->resampler);
-  sws_freeContext(p->scaler);
-  av_packet_free(&p->packet);
-  av_frame_free(&p->frame);
+  if (p->av != nullptr) {
+    const AvFunctions& av = *p->av;
+    CloseDemuxer(p->video);
+    CloseDemuxer(p->audio);
+    av.swr_free(&p->resampler);
+    av.sws_freeContext(p->scaler);
+    av.av_packet_free(&p->packet);
+    av.av_frame_free(&p->frame);
+  }
   if (p->source.kind == SourceKind::kOwnFile && p->source.fd != -1) PClose(p->source.fd);
   delete p;
 }
@@ -675,19 +682,28 @@ void SmackSoundUseDirectSound(plat::IDirectSound* ds) { sDirectSound = ds; }
 
 Smack* SmackOpen(const BReadStreamDesc* source, uint32_t flags, int32_t extraBuf) {
   if (source == nullptr) return nullptr;
-  static const bool quiet = [] {
-    av_log_set_level(AV_LOG_FATAL);  // failures come back as results
-    return true;
-  }();
-  (void)quiet;
   auto* p = new (std::nothrow) SmackPlayer;
   if (p == nullptr) return nullptr;
   if (!OpenSource(source, &p->source)) {
     delete p;
     return nullptr;
   }
-  p->packet = av_packet_alloc();
-  p->frame = av_frame_alloc();
+  // The decoders are loaded with the first movie that opens; without them no movie opens.
+  p->av = AvLibraries();
+  if (p->av == nullptr) {
+    FreePlayer(p);
+    return nullptr;
+  }
+  const AvFunctions& av = *p->av;
+  static const bool quiet = [&av] {
+    av.av_log_set_level(AV_LOG_FATAL);  // failures come back as results
+    return true;
+  }();
+  (void)quiet;
+  p->video.av = p->av;
+  p->audio.av = p->av;
+  p->packet = av.av_packet_alloc();
+  p->frame = av.av_frame_alloc();
   if (p->packet == nullptr || p->frame == nullptr || !OpenDemuxer(p->video, &p->source, AVMEDIA_TYPE_VIDEO)) {
     FreePlayer(p);
     return nullptr;
@@ -708,7 +724,7 @@ Smack* SmackOpen(const BReadStreamDesc* source, uint32_t flags, int32_t extraBuf
     p->rate = av_inv_q(st->time_base);
   }
   int64_t frames = st->nb_frames;
-  if (frames <= 0 && st->duration > 0) frames = av_rescale_q(st->duration, st->time_base, av_inv_q(p->rate));
+  if (frames <= 0 && st->duration > 0) frames = av.av_rescale_q(st->duration, st->time_base, av_inv_q(p->rate));
   if (frames <= 0 || frames > INT32_MAX) {
     FreePlayer(p);
     return nullptr;
@@ -805,7 +821,8 @@ uint32_t SmackWait(Smack* smk) {
   SmackPlayer& p = *smk->player;
   FillSound(p);
   if (!p.running) return 0;
-  const int64_t dueUs = av_rescale(p.framesSinceStart, 1000000LL * p.rate.den, p.rate.num);
+  const AvFunctions& av = *p.av;
+  const int64_t dueUs = av.av_rescale(p.framesSinceStart, 1000000LL * p.rate.den, p.rate.num);
   const int64_t elapsedUs = static_cast<int64_t>(CFineTime() - p.startTime) * 1000;
   return elapsedUs < dueUs ? 1 : 0;
 }

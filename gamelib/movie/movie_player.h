@@ -2,6 +2,9 @@
 // the driver makes (open, decode the current frame into a buffer, hand out the changed
 // rectangles, step, wait, close, and the sound device).
 //
+// FFmpeg's libraries are loaded when the first movie opens (av_libraries.h); where they cannot be
+// loaded, no movie opens, as if the file were missing.
+//
 // A movie is read through the library's own sources: a file name, an open file handle, or a
 // descriptor of a name, a handle or a block of memory, never past the descriptor's size. Only
 // the containers and codecs that movies come in are accepted (Smacker, and the AVI stand-ins the

@@ -1,13 +1,16 @@
 // SDL2's audio device pulls the mix from its own thread.
-#include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
+#include "platform/sdl2/sdl2_library.h"
 #include "platform/sound_output.h"
 
 namespace plat {
 namespace {
 
+// SDL's functions, from the first Open on.
+const Sdl2Functions* sdlApi = nullptr;
 SDL_AudioDeviceID device = 0;
 
 void Callback(void*, Uint8* stream, int len) {
@@ -15,8 +18,14 @@ void Callback(void*, Uint8* stream, int len) {
 }
 
 bool Open(uint32_t rate) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "SDL could not start its audio: %s\n", SDL_GetError());
+  std::string why;
+  sdlApi = Sdl2Library(&why);
+  if (sdlApi == nullptr) {
+    std::fprintf(stderr, "SDL2 cannot be loaded: %s\n", why.c_str());
+    return false;
+  }
+  if (sdlApi->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "SDL could not start its audio: %s\n", sdlApi->SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{};
@@ -27,20 +36,21 @@ bool Open(uint32_t rate) {
   want.samples = 512;
   want.callback = Callback;
   // No changes allowed: SDL converts to whatever the hardware takes.
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device = sdlApi->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    std::fprintf(stderr, "SDL could not open an audio device: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::fprintf(stderr, "SDL could not open an audio device: %s\n", sdlApi->SDL_GetError());
+    sdlApi->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  SDL_PauseAudioDevice(device, 0);
+  sdlApi->SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
 void Close() {
-  if (device != 0) SDL_CloseAudioDevice(device);
+  if (sdlApi == nullptr) return;
+  if (device != 0) sdlApi->SDL_CloseAudioDevice(device);
   device = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdlApi->SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace

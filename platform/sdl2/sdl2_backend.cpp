@@ -1,6 +1,5 @@
 #include "platform/sdl2/sdl2_backend.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,12 +9,16 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "platform/sdl2/sdl2_library.h"
 #include "platform/windows.h"
 
 namespace plat {
 namespace {
 
 constexpr uint32_t kPresentIntervalMs = 16;
+
+// SDL's functions, from the first Open on; every other call of the backend follows an Open.
+const Sdl2Functions* sdlApi = nullptr;
 
 struct Sdl {
   SDL_Window* window = nullptr;
@@ -94,24 +97,30 @@ void Present() {
   if (!sdl.texture) return;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
+  if (sdlApi->SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
   ConvertFramebuffer(static_cast<uint32_t*>(pixels), pitch / 4);
-  SDL_UnlockTexture(sdl.texture);
-  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl.renderer);
-  SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-  SDL_RenderPresent(sdl.renderer);
+  sdlApi->SDL_UnlockTexture(sdl.texture);
+  sdlApi->SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  sdlApi->SDL_RenderClear(sdl.renderer);
+  sdlApi->SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+  sdlApi->SDL_RenderPresent(sdl.renderer);
   sdl.lastPresent = GetTickCount();
   sdl.presentedOnce = true;
 }
 
 bool Open(const DisplayConfig& config) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "SDL could not start its video: %s\n", SDL_GetError());
+  std::string why;
+  sdlApi = Sdl2Library(&why);
+  if (sdlApi == nullptr) {
+    std::fprintf(stderr, "SDL2 cannot be loaded: %s\n", why.c_str());
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (sdlApi->SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "SDL could not start its video: %s\n", sdlApi->SDL_GetError());
+    return false;
+  }
+  sdlApi->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  sdlApi->SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   int w = kScreenWidth * std::max(1, config.windowScale);
   int h = kScreenHeight * std::max(1, config.windowScale);
   uint32_t flags = SDL_WINDOW_SHOWN;
@@ -120,50 +129,51 @@ bool Open(const DisplayConfig& config) {
     // Made at the desktop's size from the start: a window switched to full screen later keeps
     // showing only its old area on some X servers.
     SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    if (sdlApi->SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
       w = desktop.w;
       h = desktop.h;
     }
     x = y = 0;
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   }
-  sdl.window = SDL_CreateWindow("Kestrane", x, y, w, h, flags);
+  sdl.window = sdlApi->SDL_CreateWindow("Kestrane", x, y, w, h, flags);
   if (!sdl.window) {
-    std::fprintf(stderr, "SDL could not open a window: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    std::fprintf(stderr, "SDL could not open a window: %s\n", sdlApi->SDL_GetError());
+    sdlApi->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  sdl.renderer = sdlApi->SDL_CreateRenderer(sdl.window, -1, 0);
+  if (!sdl.renderer) sdl.renderer = sdlApi->SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (sdl.renderer) {
-    SDL_RenderSetLogicalSize(sdl.renderer, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(sdl.renderer, SDL_FALSE);
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
+    sdlApi->SDL_RenderSetLogicalSize(sdl.renderer, kScreenWidth, kScreenHeight);
+    sdlApi->SDL_RenderSetIntegerScale(sdl.renderer, SDL_FALSE);
+    sdl.texture = sdlApi->SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   }
   if (!sdl.renderer || !sdl.texture) {
-    std::fprintf(stderr, "SDL could not make a renderer: %s\n", SDL_GetError());
-    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
-    SDL_DestroyWindow(sdl.window);
+    std::fprintf(stderr, "SDL could not make a renderer: %s\n", sdlApi->SDL_GetError());
+    if (sdl.renderer) sdlApi->SDL_DestroyRenderer(sdl.renderer);
+    sdlApi->SDL_DestroyWindow(sdl.window);
     sdl = Sdl{};
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdlApi->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
-  sdl.wakeEvent = SDL_RegisterEvents(1);
-  SDL_StartTextInput();
-  if (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_INPUT_FOCUS) InputFocus(true);
+  sdl.wakeEvent = sdlApi->SDL_RegisterEvents(1);
+  sdlApi->SDL_StartTextInput();
+  if (sdlApi->SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_INPUT_FOCUS) InputFocus(true);
   MarkFramebufferDirty();
   Present();
   return true;
 }
 
 void Close() {
-  SDL_StopTextInput();
-  if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-  if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
-  if (sdl.window) SDL_DestroyWindow(sdl.window);
+  if (sdlApi == nullptr) return;
+  sdlApi->SDL_StopTextInput();
+  if (sdl.texture) sdlApi->SDL_DestroyTexture(sdl.texture);
+  if (sdl.renderer) sdlApi->SDL_DestroyRenderer(sdl.renderer);
+  if (sdl.window) sdlApi->SDL_DestroyWindow(sdl.window);
   sdl = Sdl{};
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  sdlApi->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void Pump() {
@@ -175,7 +185,7 @@ void Pump() {
     if (pending) InputKey(pendingVk, true, text);
     pending = false;
   };
-  while (SDL_PollEvent(&e)) {
+  while (sdlApi->SDL_PollEvent(&e)) {
     if (e.type == SDL_TEXTINPUT) {
       const std::string text = Utf8ToWindows1252(e.text.text);
       if (pending)
@@ -223,24 +233,24 @@ void Pump() {
   if (TakeFramebufferDirty() || ScreenLockCount() > 0) Present();
 }
 
-void Wait(uint32_t ms) { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); }
+void Wait(uint32_t ms) { sdlApi->SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); }
 
 void Wake() {
   if (!sdl.wakeEvent || sdl.wakeEvent == static_cast<uint32_t>(-1)) return;
   SDL_Event e{};
   e.type = sdl.wakeEvent;
-  SDL_PushEvent(&e);
+  sdlApi->SDL_PushEvent(&e);
 }
 
-void ShowCursorSdl(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void ShowCursorSdl(bool visible) { sdlApi->SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
 void WarpCursor(int x, int y) {
   if (!sdl.renderer) return;
   SDL_Rect viewport;
   float sx = 1, sy = 1;
-  SDL_RenderGetViewport(sdl.renderer, &viewport);
-  SDL_RenderGetScale(sdl.renderer, &sx, &sy);
-  SDL_WarpMouseInWindow(sdl.window, static_cast<int>((viewport.x + x) * sx),
+  sdlApi->SDL_RenderGetViewport(sdl.renderer, &viewport);
+  sdlApi->SDL_RenderGetScale(sdl.renderer, &sx, &sy);
+  sdlApi->SDL_WarpMouseInWindow(sdl.window, static_cast<int>((viewport.x + x) * sx),
                         static_cast<int>((viewport.y + y) * sy));
 }
 
@@ -260,7 +270,7 @@ int Box(const char* text, const char* caption, uint32_t type) {
       (type & 0xF0) == MB_ICONHAND ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION,
       sdl.window, caption, text, count, buttons, nullptr};
   int pressed = IDOK;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+  if (sdlApi->SDL_ShowMessageBox(&data, &pressed) != 0) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return IDOK;
   }

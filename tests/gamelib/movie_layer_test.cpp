@@ -5,13 +5,9 @@
 
 #include <cmath>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include "cost_fixture.h"
 #include "gamelib/core/file_layer.h"
+#include "gamelib/movie/av_libraries.h"
 #include "gamelib/movie/movie_player.h"
 #include "gamelib/gfx/update_rectangles.h"
 #include "gfx_picture_builders.h"
@@ -28,10 +24,13 @@ int OpenDescriptorCount() {
   return n;
 }
 
-TEST(MovieLibraries, TheLinkedFfmpegPlaysSmacker) {
-  EXPECT_NE(av_find_input_format("smk"), nullptr);
-  EXPECT_NE(avcodec_find_decoder(AV_CODEC_ID_SMACKVIDEO), nullptr);
-  EXPECT_NE(avcodec_find_decoder(AV_CODEC_ID_SMACKAUDIO), nullptr);
+TEST(MovieLibraries, TheLoadedFfmpegPlaysSmacker) {
+  std::string why;
+  const AvFunctions* av = AvLibraries(&why);
+  ASSERT_NE(av, nullptr) << why;
+  EXPECT_NE(av->av_find_input_format("smk"), nullptr);
+  EXPECT_NE(av->avcodec_find_decoder(AV_CODEC_ID_SMACKVIDEO), nullptr);
+  EXPECT_NE(av->avcodec_find_decoder(AV_CODEC_ID_SMACKAUDIO), nullptr);
 }
 
 int32_t sShutdowns = 0;
