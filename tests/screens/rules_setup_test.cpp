@@ -19,6 +19,7 @@
 #include "screens/rules_setup.h"
 #include "screens/screens_services.h"
 #include "screens/start_menu.h"
+#include "screens/start_menu_palette.h"
 
 namespace rules_setup_test {
 
@@ -57,6 +58,7 @@ class RulesSetupTest : public ScreenTest {
   void TearDown() override {
     CloseSetup();
     CloseGameStartBG();
+    start_menu_palette::ForgetSetupPalette();
     ScreenTest::TearDown();
   }
   // Before the first game: the screen shows in the intro window.
@@ -389,18 +391,22 @@ TEST_F(RulesSetupTest, RunAnswersByItsButtonsAndCancelWithoutItsTemplate) {
   EXPECT_EQ(fastProduction, 0);
 }
 
-// The rules screen of a new game over the start background, drawn into the play port and copied to the screen, at 8 and
-// 16 bits. A wrong hash leaves the screen as a PNG.
+// The rules screen of a new game over the start background, drawn into the play port and copied
+// to the screen, at 8 bits (under the setup palette the game installs) and 16 bits. A wrong hash
+// leaves the screen as a PNG.
 TEST_F(RulesSetupTest, TheRulesScreenLooksAsStored) {
   struct Case {
     int depth;
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "rules-8", 0x44b62dbb752c2132ull}, {16, "rules-16", 0x2225605cf29076c5ull}};
+  const Case cases[] = {{8, "rules-8", 0x4027ca39a92dce06ull}, {16, "rules-16", 0xf92283e44c52e6b5ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     StartSetup(c.depth);
+    if (c.depth == 8) {
+      ASSERT_NO_FATAL_FAILURE(start_menu_palette::InstallSetupPalette(palette, window));
+    }
     curDialog = DLG_NONE;
     ASSERT_EQ(InitGameStartBG(), 1);
     DrawGameStartBG();
