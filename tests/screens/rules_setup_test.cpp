@@ -284,6 +284,56 @@ TEST_F(RulesSetupTest, ANetworkGameForcesTheTurnTimerAndCancelGivesBackTheTimers
   EXPECT_EQ(fastProduction, 1);
 }
 
+// Cancel gives back every rule the screen changed, whichever item changed it.
+TEST_F(RulesSetupTest, CancelGivesBackEveryRuleItChanged) {
+  StartSetup();
+  // A network game whose timers already stand as the network forces them, so that only the
+  // clicks below change the rules.
+  netType = 1;
+  fastProduction = 1;
+  autoTimer = 1;
+  autoTimerClock = 240;
+  struct Rule {
+    const char* name;
+    int32_t* value;
+  };
+  const Rule rules[] = {
+      {"numPlayers", &numPlayers},
+      {"numShrinesToWin", &numShrinesToWin},
+      {"numTurnsToWin", &numTurnsToWin},
+      {"citiesToWin", &citiesToWin},
+      {"computerSkill", &computerSkill},
+      {"eventsOn", &eventsOn},
+      {"allowAlliances", &allowAlliances},
+      {"fastProduction", &fastProduction},
+      {"fUseWorldSpecificResources", &fUseWorldSpecificResources},
+      {"autoTimer", &autoTimer},
+      {"lastPlayerTimer", &lastPlayerTimer},
+      {"lastPlayerClock", &lastPlayerClock},
+      {"autoTimerClock", &autoTimerClock},
+      {"abilityType", &abilityType},
+  };
+  std::vector<int32_t> before;
+  for (const Rule& r : rules) before.push_back(*r.value);
+  const int8_t victoryBefore = gameVictoryType;
+  ASSERT_EQ(InitSetup(), 1);
+  // Seats, shrines and turns (shown under Altar Strife), cities (under the first kind), then
+  // conquest; skill, every check box, the last-player timer (which stops the turn timer) and the
+  // abilities.
+  for (int32_t id : {8, 11, 14, 17, 9, 22, 10, 27, 28, 29, 30, 31, 32, 42}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Click(id), 0);
+  }
+  for (size_t i = 0; i < std::size(rules); ++i) {
+    if (rules[i].value == &lastPlayerClock || rules[i].value == &autoTimerClock) continue;  // read only by OK
+    EXPECT_NE(*rules[i].value, before[i]) << rules[i].name << " was not changed";
+  }
+  EXPECT_NE(gameVictoryType, victoryBefore);
+  EXPECT_EQ(Click(SETUP_CANCEL), SETUP_CANCEL);
+  for (size_t i = 0; i < std::size(rules); ++i) EXPECT_EQ(*rules[i].value, before[i]) << rules[i].name;
+  EXPECT_EQ(gameVictoryType, victoryBefore);
+}
+
 // Without a network the last-player timer is off and greyed, and a click on it does nothing.
 TEST_F(RulesSetupTest, ASinglePlayerGameGreysTheLastPlayerTimer) {
   StartSetup();
