@@ -121,8 +121,17 @@ TEST_F(RulesSetupTest, OkReadsTheClocksWithinThreeTo960Seconds) {
     TearDown();
     SetUp();
   }
-  // A text longer than the 128 characters read is cut before it is read.
-  EXPECT_EQ(SetupClockSeconds(std::string(200, '9').c_str()), 960);
+  // Only the first 128 characters of a box are read: a number after them is not seen.
+  StartSetup();
+  ASSERT_EQ(InitSetup(), 1);
+  const std::string late = std::string(kSetupClockTextMax, ' ') + "500";
+  const std::string early = std::string(kSetupClockTextMax - 3, ' ') + "500";
+  SetText(SETUP_LAST_PLAYER_CLOCK, late.c_str());
+  SetText(SETUP_TURN_CLOCK, early.c_str());
+  ASSERT_EQ(Text(SETUP_LAST_PLAYER_CLOCK), late) << "the box holds the whole text";
+  EXPECT_EQ(Click(SETUP_OK), SETUP_OK);
+  EXPECT_EQ(lastPlayerClock, 3);
+  EXPECT_EQ(autoTimerClock, 500);
 }
 
 // The clocks open as numbers with their whole text selected; the screen opens over the one below
