@@ -4,6 +4,9 @@
 // menus match their colours against it. For the start and rules screen tests.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "engine/game/message_pump.h"
@@ -16,9 +19,15 @@
 
 namespace start_menu_palette {
 
+// The game's palette as it stood before InstallSetupPalette, given back by ForgetSetupPalette.
+inline PLANET_RGBQUAD savedPalette[256] = {};
+inline bool paletteSaved = false;
+
 // After the screen fixture's Start(8): replaces its test palette (held in `palette`) by the setup
 // palette on the screen, the play port and the screen port.
 inline void InstallSetupPalette(MPRefHandle& palette, plat::HWND window) {
+  if (!paletteSaved) std::copy(std::begin(pfinalPal), std::end(pfinalPal), savedPalette);
+  paletteSaved = true;
   for (int i = 10; i <= 245; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
   hMainWnd = window;
   GetSysColors();
@@ -32,8 +41,10 @@ inline void InstallSetupPalette(MPRefHandle& palette, plat::HWND window) {
   palette = setup;
 }
 
-// What InstallSetupPalette left in the game's palette globals.
+// Puts back what InstallSetupPalette changed in the game's palette globals.
 inline void ForgetSetupPalette() {
+  if (paletteSaved) std::copy(std::begin(savedPalette), std::end(savedPalette), pfinalPal);
+  paletteSaved = false;
   hMainWnd = 0;
   hPalApp = nullptr;
   hPalOld = nullptr;
