@@ -1,8 +1,8 @@
 // The start background, the start menu and the start sub-menu on the null display with the
 // stand-in library's "D007", "D008" and "D009": the buttons of each sub-menu mode and where they
 // stand, the name typed into the menu (and cut to what playerName holds), the screen stack as the
-// menus open and close over the background, missing templates, and the screens hashed at both
-// depths.
+// menus open and close over the background, missing templates, the background's colours against
+// the setup palette it shows through at 8 bits, and the screens hashed at both depths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
