@@ -22,7 +22,7 @@
 #include "gamelib/res/resource_library.h"
 #include "gamelib/text/fonts.h"
 #include "platform/backend.h"
-#include "platform/display.h"
+#include "platform/null/null_backend.h"
 #include "platform/windows.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/rules_setup.h"
@@ -114,13 +114,14 @@ void BM_StartScreenOpenedAndDrawn(benchmark::State& state) {
   InitKVBlitter(depth);
   hIntroWnd = window;
   curDialog = DLG_NONE;
-  // The screens the measured one stands over, and a first draw that must reach the display.
+  // The screens the measured one stands over, and a first draw that must change what the display
+  // shows.
   if (failure == nullptr && screen != kBackground && !OpenAndDraw(kBackground)) failure = "the background did not open";
   if (failure == nullptr) {
+    const uint64_t under = plat::null::FramebufferHash();
     if (!OpenAndDraw(screen)) {
       failure = "the screen did not open";
-    } else if (plat::FramebufferPixelRGB(320, 60) == plat::FramebufferPixelRGB(5, 5) &&
-               plat::FramebufferPixelRGB(600, 470) == plat::FramebufferPixelRGB(5, 5)) {
+    } else if (plat::null::FramebufferHash() == under) {
       failure = "the screen drew nothing";
     }
     Close(screen);

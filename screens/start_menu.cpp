@@ -70,7 +70,8 @@ constexpr const char* kSingleDemoLabel = "Single Player Game";
 constexpr const char* kMultiDemoLabel = "Multi-player Game";
 constexpr const char* kWebSiteLabel = "Visit Halvoren Web Site";
 
-// The sub-menu labels' colours: text entry 48 over entry 255.
+// The sub-menu labels' colours: the menu's text colour (entry 48 of its palette, which
+// DrawSMenuString selects) over background 255, which leaves the button showing between letters.
 constexpr uint32_t kSubLabelBack = 255;
 
 // The buttons of each mode, relative to the sub-menu.

@@ -19,6 +19,7 @@
 #include "screens/rules_setup.h"
 #include "screens/screens_services.h"
 #include "screens/start_menu.h"
+#include "screens/start_menu_palette.h"
 
 namespace rules_setup_test {
 
@@ -57,6 +58,7 @@ class RulesSetupTest : public ScreenTest {
   void TearDown() override {
     CloseSetup();
     CloseGameStartBG();
+    start_menu_palette::ForgetSetupPalette();
     ScreenTest::TearDown();
   }
   // Before the first game: the screen shows in the intro window.
@@ -119,8 +121,17 @@ TEST_F(RulesSetupTest, OkReadsTheClocksWithinThreeTo960Seconds) {
     TearDown();
     SetUp();
   }
-  // A text longer than the 128 characters read is cut before it is read.
-  EXPECT_EQ(SetupClockSeconds(std::string(200, '9').c_str()), 960);
+  // Only the first 128 characters of a box are read: a number after them is not seen.
+  StartSetup();
+  ASSERT_EQ(InitSetup(), 1);
+  const std::string late = std::string(kSetupClockTextMax, ' ') + "500";
+  const std::string early = std::string(kSetupClockTextMax - 3, ' ') + "500";
+  SetText(SETUP_LAST_PLAYER_CLOCK, late.c_str());
+  SetText(SETUP_TURN_CLOCK, early.c_str());
+  ASSERT_EQ(Text(SETUP_LAST_PLAYER_CLOCK), late) << "the box holds the whole text";
+  EXPECT_EQ(Click(SETUP_OK), SETUP_OK);
+  EXPECT_EQ(lastPlayerClock, 3);
+  EXPECT_EQ(autoTimerClock, 500);
 }
 
 // The clocks open as numbers with their whole text selected; the screen opens over the one below
@@ -282,6 +293,56 @@ TEST_F(RulesSetupTest, ANetworkGameForcesTheTurnTimerAndCancelGivesBackTheTimers
   EXPECT_EQ(fastProduction, 1);
 }
 
+// Cancel gives back every rule the screen changed, whichever item changed it.
+TEST_F(RulesSetupTest, CancelGivesBackEveryRuleItChanged) {
+  StartSetup();
+  // A network game whose timers already stand as the network forces them, so that only the
+  // clicks below change the rules.
+  netType = 1;
+  fastProduction = 1;
+  autoTimer = 1;
+  autoTimerClock = 240;
+  struct Rule {
+    const char* name;
+    int32_t* value;
+  };
+  const Rule rules[] = {
+      {"numPlayers", &numPlayers},
+      {"numShrinesToWin", &numShrinesToWin},
+      {"numTurnsToWin", &numTurnsToWin},
+      {"citiesToWin", &citiesToWin},
+      {"computerSkill", &computerSkill},
+      {"eventsOn", &eventsOn},
+      {"allowAlliances", &allowAlliances},
+      {"fastProduction", &fastProduction},
+      {"fUseWorldSpecificResources", &fUseWorldSpecificResources},
+      {"autoTimer", &autoTimer},
+      {"lastPlayerTimer", &lastPlayerTimer},
+      {"lastPlayerClock", &lastPlayerClock},
+      {"autoTimerClock", &autoTimerClock},
+      {"abilityType", &abilityType},
+  };
+  std::vector<int32_t> before;
+  for (const Rule& r : rules) before.push_back(*r.value);
+  const int8_t victoryBefore = gameVictoryType;
+  ASSERT_EQ(InitSetup(), 1);
+  // Seats, shrines and turns (shown under Altar Strife), cities (under the first kind), then
+  // conquest; skill, every check box, the last-player timer (which stops the turn timer) and the
+  // abilities.
+  for (int32_t id : {8, 11, 14, 17, 9, 22, 10, 27, 28, 29, 30, 31, 32, 42}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Click(id), 0);
+  }
+  for (size_t i = 0; i < std::size(rules); ++i) {
+    if (rules[i].value == &lastPlayerClock || rules[i].value == &autoTimerClock) continue;  // read only by OK
+    EXPECT_NE(*rules[i].value, before[i]) << rules[i].name << " was not changed";
+  }
+  EXPECT_NE(gameVictoryType, victoryBefore);
+  EXPECT_EQ(Click(SETUP_CANCEL), SETUP_CANCEL);
+  for (size_t i = 0; i < std::size(rules); ++i) EXPECT_EQ(*rules[i].value, before[i]) << rules[i].name;
+  EXPECT_EQ(gameVictoryType, victoryBefore);
+}
+
 // Without a network the last-player timer is off and greyed, and a click on it does nothing.
 TEST_F(RulesSetupTest, ASinglePlayerGameGreysTheLastPlayerTimer) {
   StartSetup();
@@ -389,18 +450,22 @@ TEST_F(RulesSetupTest, RunAnswersByItsButtonsAndCancelWithoutItsTemplate) {
   EXPECT_EQ(fastProduction, 0);
 }
 
-// The rules screen of a new game over the start background, drawn into the play port and copied to the screen, at 8 and
-// 16 bits. A wrong hash leaves the screen as a PNG.
+// The rules screen of a new game over the start background, drawn into the play port and copied
+// to the screen, at 8 bits (under the setup palette the game installs) and 16 bits. A wrong hash
+// leaves the screen as a PNG.
 TEST_F(RulesSetupTest, TheRulesScreenLooksAsStored) {
   struct Case {
     int depth;
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "rules-8", 0x44b62dbb752c2132ull}, {16, "rules-16", 0x2225605cf29076c5ull}};
+  const Case cases[] = {{8, "rules-8", 0x4027ca39a92dce06ull}, {16, "rules-16", 0xf92283e44c52e6b5ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     StartSetup(c.depth);
+    if (c.depth == 8) {
+      ASSERT_NO_FATAL_FAILURE(start_menu_palette::InstallSetupPalette(palette, window));
+    }
     curDialog = DLG_NONE;
     ASSERT_EQ(InitGameStartBG(), 1);
     DrawGameStartBG();

@@ -1,8 +1,8 @@
 // The start background, the start menu and the start sub-menu on the null display with the
 // stand-in library's "D007", "D008" and "D009": the buttons of each sub-menu mode and where they
 // stand, the name typed into the menu (and cut to what playerName holds), the screen stack as the
-// menus open and close over the background, missing templates, and the screens hashed at both
-// depths.
+// menus open and close over the background, missing templates, the background's colours against
+// the setup palette it shows through at 8 bits, and the screens hashed at both depths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "screens/start_menu.h"
+#include "screens/start_menu_palette.h"
 
 namespace start_menu_test {
 
@@ -41,6 +42,7 @@ class StartMenuTest : public ScreenTest {
     CloseGameStart();
     CloseGameStartBG();
     std::snprintf(playerName, sizeof playerName, "%s", "New Player");
+    start_menu_palette::ForgetSetupPalette();
     ScreenTest::TearDown();
   }
   // A watchdog for the next modal loop: still running after this many polls, the session ends
@@ -295,7 +297,8 @@ TEST_F(StartMenuTest, TheMenuGivesUpWhenTheSessionEnds) {
 }
 
 // The background with the start menu, and with mode 44's strip, drawn into the play port and
-// copied to the screen at 8 and 16 bits. A wrong hash leaves the screen as a PNG.
+// copied to the screen at 8 bits (under the setup palette the game installs) and 16 bits. A wrong
+// hash leaves the screen as a PNG.
 TEST_F(StartMenuTest, StartMenuAndNewGameStripLookAsStored) {
   struct Case {
     int depth;
@@ -304,14 +307,17 @@ TEST_F(StartMenuTest, StartMenuAndNewGameStripLookAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "start-8", false, 0x9a6a334a23355e58ull},
-      {16, "start-16", false, 0x265152557ba6c3cbull},
-      {8, "new-game-8", true, 0x54ccbff03805661dull},
-      {16, "new-game-16", true, 0x10439651eeb281f2ull},
+      {8, "start-8", false, 0x19bf717d1ffe22baull},
+      {16, "start-16", false, 0xdeea8b0ab95aae43ull},
+      {8, "new-game-8", true, 0xde9646b5dc0d4653ull},
+      {16, "new-game-16", true, 0xbec0a9586238a16eull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     StartSetup(c.depth);
+    if (c.depth == 8) {
+      ASSERT_NO_FATAL_FAILURE(start_menu_palette::InstallSetupPalette(palette, window));
+    }
     std::snprintf(playerName, sizeof playerName, "%s", "New Player");
     ASSERT_EQ(InitGameStartBG(), 1);
     DrawGameStartBG();
@@ -326,6 +332,40 @@ TEST_F(StartMenuTest, StartMenuAndNewGameStripLookAsStored) {
     TearDown();
     SetUp();
   }
+}
+
+// At 8 bits nothing puts the background's own palette on the screen: it shows through the setup
+// palette the game installed. Every entry its picture uses has the same colour in both, so the
+// title screen looks alike at either depth.
+TEST_F(StartMenuTest, TheBackgroundIsDrawnInTheSetupPalettesColours) {
+  StartSetup(8);
+  ASSERT_EQ(InitGameStartBG(), 1);
+  const SMenuItem* item = FindSMenuItemID(GameStartBGMenu(), 1);
+  ASSERT_NE(item, nullptr);
+  const auto* pict = static_cast<const Offport*>(item->itemArt);
+  ASSERT_NE(pict, nullptr);
+  ASSERT_EQ(pict->depth, 8);
+  ASSERT_EQ(pict->width, 640);
+  ASSERT_EQ(pict->height, 480);
+  bool used[256] = {};
+  for (int y = 0; y < pict->height; ++y)
+    for (int x = 0; x < pict->width; ++x) used[pict->base[static_cast<size_t>(y) * pict->rowBytes + x]] = true;
+  MPHandle own = KvLibMemHandle(
+      GetKvLibDataHandleEx(nullptr, KVLibCode('P', 'A', 'L', 'T'), KVLibCode('D', '0', '0', '9'), 0, 0));
+  ASSERT_NE(own, nullptr);
+  KVRGB entries[256];
+  ASSERT_EQ(ReadKVPaletteEntries(own, entries), 256);
+  int count = 0;
+  for (int i = 0; i < 256; ++i) {
+    if (!used[i]) continue;
+    ++count;
+    const PLANET_RGBQUAD setup = planetsPal[static_cast<size_t>(i)];
+    EXPECT_TRUE(entries[i].red == setup.rgbRed && entries[i].green == setup.rgbGreen && entries[i].blue == setup.rgbBlue)
+        << "entry " << i << " is " << int{entries[i].red} << "," << int{entries[i].green} << "," << int{entries[i].blue}
+        << " in the picture's palette, " << int{setup.rgbRed} << "," << int{setup.rgbGreen} << "," << int{setup.rgbBlue}
+        << " in the setup palette";
+  }
+  EXPECT_GT(count, 20) << "a picture of a few colours is no title screen";
 }
 
 }  // namespace start_menu_test

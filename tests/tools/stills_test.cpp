@@ -157,7 +157,7 @@ TEST(Stills, TheStartBackgroundAndItsPaletteAreInTheMainLibrary) {
   ASSERT_NE(palette, nullptr);
   KVRGB entries[256];
   ASSERT_EQ(ReadKVPaletteEntries(palette, entries), 256);
-  for (int i : {16, 60, 100, 255}) {
+  for (int i = 0; i < 256; ++i) {
     const uint32_t rgb = (uint32_t{entries[i].red} << 16) | (uint32_t{entries[i].green} << 8) | entries[i].blue;
     EXPECT_EQ(rgb, pictures[0].palette[static_cast<size_t>(i)]) << i;
   }
