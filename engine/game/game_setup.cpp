@@ -527,8 +527,13 @@ int GetRace() {
   loadNetDone = 0;
   if (loadMultiGame[0] != '\0') {
     if (!LoadNetGame()) {
-      // Nothing arrived: the planet is not the half-loaded one, and the start menu comes back.
+      // Nothing arrived: the planet is not the half-loaded one, and the start menu comes back
+      // over its own background.
       AbandonMultiLoad();
+      if (curDialog == DLG_RACELAND_BG) {
+        CloseRaceLandBG();
+        InitGameStartBG();
+      }
       return DLG_TYPE;
     }
   } else {
