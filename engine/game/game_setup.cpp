@@ -269,9 +269,10 @@ int GetGameType() {
   }
   switch (answer) {
     case kDemoSinglePlayer:
-      NetShutdown();
+      DisconnectPlayer(localHumanPlayer, 0);
       if (!DoLoadGameData(DemonstrationPath(kDemoSinglePlayerSave).c_str(), 1)) return DLG_TYPE;
-      if (curDialog == DLG_SETTLEMENT) ToggleSettlementView();
+      // The game opens on the world map.
+      if (curDialog == DLG_SETTLEMENT) curDialog = DLG_WORLD;
       skipGameSetup = 1;
       return DLG_EXIT;
     case kDemoMultiplayer:
@@ -476,8 +477,11 @@ int MasterWait() {
     CloseMessage();
     return endStep();
   }
+  // The slow services keep the machine busy while the game opens: the system's cursor stands in
+  // for the game's over a dark screen.
   const bool slowService = netType != kServiceIpx && netType != kServiceTcpIp;
   if (slowService) {
+    if (hIntroWnd != 0) CloseGameCursor();
     plat::ShowCursor(true);
     DarkenPlayPort();
   }
@@ -486,6 +490,7 @@ int MasterWait() {
     DrawGameStartBG();
     DrawMessage();
     plat::ShowCursor(false);
+    if (hIntroWnd != 0) InitGameCursor(hIntroWnd);
   }
   CloseMessage();
   // A game that could not be hosted has nobody to wait for.
@@ -522,8 +527,13 @@ int GetRace() {
   loadNetDone = 0;
   if (loadMultiGame[0] != '\0') {
     if (!LoadNetGame()) {
-      // Nothing arrived: the planet is not the half-loaded one, and the start menu comes back.
+      // Nothing arrived: the planet is not the half-loaded one, and the start menu comes back
+      // over its own background.
       AbandonMultiLoad();
+      if (curDialog == DLG_RACELAND_BG) {
+        CloseRaceLandBG();
+        InitGameStartBG();
+      }
       return DLG_TYPE;
     }
   } else {

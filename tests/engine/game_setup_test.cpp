@@ -9,6 +9,7 @@
 
 #include "engine/game/game_setup.h"
 #include "engine/game/headless_hooks.h"
+#include "engine/game/random.h"
 #include "engine/game/session_loop.h"
 #include "engine/save/loading.h"
 #include "engine/save/saving.h"
@@ -127,8 +128,18 @@ TEST_F(GameSetup, TheSinglePlayerDemonstrationLoadsAndSkipsTheSetup) {
   EXPECT_EQ(gameTurn, 3) << "autogame saved it as turn 3 began";
   EXPECT_EQ(numPlayers, 3);
   EXPECT_EQ(player[localHumanPlayer].controller, CONTROLLER_LOCAL_HUMAN);
-  EXPECT_NE(curDialog, DLG_SETTLEMENT);
   EXPECT_TRUE(boxes.empty());
+
+  // Played again from the settlement view with the same planet in memory (the start menu's planet
+  // type drawn as the saved one), so the load keeps the view: the demonstration still opens on the
+  // world map.
+  uint32_t seed = 1;
+  while (LocalSrand(seed), LocalRand() % 6 != world.color) ++seed;
+  LocalSrand(seed);
+  curDialog = DLG_SETTLEMENT;
+  startMenu = {4};
+  EXPECT_EQ(GetGameOptions(), 1);
+  EXPECT_EQ(curDialog, DLG_WORLD);
 }
 
 TEST_F(GameSetup, TheDemonstrationsAreFoundBesideTheProgram) {
@@ -302,6 +313,47 @@ TEST_F(GameSetup, TheUnusedSubMenuStepsAndTheGameStyle) {
     EXPECT_EQ(netType + masterType + gameMaster, 0);
   }
   EXPECT_EQ(GetEmailSetup(), DLG_STYLE);
+}
+
+// A standard planet draws from the machine-local generator in a fixed order: the type, the huge
+// planets' mix, then one draw per terrain for the types that shift the mix. The next draw after
+// the planet shows how many were taken.
+TEST_F(GameSetup, AStandardPlanetDrawsItsTypeMixAndShiftsInOrder) {
+  const int sides[4] = {20, 25, 35, 40};
+  const int shift[6][6] = {{10, -2, -2, -2, -2, -2}, {-5, -7, 10, 5, -1, -2}, {},
+                           {},                       {-10, 2, 2, 2, 2, 2},    {}};
+  int typesSeen = 0, alternatives = 0, kept = 0, shifted = 0;
+  for (int size = WT_SMALL; size <= WT_HUGE; ++size) {
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " seed " << seed);
+      LocalSrand(seed);
+      int draws[9];
+      for (int& d : draws) d = LocalRand();
+      LocalSrand(seed);
+      SetStandardPlanet(size);
+      const int type = draws[0] % 6;
+      ASSERT_EQ(world.color, type);
+      typesSeen |= 1 << type;
+      EXPECT_EQ(world.w, sides[size]);
+      EXPECT_EQ(world.h, sides[size]);
+      const bool alternative = size == WT_HUGE && draws[1] % 5 == 0;
+      alternatives += alternative;
+      const int row = alternative ? 4 : size;
+      EXPECT_EQ(world.terSize, 12 + 2 * row);
+      const bool shifts = type == 0 || type == 1 || type == 4;
+      for (int i = 0; i < 6; ++i) {
+        const bool applied = shifts && draws[2 + i] % 3 != 0;
+        (applied ? shifted : kept) += shifts;
+        EXPECT_EQ(world.percentTerrain[i], defPercentTerrain[row][i] + (applied ? shift[type][i] : 0))
+            << "terrain " << i;
+      }
+      EXPECT_EQ(LocalRand(), draws[shifts ? 8 : 2]) << "the draws the planet took";
+    }
+  }
+  EXPECT_EQ(typesSeen, 0x3F);
+  EXPECT_GT(alternatives, 0);
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(shifted, kept) << "two shifts in three are applied";
 }
 
 TEST_F(GameSetup, NamesAreCutToTheirBuffers) {
