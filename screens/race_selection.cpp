@@ -253,7 +253,7 @@ void RaceInit() {
   } else if (loadNetGame || netGameStarted) {
     startPlayer = 0;
   } else {
-    startPlayer = MyRandom(numPlayers, "RaceInit");
+    startPlayer = MyRandom(Seats(), "RaceInit");
   }
   curPlayer = startPlayer;
   ring = Ring::kRunning;
@@ -316,7 +316,7 @@ void RaceTimer() {
   }
   // An empty, computer or unassigned seat takes a free race drawn alike on every machine.
   const int race = AutoSelectRace(curPlayer);
-  if (IsRace(race)) {
+  if (IsRace(race) && IsSeatNumber(curPlayer)) {
     optionRace = race;
     player[curPlayer].race = static_cast<int8_t>(race);
   }
