@@ -67,6 +67,8 @@ Ring ring = Ring::kNone;
 // The skill level that came with the race command being executed, for its seat (-1: none).
 int commandSkillSeat = -1;
 int commandSkill = -1;
+// The seat whose race is taken while the ring waits for the screen to be current again (-1: none).
+int takingSeat = -1;
 
 bool IsRace(int race) { return race >= 0 && race < NUM_PLAYABLE_RACES; }
 int Seats() { return std::clamp(static_cast<int>(numPlayers), 0, NUM_SEATS); }
@@ -134,10 +136,12 @@ void Pause(uint32_t ms) {
 void TakeRace(int seat, int race, int skill) {
   player[seat].race = static_cast<int8_t>(race);
   if (skill >= 0) chSkillLevel[seat] = static_cast<int8_t>(skill);
+  takingSeat = seat;
   while (screen.IsOpen() && curDialog != DLG_RACESELECT && gameOver == 0 && sessionDone == 0) {
     if (plat::QueuedMessageCount() == 0) plat::SleepMs(5);
     CheckMessages();
   }
+  takingSeat = -1;
   IncRace();
 }
 
@@ -183,10 +187,11 @@ bool RaceHeld(int race) {
   return false;
 }
 
-// Whether seat's turn in the running ring is over: the ring has ended, or passed the seat.
+// Whether seat's turn in the running ring is over: the ring has ended, or passed the seat, or the
+// seat has its race and the ring only waits to move on.
 static bool TurnIsOver(int seat) {
   if (ring != Ring::kRunning) return false;
-  if (endNow != 0) return true;
+  if (endNow != 0 || seat == takingSeat) return true;
   for (int i = 0; i < numRacesSelected; ++i) {
     if (raceSelectOrder[i] == seat) return seat != curPlayer;
   }
@@ -253,7 +258,7 @@ void RaceInit() {
   } else if (loadNetGame || netGameStarted) {
     startPlayer = 0;
   } else {
-    startPlayer = MyRandom(numPlayers, "RaceInit");
+    startPlayer = MyRandom(Seats(), "RaceInit");
   }
   curPlayer = startPlayer;
   ring = Ring::kRunning;
@@ -316,7 +321,7 @@ void RaceTimer() {
   }
   // An empty, computer or unassigned seat takes a free race drawn alike on every machine.
   const int race = AutoSelectRace(curPlayer);
-  if (IsRace(race)) {
+  if (IsRace(race) && IsSeatNumber(curPlayer)) {
     optionRace = race;
     player[curPlayer].race = static_cast<int8_t>(race);
   }
@@ -443,4 +448,5 @@ KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   ring = Ring::kNone;
   commandSkillSeat = -1;
   commandSkill = -1;
+  takingSeat = -1;
 });

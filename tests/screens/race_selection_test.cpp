@@ -408,6 +408,47 @@ TEST_F(RaceSelectionTest, MachinesWhoseRingsLagEndAlike) {
   for (size_t i = 1; i < ends.size(); ++i) EXPECT_TRUE(ends[i] == ends[0]) << schedules[i].label;
 }
 
+// A race taken while another screen (the help browser, a box) stands over this one is set at once;
+// the ring moves on once the race screen is current again, or the game ends, and a second
+// command for that seat meanwhile changes nothing.
+TEST_F(RaceSelectionTest, ARaceTakenUnderAnotherScreenMovesTheRingWhenTheScreenIsBack) {
+  struct Case {
+    const char* label;
+    bool gameEnds;
+  };
+  for (const Case& c : {Case{"the screen is current again", false}, Case{"the game ends", true}}) {
+    SCOPED_TRACE(c.label);
+    Open();
+    Seats({CONTROLLER_LOCAL_HUMAN, CONTROLLER_REMOTE_HUMAN, 3});
+    MySrand(3);
+    ASSERT_EQ(InitRaceSelect(), 1);
+    ASSERT_EQ(curPlayer, 0);
+    curDialog = DLG_HELP;
+    int raceMeanwhile = -2, chooserMeanwhile = -2;
+    input->AfterPolls(2, [&] {
+      raceMeanwhile = player[0].race;
+      chooserMeanwhile = curPlayer;
+      if (c.gameEnds) {
+        gameOver = 1;
+      } else {
+        curDialog = DLG_RACESELECT;
+      }
+      SelectRace(0, 5);  // before the waiting executor has seen it
+    });
+    SelectRace(0, 2);
+    EXPECT_EQ(raceMeanwhile, 2);
+    EXPECT_EQ(chooserMeanwhile, 0);
+    EXPECT_EQ(player[0].race, 2);
+    EXPECT_EQ(curPlayer, 1);
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1}));
+    curDialog = DLG_RACESELECT;
+    CloseRaceSelect();
+    CloseRaceLandBG();
+    TearDown();
+    SetUp();
+  }
+}
+
 // Without its template the screen does not open, and the game cannot go on: it ends as a quit.
 TEST_F(RaceSelectionTest, WithoutTheTemplateTheGameEndsAsAQuit) {
   Start(16, false);
