@@ -77,7 +77,7 @@ int AutoSelectHomeTerritory(int whichPlayer, int neutralAllowed, int allowAdjace
     int score = terrainScore[t.baseTerrain];
     const auto c = static_cast<uint8_t>(t.continent);
     if (c < MAX_CONTINENTS) score += continent[c].score;
-    score += t.numBuildingSites;
+    score += NumBuildingSites(&t);
     score += NumAdjacentLand(&t);
     if (TerritoryTouchesTerrain(&t, TERRAIN_SEA)) score += 10;
     if (TerritoryTouchesTerrain(&t, TERRAIN_MOUNTAINS)) score += 5;

@@ -141,7 +141,15 @@ class Landing : public ::testing::Test {
       player[p].controller = p < 4 ? CONTROLLER_FIRST_COMPUTER : CONTROLLER_EMPTY;
       player[p].homeTerritory = 0;
     }
-    for (int t = 1; t <= 6; ++t) territory[t].numBuildingSites = 0;
+    for (int t = 1; t <= 6; ++t) Sites(t, 0);
+  }
+
+ public:
+  // Territory t gets n building sites: its first n settlement tiles buildable, the rest water.
+  static void Sites(int t, int n) {
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      territory[t].settlement[i].groundType = static_cast<int16_t>(i < n ? 1 : GROUND_WATER);
+    }
   }
 };
 
@@ -153,8 +161,8 @@ TEST_F(Landing, TheHighestScoreWinsUnderEachRestriction) {
     int expected;
   } cases[] = {
       {"the best site", [] {}, 0, 1, 0, 4},
-      {"a tie keeps the lower number", [] { territory[2].numBuildingSites = 1; }, 0, 1, 0, 2},
-      {"building sites count", [] { territory[1].numBuildingSites = 9; }, 0, 1, 0, 1},
+      {"a tie keeps the lower number", [] { Landing::Sites(2, 1); }, 0, 1, 0, 2},
+      {"building sites count", [] { Landing::Sites(1, 9); }, 0, 1, 0, 1},
       {"next to another seat's land", [] { territory[5].owner = 1; }, 0, 1, 0, 2},
       {"next to another seat's land, adjacency allowed", [] { territory[5].owner = 1; }, 0, 1, 1,
        4},

@@ -387,47 +387,79 @@ TEST_F(LandingTest, ALandingBeforeItsSeatsTurnWaitsForTheTurn) {
   EXPECT_EQ(player[1].homeTerritory, 15);
 }
 
-// The computer's landing scores: base terrain, the continent's landing score, building sites,
-// adjacent land and the contacts (+10 sea, +5 mountains, +4 swamp, +3 forest); the highest score
-// wins and a tie keeps the lower number.
+// The computer's landing scores, each term pinned exactly. Two candidates in a chain of eight
+// territories, 2 (between 1 and 3) and 6 (between 5 and 7), all plains unless a case says
+// otherwise; the rest cannot be landed on (no settlement tile). Each case knows by how much 6
+// outscores 2 without building sites; giving the one behind that many sites makes a tie, which
+// the lower number (2) wins, and one site more makes it win. So a term off by one either way is
+// caught.
 TEST_F(LandingTest, TheComputerScoresSitesByTerrainContinentSitesNeighboursAndContacts) {
-  // A chain 1 plains - 2 forest - 3 sea - 4 mountains - 5 swamp - 6 wasteland. Without the
-  // continent: 1 = 8 + 1 land + 3 forest = 12, 2 = 8 + 1 + 10 sea = 19, 4 = 5 + 1 + 10 + 4 swamp
-  // = 20, 5 = 3 + 2 + 5 mountains = 10.
+  constexpr int kA = 2, kB = 6;
   struct Case {
     const char* name;
+    int difference;  // score of 6 less score of 2, without building sites
     void (*change)();
-    int expected;
   };
   const Case cases[] = {
-      {"contacts and terrain", [] {}, 4},
-      {"a tie keeps the lower number", [] { territory[2].numBuildingSites = 1; }, 2},
-      {"building sites", [] { territory[1].numBuildingSites = 9; }, 1},
-      // Continent 0 (1, 2, 5, 6) scores 4 territories + plains, forest, swamp, wasteland kinds;
-      // 4 alone on continent 2 scores 1 + mountains 2.
-      {"the continent's landing score", [] { territory[4].continent = 2; }, 2},
-      {"without the sea's +10, plains wins", [] { territory[3].baseTerrain = TERRAIN_WASTELAND; }, 1},
+      {"plains and forest score 8 each", 0, [] { territory[kB].baseTerrain = TERRAIN_FOREST; }},
+      {"mountains score 5", -3, [] { territory[kB].baseTerrain = TERRAIN_MOUNTAINS; }},
+      {"swamp scores 3", -5, [] { territory[kB].baseTerrain = TERRAIN_SWAMP; }},
+      // The sea is no land: one adjacent land territory less.
+      {"touching sea: +10", 9, [] { territory[7].baseTerrain = TERRAIN_SEA; }},
+      {"touching mountains: +5", 5, [] { territory[7].baseTerrain = TERRAIN_MOUNTAINS; }},
+      {"touching swamp: +4", 4, [] { territory[7].baseTerrain = TERRAIN_SWAMP; }},
+      {"touching forest: +3", 3, [] { territory[7].baseTerrain = TERRAIN_FOREST; }},
+      // 5 sea and 7 mountains beside it, 4 swamp and 8 forest joined to it: three land
+      // neighbours against two.
+      {"all four contacts", 23,
+       [] {
+         territory[5].baseTerrain = TERRAIN_SEA;
+         territory[7].baseTerrain = TERRAIN_MOUNTAINS;
+         territory[4].baseTerrain = TERRAIN_SWAMP;
+         territory[8].baseTerrain = TERRAIN_FOREST;
+         for (int t : {4, 8}) {
+           AddConnection(territory[t], kB);
+           AddConnection(territory[kB], t);
+         }
+       }},
+      {"one more adjacent land territory: +1", 1,
+       [] {
+         AddConnection(territory[kB], 8);
+         AddConnection(territory[8], kB);
+       }},
+      // Four territories a continent; one of the first four owned: 4 / 2 against 4 / 1.
+      {"the continent's landing score", 2,
+       [] {
+         for (int t = 5; t <= 8; ++t) territory[t].continent = 1;
+         territory[4].owner = 5;
+       }},
+  };
+  // Seat 0 chooses; adjacency allowed, so the owned territory of the continent case blocks
+  // nothing.
+  const auto build = [](const Case& c, int sitesA, int sitesB) {
+    FixtureWorldOptions options;
+    options.territories.resize(8);
+    BuildFixtureWorld(options);
+    numPlayers = 2;
+    for (int t = 1; t <= 8; ++t) {
+      tagTer& ter = territory[t];
+      if (t != kA && t != kB) ter.settlementTile = -1;
+      const int sites = t == kA ? sitesA : t == kB ? sitesB : 0;
+      for (int i = 0; i < SETTLEMENT_TILES; ++i) ter.settlement[i].groundType = static_cast<int16_t>(i < sites ? 1 : GROUND_WATER);
+    }
+    c.change();
+    InitContinents();
+    return AutoSelectHomeTerritory(0, 1, 1);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FixtureWorldOptions options;
-    for (int terrain : {1, 2, 0, 4, 3, 5}) {
-      FixtureTerritory t;
-      t.terrain = terrain;
-      t.continent = terrain == 0 ? 1 : 0;
-      options.territories.push_back(t);
-    }
-    BuildFixtureWorld(options);
-    for (int t = 1; t <= 6; ++t) territory[t].numBuildingSites = 0;
-    numPlayers = 2;
-    c.change();
-    InitContinents();
-    EXPECT_EQ(AutoSelectHomeTerritory(0, 1, 0), c.expected);
+    const int behindA = c.difference > 0 ? c.difference : 0;
+    const int behindB = c.difference < 0 ? -c.difference : 0;
+    EXPECT_EQ(build(c, behindA, behindB), kA) << "level: the lower number";
+    EXPECT_EQ(build(c, behindA + (c.difference > 0 ? -1 : 0), behindB + (c.difference <= 0 ? 1 : 0)), kB) << "one site short";
   }
-  EXPECT_EQ(terrainScore[TERRAIN_PLAINS], 8);
-  EXPECT_EQ(terrainScore[TERRAIN_FOREST], 8);
-  EXPECT_EQ(terrainScore[TERRAIN_SWAMP], 3);
-  EXPECT_EQ(terrainScore[TERRAIN_MOUNTAINS], 5);
+  EXPECT_EQ(terrainScore[TERRAIN_SEA], 0);
+  EXPECT_EQ(terrainScore[TERRAIN_WASTELAND], 0);
 }
 
 // The map's scale: S pixels a tile and E leftover pixels spread over the first columns and rows;
