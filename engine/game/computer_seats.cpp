@@ -1,7 +1,7 @@
 #include "engine/game/computer_seats.h"
 
 #include "ai/ai_services.h"
-#include "engine/game/game_setup.h"
+#include "engine/game/game_setup_hooks.h"
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"

@@ -14,11 +14,10 @@
 // --- the variables of the machine ---------------------------------------------------------------
 inline constexpr int kLoadMultiGameSize = 1024;  // 1023 characters and the terminator
 inline constexpr int kMultiGameNameSize = 64;
-// The multiplayer saved game to load (empty: none) and the race mask of its seats.
+// The multiplayer saved game to load (empty: none); its race mask and loadNetGame are in
+// game_setup_hooks.h.
 extern char loadMultiGame[kLoadMultiGameSize];
-extern uint8_t loadMultiRaces;
-// A network game is being loaded; loadNetDone is set by the network layer once it has arrived.
-extern int32_t loadNetGame;
+// Set by the network layer once a network game being loaded has arrived.
 extern int32_t loadNetDone;
 // The listed network game chosen to join, -1 none.
 extern int32_t selectedGame;

@@ -1,12 +1,17 @@
-// What the setup steps share with the planet step below them: the launch kind and the screens
-// the steps run, each replaceable for tests.
+// What the setup steps share with the planet step and the race choice below them: the launch
+// kind, the network load's races and the screens the steps run, each replaceable for tests.
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "screens/screens_services.h"
 
 // Launch-file game kinds: 1 new game, 2 saved game, 4 map file; bit 16 this machine is master.
 extern int chMSGameType;
+
+// A network game is being loaded, and the race mask of its seats (the races that may be taken).
+extern int32_t loadNetGame;
+extern uint8_t loadMultiRaces;
 
 // The screens the steps run. An empty entry runs the screen itself; tests put answers here.
 struct SetupScreenHooks {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -364,25 +365,21 @@ struct BuildStep {
   std::vector<std::string> args;
 };
 
+// The library's arguments as the build passes them to kasset (the build writes them out, one a
+// line), after the library command and its output file.
+std::vector<std::string> LibraryArguments(const std::string& output) {
+  std::vector<std::string> args = {"library", output};
+  std::istringstream lines(ReadWholeFile(std::string(KESTRANE_BINARY_DIR) + "/kestkav_arguments.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) args.push_back(line);
+  }
+  return args;
+}
+
 std::vector<BuildStep> BuildSteps(const std::string& root) {
   const std::string game = root + "/game";
   return {
-      {"kestkav.cam",
-       {"library", game + "/kestkav.cam", "--face", "sans=" KESTRANE_FONT_SANS, "--face",
-        "sans-bold=" KESTRANE_FONT_SANS_BOLD, "--fonts", kAssets + "/fonts.txt", "--waves", kAssets + "/sounds.txt",
-        "--palette", "MENU/MenuPalette=" + kAssets + "/palettes/menu.txt", "--palette",
-        "TTIP/TooltipPalette=" + kAssets + "/palettes/tooltip.txt", "--drawn", "CRSR/Cursor=" + kAssets + "/cursor.txt",
-        "--palette", "MBOX/message=" + kAssets + "/menus/message_palette.txt", "--menu",
-        "D003/message=" + kAssets + "/menus/D003.txt", "--pictures", kAssets + "/menus/message_pictures.txt",
-        "--menu", "D015/planet_size=" + kAssets + "/menus/D015.txt", "--menu",
-        "D016/custom_planet=" + kAssets + "/menus/D016.txt", "--pictures", kAssets + "/menus/planet_pictures.txt",
-        "--palette", "RLND/race_land=" + kAssets + "/menus/race_land_palette.txt", "--menu",
-        "D010/race_land_bg=" + kAssets + "/menus/D010.txt", "--menu", "D011/race_select=" + kAssets + "/menus/D011.txt",
-        "--menu", "D012/build_world=" + kAssets + "/menus/D012.txt", "--still-sets",
-        "RLBG/backdrop=" + kAssets + "/races/backdrop.txt", "--still-sets", "RL01/races=" + kAssets + "/races/race_stills.txt",
-        "--stills", kAssets + "/menus/start_background.txt", "--menu", "D007/start=" + kAssets + "/menus/D007.txt",
-        "--menu", "D008/startsub=" + kAssets + "/menus/D008.txt", "--menu", "D009/startbg=" + kAssets + "/menus/D009.txt",
-        "--menu", "D014/rules=" + kAssets + "/menus/D014.txt"}},
+      {"kestkav.cam", LibraryArguments(game + "/kestkav.cam")},
       {"gamedata/KESTRANE/kestcine.cam", {"stills", game + "/gamedata/KESTRANE/kestcine.cam", kAssets + "/stills.txt"}},
       {"kestrane.res", {"program", game + "/kestrane.res", "--source", kAssets + "/program/program.txt"}},
   };
