@@ -799,6 +799,7 @@ void SelectHomeTerritories() {
       break;
     }
     CheckLanding();
+    IdleWait();
   }
   CloseLanding();
   inPickTerritory = 0;

@@ -254,6 +254,7 @@ int UserMessage(const char* title, const char* text, int style, HELP_MENU* help,
     // a box that something the pump ran has closed.
     if (sessionDone != 0 || !IsOpenBox(mine)) break;
     answer = CheckMessage();
+    if (answer == 0) IdleWait();
   }
   if (IsOpenBox(mine) && pCurMessage == mine) CloseMessage();
   return answer == MB_ANSWER_OK ? 1 : 2;

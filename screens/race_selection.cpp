@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/command_layer.h"
 #include "commands/player_commands.h"
 #include "engine/game/computer_seats.h"
 #include "engine/game/game_setup.h"
@@ -250,7 +251,9 @@ void RaceInit() {
   std::fill(std::begin(selections), std::end(selections), RaceSelection{});
   numSelections = 0;
   ring = Ring::kStarting;
-  WaitSync("RaceInit");
+  // The barrier with its clock started and its "Re-synching Machines" box closed afterwards, so
+  // that no box is left standing over the screen.
+  GeneralWaitSync("RaceInit");
   std::fill(std::begin(raceSelectOrder), std::end(raceSelectOrder), 0);
   numRacesSelected = 0;
   if (netType == 0 && !loadNetGame) {
@@ -358,6 +361,10 @@ void DisableRaceSelect(bool flag) { screen.Disable(flag); }
 
 int CheckRaceSelect() {
   RaceTimer();
+  // Commands that arrived (the main window's tick takes them too; a run without one relies on
+  // this).
+  while (NetworkGameStarted() && screen.IsOpen() && endNow == 0 && RetrieveNetCapsule() != 0) {
+  }
   if (!screen.IsOpen()) return 0;
   const int item = screen.Poll(DrawRaceSelect);
   if (item >= RSI_FIRST_RACE && item <= RSI_LAST_RACE) {
@@ -401,6 +408,7 @@ void SelectRaces() {
       break;
     }
     CheckRaceSelect();
+    IdleWait();
   }
   CloseRaceSelect();
 }

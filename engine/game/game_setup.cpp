@@ -610,6 +610,7 @@ int WaitForPlayers() {
       return 2;
     }
     if (answer == MB_ANSWER_OK) break;
+    if (answer == 0) IdleWait();
     if (numLoggedPlayers > shown) {
       shown = numLoggedPlayers;
       CloseMessage();
@@ -632,6 +633,7 @@ void WaitForGameStart() {
     const int answer = CheckMessage();
     if (answer == MB_ANSWER_CANCEL) sessionDone = 1;
     if (answer != 0) break;
+    IdleWait();
   }
   CloseMessage();
 }
