@@ -15,31 +15,15 @@
 #include "engine/game/startup.h"
 #include "engine/state/globals.h"
 #include "engine/world/planet_choice.h"
-#include "gamelib/gfx/blitters.h"
-#include "gamelib/gfx/display_startup.h"
-#include "gamelib/gfx/drawing_ports.h"
-#include "gamelib/gfx/palettes.h"
-#include "gamelib/gfx/update_rectangles.h"
-#include "gamelib/res/resource_library.h"
-#include "gamelib/text/fonts.h"
-#include "platform/backend.h"
 #include "platform/windows.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/planet_screens.h"
 #include "screens/screens_services.h"
+#include "support/screen_bench_display.h"
 
 namespace {
 
 constexpr double kTargetMs = 20.0;
-
-plat::HWND MakeWindow() {
-  plat::WNDCLASSEXA wc{};
-  wc.lpfnWndProc = plat::DefWindowProcA;
-  wc.cbWndExtra = 16;
-  wc.lpszClassName = "BenchIntro";
-  if (!plat::RegisterClassExA(&wc)) return 0;
-  return plat::CreateWindowExA(0, "BenchIntro", "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
-}
 
 // Whether the first pass left the screen's frame and the middle of its planet in the play port:
 // pixels that the cleared port does not hold.
@@ -57,57 +41,13 @@ bool DrewTheScreen(bool custom) {
 void BM_PlanetScreenOpenedAndDrawn(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
   const bool custom = state.range(1) == DLG_CUSTOM_PLANET;
-  plat::DisplayConfig config;
-  config.windowed = true;
-  config.depth = depth;
-  config.virtualClock = true;
-  if (!plat::OpenBackend("null", config)) {
-    state.SkipWithError("the null backend did not open");
-    return;
-  }
-  const plat::HWND window = MakeWindow();
-  if (window == 0 || InitGLDirectDraw(window, 0, 640, 480, depth) != 1) {
-    state.SkipWithError("the display did not start");
-    plat::CloseBackend();
-    return;
-  }
-  InitKVBlitter(0);
-  InitKvLibProcessing(10, 1);
-  InitGLFont(40, 40);
-  if (AddKvLibDesciptor(KESTRANE_STAND_IN_LIBRARY) == nullptr) {
-    state.SkipWithError("the stand-in library did not open");
-    ShutdownGLFont();
-    ShutdownKvLibProcessing();
-    ShutdownGLDirectDraw();
-    plat::CloseBackend();
-    return;
-  }
-  URSetMax(0, 0, 640, 480);
-  URSetOrigin(0, 0);
-  URClear(0);
-  SetOffscreenAllocation(8);
-  gpPlayOffport = AllocateOffport2(640, 480, depth);
-  if (gpPlayOffport == nullptr) {
-    state.SkipWithError("the play port could not be made");
-    ShutdownGLFont();
-    ShutdownKvLibProcessing();
-    ShutdownGLDirectDraw();
-    plat::CloseBackend();
+  ScreenBenchDisplay display;
+  if (const char* failure = display.Open(depth, "BenchIntro")) {
+    state.SkipWithError(failure);
     return;
   }
   std::memset(gpPlayOffport->base, 0, static_cast<size_t>(gpPlayOffport->rowBytes) * gpPlayOffport->height);
-  MPRefHandle palette = nullptr;
-  if (depth == 8) {
-    palette = CreateKVPalette(256, 0);
-    auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-    for (int i = 0; i < 256; ++i)
-      KVPaletteEntries(p)[i] = KVRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), 0};
-    LockMPHandle(palette, 0);
-    SetMPRefHandleCount(palette, 3);
-    SetOffportPalette(gpPlayOffport, palette);
-    SetOffportPalette(&GamelibOffport, palette);
-  }
-  InitKVBlitter(depth);
+  const plat::HWND window = display.window();
   // During setup the screens show in the intro window; there is no play window yet.
   hIntroWnd = window;
   hWorldMap = 0;
@@ -157,13 +97,7 @@ void BM_PlanetScreenOpenedAndDrawn(benchmark::State& state) {
   state.counters["within_target"] = mean <= kTargetMs ? 1 : 0;
   hIntroWnd = 0;
   curDialog = DLG_NONE;
-  DisposeOffport2(gpPlayOffport);
-  gpPlayOffport = nullptr;
-  ShutdownGLFont();
-  ShutdownKvLibProcessing();
-  ShutdownGLDirectDraw();
-  plat::CloseBackend();
-  if (palette != nullptr) DeallocMPHandle(palette);
+  display.Close();
 }
 BENCHMARK(BM_PlanetScreenOpenedAndDrawn)
     ->ArgsProduct({{8, 16}, {DLG_PLANET, DLG_CUSTOM_PLANET}})

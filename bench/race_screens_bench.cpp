@@ -12,76 +12,27 @@
 #include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
-#include "gamelib/gfx/blitters.h"
-#include "gamelib/gfx/display_startup.h"
-#include "gamelib/gfx/drawing_ports.h"
-#include "gamelib/gfx/palettes.h"
-#include "gamelib/gfx/update_rectangles.h"
-#include "gamelib/res/resource_library.h"
-#include "gamelib/text/fonts.h"
-#include "platform/backend.h"
 #include "platform/windows.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/race_land_background.h"
 #include "screens/race_selection.h"
 #include "screens/screens_services.h"
+#include "support/screen_bench_display.h"
 
 namespace {
 
 constexpr double kTargetMs = 20.0;
-
-plat::HWND MakeWindow() {
-  plat::WNDCLASSEXA wc{};
-  wc.lpfnWndProc = plat::DefWindowProcA;
-  wc.cbWndExtra = 16;
-  wc.lpszClassName = "BenchRace";
-  if (!plat::RegisterClassExA(&wc)) return 0;
-  return plat::CreateWindowExA(0, "BenchRace", "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
-}
 
 // The display, the library and the play port at a depth, the race background open over the
 // settlement view; three seats, the local human's turn. False with the reason in the state.
 class Fixture {
  public:
   Fixture(benchmark::State& state, int depth) : state_(state) {
-    plat::DisplayConfig config;
-    config.windowed = true;
-    config.depth = depth;
-    config.virtualClock = true;
-    if (!plat::OpenBackend("null", config)) {
-      state.SkipWithError("the null backend did not open");
+    if (const char* failure = display_.Open(depth, "BenchRace")) {
+      state.SkipWithError(failure);
       return;
     }
-    backend_ = true;
-    const plat::HWND window = MakeWindow();
-    if (window == 0 || InitGLDirectDraw(window, 0, 640, 480, depth) != 1) {
-      state.SkipWithError("the display did not start");
-      return;
-    }
-    display_ = true;
-    InitKVBlitter(0);
-    InitKvLibProcessing(10, 1);
-    InitGLFont(40, 40);
-    if (AddKvLibDesciptor(KESTRANE_STAND_IN_LIBRARY) == nullptr) {
-      state.SkipWithError("the stand-in library did not open");
-      return;
-    }
-    URSetMax(0, 0, 640, 480);
-    URSetOrigin(0, 0);
-    URClear(0);
-    SetOffscreenAllocation(8);
-    gpPlayOffport = AllocateOffport2(640, 480, depth);
-    if (depth == 8) {
-      palette_ = CreateKVPalette(256, 0);
-      auto* p = static_cast<KVPalette*>(LockMPHandle(palette_, 1));
-      for (int i = 0; i < 256; ++i)
-        KVPaletteEntries(p)[i] = KVRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), 0};
-      LockMPHandle(palette_, 0);
-      SetMPRefHandleCount(palette_, 3);
-      SetOffportPalette(gpPlayOffport, palette_);
-      SetOffportPalette(&GamelibOffport, palette_);
-    }
-    InitKVBlitter(depth);
+    const plat::HWND window = display_.window();
     hWorldMap = window;
     curDialog = DLG_SETTLEMENT;
     numPlayers = 3;
@@ -102,24 +53,13 @@ class Fixture {
   ~Fixture() {
     CloseRaceLandBG();
     hWorldMap = 0;
-    if (gpPlayOffport != nullptr) DisposeOffport2(gpPlayOffport);
-    gpPlayOffport = nullptr;
-    if (display_) {
-      ShutdownGLFont();
-      ShutdownKvLibProcessing();
-      ShutdownGLDirectDraw();
-    }
-    if (backend_) plat::CloseBackend();
-    if (palette_ != nullptr) DeallocMPHandle(palette_);
   }
   bool ready() const { return ready_; }
 
  private:
   benchmark::State& state_;
-  bool backend_ = false;
-  bool display_ = false;
+  ScreenBenchDisplay display_;
   bool ready_ = false;
-  MPRefHandle palette_ = nullptr;
 };
 
 // Times each pass by the wall clock (the library's clock is virtual here) and reports the mean

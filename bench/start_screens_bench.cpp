@@ -14,17 +14,10 @@
 
 #include "engine/game/startup.h"
 #include "engine/state/globals.h"
-#include "gamelib/gfx/blitters.h"
-#include "gamelib/gfx/display_startup.h"
-#include "gamelib/gfx/drawing_ports.h"
-#include "gamelib/gfx/palettes.h"
-#include "gamelib/gfx/update_rectangles.h"
-#include "gamelib/res/resource_library.h"
-#include "gamelib/text/fonts.h"
-#include "platform/backend.h"
 #include "platform/null/null_backend.h"
 #include "platform/windows.h"
 #include "presentation/screen_dispatch.h"
+#include "support/screen_bench_display.h"
 #include "screens/rules_setup.h"
 #include "screens/screens_services.h"
 #include "screens/start_menu.h"
@@ -34,15 +27,6 @@ namespace {
 constexpr double kTargetMs = 20.0;
 
 enum Screen : int { kBackground, kStartMenu, kNewGameStrip, kRules };
-
-plat::HWND MakeWindow() {
-  plat::WNDCLASSEXA wc{};
-  wc.lpfnWndProc = plat::DefWindowProcA;
-  wc.cbWndExtra = 16;
-  wc.lpszClassName = "BenchIntro";
-  if (!plat::RegisterClassExA(&wc)) return 0;
-  return plat::CreateWindowExA(0, "BenchIntro", "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
-}
 
 // Opens the screen (over the background unless it is the background) and draws it; false when
 // it does not open.
@@ -76,42 +60,9 @@ void Close(Screen screen) {
 void BM_StartScreenOpenedAndDrawn(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
   const auto screen = static_cast<Screen>(state.range(1));
-  plat::DisplayConfig config;
-  config.windowed = true;
-  config.depth = depth;
-  config.virtualClock = true;
-  if (!plat::OpenBackend("null", config)) {
-    state.SkipWithError("the null backend did not open");
-    return;
-  }
-  const plat::HWND window = MakeWindow();
-  if (window == 0 || InitGLDirectDraw(window, 0, 640, 480, depth) != 1) {
-    state.SkipWithError("the display did not start");
-    plat::CloseBackend();
-    return;
-  }
-  InitKVBlitter(0);
-  InitKvLibProcessing(10, 1);
-  InitGLFont(40, 40);
-  const char* failure = nullptr;
-  if (AddKvLibDesciptor(KESTRANE_STAND_IN_LIBRARY) == nullptr) failure = "the stand-in library did not open";
-  URSetMax(0, 0, 640, 480);
-  URSetOrigin(0, 0);
-  URClear(0);
-  SetOffscreenAllocation(8);
-  gpPlayOffport = AllocateOffport2(640, 480, depth);
-  MPRefHandle palette = nullptr;
-  if (depth == 8) {
-    palette = CreateKVPalette(256, 0);
-    auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-    for (int i = 0; i < 256; ++i)
-      KVPaletteEntries(p)[i] = KVRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), 0};
-    LockMPHandle(palette, 0);
-    SetMPRefHandleCount(palette, 3);
-    SetOffportPalette(gpPlayOffport, palette);
-    SetOffportPalette(&GamelibOffport, palette);
-  }
-  InitKVBlitter(depth);
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, "BenchIntro");
+  const plat::HWND window = display.window();
   hIntroWnd = window;
   curDialog = DLG_NONE;
   // The screens the measured one stands over, and a first draw that must change what the display
@@ -153,13 +104,7 @@ void BM_StartScreenOpenedAndDrawn(benchmark::State& state) {
   if (screen != kBackground) CloseGameStartBG();
   hIntroWnd = 0;
   curDialog = DLG_NONE;
-  DisposeOffport2(gpPlayOffport);
-  gpPlayOffport = nullptr;
-  ShutdownGLFont();
-  ShutdownKvLibProcessing();
-  ShutdownGLDirectDraw();
-  plat::CloseBackend();
-  if (palette != nullptr) DeallocMPHandle(palette);
+  display.Close();
 }
 BENCHMARK(BM_StartScreenOpenedAndDrawn)
     ->ArgNames({"depth", "screen"})
