@@ -71,6 +71,15 @@ char* FormatNumber(int32_t value, char* buffer) {
   return buffer;
 }
 
+plat::INT_PTR PaperDialogPaint(plat::HWND dialog, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (message == plat::WM_ERASEBKGND) return PatternErase(dialog);
+  if (message == plat::WM_CTLCOLORSTATIC) {
+    return reinterpret_cast<plat::INT_PTR>(
+        FillStatic(reinterpret_cast<plat::HDC>(wParam), static_cast<plat::HWND>(lParam), dialogPaper));
+  }
+  return 0;
+}
+
 plat::INT_PTR PlayerNameDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
                                plat::LPARAM lParam) {
   switch (message) {
@@ -93,12 +102,7 @@ plat::INT_PTR PlayerNameDialog(plat::HWND dialog, uint32_t message, plat::WPARAM
         return 1;
       }
       return 0;
-    case plat::WM_ERASEBKGND:
-      return PatternErase(dialog);
-    case plat::WM_CTLCOLORSTATIC:
-      return reinterpret_cast<plat::INT_PTR>(FillStatic(reinterpret_cast<plat::HDC>(wParam),
-                                                        static_cast<plat::HWND>(lParam), dialogPaper));
     default:
-      return 0;
+      return PaperDialogPaint(dialog, message, wParam, lParam);
   }
 }

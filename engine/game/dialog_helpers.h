@@ -20,6 +20,11 @@ void ShowOffCenteredDialog(plat::HWND window);
 inline constexpr int kFormatNumberSize = 16;
 char* FormatNumber(int32_t value, char* buffer);
 
+// The dialogs' paper: an erase with the paper pattern, static controls filled with the paper.
+// Answers the message for the dialog procedure (what it returns for WM_ERASEBKGND and
+// WM_CTLCOLORSTATIC); 0 for every other message, which it leaves to the procedure.
+plat::INT_PTR PaperDialogPaint(plat::HWND dialog, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam);
+
 // The player-name dialog (template 100): shows the profile's name in edit 14, focused, centred;
 // OK keeps at most 30 characters of it as the player's name. Paper background and statics.
 plat::INT_PTR PlayerNameDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,

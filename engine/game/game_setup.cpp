@@ -685,11 +685,6 @@ plat::INT_PTR GameStyleDialog(plat::HWND dialog, uint32_t message, plat::WPARAM 
     case plat::WM_INITDIALOG:
       ShowCenteredDialog(dialog);
       return 1;
-    case plat::WM_ERASEBKGND:
-      return PatternErase(dialog);
-    case plat::WM_CTLCOLORSTATIC:
-      return reinterpret_cast<plat::INT_PTR>(FillStatic(reinterpret_cast<plat::HDC>(wParam),
-                                                        static_cast<plat::HWND>(lParam), dialogPaper));
     case plat::WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam);
       if (item == nullptr || item->CtlID != kStylePicture) return 0;
@@ -705,7 +700,7 @@ plat::INT_PTR GameStyleDialog(plat::HWND dialog, uint32_t message, plat::WPARAM 
       return 0;
     }
     default:
-      return 0;
+      return PaperDialogPaint(dialog, message, wParam, lParam);
   }
 }
 
@@ -718,11 +713,6 @@ plat::INT_PTR PlanetSizeDialog(plat::HWND dialog, uint32_t message, plat::WPARAM
       ShowCenteredDialog(dialog);
       return 1;
     }
-    case plat::WM_ERASEBKGND:
-      return PatternErase(dialog);
-    case plat::WM_CTLCOLORSTATIC:
-      return reinterpret_cast<plat::INT_PTR>(FillStatic(reinterpret_cast<plat::HDC>(wParam),
-                                                        static_cast<plat::HWND>(lParam), dialogPaper));
     case plat::WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam);
       if (item == nullptr || item->CtlID != kSizePicture) return 0;
@@ -748,7 +738,7 @@ plat::INT_PTR PlanetSizeDialog(plat::HWND dialog, uint32_t message, plat::WPARAM
       return 0;
     }
     default:
-      return 0;
+      return PaperDialogPaint(dialog, message, wParam, lParam);
   }
 }
 
