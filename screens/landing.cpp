@@ -800,8 +800,8 @@ void DrawLanding() {
 
 void DisableLanding(bool flag) { screen.Disable(flag); }
 
-const char* TerrainHelpPage(int baseTerrain) {
-  return baseTerrain >= 0 && baseTerrain < NUM_BASE_TERRAINS ? kTerrainHelpPages[baseTerrain] : nullptr;
+const char* TerrainHelpPage(int terrain) {
+  return terrain >= TERRAIN_SEA && terrain <= TERRAIN_WASTELAND ? kTerrainHelpPages[terrain] : nullptr;
 }
 
 const char* PickTerritoryMouseOnWhat(POINT point) {
