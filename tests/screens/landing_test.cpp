@@ -15,6 +15,8 @@
 #include "engine/game/random.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
+#include "gamelib/ui/smenu.h"
+#include "platform/clock.h"
 #include "screens/landing.h"
 #include "screens/landing_fixture.h"
 #include "screens/message_box_fixture.h"
@@ -137,6 +139,56 @@ TEST_F(LandingTest, TheFirstChooserComesFromTheSkillAndTheRingRunsBackwards) {
     CloseLanding();
     EXPECT_EQ(curDialog, DLG_RACELAND_BG);
   }
+}
+
+// The chooser is shown by the text under the map: the local human is asked to choose with OK
+// enabled; any other chooser is waited for with OK greyed, after a second's pause (on the
+// library's clock). The ring's end pauses a second too, unless the local human chose last.
+TEST_F(LandingTest, TheChooserIsShownAndOthersAreWaitedForASecond) {
+  const auto okGreyed = [] { return (FindSMenuItemID(LandingMenu(), LAND_OK)->flags & SM_FLAG_DISABLED) != 0; };
+  const auto text = [](const char* format, int seat) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, raceNames[player[seat].race]);
+    return std::string(buffer);
+  };
+  const char* const kAsk = "%s colony leader, please select your landing site.";
+  const char* const kWait = "Please wait while the %s colony leader chooses a landing site...";
+
+  // The human first, the computer last.
+  ASSERT_NO_FATAL_FAILURE(Begin(16, {0, 1}, 0, 0));
+  uint32_t start = plat::GetTickCount();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_LT(plat::GetTickCount() - start, 1000u);
+  EXPECT_EQ(landing.mapText, text(kAsk, 0));
+  EXPECT_FALSE(okGreyed());
+  start = plat::GetTickCount();
+  SelectHome(0, 6);
+  EXPECT_GE(plat::GetTickCount() - start, 1000u);
+  EXPECT_LT(plat::GetTickCount() - start, 2000u);
+  EXPECT_EQ(landing.mapText, text(kWait, 1));
+  EXPECT_TRUE(okGreyed());
+  start = plat::GetTickCount();
+  CheckLanding();
+  EXPECT_EQ(landing.endNow, 1);
+  EXPECT_GE(plat::GetTickCount() - start, 1000u) << "the computer chose last";
+  CloseLanding();
+
+  // The computer first, the human last.
+  SetSeats({1, 0}, 0, 0);
+  BuildGridWorld();
+  start = plat::GetTickCount();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_GE(plat::GetTickCount() - start, 1000u);
+  EXPECT_EQ(landing.mapText, text(kWait, 1));
+  EXPECT_TRUE(okGreyed());
+  CheckLanding();
+  ASSERT_EQ(landing.curPlayer, 0);
+  EXPECT_EQ(landing.mapText, text(kAsk, 0));
+  EXPECT_FALSE(okGreyed());
+  start = plat::GetTickCount();
+  SelectHome(0, landing.curTerritory);
+  EXPECT_EQ(landing.endNow, 1);
+  EXPECT_LT(plat::GetTickCount() - start, 1000u) << "the human chose last";
 }
 
 // Seats 5 and 6 (not playing) hold land such that every free land territory borders a colony:
