@@ -840,13 +840,13 @@ void SelectHomeTerritories() {
     gameHooks.selectHomeTerritories();
     return;
   }
-  // The barrier with its clock started and its "Re-synching Machines" box closed afterwards, so
-  // that no box is left standing over the screen.
   // Landings that other machines send once past the barrier may come before this machine's
   // screen is open (in the same pass of the pump that brings the barrier's release): they are
   // held for their seats' turns from here on.
   ForgetLandings();
   landing.collecting = 1;
+  // The barrier with its clock started and its "Re-synching Machines" box closed afterwards, so
+  // that no box is left standing over the screen.
   GeneralWaitSync("SelectHomeTerritories");
   if (gameOver != 0) {
     landing.collecting = 0;
