@@ -60,6 +60,9 @@ constexpr const char* kBalloonTemplate =
     "%s\nTerrain Type: %s\n\n%d building sites\n%d adjacent land territories\n\n%s\n";
 constexpr const char* kCantWasteland = "Can't Land: Wasteland Territory";
 
+// The help page of each base terrain.
+constexpr const char* kTerrainHelpPages[NUM_BASE_TERRAINS] = {"Oceans", "Plains", "Forests", "Swamps", "Mountains", "Wastelands"};
+
 // The map text's box under the map.
 constexpr RECT kMapTextRect = {323, 315, 609, 359};
 // The map area as a rectangle (right and bottom exclusive).
@@ -448,6 +451,56 @@ void Land() {
   SendSelectHome(localHumanPlayer, t);
 }
 
+// Keeps a landing for its seat's turn: each territory once, in the order they came.
+void Hold(int seat, int t) {
+  int16_t* queue = landing.held[seat];
+  int& count = landing.heldCount[seat];
+  for (int i = 0; i < count; ++i) {
+    if (queue[i] == t) return;
+  }
+  if (count < NUM_TERRITORY_RECORDS) queue[count++] = static_cast<int16_t>(t);
+}
+
+// Forgets the landings of a screen that has ended, or of one about to open.
+void ForgetLandings() {
+  for (int& count : landing.heldCount) count = 0;
+  for (int& l : landing.landed) l = 0;
+}
+
+// Seat pNum lands on tNum: its home and the territory's owner; while the screen runs, the marks
+// follow and the ring moves on (when this screen is current; else when it is current again).
+void Settle(int pNum, int tNum) {
+  player[pNum].homeTerritory = static_cast<int16_t>(tNum);
+  territory[tNum].owner = static_cast<int8_t>(pNum);
+  if (!(inPickTerritory != 0 && screen.IsOpen())) return;
+  landing.landed[pNum] = 1;
+  MarkReachableTerritories(landing.adjacent);
+  if (curDialog == DLG_LANDING) {
+    IncPlayer();
+    ShowNow();
+  } else {
+    // Another screen (the help browser) stands over this one: the ring moves on when this one
+    // is current again.
+    landing.advancePending = 1;
+  }
+}
+
+// The seat choosing lands on the first of its held landings allowed now; those before it are
+// dropped. Then the same for the seat after it, should that one's landings be here already.
+void TakeHeld() {
+  for (;;) {
+    if (inPickTerritory == 0 || !screen.IsOpen() || landing.endNow != 0) return;
+    const int seat = landing.curPlayer;
+    if (!IsSeat(seat) || landing.landed[seat] != 0 || landing.heldCount[seat] <= 0) return;
+    int16_t* queue = landing.held[seat];
+    const int t = queue[0];
+    landing.heldCount[seat] -= 1;
+    std::memmove(queue, queue + 1, sizeof(int16_t) * static_cast<size_t>(landing.heldCount[seat]));
+    if ((territory[t].flags & kLandingMarkNoLanding) != 0) continue;
+    Settle(seat, t);
+  }
+}
+
 // One mouse event over the map, taken before the menu sees it: the first case that matches.
 // False when none matched.
 bool MapMouseEvent() {
@@ -640,7 +693,6 @@ void SelectInit() {
   landing.endNow = 0;
   landing.advancePending = 0;
   for (int& l : landing.landed) l = 0;
-  for (int& h : landing.held) h = 0;
   const int seats = Seats();
   if (seats <= 0) {
     landing.endNow = 1;
@@ -674,6 +726,10 @@ int InitLanding() {
   landing.curTerritory = 0;
   landing.inBalloonHelp = 0;
   landing.balloonText[0] = 0;
+  landing.helpPage = nullptr;
+  // Another planet is made only on the machine that asks for it: in a network game every machine
+  // keeps the planet they share.
+  if (netType != 0) SendSMenuItemMessage(screen.menu(), LAND_REJECT, SM_BY_ID, SMM_DISABLE, 1, 0);
   BuildMiniTerrain();
   SelectInit();
   return 1;
@@ -687,6 +743,7 @@ void CloseLanding() {
   miniTer.clear();
   miniTerBuilt = false;
   landing.inBalloonHelp = 0;
+  ForgetLandings();
 }
 
 int CheckLanding() {
@@ -702,30 +759,29 @@ int CheckLanding() {
   while (NetworkGameStarted() && screen.IsOpen() && landing.endNow == 0 && RetrieveNetCapsule() != 0) {
   }
   if (!screen.IsOpen() || landing.endNow != 0) return 0;
-  // A landing that came before its seat's turn is tried now that the turn has come.
-  const int seat = landing.curPlayer;
-  if (IsSeat(seat) && landing.held[seat] != 0 && curDialog == DLG_LANDING) {
-    const int t = landing.held[seat];
-    landing.held[seat] = 0;
-    SelectHome(seat, t);
-    if (!screen.IsOpen() || landing.endNow != 0) return 0;
-  }
+  // Landings that came before their seat's turn are tried now that the turn has come.
+  TakeHeld();
+  if (!screen.IsOpen() || landing.endNow != 0) return 0;
   SelectTimer();
   if (!screen.IsOpen() || landing.endNow != 0) return 0;
   if (gpRaceLandBG != nullptr) UpdateSMenuAnimations(gpRaceLandBG);
   const int item = screen.Poll(&PollDraw);
   if (!screen.IsOpen() || landing.endNow != 0) return 0;
   switch (item) {
-    case LAND_HELP:
+    case LAND_HELP: {
+      const int t = landing.curTerritory;
+      landing.helpPage = t >= 1 && t <= LastTerritoryNumber() ? TerrainHelpPage(territory[t].baseTerrain) : nullptr;
       // The help tree has no terrain pages yet: the browser opens at its overview.
       RunHelpScreenDialog(HelpOverview());
       break;
+    }
     case LAND_OK: Land(); break;
     case LAND_QUIT:
       gameOver = 1;
       landing.endNow = 1;
       break;
     case LAND_REJECT:
+      if (netType != 0) break;
       map_ok = 0;
       landing.endNow = 1;
       break;
@@ -743,6 +799,10 @@ void DrawLanding() {
 }
 
 void DisableLanding(bool flag) { screen.Disable(flag); }
+
+const char* TerrainHelpPage(int terrain) {
+  return terrain >= TERRAIN_SEA && terrain <= TERRAIN_WASTELAND ? kTerrainHelpPages[terrain] : nullptr;
+}
 
 const char* PickTerritoryMouseOnWhat(POINT point) {
   if (inPickTerritory == 0 || !screen.IsOpen() || landing.inBalloonHelp == 0) return nullptr;
@@ -780,14 +840,23 @@ void SelectHomeTerritories() {
     gameHooks.selectHomeTerritories();
     return;
   }
+  // Landings that other machines send once past the barrier may come before this machine's
+  // screen is open (in the same pass of the pump that brings the barrier's release): they are
+  // held for their seats' turns from here on.
+  ForgetLandings();
+  landing.collecting = 1;
   // The barrier with its clock started and its "Re-synching Machines" box closed afterwards, so
   // that no box is left standing over the screen.
   GeneralWaitSync("SelectHomeTerritories");
-  if (gameOver != 0) return;
+  if (gameOver != 0) {
+    landing.collecting = 0;
+    return;
+  }
   inPickTerritory = 1;
   if (!InitLanding()) {
     // Without the screen no seat can land: the game ends as a quit would.
     inPickTerritory = 0;
+    landing.collecting = 0;
     gameOver = 1;
     return;
   }
@@ -802,40 +871,27 @@ void SelectHomeTerritories() {
     IdleWait();
   }
   CloseLanding();
+  landing.collecting = 0;
   inPickTerritory = 0;
 }
 
 void SelectHome(int pNum, int tNum) {
   if (!IsSeat(pNum) || tNum < 1 || tNum > LastTerritoryNumber()) return;
-  tagTer& ter = territory[tNum];
-  if (!IsLandableGround(ter)) return;
+  if (!IsLandableGround(territory[tNum])) return;
   const bool running = inPickTerritory != 0 && screen.IsOpen();
-  if (running) {
-    // Only the seat whose turn it is lands, and only where landing is allowed; every machine
-    // holds the same ring and marks, so every machine ignores the same commands.
-    if (landing.endNow != 0) return;
-    if (pNum != landing.curPlayer) {
-      // A human seat still to land whose turn has not come on this machine (the machines need
-      // not be at the same turn when a command arrives) lands when its turn comes; any other
-      // seat's landing is ignored.
-      if (landing.landed[pNum] == 0 && LandsByCommand(pNum) && InRing(pNum)) landing.held[pNum] = tNum;
-      return;
-    }
-    if ((ter.flags & kLandingMarkNoLanding) != 0) return;
+  if (!running && landing.collecting == 0) {
+    // No landing screen: the seat lands where it says.
+    Settle(pNum, tNum);
+    return;
   }
-  player[pNum].homeTerritory = static_cast<int16_t>(tNum);
-  ter.owner = static_cast<int8_t>(pNum);
-  if (!running) return;
-  landing.landed[pNum] = 1;
-  MarkReachableTerritories(landing.adjacent);
-  if (curDialog == DLG_LANDING) {
-    IncPlayer();
-    ShowNow();
-  } else {
-    // Another screen (the help browser) stands over this one: the ring moves on when this one
-    // is current again.
-    landing.advancePending = 1;
-  }
+  // Only a seat that lands by command and has not landed yet: every machine holds the same ring
+  // and marks, so every machine ignores the same commands. Its landing waits for its turn (the
+  // machines need not be at the same turn when a command arrives, nor has this machine's screen
+  // opened yet when it comes straight after the barrier) and is tried in the order they came.
+  if (running && landing.endNow != 0) return;
+  if (landing.landed[pNum] != 0 || !LandsByCommand(pNum) || !InRing(pNum)) return;
+  Hold(pNum, tNum);
+  if (running && pNum == landing.curPlayer) TakeHeld();
 }
 
 // The screen closes before the devices it draws on are reset.

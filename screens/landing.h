@@ -50,10 +50,19 @@ struct LandingScreenState {
   // A landing that arrived while another screen stood over this one: the ring moves on when
   // this screen is current again.
   int advancePending = 0;
-  // Seats that have landed since the screen opened, and landings that arrived before their
-  // seat's turn (the territory, 0 none): each is tried when its seat's turn comes.
+  // Seats that have landed since the screen opened.
   int landed[NUM_SEATS] = {};
-  int held[NUM_SEATS] = {};
+  // Landings that arrived before their seat's turn (also while this machine still waited at the
+  // barrier before the screen), each territory once, in the order they arrived. At the seat's
+  // turn they are tried in that order and the first one allowed lands, which is the landing any
+  // machine makes of the same commands, however far its ring had come when they arrived.
+  int16_t held[NUM_SEATS][NUM_TERRITORY_RECORDS] = {};
+  int heldCount[NUM_SEATS] = {};
+  // Set from the barrier before the screen until the screen closes: landings are held, not
+  // made, until the screen's ring reaches their seat.
+  int collecting = 0;
+  // The help page the terrain help asked for: the selected territory's base terrain's page.
+  const char* helpPage = nullptr;
   char mapText[kLandingMapTextSize] = {};
   char balloonText[kLandingBalloonSize] = {};
 };
@@ -83,6 +92,10 @@ int FindLegalStartSite();
 // Selects the territory of world tile (x, y) for the local human choosing; a territory marked
 // not to land on keeps the previous selection.
 void SelectTerritory(int x, int y);
+
+// The help page of a base terrain: "Oceans", "Plains", "Forests", "Swamps", "Mountains",
+// "Wastelands"; null for no terrain.
+const char* TerrainHelpPage(int baseTerrain);
 
 // The balloon text for a screen point over the map while balloon help is on, else null.
 const char* PickTerritoryMouseOnWhat(POINT point);

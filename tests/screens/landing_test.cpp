@@ -12,8 +12,11 @@
 #include "commands/player_commands.h"
 #include "engine/game/computer_seats.h"
 #include "engine/game/headless_hooks.h"
+#include "engine/game/random.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
+#include "gamelib/ui/smenu.h"
+#include "platform/clock.h"
 #include "screens/landing.h"
 #include "screens/landing_fixture.h"
 #include "screens/message_box_fixture.h"
@@ -91,24 +94,36 @@ class LandingTest : public ScreenTest {
 };
 
 // The first chooser comes from the computer skill (skill 0 the first in race order, so a human
-// playing first lands first; skill 1 the seat at index seats / 2), and the ring runs backwards
-// through the race order until it comes round again. Every seat lands once, on its own land.
+// playing first lands first; skill 1 the seat at index seats / 2; skill 2 at seats * 3 / 4;
+// skills 3 and 4 a synchronised draw), in a network game the last in race order; the ring runs
+// backwards through the race order until it comes round again. Every seat lands once, on its
+// own land.
 TEST_F(LandingTest, TheFirstChooserComesFromTheSkillAndTheRingRunsBackwards) {
   struct Case {
     const char* name;
     std::initializer_list<int> order;
     int local, skill;
     std::vector<int> ring;
+    uint32_t seed = 0;
+    int net = 0;
   };
   const Case cases[] = {
       {"skill 0: the human first", {0, 1, 2}, 0, 0, {0, 2, 1}},
       {"skill 1, four seats: index 2", {3, 1, 2, 0}, 0, 1, {2, 1, 3, 0}},
+      {"skill 1, three seats: index 1", {2, 0, 1}, 0, 1, {0, 2, 1}},
       {"skill 2, four seats: index 3", {3, 1, 2, 0}, 1, 2, {0, 2, 1, 3}},
+      {"skill 2, three seats: index 2", {2, 0, 1}, 1, 2, {1, 0, 2}},
+      // The synchronised generator from these seeds draws index 1 of 4 and index 2 of 3.
+      {"skill 3: the draw, index 1", {3, 1, 2, 0}, 0, 3, {1, 3, 0, 2}, 123456789},
+      {"skill 4: the draw, index 2", {2, 0, 1}, 0, 4, {1, 0, 2}, 77777},
+      {"a network game: the last index", {3, 1, 2, 0}, 0, 0, {0, 2, 1, 3}, 0, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetBeforeCase();
     ASSERT_NO_FATAL_FAILURE(Begin(16, c.order, c.local, c.skill));
+    MySrand(c.seed);
+    netType = c.net;
     ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(landing.firstPlayerToPick, c.ring.front());
     EXPECT_EQ(RunRing(), c.ring);
@@ -124,6 +139,56 @@ TEST_F(LandingTest, TheFirstChooserComesFromTheSkillAndTheRingRunsBackwards) {
     CloseLanding();
     EXPECT_EQ(curDialog, DLG_RACELAND_BG);
   }
+}
+
+// The chooser is shown by the text under the map: the local human is asked to choose with OK
+// enabled; any other chooser is waited for with OK greyed, after a second's pause (on the
+// library's clock). The ring's end pauses a second too, unless the local human chose last.
+TEST_F(LandingTest, TheChooserIsShownAndOthersAreWaitedForASecond) {
+  const auto okGreyed = [] { return (FindSMenuItemID(LandingMenu(), LAND_OK)->flags & SM_FLAG_DISABLED) != 0; };
+  const auto text = [](const char* format, int seat) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, raceNames[player[seat].race]);
+    return std::string(buffer);
+  };
+  const char* const kAsk = "%s colony leader, please select your landing site.";
+  const char* const kWait = "Please wait while the %s colony leader chooses a landing site...";
+
+  // The human first, the computer last.
+  ASSERT_NO_FATAL_FAILURE(Begin(16, {0, 1}, 0, 0));
+  uint32_t start = plat::GetTickCount();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_LT(plat::GetTickCount() - start, 1000u);
+  EXPECT_EQ(landing.mapText, text(kAsk, 0));
+  EXPECT_FALSE(okGreyed());
+  start = plat::GetTickCount();
+  SelectHome(0, 6);
+  EXPECT_GE(plat::GetTickCount() - start, 1000u);
+  EXPECT_LT(plat::GetTickCount() - start, 2000u);
+  EXPECT_EQ(landing.mapText, text(kWait, 1));
+  EXPECT_TRUE(okGreyed());
+  start = plat::GetTickCount();
+  CheckLanding();
+  EXPECT_EQ(landing.endNow, 1);
+  EXPECT_GE(plat::GetTickCount() - start, 1000u) << "the computer chose last";
+  CloseLanding();
+
+  // The computer first, the human last.
+  SetSeats({1, 0}, 0, 0);
+  BuildGridWorld();
+  start = plat::GetTickCount();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_GE(plat::GetTickCount() - start, 1000u);
+  EXPECT_EQ(landing.mapText, text(kWait, 1));
+  EXPECT_TRUE(okGreyed());
+  CheckLanding();
+  ASSERT_EQ(landing.curPlayer, 0);
+  EXPECT_EQ(landing.mapText, text(kAsk, 0));
+  EXPECT_FALSE(okGreyed());
+  start = plat::GetTickCount();
+  SelectHome(0, landing.curTerritory);
+  EXPECT_EQ(landing.endNow, 1);
+  EXPECT_LT(plat::GetTickCount() - start, 1000u) << "the human chose last";
 }
 
 // Seats 5 and 6 (not playing) hold land such that every free land territory borders a colony:
@@ -364,27 +429,120 @@ TEST_F(LandingTest, ALandingUnderAnotherScreenMovesTheRingWhenTheScreenIsCurrent
   EXPECT_GE(player[2].homeTerritory, 1);
 }
 
-// A remote human's landing that arrives before that seat's turn (the master's ring may be ahead
-// of this machine's) is held, not lost: it lands when the seat's turn comes here.
-TEST_F(LandingTest, ALandingBeforeItsSeatsTurnWaitsForTheTurn) {
+// A remote human's landings may reach a machine before that seat's turn there (another machine
+// may be ahead), at its turn, or while this machine still waits at the barrier before the
+// screen. Whenever they come, the seat lands on the first of them that is allowed at its turn,
+// as every machine does. Race order 0, 2, 1 with skill 0: seat 0 (here) lands on 6, then seat
+// 1 (remote), whose landings are 7 (beside 6 by then), 15 and 12; then the computer at seat 2.
+TEST_F(LandingTest, ARemoteSeatLandsOnItsFirstAllowedLandingWheneverTheLandingsCame) {
+  struct Case {
+    const char* name;
+    std::vector<int> beforeOpen, beforeTurn, atTurn;
+  };
+  const Case cases[] = {
+      {"all before its turn", {}, {7, 15, 12}, {}},
+      {"all at its turn", {}, {}, {7, 15, 12}},
+      {"the refused one before, the others at its turn", {}, {7}, {15, 12}},
+      {"twice the refused one, then the others", {}, {7, 7}, {15, 12}},
+      {"sea is never held", {}, {16, 15, 12}, {}},
+      {"while this machine waits at the barrier", {7, 15}, {12}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetBeforeCase();
+    ASSERT_NO_FATAL_FAILURE(Begin(16, {0, 2, 1}, 0, 0));
+    player[1].controller = CONTROLLER_REMOTE_HUMAN;
+    // As SelectHomeTerritories holds landings from its barrier on.
+    landing.collecting = 1;
+    for (int t : c.beforeOpen) SelectHome(1, t);
+    EXPECT_EQ(player[1].homeTerritory, 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(landing.curPlayer, 0);
+    for (int t : c.beforeTurn) SelectHome(1, t);
+    EXPECT_EQ(player[1].homeTerritory, 0);
+    EXPECT_EQ(territory[15].owner, OWNER_NONE);
+    SelectHome(0, 6);
+    EXPECT_EQ(player[0].homeTerritory, 6);
+    if (!c.atTurn.empty()) {
+      ASSERT_EQ(landing.curPlayer, 1);
+      EXPECT_EQ(player[1].homeTerritory, 0);
+    }
+    for (int t : c.atTurn) SelectHome(1, t);
+    for (int i = 0; i < 4 && landing.endNow == 0; ++i) CheckLanding();
+    EXPECT_EQ(landing.endNow, 1);
+    EXPECT_EQ(player[1].homeTerritory, 15);
+    EXPECT_EQ(territory[15].owner, 1);
+    EXPECT_EQ(territory[12].owner == 1 || territory[7].owner == 1, false);
+    EXPECT_GE(player[2].homeTerritory, 1);
+    // A seat that has landed is not held again.
+    SelectHome(1, 8);
+    EXPECT_EQ(player[1].homeTerritory, 15);
+    CloseLanding();
+    landing.collecting = 0;
+  }
+}
+
+// Landing commands for computer seats are never taken (computers land by the computer's choice,
+// alike on every machine), nor a second one for a seat that has landed, also while its landing
+// waits under another screen for the ring to move on.
+TEST_F(LandingTest, LandingCommandsForComputersOrSeatsThatLandedChangeNothing) {
   ASSERT_NO_FATAL_FAILURE(Begin(16, {0, 1, 2}, 0, 0));
-  player[1].controller = CONTROLLER_REMOTE_HUMAN;
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(landing.curPlayer, 0);
   SelectHome(1, 15);
-  EXPECT_EQ(player[1].homeTerritory, 0);
-  EXPECT_EQ(territory[15].owner, OWNER_NONE);
-  // Seat 0 lands, then the computer at seat 2, then seat 1's landing is taken.
+  SelectHome(2, 15);
+  EXPECT_EQ(landing.heldCount[1] + landing.heldCount[2], 0);
+  curDialog = DLG_HELP;
+  SelectHome(0, 11);
   SelectHome(0, 6);
-  EXPECT_EQ(landing.curPlayer, 2);
-  for (int i = 0; i < 4 && landing.endNow == 0; ++i) CheckLanding();
+  EXPECT_EQ(player[0].homeTerritory, 11);
+  EXPECT_EQ(territory[6].owner, OWNER_NONE);
+  EXPECT_EQ(landing.heldCount[0], 0);
+  curDialog = DLG_LANDING;
+  for (int i = 0; i < 6 && landing.endNow == 0; ++i) CheckLanding();
   EXPECT_EQ(landing.endNow, 1);
-  EXPECT_EQ(player[1].homeTerritory, 15);
-  EXPECT_EQ(territory[15].owner, 1);
-  EXPECT_GE(player[2].homeTerritory, 1);
-  // A seat that has landed is not held again.
-  SelectHome(1, 8);
-  EXPECT_EQ(player[1].homeTerritory, 15);
+  EXPECT_EQ(player[0].homeTerritory, 11);
+  // The computers landed where they chose, away from 11 and its neighbours.
+  for (int p : {1, 2}) {
+    const int home = player[p].homeTerritory;
+    ASSERT_GE(home, 1) << p;
+    EXPECT_EQ(territory[home].owner, p);
+    EXPECT_FALSE(IsConnected(territory[11], home)) << p;
+  }
+  EXPECT_EQ(territory[15].owner, OWNER_NONE);
+}
+
+// The terrain help asks for the page of the selected territory's base terrain (the browser
+// stand-in opens at its overview); in a network game "New Planet" is greyed and does nothing, as
+// another planet would be made on this machine alone.
+TEST_F(LandingTest, TerrainHelpNamesItsPageAndANetworkGameKeepsItsPlanet) {
+  const char* const pages[] = {"Oceans", "Plains", "Forests", "Swamps", "Mountains", "Wastelands"};
+  for (int k = 0; k < NUM_BASE_TERRAINS; ++k) EXPECT_STREQ(TerrainHelpPage(k), pages[k]);
+  EXPECT_EQ(TerrainHelpPage(NUM_BASE_TERRAINS), nullptr);
+
+  ASSERT_NO_FATAL_FAILURE(Begin(16, {0, 1}, 0, 0));
+  netType = 8;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const auto click = [this](int item) {
+    const RECT r = ItemRect(LandingMenu(), item);
+    input->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int i = 0; i < 4; ++i) CheckLanding();
+  };
+  // The computer landed first (a network game starts at the last index), on 8.
+  for (int t : {3, 14, 5}) {
+    SCOPED_TRACE(t);
+    const POINT p = TerritoryPoint(t);
+    input->Click(p.x, p.y);
+    for (int i = 0; i < 3; ++i) CheckLanding();
+    ASSERT_EQ(landing.curTerritory, t);
+    const int opened = helpBrowserRecord.opened;
+    click(LAND_HELP);
+    EXPECT_EQ(helpBrowserRecord.opened, opened + 1);
+    EXPECT_STREQ(landing.helpPage, TerrainHelpPage(territory[t].baseTerrain));
+  }
+  click(LAND_REJECT);
+  EXPECT_EQ(landing.endNow, 0);
+  EXPECT_EQ(map_ok, 1);
 }
 
 // The computer's landing scores, each term pinned exactly. Two candidates in a chain of eight

@@ -312,4 +312,55 @@ TEST_F(SetupLockstepTest, ASlaveFedTheMastersCommandsSetsUpTheSameGame) {
   EXPECT_EQ(slave.owners, master.owners);
 }
 
+// On a slave, the master's barrier release and a landing the master reflected just after it can
+// come in the same pass of the pump, before this machine's landing screen is open: the landing
+// waits for its seat's turn instead of landing outside the ring (where the seat would then wait
+// at its turn for a command already spent). Race order 1, 0, 2 in a network game: the computer
+// (2) lands first, then the master's human (0), then this machine's human (1).
+TEST_F(SetupLockstepTest, ALandingThatComesWithTheBarriersReleaseWaitsForItsTurn) {
+  FakeTransport net(false);
+  ASSERT_NO_FATAL_FAILURE(StartGame(1, net));
+  for (int p = 0; p < 3; ++p) player[p].race = static_cast<int8_t>(p);
+  const int order[3] = {1, 0, 2};
+  for (int i = 0; i < 3; ++i) raceSelectOrder[i] = order[i];
+  // Once this machine has arrived at the barrier: the release, then seat 0's landing.
+  net.AwaitSend();
+  net.BarrierRelease(kMasterPeer, 0, gameTurn);
+  net.QueueGeneric(kMasterPeer, true, CMD_SELECT_HOME, C_GENERIC{0, kSeat0Home, 0, 0, 0, 0});
+  // This machine's landing, accepted and reflected by the master.
+  net.AwaitSend();
+  net.Acknowledge(kMasterPeer, 0, CMD_SELECT_HOME);
+  net.ReflectSent(kMasterPeer);
+
+  std::vector<int> landed;
+  landingOrder = &landed;
+  executorHooks.selectHome = RecordingSelectHome;
+  bool clicked = false;
+  std::function<void()> watch = [&] {
+    NoteLandings();
+    if (LandingOpen() && landing.curPlayer == 1 && !clicked) {
+      clicked = true;
+      const POINT p = TerritoryPoint(kSeat1Home);
+      input->DoubleClick(p.x, p.y);
+    }
+    if (inPickTerritory != 0 || !clicked) input->AfterPolls(0, watch);
+  };
+  input->AfterPolls(0, watch);
+  input->AfterPolls(3000, [] {
+    if (inPickTerritory == 0) return;
+    ADD_FAILURE() << "the landing screen never ended";
+    sessionDone = 1;
+  });
+  SelectHomeTerritories();
+  NoteLandings();
+  EXPECT_EQ(gameOver, 0);
+  EXPECT_EQ(map_ok, 1);
+  EXPECT_EQ(landed, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(player[0].homeTerritory, kSeat0Home);
+  EXPECT_EQ(player[1].homeTerritory, kSeat1Home);
+  EXPECT_GE(player[2].homeTerritory, 1);
+  EXPECT_EQ(net.Remaining(), 0u);
+  EXPECT_EQ(net.SentCodes(), (std::vector<int>{51, CMD_SELECT_HOME}));
+}
+
 }  // namespace setup_lockstep_test
