@@ -13,34 +13,18 @@
 #include "engine/state/globals.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
-#include "gamelib/gfx/blitters.h"
-#include "gamelib/gfx/display_startup.h"
-#include "gamelib/gfx/drawing_ports.h"
-#include "gamelib/gfx/palettes.h"
-#include "gamelib/gfx/update_rectangles.h"
-#include "gamelib/res/resource_library.h"
-#include "gamelib/text/fonts.h"
 #include "planet_setup.h"
-#include "platform/backend.h"
 #include "platform/windows.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/landing.h"
 #include "screens/race_selection.h"
 #include "screens/screens_services.h"
+#include "support/screen_bench_display.h"
 
 namespace {
 
 // Milliseconds for one opening and drawing of the screen.
 constexpr double kTargetMs = 20.0;
-
-plat::HWND MakeWindow() {
-  plat::WNDCLASSEXA wc{};
-  wc.lpfnWndProc = plat::DefWindowProcA;
-  wc.cbWndExtra = 16;
-  wc.lpszClassName = "BenchLanding";
-  if (!plat::RegisterClassExA(&wc)) return 0;
-  return plat::CreateWindowExA(0, "BenchLanding", "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
-}
 
 // A 40 by 40 planet with its picture, four seats, the local human choosing first and two
 // computer colonies already down.
@@ -77,44 +61,12 @@ void BM_LandingOpenedAndDrawn(benchmark::State& state) {
     state.SkipWithError("the 40 by 40 planet was not generated");
     return;
   }
-  plat::DisplayConfig config;
-  config.windowed = true;
-  config.depth = depth;
-  config.virtualClock = true;
-  if (!plat::OpenBackend("null", config)) {
-    state.SkipWithError("the null backend did not open");
+  ScreenBenchDisplay display;
+  if (const char* failure = display.Open(depth, "BenchLanding")) {
+    state.SkipWithError(failure);
     return;
   }
-  const plat::HWND window = MakeWindow();
-  if (window == 0 || InitGLDirectDraw(window, 0, 640, 480, depth) != 1) {
-    state.SkipWithError("the display did not start");
-    plat::CloseBackend();
-    return;
-  }
-  InitKVBlitter(0);
-  InitKvLibProcessing(10, 1);
-  InitGLFont(40, 40);
-  if (AddKvLibDesciptor(KESTRANE_STAND_IN_LIBRARY) == nullptr) {
-    state.SkipWithError("the stand-in library did not open");
-    return;
-  }
-  URSetMax(0, 0, 640, 480);
-  URSetOrigin(0, 0);
-  URClear(0);
-  SetOffscreenAllocation(8);
-  gpPlayOffport = AllocateOffport2(640, 480, depth);
-  MPRefHandle palette = nullptr;
-  if (depth == 8) {
-    palette = CreateKVPalette(256, 0);
-    auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-    for (int i = 0; i < 256; ++i)
-      KVPaletteEntries(p)[i] = KVRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), 0};
-    LockMPHandle(palette, 0);
-    SetMPRefHandleCount(palette, 3);
-    SetOffportPalette(gpPlayOffport, palette);
-    SetOffportPalette(&GamelibOffport, palette);
-  }
-  InitKVBlitter(depth);
+  const plat::HWND window = display.window();
   hIntroWnd = window;
   curDialog = DLG_RACELAND_BG;
   for (auto _ : state) {
@@ -135,13 +87,7 @@ void BM_LandingOpenedAndDrawn(benchmark::State& state) {
   }
   state.counters["target_ms"] = kTargetMs;
   hIntroWnd = 0;
-  DisposeOffport2(gpPlayOffport);
-  gpPlayOffport = nullptr;
-  ShutdownGLFont();
-  ShutdownKvLibProcessing();
-  ShutdownGLDirectDraw();
-  plat::CloseBackend();
-  if (palette != nullptr) DeallocMPHandle(palette);
+  display.Close();
 }
 BENCHMARK(BM_LandingOpenedAndDrawn)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
