@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
@@ -23,6 +24,7 @@
 #include "engine/economy/production_queue.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
+#include "engine/military/reachability.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/building_types.h"
@@ -297,6 +299,7 @@ class UnitSearchMemo {
   UnitSearchMemo& operator=(const UnitSearchMemo&) = delete;
   void Close() {
     if (open_ == this) open_ = nullptr;
+    depots_.reset();
   }
   // The answer's place in the open memo, or null when no memo for this question is open.
   static int* DeliverySlot(const tagTer* src, const tagTer* dst, int unitType, int oceanOK) {
@@ -325,6 +328,8 @@ class UnitSearchMemo {
   int producer_;
   int answer_[2][NUM_TERRITORY_RECORDS];  // -1 not worked out yet
   int site_[NUM_TERRITORY_RECORDS];
+  // The reach searches share one reading of the fuel depots while the memo is open.
+  std::optional<DepotsKept> depots_{std::in_place};
 };
 UnitSearchMemo* UnitSearchMemo::open_ = nullptr;
 

@@ -1,5 +1,8 @@
 #include "engine/military/reachability.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/game/pacts.h"
 #include "engine/military/cargo.h"
 #include "engine/state/building_types.h"
@@ -46,6 +49,49 @@ bool IsMilitaryAlly(int pNum, int owner) {
 
 bool IsSea(const tagTer* t) { return IsSeaTerritory(*t); }
 
+// Where complete fuel depots stand, as one reading of the building pool found them.
+struct DepotTable {
+  bool stray = false;  // a complete depot whose territory number is no record's
+  bool at[NUM_TERRITORY_RECORDS] = {};
+
+  void Read() {
+    *this = DepotTable{};
+    for (const tagBuilding& b : building) {
+      if (b.buildingClass != CLASS_DEPOT || b.type == NO_BUILDING || b.laborToComplete != 0) {
+        continue;
+      }
+      if (b.tNum < 0 || b.tNum >= NUM_TERRITORY_RECORDS) {
+        stray = true;
+      } else {
+        at[b.tNum] = true;
+      }
+    }
+  }
+  bool operator==(const DepotTable& o) const {
+    return stray == o.stray && std::equal(std::begin(at), std::end(at), std::begin(o.at));
+  }
+};
+
+// The reading the searches share while a DepotsKept lives (read at the first search that asks).
+int depotsKeptDepth = 0;
+bool sharedDepotsRead = false;
+DepotTable sharedDepots;
+
+const DepotTable& SharedDepots() {
+  if (!sharedDepotsRead) {
+    sharedDepots.Read();
+    sharedDepotsRead = true;
+  } else {
+    ++depotsKeptCheck.kept;
+    if (depotsKeptCheck.check) {
+      DepotTable fresh;
+      fresh.Read();
+      if (!(fresh == sharedDepots)) ++depotsKeptCheck.differed;
+    }
+  }
+  return sharedDepots;
+}
+
 // The searching seat's pacts with every seat, looked up once per search, and where the fuel depots
 // stand: nothing a search does changes a pact or a building.
 struct SeatTerms {
@@ -71,28 +117,22 @@ struct SeatTerms {
   // question of the search (no search builds, finishes or pulls down anything), and only a
   // territory whose number a complete depot record carries is looked at on its grid. Most
   // games have no depot at all.
+  // While a DepotsKept lives, the searches share one reading.
   bool MayHoldDepot(const tagTer* t) const {
-    if (!depotsRead) ReadDepots();
-    const int n = t->tNum;
-    return strayDepot || n < 0 || n >= NUM_TERRITORY_RECORDS || depotAt[n];
-  }
-
-  void ReadDepots() const {
-    depotsRead = true;
-    for (const tagBuilding& b : building) {
-      if (b.buildingClass != CLASS_DEPOT || b.type == NO_BUILDING || b.laborToComplete != 0) {
-        continue;
-      }
-      if (b.tNum < 0 || b.tNum >= NUM_TERRITORY_RECORDS) {
-        strayDepot = true;
+    if (depots == nullptr) {
+      if (depotsKeptDepth > 0) {
+        depots = &SharedDepots();
       } else {
-        depotAt[b.tNum] = true;
+        ownDepots.Read();
+        depots = &ownDepots;
       }
     }
+    const int n = t->tNum;
+    return depots->stray || n < 0 || n >= NUM_TERRITORY_RECORDS || depots->at[n];
   }
-  mutable bool depotsRead = false;
-  mutable bool strayDepot = false;
-  mutable bool depotAt[NUM_TERRITORY_RECORDS] = {};
+
+  mutable const DepotTable* depots = nullptr;
+  mutable DepotTable ownDepots;
 };
 
 bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum, const SeatTerms& terms) {
@@ -242,6 +282,16 @@ void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int pNum, int
 
 void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
   StartSearch(s, d, moves, moveStyle, pNum, flag);
+}
+
+DepotsKeptCheck depotsKeptCheck;
+
+DepotsKept::DepotsKept() {
+  if (depotsKeptDepth++ == 0) sharedDepotsRead = false;
+}
+
+DepotsKept::~DepotsKept() {
+  if (--depotsKeptDepth == 0) sharedDepotsRead = false;
 }
 
 uint64_t MoveCostResets(int pNum) { return IsSeat(pNum) ? moveCostResets[pNum] : 0; }
