@@ -307,12 +307,20 @@ KESTRANE_STATE_RESET(kResetState, [] {
   keptRoutes.clear();
 });
 
-KeepSeatStatistics::KeepSeatStatistics() {
-  if (keepDepth++ == 0) ForgetKeptStatistics();
+KeepSeatStatistics::KeepSeatStatistics() : routes_(CommandRevision) {
+  if (keepDepth++ == 0) {
+    ForgetKeptStatistics();
+    routeLevelsCheck = RouteLevelsCheck{.check = seatStatisticsCheck.check};
+  }
 }
 
 KeepSeatStatistics::~KeepSeatStatistics() {
-  if (--keepDepth == 0) ForgetKeptStatistics();
+  if (--keepDepth == 0) {
+    ForgetKeptStatistics();
+    seatStatisticsCheck.kept += routeLevelsCheck.kept;
+    seatStatisticsCheck.differed += routeLevelsCheck.differed;
+    routeLevelsCheck = RouteLevelsCheck{};
+  }
 }
 
 int SeatStatistics(PLAYER_STATS* stats, int p) {
@@ -587,8 +595,11 @@ class ProducerCandidates {
   // facts() for the i-th listed building, worked out once when the list keeps worths: the
   // facts a search reads that no labour search changes (see ProducerFacts).
   template <typename Work>
-  ProducerFacts FactsOf(int i, Work facts) const {
-    if (!keepsWorth_ || i < 0) return facts();
+  const ProducerFacts& FactsOf(int i, Work facts) const {
+    if (!keepsWorth_ || i < 0) {
+      loose_ = facts();
+      return loose_;
+    }
     if (factsKnown_[i] == 0) {
       facts_[i] = facts();
       factsKnown_[i] = 1;
@@ -608,6 +619,7 @@ class ProducerCandidates {
   mutable int worth_[BUILDING_POOL_SIZE];
   mutable uint8_t factsKnown_[BUILDING_POOL_SIZE];
   mutable ProducerFacts facts_[BUILDING_POOL_SIZE];
+  mutable ProducerFacts loose_;  // the facts of a building of an unkept list, for one look
 };
 static_assert(BUILDING_POOL_SIZE <= INT16_MAX);
 
@@ -686,11 +698,23 @@ const ProducerCandidates& TaskCandidates(int pNum, tagTer* tTarget, int task,
   return k.list;
 }
 
-tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,
-                               tagTer* tTarget, int canUpgrade) {
-  if (!SeatInRange(pNum)) return nullptr;
-  tagBuilding* best = nullptr;
-  int bestWorth = -1;
+// The best producer of task for pNum among the candidates, by the rules of a search that may
+// take a building offering an upgrade (canUpgrade 1) or not (0): [0] and [1] of *best, worked
+// out in one walk. Tags nothing.
+void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task, tagTer* tTarget,
+                        bool both, tagBuilding* best[2], int canUpgradeAlone) {
+  int bestWorth[2] = {-1, -1};
+  best[0] = best[1] = nullptr;
+  const auto offer = [&](int k, tagBuilding& b, int worth) {
+    if (worth <= -1) return;
+    // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
+    // the pool order.
+    if (best[k] == nullptr || worth > bestWorth[k] ||
+        (worth == bestWorth[k] && b.globalID < best[k]->globalID)) {
+      best[k] = &b;
+      bestWorth[k] = worth;
+    }
+  };
   candidates.ForEach([&](tagBuilding& b, int listed) {
     const int type = b.type;
     if (!IsBuildingType(type)) return;
@@ -699,7 +723,7 @@ tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, i
     // The cheap tests first: most buildings offer other tasks, and most of the pool belongs to
     // other seats.
     if (listed < 0 && GetTask(&b, task) < 0) return;
-    const ProducerFacts facts = candidates.FactsOf(listed, [&] {
+    const ProducerFacts& facts = candidates.FactsOf(listed, [&] {
       ProducerFacts f{nullptr, -1, 0, false, false};
       f.slot = GetTask(&b, task);
       f.t = TerritoryOfBuilding(&b);
@@ -717,25 +741,40 @@ tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, i
     tagTer* t = facts.t;
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
     if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= facts.maxLabor) return;
-    if (canUpgrade == 0 && facts.upgrades) return;
-    int worth = candidates.WorthOf(
+    const bool withoutUpgrade = (both || canUpgradeAlone == 0) && !facts.upgrades;
+    const bool withUpgrade = both || canUpgradeAlone != 0;
+    if (!withoutUpgrade && !withUpgrade) return;
+    const int worth = candidates.WorthOf(
         listed, [&] { return PartialProduction(&player[pNum], t, b.position, slot, 1); });
     // A producer busy with its unit queue is the last resort for other work.
-    if (facts.busy) worth = canUpgrade != 0 ? 0 : -1;
-    if (worth <= -1) return;
-    // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
-    // the pool order.
-    if (best == nullptr || worth > bestWorth ||
-        (worth == bestWorth && b.globalID < best->globalID)) {
-      best = &b;
-      bestWorth = worth;
-    }
+    if (withoutUpgrade) offer(0, b, facts.busy ? -1 : worth);
+    if (withUpgrade) offer(1, b, facts.busy ? 0 : worth);
   });
+}
+
+tagBuilding* TagBest(tagBuilding* best) {
   if (best != nullptr) {
     best->flags = static_cast<int16_t>(best->flags | AI_BLDG_TRIED_TAG);
     NoteTagged(best);
   }
   return best;
+}
+
+tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,
+                               tagTer* tTarget, int canUpgrade) {
+  if (!SeatInRange(pNum)) return nullptr;
+  tagBuilding* best[2];
+  BestProducersAmong(candidates, pNum, task, tTarget, false, best, canUpgrade);
+  return TagBest(best[canUpgrade != 0 ? 1 : 0]);
+}
+
+// BestProducerAmong without an upgrade offer, else with one: the two searches in one walk.
+tagBuilding* BestProducerEitherWay(const ProducerCandidates& candidates, int pNum, int task,
+                                   tagTer* tTarget) {
+  if (!SeatInRange(pNum)) return nullptr;
+  tagBuilding* best[2];
+  BestProducersAmong(candidates, pNum, task, tTarget, true, best, 0);
+  return TagBest(best[0] != nullptr ? best[0] : best[1]);
 }
 
 int BuildUnitsLaborAmong(const ProducerCandidates& candidates, int p, tagTer* t,
@@ -794,8 +833,7 @@ int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer*
   ClearAIBldgTags();
   int produced = 0;
   while (requiredAmount > 0 && maxLabor >= 1) {
-    tagBuilding* b = BestProducerAmong(candidates, pNum, task, t, 0);
-    if (b == nullptr) b = BestProducerAmong(candidates, pNum, task, t, 1);
+    tagBuilding* b = BestProducerEitherWay(candidates, pNum, task, t);
     if (b == nullptr) break;
     if (found != nullptr) *found = true;
     const int amount = FillCriticalBuildingWithLabor(b, task, requiredAmount, &maxLabor,

@@ -7,6 +7,7 @@
 
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
 #include "engine/state/ai_records.h"
 #include "engine/state/enums.h"
 #include "engine/state/queue_record.h"
@@ -41,12 +42,17 @@ inline constexpr int AI_BLDG_TRIED_TAG = 0x2000;
 // (CommandRevision), or works named territories alone and is counted there (TerritoryWorkRevision).
 // Outside, they work everything out afresh each time. Each kept answer equals a fresh one;
 // seatStatisticsCheck shows it.
+// The suppliers' route levels are kept alongside (RouteLevelsKept, by command revision); their
+// check runs with this one and counts here.
 class KeepSeatStatistics {
  public:
   KeepSeatStatistics();
   ~KeepSeatStatistics();
   KeepSeatStatistics(const KeepSeatStatistics&) = delete;
   KeepSeatStatistics& operator=(const KeepSeatStatistics&) = delete;
+
+ private:
+  RouteLevelsKept routes_;
 };
 // With check on, every kept answer is also worked out afresh and compared: kept counts the
 // answers taken from the store, differed those that did not equal the fresh one.
