@@ -307,19 +307,21 @@ KESTRANE_STATE_RESET(kResetState, [] {
   keptRoutes.clear();
 });
 
-KeepSeatStatistics::KeepSeatStatistics() : routes_(CommandRevision) {
+KeepSeatStatistics::KeepSeatStatistics() : routes_(CommandRevision), outputs_(CommandRevision) {
   if (keepDepth++ == 0) {
     ForgetKeptStatistics();
     routeLevelsCheck = RouteLevelsCheck{.check = seatStatisticsCheck.check};
+    buildingOutputsCheck = BuildingOutputsCheck{.check = seatStatisticsCheck.check};
   }
 }
 
 KeepSeatStatistics::~KeepSeatStatistics() {
   if (--keepDepth == 0) {
     ForgetKeptStatistics();
-    seatStatisticsCheck.kept += routeLevelsCheck.kept;
-    seatStatisticsCheck.differed += routeLevelsCheck.differed;
+    seatStatisticsCheck.kept += routeLevelsCheck.kept + buildingOutputsCheck.kept;
+    seatStatisticsCheck.differed += routeLevelsCheck.differed + buildingOutputsCheck.differed;
     routeLevelsCheck = RouteLevelsCheck{};
+    buildingOutputsCheck = BuildingOutputsCheck{};
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
+#include "engine/economy/production.h"
 #include "engine/state/ai_records.h"
 #include "engine/state/enums.h"
 #include "engine/state/queue_record.h"
@@ -42,8 +43,9 @@ inline constexpr int AI_BLDG_TRIED_TAG = 0x2000;
 // (CommandRevision), or works named territories alone and is counted there (TerritoryWorkRevision).
 // Outside, they work everything out afresh each time. Each kept answer equals a fresh one;
 // seatStatisticsCheck shows it.
-// The suppliers' route levels are kept alongside (RouteLevelsKept, by command revision); their
-// check runs with this one and counts here.
+// The suppliers' route levels and the forecast outputs of working buildings are kept alongside
+// (RouteLevelsKept, BuildingOutputsKept, by command revision); their checks run with this one
+// and count here.
 class KeepSeatStatistics {
  public:
   KeepSeatStatistics();
@@ -53,6 +55,7 @@ class KeepSeatStatistics {
 
  private:
   RouteLevelsKept routes_;
+  BuildingOutputsKept outputs_;
 };
 // With check on, every kept answer is also worked out afresh and compared: kept counts the
 // answers taken from the store, differed those that did not equal the fresh one.
