@@ -85,6 +85,16 @@ void ForEachBuilding(tagTer* t, F f) {
   }
 }
 
+// The first building of t, tile order, for which f is true; null when none is.
+template <typename F>
+tagBuilding* FirstBuilding(tagTer* t, F f) {
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+    tagBuilding* b = BuildingAt(t, k);
+    if (b != nullptr && f(b)) return b;
+  }
+  return nullptr;
+}
+
 bool IsFull(const tagBuilding* b) { return TotalLabor(b) >= MaxLabor(b); }
 
 bool KnowsTech(const PLAYER* p, int tech) {
@@ -324,28 +334,23 @@ namespace {
 
 // The first building of t, tile order, with room and a HOUSE_PEOPLE slot, and that slot.
 tagBuilding* HousingWithRoom(tagTer* t, int* slot) {
-  tagBuilding* found = nullptr;
-  ForEachBuilding(t, [&](tagBuilding* b) {
-    if (found != nullptr || IsFull(b)) return;
+  return FirstBuilding(t, [&](tagBuilding* b) {
+    if (IsFull(b)) return false;
     const int house = GetTask(b, HOUSE_PEOPLE);
-    if (house < 0) return;
-    found = b;
+    if (house < 0) return false;
     *slot = house;
+    return true;
   });
-  return found;
 }
 
 // The first building of t, tile order, with housed workers, and its HOUSE_PEOPLE slot.
 tagBuilding* HousingWithWorkers(tagTer* t, int* slot) {
-  tagBuilding* found = nullptr;
-  ForEachBuilding(t, [&](tagBuilding* b) {
-    if (found != nullptr) return;
+  return FirstBuilding(t, [&](tagBuilding* b) {
     const int house = GetTask(b, HOUSE_PEOPLE);
-    if (house < 0 || SlotLabor(b, house) <= 0) return;
-    found = b;
+    if (house < 0 || SlotLabor(b, house) <= 0) return false;
     *slot = house;
+    return true;
   });
-  return found;
 }
 
 // The two ways MoveHousingLabor and AIMoveHousingLabor move a worker.
