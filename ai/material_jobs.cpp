@@ -13,6 +13,7 @@
 #include "commands/command_layer.h"
 #include "commands/world_commands.h"
 #include "engine/economy/building_tables.h"
+#include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
@@ -155,6 +156,14 @@ struct KeptRoute {
   int level = 0;
 };
 std::unordered_map<uint32_t, KeptRoute> keptRoutes;
+// Construction sites by territory and building type, with the command revision they were found
+// at: a site reads the territory's grid, buildings and neighbours, which within a computer turn
+// only commands change.
+struct KeptSite {
+  uint64_t revision = 0;
+  int site = -1;
+};
+std::unordered_map<uint32_t, KeptSite> keptSites;
 
 void ForgetKeptCandidates();
 
@@ -164,6 +173,7 @@ void ForgetKeptStatistics() {
   for (KeptStats& k : keptStats) k.valid = false;
   for (KeptUnits& k : keptUnits) k.valid = false;
   keptRoutes.clear();
+  keptSites.clear();
   ForgetKeptCandidates();
 }
 
@@ -305,6 +315,7 @@ SeatStatisticsCheck seatStatisticsCheck;
 KESTRANE_STATE_RESET(kResetState, [] {
   seatStatisticsCheck = SeatStatisticsCheck{};
   keptRoutes.clear();
+  keptSites.clear();
 });
 
 KeepSeatStatistics::KeepSeatStatistics() : routes_(CommandRevision), outputs_(CommandRevision) {
@@ -360,6 +371,24 @@ int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum) {
   const int level = FindTransportPath(s, d, pNum);
   keptRoutes[key] = KeptRoute{revision, allies, level};
   return level;
+}
+
+int KeptConstructionSite(const tagTer* t, int type) {
+  // A sea shrine's corner may be drawn: it is always looked for afresh.
+  if (keepDepth == 0 || !IsTerritoryRecord(t) || type < 0 || type > UINT8_MAX ||
+      type == SEA_SHRINE) {
+    return FindConstructionSite(t, type);
+  }
+  const uint32_t key = static_cast<uint32_t>(t - territory) << 8 | static_cast<uint32_t>(type);
+  const uint64_t revision = CommandRevision();
+  const auto found = keptSites.find(key);
+  if (found != keptSites.end() && found->second.revision == revision) {
+    NoteKept(found->second.site, [t, type] { return FindConstructionSite(t, type); });
+    return found->second.site;
+  }
+  const int site = FindConstructionSite(t, type);
+  keptSites[key] = KeptSite{revision, site};
+  return site;
 }
 
 int MaterialOnHand(int p, int m) {

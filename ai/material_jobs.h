@@ -75,6 +75,10 @@ PLAYER_STATS TerritoryStatistics(tagTer* t);
 // FindTransportPath, kept the same way while the seat's military pacts stand.
 int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum);
 
+// FindConstructionSite(t, type), kept the same way while no command has run (a sea shrine's
+// corner is always looked for afresh).
+int KeptConstructionSite(const tagTer* t, int type);
+
 // Stock plus expected change of material m for seat p; 0 out of range.
 int MaterialOnHand(int p, int m);
 // (2 x triidium + endurium + steel) x 5 + iron, each stock plus expected change.

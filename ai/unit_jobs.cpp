@@ -336,7 +336,7 @@ UnitSearchMemo* UnitSearchMemo::open_ = nullptr;
 int ConstructionSite(const tagTer* t, int buildingType) {
   int* known = UnitSearchMemo::SiteSlot(t, buildingType);
   if (known != nullptr && *known != UnitSearchMemo::kUnknownSite) return *known;
-  const int site = FindConstructionSite(t, buildingType);
+  const int site = KeptConstructionSite(t, buildingType);
   if (known != nullptr) *known = site;
   return site;
 }
