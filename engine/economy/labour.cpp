@@ -518,9 +518,16 @@ void VerifyLaborUnits(tagTer* t) {
   int free = 0;
   int sad = 0;
   GetHappySadPeople(t, &free, &sad);
+  // The passes below move workers only, so t's buildings stay where they are: listed once.
+  tagBuilding* listed[SETTLEMENT_TILES];
+  int count = 0;
+  ForEachBuilding(t, [&](tagBuilding* b) { listed[count++] = b; });
+  const auto forEach = [&](auto f) {
+    for (int k = 0; k < count; ++k) f(listed[k]);
+  };
 
   // Energy, culture and food first: without them the colony fails.
-  ForEachBuilding(t, [&](tagBuilding* b) {
+  forEach([&](tagBuilding* b) {
     int limit = VerifyMaxLabor(b);
     Slots s = ReadSlots(b);
     for (int i = 0; i < SLOTS; ++i) {
@@ -543,11 +550,11 @@ void VerifyLaborUnits(tagTer* t) {
     }
     WriteSlots(b, s);
   };
-  ForEachBuilding(t, [&](tagBuilding* b) {
+  forEach([&](tagBuilding* b) {
     if (!IsHousing(b)) clipOthers(b, VerifyMaxLabor(b), order);
   });
   // Housing keeps the workers of its upgrade (slot 0) before its tenants.
-  ForEachBuilding(t, [&](tagBuilding* b) {
+  forEach([&](tagBuilding* b) {
     if (IsHousing(b)) clipOthers(b, MaxLabor(b), housingOrder);
   });
 
@@ -555,7 +562,7 @@ void VerifyLaborUnits(tagTer* t) {
   // houses nobody ends the filling: the rest stay idle (no housing yet, or all of it full).
   while (free > 0) {
     int housed = 0;
-    ForEachBuilding(t, [&](tagBuilding* b) {
+    forEach([&](tagBuilding* b) {
       if (!IsHousing(b) || free <= 0) return;
       int slot = GetTask(b, HOUSE_PEOPLE);
       if (slot < 0) slot = FirstTask(b);
