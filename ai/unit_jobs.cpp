@@ -344,7 +344,6 @@ int ConstructionSite(const tagTer* t, int buildingType) {
 int WorkOutDelivery(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   if (StyleOf(unitType) == FLOATS) return GetSafePort(src, dst->tNum) != nullptr ? 1 : 0;
   // A unit that does not exist yet: as if it stood in src, fresh.
-  const TerritoryFlagsKept kept;
   tagArmy probe{};
   probe.type = static_cast<int8_t>(unitType);
   probe.unitClass = unitStats[unitType].unitClass;
@@ -354,6 +353,10 @@ int WorkOutDelivery(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   probe.startTerritory = here;
   probe.curTerritory = here;
   probe.homeTerritory = here;
+  // Only a flyer's answer takes a reach search, which marks the territories; the others read
+  // route levels and continents alone.
+  std::optional<TerritoryFlagsKept> kept;
+  if (StyleOf(&probe) == FLYS) kept.emplace();
   return ArmyCanReach(&probe, dst, oceanOK);
 }
 
