@@ -290,6 +290,7 @@ class UnitSearchMemo {
   UnitSearchMemo(const tagTer* dst, int unitType) : dst_(dst), unitType_(unitType) {
     std::fill(&answer_[0][0], &answer_[0][0] + std::size(answer_) * std::size(answer_[0]), -1);
     std::fill(std::begin(site_), std::end(site_), kUnknownSite);
+    std::fill(std::begin(build_), std::end(build_), int8_t{-1});
     const int q = GetQueueType(unitType);
     producer_ = q == NO_QUEUE ? NO_BUILDING : queue2bldg[q];
     open_ = this;
@@ -311,6 +312,14 @@ class UnitSearchMemo {
     const int sea = StyleOf(unitType) == GROUND && oceanOK != 0 ? 1 : 0;
     return &memo->answer_[sea][n];
   }
+  // The same for whether t can build a unit of the type now.
+  static int8_t* BuildSlot(const tagTer* t, int unitType) {
+    UnitSearchMemo* memo = open_;
+    if (memo == nullptr || memo->unitType_ != unitType) return nullptr;
+    const int n = t->tNum;
+    if (n < 0 || n >= NUM_TERRITORY_RECORDS) return nullptr;
+    return &memo->build_[n];
+  }
   // The same for the construction site of a building of the type in t.
   static int* SiteSlot(const tagTer* t, int buildingType) {
     UnitSearchMemo* memo = open_;
@@ -328,6 +337,7 @@ class UnitSearchMemo {
   int producer_;
   int answer_[2][NUM_TERRITORY_RECORDS];  // -1 not worked out yet
   int site_[NUM_TERRITORY_RECORDS];
+  int8_t build_[NUM_TERRITORY_RECORDS];  // -1 not worked out yet
   // The reach searches share one reading of the fuel depots while the memo is open.
   std::optional<DepotsKept> depots_{std::in_place};
 };
@@ -418,11 +428,24 @@ tagTer* FindIncompleteUnit(int unitType, tagTer* dest, int oceanOK) {
   });
 }
 
+namespace {
+
+// CanBuildUnit, asked once per territory while a request's memo is open.
+bool CanBuildUnitNow(tagTer* t, int unitType) {
+  int8_t* known = UnitSearchMemo::BuildSlot(t, unitType);
+  if (known != nullptr && *known >= 0) return *known != 0;
+  const int answer = CanBuildUnit(t, unitType);
+  if (known != nullptr) *known = static_cast<int8_t>(answer != 0 ? 1 : 0);
+  return answer != 0;
+}
+
+}  // namespace
+
 tagTer* FindBestUnitTerr(int unitType, tagTer* dest, int oceanOK) {
   tagTer* best = nullptr;
   int shortest = 10000;
   FirstInRing([&](tagTer* t) {
-    if (!CanBuildUnit(t, unitType) || !CanDeliverUnit(t, dest, unitType, oceanOK)) return false;
+    if (!CanBuildUnitNow(t, unitType) || !CanDeliverUnit(t, dest, unitType, oceanOK)) return false;
     const UnitList* queue = QueueFor(t, unitType);
     const int length = queue != nullptr ? queue->Length() : 0;
     if (length < shortest) {
