@@ -135,7 +135,10 @@ struct SeatTerms {
   mutable DepotTable ownDepots;
 };
 
-bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum, const SeatTerms& terms) {
+// The two step rules sit in the inner loop of every search: inlined there, they are worked out
+// for the search's style and seat.
+[[gnu::always_inline]] inline bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum,
+                                               const SeatTerms& terms) {
   if (IsSea(t1)) {
     switch (style) {
       case FLOATS:
@@ -167,8 +170,8 @@ bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum, const SeatTer
   return true;
 }
 
-int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum,
-             const SeatTerms& terms) {
+[[gnu::always_inline]] inline int StepCost(const tagTer* t, const tagTer* t1, int cost, int style,
+                                           int pNum, const SeatTerms& terms) {
   if (worldGen) return cost;
   int next = cost;
   const bool bothLand = !IsSea(t) && !IsSea(t1);
