@@ -178,14 +178,6 @@ void GetHappySadPeople(const tagTer* t, int* happy, int* sad) {
   *sad = std::max(0, population / 100 - *happy);
 }
 
-int TotalLabor(const tagBuilding* b) {
-  if (b == nullptr) return 0;
-  const Slots s = ReadSlots(b);
-  int total = 0;
-  for (int i = 0; i < SLOTS; ++i) total += s.labor[i];
-  return total;
-}
-
 int MaxLabor(const tagBuilding* b) {
   if (!IsLive(b)) return 0;
   if (b->laborToComplete != 0) return MAX_WORKERS_UNDER_CONSTRUCTION;
