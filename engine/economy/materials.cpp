@@ -207,6 +207,8 @@ int LowestRouteLevel(int s, int d, int pNum, int maxLevel) {
         while (bits != 0) {
           const int u = 16 * w + __builtin_ctz(bits);
           bits &= bits - 1;
+          // No step lowers a level: a territory reached at this level or below stays as it is.
+          if (reached[u] <= level) continue;
           if (u < 1 || u > last || !IsRealTerritory(territory[u])) continue;
           const int step = std::max(level, LevelToEnterWith(from, u, d, pNum, isAlly));
           if (step > maxLevel || step >= reached[u]) continue;

@@ -223,9 +223,11 @@ void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
     tagTer* t = &territory[n];
     const int here = cost[n];
     ForEachNeighbour(t, [&](tagTer* t1) {
+      const int u = TerritoryIndex(t1);
+      // No step costs less than nothing: a territory already as cheap as here stays as it is.
+      if (listed[u] && cost[u] <= here) return;
       if (!StepIsLegal(t, t1, style, pNum, terms)) return;
       const int next = StepCost(t, t1, here, style, pNum, terms);
-      const int u = TerritoryIndex(t1);
       if (next > moves || next >= (listed[u] ? cost[u] : GetCost(t1, pNum))) return;
       if (!listed[u]) {
         listed[u] = true;
@@ -254,6 +256,8 @@ void FlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag
   if (enterCost >= bestCostToGoal || enterCost > moves) return;
   // Neighbours in ascending territory number.
   ForEachNeighbour(t, [&](tagTer* t1) {
+    // No step costs less than nothing: a territory already as cheap as here is not entered.
+    if (GetCost(t1, pNum) <= enterCost) return;
     if (!StepIsLegal(t, t1, style, pNum, terms)) return;
     const int next = StepCost(t, t1, enterCost, style, pNum, terms);
     if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
