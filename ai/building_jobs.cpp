@@ -96,7 +96,7 @@ int BuildingsOfClass(const tagTer* t, int cls) { return PACKED_GET(t->ai.nBuildi
 // drawn from the game generator, which a computer player's search must never move: for it any
 // corner the draw could settle on will do.
 bool HasConstructionSite(const tagTer* t, int type) {
-  if (type != SEA_SHRINE) return FindConstructionSite(t, type) != -1;
+  if (type != SEA_SHRINE) return KeptConstructionSite(t, type) != -1;
   if (!IsTerritoryRecord(t) || IsAirBuildingExcluded(type) || !IsSeaTerritory(*t)) return false;
   if (CountBuildings(t, CLASS_SHRINE) > 0) return false;
   for (const int corner : kSeaShrineCorners) {

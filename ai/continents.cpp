@@ -251,8 +251,25 @@ void AnalyzeRegionBorders(int pNum) {
 
 // --- presences and strengths --------------------------------------------------------------------
 
-int CalcContinentPresence(int cNum, int pNum, int whosViewpoint) {
-  if (cNum < 0 || cNum >= MAX_CONTINENTS || !IsSeat(pNum) || !IsSeat(whosViewpoint)) return NO_PRESENCE;
+namespace {
+
+// The territories of pNum that whosViewpoint sees, in ascending number: the only ones a
+// presence search looks at past its first test.
+struct SeenTerritories {
+  int count = 0;
+  int16_t number[NUM_TERRITORY_RECORDS];
+
+  SeenTerritories(int pNum, int whosViewpoint) {
+    const int last = LastTerritoryNumber();
+    for (int t = 1; t <= last; ++t) {
+      const tagTer& ter = territory[t];
+      if (ter.owner != pNum || ter.whoSees[whosViewpoint] < 1) continue;
+      number[count++] = static_cast<int16_t>(t);
+    }
+  }
+};
+
+int PresenceAmong(int cNum, int pNum, int whosViewpoint, const SeenTerritories& seen) {
   AI_CONTINENT& c = continent[cNum];
   const int base = pNum * NUM_BUILDING_CLASSES;
   int32_t presence = NO_PRESENCE;
@@ -271,10 +288,8 @@ int CalcContinentPresence(int cNum, int pNum, int whosViewpoint) {
     }
   }
   if (presence == NO_PRESENCE) {
-    const int last = LastTerritoryNumber();
-    for (int t = 1; t <= last; ++t) {
-      const tagTer& ter = territory[t];
-      if (ter.owner != pNum || ter.whoSees[whosViewpoint] < 1) continue;
+    for (int i = 0; i < seen.count; ++i) {
+      const tagTer& ter = territory[seen.number[i]];
       if (HasBit(ter.adjacentLandContinents, cNum)) {
         if (PACKED_GET(ter.ai.nBuildings, kPortClass) != 0) {
           presence = HAVE_PORT;
@@ -291,9 +306,19 @@ int CalcContinentPresence(int cNum, int pNum, int whosViewpoint) {
   return presence;
 }
 
+}  // namespace
+
+int CalcContinentPresence(int cNum, int pNum, int whosViewpoint) {
+  if (cNum < 0 || cNum >= MAX_CONTINENTS || !IsSeat(pNum) || !IsSeat(whosViewpoint)) return NO_PRESENCE;
+  return PresenceAmong(cNum, pNum, whosViewpoint, SeenTerritories(pNum, whosViewpoint));
+}
+
 void CalcContinentPresences(int pNum) {
+  if (!IsSeat(pNum)) return;
+  // Nothing here changes who owns or sees a territory: each seat's are listed once.
   for (int o = 0; o < NUM_SEATS; ++o) {
-    for (int c = 0; c < MAX_CONTINENTS; ++c) CalcContinentPresence(c, o, pNum);
+    const SeenTerritories seen(o, pNum);
+    for (int c = 0; c < MAX_CONTINENTS; ++c) PresenceAmong(c, o, pNum, seen);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "commands/command_layer.h"
 #include "commands/world_commands.h"
 #include "engine/economy/building_tables.h"
+#include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
@@ -155,6 +156,14 @@ struct KeptRoute {
   int level = 0;
 };
 std::unordered_map<uint32_t, KeptRoute> keptRoutes;
+// Construction sites by territory and building type, with the command revision they were found
+// at: a site reads the territory's grid, buildings and neighbours, which within a computer turn
+// only commands change.
+struct KeptSite {
+  uint64_t revision = 0;
+  int site = -1;
+};
+std::unordered_map<uint32_t, KeptSite> keptSites;
 
 void ForgetKeptCandidates();
 
@@ -164,6 +173,7 @@ void ForgetKeptStatistics() {
   for (KeptStats& k : keptStats) k.valid = false;
   for (KeptUnits& k : keptUnits) k.valid = false;
   keptRoutes.clear();
+  keptSites.clear();
   ForgetKeptCandidates();
 }
 
@@ -305,14 +315,25 @@ SeatStatisticsCheck seatStatisticsCheck;
 KESTRANE_STATE_RESET(kResetState, [] {
   seatStatisticsCheck = SeatStatisticsCheck{};
   keptRoutes.clear();
+  keptSites.clear();
 });
 
-KeepSeatStatistics::KeepSeatStatistics() {
-  if (keepDepth++ == 0) ForgetKeptStatistics();
+KeepSeatStatistics::KeepSeatStatistics() : routes_(CommandRevision), outputs_(CommandRevision) {
+  if (keepDepth++ == 0) {
+    ForgetKeptStatistics();
+    routeLevelsCheck = RouteLevelsCheck{.check = seatStatisticsCheck.check};
+    buildingOutputsCheck = BuildingOutputsCheck{.check = seatStatisticsCheck.check};
+  }
 }
 
 KeepSeatStatistics::~KeepSeatStatistics() {
-  if (--keepDepth == 0) ForgetKeptStatistics();
+  if (--keepDepth == 0) {
+    ForgetKeptStatistics();
+    seatStatisticsCheck.kept += routeLevelsCheck.kept + buildingOutputsCheck.kept;
+    seatStatisticsCheck.differed += routeLevelsCheck.differed + buildingOutputsCheck.differed;
+    routeLevelsCheck = RouteLevelsCheck{};
+    buildingOutputsCheck = BuildingOutputsCheck{};
+  }
 }
 
 int SeatStatistics(PLAYER_STATS* stats, int p) {
@@ -350,6 +371,24 @@ int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum) {
   const int level = FindTransportPath(s, d, pNum);
   keptRoutes[key] = KeptRoute{revision, allies, level};
   return level;
+}
+
+int KeptConstructionSite(const tagTer* t, int type) {
+  // A sea shrine's corner may be drawn: it is always looked for afresh.
+  if (keepDepth == 0 || !IsTerritoryRecord(t) || type < 0 || type > UINT8_MAX ||
+      type == SEA_SHRINE) {
+    return FindConstructionSite(t, type);
+  }
+  const uint32_t key = static_cast<uint32_t>(t - territory) << 8 | static_cast<uint32_t>(type);
+  const uint64_t revision = CommandRevision();
+  const auto found = keptSites.find(key);
+  if (found != keptSites.end() && found->second.revision == revision) {
+    NoteKept(found->second.site, [t, type] { return FindConstructionSite(t, type); });
+    return found->second.site;
+  }
+  const int site = FindConstructionSite(t, type);
+  keptSites[key] = KeptSite{revision, site};
+  return site;
 }
 
 int MaterialOnHand(int p, int m) {
@@ -477,6 +516,21 @@ void ClearAIBldgTags() {
 
 namespace {
 
+// What a labour search reads of a building offering its task besides its switch, its tag and
+// its workers: the slot of the task, the building's territory, its most workers, whether it
+// offers an upgrade and whether its unit queue is busy (for a search other than BUILD_UNITS).
+// Workers and people moving change none of these: the tasks and the most workers follow the
+// building's type, state and owner, and only commands fill or empty a queue.
+// (No member initialisers: the lists hold a pool's worth of these, filled as they are read.)
+struct ProducerFacts {
+  tagTer* t;
+  int slot;
+  int maxLabor;
+  bool upgrades;
+  bool busy;
+  bool operator==(const ProducerFacts&) const = default;
+};
+
 // The records one labour search may take producers from: every live building in a territory of
 // the seat (only in the target territory when there is one), in pool order. A search builds it
 // once and then walks it for each producer it looks for, in place of the whole pool. What the
@@ -526,6 +580,7 @@ class ProducerCandidates {
     }
     keepsWorth_ = true;
     std::fill(worthKnown_, worthKnown_ + count_, uint8_t{0});
+    std::fill(factsKnown_, factsKnown_ + count_, uint8_t{0});
   }
   // Copies take the listed part alone.
   ProducerCandidates(const ProducerCandidates& o) { *this = o; }
@@ -537,6 +592,8 @@ class ProducerCandidates {
     if (keepsWorth_) {
       std::copy(o.worthKnown_, o.worthKnown_ + count_, worthKnown_);
       std::copy(o.worth_, o.worth_ + count_, worth_);
+      std::copy(o.factsKnown_, o.factsKnown_ + count_, factsKnown_);
+      std::copy(o.facts_, o.facts_ + count_, facts_);
     }
     return *this;
   }
@@ -566,6 +623,23 @@ class ProducerCandidates {
     }
     return worth_[i];
   }
+  // facts() for the i-th listed building, worked out once when the list keeps worths: the
+  // facts a search reads that no labour search changes (see ProducerFacts).
+  template <typename Work>
+  const ProducerFacts& FactsOf(int i, Work facts) const {
+    if (!keepsWorth_ || i < 0) {
+      loose_ = facts();
+      return loose_;
+    }
+    if (factsKnown_[i] == 0) {
+      facts_[i] = facts();
+      factsKnown_[i] = 1;
+    } else if (seatStatisticsCheck.check) {
+      ++seatStatisticsCheck.kept;
+      if (!(facts_[i] == facts())) ++seatStatisticsCheck.differed;
+    }
+    return facts_[i];
+  }
 
  private:
   bool whole_ = true;
@@ -574,6 +648,9 @@ class ProducerCandidates {
   int16_t index_[BUILDING_POOL_SIZE];
   mutable uint8_t worthKnown_[BUILDING_POOL_SIZE];
   mutable int worth_[BUILDING_POOL_SIZE];
+  mutable uint8_t factsKnown_[BUILDING_POOL_SIZE];
+  mutable ProducerFacts facts_[BUILDING_POOL_SIZE];
+  mutable ProducerFacts loose_;  // the facts of a building of an unkept list, for one look
 };
 static_assert(BUILDING_POOL_SIZE <= INT16_MAX);
 
@@ -587,8 +664,21 @@ struct KeptCandidates {
 };
 KeptCandidates keptCandidates[NUM_SEATS];
 
+// A seat's candidates that offer one task, with what one more worker would yield in each, kept
+// the same way: every empire-wide labour search for the task until the next command walks them
+// (the worth of a building holds through the workers' moves, as above).
+struct KeptTaskCandidates {
+  bool valid = false;
+  uint64_t revision = 0;
+  ProducerCandidates list;
+};
+KeptTaskCandidates keptTaskCandidates[NUM_SEATS][TOTAL_TASKS];
+
 void ForgetKeptCandidates() {
   for (KeptCandidates& k : keptCandidates) k.valid = false;
+  for (auto& seat : keptTaskCandidates) {
+    for (KeptTaskCandidates& k : seat) k.valid = false;
+  }
 }
 
 // The candidates of one labour search for pNum (in tTarget when given): the kept list when it
@@ -614,11 +704,48 @@ const ProducerCandidates& SearchCandidates(int pNum, tagTer* tTarget, ProducerCa
   return *fresh;
 }
 
-tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,
-                               tagTer* tTarget, int canUpgrade) {
-  if (!SeatInRange(pNum)) return nullptr;
-  tagBuilding* best = nullptr;
-  int bestWorth = -1;
+// The candidates of one labour search for task: the seat's kept list for the task when the
+// search spans the empire and the list may be kept, else *fresh, built here.
+const ProducerCandidates& TaskCandidates(int pNum, tagTer* tTarget, int task,
+                                         ProducerCandidates* fresh) {
+  if (tTarget != nullptr || keepDepth == 0 || !SeatInRange(pNum) || task < 0 ||
+      task >= TOTAL_TASKS || NetworkGameStarted()) {
+    ProducerCandidates seat;
+    *fresh = ProducerCandidates(SearchCandidates(pNum, tTarget, &seat), task);
+    return *fresh;
+  }
+  KeptTaskCandidates& k = keptTaskCandidates[pNum][task];
+  const uint64_t revision = CommandRevision();
+  if (k.valid && k.revision == revision) {
+    NoteKept(k.list, [pNum, task] {
+      return ProducerCandidates(ProducerCandidates(pNum, nullptr), task);
+    });
+    return k.list;
+  }
+  ProducerCandidates seat;
+  k.list = ProducerCandidates(SearchCandidates(pNum, nullptr, &seat), task);
+  k.valid = true;
+  k.revision = revision;
+  return k.list;
+}
+
+// The best producer of task for pNum among the candidates, by the rules of a search that may
+// take a building offering an upgrade (canUpgrade 1) or not (0): [0] and [1] of *best, worked
+// out in one walk. Tags nothing.
+void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task, tagTer* tTarget,
+                        bool both, tagBuilding* best[2], int canUpgradeAlone) {
+  int bestWorth[2] = {-1, -1};
+  best[0] = best[1] = nullptr;
+  const auto offer = [&](int k, tagBuilding& b, int worth) {
+    if (worth <= -1) return;
+    // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
+    // the pool order.
+    if (best[k] == nullptr || worth > bestWorth[k] ||
+        (worth == bestWorth[k] && b.globalID < best[k]->globalID)) {
+      best[k] = &b;
+      bestWorth[k] = worth;
+    }
+  };
   candidates.ForEach([&](tagBuilding& b, int listed) {
     const int type = b.type;
     if (!IsBuildingType(type)) return;
@@ -626,33 +753,59 @@ tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, i
     if ((flags & BLDG_FLAG_ON) == 0 || (flags & AI_BLDG_TRIED_TAG) != 0) return;
     // The cheap tests first: most buildings offer other tasks, and most of the pool belongs to
     // other seats.
-    const int slot = GetTask(&b, task);
+    if (listed < 0 && GetTask(&b, task) < 0) return;
+    const ProducerFacts& facts = candidates.FactsOf(listed, [&] {
+      ProducerFacts f{nullptr, -1, 0, false, false};
+      f.slot = GetTask(&b, task);
+      f.t = TerritoryOfBuilding(&b);
+      if (f.slot < 0 || f.t == nullptr) return f;
+      f.maxLabor = MaxLabor(&b);
+      f.upgrades = GetTask(&b, UPGRADE) >= 0;
+      if (task != BUILD_UNITS) {
+        const UnitList* queue = GetQueuePointer(f.t, buildingStats[type].queueType);
+        f.busy = queue != nullptr && queue->Length() > 0;
+      }
+      return f;
+    });
+    const int slot = facts.slot;
     if (slot < 0) return;
-    tagTer* t = TerritoryOfBuilding(&b);
+    tagTer* t = facts.t;
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
-    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= MaxLabor(&b)) return;
-    if (canUpgrade == 0 && GetTask(&b, UPGRADE) >= 0) return;
-    int worth = candidates.WorthOf(
+    if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= facts.maxLabor) return;
+    const bool withoutUpgrade = (both || canUpgradeAlone == 0) && !facts.upgrades;
+    const bool withUpgrade = both || canUpgradeAlone != 0;
+    if (!withoutUpgrade && !withUpgrade) return;
+    const int worth = candidates.WorthOf(
         listed, [&] { return PartialProduction(&player[pNum], t, b.position, slot, 1); });
-    if (task != BUILD_UNITS) {
-      // A producer busy with its unit queue is the last resort for other work.
-      const UnitList* queue = GetQueuePointer(t, buildingStats[type].queueType);
-      if (queue != nullptr && queue->Length() > 0) worth = canUpgrade != 0 ? 0 : -1;
-    }
-    if (worth <= -1) return;
-    // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
-    // the pool order.
-    if (best == nullptr || worth > bestWorth ||
-        (worth == bestWorth && b.globalID < best->globalID)) {
-      best = &b;
-      bestWorth = worth;
-    }
+    // A producer busy with its unit queue is the last resort for other work.
+    if (withoutUpgrade) offer(0, b, facts.busy ? -1 : worth);
+    if (withUpgrade) offer(1, b, facts.busy ? 0 : worth);
   });
+}
+
+tagBuilding* TagBest(tagBuilding* best) {
   if (best != nullptr) {
     best->flags = static_cast<int16_t>(best->flags | AI_BLDG_TRIED_TAG);
     NoteTagged(best);
   }
   return best;
+}
+
+tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, int task,
+                               tagTer* tTarget, int canUpgrade) {
+  if (!SeatInRange(pNum)) return nullptr;
+  tagBuilding* best[2];
+  BestProducersAmong(candidates, pNum, task, tTarget, false, best, canUpgrade);
+  return TagBest(best[canUpgrade != 0 ? 1 : 0]);
+}
+
+// BestProducerAmong without an upgrade offer, else with one: the two searches in one walk.
+tagBuilding* BestProducerEitherWay(const ProducerCandidates& candidates, int pNum, int task,
+                                   tagTer* tTarget) {
+  if (!SeatInRange(pNum)) return nullptr;
+  tagBuilding* best[2];
+  BestProducersAmong(candidates, pNum, task, tTarget, true, best, 0);
+  return TagBest(best[0] != nullptr ? best[0] : best[1]);
 }
 
 int BuildUnitsLaborAmong(const ProducerCandidates& candidates, int p, tagTer* t,
@@ -711,8 +864,7 @@ int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer*
   ClearAIBldgTags();
   int produced = 0;
   while (requiredAmount > 0 && maxLabor >= 1) {
-    tagBuilding* b = BestProducerAmong(candidates, pNum, task, t, 0);
-    if (b == nullptr) b = BestProducerAmong(candidates, pNum, task, t, 1);
+    tagBuilding* b = BestProducerEitherWay(candidates, pNum, task, t);
     if (b == nullptr) break;
     if (found != nullptr) *found = true;
     const int amount = FillCriticalBuildingWithLabor(b, task, requiredAmount, &maxLabor,
@@ -729,7 +881,7 @@ int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer*
 int AssignTaskLabor(int pNum, tagTer* t, int task, int requiredAmount, int maxLabor,
                     int importBudget) {
   ProducerCandidates fresh;
-  const ProducerCandidates candidates(SearchCandidates(pNum, t, &fresh), task);
+  const ProducerCandidates& candidates = TaskCandidates(pNum, t, task, &fresh);
   return AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, importBudget);
 }
 
@@ -737,7 +889,7 @@ int AssignTaskLaborOrImport(int pNum, tagTer* t, int task, int requiredAmount, i
                             int importBudget) {
   // Both searches look at the same buildings: the first only moves workers.
   ProducerCandidates fresh;
-  const ProducerCandidates candidates(SearchCandidates(pNum, t, &fresh), task);
+  const ProducerCandidates& candidates = TaskCandidates(pNum, t, task, &fresh);
   bool found = false;
   const int produced =
       AssignTaskLaborAmong(candidates, pNum, t, task, requiredAmount, maxLabor, 0, &found);
@@ -780,7 +932,7 @@ int GetBuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType, int canUpgrade) {
 int BuildUnitsLabor(int p, tagTer* t, UNIFIED_QUEUE qType) {
   ClearAIBldgTags();
   ProducerCandidates fresh;
-  const ProducerCandidates candidates(SearchCandidates(p, t, &fresh), BUILD_UNITS);
+  const ProducerCandidates& candidates = TaskCandidates(p, t, BUILD_UNITS, &fresh);
   int moved = BuildUnitsLaborAmong(candidates, p, t, qType, 0);
   if (moved == 0) moved = BuildUnitsLaborAmong(candidates, p, t, qType, 1);
   ClearAIBldgTags();

@@ -7,6 +7,8 @@
 
 #include "engine/economy/labour.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
+#include "engine/economy/production.h"
 #include "engine/state/ai_records.h"
 #include "engine/state/enums.h"
 #include "engine/state/queue_record.h"
@@ -41,12 +43,19 @@ inline constexpr int AI_BLDG_TRIED_TAG = 0x2000;
 // (CommandRevision), or works named territories alone and is counted there (TerritoryWorkRevision).
 // Outside, they work everything out afresh each time. Each kept answer equals a fresh one;
 // seatStatisticsCheck shows it.
+// The suppliers' route levels and the forecast outputs of working buildings are kept alongside
+// (RouteLevelsKept, BuildingOutputsKept, by command revision); their checks run with this one
+// and count here.
 class KeepSeatStatistics {
  public:
   KeepSeatStatistics();
   ~KeepSeatStatistics();
   KeepSeatStatistics(const KeepSeatStatistics&) = delete;
   KeepSeatStatistics& operator=(const KeepSeatStatistics&) = delete;
+
+ private:
+  RouteLevelsKept routes_;
+  BuildingOutputsKept outputs_;
 };
 // With check on, every kept answer is also worked out afresh and compared: kept counts the
 // answers taken from the store, differed those that did not equal the fresh one.
@@ -65,6 +74,10 @@ int SeatStatistics(PLAYER_STATS* stats, int p);
 PLAYER_STATS TerritoryStatistics(tagTer* t);
 // FindTransportPath, kept the same way while the seat's military pacts stand.
 int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum);
+
+// FindConstructionSite(t, type), kept the same way while no command has run (a sea shrine's
+// corner is always looked for afresh).
+int KeptConstructionSite(const tagTer* t, int type);
 
 // Stock plus expected change of material m for seat p; 0 out of range.
 int MaterialOnHand(int p, int m);

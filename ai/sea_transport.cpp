@@ -8,6 +8,7 @@
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
 #include "ai/computer_player.h"
+#include "ai/material_jobs.h"
 #include "ai/special_forces.h"
 #include "ai/task_forces.h"
 #include "engine/economy/materials.h"
@@ -77,8 +78,9 @@ bool OpenGround(const tagTer* t, int pNum) {
   return IsNoOwner(t->owner) || IsFriendlyOwner(pNum, t->owner) != 0;
 }
 
+// Route levels are kept through a computer turn (KeptTransportPath).
 bool OverLand(const tagTer* from, const tagTer* to, int pNum) {
-  return FindTransportPath(from, to, pNum) <= kOverLand;
+  return KeptTransportPath(from, to, pNum) <= kOverLand;
 }
 
 // The cheapest real territory by cost among those that pass, below the budget; the first on ties.

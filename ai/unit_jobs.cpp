@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 
 #include "ai/ai_services.h"
 #include "ai/army_moves.h"
@@ -23,6 +24,7 @@
 #include "engine/economy/production_queue.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/missions.h"
+#include "engine/military/reachability.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/building_types.h"
@@ -288,6 +290,7 @@ class UnitSearchMemo {
   UnitSearchMemo(const tagTer* dst, int unitType) : dst_(dst), unitType_(unitType) {
     std::fill(&answer_[0][0], &answer_[0][0] + std::size(answer_) * std::size(answer_[0]), -1);
     std::fill(std::begin(site_), std::end(site_), kUnknownSite);
+    std::fill(std::begin(build_), std::end(build_), int8_t{-1});
     const int q = GetQueueType(unitType);
     producer_ = q == NO_QUEUE ? NO_BUILDING : queue2bldg[q];
     open_ = this;
@@ -297,6 +300,7 @@ class UnitSearchMemo {
   UnitSearchMemo& operator=(const UnitSearchMemo&) = delete;
   void Close() {
     if (open_ == this) open_ = nullptr;
+    depots_.reset();
   }
   // The answer's place in the open memo, or null when no memo for this question is open.
   static int* DeliverySlot(const tagTer* src, const tagTer* dst, int unitType, int oceanOK) {
@@ -307,6 +311,14 @@ class UnitSearchMemo {
     // Only a walking unit's answer depends on whether it may cross the sea.
     const int sea = StyleOf(unitType) == GROUND && oceanOK != 0 ? 1 : 0;
     return &memo->answer_[sea][n];
+  }
+  // The same for whether t can build a unit of the type now.
+  static int8_t* BuildSlot(const tagTer* t, int unitType) {
+    UnitSearchMemo* memo = open_;
+    if (memo == nullptr || memo->unitType_ != unitType) return nullptr;
+    const int n = t->tNum;
+    if (n < 0 || n >= NUM_TERRITORY_RECORDS) return nullptr;
+    return &memo->build_[n];
   }
   // The same for the construction site of a building of the type in t.
   static int* SiteSlot(const tagTer* t, int buildingType) {
@@ -325,13 +337,16 @@ class UnitSearchMemo {
   int producer_;
   int answer_[2][NUM_TERRITORY_RECORDS];  // -1 not worked out yet
   int site_[NUM_TERRITORY_RECORDS];
+  int8_t build_[NUM_TERRITORY_RECORDS];  // -1 not worked out yet
+  // The reach searches share one reading of the fuel depots while the memo is open.
+  std::optional<DepotsKept> depots_{std::in_place};
 };
 UnitSearchMemo* UnitSearchMemo::open_ = nullptr;
 
 int ConstructionSite(const tagTer* t, int buildingType) {
   int* known = UnitSearchMemo::SiteSlot(t, buildingType);
   if (known != nullptr && *known != UnitSearchMemo::kUnknownSite) return *known;
-  const int site = FindConstructionSite(t, buildingType);
+  const int site = KeptConstructionSite(t, buildingType);
   if (known != nullptr) *known = site;
   return site;
 }
@@ -339,7 +354,6 @@ int ConstructionSite(const tagTer* t, int buildingType) {
 int WorkOutDelivery(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   if (StyleOf(unitType) == FLOATS) return GetSafePort(src, dst->tNum) != nullptr ? 1 : 0;
   // A unit that does not exist yet: as if it stood in src, fresh.
-  const TerritoryFlagsKept kept;
   tagArmy probe{};
   probe.type = static_cast<int8_t>(unitType);
   probe.unitClass = unitStats[unitType].unitClass;
@@ -349,6 +363,10 @@ int WorkOutDelivery(tagTer* src, tagTer* dst, int unitType, int oceanOK) {
   probe.startTerritory = here;
   probe.curTerritory = here;
   probe.homeTerritory = here;
+  // Only a flyer's answer takes a reach search, which marks the territories; the others read
+  // route levels and continents alone.
+  std::optional<TerritoryFlagsKept> kept;
+  if (StyleOf(&probe) == FLYS) kept.emplace();
   return ArmyCanReach(&probe, dst, oceanOK);
 }
 
@@ -410,11 +428,24 @@ tagTer* FindIncompleteUnit(int unitType, tagTer* dest, int oceanOK) {
   });
 }
 
+namespace {
+
+// CanBuildUnit, asked once per territory while a request's memo is open.
+bool CanBuildUnitNow(tagTer* t, int unitType) {
+  int8_t* known = UnitSearchMemo::BuildSlot(t, unitType);
+  if (known != nullptr && *known >= 0) return *known != 0;
+  const int answer = CanBuildUnit(t, unitType);
+  if (known != nullptr) *known = static_cast<int8_t>(answer != 0 ? 1 : 0);
+  return answer != 0;
+}
+
+}  // namespace
+
 tagTer* FindBestUnitTerr(int unitType, tagTer* dest, int oceanOK) {
   tagTer* best = nullptr;
   int shortest = 10000;
   FirstInRing([&](tagTer* t) {
-    if (!CanBuildUnit(t, unitType) || !CanDeliverUnit(t, dest, unitType, oceanOK)) return false;
+    if (!CanBuildUnitNow(t, unitType) || !CanDeliverUnit(t, dest, unitType, oceanOK)) return false;
     const UnitList* queue = QueueFor(t, unitType);
     const int length = queue != nullptr ? queue->Length() : 0;
     if (length < shortest) {

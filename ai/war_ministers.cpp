@@ -8,6 +8,7 @@
 #include "ai/computer_player.h"
 #include "ai/continents.h"
 #include "ai/job_queue.h"
+#include "ai/material_jobs.h"
 #include "ai/settle_forces.h"
 #include "ai/task_forces.h"
 #include "engine/economy/building_tables.h"
@@ -217,7 +218,7 @@ void DefendTerritories(int p) {
       ForceUnlessTargeted(p, ocean ? SEA_DEFEND_TF : LAND_DEFEND_TF, -1, t, priority);
     }
     if (CountBuildings(t, CLASS_PORT) > 0) DefendHarbor(p, t);
-    if (fortsAllowed && FindConstructionSite(t, FORTBLDG4) != -1 &&
+    if (fortsAllowed && KeptConstructionSite(t, FORTBLDG4) != -1 &&
         GetParanoid(p, t) > FortsCounted(t)) {
       SpawnCreateBldgJob(p, DEFENSE_MIN, priority, BestFort(p, t), t->tNum, DEFEND_ME, 0);
     }

@@ -133,17 +133,40 @@ void ClearStrengthVariables() {
 
 void AnalyzeArmyStrengths(int p) {
   const int last = LastTerritoryNumber();
-  // Each seat's last reach search, and the territories it reached. Nothing here changes what a
-  // search reads, and a search starts from cleared marks and costs of its seat: a unit of the
-  // seat that searches from the same place, with the same points and style, reaches the same
-  // territories and leaves the same marks and costs, so it takes them over.
-  struct LastSearch {
+  const DepotsKept depots;  // the pass builds nothing
+  // The reach searches of the pass, by seat. Nothing here changes what a search reads, and a
+  // search starts from cleared marks and costs of its seat: a unit of the seat that searches
+  // from the same place, with the same points and style, reaches the same territories and
+  // leaves the same marks and costs, so it takes them over. A unit that repeats the search of
+  // the seat's unit before it needs no search at all; one that repeats an earlier search of the
+  // pass takes its territories, and the seat's costs are put back at the end of the pass.
+  struct Search {
     const tagTer* start = nullptr;
     int moves = -1;
     int style = -1;
     std::vector<int16_t> reached;
   };
+  // The search a seat's units asked for last: which of done, when, and whether it ran then.
+  struct LastSearch {
+    int index = -1;
+    int order = -1;
+    bool ran = false;
+  };
+  std::array<std::vector<Search>, NUM_SEATS> done;
   std::array<LastSearch, NUM_SEATS> lastSearch;
+  int order = 0;
+  const auto run = [last](Search& search, int owner) {
+    const int32_t flag = kReachFlag << owner;
+    FlagReachableTerritories(const_cast<tagTer*>(search.start), search.moves, search.style, owner,
+                             flag);
+    search.reached.clear();
+    for (int u = 0; u <= last; ++u) {
+      tagTer& reached = territory[u];
+      if ((reached.flags & flag) == 0) continue;
+      reached.flags = reached.flags & ~flag;
+      search.reached.push_back(static_cast<int16_t>(u));
+    }
+  };
   for (tagArmy& a : armies) {
     tagTer* t = WhereSeeArmy(&a, p);
     if (t == nullptr || !IsSeatNumber(a.owner)) continue;
@@ -174,23 +197,25 @@ void AnalyzeArmyStrengths(int p) {
 
     tagTer* start = ResolveTerritory(a.startTerritory);
     if (start == nullptr) continue;
-    const int32_t flag = kReachFlag << owner;
     const int moves = unitStats[a.type].movePts;
-    LastSearch& search = lastSearch[owner];
-    if (search.start != start || search.moves != moves || search.style != style) {
-      FlagReachableTerritories(start, moves, style, owner, flag);
-      search.start = start;
-      search.moves = moves;
-      search.style = style;
-      search.reached.clear();
-      for (int u = 0; u <= last; ++u) {
-        tagTer& reached = territory[u];
-        if ((reached.flags & flag) == 0) continue;
-        reached.flags = reached.flags & ~flag;
-        search.reached.push_back(static_cast<int16_t>(u));
+    std::vector<Search>& searches = done[owner];
+    LastSearch& previous = lastSearch[owner];
+    const auto same = [&](const Search& s) {
+      return s.start == start && s.moves == moves && s.style == style;
+    };
+    if (previous.index < 0 || !same(searches[previous.index])) {
+      const auto found = std::find_if(searches.begin(), searches.end(), same);
+      previous.order = order++;
+      previous.ran = found == searches.end();
+      if (previous.ran) {
+        searches.push_back(Search{start, moves, style, {}});
+        run(searches.back(), owner);
+        previous.index = static_cast<int>(searches.size()) - 1;
+      } else {
+        previous.index = static_cast<int>(found - searches.begin());
       }
     }
-    for (const int u : search.reached) {
+    for (const int u : searches[previous.index].reached) {
       tagTer& reached = territory[u];
       if (friendly) {
         reached.ai.fMaxTotalStr += r;
@@ -198,6 +223,22 @@ void AnalyzeArmyStrengths(int p) {
       } else {
         reached.ai.eMaxTotalStr += r;
         if (ground) reached.ai.eMaxGroundStr += r;
+      }
+    }
+  }
+  // Each seat's costs, and the search state, as the last searches left them: when a seat's last
+  // search was taken over from an earlier one, that one and every seat's last search after it
+  // run again in their order.
+  int firstLeftOut = order;
+  for (const LastSearch& l : lastSearch) {
+    if (l.index >= 0 && !l.ran) firstLeftOut = std::min(firstLeftOut, l.order);
+  }
+  for (int next = firstLeftOut; next < order; ++next) {
+    for (int owner = 0; owner < NUM_SEATS; ++owner) {
+      const LastSearch& l = lastSearch[owner];
+      if (l.index >= 0 && l.order == next) {
+        Search again = done[owner][l.index];
+        run(again, owner);
       }
     }
   }

@@ -85,6 +85,16 @@ void ForEachBuilding(tagTer* t, F f) {
   }
 }
 
+// The first building of t, tile order, for which f is true; null when none is.
+template <typename F>
+tagBuilding* FirstBuilding(tagTer* t, F f) {
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+    tagBuilding* b = BuildingAt(t, k);
+    if (b != nullptr && f(b)) return b;
+  }
+  return nullptr;
+}
+
 bool IsFull(const tagBuilding* b) { return TotalLabor(b) >= MaxLabor(b); }
 
 bool KnowsTech(const PLAYER* p, int tech) {
@@ -166,14 +176,6 @@ void GetHappySadPeople(const tagTer* t, int* happy, int* sad) {
   const int m = morale >= 0 ? (morale + 9) / 10 * 10 : -(-morale / 10 * 10);
   *happy = std::max(1, population * (m + (100 - m) / 4) / 10000);
   *sad = std::max(0, population / 100 - *happy);
-}
-
-int TotalLabor(const tagBuilding* b) {
-  if (b == nullptr) return 0;
-  const Slots s = ReadSlots(b);
-  int total = 0;
-  for (int i = 0; i < SLOTS; ++i) total += s.labor[i];
-  return total;
 }
 
 int MaxLabor(const tagBuilding* b) {
@@ -324,28 +326,23 @@ namespace {
 
 // The first building of t, tile order, with room and a HOUSE_PEOPLE slot, and that slot.
 tagBuilding* HousingWithRoom(tagTer* t, int* slot) {
-  tagBuilding* found = nullptr;
-  ForEachBuilding(t, [&](tagBuilding* b) {
-    if (found != nullptr || IsFull(b)) return;
+  return FirstBuilding(t, [&](tagBuilding* b) {
+    if (IsFull(b)) return false;
     const int house = GetTask(b, HOUSE_PEOPLE);
-    if (house < 0) return;
-    found = b;
+    if (house < 0) return false;
     *slot = house;
+    return true;
   });
-  return found;
 }
 
 // The first building of t, tile order, with housed workers, and its HOUSE_PEOPLE slot.
 tagBuilding* HousingWithWorkers(tagTer* t, int* slot) {
-  tagBuilding* found = nullptr;
-  ForEachBuilding(t, [&](tagBuilding* b) {
-    if (found != nullptr) return;
+  return FirstBuilding(t, [&](tagBuilding* b) {
     const int house = GetTask(b, HOUSE_PEOPLE);
-    if (house < 0 || SlotLabor(b, house) <= 0) return;
-    found = b;
+    if (house < 0 || SlotLabor(b, house) <= 0) return false;
     *slot = house;
+    return true;
   });
-  return found;
 }
 
 // The two ways MoveHousingLabor and AIMoveHousingLabor move a worker.
@@ -513,9 +510,16 @@ void VerifyLaborUnits(tagTer* t) {
   int free = 0;
   int sad = 0;
   GetHappySadPeople(t, &free, &sad);
+  // The passes below move workers only, so t's buildings stay where they are: listed once.
+  tagBuilding* listed[SETTLEMENT_TILES];
+  int count = 0;
+  ForEachBuilding(t, [&](tagBuilding* b) { listed[count++] = b; });
+  const auto forEach = [&](auto f) {
+    for (int k = 0; k < count; ++k) f(listed[k]);
+  };
 
   // Energy, culture and food first: without them the colony fails.
-  ForEachBuilding(t, [&](tagBuilding* b) {
+  forEach([&](tagBuilding* b) {
     int limit = VerifyMaxLabor(b);
     Slots s = ReadSlots(b);
     for (int i = 0; i < SLOTS; ++i) {
@@ -538,11 +542,11 @@ void VerifyLaborUnits(tagTer* t) {
     }
     WriteSlots(b, s);
   };
-  ForEachBuilding(t, [&](tagBuilding* b) {
+  forEach([&](tagBuilding* b) {
     if (!IsHousing(b)) clipOthers(b, VerifyMaxLabor(b), order);
   });
   // Housing keeps the workers of its upgrade (slot 0) before its tenants.
-  ForEachBuilding(t, [&](tagBuilding* b) {
+  forEach([&](tagBuilding* b) {
     if (IsHousing(b)) clipOthers(b, MaxLabor(b), housingOrder);
   });
 
@@ -550,7 +554,7 @@ void VerifyLaborUnits(tagTer* t) {
   // houses nobody ends the filling: the rest stay idle (no housing yet, or all of it full).
   while (free > 0) {
     int housed = 0;
-    ForEachBuilding(t, [&](tagBuilding* b) {
+    forEach([&](tagBuilding* b) {
       if (!IsHousing(b) || free <= 0) return;
       int slot = GetTask(b, HOUSE_PEOPLE);
       if (slot < 0) slot = FirstTask(b);

@@ -5,11 +5,15 @@
 // another machine): a null or out-of-range territory, a building that is not a live record of
 // that territory, or a slot outside 0..4 is refused with the function's failure result.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "engine/state/building_record.h"
+#include "engine/state/game_limits.h"
 
 struct PLAYER;
 struct tagTer;
-struct tagBuilding;
 
 // Tasks of a building's slots (tagBuilding::availableTasks). What each yields is production's.
 enum BUILDING_TASKS : int8_t {
@@ -59,8 +63,16 @@ inline constexpr int HOUSING_ABILITY_ROW = 24;
 
 // Working ("happy") and idle ("sad") people of t, in workers.
 void GetHappySadPeople(const tagTer* t, int* happy, int* sad);
-// Workers on b's five slots; 0 for null.
-int TotalLabor(const tagBuilding* b);
+// Workers on b's five slots; 0 for null. Inline: the labour searches ask it of every candidate.
+inline int TotalLabor(const tagBuilding* b) {
+  if (b == nullptr) return 0;
+  int32_t labor[BUILDING_TASK_SLOTS];
+  std::memcpy(labor, reinterpret_cast<const char*>(b) + offsetof(tagBuilding, laborEachTask),
+              sizeof labor);
+  int total = 0;
+  for (const int32_t workers : labor) total += workers;
+  return total;
+}
 // Workers b takes at most: 4 while under construction, else its type's limit (housing scaled by
 // the owner's race).
 int MaxLabor(const tagBuilding* b);

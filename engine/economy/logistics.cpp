@@ -112,6 +112,12 @@ int CultureOutput(const tagTer* t) {
   int culture = 0;
   ForEachTileBuilding(t, [&](tagBuilding* b) {
     if (!IsOn(b) || !IsPaid(b)) return;
+    // Only a slot of culture counts: a building without one adds nothing.
+    bool culturing = false;
+    for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) {
+      culturing = culturing || PACKED_GET(b->availableTasks, i) == CULTURE_PEOPLE;
+    }
+    if (!culturing) return;
     int out[BUILDING_TASK_SLOTS] = {};
     BuildingProduction(p, const_cast<tagTer*>(t), b->position, out, 0);
     for (int i = 0; i < BUILDING_TASK_SLOTS; ++i) {

@@ -207,6 +207,8 @@ int LowestRouteLevel(int s, int d, int pNum, int maxLevel) {
         while (bits != 0) {
           const int u = 16 * w + __builtin_ctz(bits);
           bits &= bits - 1;
+          // No step lowers a level: a territory reached at this level or below stays as it is.
+          if (reached[u] <= level) continue;
           if (u < 1 || u > last || !IsRealTerritory(territory[u])) continue;
           const int step = std::max(level, LevelToEnterWith(from, u, d, pNum, isAlly));
           if (step > maxLevel || step >= reached[u]) continue;
@@ -219,6 +221,103 @@ int LowestRouteLevel(int s, int d, int pNum, int maxLevel) {
   return -1;
 }
 static_assert(NUM_SEATS == 7);
+
+// --- route levels kept for the suppliers' searches ------------------------------------------
+
+// What a route search reads of each territory (besides the shipper's pacts), laid out without
+// gaps so that two readings compare as bytes.
+struct RouteGround {
+  int8_t owner;
+  int8_t continent;
+  uint8_t real;
+  uint8_t unused;
+  int16_t connections[7];
+};
+static_assert(sizeof(RouteGround) == 18);
+struct RouteWorld {
+  int last = 0;
+  RouteGround ground[NUM_TERRITORY_RECORDS];
+
+  void Read() {
+    last = LastTerritoryNumber();
+    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+      const tagTer& t = territory[n];
+      RouteGround& g = ground[n];
+      g.owner = t.owner;
+      g.continent = t.continent;
+      g.real = IsRealTerritory(t) ? 1 : 0;
+      g.unused = 0;
+      std::memcpy(g.connections, t.connections, sizeof g.connections);
+    }
+  }
+  bool operator==(const RouteWorld& o) const {
+    return last == o.last && std::memcmp(ground, o.ground, sizeof ground) == 0;
+  }
+};
+
+// A level kept for (seat, s, d): the least level of any route, ROUTE_FOREIGN + 1 for none, with
+// the seat's military allies it was found under.
+struct KeptRouteLevel {
+  uint16_t generation;
+  uint8_t allies;
+  int8_t level;
+};
+int routesKeptDepth = 0;
+uint64_t (*routesRevision)() = nullptr;
+bool routesSeen = false;
+uint64_t routesSeenAt = 0;
+RouteWorld routeWorld;
+uint16_t routesGeneration = 0;
+KeptRouteLevel keptRouteLevels[NUM_SEATS][NUM_TERRITORY_RECORDS][NUM_TERRITORY_RECORDS];
+
+// Forgets every kept level.
+void NewRoutesGeneration() {
+  if (++routesGeneration == 0) {
+    std::memset(keptRouteLevels, 0, sizeof keptRouteLevels);
+    routesGeneration = 1;
+  }
+}
+
+// LowestRouteLevel for a supplier's search: kept while a RouteLevelsKept lives. The kept levels
+// hold while the revision the opener gave stands; once it moves, they hold still if the ground
+// the searches read is as it was.
+int SupplierRouteLevel(int s, int d, int pNum, int maxLevel) {
+  maxLevel = std::min(maxLevel, ROUTE_FOREIGN);
+  if (routesKeptDepth == 0 || !IsSeat(pNum) || maxLevel < ROUTE_OWN || s == d || s < 0 ||
+      s >= NUM_TERRITORY_RECORDS || d < 0 || d >= NUM_TERRITORY_RECORDS) {
+    return LowestRouteLevel(s, d, pNum, maxLevel);
+  }
+  const uint64_t revision = routesRevision();
+  if (!routesSeen || revision != routesSeenAt) {
+    static RouteWorld now;
+    now.Read();
+    if (!routesSeen || !(now == routeWorld)) {
+      routeWorld = now;
+      NewRoutesGeneration();
+    }
+    routesSeen = true;
+    routesSeenAt = revision;
+  }
+  uint8_t allies = 0;
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    if (IsMilitaryAlly(pNum, q)) allies = static_cast<uint8_t>(allies | 1u << q);
+  }
+  KeptRouteLevel& k = keptRouteLevels[pNum][s][d];
+  const auto answer = [maxLevel](int level) { return level <= maxLevel ? level : -1; };
+  if (k.generation == routesGeneration && k.allies == allies) {
+    ++routeLevelsCheck.kept;
+    if (routeLevelsCheck.check &&
+        LowestRouteLevel(s, d, pNum, maxLevel) != answer(k.level)) {
+      ++routeLevelsCheck.differed;
+    }
+    return answer(k.level);
+  }
+  const int level = LowestRouteLevel(s, d, pNum, ROUTE_FOREIGN);
+  k.generation = routesGeneration;
+  k.allies = allies;
+  k.level = static_cast<int8_t>(level < 0 ? ROUTE_FOREIGN + 1 : level);
+  return answer(k.level);
+}
 
 // --- collection -----------------------------------------------------------------------------
 
@@ -234,7 +333,7 @@ int FindSupplierIn(Ledger& books, int d, int who, int material, int best, bool* 
     if (books.Surplus(s, material) <= 0) continue;
     *foundSupplies = true;
     // Only a route at least as cheap as the best found so far is worth looking for.
-    const int found = LowestRouteLevel(s, d, who, best);
+    const int found = SupplierRouteLevel(s, d, who, best);
     if (found < 0) continue;
     best = found;
     routeLevel = found;
@@ -790,6 +889,23 @@ void ShowWhyCantBuild(const char* name, int error, const COST* cost) {
   UserMessage("Not enough Stuff!", text, MB_STYLE_OK_ONLY, nullptr, kWhyCantBuildArt);
 }
 
+RouteLevelsCheck routeLevelsCheck;
+
+RouteLevelsKept::RouteLevelsKept(uint64_t (*revision)()) {
+  if (routesKeptDepth++ == 0) {
+    routesRevision = revision;
+    routesSeen = false;
+  }
+}
+
+RouteLevelsKept::~RouteLevelsKept() {
+  if (--routesKeptDepth == 0) {
+    routesRevision = nullptr;
+    routesSeen = false;
+  }
+}
+
 KESTRANE_STATE_RESET(kResetRecords, [] {
   ClearShipmentLog();
+  routeLevelsCheck = RouteLevelsCheck{};
 });

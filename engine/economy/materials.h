@@ -46,6 +46,28 @@ inline constexpr int ROUTE_FOREIGN = 3;  // also other seats' territories
 // by this rule.
 int RouteLevelToEnter(const tagTer& from, int to, int dst, int pNum);
 
+// While one lives, the route levels a collection's supplier search finds are kept per seat and
+// pair of territories (each asked again at any bound takes the kept level). The opener gives a
+// revision that moves on whenever anything the searches read may have changed; at a new revision
+// the levels hold still if every territory's owner, continent, links and reality are as they
+// were, and a level is kept only under the seat's military pacts it was found with. Scopes nest;
+// the outermost one's revision counts.
+class RouteLevelsKept {
+ public:
+  explicit RouteLevelsKept(uint64_t (*revision)());
+  ~RouteLevelsKept();
+  RouteLevelsKept(const RouteLevelsKept&) = delete;
+  RouteLevelsKept& operator=(const RouteLevelsKept&) = delete;
+};
+// kept counts the levels taken from the store; with check on, each is also searched afresh and
+// differed counts those that did not match.
+struct RouteLevelsCheck {
+  bool check = false;
+  int64_t kept = 0;
+  int64_t differed = 0;
+};
+extern RouteLevelsCheck routeLevelsCheck;
+
 // --- shipment log ---------------------------------------------------------------------------
 
 // One line of the turn's shipments. In memory only.

@@ -1,7 +1,9 @@
 #include "engine/economy/production.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "commands/command_layer.h"
 #include "engine/economy/buildings.h"
@@ -20,6 +22,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 #include "engine/world/roads.h"
 #include "screens/event_log.h"
 
@@ -560,6 +563,85 @@ void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks) {
   }
 }
 
+namespace {
+
+// A working building's output as a forecast found it, with what it was found under: the
+// owner and territory it was worked out for, the building's switches and its workers.
+struct KeptOutput {
+  uint16_t generation;
+  int16_t flags;
+  const PLAYER* owner;
+  const tagTer* where;
+  int32_t labor[std::size(tagBuilding{}.laborEachTask)];
+  int out[kSlots];
+};
+int outputsKeptDepth = 0;
+uint64_t (*outputsRevision)() = nullptr;
+bool outputsSeen = false;
+uint64_t outputsSeenAt = 0;
+uint16_t outputsGeneration = 0;
+KeptOutput keptOutputs[BUILDING_POOL_SIZE];
+
+bool SameOutputs(const int* a, const int* b) { return std::equal(a, a + kSlots, b); }
+
+// BuildingProduction(p, t, b->position, out, 0) for a building of t's working list (so standing
+// at its anchor in t), kept while a BuildingOutputsKept lives.
+void WorkingOutput(PLAYER* p, tagTer* t, tagBuilding* b, int* out) {
+  const std::ptrdiff_t i = b - building;
+  if (outputsKeptDepth == 0 || i < 0 || i >= BUILDING_POOL_SIZE) {
+    BuildingProduction(p, t, b->position, out, 0);
+    return;
+  }
+  const uint64_t revision = outputsRevision();
+  if (!outputsSeen || revision != outputsSeenAt) {
+    if (++outputsGeneration == 0) {
+      for (KeptOutput& k : keptOutputs) k.generation = 0;
+      outputsGeneration = 1;
+    }
+    outputsSeen = true;
+    outputsSeenAt = revision;
+  }
+  KeptOutput& k = keptOutputs[i];
+  if (k.generation == outputsGeneration && k.flags == b->flags && k.owner == p && k.where == t &&
+      std::memcmp(k.labor, b->laborEachTask, sizeof k.labor) == 0) {
+    std::copy(k.out, k.out + kSlots, out);
+    ++buildingOutputsCheck.kept;
+    if (buildingOutputsCheck.check) {
+      int fresh[kSlots] = {};
+      BuildingProduction(p, t, b->position, fresh, 0);
+      if (!SameOutputs(fresh, k.out)) ++buildingOutputsCheck.differed;
+    }
+    return;
+  }
+  BuildingProduction(p, t, b->position, out, 0);
+  k.generation = outputsGeneration;
+  k.flags = b->flags;
+  k.owner = p;
+  k.where = t;
+  std::memcpy(k.labor, b->laborEachTask, sizeof k.labor);
+  std::copy(out, out + kSlots, k.out);
+}
+
+}  // namespace
+
+BuildingOutputsCheck buildingOutputsCheck;
+
+BuildingOutputsKept::BuildingOutputsKept(uint64_t (*revision)()) {
+  if (outputsKeptDepth++ == 0) {
+    outputsRevision = revision;
+    outputsSeen = false;
+  }
+}
+
+BuildingOutputsKept::~BuildingOutputsKept() {
+  if (--outputsKeptDepth == 0) {
+    outputsRevision = nullptr;
+    outputsSeen = false;
+  }
+}
+
+KESTRANE_STATE_RESET(kResetState, [] { buildingOutputsCheck = BuildingOutputsCheck{}; });
+
 void ForecastTerritoryBuildings(tagTer* t) {
   if (!IsTerritoryRecord(t)) return;
   PLAYER* p = OwnerOf(t);
@@ -567,7 +649,7 @@ void ForecastTerritoryBuildings(tagTer* t) {
   PassSums second;  // the refining of metals
   for (tagBuilding* b : WorkingBuildings(t)) {
     int out[kSlots] = {};
-    BuildingProduction(p, t, b->position, out, 0);
+    WorkingOutput(p, t, b, out);
     for (int i = 0; i < kSlots; ++i) {
       const int task = PresentTask(b, i);
       // Nothing made adds nothing; a unit slot is still summed, for the producer's own check.

@@ -41,6 +41,26 @@ void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks);
 // The forecasts of both passes (ProcessTerritoryBuildings(t, 0, 1), then (t, 0, 2)) from one
 // walk over the buildings: a forecast changes nothing either pass reads.
 void ForecastTerritoryBuildings(tagTer* t);
+// While one lives, a forecast keeps each working building's output: a building asked again
+// with the same switches and workers, for the same owner and territory, gives the kept output
+// while the revision the opener gave stands (it must move on whenever anything else the output
+// reads may have changed). Scopes nest; the outermost one's revision counts.
+class BuildingOutputsKept {
+ public:
+  explicit BuildingOutputsKept(uint64_t (*revision)());
+  ~BuildingOutputsKept();
+  BuildingOutputsKept(const BuildingOutputsKept&) = delete;
+  BuildingOutputsKept& operator=(const BuildingOutputsKept&) = delete;
+};
+// kept counts the outputs taken from the store; with check on, each is also worked out afresh
+// and differed counts those that did not match.
+struct BuildingOutputsCheck {
+  bool check = false;
+  int64_t kept = 0;
+  int64_t differed = 0;
+};
+extern BuildingOutputsCheck buildingOutputsCheck;
+
 // ProcessTerritoryBuildings of every owned territory.
 void ProcessBuildings(int whichPhase, int logisticsPhase);
 // Spends availLabor on the head of t's queue (1..5): finished units are created, a circular

@@ -1,5 +1,8 @@
 #include "engine/military/reachability.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/game/pacts.h"
 #include "engine/military/cargo.h"
 #include "engine/state/building_types.h"
@@ -46,6 +49,49 @@ bool IsMilitaryAlly(int pNum, int owner) {
 
 bool IsSea(const tagTer* t) { return IsSeaTerritory(*t); }
 
+// Where complete fuel depots stand, as one reading of the building pool found them.
+struct DepotTable {
+  bool stray = false;  // a complete depot whose territory number is no record's
+  bool at[NUM_TERRITORY_RECORDS] = {};
+
+  void Read() {
+    *this = DepotTable{};
+    for (const tagBuilding& b : building) {
+      if (b.buildingClass != CLASS_DEPOT || b.type == NO_BUILDING || b.laborToComplete != 0) {
+        continue;
+      }
+      if (b.tNum < 0 || b.tNum >= NUM_TERRITORY_RECORDS) {
+        stray = true;
+      } else {
+        at[b.tNum] = true;
+      }
+    }
+  }
+  bool operator==(const DepotTable& o) const {
+    return stray == o.stray && std::equal(std::begin(at), std::end(at), std::begin(o.at));
+  }
+};
+
+// The reading the searches share while a DepotsKept lives (read at the first search that asks).
+int depotsKeptDepth = 0;
+bool sharedDepotsRead = false;
+DepotTable sharedDepots;
+
+const DepotTable& SharedDepots() {
+  if (!sharedDepotsRead) {
+    sharedDepots.Read();
+    sharedDepotsRead = true;
+  } else {
+    ++depotsKeptCheck.kept;
+    if (depotsKeptCheck.check) {
+      DepotTable fresh;
+      fresh.Read();
+      if (!(fresh == sharedDepots)) ++depotsKeptCheck.differed;
+    }
+  }
+  return sharedDepots;
+}
+
 // The searching seat's pacts with every seat, looked up once per search, and where the fuel depots
 // stand: nothing a search does changes a pact or a building.
 struct SeatTerms {
@@ -71,31 +117,28 @@ struct SeatTerms {
   // question of the search (no search builds, finishes or pulls down anything), and only a
   // territory whose number a complete depot record carries is looked at on its grid. Most
   // games have no depot at all.
+  // While a DepotsKept lives, the searches share one reading.
   bool MayHoldDepot(const tagTer* t) const {
-    if (!depotsRead) ReadDepots();
-    const int n = t->tNum;
-    return strayDepot || n < 0 || n >= NUM_TERRITORY_RECORDS || depotAt[n];
-  }
-
-  void ReadDepots() const {
-    depotsRead = true;
-    for (const tagBuilding& b : building) {
-      if (b.buildingClass != CLASS_DEPOT || b.type == NO_BUILDING || b.laborToComplete != 0) {
-        continue;
-      }
-      if (b.tNum < 0 || b.tNum >= NUM_TERRITORY_RECORDS) {
-        strayDepot = true;
+    if (depots == nullptr) {
+      if (depotsKeptDepth > 0) {
+        depots = &SharedDepots();
       } else {
-        depotAt[b.tNum] = true;
+        ownDepots.Read();
+        depots = &ownDepots;
       }
     }
+    const int n = t->tNum;
+    return depots->stray || n < 0 || n >= NUM_TERRITORY_RECORDS || depots->at[n];
   }
-  mutable bool depotsRead = false;
-  mutable bool strayDepot = false;
-  mutable bool depotAt[NUM_TERRITORY_RECORDS] = {};
+
+  mutable const DepotTable* depots = nullptr;
+  mutable DepotTable ownDepots;
 };
 
-bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum, const SeatTerms& terms) {
+// The two step rules sit in the inner loop of every search: inlined there, they are worked out
+// for the search's style and seat.
+[[gnu::always_inline]] inline bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum,
+                                               const SeatTerms& terms) {
   if (IsSea(t1)) {
     switch (style) {
       case FLOATS:
@@ -127,8 +170,8 @@ bool StepIsLegal(const tagTer* t, tagTer* t1, int style, int pNum, const SeatTer
   return true;
 }
 
-int StepCost(const tagTer* t, const tagTer* t1, int cost, int style, int pNum,
-             const SeatTerms& terms) {
+[[gnu::always_inline]] inline int StepCost(const tagTer* t, const tagTer* t1, int cost, int style,
+                                           int pNum, const SeatTerms& terms) {
   if (worldGen) return cost;
   int next = cost;
   const bool bothLand = !IsSea(t) && !IsSea(t1);
@@ -180,9 +223,11 @@ void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
     tagTer* t = &territory[n];
     const int here = cost[n];
     ForEachNeighbour(t, [&](tagTer* t1) {
+      const int u = TerritoryIndex(t1);
+      // No step costs less than nothing: a territory already as cheap as here stays as it is.
+      if (listed[u] && cost[u] <= here) return;
       if (!StepIsLegal(t, t1, style, pNum, terms)) return;
       const int next = StepCost(t, t1, here, style, pNum, terms);
-      const int u = TerritoryIndex(t1);
       if (next > moves || next >= (listed[u] ? cost[u] : GetCost(t1, pNum))) return;
       if (!listed[u]) {
         listed[u] = true;
@@ -211,6 +256,8 @@ void FlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag
   if (enterCost >= bestCostToGoal || enterCost > moves) return;
   // Neighbours in ascending territory number.
   ForEachNeighbour(t, [&](tagTer* t1) {
+    // No step costs less than nothing: a territory already as cheap as here is not entered.
+    if (GetCost(t1, pNum) <= enterCost) return;
     if (!StepIsLegal(t, t1, style, pNum, terms)) return;
     const int next = StepCost(t, t1, enterCost, style, pNum, terms);
     if (next <= moves && next < bestCostToGoal && next < GetCost(t1, pNum)) {
@@ -242,6 +289,16 @@ void FlagReachableTerritories(tagTer* t, int moves, int moveStyle, int pNum, int
 
 void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int flag) {
   StartSearch(s, d, moves, moveStyle, pNum, flag);
+}
+
+DepotsKeptCheck depotsKeptCheck;
+
+DepotsKept::DepotsKept() {
+  if (depotsKeptDepth++ == 0) sharedDepotsRead = false;
+}
+
+DepotsKept::~DepotsKept() {
+  if (--depotsKeptDepth == 0) sharedDepotsRead = false;
 }
 
 uint64_t MoveCostResets(int pNum) { return IsSeat(pNum) ? moveCostResets[pNum] : 0; }

@@ -27,6 +27,26 @@ void SetMoveCost(int howMuch, int pNum);
 // begins so): a caller that leaves out a search it knows the answer to can tell whether a later
 // one has overwritten the costs the left-out one would have left. 0 for no seat.
 uint64_t MoveCostResets(int pNum);
+// While one lives, every search takes where the complete fuel depots stand from one reading of
+// the building pool, made by the first search that asks, in place of a reading of its own. The
+// one who opens it answers for no building being finished, pulled down or raised complete
+// meanwhile (a pass of searches that changes nothing but their marks and costs). Scopes nest.
+class DepotsKept {
+ public:
+  DepotsKept();
+  ~DepotsKept();
+  DepotsKept(const DepotsKept&) = delete;
+  DepotsKept& operator=(const DepotsKept&) = delete;
+};
+// kept counts the searches that took the shared reading; with check on, each of them also reads
+// the pool afresh, and differed counts the readings that did not match.
+struct DepotsKeptCheck {
+  bool check = false;
+  int64_t kept = 0;
+  int64_t differed = 0;
+};
+extern DepotsKeptCheck depotsKeptCheck;
+
 // One step of the search: enters t at enterCost and tries every neighbour.
 void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag);
 // The cost the last search of pNum found for t (the scratch table when pNum is no seat).

@@ -57,9 +57,51 @@ bool ListHasUnitOf(const tagTer* t, bool invaders, int who, int type) {
   return found;
 }
 
+// What a viewer's look at a territory reads besides the territory's own fields: whether it
+// holds a complete city centre, a spy of a seat among its invaders, an Air Command of a seat in
+// either list. LiveSight looks each up when asked.
+struct LiveSight {
+  bool City(const tagTer* t) const { return FindCompletedBuilding(t, CLASS_CITY_CENTER, 0) >= 0; }
+  bool Spy(const tagTer* t, int v) const { return ListHasUnitOf(t, true, v, NO_UNIT); }
+  bool AirCommand(const tagTer* t, int v) const {
+    return ListHasUnitOf(t, false, v, AIR_COMMAND) || ListHasUnitOf(t, true, v, AIR_COMMAND);
+  }
+};
+
+// The same answers for every territory record, read once for a pass over the whole map that
+// changes none of them (seats' bits by territory).
+struct SightTable {
+  bool city[NUM_TERRITORY_RECORDS] = {};
+  uint8_t spy[NUM_TERRITORY_RECORDS] = {};
+  uint8_t airCommand[NUM_TERRITORY_RECORDS] = {};
+
+  SightTable() {
+    for (int n = 1; n < NUM_TERRITORY_RECORDS; ++n) {
+      tagTer* t = &territory[n];
+      city[n] = LiveSight{}.City(t);
+      const auto note = [](uint8_t& bits, const tagArmy* a) {
+        if (IsSeat(a->owner)) bits = static_cast<uint8_t>(bits | SeatBit(a->owner));
+      };
+      ForEachInList(InvadersOf(t), [&](const tagArmy* a) {
+        note(spy[n], a);
+        if (a->type == AIR_COMMAND) note(airCommand[n], a);
+      });
+      ForEachInList(DefendersOf(t), [&](const tagArmy* a) {
+        if (a->type == AIR_COMMAND) note(airCommand[n], a);
+      });
+    }
+  }
+  bool City(const tagTer* t) const { return city[t - territory]; }
+  bool Spy(const tagTer* t, int v) const { return (spy[t - territory] & SeatBit(v)) != 0; }
+  bool AirCommand(const tagTer* t, int v) const {
+    return (airCommand[t - territory] & SeatBit(v)) != 0;
+  }
+};
+
 // Level of one viewer v (who itself or an intelligence partner of who).
-int ViewerLevel(const tagTer* t, int who, int v) {
-  int level = FindCompletedBuilding(t, CLASS_CITY_CENTER, 0) >= 0 ? ACCESS_CITY : ACCESS_NONE;
+template <typename Sight>
+int ViewerLevel(const tagTer* t, int who, int v, const Sight& sight) {
+  int level = sight.City(t) ? ACCESS_CITY : ACCESS_NONE;
   if (t->owner == v || (debugVar2 && IsLocalHuman(v))) {
     return std::max(level, v == who ? ACCESS_OWN : ACCESS_SCOUTED);
   }
@@ -70,15 +112,27 @@ int ViewerLevel(const tagTer* t, int who, int v) {
       (worldView == kWorldViewSatellite && IsLocalHuman(v))) {
     level = std::max(level, ACCESS_SATELLITE);
   }
-  if (IsSpyPresent(t, v) || (worldView == kWorldViewScouted && IsLocalHuman(v)) || worldGen) {
+  if (sight.Spy(t, v) || (worldView == kWorldViewScouted && IsLocalHuman(v)) || worldGen) {
     return ACCESS_SCOUTED;
   }
   const bool scouted = AnyNeighbour(t, [&](const tagTer* n) {
-    if (n->owner == v || IsSpyPresent(n, v)) return true;
+    if (n->owner == v || sight.Spy(n, v)) return true;
     // An Air Command sees two steps: anything adjacent to one of t's neighbours, t included.
-    return AnyNeighbour(n, [&](const tagTer* m) { return IsACPresent(m, v) != 0; });
+    return AnyNeighbour(n, [&](const tagTer* m) { return sight.AirCommand(m, v); });
   });
   return scouted ? std::max(level, ACCESS_SCOUTED) : level;
+}
+
+template <typename Sight>
+int AccessLevel(const tagTer* t, int who, const Sight& sight) {
+  if (!IsTerritoryRecord(t) || !IsSeat(who)) return ACCESS_NONE;
+  int level = ViewerLevel(t, who, who, sight);
+  for (int v = 0; v < NUM_SEATS; ++v) {
+    if (v != who && HasPactType(v, who, ALLIANCE_INTELLIGENCE)) {
+      level = std::max(level, ViewerLevel(t, who, v, sight));
+    }
+  }
+  return level;
 }
 
 int8_t AddCapped(int8_t value, int add) {
@@ -146,24 +200,17 @@ tagTer* TreasureStore(int seat) {
 // --- visibility -------------------------------------------------------------------------------
 
 void CalcWhoSeesWhat() {
+  // Only what each seat sees is written here: the buildings and units looked at are read once.
+  const SightTable sight;
   const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) {
     for (int seat = 0; seat < NUM_SEATS; ++seat) {
-      PACKED_SET(territory[t].whoSees, seat, TerAccessLevel(&territory[t], seat));
+      PACKED_SET(territory[t].whoSees, seat, AccessLevel(&territory[t], seat, sight));
     }
   }
 }
 
-int TerAccessLevel(const tagTer* t, int who) {
-  if (!IsTerritoryRecord(t) || !IsSeat(who)) return ACCESS_NONE;
-  int level = ViewerLevel(t, who, who);
-  for (int v = 0; v < NUM_SEATS; ++v) {
-    if (v != who && HasPactType(v, who, ALLIANCE_INTELLIGENCE)) {
-      level = std::max(level, ViewerLevel(t, who, v));
-    }
-  }
-  return level;
-}
+int TerAccessLevel(const tagTer* t, int who) { return AccessLevel(t, who, LiveSight{}); }
 
 int IsSpyPresent(const tagTer* t, int who) {
   return IsTerritoryRecord(t) && ListHasUnitOf(t, true, who, NO_UNIT) ? 1 : 0;

@@ -946,6 +946,65 @@ TEST_F(MaterialJobsTest, AChangeThatIsNoCommandIsCaughtByTheCheck) {
   EXPECT_EQ(seatStatisticsCheck.kept, kept);
 }
 
+// A forecast takes the output of a building whose switches and workers stayed from the store;
+// an output read behind the commands' back (here the production speed) is caught by the check.
+TEST_F(MaterialJobsTest, KeptBuildingOutputsFollowTheWorkersAndTheCheckCatchesAWriteBehind) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* mine = Place(kHome, MINEBLDG1, 20);
+  const CheckedStatistics checked;
+  const int32_t speed = fastProduction;
+  {
+    const KeepSeatStatistics keep;
+    EXPECT_EQ(AIMoveHousingLabor(T(kHome), farm, GetTask(farm, GROW_FOOD)), 1);
+    MaterialOnHand(kSeat, FOOD);
+    // A worker into the mine: the territory is forecast again, the farm's output kept.
+    EXPECT_EQ(AIMoveHousingLabor(T(kHome), mine, GetTask(mine, MINE_IRON)), 1);
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+      EXPECT_EQ(MaterialOnHand(kSeat, m), FreshOnHand(m)) << m;
+    }
+    EXPECT_GT(buildingOutputsCheck.kept, 0);
+    EXPECT_EQ(buildingOutputsCheck.differed, 0);
+    // Written straight into the game, as no computer turn may: the kept farm output is stale.
+    fastProduction = speed != 0 ? 0 : 1;
+    EXPECT_EQ(AIMoveHousingLabor(T(kHome), mine, GetTask(mine, MINE_IRON)), 1);
+    MaterialOnHand(kSeat, FOOD);
+    EXPECT_GT(buildingOutputsCheck.differed, 0);
+  }
+  fastProduction = speed;
+  // The outputs' check counts with the statistics' once the turn's keep ends.
+  EXPECT_GT(seatStatisticsCheck.differed, 0);
+  EXPECT_EQ(buildingOutputsCheck.kept, 0);
+}
+
+// The supplier searches' route levels outlive commands while the ground stays, heed a pact made
+// between two searches, and an owner written behind the commands' back is caught by the check.
+TEST_F(MaterialJobsTest, KeptSupplierRoutesHeedPactsAndTheCheckCatchesAnOwnerWrittenBehind) {
+  allowAlliances = 1;
+  territory[kFarmland].owner = kOther;  // between home and the outpost
+  SetStock(kHome, IRON, 500);
+  const CheckedStatistics checked;
+  const auto supplier = [] {
+    territory[kOutpost].supplier = NO_TER_REF;
+    FindSupplier(T(kOutpost), kSeat, IRON, ROUTE_FOREIGN);
+    return territory[kOutpost].costToImport;
+  };
+  {
+    const KeepSeatStatistics keep;
+    const int stranger = supplier();
+    EXPECT_EQ(supplier(), stranger);
+    EXPECT_GT(routeLevelsCheck.kept, 0);
+    ASSERT_EQ(MakePact(kSeat, kOther, ALLIANCE_MILITARY), 1);
+    const int allied = supplier();
+    EXPECT_NE(allied, stranger) << "the pact opens a cheaper way";
+    EXPECT_EQ(routeLevelsCheck.differed, 0);
+    territory[kFarmland].owner = kOther + 1;  // a stranger's now, without a command
+    EXPECT_EQ(supplier(), allied);
+    EXPECT_GT(routeLevelsCheck.differed, 0);
+  }
+  EXPECT_GT(seatStatisticsCheck.differed, 0);
+}
+
 TEST(KeptSeatStatistics, WholeGamesKeepEveryAnswerEqualToAFreshOne) {
   // Every command a computer player sends in real play, on two sizes and seat counts.
   const CheckedStatistics checked;
