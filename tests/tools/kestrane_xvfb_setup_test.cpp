@@ -46,7 +46,7 @@ int Differing(const Image& a, const Image& b) {
 }
 
 TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuitKeepsTheName) {
-  for (const char* tool : {"xvfb-run", "import", "xdotool"})
+  for (const char* tool : {"xvfb-run", "import", "convert", "xdotool"})
     if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
   TempFolder here;
   const std::string game = std::string(KESTRANE_BINARY_DIR) + "/game";
@@ -55,6 +55,16 @@ TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuit
     return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " click 1; ";
   };
   const auto shot = [&](const char* name) { return "import -window $wid " + dir + "/" + name + ".png; "; };
+  // The computer seats' races and the planet take a while (longer in a sanitizer build): wait,
+  // up to two minutes, until the landing map's many colours show in the map area.
+  const auto mapColours =
+      "$(import -window $wid png:- | convert - -crop 261x261+340+44 +repage -format %k info: 2>/dev/null || echo 0)";
+  const std::string waitForMap = std::string("for i in $(seq 120); do [ ") + mapColours +
+                                 " -gt 80 ] && break; sleep 1; done; ";
+  // Land Here answers only on the human's turn (computer colonies may land first): press it
+  // until the landing map is gone.
+  const std::string landWhenAsked = "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; [ " +
+                                    mapColours + " -lt 40 ] && break; done; ";
   const std::string script =
       "cd " + dir + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + dir +
       "/program.txt 2>&1 & pid=$!; "
@@ -62,8 +72,7 @@ TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuit
       "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; " +
       shot("start") + "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
       click(kNewGameX, kNewGameY) + "sleep 3; " + shot("race") + click(kHumanX, kHumanY) + "sleep 0.5; " +
-      click(kRaceOkX, kRaceOkY) + "sleep 14; " + shot("landing") + click(kLandX, kLandY) +
-      "sleep 8; kill -TERM $pid; "
+      click(kRaceOkX, kRaceOkY) + waitForMap + shot("landing") + landWhenAsked + "sleep 3; kill -TERM $pid; "
       "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
       "if kill -0 $pid 2>/dev/null; then echo still-running; kill -9 $pid; fi; "
       "wait $pid; echo exit=$?";
