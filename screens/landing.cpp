@@ -362,10 +362,12 @@ void DrawFrames() {
   DFrameRect(kMapTextRect.left, kMapTextRect.top, kMapTextRect.right, kMapTextRect.bottom, light);
 }
 
+// In the item's text colour: at 16 bits entry 48 of the menu's palette, at 8 bits the screen entry
+// nearest to it (entry 48 of the screen palette is a planet green).
 void DrawCentredText(SMenuItem* item, const char* text, const RECT& box, uint32_t flags) {
   if (text == nullptr || *text == 0 || !SetupSMenuItemFont(item, nullptr)) return;
   FSetBackColor(FONT_NO_BACKGROUND);
-  FSetForeColor(48);
+  FSetForeColor(SMenuTextColor(SMenuItemColor(item, 2, 0)));
   RECT r = box;
   char copy[kLandingBalloonSize];
   std::snprintf(copy, sizeof copy, "%s", text);

@@ -35,9 +35,6 @@ constexpr RECT kSizePictureAt = {47, 96, 192, 241};
 constexpr RECT kCustomPictureAt = {53, 113, 198, 258};
 constexpr RECT kOutOfSight = {10000, 10000, 10400, 10400};
 
-// The text colour (an entry of the screens' menu palette) of the values written on the sliders.
-constexpr uint32_t kThermometerTextColour = 48;
-
 // The terrain sliders in terrain order (Sea, Plains, Forest, Swamp, Mountains, Wasteland); each
 // one's lock box is the item after it.
 constexpr int kThermometerIds[kNumThermometers] = {41, 44, 47, 50, 53, 56};
@@ -181,7 +178,8 @@ int32_t ThermometerItemProc(SMenuItem* item, int32_t message, int32_t iParam, in
     GetSMenuItemGlobalRect(item, &r);
     const int32_t depth = gpActiveOffport != nullptr ? gpActiveOffport->depth : 8;
     const int32_t previous = InitKVBlitter(depth << 16 | 8);
-    FSetForeColor(kThermometerTextColour);
+    // The slider's text colour, which the menu resolved from its palette's text entry for the screen.
+    FSetForeColor(SMenuTextColor(SMenuItemColor(item, 2, 0)));
     FSetBackColor(FONT_NO_BACKGROUND);
     const int32_t width = FCStringWidth(text);
     const int32_t height = r.bottom - r.top;

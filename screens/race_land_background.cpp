@@ -35,7 +35,6 @@ constexpr uint32_t kRaceAnims[NUM_PLAYABLE_RACES] = {
 // Where the percentage and the caption are written.
 constexpr RECT kPercentRect = {kBuildBarLeft, kBuildBarTop, kBuildBarRight, 342};
 constexpr RECT kCaptionRect = {329, 277, 602, 323};
-constexpr uint32_t kTextColour = 48;
 // The trough under the bar and its frame: the menu's dark frame and button edge colours.
 constexpr int kTroughColour = 38;
 constexpr int kTroughFrameColour = 19;
@@ -60,10 +59,11 @@ uint32_t MenuPaletteColour(const SMenu* menu, int entry) {
   return 0x80000000u | static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue;
 }
 
-// Writes text centred in r with the item's font, in text colour 48 with no background.
+// Writes text centred in r with the item's font and text colour (the menu's palette entry 48 as
+// the menu resolved it for the screen), with no background.
 void WriteCentred(SMenuItem* item, const char* text, const RECT& r) {
   if (text == nullptr || !SetupSMenuItemFont(item, nullptr)) return;
-  FSetForeColor(kTextColour);
+  FSetForeColor(SMenuTextColor(SMenuItemColor(item, 2, 0)));
   FSetBackColor(FONT_NO_BACKGROUND);
   const int32_t width = FCStringWidth(text);
   const int32_t height = _FFontAscent + _FFontDescent;

@@ -665,7 +665,7 @@ TEST_F(LandingTest, TheScreenOverTheFixturePlanetLooksAsStored) {
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "landing-8", 0xa32ec00d1d293b54ull}, {16, "landing-16", 0x451e1f77561b1a7ull}};
+  const Case cases[] = {{8, "landing-8", 0x2c6fad2986f51c74ull}, {16, "landing-16", 0x451e1f77561b1a7ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ResetBeforeCase();

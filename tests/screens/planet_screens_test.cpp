@@ -570,7 +570,7 @@ TEST_F(PlanetScreensTest, BothScreensLookAsStored) {
   const Case cases[] = {
       {8, false, "size-8", 0xc278e1aa733b50f7ull},
       {16, false, "size-16", 0x8522b49bd4c17dbdull},
-      {8, true, "custom-8", 0xe462a0304c8281d6ull},
+      {8, true, "custom-8", 0xe3b0b4a206aa3346ull},
       {16, true, "custom-16", 0x58fd618afd90af19ull},
   };
   for (const Case& c : cases) {

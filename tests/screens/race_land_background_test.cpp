@@ -16,6 +16,7 @@
 #include "screens/message_box_fixture.h"
 #include "screens/race_land_background.h"
 #include "screens/screens_services.h"
+#include "screens/start_menu_palette.h"
 
 namespace race_land_background_test {
 
@@ -28,11 +29,16 @@ class RaceLandBackgroundTest : public ScreenTest {
   void TearDown() override {
     CloseBuildWorld();
     CloseRaceLandBG();
+    start_menu_palette::ForgetSetupPalette();
     ScreenTest::TearDown();
   }
-  // The display, the library and the background open, the local human of race `race`.
+  // The display, the library and the background open, the local human of race `race`; at 8 bits
+  // under the setup palette the game has installed by then.
   void Open(int depth, int race = 2) {
     ASSERT_NO_FATAL_FAILURE(Start(depth));
+    if (depth == 8) {
+      ASSERT_NO_FATAL_FAILURE(start_menu_palette::InstallSetupPalette(palette, window));
+    }
     localHumanPlayer = 0;
     player[0].race = static_cast<int8_t>(race);
     ASSERT_EQ(InitRaceLandBG(), 1);
@@ -206,7 +212,8 @@ TEST_F(RaceLandBackgroundTest, MissingTemplatesOpenNothing) {
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
-// The world-building screen at 50 % while the colony ship launches, over a Human's picture.
+// The world-building screen at 50 % while the colony ship launches, over a Human's picture, at 8
+// bits (under the setup palette) and 16 bits.
 TEST_F(RaceLandBackgroundTest, WorldBuildingAtHalfLooksAsStored) {
   struct Case {
     int depth;
@@ -214,8 +221,8 @@ TEST_F(RaceLandBackgroundTest, WorldBuildingAtHalfLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "build-8", 0x406ed3a342b3a789ull},
-      {16, "build-16", 0x5f0c95fb47f82460ull},
+      {8, "build-8", 0xb2bcb2f8026b778cull},
+      {16, "build-16", 0x09ff3648eb4c8c8bull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -26,6 +26,7 @@
 #include "screens/race_land_background.h"
 #include "screens/race_selection.h"
 #include "screens/screens_services.h"
+#include "screens/start_menu_palette.h"
 #include "support/command_recorder.h"
 
 namespace race_selection_test {
@@ -37,11 +38,16 @@ class RaceSelectionTest : public ScreenTest {
   void TearDown() override {
     CloseRaceSelect();
     CloseRaceLandBG();
+    start_menu_palette::ForgetSetupPalette();
     ScreenTest::TearDown();
   }
-  // The display, the library and the race background open.
+  // The display, the library and the race background open; at 8 bits under the setup palette the
+  // game has installed by then.
   void Open(int depth = 16) {
     ASSERT_NO_FATAL_FAILURE(Start(depth));
+    if (depth == 8) {
+      ASSERT_NO_FATAL_FAILURE(start_menu_palette::InstallSetupPalette(palette, window));
+    }
     ASSERT_EQ(InitRaceLandBG(), 1);
   }
   // Seats of these controllers, none with a race, skill 3; the local human is the first seat of
@@ -460,7 +466,7 @@ TEST_F(RaceSelectionTest, WithoutTheTemplateTheGameEndsAsAQuit) {
 }
 
 // The screen as the local human's turn opens it, over the background's picture of the suggested
-// race, at 8 and 16 bits.
+// race, at 8 bits (under the setup palette) and 16 bits.
 TEST_F(RaceSelectionTest, TheScreenLooksAsStored) {
   struct Case {
     int depth;
@@ -468,8 +474,8 @@ TEST_F(RaceSelectionTest, TheScreenLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "race-8", 0xe1af59932bfbb12dull},
-      {16, "race-16", 0xd9cccc641073de44ull},
+      {8, "race-8", 0xcb801d72de4060eaull},
+      {16, "race-16", 0xc195bf360c15c6b7ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

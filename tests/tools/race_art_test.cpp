@@ -1,12 +1,15 @@
 // The recipe statements the race pictures are drawn with: filled ellipses, polygons and wide
 // lines in still recipes, still recipes made image sets (one set a still, numbered by its code),
 // and a movie that sways a still of a recipe beside it. Faulty statements are refused with their
-// line.
+// line. The game's race art keeps to the setup palette's colours.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "presentation/game_drawing.h"
 #include "support/temp_folder.h"
 #include "tools/movie_writer.h"
 #include "tools/resource_library_writer.h"
@@ -89,6 +92,66 @@ TEST(RaceArt, AMovieSwaysAStillAndTakesItsPalette) {
   WriteWholeFile(folder / "missing.txt", "still figure.txt 2000 0 0 0 0 0\n");
   EXPECT_FALSE(ReadMovieRecipe(folder / "missing.txt", &recipe, &why));
   EXPECT_NE(why.find("no still 2000"), std::string::npos) << why;
+}
+
+// The race art as the program shows it at 8 bits: nothing installs its own palette there, so its
+// indices show in the setup palette's colours (planetsPal). Every entry the backdrop, the race
+// stills and every frame of the race movies use holds in the picture's own palette the setup
+// palette's colour of that entry, so that 8 and 16 bits show the same picture.
+bool SameAsSetup(uint32_t rgb, int entry) {
+  const PLANET_RGBQUAD c = planetsPal[static_cast<size_t>(entry)];
+  return rgb == (static_cast<uint32_t>(c.rgbRed) << 16 | static_cast<uint32_t>(c.rgbGreen) << 8 | c.rgbBlue);
+}
+
+// The entries of `pixels` whose colour in `palette` is not the setup palette's; `used` counts the
+// entries used.
+template <typename Palette>
+std::vector<int> Mismatches(const std::vector<uint8_t>& pixels, const Palette& palette, int* used) {
+  std::array<bool, 256> seen{};
+  for (uint8_t i : pixels) seen[i] = true;
+  std::vector<int> wrong;
+  *used = 0;
+  for (int i = 0; i < 256; ++i) {
+    if (!seen[static_cast<size_t>(i)]) continue;
+    ++*used;
+    if (!SameAsSetup(palette[static_cast<size_t>(i)], i)) wrong.push_back(i);
+  }
+  return wrong;
+}
+
+TEST(RaceArt, TheRacePicturesAreDrawnInTheSetupPalettesColours) {
+  const std::string races = std::string(KESTRANE_SOURCE_DIR) + "/assets/races/";
+  struct Recipe {
+    const char* file;
+    std::vector<std::string> codes;
+  };
+  const Recipe stills[] = {{"backdrop.txt", {"0001"}},
+                           {"race_stills.txt", {"1004", "1005", "1006", "1007", "1008", "1009", "1010"}}};
+  for (const Recipe& r : stills) {
+    std::vector<StillPicture> pictures;
+    std::string why;
+    ASSERT_TRUE(ReadStillRecipe(ReadWholeFile(races + r.file), &pictures, &why)) << r.file << ": " << why;
+    std::vector<std::string> codes;
+    for (const StillPicture& p : pictures) {
+      SCOPED_TRACE(std::string(r.file) + " " + p.code);
+      codes.push_back(p.code);
+      int used = 0;
+      EXPECT_EQ(Mismatches(p.pixels, p.palette, &used), std::vector<int>{}) << "entries off the setup palette";
+      EXPECT_GT(used, 8) << "a picture of a few colours is no race picture";
+    }
+    EXPECT_EQ(codes, r.codes);
+  }
+  for (const char* movie : {"ACHT", "ACYT", "AHUM", "AMUG", "AREL", "ATAR", "AUVA"}) {
+    SCOPED_TRACE(movie);
+    MovieRecipe recipe;
+    std::string why;
+    ASSERT_TRUE(ReadMovieRecipe(races + movie + ".txt", &recipe, &why)) << why;
+    for (int32_t f = 0; f < recipe.frames; ++f) {
+      const MovieFrame frame = RenderMovieFrame(recipe, f);
+      int used = 0;
+      EXPECT_EQ(Mismatches(frame.pixels, frame.palette, &used), std::vector<int>{}) << "frame " << f;
+    }
+  }
 }
 
 }  // namespace race_art_test
