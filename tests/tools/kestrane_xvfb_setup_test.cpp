@@ -88,7 +88,9 @@ TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuit
   for (const Image* s : {&start, &race, &landing}) {
     ASSERT_EQ(s->width, 640);
     ASSERT_EQ(s->height, 480);
-    EXPECT_GT(ColoursIn(*s, 0, 0, 640, 480), 40u) << "a screen, not an empty window";
+    // An empty window shows one or two colours; the race screen, flat art in the setup palette's
+    // colours, some 25 to 35.
+    EXPECT_GT(ColoursIn(*s, 0, 0, 640, 480), 20u) << "a screen, not an empty window";
   }
   // Each step shows another screen: most of the picture changes.
   EXPECT_GT(Differing(start, race), 640 * 480 / 3);
