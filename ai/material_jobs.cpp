@@ -114,12 +114,16 @@ OnHand FreshMaterialsOnHand(int p) {
 // While KeepSeatStatistics is alive: each territory's part of its owner's statistics and each
 // seat's materials on hand, with the revisions they were worked out at. A part holds while no
 // command has run and its territory has not been worked; a seat's sum while neither has anywhere.
+// Between worker moves alone (the upkeep revision standing) a part is worked out again with the
+// upkeep kept beside it.
 struct KeptPart {
   bool valid = false;
   uint64_t revision = 0;
   uint32_t work = 0;
+  uint32_t upkeepWork = 0;
   int owner = 0;
   PLAYER_STATS part{};
+  TerritoryUpkeep upkeep;
 };
 struct KeptOnHand {
   bool valid = false;
@@ -199,19 +203,32 @@ const PLAYER_STATS& KeptPartOf(tagTer* t) {
   KeptPart& k = keptParts[t - territory];
   const uint64_t revision = CommandRevision();
   const uint32_t work = TerritoryWorkRevision(t);
-  if (k.valid && k.revision == revision && k.work == work && k.owner == t->owner) {
-    NoteKept(k.part, [t] {
-      PLAYER_STATS fresh{};
-      CalcTerritoryProduction(t, &fresh);
-      return fresh;
-    });
-    return k.part;
+  const uint32_t upkeepWork = TerritoryUpkeepRevision(t);
+  const auto fresh = [t] {
+    PLAYER_STATS part{};
+    CalcTerritoryProduction(t, &part);
+    return part;
+  };
+  if (k.valid && k.revision == revision && k.owner == t->owner) {
+    if (k.work == work) {
+      NoteKept(k.part, fresh);
+      return k.part;
+    }
+    if (k.upkeepWork == upkeepWork && k.upkeep.valid) {
+      k.part = PLAYER_STATS{};
+      CalcTerritoryProductionKeeping(t, &k.part, &k.upkeep);
+      k.work = work;
+      NoteKept(k.part, fresh);
+      return k.part;
+    }
   }
   k.part = PLAYER_STATS{};
-  CalcTerritoryProduction(t, &k.part);
+  k.upkeep = TerritoryUpkeep{};
+  CalcTerritoryProductionKeeping(t, &k.part, &k.upkeep);
   k.valid = true;
   k.revision = revision;
   k.work = work;
+  k.upkeepWork = upkeepWork;
   k.owner = t->owner;
   return k.part;
 }

@@ -761,21 +761,59 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
 // --- statistics -----------------------------------------------------------------------------
 
 void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
-  if (!IsTerritoryRecord(t) || stats == nullptr) return;
+  TerritoryUpkeep upkeep;
+  CalcTerritoryProductionKeeping(t, stats, &upkeep);
+}
+
+void CalcTerritoryProductionKeeping(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep) {
+  if (!IsTerritoryRecord(t) || stats == nullptr || upkeep == nullptr) return;
   // The forecast passes write t's production fields: work on t and put it back as it was.
   static tagTer saved;
   std::memcpy(&saved, t, sizeof saved);
   const PLAYER* p = Owned(*t) ? &player[t->owner] : human;
+  const bool reuse = upkeep->valid;
 
   std::memset(t->need, 0, sizeof t->need);
   std::memset(t->produced, 0, sizeof t->produced);
   stats->numTerritories += 1;
   stats->population += t->population;
-  stats->taxes += CalcTaxes(p, t);
-  stats->newMaterials[FOOD] -= CalcFoodUpkeep(t);
-  stats->newMaterials[ENERGY] -= CalcEnergyUpkeep(t);
+  if (!reuse) {
+    upkeep->taxes = CalcTaxes(p, t);
+    upkeep->food = CalcFoodUpkeep(t);
+    upkeep->energy = CalcEnergyUpkeep(t);
+  }
+  stats->taxes += upkeep->taxes;
+  stats->newMaterials[FOOD] -= upkeep->food;
+  stats->newMaterials[ENERGY] -= upkeep->energy;
   ForecastTerritoryBuildings(t);
-  CalcBuildingNeeds(t);
+  // The lacks add to the forecast's needs line by line; a line that reached its limit was clipped
+  // on the way, and is summed building by building again.
+  bool added = false;
+  if (reuse && upkeep->lackExact) {
+    added = true;
+    for (int i = 1; i < TOTAL_MATERIALS && added; ++i) {
+      added = PACKED_GET(t->need, i) + upkeep->lack[i] < INT32_MAX;
+    }
+    if (added) {
+      for (int i = 1; i < TOTAL_MATERIALS; ++i) {
+        PACKED_SET(t->need, i, static_cast<int32_t>(PACKED_GET(t->need, i) + upkeep->lack[i]));
+      }
+    }
+  }
+  if (!added) {
+    int32_t forecastNeed[TOTAL_MATERIALS];
+    std::memcpy(forecastNeed, t->need, sizeof forecastNeed);
+    CalcBuildingNeeds(t);
+    if (!reuse) {
+      upkeep->lackExact = true;
+      for (int i = 1; i < TOTAL_MATERIALS; ++i) {
+        const int32_t need = PACKED_GET(t->need, i);
+        upkeep->lack[i] = int64_t{need} - forecastNeed[i];
+        if (need == INT32_MAX) upkeep->lackExact = false;
+      }
+      upkeep->valid = true;
+    }
+  }
   stats->trade += t->trade;
   stats->researchAmount += t->research;
   const bool dilation = t->population > 0 && Owned(*t) && KnowsTech(t->owner, TIME_DILATION);
@@ -805,6 +843,7 @@ void AddStatsPart(PLAYER_STATS* stats, const PLAYER_STATS& part) {
 }
 
 uint32_t territoryWork[NUM_TERRITORY_RECORDS] = {};
+uint32_t territoryUpkeepWork[NUM_TERRITORY_RECORDS] = {};
 uint64_t allTerritoryWork = 0;
 
 }  // namespace
@@ -817,7 +856,19 @@ uint64_t AllTerritoryWork() { return allTerritoryWork; }
 
 void NoteTerritoryWork(const tagTer* t) {
   ++allTerritoryWork;
+  if (IsTerritoryRecord(t)) {
+    ++territoryWork[t - territory];
+    ++territoryUpkeepWork[t - territory];
+  }
+}
+
+void NoteTerritoryLabourWork(const tagTer* t) {
+  ++allTerritoryWork;
   if (IsTerritoryRecord(t)) ++territoryWork[t - territory];
+}
+
+uint32_t TerritoryUpkeepRevision(const tagTer* t) {
+  return IsTerritoryRecord(t) ? territoryUpkeepWork[t - territory] : 0;
 }
 
 SeatUnits SeatUnitsOf(int who) { return IsSeat(who) ? CountSeatUnits(who) : SeatUnits{}; }

@@ -871,6 +871,58 @@ TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
   EXPECT_EQ(seatStatisticsCheck.differed, 0);
 }
 
+// A worker moved between slots leaves the territory's taxes, upkeep and building needs as they
+// were: its part is forecast again with those kept, and equals a fresh one. A write behind the
+// commands' back between two such moves (a local tax, an unpaid building's collected iron) is
+// caught by the check.
+TEST_F(MaterialJobsTest, WorkerMovesKeepTheUpkeepAndTheCheckCatchesAWriteBehindIt) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* mine = Place(kHome, MINEBLDG1, 20);
+  // Switched on and not yet paid: it lacks what its price asks.
+  tagBuilding* unpaid = Place(kHome, MINEBLDG1, 14);
+  unpaid->flags = static_cast<int16_t>((unpaid->flags | BLDG_FLAG_ON) & ~BLDG_FLAG_PAID);
+  std::memset(unpaid->materials, 0, sizeof unpaid->materials);
+  COST price{};
+  GetBuildingCost(&player[kSeat], MINEBLDG1, T(kHome)->baseTerrain, &price);
+  int asked = 0;  // a material of the price
+  for (int m = 1; m < TOTAL_MATERIALS && asked == 0; ++m) {
+    if (price.materials[m] > 0) asked = m;
+  }
+  ASSERT_NE(asked, 0);
+  struct Behind {
+    const char* what;
+    std::function<void()> write;
+    std::function<int(const PLAYER_STATS&)> figure;
+  };
+  const std::vector<Behind> writes = {
+      {"a local tax", [] { territory[kHome].localTax = 1; },
+       [](const PLAYER_STATS& s) { return s.taxes; }},
+      {"a material collected by an unpaid building",
+       [unpaid, asked] { unpaid->materials[asked] += 1; },
+       [asked](const PLAYER_STATS& s) { return s.newMaterials[asked]; }},
+  };
+  for (const Behind& w : writes) {
+    SCOPED_TRACE(w.what);
+    const CheckedStatistics checked;
+    const KeepSeatStatistics keep;
+    EXPECT_EQ(AIMoveHousingLabor(T(kHome), farm, GetTask(farm, GROW_FOOD)), 1);
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+      EXPECT_EQ(MaterialOnHand(kSeat, m), FreshOnHand(m)) << m;
+    }
+    EXPECT_EQ(seatStatisticsCheck.differed, 0);
+    const int before = w.figure(TerritoryStatistics(T(kHome)));
+    w.write();
+    PLAYER_STATS fresh{};
+    CalcTerritoryProduction(T(kHome), &fresh);
+    ASSERT_NE(w.figure(fresh), before) << "the write must move the figure";
+    // A worker into the mine: only the workers changed as far as the commands know.
+    EXPECT_EQ(AIMoveHousingLabor(T(kHome), mine, GetTask(mine, MINE_IRON)), 1);
+    EXPECT_EQ(w.figure(TerritoryStatistics(T(kHome))), before) << "kept through the move";
+    EXPECT_GT(seatStatisticsCheck.differed, 0);
+  }
+}
+
 // A labour search confined to one territory takes its candidates from the seat's kept list:
 // each must equal the list worked out afresh for that territory, through the moves the searches
 // themselves make.
