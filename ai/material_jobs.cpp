@@ -168,6 +168,16 @@ struct KeptSite {
   int site = -1;
 };
 std::unordered_map<uint32_t, KeptSite> keptSites;
+// Whether a territory has a housed worker, with the revisions it was found at: only the workers'
+// slots decide it, which within a computer turn only commands and the work counted in the
+// territory move.
+struct KeptHoused {
+  bool valid = false;
+  uint64_t revision = 0;
+  uint32_t work = 0;
+  bool housed = false;
+};
+KeptHoused keptHoused[NUM_TERRITORY_RECORDS];
 
 void ForgetKeptCandidates();
 
@@ -176,6 +186,7 @@ void ForgetKeptStatistics() {
   for (KeptOnHand& k : keptOnHand) k.valid = false;
   for (KeptStats& k : keptStats) k.valid = false;
   for (KeptUnits& k : keptUnits) k.valid = false;
+  for (KeptHoused& k : keptHoused) k.valid = false;
   keptRoutes.clear();
   keptSites.clear();
   ForgetKeptCandidates();
@@ -231,6 +242,23 @@ const PLAYER_STATS& KeptPartOf(tagTer* t) {
   k.upkeepWork = upkeepWork;
   k.owner = t->owner;
   return k.part;
+}
+
+// HasHousedWorkers, kept while KeepSeatStatistics is alive.
+bool HousedWorkers(tagTer* t) {
+  if (keepDepth == 0 || !IsTerritoryRecord(t)) return HasHousedWorkers(t);
+  KeptHoused& k = keptHoused[t - territory];
+  const uint64_t revision = CommandRevision();
+  const uint32_t work = TerritoryWorkRevision(t);
+  if (k.valid && k.revision == revision && k.work == work) {
+    NoteKept(k.housed, [t] { return HasHousedWorkers(t); });
+    return k.housed;
+  }
+  k.housed = HasHousedWorkers(t);
+  k.valid = true;
+  k.revision = revision;
+  k.work = work;
+  return k.housed;
 }
 
 SeatUnits KeptUnitsOf(int p) {
@@ -852,6 +880,9 @@ int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* m
   tagTer* t = TerritoryOfBuilding(b);
   if (t == nullptr || !SeatInRange(t->owner)) return 0;
   const int owner = t->owner;
+  // Without housed workers the first move fails and sends nothing; without the budget to bring
+  // people in, the fill ends there.
+  if (*importBudget < 25 && !MovesWithinItsHousing(b) && !HousedWorkers(t)) return 0;
   PLAYER* p = &player[owner];
   const int where = b->position;
   int labor = PACKED_GET(b->laborEachTask, slot);

@@ -392,6 +392,13 @@ int AIMoveHousingLabor(tagTer* t, tagBuilding* b, int taskNum) {
   return MoveFromHousing(t, b, taskNum, false, SendReassignLaborByTask);
 }
 
+bool HasHousedWorkers(tagTer* t) {
+  int house = -1;
+  return IsTerritoryRecord(t) && HousingWithWorkers(t, &house) != nullptr;
+}
+
+bool MovesWithinItsHousing(const tagBuilding* b) { return IsLive(b) && IsHousing(b) && IsFull(b); }
+
 void _ResetAllLabor(tagTer* t) {
   if (!IsTerritoryRecord(t)) return;
   NoteTerritoryWork(t);

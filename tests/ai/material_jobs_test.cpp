@@ -923,6 +923,41 @@ TEST_F(MaterialJobsTest, WorkerMovesKeepTheUpkeepAndTheCheckCatchesAWriteBehindI
   }
 }
 
+// A fill without a budget for bringing people in ends at once in a territory with no housed
+// worker, and that finding is kept through the turn until a command or a worker move in the
+// territory: workers housed behind the commands' back are caught by the check, workers sent
+// home by a command are found.
+TEST_F(MaterialJobsTest, AFillFindsNoHousedWorkerOnceAndTheCheckCatchesWorkersHousedBehind) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* home = BuildingAt(T(kHome), 0);
+  ASSERT_NE(home, nullptr);
+  const int house = GetTask(home, HOUSE_PEOPLE);
+  ASSERT_GE(house, 0);
+  const int housed = PACKED_GET(home->laborEachTask, house);
+  ASSERT_GT(housed, 1);
+  const auto fill = [farm] {
+    int maxLabor = 5;
+    int budget = 0;
+    return FillCriticalBuildingWithLabor(farm, GROW_FOOD, 1, &maxLabor, &budget);
+  };
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  PACKED_SET(home->laborEachTask, house, 0);  // before the turn's first look
+  EXPECT_EQ(fill(), 0);
+  EXPECT_EQ(fill(), 0);
+  EXPECT_GT(seatStatisticsCheck.kept, 0);
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+  PACKED_SET(home->laborEachTask, house, housed);  // behind the commands' back
+  EXPECT_EQ(fill(), 0) << "the kept finding serves";
+  const int64_t differed = seatStatisticsCheck.differed;
+  EXPECT_GT(differed, 0);
+  SendResetAllLabor(T(kHome));  // everyone home, through a command
+  ASSERT_GT(PACKED_GET(home->laborEachTask, house), 0);
+  EXPECT_GT(fill(), 0);
+  EXPECT_EQ(seatStatisticsCheck.differed, differed);
+}
+
 // A labour search confined to one territory takes its candidates from the seat's kept list:
 // each must equal the list worked out afresh for that territory, through the moves the searches
 // themselves make.
