@@ -776,9 +776,11 @@ const ProducerCandidates& TaskCandidates(int pNum, tagTer* tTarget, int task,
 
 // The best producer of task for pNum among the candidates, by the rules of a search that may
 // take a building offering an upgrade (canUpgrade 1) or not (0): [0] and [1] of *best, worked
-// out in one walk. Tags nothing.
+// out in one walk. Tags nothing. With housedOnly, a building that a move from housing could give
+// no worker (HousedWorkers) is passed over.
 void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task, tagTer* tTarget,
-                        bool both, tagBuilding* best[2], int canUpgradeAlone) {
+                        bool both, tagBuilding* best[2], int canUpgradeAlone,
+                        bool housedOnly = false) {
   int bestWorth[2] = {-1, -1};
   best[0] = best[1] = nullptr;
   const auto offer = [&](int k, tagBuilding& b, int worth) {
@@ -817,6 +819,7 @@ void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task
     tagTer* t = facts.t;
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
     if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= facts.maxLabor) return;
+    if (housedOnly && !MovesWithinItsHousing(&b) && !HousedWorkers(t)) return;
     const bool withoutUpgrade = (both || canUpgradeAlone == 0) && !facts.upgrades;
     const bool withUpgrade = both || canUpgradeAlone != 0;
     if (!withoutUpgrade && !withUpgrade) return;
@@ -846,11 +849,20 @@ tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, i
 
 // BestProducerAmong without an upgrade offer, else with one: the two searches in one walk.
 tagBuilding* BestProducerEitherWay(const ProducerCandidates& candidates, int pNum, int task,
-                                   tagTer* tTarget) {
+                                   tagTer* tTarget, bool housedOnly = false) {
   if (!SeatInRange(pNum)) return nullptr;
   tagBuilding* best[2];
-  BestProducersAmong(candidates, pNum, task, tTarget, true, best, 0);
+  BestProducersAmong(candidates, pNum, task, tTarget, true, best, 0, housedOnly);
   return TagBest(best[0] != nullptr ? best[0] : best[1]);
+}
+
+// Whether BestProducerEitherWay would take any producer. Tags nothing.
+bool AnyProducerEitherWay(const ProducerCandidates& candidates, int pNum, int task,
+                          tagTer* tTarget) {
+  if (!SeatInRange(pNum)) return false;
+  tagBuilding* best[2];
+  BestProducersAmong(candidates, pNum, task, tTarget, true, best, 0);
+  return best[0] != nullptr || best[1] != nullptr;
 }
 
 int BuildUnitsLaborAmong(const ProducerCandidates& candidates, int p, tagTer* t,
@@ -910,10 +922,22 @@ int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer*
                          int requiredAmount, int maxLabor, int importBudget,
                          bool* found = nullptr) {
   ClearAIBldgTags();
+  // Without the budget to bring people in, a producer that no housed worker can reach is filled
+  // with nothing and changes nothing (FillCriticalBuildingWithLabor): the walk passes it over and
+  // takes the next, as it would after trying it.
+  const bool housedOnly = importBudget < 25;
   int produced = 0;
+  bool took = false;
   while (requiredAmount > 0 && maxLabor >= 1) {
-    tagBuilding* b = BestProducerEitherWay(candidates, pNum, task, t);
-    if (b == nullptr) break;
+    tagBuilding* b = BestProducerEitherWay(candidates, pNum, task, t, housedOnly);
+    if (b == nullptr) {
+      // One passed over was found all the same.
+      if (housedOnly && !took && found != nullptr) {
+        *found = *found || AnyProducerEitherWay(candidates, pNum, task, t);
+      }
+      break;
+    }
+    took = true;
     if (found != nullptr) *found = true;
     const int amount = FillCriticalBuildingWithLabor(b, task, requiredAmount, &maxLabor,
                                                      &importBudget);
