@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -956,6 +957,34 @@ TEST_F(MaterialJobsTest, AFillFindsNoHousedWorkerOnceAndTheCheckCatchesWorkersHo
   ASSERT_GT(PACKED_GET(home->laborEachTask, house), 0);
   EXPECT_GT(fill(), 0);
   EXPECT_EQ(seatStatisticsCheck.differed, differed);
+}
+
+// The first search, without a budget, passes over a producer that no housed worker can reach;
+// that it found one all the same lets the second search bring people in, for one territory and
+// for the whole empire, kept or not.
+TEST_F(MaterialJobsTest, AProducerNoHousedWorkerReachesStillLetsPeopleBeBroughtIn) {
+  for (const bool kept : {false, true}) {
+    for (const int where : {kOutpost, 0}) {
+      SCOPED_TRACE(testing::Message() << "kept " << kept << " territory " << where);
+      SetUp();
+      HouseEveryone();
+      // Every other housed worker of the seat at work elsewhere: only the outpost's farm asks.
+      tagBuilding* farm = Place(kOutpost, FARMBLDG1, 8);
+      ASSERT_GT(AssignTaskLabor(kSeat, T(kOutpost), GROW_FOOD, 1, 1, 0), 0);
+      ASSERT_EQ(CountHousingLabor(T(kOutpost)), 0);
+      reserve[CREDITS] = 25;
+      const CheckedStatistics checked;
+      std::optional<KeepSeatStatistics> keep;
+      if (kept) keep.emplace();
+      tagTer* target = where == 0 ? nullptr : T(where);
+      EXPECT_GT(AssignTaskLaborOrImport(kSeat, target, GROW_FOOD, 1, 1, 10000), 0);
+      EXPECT_EQ(Population(kOutpost), 200);
+      EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 2);
+      EXPECT_EQ(seatStatisticsCheck.differed, 0);
+      keep.reset();
+      TearDown();
+    }
+  }
 }
 
 // A labour search confined to one territory takes its candidates from the seat's kept list:
