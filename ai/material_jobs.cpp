@@ -359,6 +359,7 @@ SeatStatisticsCheck seatStatisticsCheck;
 
 KESTRANE_STATE_RESET(kResetState, [] {
   seatStatisticsCheck = SeatStatisticsCheck{};
+  for (KeptHoused& k : keptHoused) k.valid = false;
   keptRoutes.clear();
   keptSites.clear();
 });

@@ -760,13 +760,10 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
 
 // --- statistics -----------------------------------------------------------------------------
 
-void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
-  TerritoryUpkeep upkeep;
-  CalcTerritoryProductionKeeping(t, stats, &upkeep);
-}
+namespace {
 
-void CalcTerritoryProductionKeeping(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep) {
-  if (!IsTerritoryRecord(t) || stats == nullptr || upkeep == nullptr) return;
+// keep: the upkeep and the forecast are kept in *upkeep for the next part worked out with it.
+void CalcTerritoryPart(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep, bool keep) {
   // The forecast passes write t's production fields: work on t and put it back as it was.
   static tagTer saved;
   std::memcpy(&saved, t, sizeof saved);
@@ -785,7 +782,11 @@ void CalcTerritoryProductionKeeping(tagTer* t, PLAYER_STATS* stats, TerritoryUpk
   stats->taxes += upkeep->taxes;
   stats->newMaterials[FOOD] -= upkeep->food;
   stats->newMaterials[ENERGY] -= upkeep->energy;
-  ForecastTerritoryBuildings(t);
+  if (keep) {
+    ForecastTerritoryBuildingsKeeping(t, &upkeep->forecast, reuse);
+  } else {
+    ForecastTerritoryBuildings(t);
+  }
   // The lacks add to the forecast's needs line by line; a line that reached its limit was clipped
   // on the way, and is summed building by building again.
   bool added = false;
@@ -825,6 +826,19 @@ void CalcTerritoryProductionKeeping(tagTer* t, PLAYER_STATS* stats, TerritoryUpk
     }
   }
   std::memcpy(t, &saved, sizeof saved);
+}
+
+}  // namespace
+
+void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
+  if (!IsTerritoryRecord(t) || stats == nullptr) return;
+  TerritoryUpkeep upkeep;
+  CalcTerritoryPart(t, stats, &upkeep, false);
+}
+
+void CalcTerritoryProductionKeeping(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep) {
+  if (!IsTerritoryRecord(t) || stats == nullptr || upkeep == nullptr) return;
+  CalcTerritoryPart(t, stats, upkeep, true);
 }
 
 namespace {

@@ -205,6 +205,7 @@ struct TerritoryUpkeep {
   int food = 0;
   int energy = 0;
   int64_t lack[TOTAL_MATERIALS] = {};
+  uint64_t forecast = 0;  // the forecast kept with it (ForecastTerritoryBuildingsKeeping)
 };
 // CalcTerritoryProduction, taking the upkeep from *upkeep when it is valid (worked out for t
 // with no change since but workers moved, see TerritoryUpkeepRevision), else working it out

@@ -873,9 +873,10 @@ TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
 }
 
 // A worker moved between slots leaves the territory's taxes, upkeep and building needs as they
-// were: its part is forecast again with those kept, and equals a fresh one. A write behind the
-// commands' back between two such moves (a local tax, an unpaid building's collected iron) is
-// caught by the check.
+// were, and the output of every building whose workers stayed: its part is worked out again
+// from those kept, and equals a fresh one. A write behind the commands' back between two such
+// moves (a local tax, an unpaid building's collected material, a slot's task) is caught by the
+// check.
 TEST_F(MaterialJobsTest, WorkerMovesKeepTheUpkeepAndTheCheckCatchesAWriteBehindIt) {
   HouseEveryone();
   tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
@@ -902,6 +903,10 @@ TEST_F(MaterialJobsTest, WorkerMovesKeepTheUpkeepAndTheCheckCatchesAWriteBehindI
       {"a material collected by an unpaid building",
        [unpaid, asked] { unpaid->materials[asked] += 1; },
        [asked](const PLAYER_STATS& s) { return s.newMaterials[asked]; }},
+      // The farm's workers stay: its kept output is summed under the task it had.
+      {"the farm's task",
+       [farm] { PACKED_SET(farm->availableTasks, GetTask(farm, GROW_FOOD), MAKE_WOOD); },
+       [](const PLAYER_STATS& s) { return s.newMaterials[FOOD]; }},
   };
   for (const Behind& w : writes) {
     SCOPED_TRACE(w.what);
