@@ -131,12 +131,20 @@ struct KeptOnHand {
   uint64_t work = 0;
   OnHand on;
 };
-// A seat's whole statistics, held as its materials on hand are.
+// A seat's whole statistics, held as its materials on hand are, with the sum of its
+// territories' parts: each territory summed, its part as summed and the work it was summed at.
+// While no command runs the seat holds the same territories, and a part changes only with work
+// counted in its territory.
 struct KeptStats {
   bool valid = false;
   uint64_t revision = 0;
   uint64_t work = 0;
   PLAYER_STATS stats{};
+  PLAYER_STATS parts{};
+  int count = 0;
+  int16_t summed[NUM_TERRITORY_RECORDS] = {};
+  uint32_t summedWork[NUM_TERRITORY_RECORDS] = {};
+  PLAYER_STATS summedPart[NUM_TERRITORY_RECORDS] = {};
 };
 // A seat's unit figures: only a command adds, removes or hands over a unit (working a territory
 // does none of these).
@@ -275,20 +283,63 @@ SeatUnits KeptUnitsOf(int p) {
   return k.units;
 }
 
+// The fields GetPlayerStatsFromParts sums from each part, added (sign 1) or taken away (-1).
+void AddToParts(PLAYER_STATS* sum, const PLAYER_STATS& part, int sign) {
+  sum->numTerritories += sign * part.numTerritories;
+  sum->population += sign * part.population;
+  sum->taxes += sign * part.taxes;
+  sum->trade += sign * part.trade;
+  sum->researchAmount += sign * part.researchAmount;
+  for (int i = 0; i < TOTAL_MATERIALS; ++i) {
+    sum->materials[i] += sign * part.materials[i];
+    sum->newMaterials[i] += sign * part.newMaterials[i];
+  }
+}
+
 // Seat p's statistics from the kept parts; p is a seat and KeepSeatStatistics is alive.
 const PLAYER_STATS& KeptStatsOf(int p) {
   KeptStats& k = keptStats[p];
   const uint64_t revision = CommandRevision();
   const uint64_t work = AllTerritoryWork();
+  const auto fresh = [p] {
+    PLAYER_STATS stats{};
+    GetPlayerStats(&stats, p);
+    return stats;
+  };
   if (k.valid && k.revision == revision && k.work == work) {
-    NoteKept(k.stats, [p] {
-      PLAYER_STATS fresh{};
-      GetPlayerStats(&fresh, p);
-      return fresh;
-    });
+    NoteKept(k.stats, fresh);
     return k.stats;
   }
-  GetPlayerStatsFromParts(&k.stats, p, KeptPartOf, KeptUnitsOf);
+  if (k.valid && k.revision == revision) {
+    // Work was counted somewhere: the parts of the seat's territories it touched are summed anew.
+    for (int i = 0; i < k.count; ++i) {
+      tagTer* t = &territory[k.summed[i]];
+      const uint32_t now = TerritoryWorkRevision(t);
+      if (now == k.summedWork[i]) continue;
+      AddToParts(&k.parts, k.summedPart[i], -1);
+      k.summedPart[i] = KeptPartOf(t);
+      AddToParts(&k.parts, k.summedPart[i], 1);
+      k.summedWork[i] = now;
+    }
+    GetPlayerStatsFromPartsSum(&k.stats, p, k.parts, KeptUnitsOf);
+    k.work = work;
+    NoteKept(k.stats, fresh);
+    return k.stats;
+  }
+  // The territories GetPlayerStatsFromParts sums.
+  k.parts = PLAYER_STATS{};
+  k.count = 0;
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if ((t->flags & TER_FLAG_NOT_REAL) != 0 || t->owner != p) continue;
+    const int i = k.count++;
+    k.summed[i] = static_cast<int16_t>(n);
+    k.summedWork[i] = TerritoryWorkRevision(t);
+    k.summedPart[i] = KeptPartOf(t);
+    AddToParts(&k.parts, k.summedPart[i], 1);
+  }
+  GetPlayerStatsFromPartsSum(&k.stats, p, k.parts, KeptUnitsOf);
   k.valid = true;
   k.revision = revision;
   k.work = work;

@@ -887,6 +887,10 @@ uint32_t TerritoryUpkeepRevision(const tagTer* t) {
 
 SeatUnits SeatUnitsOf(int who) { return IsSeat(who) ? CountSeatUnits(who) : SeatUnits{}; }
 
+namespace {
+int FinishPlayerStats(PLAYER_STATS* stats, int who, SeatUnitsPart seatUnits);
+}  // namespace
+
 int GetPlayerStats(PLAYER_STATS* stats, int who) {
   return GetPlayerStatsFromParts(stats, who, nullptr);
 }
@@ -908,6 +912,24 @@ int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart par
       AddStatsPart(stats, part(&t));
     }
   }
+  return FinishPlayerStats(stats, who, seatUnits);
+}
+
+int GetPlayerStatsFromPartsSum(PLAYER_STATS* stats, int who, const PLAYER_STATS& parts,
+                               SeatUnitsPart seatUnits) {
+  if (stats == nullptr) return -1;
+  *stats = PLAYER_STATS{};
+  if (!IsSeat(who)) return -1;
+  stats->materials[CREDITS] = CreditsOf(player[who]);
+  AddStatsPart(stats, parts);
+  return FinishPlayerStats(stats, who, seatUnits);
+}
+
+namespace {
+
+// The seat's own terms, once its territories' parts are summed into stats.
+int FinishPlayerStats(PLAYER_STATS* stats, int who, SeatUnitsPart seatUnits) {
+  const PLAYER& p = player[who];
   const SeatUnits units = seatUnits != nullptr ? seatUnits(who) : CountSeatUnits(who);
   stats->newMaterials[FOOD] -= SeatAbility(who, kFoodRow) * units.records / 100;
   stats->newMaterials[CREDITS] = stats->taxes + stats->trade - units.upkeep;
@@ -916,6 +938,8 @@ int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart par
   stats->researchETA = ResearchETAAtRate(&p, stats->researchProject, stats->researchAmount);
   return stats->researchETA;
 }
+
+}  // namespace
 
 KESTRANE_STATE_RESET(kResetHooks, [] {
   logisticsStepHook = nullptr;

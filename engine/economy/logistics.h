@@ -180,6 +180,11 @@ SeatUnits SeatUnitsOf(int who);
 using SeatUnitsPart = SeatUnits (*)(int who);
 int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part,
                             SeatUnitsPart seatUnits = nullptr);
+// The same from the sum of those parts, made by a reader that keeps it: parts holds, added field
+// by field to zeroed statistics, the territories' counts, people, taxes, trade, research and
+// both material lines of every real territory the seat owns.
+int GetPlayerStatsFromPartsSum(PLAYER_STATS* stats, int who, const PLAYER_STATS& parts,
+                               SeatUnitsPart seatUnits);
 
 // Counts of the changes made to territories by the executors of the commands that touch nothing
 // else of the records (a worker moved between a territory's buildings, all its workers sent

@@ -929,6 +929,30 @@ TEST_F(MaterialJobsTest, WorkerMovesKeepTheUpkeepAndTheCheckCatchesAWriteBehindI
   }
 }
 
+// After work counted in one territory, a seat's statistics sum anew the parts of the territories
+// that work touched and keep the others' as summed: a stock written into another territory
+// behind the commands' back stays out of the sum, and the check catches it.
+TEST_F(MaterialJobsTest, ASeatsSumTakesAnewOnlyTheWorkedTerritoriesAndTheCheckCatchesAWriteBehind) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* field = Place(kFarmland, FARMBLDG1, 8);
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  const int food = MaterialOnHand(kSeat, FOOD);
+  EXPECT_EQ(AIMoveHousingLabor(T(kHome), farm, GetTask(farm, GROW_FOOD)), 1);
+  EXPECT_EQ(AIMoveHousingLabor(T(kFarmland), field, GetTask(field, GROW_FOOD)), 1);
+  EXPECT_GT(MaterialOnHand(kSeat, FOOD), food);
+  for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+    EXPECT_EQ(MaterialOnHand(kSeat, m), FreshOnHand(m)) << m;
+  }
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+  const int iron = MaterialOnHand(kSeat, IRON);
+  SetStock(kOutpost, IRON, Stock(kOutpost, IRON) + 1000);  // no command, no work counted
+  EXPECT_EQ(AIMoveHousingLabor(T(kHome), farm, GetTask(farm, GROW_FOOD)), 1);
+  EXPECT_EQ(MaterialOnHand(kSeat, IRON), iron) << "the outpost's part as summed";
+  EXPECT_GT(seatStatisticsCheck.differed, 0);
+}
+
 // A fill without a budget for bringing people in ends at once in a territory with no housed
 // worker, and that finding is kept through the turn until a command or a worker move in the
 // territory: workers housed behind the commands' back are caught by the check, workers sent
