@@ -763,12 +763,32 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
 namespace {
 
 // keep: the upkeep and the forecast are kept in *upkeep for the next part worked out with it.
+// The fields a part worked out again from its kept upkeep and forecast writes in its territory.
+struct ForecastFields {
+  int16_t trade;
+  int16_t culture;
+  int16_t research;
+  int32_t need[TOTAL_MATERIALS];
+  int32_t produced[TOTAL_MATERIALS];
+};
+
 void CalcTerritoryPart(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep, bool keep) {
-  // The forecast passes write t's production fields: work on t and put it back as it was.
+  // The forecast passes write t's production fields: work on t and put it back as it was. A
+  // part worked out again from its kept upkeep and forecast writes the forecast's fields alone.
   static tagTer saved;
-  std::memcpy(&saved, t, sizeof saved);
-  const PLAYER* p = Owned(*t) ? &player[t->owner] : human;
+  ForecastFields fields;
   const bool reuse = upkeep->valid;
+  const bool few = reuse && keep;
+  if (few) {
+    fields.trade = t->trade;
+    fields.culture = t->culture;
+    fields.research = t->research;
+    std::memcpy(fields.need, t->need, sizeof fields.need);
+    std::memcpy(fields.produced, t->produced, sizeof fields.produced);
+  } else {
+    std::memcpy(&saved, t, sizeof saved);
+  }
+  const PLAYER* p = Owned(*t) ? &player[t->owner] : human;
 
   std::memset(t->need, 0, sizeof t->need);
   std::memset(t->produced, 0, sizeof t->produced);
@@ -825,7 +845,15 @@ void CalcTerritoryPart(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep, 
       stats->newMaterials[i] += kTimeDilationMaterials;
     }
   }
-  std::memcpy(t, &saved, sizeof saved);
+  if (few) {
+    t->trade = fields.trade;
+    t->culture = fields.culture;
+    t->research = fields.research;
+    std::memcpy(t->need, fields.need, sizeof fields.need);
+    std::memcpy(t->produced, fields.produced, sizeof fields.produced);
+  } else {
+    std::memcpy(t, &saved, sizeof saved);
+  }
 }
 
 }  // namespace

@@ -924,7 +924,10 @@ TEST_F(MaterialJobsTest, WorkerMovesKeepTheUpkeepAndTheCheckCatchesAWriteBehindI
     ASSERT_NE(w.figure(fresh), before) << "the write must move the figure";
     // A worker into the mine: only the workers changed as far as the commands know.
     EXPECT_EQ(AIMoveHousingLabor(T(kHome), mine, GetTask(mine, MINE_IRON)), 1);
+    static tagTer record;
+    std::memcpy(&record, T(kHome), sizeof record);
     EXPECT_EQ(w.figure(TerritoryStatistics(T(kHome))), before) << "kept through the move";
+    EXPECT_EQ(std::memcmp(&record, T(kHome), sizeof record), 0) << "the record as it was";
     EXPECT_GT(seatStatisticsCheck.differed, 0);
   }
 }
