@@ -762,8 +762,8 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
 
 namespace {
 
-// keep: the upkeep and the forecast are kept in *upkeep for the next part worked out with it.
-// The fields a part worked out again from its kept upkeep and forecast writes in its territory.
+// The fields of its territory that working out a part writes: the forecast's trade, culture
+// and research and the two material lines (the upkeep, taxes and needs only read).
 struct ForecastFields {
   int16_t trade;
   int16_t culture;
@@ -772,22 +772,16 @@ struct ForecastFields {
   int32_t produced[TOTAL_MATERIALS];
 };
 
+// keep: the upkeep and the forecast are kept in *upkeep for the next part worked out with it.
 void CalcTerritoryPart(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep, bool keep) {
-  // The forecast passes write t's production fields: work on t and put it back as it was. A
-  // part worked out again from its kept upkeep and forecast writes the forecast's fields alone.
-  static tagTer saved;
+  // The forecast passes write t's production fields: work on t and put them back as they were.
   ForecastFields fields;
+  fields.trade = t->trade;
+  fields.culture = t->culture;
+  fields.research = t->research;
+  std::memcpy(fields.need, t->need, sizeof fields.need);
+  std::memcpy(fields.produced, t->produced, sizeof fields.produced);
   const bool reuse = upkeep->valid;
-  const bool few = reuse && keep;
-  if (few) {
-    fields.trade = t->trade;
-    fields.culture = t->culture;
-    fields.research = t->research;
-    std::memcpy(fields.need, t->need, sizeof fields.need);
-    std::memcpy(fields.produced, t->produced, sizeof fields.produced);
-  } else {
-    std::memcpy(&saved, t, sizeof saved);
-  }
   const PLAYER* p = Owned(*t) ? &player[t->owner] : human;
 
   std::memset(t->need, 0, sizeof t->need);
@@ -845,15 +839,11 @@ void CalcTerritoryPart(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep, 
       stats->newMaterials[i] += kTimeDilationMaterials;
     }
   }
-  if (few) {
-    t->trade = fields.trade;
-    t->culture = fields.culture;
-    t->research = fields.research;
-    std::memcpy(t->need, fields.need, sizeof fields.need);
-    std::memcpy(t->produced, fields.produced, sizeof fields.produced);
-  } else {
-    std::memcpy(t, &saved, sizeof saved);
-  }
+  t->trade = fields.trade;
+  t->culture = fields.culture;
+  t->research = fields.research;
+  std::memcpy(t->need, fields.need, sizeof fields.need);
+  std::memcpy(t->produced, fields.produced, sizeof fields.produced);
 }
 
 }  // namespace
