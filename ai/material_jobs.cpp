@@ -114,12 +114,16 @@ OnHand FreshMaterialsOnHand(int p) {
 // While KeepSeatStatistics is alive: each territory's part of its owner's statistics and each
 // seat's materials on hand, with the revisions they were worked out at. A part holds while no
 // command has run and its territory has not been worked; a seat's sum while neither has anywhere.
+// Between worker moves alone (the upkeep revision standing) a part is worked out again with the
+// upkeep kept beside it.
 struct KeptPart {
   bool valid = false;
   uint64_t revision = 0;
   uint32_t work = 0;
+  uint32_t upkeepWork = 0;
   int owner = 0;
   PLAYER_STATS part{};
+  TerritoryUpkeep upkeep;
 };
 struct KeptOnHand {
   bool valid = false;
@@ -127,12 +131,20 @@ struct KeptOnHand {
   uint64_t work = 0;
   OnHand on;
 };
-// A seat's whole statistics, held as its materials on hand are.
+// A seat's whole statistics, held as its materials on hand are, with the sum of its
+// territories' parts: each territory summed, its part as summed and the work it was summed at.
+// While no command runs the seat holds the same territories, and a part changes only with work
+// counted in its territory.
 struct KeptStats {
   bool valid = false;
   uint64_t revision = 0;
   uint64_t work = 0;
   PLAYER_STATS stats{};
+  PLAYER_STATS parts{};
+  int count = 0;
+  int16_t summed[NUM_TERRITORY_RECORDS] = {};
+  uint32_t summedWork[NUM_TERRITORY_RECORDS] = {};
+  PLAYER_STATS summedPart[NUM_TERRITORY_RECORDS] = {};
 };
 // A seat's unit figures: only a command adds, removes or hands over a unit (working a territory
 // does none of these).
@@ -164,6 +176,16 @@ struct KeptSite {
   int site = -1;
 };
 std::unordered_map<uint32_t, KeptSite> keptSites;
+// Whether a territory has a housed worker, with the revisions it was found at: only the workers'
+// slots decide it, which within a computer turn only commands and the work counted in the
+// territory move.
+struct KeptHoused {
+  bool valid = false;
+  uint64_t revision = 0;
+  uint32_t work = 0;
+  bool housed = false;
+};
+KeptHoused keptHoused[NUM_TERRITORY_RECORDS];
 
 void ForgetKeptCandidates();
 
@@ -172,6 +194,7 @@ void ForgetKeptStatistics() {
   for (KeptOnHand& k : keptOnHand) k.valid = false;
   for (KeptStats& k : keptStats) k.valid = false;
   for (KeptUnits& k : keptUnits) k.valid = false;
+  for (KeptHoused& k : keptHoused) k.valid = false;
   keptRoutes.clear();
   keptSites.clear();
   ForgetKeptCandidates();
@@ -199,21 +222,51 @@ const PLAYER_STATS& KeptPartOf(tagTer* t) {
   KeptPart& k = keptParts[t - territory];
   const uint64_t revision = CommandRevision();
   const uint32_t work = TerritoryWorkRevision(t);
-  if (k.valid && k.revision == revision && k.work == work && k.owner == t->owner) {
-    NoteKept(k.part, [t] {
-      PLAYER_STATS fresh{};
-      CalcTerritoryProduction(t, &fresh);
-      return fresh;
-    });
-    return k.part;
+  const uint32_t upkeepWork = TerritoryUpkeepRevision(t);
+  const auto fresh = [t] {
+    PLAYER_STATS part{};
+    CalcTerritoryProduction(t, &part);
+    return part;
+  };
+  if (k.valid && k.revision == revision && k.owner == t->owner) {
+    if (k.work == work) {
+      NoteKept(k.part, fresh);
+      return k.part;
+    }
+    if (k.upkeepWork == upkeepWork && k.upkeep.valid) {
+      k.part = PLAYER_STATS{};
+      CalcTerritoryProductionKeeping(t, &k.part, &k.upkeep);
+      k.work = work;
+      NoteKept(k.part, fresh);
+      return k.part;
+    }
   }
   k.part = PLAYER_STATS{};
-  CalcTerritoryProduction(t, &k.part);
+  k.upkeep = TerritoryUpkeep{};
+  CalcTerritoryProductionKeeping(t, &k.part, &k.upkeep);
   k.valid = true;
   k.revision = revision;
   k.work = work;
+  k.upkeepWork = upkeepWork;
   k.owner = t->owner;
   return k.part;
+}
+
+// HasHousedWorkers, kept while KeepSeatStatistics is alive.
+bool HousedWorkers(tagTer* t) {
+  if (keepDepth == 0 || !IsTerritoryRecord(t)) return HasHousedWorkers(t);
+  KeptHoused& k = keptHoused[t - territory];
+  const uint64_t revision = CommandRevision();
+  const uint32_t work = TerritoryWorkRevision(t);
+  if (k.valid && k.revision == revision && k.work == work) {
+    NoteKept(k.housed, [t] { return HasHousedWorkers(t); });
+    return k.housed;
+  }
+  k.housed = HasHousedWorkers(t);
+  k.valid = true;
+  k.revision = revision;
+  k.work = work;
+  return k.housed;
 }
 
 SeatUnits KeptUnitsOf(int p) {
@@ -230,20 +283,63 @@ SeatUnits KeptUnitsOf(int p) {
   return k.units;
 }
 
+// The fields GetPlayerStatsFromParts sums from each part, added (sign 1) or taken away (-1).
+void AddToParts(PLAYER_STATS* sum, const PLAYER_STATS& part, int sign) {
+  sum->numTerritories += sign * part.numTerritories;
+  sum->population += sign * part.population;
+  sum->taxes += sign * part.taxes;
+  sum->trade += sign * part.trade;
+  sum->researchAmount += sign * part.researchAmount;
+  for (int i = 0; i < TOTAL_MATERIALS; ++i) {
+    sum->materials[i] += sign * part.materials[i];
+    sum->newMaterials[i] += sign * part.newMaterials[i];
+  }
+}
+
 // Seat p's statistics from the kept parts; p is a seat and KeepSeatStatistics is alive.
 const PLAYER_STATS& KeptStatsOf(int p) {
   KeptStats& k = keptStats[p];
   const uint64_t revision = CommandRevision();
   const uint64_t work = AllTerritoryWork();
+  const auto fresh = [p] {
+    PLAYER_STATS stats{};
+    GetPlayerStats(&stats, p);
+    return stats;
+  };
   if (k.valid && k.revision == revision && k.work == work) {
-    NoteKept(k.stats, [p] {
-      PLAYER_STATS fresh{};
-      GetPlayerStats(&fresh, p);
-      return fresh;
-    });
+    NoteKept(k.stats, fresh);
     return k.stats;
   }
-  GetPlayerStatsFromParts(&k.stats, p, KeptPartOf, KeptUnitsOf);
+  if (k.valid && k.revision == revision) {
+    // Work was counted somewhere: the parts of the seat's territories it touched are summed anew.
+    for (int i = 0; i < k.count; ++i) {
+      tagTer* t = &territory[k.summed[i]];
+      const uint32_t now = TerritoryWorkRevision(t);
+      if (now == k.summedWork[i]) continue;
+      AddToParts(&k.parts, k.summedPart[i], -1);
+      k.summedPart[i] = KeptPartOf(t);
+      AddToParts(&k.parts, k.summedPart[i], 1);
+      k.summedWork[i] = now;
+    }
+    GetPlayerStatsFromPartsSum(&k.stats, p, k.parts, KeptUnitsOf);
+    k.work = work;
+    NoteKept(k.stats, fresh);
+    return k.stats;
+  }
+  // The territories GetPlayerStatsFromParts sums.
+  k.parts = PLAYER_STATS{};
+  k.count = 0;
+  const int last = LastTerritoryNumber();
+  for (int n = 1; n <= last; ++n) {
+    tagTer* t = &territory[n];
+    if ((t->flags & TER_FLAG_NOT_REAL) != 0 || t->owner != p) continue;
+    const int i = k.count++;
+    k.summed[i] = static_cast<int16_t>(n);
+    k.summedWork[i] = TerritoryWorkRevision(t);
+    k.summedPart[i] = KeptPartOf(t);
+    AddToParts(&k.parts, k.summedPart[i], 1);
+  }
+  GetPlayerStatsFromPartsSum(&k.stats, p, k.parts, KeptUnitsOf);
   k.valid = true;
   k.revision = revision;
   k.work = work;
@@ -314,6 +410,7 @@ SeatStatisticsCheck seatStatisticsCheck;
 
 KESTRANE_STATE_RESET(kResetState, [] {
   seatStatisticsCheck = SeatStatisticsCheck{};
+  for (KeptHoused& k : keptHoused) k.valid = false;
   keptRoutes.clear();
   keptSites.clear();
 });
@@ -731,9 +828,11 @@ const ProducerCandidates& TaskCandidates(int pNum, tagTer* tTarget, int task,
 
 // The best producer of task for pNum among the candidates, by the rules of a search that may
 // take a building offering an upgrade (canUpgrade 1) or not (0): [0] and [1] of *best, worked
-// out in one walk. Tags nothing.
+// out in one walk. Tags nothing. With housedOnly, a building that a move from housing could give
+// no worker (HousedWorkers) is passed over.
 void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task, tagTer* tTarget,
-                        bool both, tagBuilding* best[2], int canUpgradeAlone) {
+                        bool both, tagBuilding* best[2], int canUpgradeAlone,
+                        bool housedOnly = false) {
   int bestWorth[2] = {-1, -1};
   best[0] = best[1] = nullptr;
   const auto offer = [&](int k, tagBuilding& b, int worth) {
@@ -772,6 +871,7 @@ void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task
     tagTer* t = facts.t;
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
     if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= facts.maxLabor) return;
+    if (housedOnly && !MovesWithinItsHousing(&b) && !HousedWorkers(t)) return;
     const bool withoutUpgrade = (both || canUpgradeAlone == 0) && !facts.upgrades;
     const bool withUpgrade = both || canUpgradeAlone != 0;
     if (!withoutUpgrade && !withUpgrade) return;
@@ -801,11 +901,20 @@ tagBuilding* BestProducerAmong(const ProducerCandidates& candidates, int pNum, i
 
 // BestProducerAmong without an upgrade offer, else with one: the two searches in one walk.
 tagBuilding* BestProducerEitherWay(const ProducerCandidates& candidates, int pNum, int task,
-                                   tagTer* tTarget) {
+                                   tagTer* tTarget, bool housedOnly = false) {
   if (!SeatInRange(pNum)) return nullptr;
   tagBuilding* best[2];
-  BestProducersAmong(candidates, pNum, task, tTarget, true, best, 0);
+  BestProducersAmong(candidates, pNum, task, tTarget, true, best, 0, housedOnly);
   return TagBest(best[0] != nullptr ? best[0] : best[1]);
+}
+
+// Whether BestProducerEitherWay would take any producer. Tags nothing.
+bool AnyProducerEitherWay(const ProducerCandidates& candidates, int pNum, int task,
+                          tagTer* tTarget) {
+  if (!SeatInRange(pNum)) return false;
+  tagBuilding* best[2];
+  BestProducersAmong(candidates, pNum, task, tTarget, true, best, 0);
+  return best[0] != nullptr || best[1] != nullptr;
 }
 
 int BuildUnitsLaborAmong(const ProducerCandidates& candidates, int p, tagTer* t,
@@ -835,6 +944,9 @@ int FillCriticalBuildingWithLabor(tagBuilding* b, int task, int required, int* m
   tagTer* t = TerritoryOfBuilding(b);
   if (t == nullptr || !SeatInRange(t->owner)) return 0;
   const int owner = t->owner;
+  // Without housed workers the first move fails and sends nothing; without the budget to bring
+  // people in, the fill ends there.
+  if (*importBudget < 25 && !MovesWithinItsHousing(b) && !HousedWorkers(t)) return 0;
   PLAYER* p = &player[owner];
   const int where = b->position;
   int labor = PACKED_GET(b->laborEachTask, slot);
@@ -862,10 +974,22 @@ int AssignTaskLaborAmong(const ProducerCandidates& candidates, int pNum, tagTer*
                          int requiredAmount, int maxLabor, int importBudget,
                          bool* found = nullptr) {
   ClearAIBldgTags();
+  // Without the budget to bring people in, a producer that no housed worker can reach is filled
+  // with nothing and changes nothing (FillCriticalBuildingWithLabor): the walk passes it over and
+  // takes the next, as it would after trying it.
+  const bool housedOnly = importBudget < 25;
   int produced = 0;
+  bool took = false;
   while (requiredAmount > 0 && maxLabor >= 1) {
-    tagBuilding* b = BestProducerEitherWay(candidates, pNum, task, t);
-    if (b == nullptr) break;
+    tagBuilding* b = BestProducerEitherWay(candidates, pNum, task, t, housedOnly);
+    if (b == nullptr) {
+      // One passed over was found all the same.
+      if (housedOnly && !took && found != nullptr) {
+        *found = *found || AnyProducerEitherWay(candidates, pNum, task, t);
+      }
+      break;
+    }
+    took = true;
     if (found != nullptr) *found = true;
     const int amount = FillCriticalBuildingWithLabor(b, task, requiredAmount, &maxLabor,
                                                      &importBudget);

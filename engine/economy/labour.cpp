@@ -303,7 +303,7 @@ int _ReassignLaborByTask(tagTer* t, tagBuilding* b1, int task1, tagBuilding* b2,
   if (!BelongsTo(b1, t) || !BelongsTo(b2, t) || !IsSlot(task1) || !IsSlot(task2)) return 0;
   if (SlotLabor(b1, task1) <= 0) return 0;
   if (b2 != b1 && IsFull(b2)) return 0;
-  NoteTerritoryWork(t);
+  NoteTerritoryLabourWork(t);
   SetSlotLabor(b1, task1, SlotLabor(b1, task1) - 1);
   SetSlotLabor(b2, task2, SlotLabor(b2, task2) + 1);
   return 1;
@@ -391,6 +391,13 @@ int MoveHousingLabor(tagTer* t, tagBuilding* b, int taskNum) {
 int AIMoveHousingLabor(tagTer* t, tagBuilding* b, int taskNum) {
   return MoveFromHousing(t, b, taskNum, false, SendReassignLaborByTask);
 }
+
+bool HasHousedWorkers(tagTer* t) {
+  int house = -1;
+  return IsTerritoryRecord(t) && HousingWithWorkers(t, &house) != nullptr;
+}
+
+bool MovesWithinItsHousing(const tagBuilding* b) { return IsLive(b) && IsHousing(b) && IsFull(b); }
 
 void _ResetAllLabor(tagTer* t) {
   if (!IsTerritoryRecord(t)) return;

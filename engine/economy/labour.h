@@ -112,6 +112,11 @@ int MoveLaborToHousingNoNet(tagTer* t, tagBuilding* b, int taskNum);
 int MoveHousingLabor(tagTer* t, tagBuilding* b, int taskNum);
 // The same without the construction test, through the command layer (computer players).
 int AIMoveHousingLabor(tagTer* t, tagBuilding* b, int taskNum);
+// Whether a building of t holds a worker on its housing slot, the one a move from housing takes.
+bool HasHousedWorkers(tagTer* t);
+// Whether a move from housing into b takes its worker from b's own housing slot (b is housing
+// and full), whatever t's other housing holds.
+bool MovesWithinItsHousing(const tagBuilding* b);
 // Every worker goes home: all slots are emptied, then housing takes in the working people.
 void _ResetAllLabor(tagTer* t);
 // Verifies t's labour, then moves up to numLabor housed workers (-1: all) into b's first task

@@ -760,22 +760,75 @@ int _MovePopulation(tagTer* s, tagTer* d, int num, int redistribute, int shBuild
 
 // --- statistics -----------------------------------------------------------------------------
 
-void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
-  if (!IsTerritoryRecord(t) || stats == nullptr) return;
-  // The forecast passes write t's production fields: work on t and put it back as it was.
-  static tagTer saved;
-  std::memcpy(&saved, t, sizeof saved);
+namespace {
+
+// The fields of its territory that working out a part writes: the forecast's trade, culture
+// and research and the two material lines (the upkeep, taxes and needs only read).
+struct ForecastFields {
+  int16_t trade;
+  int16_t culture;
+  int16_t research;
+  int32_t need[TOTAL_MATERIALS];
+  int32_t produced[TOTAL_MATERIALS];
+};
+
+// keep: the upkeep and the forecast are kept in *upkeep for the next part worked out with it.
+void CalcTerritoryPart(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep, bool keep) {
+  // The forecast passes write t's production fields: work on t and put them back as they were.
+  ForecastFields fields;
+  fields.trade = t->trade;
+  fields.culture = t->culture;
+  fields.research = t->research;
+  std::memcpy(fields.need, t->need, sizeof fields.need);
+  std::memcpy(fields.produced, t->produced, sizeof fields.produced);
+  const bool reuse = upkeep->valid;
   const PLAYER* p = Owned(*t) ? &player[t->owner] : human;
 
   std::memset(t->need, 0, sizeof t->need);
   std::memset(t->produced, 0, sizeof t->produced);
   stats->numTerritories += 1;
   stats->population += t->population;
-  stats->taxes += CalcTaxes(p, t);
-  stats->newMaterials[FOOD] -= CalcFoodUpkeep(t);
-  stats->newMaterials[ENERGY] -= CalcEnergyUpkeep(t);
-  ForecastTerritoryBuildings(t);
-  CalcBuildingNeeds(t);
+  if (!reuse) {
+    upkeep->taxes = CalcTaxes(p, t);
+    upkeep->food = CalcFoodUpkeep(t);
+    upkeep->energy = CalcEnergyUpkeep(t);
+  }
+  stats->taxes += upkeep->taxes;
+  stats->newMaterials[FOOD] -= upkeep->food;
+  stats->newMaterials[ENERGY] -= upkeep->energy;
+  if (keep) {
+    ForecastTerritoryBuildingsKeeping(t, &upkeep->forecast, reuse);
+  } else {
+    ForecastTerritoryBuildings(t);
+  }
+  // The lacks add to the forecast's needs line by line; a line that reached its limit was clipped
+  // on the way, and is summed building by building again.
+  bool added = false;
+  if (reuse && upkeep->lackExact) {
+    added = true;
+    for (int i = 1; i < TOTAL_MATERIALS && added; ++i) {
+      added = PACKED_GET(t->need, i) + upkeep->lack[i] < INT32_MAX;
+    }
+    if (added) {
+      for (int i = 1; i < TOTAL_MATERIALS; ++i) {
+        PACKED_SET(t->need, i, static_cast<int32_t>(PACKED_GET(t->need, i) + upkeep->lack[i]));
+      }
+    }
+  }
+  if (!added) {
+    int32_t forecastNeed[TOTAL_MATERIALS];
+    std::memcpy(forecastNeed, t->need, sizeof forecastNeed);
+    CalcBuildingNeeds(t);
+    if (!reuse) {
+      upkeep->lackExact = true;
+      for (int i = 1; i < TOTAL_MATERIALS; ++i) {
+        const int32_t need = PACKED_GET(t->need, i);
+        upkeep->lack[i] = int64_t{need} - forecastNeed[i];
+        if (need == INT32_MAX) upkeep->lackExact = false;
+      }
+      upkeep->valid = true;
+    }
+  }
   stats->trade += t->trade;
   stats->researchAmount += t->research;
   const bool dilation = t->population > 0 && Owned(*t) && KnowsTech(t->owner, TIME_DILATION);
@@ -786,7 +839,24 @@ void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
       stats->newMaterials[i] += kTimeDilationMaterials;
     }
   }
-  std::memcpy(t, &saved, sizeof saved);
+  t->trade = fields.trade;
+  t->culture = fields.culture;
+  t->research = fields.research;
+  std::memcpy(t->need, fields.need, sizeof fields.need);
+  std::memcpy(t->produced, fields.produced, sizeof fields.produced);
+}
+
+}  // namespace
+
+void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats) {
+  if (!IsTerritoryRecord(t) || stats == nullptr) return;
+  TerritoryUpkeep upkeep;
+  CalcTerritoryPart(t, stats, &upkeep, false);
+}
+
+void CalcTerritoryProductionKeeping(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep) {
+  if (!IsTerritoryRecord(t) || stats == nullptr || upkeep == nullptr) return;
+  CalcTerritoryPart(t, stats, upkeep, true);
 }
 
 namespace {
@@ -805,6 +875,7 @@ void AddStatsPart(PLAYER_STATS* stats, const PLAYER_STATS& part) {
 }
 
 uint32_t territoryWork[NUM_TERRITORY_RECORDS] = {};
+uint32_t territoryUpkeepWork[NUM_TERRITORY_RECORDS] = {};
 uint64_t allTerritoryWork = 0;
 
 }  // namespace
@@ -817,10 +888,26 @@ uint64_t AllTerritoryWork() { return allTerritoryWork; }
 
 void NoteTerritoryWork(const tagTer* t) {
   ++allTerritoryWork;
+  if (IsTerritoryRecord(t)) {
+    ++territoryWork[t - territory];
+    ++territoryUpkeepWork[t - territory];
+  }
+}
+
+void NoteTerritoryLabourWork(const tagTer* t) {
+  ++allTerritoryWork;
   if (IsTerritoryRecord(t)) ++territoryWork[t - territory];
 }
 
+uint32_t TerritoryUpkeepRevision(const tagTer* t) {
+  return IsTerritoryRecord(t) ? territoryUpkeepWork[t - territory] : 0;
+}
+
 SeatUnits SeatUnitsOf(int who) { return IsSeat(who) ? CountSeatUnits(who) : SeatUnits{}; }
+
+namespace {
+int FinishPlayerStats(PLAYER_STATS* stats, int who, SeatUnitsPart seatUnits);
+}  // namespace
 
 int GetPlayerStats(PLAYER_STATS* stats, int who) {
   return GetPlayerStatsFromParts(stats, who, nullptr);
@@ -843,6 +930,24 @@ int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart par
       AddStatsPart(stats, part(&t));
     }
   }
+  return FinishPlayerStats(stats, who, seatUnits);
+}
+
+int GetPlayerStatsFromPartsSum(PLAYER_STATS* stats, int who, const PLAYER_STATS& parts,
+                               SeatUnitsPart seatUnits) {
+  if (stats == nullptr) return -1;
+  *stats = PLAYER_STATS{};
+  if (!IsSeat(who)) return -1;
+  stats->materials[CREDITS] = CreditsOf(player[who]);
+  AddStatsPart(stats, parts);
+  return FinishPlayerStats(stats, who, seatUnits);
+}
+
+namespace {
+
+// The seat's own terms, once its territories' parts are summed into stats.
+int FinishPlayerStats(PLAYER_STATS* stats, int who, SeatUnitsPart seatUnits) {
+  const PLAYER& p = player[who];
   const SeatUnits units = seatUnits != nullptr ? seatUnits(who) : CountSeatUnits(who);
   stats->newMaterials[FOOD] -= SeatAbility(who, kFoodRow) * units.records / 100;
   stats->newMaterials[CREDITS] = stats->taxes + stats->trade - units.upkeep;
@@ -851,6 +956,8 @@ int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart par
   stats->researchETA = ResearchETAAtRate(&p, stats->researchProject, stats->researchAmount);
   return stats->researchETA;
 }
+
+}  // namespace
 
 KESTRANE_STATE_RESET(kResetHooks, [] {
   logisticsStepHook = nullptr;

@@ -180,6 +180,11 @@ SeatUnits SeatUnitsOf(int who);
 using SeatUnitsPart = SeatUnits (*)(int who);
 int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart part,
                             SeatUnitsPart seatUnits = nullptr);
+// The same from the sum of those parts, made by a reader that keeps it: parts holds, added field
+// by field to zeroed statistics, the territories' counts, people, taxes, trade, research and
+// both material lines of every real territory the seat owns.
+int GetPlayerStatsFromPartsSum(PLAYER_STATS* stats, int who, const PLAYER_STATS& parts,
+                               SeatUnitsPart seatUnits);
 
 // Counts of the changes made to territories by the executors of the commands that touch nothing
 // else of the records (a worker moved between a territory's buildings, all its workers sent
@@ -189,5 +194,25 @@ int GetPlayerStatsFromParts(PLAYER_STATS* stats, int who, TerritoryStatsPart par
 uint32_t TerritoryWorkRevision(const tagTer* t);
 uint64_t AllTerritoryWork();
 void NoteTerritoryWork(const tagTer* t);
+// A change that moves only workers between the slots of t's buildings (no switch, no building,
+// no people): it counts in TerritoryWorkRevision and AllTerritoryWork but leaves
+// TerritoryUpkeepRevision, which moves with every other change counted there.
+void NoteTerritoryLabourWork(const tagTer* t);
+uint32_t TerritoryUpkeepRevision(const tagTer* t);
 // Adds t's share to stats. Leaves every record as found.
 void CalcTerritoryProduction(tagTer* t, PLAYER_STATS* stats);
+// What t's share takes from its records apart from the workers in its buildings' slots: its
+// taxes, food and energy upkeep and what its unpaid buildings still lack.
+struct TerritoryUpkeep {
+  bool valid = false;
+  bool lackExact = false;  // no need line reached its limit: the lacks add alone
+  int taxes = 0;
+  int food = 0;
+  int energy = 0;
+  int64_t lack[TOTAL_MATERIALS] = {};
+  uint64_t forecast = 0;  // the forecast kept with it (ForecastTerritoryBuildingsKeeping)
+};
+// CalcTerritoryProduction, taking the upkeep from *upkeep when it is valid (worked out for t
+// with no change since but workers moved, see TerritoryUpkeepRevision), else working it out
+// and filling *upkeep. Adds what CalcTerritoryProduction adds.
+void CalcTerritoryProductionKeeping(tagTer* t, PLAYER_STATS* stats, TerritoryUpkeep* upkeep);

@@ -640,7 +640,74 @@ BuildingOutputsKept::~BuildingOutputsKept() {
   }
 }
 
-KESTRANE_STATE_RESET(kResetState, [] { buildingOutputsCheck = BuildingOutputsCheck{}; });
+namespace {
+
+// A territory's last kept forecast: its working buildings with their outputs, and the sums.
+struct KeptForecast {
+  uint64_t token = 0;
+  const PLAYER* owner = nullptr;
+  int count = 0;
+  tagBuilding* at[SETTLEMENT_TILES] = {};
+  int32_t labor[SETTLEMENT_TILES][std::size(tagBuilding{}.laborEachTask)] = {};
+  int out[SETTLEMENT_TILES][kSlots] = {};
+  PassSums first;
+  PassSums second;
+};
+KeptForecast keptForecasts[NUM_TERRITORY_RECORDS];
+uint64_t forecastTokens = 0;
+
+void ApplyForecasts(tagTer* t, const PassSums& first, const PassSums& second) {
+  ApplyForecast(t, first);
+  t->trade = static_cast<int16_t>(first.trade);
+  t->culture = static_cast<int16_t>(first.culture);
+  t->research = static_cast<int16_t>(first.research);
+  ApplyForecast(t, second);
+}
+
+}  // namespace
+
+void ForecastTerritoryBuildingsKeeping(tagTer* t, uint64_t* token, bool again) {
+  if (!IsTerritoryRecord(t) || token == nullptr) return;
+  PLAYER* p = OwnerOf(t);
+  KeptForecast& k = keptForecasts[t - territory];
+  if (again && *token != 0 && k.token == *token && k.owner == p) {
+    // Every sum is a plain sum of the slots' outputs (the materials' wrapping around 16 bits
+    // included): an output that moved adds its difference. A building whose workers stayed
+    // gives what it gave.
+    for (int n = 0; n < k.count; ++n) {
+      tagBuilding* b = k.at[n];
+      if (std::memcmp(k.labor[n], b->laborEachTask, sizeof k.labor[n]) == 0) continue;
+      std::memcpy(k.labor[n], b->laborEachTask, sizeof k.labor[n]);
+      int out[kSlots] = {};
+      WorkingOutput(p, t, b, out);
+      for (int i = 0; i < kSlots; ++i) {
+        if (out[i] == k.out[n][i]) continue;
+        SumSlotOutput(&k.first, &k.second, b, PresentTask(b, i), out[i] - k.out[n][i]);
+        k.out[n][i] = out[i];
+      }
+    }
+    ApplyForecasts(t, k.first, k.second);
+    return;
+  }
+  k.count = 0;
+  k.first = PassSums{};
+  k.second = PassSums{};
+  for (tagBuilding* b : WorkingBuildings(t)) {
+    int* out = k.out[k.count];
+    std::memcpy(k.labor[k.count], b->laborEachTask, sizeof k.labor[k.count]);
+    k.at[k.count++] = b;
+    std::fill(out, out + kSlots, 0);
+    WorkingOutput(p, t, b, out);
+    for (int i = 0; i < kSlots; ++i) {
+      const int task = PresentTask(b, i);
+      if (out[i] == 0 && task != BUILD_UNITS) continue;
+      SumSlotOutput(&k.first, &k.second, b, task, out[i]);
+    }
+  }
+  k.owner = p;
+  k.token = *token = ++forecastTokens;
+  ApplyForecasts(t, k.first, k.second);
+}
 
 void ForecastTerritoryBuildings(tagTer* t) {
   if (!IsTerritoryRecord(t)) return;
@@ -663,6 +730,11 @@ void ForecastTerritoryBuildings(tagTer* t) {
   t->research = static_cast<int16_t>(first.research);
   ApplyForecast(t, second);
 }
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  buildingOutputsCheck = BuildingOutputsCheck{};
+  for (KeptForecast& k : keptForecasts) k.token = 0;
+});
 
 void ProcessBuildings(int whichPhase, int logisticsPhase) {
   const int last = LastTerritoryNumber();

@@ -41,6 +41,11 @@ void ProcessTerritoryBuildings(tagTer* t, int logisticsPhase, int whichTasks);
 // The forecasts of both passes (ProcessTerritoryBuildings(t, 0, 1), then (t, 0, 2)) from one
 // walk over the buildings: a forecast changes nothing either pass reads.
 void ForecastTerritoryBuildings(tagTer* t);
+// ForecastTerritoryBuildings, keeping its working buildings, their outputs and the sums for t
+// under a new *token. With again, for a t whose *token still stands and in which nothing but
+// the workers in its buildings' slots changed since (same owner, working buildings, switches and
+// tasks), only the outputs that changed are summed anew, by their difference.
+void ForecastTerritoryBuildingsKeeping(tagTer* t, uint64_t* token, bool again);
 // While one lives, a forecast keeps each working building's output: a building asked again
 // with the same switches and workers, for the same owner and territory, gives the kept output
 // while the revision the opener gave stands (it must move on whenever anything else the output

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -869,6 +870,153 @@ TEST_F(MaterialJobsTest, KeptStatisticsFollowEveryKindOfCommand) {
     keptBefore = seatStatisticsCheck.kept;
   }
   EXPECT_EQ(seatStatisticsCheck.differed, 0);
+}
+
+// A worker moved between slots leaves the territory's taxes, upkeep and building needs as they
+// were, and the output of every building whose workers stayed: its part is worked out again
+// from those kept, and equals a fresh one. A write behind the commands' back between two such
+// moves (a local tax, an unpaid building's collected material, a slot's task) is caught by the
+// check.
+TEST_F(MaterialJobsTest, WorkerMovesKeepTheUpkeepAndTheCheckCatchesAWriteBehindIt) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* mine = Place(kHome, MINEBLDG1, 20);
+  // Switched on and not yet paid: it lacks what its price asks.
+  tagBuilding* unpaid = Place(kHome, MINEBLDG1, 14);
+  unpaid->flags = static_cast<int16_t>((unpaid->flags | BLDG_FLAG_ON) & ~BLDG_FLAG_PAID);
+  std::memset(unpaid->materials, 0, sizeof unpaid->materials);
+  COST price{};
+  GetBuildingCost(&player[kSeat], MINEBLDG1, T(kHome)->baseTerrain, &price);
+  int asked = 0;  // a material of the price
+  for (int m = 1; m < TOTAL_MATERIALS && asked == 0; ++m) {
+    if (price.materials[m] > 0) asked = m;
+  }
+  ASSERT_NE(asked, 0);
+  struct Behind {
+    const char* what;
+    std::function<void()> write;
+    std::function<int(const PLAYER_STATS&)> figure;
+  };
+  const std::vector<Behind> writes = {
+      {"a local tax", [] { territory[kHome].localTax = 1; },
+       [](const PLAYER_STATS& s) { return s.taxes; }},
+      {"a material collected by an unpaid building",
+       [unpaid, asked] { unpaid->materials[asked] += 1; },
+       [asked](const PLAYER_STATS& s) { return s.newMaterials[asked]; }},
+      // The farm's workers stay: its kept output is summed under the task it had.
+      {"the farm's task",
+       [farm] { PACKED_SET(farm->availableTasks, GetTask(farm, GROW_FOOD), MAKE_WOOD); },
+       [](const PLAYER_STATS& s) { return s.newMaterials[FOOD]; }},
+  };
+  for (const Behind& w : writes) {
+    SCOPED_TRACE(w.what);
+    const CheckedStatistics checked;
+    const KeepSeatStatistics keep;
+    EXPECT_EQ(AIMoveHousingLabor(T(kHome), farm, GetTask(farm, GROW_FOOD)), 1);
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+      EXPECT_EQ(MaterialOnHand(kSeat, m), FreshOnHand(m)) << m;
+    }
+    EXPECT_EQ(seatStatisticsCheck.differed, 0);
+    const int before = w.figure(TerritoryStatistics(T(kHome)));
+    w.write();
+    PLAYER_STATS fresh{};
+    CalcTerritoryProduction(T(kHome), &fresh);
+    ASSERT_NE(w.figure(fresh), before) << "the write must move the figure";
+    // A worker into the mine: only the workers changed as far as the commands know.
+    EXPECT_EQ(AIMoveHousingLabor(T(kHome), mine, GetTask(mine, MINE_IRON)), 1);
+    static tagTer record;
+    std::memcpy(&record, T(kHome), sizeof record);
+    EXPECT_EQ(w.figure(TerritoryStatistics(T(kHome))), before) << "kept through the move";
+    EXPECT_EQ(std::memcmp(&record, T(kHome), sizeof record), 0) << "the record as it was";
+    EXPECT_GT(seatStatisticsCheck.differed, 0);
+  }
+}
+
+// After work counted in one territory, a seat's statistics sum anew the parts of the territories
+// that work touched and keep the others' as summed: a stock written into another territory
+// behind the commands' back stays out of the sum, and the check catches it.
+TEST_F(MaterialJobsTest, ASeatsSumTakesAnewOnlyTheWorkedTerritoriesAndTheCheckCatchesAWriteBehind) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* field = Place(kFarmland, FARMBLDG1, 8);
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  const int food = MaterialOnHand(kSeat, FOOD);
+  EXPECT_EQ(AIMoveHousingLabor(T(kHome), farm, GetTask(farm, GROW_FOOD)), 1);
+  EXPECT_EQ(AIMoveHousingLabor(T(kFarmland), field, GetTask(field, GROW_FOOD)), 1);
+  EXPECT_GT(MaterialOnHand(kSeat, FOOD), food);
+  for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+    EXPECT_EQ(MaterialOnHand(kSeat, m), FreshOnHand(m)) << m;
+  }
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+  const int iron = MaterialOnHand(kSeat, IRON);
+  SetStock(kOutpost, IRON, Stock(kOutpost, IRON) + 1000);  // no command, no work counted
+  EXPECT_EQ(AIMoveHousingLabor(T(kHome), farm, GetTask(farm, GROW_FOOD)), 1);
+  EXPECT_EQ(MaterialOnHand(kSeat, IRON), iron) << "the outpost's part as summed";
+  EXPECT_GT(seatStatisticsCheck.differed, 0);
+}
+
+// A fill without a budget for bringing people in ends at once in a territory with no housed
+// worker, and that finding is kept through the turn until a command or a worker move in the
+// territory: workers housed behind the commands' back are caught by the check, workers sent
+// home by a command are found.
+TEST_F(MaterialJobsTest, AFillFindsNoHousedWorkerOnceAndTheCheckCatchesWorkersHousedBehind) {
+  HouseEveryone();
+  tagBuilding* farm = Place(kHome, FARMBLDG1, 8);
+  tagBuilding* home = BuildingAt(T(kHome), 0);
+  ASSERT_NE(home, nullptr);
+  const int house = GetTask(home, HOUSE_PEOPLE);
+  ASSERT_GE(house, 0);
+  const int housed = PACKED_GET(home->laborEachTask, house);
+  ASSERT_GT(housed, 1);
+  const auto fill = [farm] {
+    int maxLabor = 5;
+    int budget = 0;
+    return FillCriticalBuildingWithLabor(farm, GROW_FOOD, 1, &maxLabor, &budget);
+  };
+  const CheckedStatistics checked;
+  const KeepSeatStatistics keep;
+  PACKED_SET(home->laborEachTask, house, 0);  // before the turn's first look
+  EXPECT_EQ(fill(), 0);
+  EXPECT_EQ(fill(), 0);
+  EXPECT_GT(seatStatisticsCheck.kept, 0);
+  EXPECT_EQ(seatStatisticsCheck.differed, 0);
+  PACKED_SET(home->laborEachTask, house, housed);  // behind the commands' back
+  EXPECT_EQ(fill(), 0) << "the kept finding serves";
+  const int64_t differed = seatStatisticsCheck.differed;
+  EXPECT_GT(differed, 0);
+  SendResetAllLabor(T(kHome));  // everyone home, through a command
+  ASSERT_GT(PACKED_GET(home->laborEachTask, house), 0);
+  EXPECT_GT(fill(), 0);
+  EXPECT_EQ(seatStatisticsCheck.differed, differed);
+}
+
+// The first search, without a budget, passes over a producer that no housed worker can reach;
+// that it found one all the same lets the second search bring people in, for one territory and
+// for the whole empire, kept or not.
+TEST_F(MaterialJobsTest, AProducerNoHousedWorkerReachesStillLetsPeopleBeBroughtIn) {
+  for (const bool kept : {false, true}) {
+    for (const int where : {kOutpost, 0}) {
+      SCOPED_TRACE(testing::Message() << "kept " << kept << " territory " << where);
+      SetUp();
+      HouseEveryone();
+      // Every other housed worker of the seat at work elsewhere: only the outpost's farm asks.
+      tagBuilding* farm = Place(kOutpost, FARMBLDG1, 8);
+      ASSERT_GT(AssignTaskLabor(kSeat, T(kOutpost), GROW_FOOD, 1, 1, 0), 0);
+      ASSERT_EQ(CountHousingLabor(T(kOutpost)), 0);
+      reserve[CREDITS] = 25;
+      const CheckedStatistics checked;
+      std::optional<KeepSeatStatistics> keep;
+      if (kept) keep.emplace();
+      tagTer* target = where == 0 ? nullptr : T(where);
+      EXPECT_GT(AssignTaskLaborOrImport(kSeat, target, GROW_FOOD, 1, 1, 10000), 0);
+      EXPECT_EQ(Population(kOutpost), 200);
+      EXPECT_EQ(WorkersOn(farm, GROW_FOOD), 2);
+      EXPECT_EQ(seatStatisticsCheck.differed, 0);
+      keep.reset();
+      TearDown();
+    }
+  }
 }
 
 // A labour search confined to one territory takes its candidates from the seat's kept list:
