@@ -412,12 +412,16 @@ tagTer* FindTrainingCenterForArmy(tagArmy* a, tagTer* t) {
   };
   if (!IsSeaTerritory(*t) && t->owner == owner) return hasCenter(t) ? t : nullptr;
   if (StyleOf(a) != FLOATS) return nullptr;
+  // The first neighbour in number order with a centre, read from the connection bits.
   const int last = LastTerritoryNumber();
-  for (int n = 1; n <= last; ++n) {
-    tagTer* u = &territory[n];
-    if (IsConnected(*t, n) && IsRealTerritory(*u) && hasCenter(u)) return u;
-  }
-  return nullptr;
+  tagTer* found = nullptr;
+  AnyNeighbour(t, [&](tagTer* u) {
+    if (u - territory > last) return true;
+    if (!hasCenter(u)) return false;
+    found = u;
+    return true;
+  });
+  return found;
 }
 
 // --- searches over the ring ------------------------------------------------------------------
