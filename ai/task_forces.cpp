@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -1106,6 +1109,25 @@ void FixTaskForceAssignments(int pNum) {
 
 int DebugTaskForces(int pNum) {
   if (pNum < 0 || pNum >= NUM_SEATS) return 0;
+  // Mostly no unit is listed twice: one pass over the forces' slots shows it, and only then are
+  // the seat's units walked (the walk repairs as it goes, so it counts afresh for each unit).
+  {
+    uint8_t listedAt[ARMY_POOL_SIZE] = {};
+    bool twice = false;
+    static constexpr int16_t kNoIds[TASK_FORCE_MEMBERS] = {};
+    for (const TASK_FORCE& tf : taskForce[pNum]) {
+      if (std::memcmp(tf.armyID, kNoIds, sizeof kNoIds) == 0) continue;  // no slot names a member
+      for (int m = 0; m < TASK_FORCE_MEMBERS && !twice; ++m) {
+        if (MemberId(&tf, m) == 0) continue;  // an empty slot names no member
+        const tagArmy* a = Member(&tf, m);
+        if (a == nullptr) continue;
+        const std::ptrdiff_t i = a - armies;
+        if (i < 0 || i >= ARMY_POOL_SIZE || ++listedAt[i] >= 2) twice = true;
+      }
+      if (twice) break;
+    }
+    if (!twice) return 0;
+  }
   int duplicates = 0;
   for (tagArmy* a : UnitsOf(pNum)) {
     if (InTransit(a)) continue;
