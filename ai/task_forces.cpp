@@ -204,9 +204,10 @@ bool InTransit(const tagArmy* a) { return (a->flags & ARMY_IN_TRANSIT) != 0; }
 // Seat pNum's live units by ascending global identifier: the order every pool walk of the
 // forces takes, the same on every machine whatever the pool order.
 std::vector<tagArmy*> UnitsOf(int pNum) {
-  std::vector<int> order(ARMY_POOL_SIZE);
-  const int n = UsedUnitsByGlobalID(order.data());
+  int order[ARMY_POOL_SIZE];
+  const int n = UsedUnitsByGlobalID(order);
   std::vector<tagArmy*> units;
+  units.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     tagArmy* a = &armies[order[i]];
     if (a->type != NO_UNIT && a->owner == pNum) units.push_back(a);

@@ -401,6 +401,8 @@ int UsedUnitsByGlobalID(int* order) {
     const tagArmy& a = armies[lastIndex[i]];
     if (a.type != NO_UNIT && a.globalID == lastId[i]) order[n++] = lastIndex[i];
   }
+  // Nothing created or deleted since: the kept order is the answer as it stands.
+  if (n == used && n == lastCount) return n;
   if (n != used) {
     n = 0;
     for (int i = 0; i < ARMY_POOL_SIZE; ++i) {
