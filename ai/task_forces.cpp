@@ -451,15 +451,19 @@ int TaskForceSize(TASK_FORCE* tf) {
   if (tf == nullptr) return 0;
   int n = 0;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-    if (Member(tf, m) != nullptr && PACKED_GET(tf->transit, m) == 0) ++n;
+    // An empty slot or one in transit does not count: read before the unit is looked up.
+    if (MemberId(tf, m) == 0 || PACKED_GET(tf->transit, m) != 0) continue;
+    if (Member(tf, m) != nullptr) ++n;
   }
   return n;
 }
 
 int FindArmyInTF(TASK_FORCE* tf, const tagArmy* army) {
   if (tf == nullptr || army == nullptr) return -1;
+  // A slot holds the army only under its identifier: the others are passed over unread.
+  const uint16_t id = army->globalID;
   for (int m = 0; m < TASK_FORCE_MEMBERS; ++m) {
-    if (Member(tf, m) == army) return m;
+    if (MemberId(tf, m) == id && Member(tf, m) == army) return m;
   }
   return -1;
 }
