@@ -719,7 +719,8 @@ tagBuilding* FindLaborSlot(tagTer* t, BUILDING_TASKS taskType) {
   if (t == nullptr) return nullptr;
   for (int where = 0; where < SETTLEMENT_TILES; ++where) {
     tagBuilding* b = BuildingAt(t, where);
-    if (b != nullptr && TotalLabor(b) < MaxLabor(b) && GetTask(b, taskType) >= 0) return b;
+    // The task first: most buildings offer other work, and the room asks the owner's race.
+    if (b != nullptr && GetTask(b, taskType) >= 0 && TotalLabor(b) < MaxLabor(b)) return b;
   }
   return nullptr;
 }
