@@ -454,7 +454,10 @@ int KeptTransportPath(const tagTer* s, const tagTer* d, int pNum) {
   }
   uint32_t allies = 0;
   for (int q = 0; q < NUM_SEATS; ++q) {
-    if (q != pNum && HasPactType(pNum, q, ALLIANCE_MILITARY) != 0) allies |= 1u << q;
+    // No pact at all toward q (the usual case) holds no military one.
+    if (q != pNum && HasAPact(pNum, q) != 0 && HasPactType(pNum, q, ALLIANCE_MILITARY) != 0) {
+      allies |= 1u << q;
+    }
   }
   const uint32_t key = static_cast<uint32_t>(s - territory) << 16 |
                        static_cast<uint32_t>(d - territory) << 3 | static_cast<uint32_t>(pNum);

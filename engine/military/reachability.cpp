@@ -102,7 +102,8 @@ struct SeatTerms {
   explicit SeatTerms(int pNum) {
     if (!IsSeat(pNum)) return;
     for (int owner = 0; owner < NUM_SEATS; ++owner) {
-      if (owner == pNum) continue;
+      // Without any pact toward the owner (the usual case) none of the three holds.
+      if (owner == pNum || HasAPact(pNum, owner) == 0) continue;
       nonAggression[owner] = HasPactType(pNum, owner, ALLIANCE_NON_AGGRESSION) != 0;
       military[owner] = HasPactType(pNum, owner, ALLIANCE_MILITARY) != 0;
       victory[owner] = HasPactType(pNum, owner, ALLIANCE_VICTORY) != 0;
