@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "ai/ai_services.h"
@@ -838,6 +839,22 @@ void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task
                         bool housedOnly = false) {
   int bestWorth[2] = {-1, -1};
   best[0] = best[1] = nullptr;
+  // Whether a territory has housed workers, asked once per territory of the walk (it moves no
+  // worker): -1 while not asked.
+  int8_t housedIn[NUM_TERRITORY_RECORDS];
+  if (housedOnly) std::fill(std::begin(housedIn), std::end(housedIn), int8_t{-1});
+  const auto housed = [&](tagTer* t) {
+    const std::ptrdiff_t n = t - territory;
+    if (n < 0 || n >= NUM_TERRITORY_RECORDS) return HousedWorkers(t);
+    int8_t& known = housedIn[n];
+    if (known < 0) {
+      known = HousedWorkers(t) ? 1 : 0;
+    } else if (seatStatisticsCheck.check) {
+      ++seatStatisticsCheck.kept;
+      if ((known != 0) != HousedWorkers(t)) ++seatStatisticsCheck.differed;
+    }
+    return known != 0;
+  };
   const auto offer = [&](int k, tagBuilding& b, int worth) {
     if (worth <= -1) return;
     // Ties go to the lowest identifier, so that the choice is the same on every machine whatever
@@ -874,7 +891,7 @@ void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task
     tagTer* t = facts.t;
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
     if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= facts.maxLabor) return;
-    if (housedOnly && !MovesWithinItsHousing(&b) && !HousedWorkers(t)) return;
+    if (housedOnly && !MovesWithinItsHousing(&b) && !housed(t)) return;
     const bool withoutUpgrade = (both || canUpgradeAlone == 0) && !facts.upgrades;
     const bool withUpgrade = both || canUpgradeAlone != 0;
     if (!withoutUpgrade && !withUpgrade) return;
