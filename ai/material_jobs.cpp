@@ -891,7 +891,8 @@ void BestProducersAmong(const ProducerCandidates& candidates, int pNum, int task
     tagTer* t = facts.t;
     if (t == nullptr || t->owner != pNum || (tTarget != nullptr && t != tTarget)) return;
     if (b.buildingClass != CLASS_HOUSING && TotalLabor(&b) >= facts.maxLabor) return;
-    if (housedOnly && !MovesWithinItsHousing(&b) && !housed(t)) return;
+    // Both questions only read; the territory's answer is known after its first building.
+    if (housedOnly && !housed(t) && !MovesWithinItsHousing(&b)) return;
     const bool withoutUpgrade = (both || canUpgradeAlone == 0) && !facts.upgrades;
     const bool withUpgrade = both || canUpgradeAlone != 0;
     if (!withoutUpgrade && !withUpgrade) return;
