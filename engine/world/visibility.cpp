@@ -123,16 +123,25 @@ int ViewerLevel(const tagTer* t, int who, int v, const Sight& sight) {
   return scouted ? std::max(level, ACCESS_SCOUTED) : level;
 }
 
-template <typename Sight>
-int AccessLevel(const tagTer* t, int who, const Sight& sight) {
+// sharesIntelligence(v, who) answers HasPactType(v, who, ALLIANCE_INTELLIGENCE) for v != who.
+template <typename Sight, typename SharesIntelligence>
+int AccessLevelWith(const tagTer* t, int who, const Sight& sight,
+                    SharesIntelligence sharesIntelligence) {
   if (!IsTerritoryRecord(t) || !IsSeat(who)) return ACCESS_NONE;
   int level = ViewerLevel(t, who, who, sight);
   for (int v = 0; v < NUM_SEATS; ++v) {
-    if (v != who && HasPactType(v, who, ALLIANCE_INTELLIGENCE)) {
+    if (v != who && sharesIntelligence(v, who)) {
       level = std::max(level, ViewerLevel(t, who, v, sight));
     }
   }
   return level;
+}
+
+template <typename Sight>
+int AccessLevel(const tagTer* t, int who, const Sight& sight) {
+  return AccessLevelWith(t, who, sight, [](int v, int w) {
+    return HasPactType(v, w, ALLIANCE_INTELLIGENCE) != 0;
+  });
 }
 
 int8_t AddCapped(int8_t value, int add) {
@@ -202,10 +211,19 @@ tagTer* TreasureStore(int seat) {
 void CalcWhoSeesWhat() {
   // Only what each seat sees is written here: the buildings and units looked at are read once.
   const SightTable sight;
+  // Nor does the pass change a pact: who shares intelligence with whom is asked once.
+  bool intelligence[NUM_SEATS][NUM_SEATS] = {};
+  for (int v = 0; v < NUM_SEATS; ++v) {
+    for (int w = 0; w < NUM_SEATS; ++w) {
+      if (v != w) intelligence[v][w] = HasPactType(v, w, ALLIANCE_INTELLIGENCE) != 0;
+    }
+  }
+  const auto sharesIntelligence = [&intelligence](int v, int w) { return intelligence[v][w]; };
   const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) {
     for (int seat = 0; seat < NUM_SEATS; ++seat) {
-      PACKED_SET(territory[t].whoSees, seat, AccessLevel(&territory[t], seat, sight));
+      PACKED_SET(territory[t].whoSees, seat,
+                 AccessLevelWith(&territory[t], seat, sight, sharesIntelligence));
     }
   }
 }
