@@ -214,15 +214,25 @@ void LeastCostSearch(tagTer* s, int moves, int style, int pNum, int flag) {
   listed[start] = true;
   cost[start] = 0;
   open[openCount++] = start;
+  // No step costs less than nothing, so no waiting territory is cheaper than the last one
+  // settled: the first one as cheap as that is the first cheapest, and the pick ends there.
+  int least = 0;
   while (openCount > 0) {
     int pick = 0;
-    for (int i = 1; i < openCount; ++i) {
-      if (cost[open[i]] < cost[open[pick]]) pick = i;
+    if (cost[open[0]] != least) {
+      for (int i = 1; i < openCount; ++i) {
+        const int c = cost[open[i]];
+        if (c < cost[open[pick]]) {
+          pick = i;
+          if (c == least) break;
+        }
+      }
     }
     const int n = open[pick];
     open[pick] = open[--openCount];
     tagTer* t = &territory[n];
     const int here = cost[n];
+    least = here;
     ForEachNeighbour(t, [&](tagTer* t1) {
       const int u = TerritoryIndex(t1);
       // No step costs less than nothing: a territory already as cheap as here stays as it is.
