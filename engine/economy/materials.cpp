@@ -212,6 +212,8 @@ int LowestRouteLevel(int s, int d, int pNum, int maxLevel) {
           if (u < 1 || u > last || !IsRealTerritory(territory[u])) continue;
           const int step = std::max(level, LevelToEnterWith(from, u, d, pNum, isAlly));
           if (step > maxLevel || step >= reached[u]) continue;
+          // Reached at the level being walked, d would be taken from its list at this level.
+          if (u == d && step == level) return level;
           reached[u] = static_cast<int8_t>(step);
           pending[step][count[step]++] = static_cast<int16_t>(u);
         }
