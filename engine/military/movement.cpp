@@ -123,15 +123,13 @@ int SearchPathBack(tagTer* s, tagTer* d, int who, int movePts, int forceMove, in
     best = nullptr;
     int bestCost = ReachCost(cur, who);
     int bestWeight = 0;
-    for (int u = 1; u < NUM_TERRITORY_RECORDS; ++u) {
-      if (!IsConnected(*cur, u)) continue;
-      tagTer* t1 = &territory[u];
-      if (!IsRealTerritory(*t1)) continue;
+    // Real neighbours in number order, read from the connection bits.
+    ForEachNeighbour(cur, [&](tagTer* t1) {
       if (t1 == d) {
         if (reached) sawD = true;
-        continue;
+        return;
       }
-      if (t1 == s || (t1->flags & flag) != 0 || ReachCost(t1, who) >= ReachCost(cur, who)) continue;
+      if (t1 == s || (t1->flags & flag) != 0 || ReachCost(t1, who) >= ReachCost(cur, who)) return;
       const int c = ReachCost(t1, who);
       int weight = c == bestCost ? 1 : (c < bestCost ? 2 : 0);
       if (RoomForUnit(t1, type)) weight += 4;
@@ -145,7 +143,7 @@ int SearchPathBack(tagTer* s, tagTer* d, int who, int movePts, int forceMove, in
         // The last entry is kept for the end of the list.
         if (appended < pathSize - 1) pathTaken[appended++] = t1;
       }
-    }
+    });
     if (best == nullptr || (first && reached)) break;
     cur = best;
     if (ReachCost(best, who) <= movePts && RoomForUnit(best, type)) break;
