@@ -72,6 +72,8 @@ constexpr RECT kBalloonRect = {40, 120, 310, 290};
 
 // A computer's or remote human's turn is shown this long.
 constexpr uint32_t kChooserPauseMs = 1000;
+// How long a pause rests between pumps.
+constexpr uint32_t kPauseRestMs = 10;
 
 InterfaceScreen screen;
 // The planet picture scaled into the map area, rebuilt as the screen opens.
@@ -96,15 +98,6 @@ bool IsLandableGround(const tagTer& t) { return IsRealTerritory(t) && IsLandTerr
 void ClearMarks(int32_t marks) {
   const int last = LastTerritoryNumber();
   for (int t = 0; t <= last; ++t) territory[t].flags &= ~marks;
-}
-
-// Pumps the game's messages for ms on the library clock.
-void Pause(uint32_t ms) {
-  const uint32_t start = plat::GetTickCount();
-  while (sessionDone == 0 && plat::GetTickCount() - start < ms) {
-    CheckMessages();
-    plat::SleepMs(10);
-  }
 }
 
 void SetMapText(const char* text) {
@@ -646,7 +639,7 @@ void ShowActivePlayer() {
   SetMapText(text);
   if (screen.IsOpen()) SendSMenuItemMessage(screen.menu(), LAND_OK, SM_BY_ID, SMM_DISABLE, 1, 0);
   ShowNow();
-  Pause(kChooserPauseMs);
+  PumpMessagesFor(kChooserPauseMs, nullptr, kPauseRestMs);
 }
 
 void IncPlayer() {
@@ -665,7 +658,7 @@ void IncPlayer() {
   }
   const int lastChooser = landing.curPlayer;
   landing.endNow = 1;
-  if (!IsLocalHuman(lastChooser)) Pause(kChooserPauseMs);
+  if (!IsLocalHuman(lastChooser)) PumpMessagesFor(kChooserPauseMs, nullptr, kPauseRestMs);
 }
 
 void SelectTimer() {

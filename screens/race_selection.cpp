@@ -122,13 +122,10 @@ void RedrawNow() {
 
 // Waits ms on the clock, pumping messages and keeping the screen alive.
 void Pause(uint32_t ms) {
-  const uint32_t start = plat::GetTickCount();
-  while (sessionDone == 0 && plat::GetTickCount() - start < ms) {
-    if (plat::QueuedMessageCount() == 0) plat::SleepMs(5);
-    CheckMessages();
+  PumpMessagesFor(ms, [] {
     if (gpRaceLandBG != nullptr) UpdateSMenuAnimations(gpRaceLandBG);
     DrawRaceSelect();
-  }
+  });
 }
 
 // The seat chooser takes race (and the skill level that came with it, if any) now: its race is

@@ -43,6 +43,15 @@ void IdleWait() {
   plat::SleepMs(kIdleMs);
 }
 
+void PumpMessagesFor(uint32_t ms, void (*eachPass)(), uint32_t restMs) {
+  const uint32_t start = plat::GetTickCount();
+  while (sessionDone == 0 && plat::GetTickCount() - start < ms) {
+    if (plat::QueuedMessageCount() == 0) plat::SleepMs(restMs);
+    CheckMessages();
+    if (eachPass != nullptr) eachPass();
+  }
+}
+
 int CheckMessages() {
   // With a main window its 66 ms timer ticks; without one (a headless run) every poll of the
   // pump stands for a tick, so received commands are still dispatched.

@@ -1,5 +1,7 @@
 // The window-message pump that every wait of the game runs.
 #pragma once
+#include <cstdint>
+
 #include "platform/accelerators.h"
 #include "platform/messages.h"
 
@@ -16,5 +18,9 @@ int CheckMessages();
 // screen or a wait left open does not keep a processor busy. Nothing on the virtual clock, whose
 // time moves only when a test moves it.
 void IdleWait();
+// Pumps messages for ms milliseconds of the library clock (virtual in tests), resting restMs
+// whenever none waits; eachPass (null: nothing) runs after every pump, for a screen that keeps
+// drawing or animating meanwhile. Ends early when the session ends.
+void PumpMessagesFor(uint32_t ms, void (*eachPass)() = nullptr, uint32_t restMs = 5);
 // Destroys the modeless dialog, if any.
 void ClearModelessDialog();

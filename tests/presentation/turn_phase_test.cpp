@@ -77,6 +77,20 @@ class TurnPhaseTest : public ScreenTest {
 
   // The main panel's end-turn button, pressed: the press reaches a window as a message, so the
   // end-turn action runs from the pump as the button's would (and its own waits pump in turn).
+  // For one run of a table of cases (run, of the runs counted so far): the end-turn press at
+  // poll pressAt and, should the phase not end, a failure at poll 60 that ends the session.
+  // What an earlier run left scheduled does nothing.
+  void PressThenWatch(int run, const int& runs, int pressAt) {
+    input->AfterPolls(pressAt, [run, &runs, press = PressEndTurn()] {
+      if (run == runs) press();
+    });
+    input->AfterPolls(60, [run, &runs] {
+      if (run != runs) return;
+      ADD_FAILURE() << "the phase never ended";
+      sessionDone = 1;
+    });
+  }
+
   std::function<void()> PressEndTurn() {
     if (button_ == 0) {
       RegisterClassOnce("TurnPhaseEndTurnButton", ButtonProc);
@@ -705,14 +719,7 @@ TEST_F(TurnPhaseTest, TheEventLogWaitEndsWhenTheLogClosesOrTheProgramQuits) {
       if (during == "quit") plat::PostQuitMessage(0);
       if (during == "session") sessionDone = 1;
     });
-    input->AfterPolls(5, [run, &runs, press = PressEndTurn()] {
-      if (run == runs) press();
-    });
-    input->AfterPolls(60, [run, &runs] {
-      if (run != runs) return;
-      ADD_FAILURE() << "the phase never ended";
-      sessionDone = 1;
-    });
+    PressThenWatch(run, runs, 5);
     EmpireControlPhase();
     EXPECT_EQ(opened, c.opened ? 1 : 0);
     EXPECT_EQ(V(player[0].turnFinished), c.ended ? 1 : 0);
@@ -760,14 +767,7 @@ TEST_F(TurnPhaseTest, TheMessageLoopEndsWithTheGameOrAQuitAndRestartsForALoadedG
       if (during == "quit") plat::PostQuitMessage(0);
       if (during == "load") newGameLoaded = 1;
     });
-    input->AfterPolls(6, [run, &runs, press = PressEndTurn()] {
-      if (run == runs) press();
-    });
-    input->AfterPolls(60, [run, &runs] {
-      if (run != runs) return;
-      ADD_FAILURE() << "the phase never ended";
-      sessionDone = 1;
-    });
+    PressThenWatch(run, runs, 6);
     EmpireControlPhase();
     EXPECT_EQ(V(player[0].turnFinished), c.ended ? 1 : 0);
     EXPECT_EQ(passes, c.passes);
