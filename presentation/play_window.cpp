@@ -20,6 +20,7 @@
 #include "presentation/main_window.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
+#include "presentation/world_view.h"
 
 namespace {
 
@@ -78,6 +79,10 @@ int ScrollMapBy(int direction, int amount) {
 }
 
 MapScrollState ScrollState() {
+  // The flat map's own state while no other view answers for it.
+  if (!windowHooks.mapScrollState && worldMapMode != 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
+    return WorldViewScrollState();
+  }
   return AskHook(windowHooks.mapScrollState);
 }
 
@@ -128,7 +133,7 @@ void DrawMapOfScreen() {
     if (worldMapMode == 1) {
       RunHook(windowHooks.draw3DWorld);
     } else {
-      RunHook(windowHooks.drawWorld);
+      RunHookOr(windowHooks.drawWorld, [] { DrawWorld(); });
     }
   } else if (curDialog == DLG_SETTLEMENT || curDialog == DLG_COMBAT) {
     RunHook(windowHooks.drawSettlement);
@@ -258,7 +263,7 @@ void SetupHotSpots(int layout) {
       if (worldMapMode == 1) {
         RunHook(windowHooks.init3DWorldView);
       } else {
-        RunHook(windowHooks.initWorldView, layout);
+        RunHookOr(windowHooks.initWorldView, [](int l) { InitWorldView(l); }, layout);
       }
       break;
     default: break;
