@@ -146,7 +146,7 @@ TEST_F(WorldView, TheMapOfTheSmallPlanetLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {{8, 0, "units-8", 0xebb8d89978cc7b43ull},
-                        {16, 0, "units-16", 0xdf16d5d410df1d53ull},
+                        {16, 0, "units-16", 0x229c5ce6a08f57e7ull},
                         {8, 1, "resources-8", 0x26d66d0a3b17f50eull},
                         {16, 1, "resources-16", 0x78c1d0a79e44eccaull}};
   for (const Case& c : cases) {
