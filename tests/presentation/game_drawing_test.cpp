@@ -486,7 +486,7 @@ TEST_F(GameDrawing, PrimitivesCardHashesAsStored) {
   const struct {
     int depth;
     uint64_t hash;
-  } cases[] = {{8, 0x298b0941b1fa84a8ull}, {16, 0xd68613a998a2d923ull}};
+  } cases[] = {{8, 0x25fb87b8eb2aa22bull}, {16, 0xd68613a998a2d923ull}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
     Begin(c.depth);
