@@ -61,15 +61,10 @@ std::array<PLANET_RGBQUAD, 256> MakePlanetsPal() {
   }
   for (int i = FIXED_PALETTE_FIRST; i < kStaticColoursHighFirst; ++i)
     pal[static_cast<size_t>(i)] = fixedPal[static_cast<size_t>(i - FIXED_PALETTE_FIRST)];
-  // The main panel writes gains in entry 80 and losses in 96 over black: those two ramps run
-  // from a readable green and red up to their palest shades instead of from near black.
-  constexpr int kGain[2][3] = {{72, 216, 88}, {200, 255, 208}};
-  constexpr int kLoss[2][3] = {{232, 72, 56}, {255, 200, 192}};
-  for (int shade = 0; shade < 8; ++shade) {
-    const auto mix = [shade](const int (&c)[2][3], int ch) { return c[0][ch] + (c[1][ch] - c[0][ch]) * shade / 7; };
-    pal[static_cast<size_t>(80 + shade)] = Quad(mix(kGain, 0), mix(kGain, 1), mix(kGain, 2));
-    pal[static_cast<size_t>(96 + shade)] = Quad(mix(kLoss, 0), mix(kLoss, 1), mix(kLoss, 2));
-  }
+  // The main panel writes gains in entry 80 and losses in 96 over black: those two entries are a
+  // readable green and red rather than the darkest shades of their ramps.
+  pal[80] = Quad(72, 216, 88);
+  pal[96] = Quad(232, 72, 56);
   return pal;
 }
 

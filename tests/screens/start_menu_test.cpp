@@ -307,9 +307,9 @@ TEST_F(StartMenuTest, StartMenuAndNewGameStripLookAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "start-8", false, 0x4907ec0559771999ull},
+      {8, "start-8", false, 0x382e300f02ee6742ull},
       {16, "start-16", false, 0xdeea8b0ab95aae43ull},
-      {8, "new-game-8", true, 0x1f98030b289c1d04ull},
+      {8, "new-game-8", true, 0x9b240cc5948ab797ull},
       {16, "new-game-16", true, 0xbec0a9586238a16eull},
   };
   for (const Case& c : cases) {
