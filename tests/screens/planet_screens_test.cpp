@@ -568,9 +568,9 @@ TEST_F(PlanetScreensTest, BothScreensLookAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, false, "size-8", 0x352e531259519f7dull},
+      {8, false, "size-8", 0x92806cbe8f9e2e2cull},
       {16, false, "size-16", 0x8522b49bd4c17dbdull},
-      {8, true, "custom-8", 0x4ae373c87ddad299ull},
+      {8, true, "custom-8", 0x9cd5544c30513f28ull},
       {16, true, "custom-16", 0x58fd618afd90af19ull},
   };
   for (const Case& c : cases) {

@@ -307,9 +307,9 @@ TEST_F(StartMenuTest, StartMenuAndNewGameStripLookAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "start-8", false, 0x382e300f02ee6742ull},
+      {8, "start-8", false, 0x478108982197ee23ull},
       {16, "start-16", false, 0xdeea8b0ab95aae43ull},
-      {8, "new-game-8", true, 0x9b240cc5948ab797ull},
+      {8, "new-game-8", true, 0x4958173708866752ull},
       {16, "new-game-16", true, 0xbec0a9586238a16eull},
   };
   for (const Case& c : cases) {
