@@ -74,6 +74,14 @@ constexpr int kFigureDy[10] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2};
 
 const HOTSPOT& MapArea() { return hotSpot[kMapHotSpot]; }
 
+// Scroll positions far off any planet (a damaged profile or save) show no tile; the arithmetic
+// of pixels from tiles stays well inside int for everything closer.
+constexpr int kFarthestScroll = 1 << 16;
+bool ScrollInRange() {
+  return scrollLeft >= -kFarthestScroll && scrollLeft <= kFarthestScroll && scrollTop >= -kFarthestScroll &&
+         scrollTop <= kFarthestScroll;
+}
+
 bool InsideMapArea(int x, int y) {
   const HOTSPOT& m = MapArea();
   return x >= m.x && y >= m.y && x < m.x + m.w && y < m.y + m.h;
@@ -247,6 +255,7 @@ void DrawWorld() {
   const HOTSPOT& m = MapArea();
   SetClipRect(m.x, m.y, m.w - leftScrollSize, m.h - bottomScrollSize);
   // Text goes through the library, into the port the surface draws on.
+  if (!ScrollInRange()) return;
   PushActiveOffport(dib[kPlaySurface].pOffport);
   SetFont(0);
   DrawPlanetPicture();
