@@ -150,7 +150,7 @@ TEST_F(PlanetScreensTest, MovingASliderBalancesTheOthersThatAreNotLocked) {
     int moved;  // terrain index
     int to;
     std::vector<int> locked;  // terrain indices
-    Shares is;
+    Shares expected;
   };
   const Case cases[] = {
       {"plains +10 takes 2 from each other", {30, 20, 15, 15, 10, 10}, 1, 30, {}, {28, 30, 13, 13, 8, 8}},
@@ -173,7 +173,7 @@ TEST_F(PlanetScreensTest, MovingASliderBalancesTheOthersThatAreNotLocked) {
     for (int i : c.locked) Lock(ThermIdx2ID(i), true);
     Move(ThermIdx2ID(c.moved), c.to);
     const Shares kept = Kept();
-    EXPECT_EQ(kept, c.is);
+    EXPECT_EQ(kept, c.expected);
     EXPECT_EQ(Sum(kept), Sum(c.start));
     ClosePlanetOptions();
   }
