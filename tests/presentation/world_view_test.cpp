@@ -439,3 +439,17 @@ TEST_F(WorldView, ScrollsOffThePlanetDrawOnlyWhatLiesOnIt) {
 }
 
 }  // namespace world_view_test
+
+namespace world_view_test {
+
+// The large planet scrolled to seat 0's home, with the active territory's border style 2.
+TEST_F(WorldView, TheLargePlanetScrolledToTheHomeLooksAsStored) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16, 40));
+  int sx = 0, sy = 0;
+  ShowSettlement(fixture.home[0], &sx, &sy);
+  _3DBorderStyle = 2;
+  DrawWorld();
+  ExpectSurfaceHash(0x2a32d6be0405b206ull, "large-16");
+}
+
+}  // namespace world_view_test
