@@ -334,6 +334,35 @@ TEST_F(WorldView, ATerritoryOnlySeenShowsItsNameOnly) {
   }
 }
 
+// A sea platform takes the place of the town picture: its picture below the settlement tile and
+// no houses.
+TEST_F(WorldView, ASeaPlatformTakesTheTownsPlace) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  const int t = fixture.home[2];
+  int sx = 0, sy = 0;
+  ShowSettlement(t, &sx, &sy);
+  const HOTSPOT& m = hotSpot[kMapHotSpot];
+  auto draw = [&] {
+    Clear(150);
+    SetClipRect(m.x, m.y, m.w, m.h);
+    DrawWorldCity(&territory[t]);
+  };
+  draw();
+  // The town's first house stands left of where a platform would.
+  EXPECT_GT(Changed(sx, sy + 4, 16, 20, 150), 0) << "the town picture";
+  ASSERT_NE(PlaceBattleBuilding(t, SEA_PLATFORM, 0), nullptr);
+  draw();
+  EXPECT_EQ(Changed(sx, sy + 4, 16, 20, 150), 0) << "no town picture";
+  const objcel* platform = CritterFrame(kCritterIconpltf, 0);
+  ASSERT_NE(platform, nullptr);
+  for (int j = 0; j < platform->h; ++j) {
+    for (int i = 0; i < platform->w; ++i) {
+      const uint8_t src = platform->pixelData[j * platform->w + i];
+      ASSERT_EQ(At(sx + 16 + platform->xOff + i, sy + 40 + platform->yOff + j), src == 255 ? 150u : src) << i << "," << j;
+    }
+  }
+}
+
 // Anchors the records name badly are skipped, never read: a settlement or base entry of 255 or
 // past the tiles in use, a base tile that is the last entry (its markers' tile follows it).
 TEST_F(WorldView, LayersSkipAnchorsOutsideTheTileList) {
