@@ -187,7 +187,7 @@ struct Hub::State {
   bool NextEvent(uint32_t* when) const;
   void Leave(HubObject* object, bool sessionLostToo);
   void EndSilence(int root);
-  bool RootHasMessage(int root) const;
+  bool RootHasFresh(int root) const;
   void WaitHere(HubObject* object, uint32_t ms);
   bool TaskReady(const HubTask& task) const;
   void Resume(size_t index);
@@ -213,7 +213,13 @@ class HubObject final : public DirectPlay {
   int Level() const override { return level_; }
   int Root() const { return root_; }
   int Slot() const { return slot_; }
-  bool HasMessage() const { return !inbox_.empty(); }
+  // A message waits that arrived after the last receive that found nothing.
+  bool Fresh() const {
+    for (const auto& [sender, waiting] : inbox_) {
+      if (waiting.back().order > seen_) return true;
+    }
+    return false;
+  }
   bool Dead() const { return state_->destroyed || state_->roots[static_cast<size_t>(root_)].dead; }
 
   HRESULT InitializeConnection(const void* address, uint32_t flags) override;
@@ -275,6 +281,7 @@ class HubObject final : public DirectPlay {
   std::map<DPID, std::vector<uint8_t>> localData_;
   // Waiting messages, one queue per sender; `order` tells arrival across queues.
   std::map<DPID, std::deque<HubMessage>> inbox_;
+  uint64_t seen_ = 0;  // the hub's arrival count at the last receive that found nothing
 };
 
 // --- channels and the clock ----------------------------------------------------------------
@@ -443,9 +450,9 @@ void Hub::State::EndSilence(int root) {
   }
 }
 
-bool Hub::State::RootHasMessage(int root) const {
+bool Hub::State::RootHasFresh(int root) const {
   for (HubObject* object : objects) {
-    if (object != nullptr && object->Root() == root && object->HasMessage()) return true;
+    if (object != nullptr && object->Root() == root && object->Fresh()) return true;
   }
   return false;
 }
@@ -455,8 +462,8 @@ bool Hub::State::RootHasMessage(int root) const {
 bool Hub::State::TaskReady(const HubTask& task) const {
   if (task.done) return false;
   if (!task.started || !task.waiting || task.cancelled) return true;
-  bool message = task.waitObject != nullptr ? task.waitObject->HasMessage()
-                                            : RootHasMessage(task.root);
+  bool message = task.waitObject != nullptr ? task.waitObject->Fresh()
+                                            : RootHasFresh(task.root);
   return message || now - task.waitStart >= std::max<uint32_t>(task.waitMs, 1);
 }
 
@@ -521,7 +528,7 @@ void Hub::State::Yield() {
 void Hub::State::WaitHere(HubObject* object, uint32_t ms) {
   ms = std::min(ms, kLongestWait);
   int root = RootOfTask();
-  auto ready = [&] { return object != nullptr ? object->HasMessage() : RootHasMessage(root); };
+  auto ready = [&] { return object != nullptr ? object->Fresh() : RootHasFresh(root); };
   if (ready()) return;
   if (running >= 0) {
     HubTask& task = *tasks[static_cast<size_t>(running)];
@@ -891,7 +898,10 @@ HRESULT HubObject::Receive(DPID* from, DPID* to, uint32_t flags, void* data, uin
       break;  // later ones of this sender arrived later
     }
   }
-  if (queue == nullptr) return DPERR_NOMESSAGES;
+  if (queue == nullptr) {
+    seen_ = state_->order;
+    return DPERR_NOMESSAGES;
+  }
   HubMessage& message = (*queue)[position];
   uint32_t needed = static_cast<uint32_t>(message.bytes.size());
   if (needed > *size || (data == nullptr && needed != 0)) {

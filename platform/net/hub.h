@@ -129,8 +129,7 @@ class Hub final : public Backend {
   // task is thrown again from Run.
   void Spawn(int root, std::function<void()> body);
   bool Run(uint32_t limitMs);
-  // Inside a task: waits until any object of the task's root has a message, or `ms` passed.
-  // Outside tasks: moves the clock as WaitForMessage does.
+  // Waits as WaitForMessage does, for a message to any object of the current root.
   void Wait(uint32_t ms);
 
   // Backend.

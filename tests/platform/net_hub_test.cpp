@@ -801,6 +801,43 @@ TEST_F(NetHub, TasksWaitForEachOtherOnTheVirtualClock) {
                                            "host got bye at 150"}));
 }
 
+// A task waiting for one sender is not woken, again and again, by another sender's message
+// that it leaves waiting: only what arrives after its last empty receive ends a wait early.
+TEST_F(NetHub, AWaitForOneSenderDoesNotSpinOnAnothersMessage) {
+  DPID h = 0, pa = 0, pb = 0;
+  Machine host(hub_, 0, DPSPGUID_IPX);
+  Machine a(hub_, 1, DPSPGUID_IPX);
+  Machine b(hub_, 2, DPSPGUID_IPX);
+  ASSERT_EQ(host.Host("one", 4), DP_OK);
+  h = host.Player("h");
+  a.JoinFirst();
+  pa = a.Player("a");
+  b.JoinFirst();
+  pb = b.Player("b");
+  ASSERT_EQ(a.Send(pa, h, "ignored"), DP_OK);
+  int passes = 0;
+  uint32_t gotAt = 0;
+  hub_.Spawn(0, [&] {
+    Received r;
+    while (!host.Take(&r, DPRECEIVE_FROMPLAYER, pb)) {
+      ++passes;
+      host->WaitForMessage(100);
+    }
+    gotAt = hub_.Now();
+    EXPECT_EQ(Text(r), "wanted");
+  });
+  hub_.Spawn(2, [&] {
+    hub_.Wait(250);
+    ASSERT_EQ(b.Send(pb, h, "wanted"), DP_OK);
+  });
+  ASSERT_TRUE(hub_.Run(1000));
+  EXPECT_EQ(gotAt, 250u);
+  EXPECT_EQ(passes, 3);  // woken at 100, 200 and by the message at 250
+  Received left;
+  ASSERT_TRUE(host.Take(&left, DPRECEIVE_FROMPLAYER, pa));
+  EXPECT_EQ(Text(left), "ignored");
+}
+
 TEST_F(NetHub, ARunThatWaitsForEverStopsAtItsLimitAndTaskFailuresSurface) {
   hub_.Spawn(0, [&] {
     Machine lonely(hub_, hub_.CurrentRoot(), DPSPGUID_IPX);
