@@ -9,6 +9,7 @@
 #include <new>
 #include <queue>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,6 +64,7 @@ struct HubMessage {
   DPID from = 0;
   DPID to = 0;
   bool system = false;
+  bool detected = false;  // the others' verdict on a lost machine: passes its silence
   DPID about = 0;  // the player a destroy record names
   uint64_t order = 0;
   std::vector<uint8_t> bytes;
@@ -291,7 +293,7 @@ void Hub::State::Post(int from, int to, HubMessage message, bool faulty) {
   HubObject* sender = objects[static_cast<size_t>(from)];
   HubObject* receiver = objects[static_cast<size_t>(to)];
   if (receiver == nullptr) return;
-  if (!message.system) {
+  if (!message.detected) {
     bool silent = roots[static_cast<size_t>(receiver->Root())].silent ||
                   (sender != nullptr && roots[static_cast<size_t>(sender->Root())].silent);
     if (silent) {
@@ -393,6 +395,7 @@ void Hub::State::Leave(HubObject* object, bool sessionLostToo) {
       objects[static_cast<size_t>(member)]->ExpectDestroy(id);
       HubMessage message;
       message.system = true;
+      message.detected = true;
       message.about = id;
       message.bytes = SystemRecord(DPSYS_DESTROYPLAYERORGROUP, id, left);
       Post(slot, member, std::move(message), false);
@@ -417,6 +420,7 @@ void Hub::State::Leave(HubObject* object, bool sessionLostToo) {
       HubObject* other = objects[static_cast<size_t>(member)];
       HubMessage lost;
       lost.system = true;
+      lost.detected = true;
       lost.bytes = ShortRecord(DPSYS_SESSIONLOST);
       Post(slot, member, std::move(lost), false);
       other->Detach();
@@ -437,6 +441,7 @@ void Hub::State::Leave(HubObject* object, bool sessionLostToo) {
   session.host = next;
   HubMessage host;
   host.system = true;
+  host.detected = true;
   host.bytes = ShortRecord(DPSYS_HOST);
   Post(slot, next, std::move(host), false);
 }
@@ -976,10 +981,14 @@ int Hub::AddRoot(const char* address) {
 }
 
 int Hub::RootCount() const { return static_cast<int>(state_->roots.size()); }
-void Hub::SetCurrentRoot(int root) { state_->currentRoot = root; }
+void Hub::SetCurrentRoot(int root) {
+  (void)state_->roots.at(static_cast<size_t>(root));
+  state_->currentRoot = root;
+}
 int Hub::CurrentRoot() const { return state_->RootOfTask(); }
 
 void Hub::Crash(int root) {
+  (void)state_->roots.at(static_cast<size_t>(root));
   for (HubObject* object : state_->objects) {
     if (object != nullptr && object->Root() == root) {
       state_->Leave(object, false);
@@ -990,6 +999,7 @@ void Hub::Crash(int root) {
 }
 
 void Hub::Silence(int root) {
+  (void)state_->roots.at(static_cast<size_t>(root));
   state_->roots[static_cast<size_t>(root)].silent = true;
   state_->silenceEnds.emplace_back(state_->now + state_->lostAfterMs, root);
 }
@@ -1011,6 +1021,7 @@ void Hub::SetClock(uint32_t now) { state_->now = now; }
 void Hub::Advance(uint32_t ms) { state_->AdvanceTo(state_->now + ms); }
 
 void Hub::Spawn(int root, std::function<void()> body) {
+  (void)state_->roots.at(static_cast<size_t>(root));
   auto task = std::make_unique<HubTask>();
   task->root = root;
   task->body = std::move(body);
@@ -1019,6 +1030,7 @@ void Hub::Spawn(int root, std::function<void()> body) {
 
 bool Hub::Run(uint32_t limitMs) {
   State& s = *state_;
+  if (s.running >= 0) throw std::logic_error("Hub::Run called from inside a task");
   uint32_t start = s.now;
   for (;;) {
     bool unfinished = false;

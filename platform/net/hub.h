@@ -97,8 +97,9 @@ class Hub final : public Backend {
   // Makes this hub the active backend; the destructor puts the default back if it still is.
   void Install();
 
-  // Machines. `address` is what InitializeConnection names to search this root only
-  // ("root1", "root2", ... by default). Returns the root's number, from 0.
+  // Machines. A hub starts with one, root 0. `address` is what InitializeConnection names to
+  // search this root only ("root1", "root2", ... by default). Returns the new root's number.
+  // Calls naming a root that does not exist throw std::out_of_range.
   int AddRoot(const char* address = nullptr);
   int RootCount() const;
   void SetCurrentRoot(int root);
@@ -125,8 +126,9 @@ class Hub final : public Backend {
   void Advance(uint32_t ms);
 
   // Tasks. Spawn only queues; Run runs them all until each has finished (true) or the clock
-  // has moved more than `limitMs` (false: something waits for ever). An exception escaping a
-  // task is thrown again from Run.
+  // would move past `limitMs` from the start (false: something waits for ever; a later Run
+  // goes on with the tasks left). An exception escaping a task is thrown again from Run. A
+  // hub destroyed with tasks still waiting unwinds them from their waits.
   void Spawn(int root, std::function<void()> body);
   bool Run(uint32_t limitMs);
   // Waits as WaitForMessage does, for a message to any object of the current root.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -853,6 +855,29 @@ TEST_F(NetHub, ARunThatWaitsForEverStopsAtItsLimitAndTaskFailuresSurface) {
   Hub other;
   other.Spawn(0, [] { throw std::runtime_error("from the task"); });
   EXPECT_THROW(other.Run(10), std::runtime_error);
+}
+
+TEST(NetHubLifetime, AnObjectOutlivingItsHubAnswersSessionLost) {
+  std::unique_ptr<Machine> survivor;
+  const plat::dp::Backend* gone = nullptr;
+  {
+    Hub hub;
+    hub.Install();
+    gone = &hub;
+    survivor = std::make_unique<Machine>(hub, 0, DPSPGUID_TCPIP);
+    ASSERT_EQ(survivor->Host("brief", 2), DP_OK);
+    DPID id = survivor->Player("p");
+    ASSERT_EQ(survivor->Send(id, id, "to myself"), DP_OK);
+    EXPECT_THROW(hub.SetCurrentRoot(5), std::out_of_range);
+  }
+  EXPECT_NE(plat::dp::ActiveBackend(), gone);  // the destroyed hub put the default back
+  DPID from = 0, to = 0;
+  uint32_t size = 0;
+  EXPECT_EQ((*survivor)->Receive(&from, &to, DPRECEIVE_ALL, nullptr, &size), DPERR_SESSIONLOST);
+  EXPECT_EQ(survivor->Send(1, 1, "x"), DPERR_SESSIONLOST);
+  (*survivor)->WaitForMessage(10);
+  EXPECT_EQ((*survivor)->Close(), DP_OK);
+  survivor.reset();
 }
 
 // Four machines, each sending 10,000 messages to each of the three others, one at a time
