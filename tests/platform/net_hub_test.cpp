@@ -857,6 +857,78 @@ TEST_F(NetHub, ARunThatWaitsForEverStopsAtItsLimitAndTaskFailuresSurface) {
   EXPECT_THROW(other.Run(10), std::runtime_error);
 }
 
+// Two machines ping-pong numbered messages over a lossy, duplicating, delaying provider, the
+// pinger resending after 20 ms until the matching answer comes. The trace of who received what
+// when is the same on every run with the same seed.
+std::vector<std::string> LossyPingPong(uint64_t seed) {
+  Hub hub;
+  hub.Install();
+  hub.AddRoot();
+  HubFaults faults;
+  faults.loss = 0.3;
+  faults.duplicate = 0.1;
+  faults.delay = 0.3;
+  faults.maxDelayMs = 15;
+  faults.seed = seed;
+  hub.SetFaults(faults);
+  std::vector<std::string> trace;
+  bool hosted = false;
+  bool finished = false;
+  hub.Spawn(0, [&] {
+    Machine host(hub, 0, DPSPGUID_IPX);
+    ASSERT_EQ(host.Host("ping", 2), DP_OK);
+    DPID h = host.Player("h");
+    hosted = true;
+    Received r;
+    while (!finished) {
+      if (!host.Take(&r)) {
+        host->WaitForMessage(50);
+        continue;
+      }
+      if (r.from == DPID_SYSMSG) continue;
+      trace.push_back("h" + std::to_string(hub.Now()) + ":" + Text(r));
+      ASSERT_EQ(host->Send(h, r.from, 0, r.bytes.data(), static_cast<uint32_t>(r.bytes.size())),
+                DP_OK);
+    }
+  });
+  hub.Spawn(1, [&] {
+    while (!hosted) hub.Wait(1);
+    Machine guest(hub, 1, DPSPGUID_IPX);
+    guest.JoinFirst();
+    DPID g = guest.Player("g");
+    DPID h = guest.PlayerIds().front();
+    Received r;
+    for (int n = 0; n < 200; ++n) {
+      std::string word = std::to_string(n);
+      for (bool answered = false; !answered;) {
+        ASSERT_EQ(guest.Send(g, h, word), DP_OK);
+        uint32_t sent = hub.Now();
+        while (!answered && hub.Now() - sent < 20) {
+          if (guest.Take(&r)) {
+            trace.push_back("g" + std::to_string(hub.Now()) + ":" + Text(r));
+            answered = Text(r) == word;
+          } else {
+            guest->WaitForMessage(20 - (hub.Now() - sent));
+          }
+        }
+      }
+    }
+    finished = true;
+  });
+  EXPECT_TRUE(hub.Run(600000));
+  EXPECT_GT(hub.Counters().lost, 0u);
+  EXPECT_GT(hub.Counters().duplicated, 0u);
+  EXPECT_GT(hub.Counters().delayed, 0u);
+  return trace;
+}
+
+TEST(NetHubTasks, ALossyExchangeRepeatsExactlyWithItsSeed) {
+  std::vector<std::string> first = LossyPingPong(11);
+  EXPECT_GE(first.size(), 400u);
+  EXPECT_EQ(LossyPingPong(11), first);
+  EXPECT_NE(LossyPingPong(12), first);
+}
+
 TEST(NetHubLifetime, AnObjectOutlivingItsHubAnswersSessionLost) {
   std::unique_ptr<Machine> survivor;
   const plat::dp::Backend* gone = nullptr;
