@@ -148,6 +148,11 @@ struct Hub::State {
   std::map<std::pair<int, int>, HubChannel> channels;
   std::priority_queue<HubInFlight, std::vector<HubInFlight>, HubInFlightLater> inFlight;
   std::vector<std::pair<uint32_t, int>> silenceEnds;  // when, root
+  struct Fate {
+    HubFate fate;
+    uint32_t delayMs;
+  };
+  std::map<std::pair<int, int>, std::deque<Fate>> fates;  // by sending and receiving root
   HubSwitches switches;
   HubFaults faults;
   uint64_t random = 1;
@@ -303,7 +308,24 @@ void Hub::State::Post(int from, int to, HubMessage message, bool faulty) {
   }
   int copies = 1;
   uint32_t delay = 0;
-  if (faulty) {
+  auto chosen = sender != nullptr ? fates.find({sender->Root(), receiver->Root()}) : fates.end();
+  if (faulty && chosen != fates.end() && !chosen->second.empty()) {
+    Fate fate = chosen->second.front();
+    chosen->second.pop_front();
+    switch (fate.fate) {
+      case HubFate::kLose:
+        ++counters.lost;
+        return;
+      case HubFate::kDuplicate:
+        copies = 2;
+        ++counters.duplicated;
+        break;
+      case HubFate::kDelay:
+        delay = fate.delayMs;
+        ++counters.delayed;
+        break;
+    }
+  } else if (faulty) {
     if (faults.loss > 0 && NextRandom() < faults.loss) {
       ++counters.lost;
       return;
@@ -1010,6 +1032,23 @@ HubSwitches& Hub::Switches() { return state_->switches; }
 void Hub::SetFaults(const HubFaults& faults) {
   state_->faults = faults;
   state_->random = faults.seed;
+}
+
+void Hub::ScheduleFate(int fromRoot, int toRoot, HubFate fate, uint32_t delayMs) {
+  (void)state_->roots.at(static_cast<size_t>(fromRoot));
+  (void)state_->roots.at(static_cast<size_t>(toRoot));
+  state_->fates[{fromRoot, toRoot}].push_back(State::Fate{fate, delayMs});
+}
+
+bool Hub::RenameSession(const std::string& from, const std::string& to) {
+  bool renamed = false;
+  for (auto& session : state_->sessions) {
+    if (session->alive && session->name == from) {
+      session->name = to;
+      renamed = true;
+    }
+  }
+  return renamed;
 }
 
 const HubCounters& Hub::Counters() const { return state_->counters; }

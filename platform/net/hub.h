@@ -64,6 +64,9 @@ struct HubSwitches {
   HRESULT joinResult = DP_OK;       // a failure here: Open with DPOPEN_JOIN answers it
 };
 
+// What happens to one chosen message (Hub::ScheduleFate).
+enum class HubFate { kLose, kDuplicate, kDelay };
+
 struct HubCounters {
   uint64_t sent = 0;        // messages given to a channel (one per receiving object)
   uint64_t delivered = 0;   // copies that arrived in a receiver's queue
@@ -115,6 +118,13 @@ class Hub final : public Backend {
 
   HubSwitches& Switches();
   void SetFaults(const HubFaults& faults);
+  // The next unguaranteed message from a machine to another (on a provider without guaranteed
+  // delivery) meets `fate` instead of the random faults; the fates of a pair are used in the
+  // order they were scheduled. kDelay holds it back `delayMs` (and what follows it).
+  void ScheduleFate(int fromRoot, int toRoot, HubFate fate, uint32_t delayMs = 0);
+  // The host renames its session: later searches report the new name. False when no live
+  // session has the name `from`.
+  bool RenameSession(const std::string& from, const std::string& to);
   const HubCounters& Counters() const;
   const std::vector<HubCall>& Calls() const;
   void ClearCalls();

@@ -629,6 +629,45 @@ TEST(NetHubFaults, LossDuplicationAndDelayRepeatWithTheSeedAndNeverReorder) {
   EXPECT_EQ(again.lost + again.duplicated + again.delayed, 0u);
 }
 
+TEST_F(NetHub, ChosenMessagesAreLostDoubledOrHeldBack) {
+  Machine host(hub_, 0, DPSPGUID_IPX);
+  Machine guest(hub_, 1, DPSPGUID_IPX);
+  ASSERT_EQ(host.Host("fates", 2), DP_OK);
+  DPID h = host.Player("h");
+  guest.JoinFirst();
+  DPID g = guest.Player("g");
+  host.TakeAll();
+  hub_.ScheduleFate(1, 0, HubFate::kLose);
+  hub_.ScheduleFate(1, 0, HubFate::kDuplicate);
+  hub_.ScheduleFate(1, 0, HubFate::kDelay, 30);
+  hub_.ScheduleFate(0, 1, HubFate::kLose);
+  for (const char* word : {"lost", "twice", "late", "behind"}) {
+    ASSERT_EQ(guest.Send(g, h, word), DP_OK);
+  }
+  ASSERT_EQ(guest.Send(g, h, "sure", DPSEND_GUARANTEED), DP_OK);  // guaranteed: no fate
+  auto words = [](const std::vector<Received>& got) {
+    std::vector<std::string> out;
+    for (const Received& r : got) out.push_back(Text(r));
+    return out;
+  };
+  EXPECT_EQ(words(host.TakeAll()), (std::vector<std::string>{"twice", "twice"}));
+  hub_.Advance(29);
+  EXPECT_TRUE(host.TakeAll().empty());
+  hub_.Advance(1);
+  EXPECT_EQ(words(host.TakeAll()), (std::vector<std::string>{"late", "behind", "sure"}));
+  ASSERT_EQ(host.Send(h, g, "back"), DP_OK);
+  ASSERT_EQ(host.Send(h, g, "again"), DP_OK);
+  EXPECT_EQ(words(guest.TakeAll()), (std::vector<std::string>{"again"}));
+
+  // A renamed session is found under its new name.
+  EXPECT_TRUE(hub_.RenameSession("fates", "renamed"));
+  EXPECT_FALSE(hub_.RenameSession("nothing", "x"));
+  Machine searcher(hub_, 2, DPSPGUID_IPX);
+  Search search = searcher.Find();
+  ASSERT_EQ(search.sessions.size(), 1u);
+  EXPECT_EQ(search.sessions[0].name, "renamed");
+}
+
 class NetHubLoss : public NetHub {
  protected:
   void Start(uint32_t sessionFlags = 0x44) {
