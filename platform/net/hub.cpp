@@ -1040,6 +1040,20 @@ void Hub::ScheduleFate(int fromRoot, int toRoot, HubFate fate, uint32_t delayMs)
   state_->fates[{fromRoot, toRoot}].push_back(State::Fate{fate, delayMs});
 }
 
+void Hub::InjectSystemMessage(int root, const void* bytes, uint32_t size) {
+  (void)state_->roots.at(static_cast<size_t>(root));
+  size = std::min(size, kMaxMessageSize);
+  for (HubObject* object : state_->objects) {
+    if (object == nullptr || object->Root() != root || object->SessionIndex() < 0) continue;
+    HubMessage message;
+    message.system = true;
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    if (size != 0) message.bytes.assign(from, from + size);
+    ++state_->counters.sent;
+    state_->Deliver(object->Slot(), std::move(message));
+  }
+}
+
 bool Hub::RenameSession(const std::string& from, const std::string& to) {
   bool renamed = false;
   for (auto& session : state_->sessions) {

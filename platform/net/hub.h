@@ -122,6 +122,9 @@ class Hub final : public Backend {
   // delivery) meets `fate` instead of the random faults; the fates of a pair are used in the
   // order they were scheduled. kDelay holds it back `delayMs` (and what follows it).
   void ScheduleFate(int fromRoot, int toRoot, HubFate fate, uint32_t delayMs = 0);
+  // Queues `bytes` as a system message (any type, any length up to kMaxMessageSize) at every
+  // object of the root that is in a session, behind what is already there.
+  void InjectSystemMessage(int root, const void* bytes, uint32_t size);
   // The host renames its session: later searches report the new name. False when no live
   // session has the name `from`.
   bool RenameSession(const std::string& from, const std::string& to);

@@ -659,6 +659,14 @@ TEST_F(NetHub, ChosenMessagesAreLostDoubledOrHeldBack) {
   ASSERT_EQ(host.Send(h, g, "again"), DP_OK);
   EXPECT_EQ(words(guest.TakeAll()), (std::vector<std::string>{"again"}));
 
+  // Any record can be queued as a system message, even one too short for its type.
+  const uint8_t shortRecord[3] = {0x03, 0, 0};
+  hub_.InjectSystemMessage(1, shortRecord, 3);
+  Received injected;
+  ASSERT_TRUE(guest.Take(&injected, DPRECEIVE_FROMPLAYER, DPID_SYSMSG));
+  EXPECT_EQ(injected.bytes, std::vector<uint8_t>(shortRecord, shortRecord + 3));
+  EXPECT_EQ(injected.to, DPID_ALLPLAYERS);
+
   // A renamed session is found under its new name.
   EXPECT_TRUE(hub_.RenameSession("fates", "renamed"));
   EXPECT_FALSE(hub_.RenameSession("nothing", "x"));
