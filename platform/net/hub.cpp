@@ -556,10 +556,15 @@ void Hub::State::WaitHere(HubObject* object, uint32_t ms) {
   ms = std::min(ms, kLongestWait);
   int root = RootOfTask();
   auto ready = [&] { return object != nullptr ? object->Fresh() : RootHasFresh(root); };
-  if (ready()) return;
   if (running >= 0) {
     HubTask& task = *tasks[static_cast<size_t>(running)];
-    if (task.cancelled) throw TaskCancelled{};
+    // A cancelled task goes back to the hub at every wait (and unwinds when resumed), even one
+    // that swallowed the unwinding and waits again.
+    if (task.cancelled) {
+      Yield();
+      return;
+    }
+    if (ready()) return;
     task.waiting = true;
     task.waitStart = now;
     task.waitMs = ms;
@@ -567,6 +572,7 @@ void Hub::State::WaitHere(HubObject* object, uint32_t ms) {
     Yield();
     return;
   }
+  if (ready()) return;
   uint32_t end = now + std::max<uint32_t>(ms, 1);
   while (!ready() && Earlier(now, end)) {
     uint32_t next = end;
@@ -980,13 +986,13 @@ Hub::Hub(std::vector<HubProvider> providers) : state_(std::make_shared<State>())
 }
 
 Hub::~Hub() {
-  // Tasks still waiting unwind from their wait; one that keeps waiting is left as it is.
+  // Tasks still waiting unwind from their wait; the stack of one that keeps waiting is freed
+  // with what is left on it.
   for (size_t i = 0; i < state_->tasks.size(); ++i) {
     HubTask& task = *state_->tasks[i];
     if (!task.started || task.done) continue;
     task.cancelled = true;
     for (int attempt = 0; attempt < kCancelAttempts && !task.done; ++attempt) state_->Resume(i);
-    if (!task.done) (void)task.stack.release();
   }
   state_->tasks.clear();
   state_->destroyed = true;

@@ -898,10 +898,24 @@ TEST_F(NetHub, ARunThatWaitsForEverStopsAtItsLimitAndTaskFailuresSurface) {
   EXPECT_FALSE(hub_.Run(250));
   EXPECT_GE(hub_.Now() - start, 249u);
   EXPECT_LE(hub_.Now() - start, 250u);
-  // The waiting task is unwound with the hub; a new hub runs a task that throws.
-  Hub other;
-  other.Spawn(0, [] { throw std::runtime_error("from the task"); });
-  EXPECT_THROW(other.Run(10), std::runtime_error);
+  // A new hub runs a task that throws; the one left waiting in it, even one that swallows
+  // its unwinding and waits again, is let go when the hub goes.
+  int swallowed = 0;
+  {
+    Hub other;
+    other.Spawn(0, [&] {
+      for (;;) {
+        try {
+          other.Wait(1000);
+        } catch (...) {
+          ++swallowed;
+        }
+      }
+    });
+    other.Spawn(0, [] { throw std::runtime_error("from the task"); });
+    EXPECT_THROW(other.Run(10), std::runtime_error);
+  }
+  EXPECT_GT(swallowed, 0);
 }
 
 // Two machines ping-pong numbered messages over a lossy, duplicating, delaying provider, the
