@@ -1,0 +1,1412 @@
+#include "platform/net/socket_node.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "platform/state_reset.h"
+
+namespace plat::dp::sock {
+namespace {
+
+constexpr size_t kInboxCap = 64u << 20;    // stop reading connections while this much waits
+constexpr size_t kOutboxCap = 64u << 20;   // a peer that lets this much pile up is dropped
+constexpr uint32_t kProbeEveryMs = 250;
+constexpr uint32_t kSyncSearchMs = 400;
+constexpr uint32_t kFoundForMs = 3000;     // an asynchronous search reports answers this recent
+constexpr size_t kReadChunk = 65536;
+
+uint64_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// --- fault counters of the process ---
+std::atomic<uint64_t> gDatagrams{0};
+std::atomic<uint64_t> gLost{0};
+std::atomic<uint64_t> gDuplicated{0};
+std::atomic<bool> gFaultsUsed{false};
+
+struct FaultReport {
+  ~FaultReport() {
+    if (gFaultsUsed.load()) {
+      std::fprintf(stderr, "network faults: %llu datagrams, %llu lost, %llu duplicated\n",
+                   static_cast<unsigned long long>(gDatagrams.load()),
+                   static_cast<unsigned long long>(gLost.load()),
+                   static_cast<unsigned long long>(gDuplicated.load()));
+    }
+  }
+};
+FaultReport gFaultReport;
+
+KESTRANE_STATE_RESET(kResetDevices, [] {
+  gDatagrams = 0;
+  gLost = 0;
+  gDuplicated = 0;
+  gFaultsUsed = false;
+});
+
+void SetNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+sockaddr_in Ipv4(uint32_t addr, uint16_t port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = addr;
+  sa.sin_port = htons(port);
+  return sa;
+}
+
+uint16_t LocalPort(int fd) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+  return ntohs(sa.sin_port);
+}
+
+// "host" or "host:port": the IPv4 addresses the host name resolves to, with the port (or 0).
+bool Resolve(const std::string& text, std::vector<std::pair<uint32_t, uint16_t>>& out) {
+  if (text.empty() || text.size() > kMaxAddressText) return false;
+  std::string host = text;
+  uint16_t port = 0;
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    const std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return false;
+    }
+    const unsigned long p = std::strtoul(digits.c_str(), nullptr, 10);
+    if (p == 0 || p > 65535) return false;
+    port = static_cast<uint16_t>(p);
+    host = text.substr(0, colon);
+  }
+  if (host.empty()) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return false;
+  bool any = false;
+  for (addrinfo* a = res; a != nullptr; a = a->ai_next) {
+    if (a->ai_family != AF_INET || a->ai_addrlen < sizeof(sockaddr_in)) continue;
+    const uint32_t addr = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+    const std::pair<uint32_t, uint16_t> entry{addr, port};
+    if (std::find(out.begin(), out.end(), entry) == out.end()) out.push_back(entry);
+    any = true;
+  }
+  freeaddrinfo(res);
+  return any;
+}
+
+std::vector<uint8_t> SystemRecord(uint32_t type, uint32_t player, const std::string* name) {
+  std::vector<uint8_t> r;
+  auto u32 = [&r](uint32_t v) {
+    for (int i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  u32(type);
+  u32(player != 0 ? 1 : 0);  // the kind of what the record names: 1 a player
+  u32(player);
+  if (name != nullptr) {
+    u32(static_cast<uint32_t>(name->size()));
+    r.insert(r.end(), name->begin(), name->end());
+  }
+  return r;
+}
+
+}  // namespace
+
+bool ParseFaults(const std::string& text, Faults& f) {
+  Faults out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find(',', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    const size_t eq = part.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = part.substr(0, eq);
+    const std::string value = part.substr(eq + 1);
+    if (value.empty() || value.size() > 32) return false;
+    char* stop = nullptr;
+    if (key == "loss" || key == "dup") {
+      const double v = std::strtod(value.c_str(), &stop);
+      if (*stop != '\0' || !(v >= 0.0 && v <= 1.0)) return false;
+      (key == "loss" ? out.loss : out.dup) = v;
+    } else if (key == "seed") {
+      const unsigned long long v = std::strtoull(value.c_str(), &stop, 10);
+      if (*stop != '\0' || v > 0xFFFFFFFFull || value[0] == '-') return false;
+      out.seed = static_cast<uint32_t>(v);
+    } else {
+      return false;
+    }
+  }
+  f = out;
+  return true;
+}
+
+FaultCounts ProcessFaultCounts() {
+  return FaultCounts{gDatagrams.load(), gLost.load(), gDuplicated.load()};
+}
+
+struct Node::Peer {
+  int fd = -1;
+  bool initiator = false;   // this machine connected
+  bool connecting = false;  // the connect has not completed yet
+  bool joinHost = false;    // this machine's connection to the host it joins through
+  bool hello = false;       // the peer's hello arrived: a machine of the session
+  bool welcomed = false;    // joinHost: the welcome arrived
+  bool dead = false;
+  uint32_t machine = 0;     // known from the hello, or expected by an initiator
+  uint32_t addr = 0;        // IPv4, network order
+  uint16_t tcpPort = 0;
+  uint16_t udpPort = 0;
+  std::vector<uint8_t> in;
+  std::vector<uint8_t> out;
+  size_t outPos = 0;
+  uint64_t lastHeard = 0;
+  uint64_t lastSent = 0;
+  uint64_t deadline = 0;    // for the hello
+  uint32_t seqOut = 0;
+  uint32_t seqIn = 0;
+  bool seqSeen = false;
+};
+
+Node::Node(Provider provider, const Settings& settings, const Guid& application)
+    : provider_(provider), settings_(settings), application_(application) {
+  std::random_device rd;
+  probeNonce_ = rd();
+  rng_ = (static_cast<uint64_t>(settings_.faults.seed) << 1) | 1;
+  if (settings_.faults.any()) gFaultsUsed = true;
+}
+
+Node::~Node() {
+  StopThread();
+  for (auto& p : peers_) CloseFd(p->fd);
+  peers_.clear();
+  CloseSockets();
+  StopSearch();
+}
+
+// --- searching (caller's thread) --------------------------------------------------------------
+
+Status Node::BindAddress(const std::string& text) {
+  std::vector<std::pair<uint32_t, uint16_t>> resolved;
+  if (!Resolve(text, resolved)) return Status::InvalidParams;
+  settings_.addresses = {text};
+  probeTargets_.clear();
+  for (auto [addr, port] : resolved) {
+    probeTargets_.emplace_back(addr, port != 0 ? port : settings_.port);
+  }
+  targetsResolved_ = true;
+  found_.clear();
+  return Status::Ok;
+}
+
+void Node::SendProbes() {
+  if (!targetsResolved_) {
+    probeTargets_.clear();
+    std::vector<std::string> list = settings_.addresses;
+    if (list.empty()) list.push_back("127.0.0.1");
+    if (list.size() > kMaxAddresses) list.resize(kMaxAddresses);
+    for (const std::string& text : list) {
+      std::vector<std::pair<uint32_t, uint16_t>> resolved;
+      if (!Resolve(text, resolved)) continue;  // an entry that does not resolve is skipped
+      for (auto [addr, port] : resolved) {
+        probeTargets_.emplace_back(addr, port != 0 ? port : settings_.port);
+      }
+    }
+    targetsResolved_ = true;
+  }
+  const std::vector<uint8_t> probe = wire::MakeProbe(wire::Probe{application_, probeNonce_});
+  for (auto [addr, base] : probeTargets_) {
+    for (uint32_t i = 0; i < kPortsTried && base + i <= 65535; ++i) {
+      const sockaddr_in sa = Ipv4(addr, static_cast<uint16_t>(base + i));
+      sendto(searchFd_, probe.data(), probe.size(), MSG_DONTWAIT,
+             reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    }
+  }
+}
+
+void Node::ReadAnswers(uint64_t now) {
+  std::vector<uint8_t> buf(wire::kMaxDatagram + 1);
+  for (int i = 0; i < 256; ++i) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = recvfrom(searchFd_, buf.data(), buf.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) break;
+    wire::Answer a;
+    if (!wire::GetAnswer({buf.data(), static_cast<size_t>(n)}, a)) continue;
+    if (a.application != application_ || a.nonce != probeNonce_) continue;
+    FoundSession& s = found_[a.instance];
+    s.instance = a.instance;
+    s.name = a.name;
+    s.flags = a.flags;
+    s.maxPlayers = a.maxPlayers;
+    s.currentPlayers = a.currentPlayers;
+    s.players = std::move(a.players);
+    s.hostAddress = from.sin_addr.s_addr;
+    s.hostPort = a.tcpPort;
+    s.seenMs = now;
+  }
+}
+
+Status Node::Search(bool async, std::vector<FoundSession>& found) {
+  found.clear();
+  if (searchFd_ < 0) {
+    searchFd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (searchFd_ < 0) return Status::Generic;
+    const sockaddr_in any = Ipv4(htonl(INADDR_ANY), 0);
+    if (bind(searchFd_, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+      CloseFd(searchFd_);
+      return Status::Generic;
+    }
+  }
+  const uint64_t start = NowMs();
+  uint64_t waitUntil = start;
+  if (!async || start - lastProbeMs_ >= kProbeEveryMs || lastProbeMs_ == 0) {
+    SendProbes();
+    lastProbeMs_ = start;
+    // A synchronous search waits for the answers; an asynchronous one gives those close by a
+    // moment to come in with this call rather than the next.
+    waitUntil = start + (async ? 20 : kSyncSearchMs);
+  }
+  for (;;) {
+    const uint64_t now = NowMs();
+    ReadAnswers(now);
+    if (now >= waitUntil) break;
+    pollfd pfd{searchFd_, POLLIN, 0};
+    poll(&pfd, 1, static_cast<int>(waitUntil - now));
+  }
+  const uint64_t now = NowMs();
+  const uint64_t since = async ? (now > kFoundForMs ? now - kFoundForMs : 0) : start;
+  for (const auto& [guid, s] : found_) {
+    if (s.seenMs >= since) found.push_back(s);
+  }
+  return Status::Ok;
+}
+
+void Node::StopSearch() { CloseFd(searchFd_); }
+
+// --- opening ----------------------------------------------------------------------------------
+
+Status Node::OpenSockets(bool host) {
+  auto tryPort = [this](uint16_t port) -> bool {
+    int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int tcp = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (udp < 0 || tcp < 0) {
+      CloseFd(udp);
+      CloseFd(tcp);
+      return false;
+    }
+    const int one = 1;
+    setsockopt(tcp, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const sockaddr_in sa = Ipv4(htonl(INADDR_ANY), port);
+    if (bind(udp, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 ||
+        bind(tcp, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 ||
+        listen(tcp, 64) != 0) {
+      CloseFd(udp);
+      CloseFd(tcp);
+      return false;
+    }
+    const int size = 4 << 20;
+    setsockopt(udp, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    SetNonBlocking(udp);
+    SetNonBlocking(tcp);
+    udpFd_ = udp;
+    listenFd_ = tcp;
+    udpPort_ = LocalPort(udp);
+    tcpPort_ = LocalPort(tcp);
+    return true;
+  };
+  bool ok = false;
+  for (uint32_t i = 0; i < kPortsTried && !ok; ++i) {
+    if (settings_.port + i > 65535 || settings_.port == 0) break;
+    ok = tryPort(static_cast<uint16_t>(settings_.port + i));
+  }
+  // A joining machine that finds the ports taken is still reachable on ports of its own; only
+  // a host must be where the searches look.
+  if (!ok && !host) ok = tryPort(0);
+  if (!ok) return Status::CantCreateSession;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    CloseSockets();
+    return Status::Generic;
+  }
+  wakeRead_ = pipeFds[0];
+  wakeWrite_ = pipeFds[1];
+  return Status::Ok;
+}
+
+void Node::CloseSockets() {
+  CloseFd(udpFd_);
+  CloseFd(listenFd_);
+  CloseFd(wakeRead_);
+  CloseFd(wakeWrite_);
+  tcpPort_ = udpPort_ = 0;
+}
+
+void Node::StartThread() {
+  stopping_ = false;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void Node::StopThread() {
+  if (!thread_.joinable()) return;
+  stopping_ = true;
+  Wake();
+  thread_.join();
+}
+
+void Node::Wake() {
+  if (wakeWrite_ < 0) return;
+  const uint8_t b = 1;
+  [[maybe_unused]] ssize_t n = write(wakeWrite_, &b, 1);  // a full pipe wakes the thread anyway
+}
+
+bool Node::open() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return open_;
+}
+
+Status Node::Create(const std::string& name, uint32_t maxPlayers, uint32_t flags) {
+  if (name.size() > wire::kMaxName) return Status::InvalidParams;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (open_ || join_ == JoinState::Pending) return Status::AlreadyInitialized;
+  }
+  const Status s = OpenSockets(true);
+  if (s != Status::Ok) return s;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::random_device rd;
+    for (size_t i = 0; i < instance_.size(); i += 4) {
+      const uint32_t r = rd();
+      std::memcpy(instance_.data() + i, &r, 4);
+    }
+    sessionName_ = name;
+    sessionFlags_ = flags;
+    maxPlayers_ = maxPlayers;
+    self_ = host_ = 1;
+    nextPlayer_ = 1;
+    open_ = true;
+  }
+  nextMachine_ = 2;
+  StartThread();
+  return Status::Ok;
+}
+
+Status Node::Join(const Guid& instance) {
+  auto it = found_.find(instance);
+  if (it == found_.end()) return Status::NoSessions;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (open_ || join_ == JoinState::Pending) return Status::AlreadyInitialized;
+  }
+  const Status s = OpenSockets(false);
+  if (s != Status::Ok) return s;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    instance_ = instance;
+    sessionName_ = it->second.name;
+    join_ = JoinState::Pending;
+    self_ = host_ = 0;
+  }
+  joinAddr_ = it->second.hostAddress;
+  joinPort_ = it->second.hostPort;
+  StartThread();
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait_for(lock, std::chrono::milliseconds(kOpenTimeoutMs),
+               [this] { return join_ != JoinState::Pending; });
+  if (join_ == JoinState::Done) return Status::Ok;
+  const bool refused = join_ == JoinState::Failed;
+  join_ = JoinState::Failed;  // the thread stops building the mesh
+  lock.unlock();
+  StopThread();
+  for (auto& p : peers_) CloseFd(p->fd);
+  peers_.clear();
+  CloseSockets();
+  lock.lock();
+  join_ = JoinState::None;
+  open_ = false;
+  self_ = host_ = 0;
+  players_.clear();
+  inbox_.clear();
+  inboxBytes_ = 0;
+  outbox_.clear();
+  return refused ? Status::NoConnection : Status::Timeout;
+}
+
+// --- queries ----------------------------------------------------------------------------------
+
+Status Node::GetCaps(Caps& caps) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!open_) return Status::NoConnection;
+  caps.guaranteed = provider_ == Provider::Tcp;
+  caps.host = self_ == host_;
+  caps.timeoutMs = settings_.resendMs;
+  caps.maxMessage = provider_ == Provider::Tcp ? wire::kMaxPayload : wire::kMaxDatagramPayload;
+  caps.maxPlayers = maxPlayers_;
+  caps.players = static_cast<uint32_t>(players_.size());
+  return Status::Ok;
+}
+
+Status Node::Players(std::vector<PlayerInfo>& out) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  out.clear();
+  if (!open_) return Status::NoConnection;
+  for (const auto& [id, p] : players_) out.push_back(PlayerInfo{id, p.name, p.local});
+  return Status::Ok;
+}
+
+Status Node::SessionPlayers(const Guid& instance, std::vector<PlayerInfo>& out) const {
+  out.clear();
+  auto it = found_.find(instance);
+  if (it == found_.end()) return Status::NoSessions;
+  for (const wire::AnswerPlayer& p : it->second.players) out.push_back(PlayerInfo{p.id, p.name, false});
+  return Status::Ok;
+}
+
+Status Node::PlayerName(uint32_t id, std::string& name) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = players_.find(id);
+  if (it == players_.end()) return Status::InvalidPlayer;
+  name = it->second.name;
+  return Status::Ok;
+}
+
+uint32_t Node::machine() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return self_;
+}
+
+NodeCounts Node::counts() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return counts_;
+}
+
+// --- players ----------------------------------------------------------------------------------
+
+std::vector<uint8_t> Node::OwnRosterFrame(bool created) const {
+  wire::Roster r;
+  r.created = created;
+  for (const auto& [id, p] : players_) {
+    if (p.local) r.players.push_back(wire::RosterEntry{id, p.name, p.data});
+  }
+  std::vector<uint8_t> out;
+  wire::PutRoster(out, r);
+  return out;
+}
+
+void Node::Post(Outgoing item) {
+  outbox_.push_back(std::move(item));
+  Wake();
+}
+
+Status Node::CreatePlayer(const std::string& name, uint32_t& id) {
+  if (name.size() > wire::kMaxName) return Status::InvalidParams;
+  std::unique_lock<std::mutex> lock(mu_);
+  if (!open_) return Status::NoConnection;
+  if (self_ == host_) {
+    size_t live = reserved_.size();
+    for (const auto& [pid, p] : players_) live += p.lost ? 0 : 1;
+    if (maxPlayers_ != 0 && live >= maxPlayers_) return Status::CantAddPlayer;
+    id = nextPlayer_++;
+    players_[id] = Player{self_, name, {}, true, false};
+    wire::Roster r{true, {wire::RosterEntry{id, name, {}}}};
+    Outgoing o;
+    wire::PutRoster(o.bytes, r);
+    Post(std::move(o));
+    return Status::Ok;
+  }
+  const uint32_t request = nextRequest_++;
+  requests_[request] = 0;
+  answered_[request] = false;
+  pendingNames_[request] = name;
+  Outgoing o;
+  o.machine = host_;
+  wire::PutPlayerRequest(o.bytes, wire::PlayerRequest{request, name});
+  Post(std::move(o));
+  cv_.wait_for(lock, std::chrono::milliseconds(kOpenTimeoutMs),
+               [&] { return answered_[request] || !open_; });
+  const bool answered = answered_[request];
+  const uint32_t got = requests_[request];
+  requests_.erase(request);
+  answered_.erase(request);
+  pendingNames_.erase(request);
+  if (!answered) return Status::CantCreatePlayer;
+  if (got == 0) return Status::CantAddPlayer;
+  if (got == kRequestFailed) return Status::CantCreatePlayer;
+  id = got;
+  return Status::Ok;
+}
+
+Status Node::SetPlayerName(uint32_t id, const std::string& name) {
+  if (name.size() > wire::kMaxName) return Status::InvalidParams;
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = players_.find(id);
+  if (it == players_.end()) return Status::InvalidPlayer;
+  if (!it->second.local) return Status::AccessDenied;
+  it->second.name = name;
+  Outgoing o;
+  wire::PutPlayerName(o.bytes, wire::PlayerName{id, name});
+  Post(std::move(o));
+  return Status::Ok;
+}
+
+Status Node::SetPlayerData(uint32_t id, std::span<const uint8_t> data) {
+  if (data.size() > wire::kMaxPlayerData) return Status::InvalidParams;
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = players_.find(id);
+  if (it == players_.end()) return Status::InvalidPlayer;
+  if (!it->second.local) return Status::AccessDenied;
+  it->second.data.assign(data.begin(), data.end());
+  Outgoing o;
+  wire::PutPlayerData(o.bytes, wire::PlayerData{id, it->second.data});
+  Post(std::move(o));
+  return Status::Ok;
+}
+
+Status Node::GetPlayerData(uint32_t id, std::vector<uint8_t>& data) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = players_.find(id);
+  if (it == players_.end()) return Status::InvalidPlayer;
+  data = it->second.data;
+  return Status::Ok;
+}
+
+// --- sending and receiving --------------------------------------------------------------------
+
+Status Node::Send(uint32_t from, uint32_t to, bool guaranteed, std::span<const uint8_t> data) {
+  const bool overMesh = guaranteed || provider_ == Provider::Tcp;
+  if (data.size() > (overMesh ? wire::kMaxPayload : wire::kMaxDatagramPayload)) {
+    return Status::SendTooBig;
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!open_) return Status::NoConnection;
+  auto sender = players_.find(from);
+  if (sender == players_.end() || !sender->second.local) return Status::InvalidPlayer;
+  auto queueLocal = [&](uint32_t receiver) {
+    inbox_.push_back(Message{from, receiver, 0, {data.begin(), data.end()}});
+    inboxBytes_ += data.size();
+  };
+  Outgoing o;
+  o.datagram = !overMesh;
+  if (to == 0) {
+    for (const auto& [id, p] : players_) {
+      if (p.local && id != from) queueLocal(id);
+    }
+  } else {
+    auto receiver = players_.find(to);
+    if (receiver == players_.end()) return Status::InvalidPlayer;
+    if (receiver->second.lost) return Status::PlayerLost;
+    if (receiver->second.local) {
+      queueLocal(to);
+      cv_.notify_all();
+      return Status::Ok;
+    }
+    o.machine = receiver->second.machine;
+  }
+  cv_.notify_all();
+  if (o.datagram) {
+    o.bytes.assign(data.begin(), data.end());
+    o.from = from;
+    o.to = to;
+  } else {
+    wire::PutData(o.bytes, from, to, data);
+  }
+  Post(std::move(o));
+  return Status::Ok;
+}
+
+Status Node::Receive(const Filter& filter, uint32_t& from, uint32_t& to, uint8_t* buffer,
+                     uint32_t& size) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
+    if (filter.byFrom && it->from != filter.from) continue;
+    if (filter.byTo && it->to != filter.to && it->to != 0) continue;
+    const uint32_t need = static_cast<uint32_t>(it->bytes.size());
+    if (buffer == nullptr || size < need) {
+      size = need;
+      return Status::BufferTooSmall;
+    }
+    if (need != 0) std::memcpy(buffer, it->bytes.data(), need);
+    size = need;
+    from = it->from;
+    to = it->to;
+    if (to == 0) {
+      if (filter.byTo) {
+        to = filter.to;
+      } else {
+        for (const auto& [id, p] : players_) {
+          if (p.local) {
+            to = id;
+            break;
+          }
+        }
+      }
+    }
+    if (!filter.peek) {
+      if (it->destroys != 0) {
+        auto gone = players_.find(it->destroys);
+        if (gone != players_.end() && gone->second.lost) players_.erase(gone);
+      }
+      inboxBytes_ -= it->bytes.size();
+      inbox_.erase(it);
+    }
+    return Status::Ok;
+  }
+  return Status::NoMessages;
+}
+
+void Node::WaitForMessage(uint32_t ms) {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !inbox_.empty(); });
+}
+
+// --- the I/O thread ---------------------------------------------------------------------------
+
+void Node::Run() {
+  bool joining;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    joining = join_ == JoinState::Pending;
+  }
+  if (joining) StartJoin(NowMs());
+  while (!stopping_) Poll();
+}
+
+Node::Peer* Node::PeerByMachine(uint32_t machine) {
+  for (auto& p : peers_) {
+    if (!p->dead && p->hello && p->machine == machine) return p.get();
+  }
+  return nullptr;
+}
+
+Node::Peer* Node::ConnectTo(uint32_t addr, uint16_t port, uint64_t now) {
+  auto peer = std::make_unique<Peer>();
+  peer->initiator = true;
+  peer->connecting = true;
+  peer->addr = addr;
+  peer->tcpPort = port;
+  peer->lastHeard = peer->lastSent = now;
+  peer->deadline = now + kOpenTimeoutMs;
+  peer->fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (peer->fd >= 0) {
+    const int one = 1;
+    setsockopt(peer->fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const sockaddr_in sa = Ipv4(addr, port);
+    if (connect(peer->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 &&
+        errno != EINPROGRESS) {
+      CloseFd(peer->fd);
+    }
+  }
+  if (peer->fd < 0) peer->dead = true;
+  peers_.push_back(std::move(peer));
+  return peers_.back().get();
+}
+
+void Node::StartJoin(uint64_t now) {
+  Peer* p = ConnectTo(joinAddr_, joinPort_, now);
+  p->joinHost = true;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    wire::PutHello(p->out, wire::Hello{application_, instance_, 0, tcpPort_, udpPort_});
+  }
+  if (p->dead) {
+    std::lock_guard<std::mutex> lock(mu_);
+    join_ = JoinState::Failed;
+    cv_.notify_all();
+  }
+}
+
+void Node::CheckJoinDone() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (join_ != JoinState::Pending) return;
+  bool welcomed = false;
+  for (auto& p : peers_) {
+    if (p->dead) continue;
+    if (p->joinHost) welcomed = p->welcomed;
+    if (p->initiator && !p->hello) return;
+  }
+  if (!welcomed) return;
+  join_ = JoinState::Done;
+  open_ = true;
+  cv_.notify_all();
+}
+
+void Node::SendFrameTo(Peer& p, const std::vector<uint8_t>& frame) {
+  if (p.dead) return;
+  p.out.insert(p.out.end(), frame.begin(), frame.end());
+  if (!p.connecting && !WritePeer(p)) DropPeer(p, false);
+}
+
+void Node::SendDatagram(Peer& p, uint32_t from, uint32_t to, std::span<const uint8_t> payload) {
+  if (p.dead || p.udpPort == 0) return;
+  std::vector<uint8_t> d;
+  wire::PutDataDatagram(d, from, to, ++p.seqOut, payload);
+  auto chance = [this] {
+    // xorshift64*: the fault injection's own generator, seeded from the settings
+    rng_ ^= rng_ >> 12;
+    rng_ ^= rng_ << 25;
+    rng_ ^= rng_ >> 27;
+    return static_cast<double>((rng_ * 2685821657736338717ull) >> 11) * 0x1.0p-53;
+  };
+  int copies = 1;
+  if (settings_.faults.any()) {
+    ++gDatagrams;
+    if (chance() < settings_.faults.loss) {
+      ++gLost;
+      copies = 0;
+    } else if (chance() < settings_.faults.dup) {
+      ++gDuplicated;
+      copies = 2;
+    }
+  }
+  const sockaddr_in sa = Ipv4(p.addr, p.udpPort);
+  for (int i = 0; i < copies; ++i) {
+    sendto(udpFd_, d.data(), d.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&sa),
+           sizeof sa);
+  }
+}
+
+void Node::FlushOutgoing() {
+  std::vector<Outgoing> items;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    items.swap(outbox_);
+  }
+  for (const Outgoing& o : items) {
+    for (size_t i = 0; i < peers_.size(); ++i) {
+      Peer& p = *peers_[i];
+      if (p.dead || !p.hello) continue;
+      if (o.machine != 0 && p.machine != o.machine) continue;
+      if (o.datagram) {
+        SendDatagram(p, o.from, o.to, o.bytes);
+      } else {
+        SendFrameTo(p, o.bytes);
+      }
+    }
+  }
+}
+
+bool Node::WritePeer(Peer& p) {
+  while (p.outPos < p.out.size()) {
+    const ssize_t n = send(p.fd, p.out.data() + p.outPos, p.out.size() - p.outPos,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p.outPos += static_cast<size_t>(n);
+    p.lastSent = NowMs();
+  }
+  if (p.outPos == p.out.size()) {
+    p.out.clear();
+    p.outPos = 0;
+  } else if (p.outPos > (1u << 20)) {
+    p.out.erase(p.out.begin(), p.out.begin() + static_cast<std::ptrdiff_t>(p.outPos));
+    p.outPos = 0;
+  }
+  return p.out.size() - p.outPos <= kOutboxCap;
+}
+
+void Node::AcceptPeers(uint64_t now) {
+  for (int i = 0; i < 64; ++i) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &len,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto peer = std::make_unique<Peer>();
+    peer->fd = fd;
+    peer->addr = from.sin_addr.s_addr;
+    peer->lastHeard = peer->lastSent = now;
+    peer->deadline = now + kOpenTimeoutMs;
+    peers_.push_back(std::move(peer));
+  }
+}
+
+void Node::DropPeer(Peer& p, bool broke) {
+  if (p.dead) return;
+  p.dead = true;
+  CloseFd(p.fd);
+  std::lock_guard<std::mutex> lock(mu_);
+  if (broke) {
+    ++counts_.peersDropped;
+  } else if (p.hello) {
+    ++counts_.peersLost;
+  }
+  if (join_ == JoinState::Pending && (p.initiator || p.joinHost)) {
+    join_ = JoinState::Failed;
+    cv_.notify_all();
+  }
+  if (p.hello && p.machine != 0) LosePeerLocked(p);
+}
+
+void Node::QueueSystemLocked(uint32_t type, uint32_t player, const std::string* name) {
+  Message m;
+  m.bytes = SystemRecord(type, player, name);
+  if (type == kSysDestroyPlayer) m.destroys = player;
+  inboxBytes_ += m.bytes.size();
+  inbox_.push_back(std::move(m));
+  cv_.notify_all();
+}
+
+void Node::LosePeerLocked(Peer& p) {
+  if (!open_) return;
+  // Another connection may still name the same machine (a stale one being replaced): only the
+  // last connection to go loses it.
+  for (auto& q : peers_) {
+    if (q.get() != &p && !q->dead && q->hello && q->machine == p.machine) return;
+  }
+  lostMachines_.insert(p.machine);
+  for (auto& [id, pl] : players_) {
+    if (pl.machine == p.machine && !pl.lost && !pl.local) {
+      pl.lost = true;
+      QueueSystemLocked(kSysDestroyPlayer, id, nullptr);
+    }
+  }
+  for (auto it = reserved_.begin(); it != reserved_.end();) {
+    it = it->second == p.machine ? reserved_.erase(it) : std::next(it);
+  }
+  if (p.machine == host_) ChooseHostLocked();
+}
+
+void Node::ChooseHostLocked() {
+  auto alive = [this](uint32_t machine) {
+    if (machine == self_) return true;
+    for (auto& q : peers_) {
+      if (!q->dead && q->hello && q->machine == machine) return true;
+    }
+    return false;
+  };
+  uint32_t chosen = 0;
+  for (const auto& [id, pl] : players_) {  // by identifier, lowest first
+    if (!pl.lost && alive(pl.machine)) {
+      chosen = pl.machine;
+      break;
+    }
+  }
+  if (chosen == 0) {
+    chosen = self_;
+    for (auto& q : peers_) {
+      if (!q->dead && q->hello && q->machine < chosen) chosen = q->machine;
+    }
+  }
+  host_ = chosen;
+  uint32_t highest = 0;
+  for (const auto& [id, pl] : players_) highest = std::max(highest, id);
+  nextPlayer_ = std::max(nextPlayer_, highest + 1);
+  // Requests waiting on the old host will not be answered.
+  for (auto& [request, done] : answered_) {
+    if (!done) {
+      done = true;
+      requests_[request] = kRequestFailed;
+    }
+  }
+  cv_.notify_all();
+  if (host_ == self_) {
+    QueueSystemLocked(kSysHost, 0, nullptr);
+    Outgoing o;
+    wire::PutHostClaim(o.bytes, wire::HostClaim{nextPlayer_});
+    outbox_.push_back(std::move(o));  // sent by this thread's next flush
+  }
+}
+
+void Node::Deliver(uint32_t fromMachine, uint32_t from, uint32_t to,
+                   std::span<const uint8_t> data, uint64_t now) {
+  (void)fromMachine;
+  (void)now;
+  std::lock_guard<std::mutex> lock(mu_);
+  if (to == 0) {
+    for (const auto& [id, p] : players_) {
+      if (p.local) {
+        inbox_.push_back(Message{from, id, 0, {data.begin(), data.end()}});
+        inboxBytes_ += data.size();
+      }
+    }
+  } else {
+    inbox_.push_back(Message{from, to, 0, {data.begin(), data.end()}});
+    inboxBytes_ += data.size();
+  }
+  cv_.notify_all();
+}
+
+wire::Answer Node::AnswerLocked() const {
+  wire::Answer a;
+  a.application = application_;
+  a.instance = instance_;
+  a.flags = sessionFlags_;
+  a.maxPlayers = maxPlayers_;
+  a.tcpPort = tcpPort_;
+  a.name = sessionName_;
+  for (const auto& [id, p] : players_) {
+    if (p.lost) continue;
+    ++a.currentPlayers;
+    a.players.push_back(wire::AnswerPlayer{id, p.name});
+  }
+  return a;
+}
+
+void Node::HandleDatagram(std::span<const uint8_t> d, uint32_t addr, uint16_t port,
+                          uint64_t now) {
+  Peer* sender = nullptr;  // the peer registered at the source address, if any
+  for (auto& p : peers_) {
+    if (!p->dead && p->hello && p->addr == addr && p->udpPort == port) sender = p.get();
+  }
+  auto stray = [this] {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++counts_.strayDatagrams;
+  };
+  wire::Datagram kind{};
+  if (!wire::DatagramKind(d, kind)) {
+    if (sender != nullptr) {
+      DropPeer(*sender, true);
+    } else {
+      stray();
+    }
+    return;
+  }
+  if (kind == wire::Datagram::Probe) {
+    wire::Probe probe;
+    if (!wire::GetProbe(d, probe) || probe.application != application_) return stray();
+    std::vector<uint8_t> answer;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (!open_ || self_ != host_) return;
+      wire::Answer a = AnswerLocked();
+      a.nonce = probe.nonce;
+      answer = wire::MakeAnswer(a);
+    }
+    const sockaddr_in sa = Ipv4(addr, port);
+    sendto(udpFd_, answer.data(), answer.size(), MSG_DONTWAIT,
+           reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    return;
+  }
+  if (kind != wire::Datagram::Data) return stray();
+  wire::DataDatagram m;
+  if (!wire::GetDataDatagram(d, m)) {
+    if (sender != nullptr) {
+      DropPeer(*sender, true);
+    } else {
+      stray();
+    }
+    return;
+  }
+  if (sender == nullptr) return stray();
+  bool valid;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto from = players_.find(m.from);
+    valid = from != players_.end() && from->second.machine == sender->machine;
+    if (valid && from->second.lost) return;  // late, after the peer was lost
+    if (valid && m.to != 0) {
+      auto to = players_.find(m.to);
+      valid = to != players_.end() && to->second.local;
+    }
+  }
+  if (!valid) {
+    DropPeer(*sender, true);
+    return;
+  }
+  if (sender->seqSeen && wire::SequenceOlder(m.sequence, sender->seqIn)) {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++counts_.staleDatagrams;
+    return;
+  }
+  sender->seqSeen = true;
+  sender->seqIn = m.sequence;
+  Deliver(sender->machine, m.from, m.to, m.payload, now);
+}
+
+void Node::ReadDatagrams(uint64_t now) {
+  std::vector<uint8_t> buf(wire::kMaxDatagram + 1);
+  for (int i = 0; i < 256; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (inboxBytes_ > kInboxCap) return;  // left in the socket; the kernel drops the rest
+    }
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = recvfrom(udpFd_, buf.data(), buf.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return;
+    HandleDatagram({buf.data(), static_cast<size_t>(n)}, from.sin_addr.s_addr,
+                   ntohs(from.sin_port), now);
+  }
+}
+
+bool Node::HandleHello(Peer& p, const wire::Hello& h, uint64_t now) {
+  std::vector<uint8_t> reply;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (h.application != application_ || h.instance != instance_) return false;
+    if (p.initiator) {
+      // The machine this machine connected to answers with its own number.
+      if (p.joinHost) {
+        if (h.machine == 0) return false;
+        p.machine = h.machine;
+      } else if (h.machine != p.machine) {
+        return false;
+      }
+      p.udpPort = h.udpPort;
+      p.hello = true;
+      return true;
+    }
+    if (h.machine == 0) {
+      // A machine joining through this one: only the host takes it in.
+      if (!open_ || self_ != host_) return false;
+      p.machine = nextMachine_++;
+      p.tcpPort = h.tcpPort;
+      p.udpPort = h.udpPort;
+      wire::PutHello(reply, wire::Hello{application_, instance_, self_, tcpPort_, udpPort_});
+      wire::Welcome w;
+      w.machine = p.machine;
+      w.host = self_;
+      w.maxPlayers = maxPlayers_;
+      w.flags = sessionFlags_;
+      w.nextPlayer = nextPlayer_;
+      w.name = sessionName_;
+      for (auto& q : peers_) {
+        if (q->dead || !q->hello || q.get() == &p) continue;
+        wire::MachineEntry e;
+        e.machine = q->machine;
+        e.address.family = 4;
+        std::memcpy(e.address.bytes.data(), &q->addr, 4);
+        e.address.tcpPort = q->tcpPort;
+        e.address.udpPort = q->udpPort;
+        w.machines.push_back(e);
+      }
+      wire::PutWelcome(reply, w);
+    } else {
+      if (h.machine == self_ || lostMachines_.count(h.machine) != 0) return false;
+      for (auto& q : peers_) {
+        if (q.get() != &p && !q->dead && q->hello && q->machine == h.machine) return false;
+      }
+      if (self_ == 0 && join_ != JoinState::Pending) return false;
+      p.machine = h.machine;
+      p.tcpPort = h.tcpPort;
+      p.udpPort = h.udpPort;
+      nextMachine_ = std::max(nextMachine_, h.machine + 1);
+      wire::PutHello(reply, wire::Hello{application_, instance_, self_, tcpPort_, udpPort_});
+    }
+    p.hello = true;
+    const std::vector<uint8_t> roster = OwnRosterFrame(false);
+    reply.insert(reply.end(), roster.begin(), roster.end());
+  }
+  (void)now;
+  SendFrameTo(p, reply);
+  return !p.dead;
+}
+
+bool Node::HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now) {
+  using wire::Frame;
+  if (!p.hello) {
+    if (f.type != Frame::Hello) return false;
+    wire::Hello h;
+    if (!wire::GetHello(f.body, h)) return false;
+    if (!HandleHello(p, h, now)) return false;
+    if (p.initiator && !p.joinHost) CheckJoinDone();
+    return true;
+  }
+  if (p.joinHost && !p.welcomed) {
+    // The host's hello is followed by the welcome before anything else.
+    if (f.type != Frame::Welcome) return false;
+    wire::Welcome w;
+    if (!wire::GetWelcome(f.body, w)) return false;
+    if (w.machine == 0 || w.machine == w.host || w.host != p.machine) return false;
+    for (size_t i = 0; i < w.machines.size(); ++i) {
+      const wire::MachineEntry& e = w.machines[i];
+      if (e.machine == 0 || e.machine == w.machine || e.machine == w.host ||
+          e.address.family != 4 || e.address.tcpPort == 0) {
+        return false;
+      }
+      for (size_t j = 0; j < i; ++j) {
+        if (w.machines[j].machine == e.machine) return false;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (join_ != JoinState::Pending) return false;
+      self_ = w.machine;
+      host_ = w.host;
+      maxPlayers_ = w.maxPlayers;
+      sessionFlags_ = w.flags;
+      sessionName_ = w.name;
+      nextPlayer_ = std::max<uint32_t>(w.nextPlayer, 1);
+    }
+    p.welcomed = true;
+    nextMachine_ = std::max(nextMachine_, w.machine + 1);
+    std::vector<uint8_t> hello;
+    wire::PutHello(hello, wire::Hello{application_, instance_, w.machine, tcpPort_, udpPort_});
+    for (const wire::MachineEntry& e : w.machines) {
+      nextMachine_ = std::max(nextMachine_, e.machine + 1);
+      uint32_t addr;
+      std::memcpy(&addr, e.address.bytes.data(), 4);
+      Peer* q = ConnectTo(addr, e.address.tcpPort, now);
+      q->machine = e.machine;
+      if (q->dead) return false;
+      q->out = hello;
+    }
+    CheckJoinDone();
+    return true;
+  }
+  switch (f.type) {
+    case Frame::Roster: {
+      wire::Roster r;
+      if (!wire::GetRoster(f.body, r)) return false;
+      std::lock_guard<std::mutex> lock(mu_);
+      for (wire::RosterEntry& e : r.players) {
+        if (e.id == 0 || players_.count(e.id) != 0) return false;
+        auto res = reserved_.find(e.id);
+        if (res != reserved_.end()) {
+          if (res->second != p.machine) return false;
+          reserved_.erase(res);
+        }
+        nextPlayer_ = std::max(nextPlayer_, e.id + 1);
+        players_[e.id] = Player{p.machine, e.name, std::move(e.data), false, false};
+        if (r.created) QueueSystemLocked(kSysCreatePlayer, e.id, &e.name);
+      }
+      return true;
+    }
+    case Frame::PlayerRequest: {
+      wire::PlayerRequest q;
+      if (!wire::GetPlayerRequest(f.body, q)) return false;
+      std::vector<uint8_t> reply;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        wire::PlayerAssign a{q.request, 0};
+        if (self_ == host_) {
+          size_t live = reserved_.size();
+          for (const auto& [pid, pl] : players_) live += pl.lost ? 0 : 1;
+          if (maxPlayers_ == 0 || live < maxPlayers_) {
+            a.player = nextPlayer_++;
+            reserved_[a.player] = p.machine;
+          }
+        }
+        wire::PutPlayerAssign(reply, a);
+      }
+      SendFrameTo(p, reply);
+      return true;
+    }
+    case Frame::PlayerAssign: {
+      wire::PlayerAssign a;
+      if (!wire::GetPlayerAssign(f.body, a)) return false;
+      std::vector<uint8_t> roster;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (p.machine != host_) return false;
+        auto req = answered_.find(a.request);
+        if (req == answered_.end() || req->second) return true;  // a request given up on
+        if (a.player != 0) {
+          if (players_.count(a.player) != 0 || a.player == kRequestFailed) return false;
+          const std::string& name = pendingNames_[a.request];
+          players_[a.player] = Player{self_, name, {}, true, false};
+          nextPlayer_ = std::max(nextPlayer_, a.player + 1);
+          wire::PutRoster(roster, wire::Roster{true, {wire::RosterEntry{a.player, name, {}}}});
+        }
+        requests_[a.request] = a.player;
+        req->second = true;
+        cv_.notify_all();
+      }
+      // Every machine hears of the player from this one, before any data it sends.
+      if (!roster.empty()) {
+        for (size_t i = 0; i < peers_.size(); ++i) {
+          if (!peers_[i]->dead && peers_[i]->hello) SendFrameTo(*peers_[i], roster);
+        }
+      }
+      return true;
+    }
+    case Frame::PlayerName: {
+      wire::PlayerName n;
+      if (!wire::GetPlayerName(f.body, n)) return false;
+      std::lock_guard<std::mutex> lock(mu_);
+      auto it = players_.find(n.id);
+      if (it == players_.end() || it->second.machine != p.machine) return false;
+      it->second.name = n.name;
+      QueueSystemLocked(kSysSetPlayerName, n.id, &n.name);
+      return true;
+    }
+    case Frame::PlayerData: {
+      wire::PlayerData d;
+      if (!wire::GetPlayerData(f.body, d)) return false;
+      std::lock_guard<std::mutex> lock(mu_);
+      auto it = players_.find(d.id);
+      if (it == players_.end() || it->second.machine != p.machine) return false;
+      it->second.data = std::move(d.data);
+      return true;
+    }
+    case Frame::Data: {
+      wire::Data d;
+      if (!wire::GetData(f.body, d)) return false;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto from = players_.find(d.from);
+        if (from == players_.end() || from->second.machine != p.machine || from->second.lost) {
+          return false;
+        }
+        if (d.to != 0) {
+          auto to = players_.find(d.to);
+          if (to == players_.end() || !to->second.local) return false;
+        }
+      }
+      Deliver(p.machine, d.from, d.to, d.payload, now);
+      return true;
+    }
+    case Frame::KeepAlive:
+      return wire::GetKeepAlive(f.body);
+    case Frame::Host: {
+      wire::HostClaim h;
+      if (!wire::GetHostClaim(f.body, h)) return false;
+      std::lock_guard<std::mutex> lock(mu_);
+      host_ = p.machine;
+      nextPlayer_ = std::max(nextPlayer_, h.nextPlayer);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool Node::ReadPeer(Peer& p, uint64_t now) {
+  uint8_t chunk[kReadChunk];
+  for (int reads = 0; reads < 16; ++reads) {
+    const ssize_t n = recv(p.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p.lastHeard = now;
+    p.in.insert(p.in.end(), chunk, chunk + n);
+    size_t pos = 0;
+    for (;;) {
+      wire::FrameView f;
+      const wire::Split s = wire::SplitFrame({p.in.data() + pos, p.in.size() - pos}, f);
+      if (s == wire::Split::NeedMore) break;
+      if (s == wire::Split::Bad || !HandleFrame(p, f, now)) {
+        DropPeer(p, true);
+        return true;
+      }
+      pos += f.size;
+      if (p.dead) return true;
+    }
+    p.in.erase(p.in.begin(), p.in.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (static_cast<size_t>(n) < sizeof chunk) break;
+  }
+  return true;
+}
+
+void Node::Poll() {
+  bool inboxFull;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    inboxFull = inboxBytes_ > kInboxCap;
+  }
+  std::vector<pollfd> fds;
+  fds.push_back(pollfd{wakeRead_, POLLIN, 0});
+  fds.push_back(pollfd{udpFd_, static_cast<short>(inboxFull ? 0 : POLLIN), 0});
+  fds.push_back(pollfd{listenFd_, POLLIN, 0});
+  const size_t first = fds.size();
+  const size_t count = peers_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Peer& p = *peers_[i];
+    short events = 0;
+    if (!inboxFull && !p.connecting) events |= POLLIN;
+    if (p.connecting || p.outPos < p.out.size()) events |= POLLOUT;
+    fds.push_back(pollfd{p.dead ? -1 : p.fd, events, 0});
+  }
+  const int timeout = static_cast<int>(std::clamp<uint32_t>(settings_.keepAliveMs / 2, 5, 100));
+  poll(fds.data(), fds.size(), inboxFull ? 10 : timeout);
+  const uint64_t now = NowMs();
+
+  if (fds[0].revents & POLLIN) {
+    uint8_t drain[256];
+    while (read(wakeRead_, drain, sizeof drain) > 0) {
+    }
+  }
+  if (stopping_) return;
+  FlushOutgoing();
+  if (fds[1].revents & POLLIN) ReadDatagrams(now);
+  if (fds[2].revents & POLLIN) AcceptPeers(now);
+  for (size_t i = 0; i < count; ++i) {
+    Peer& p = *peers_[i];
+    const short re = fds[first + i].revents;
+    if (p.dead || re == 0) continue;
+    if (p.connecting) {
+      int err = 0;
+      socklen_t len = sizeof err;
+      getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &err, &len);
+      if (err != 0 || (re & (POLLERR | POLLHUP))) {
+        DropPeer(p, false);
+        continue;
+      }
+      if (!(re & POLLOUT)) continue;
+      p.connecting = false;
+      p.lastHeard = p.lastSent = now;
+    }
+    if (re & (POLLIN | POLLHUP | POLLERR)) {
+      if (!ReadPeer(p, now)) {
+        DropPeer(p, false);
+        continue;
+      }
+    }
+    if (!p.dead && p.outPos < p.out.size() && !WritePeer(p)) DropPeer(p, false);
+  }
+
+  // Keep-alives, silent peers and hellos that never came.
+  for (size_t i = 0; i < peers_.size(); ++i) {
+    Peer& p = *peers_[i];
+    if (p.dead) continue;
+    if (!p.hello || (p.joinHost && !p.welcomed)) {
+      if (now >= p.deadline) DropPeer(p, false);
+      continue;
+    }
+    // While the inbox is full this machine reads nothing, so silence proves nothing.
+    if (inboxFull) p.lastHeard = now;
+    if (now - p.lastHeard >= settings_.lostAfterMs) {
+      DropPeer(p, false);
+      continue;
+    }
+    if (now - p.lastSent >= settings_.keepAliveMs && p.outPos == p.out.size()) {
+      std::vector<uint8_t> k;
+      wire::PutKeepAlive(k);
+      SendFrameTo(p, k);
+    }
+  }
+  FlushOutgoing();  // what losing a host queued
+  peers_.erase(std::remove_if(peers_.begin(), peers_.end(),
+                              [](const std::unique_ptr<Peer>& p) { return p->dead; }),
+               peers_.end());
+}
+
+}  // namespace plat::dp::sock
