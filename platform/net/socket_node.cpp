@@ -120,19 +120,24 @@ bool Resolve(const std::string& text, std::vector<std::pair<uint32_t, uint16_t>>
   return any;
 }
 
-std::vector<uint8_t> SystemRecord(uint32_t type, uint32_t player, const std::string* name) {
+// A system record: the type; for the records that name a player, the player kind (1), the
+// player and how many players the session holds after the change.
+std::vector<uint8_t> SystemRecord(uint32_t type, uint32_t player, uint32_t players) {
   std::vector<uint8_t> r;
   auto u32 = [&r](uint32_t v) {
     for (int i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
   u32(type);
-  u32(player != 0 ? 1 : 0);  // the kind of what the record names: 1 a player
-  u32(player);
-  if (name != nullptr) {
-    u32(static_cast<uint32_t>(name->size()));
-    r.insert(r.end(), name->begin(), name->end());
+  if (player != 0) {
+    u32(1);
+    u32(player);
+    u32(players);
   }
   return r;
+}
+
+bool IsNull(const Guid& g) {
+  return std::all_of(g.begin(), g.end(), [](uint8_t b) { return b == 0; });
 }
 
 }  // namespace
@@ -195,8 +200,8 @@ struct Node::Peer {
   bool seqSeen = false;
 };
 
-Node::Node(Provider provider, const Settings& settings, const Guid& application)
-    : provider_(provider), settings_(settings), application_(application) {
+Node::Node(Provider provider, const Settings& settings)
+    : provider_(provider), settings_(settings) {
   std::random_device rd;
   probeNonce_ = rd();
   rng_ = (static_cast<uint64_t>(settings_.faults.seed) << 1) | 1;
@@ -204,11 +209,33 @@ Node::Node(Provider provider, const Settings& settings, const Guid& application)
 }
 
 Node::~Node() {
+  Close();
+  StopSearch();
+}
+
+void Node::Close() {
   StopThread();
   for (auto& p : peers_) CloseFd(p->fd);
   peers_.clear();
   CloseSockets();
-  StopSearch();
+  std::lock_guard<std::mutex> lock(mu_);
+  ResetSessionLocked();
+}
+
+void Node::ResetSessionLocked() {
+  open_ = false;
+  sessionLost_ = false;
+  join_ = JoinState::None;
+  self_ = host_ = 0;
+  nextPlayer_ = 1;
+  players_.clear();
+  reserved_.clear();
+  lostMachines_.clear();
+  inbox_.clear();
+  inboxBytes_ = 0;
+  outbox_.clear();
+  for (auto& [request, done] : answered_) done = true;  // a waiting CreatePlayer gives up
+  cv_.notify_all();
 }
 
 // --- searching (caller's thread) --------------------------------------------------------------
@@ -241,7 +268,8 @@ void Node::SendProbes() {
     }
     targetsResolved_ = true;
   }
-  const std::vector<uint8_t> probe = wire::MakeProbe(wire::Probe{application_, probeNonce_});
+  const std::vector<uint8_t> probe =
+      wire::MakeProbe(wire::Probe{searchApplication_, probeNonce_});
   for (auto [addr, base] : probeTargets_) {
     for (uint32_t i = 0; i < kPortsTried && base + i <= 65535; ++i) {
       const sockaddr_in sa = Ipv4(addr, static_cast<uint16_t>(base + i));
@@ -261,8 +289,10 @@ void Node::ReadAnswers(uint64_t now) {
     if (n < 0) break;
     wire::Answer a;
     if (!wire::GetAnswer({buf.data(), static_cast<size_t>(n)}, a)) continue;
-    if (a.application != application_ || a.nonce != probeNonce_) continue;
+    if (a.nonce != probeNonce_) continue;
+    if (!IsNull(searchApplication_) && a.application != searchApplication_) continue;
     FoundSession& s = found_[a.instance];
+    s.application = a.application;
     s.instance = a.instance;
     s.name = a.name;
     s.flags = a.flags;
@@ -275,8 +305,14 @@ void Node::ReadAnswers(uint64_t now) {
   }
 }
 
-Status Node::Search(bool async, std::vector<FoundSession>& found) {
+Status Node::Search(const Guid& application, bool async, uint32_t waitMs,
+                    std::vector<FoundSession>& found) {
   found.clear();
+  if (application != searchApplication_) {
+    searchApplication_ = application;
+    found_.clear();
+    lastProbeMs_ = 0;
+  }
   if (searchFd_ < 0) {
     searchFd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (searchFd_ < 0) return Status::Generic;
@@ -293,7 +329,8 @@ Status Node::Search(bool async, std::vector<FoundSession>& found) {
     lastProbeMs_ = start;
     // A synchronous search waits for the answers; an asynchronous one gives those close by a
     // moment to come in with this call rather than the next.
-    waitUntil = start + (async ? 20 : kSyncSearchMs);
+    waitUntil = start + (async ? 20 : (waitMs != 0 ? std::min<uint32_t>(waitMs, 10000)
+                                                    : kSyncSearchMs));
   }
   for (;;) {
     const uint64_t now = NowMs();
@@ -393,7 +430,8 @@ bool Node::open() const {
   return open_;
 }
 
-Status Node::Create(const std::string& name, uint32_t maxPlayers, uint32_t flags) {
+Status Node::Create(const Guid& application, const std::string& name, uint32_t maxPlayers,
+                    uint32_t flags, Guid& instance) {
   if (name.size() > wire::kMaxName) return Status::InvalidParams;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -408,6 +446,8 @@ Status Node::Create(const std::string& name, uint32_t maxPlayers, uint32_t flags
       const uint32_t r = rd();
       std::memcpy(instance_.data() + i, &r, 4);
     }
+    instance = instance_;
+    application_ = application;
     sessionName_ = name;
     sessionFlags_ = flags;
     maxPlayers_ = maxPlayers;
@@ -432,6 +472,7 @@ Status Node::Join(const Guid& instance) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     instance_ = instance;
+    application_ = it->second.application;
     sessionName_ = it->second.name;
     join_ = JoinState::Pending;
     self_ = host_ = 0;
@@ -451,13 +492,7 @@ Status Node::Join(const Guid& instance) {
   peers_.clear();
   CloseSockets();
   lock.lock();
-  join_ = JoinState::None;
-  open_ = false;
-  self_ = host_ = 0;
-  players_.clear();
-  inbox_.clear();
-  inboxBytes_ = 0;
-  outbox_.clear();
+  ResetSessionLocked();
   return refused ? Status::NoConnection : Status::Timeout;
 }
 
@@ -527,8 +562,11 @@ void Node::Post(Outgoing item) {
   Wake();
 }
 
-Status Node::CreatePlayer(const std::string& name, uint32_t& id) {
-  if (name.size() > wire::kMaxName) return Status::InvalidParams;
+Status Node::CreatePlayer(const std::string& name, std::span<const uint8_t> data,
+                          uint32_t& id) {
+  if (name.size() > wire::kMaxName || data.size() > wire::kMaxPlayerData) {
+    return Status::InvalidParams;
+  }
   std::unique_lock<std::mutex> lock(mu_);
   if (!open_) return Status::NoConnection;
   if (self_ == host_) {
@@ -536,8 +574,8 @@ Status Node::CreatePlayer(const std::string& name, uint32_t& id) {
     for (const auto& [pid, p] : players_) live += p.lost ? 0 : 1;
     if (maxPlayers_ != 0 && live >= maxPlayers_) return Status::CantAddPlayer;
     id = nextPlayer_++;
-    players_[id] = Player{self_, name, {}, true, false};
-    wire::Roster r{true, {wire::RosterEntry{id, name, {}}}};
+    players_[id] = Player{self_, name, {data.begin(), data.end()}, true, false, {}};
+    wire::Roster r{true, {wire::RosterEntry{id, name, {data.begin(), data.end()}}}};
     Outgoing o;
     wire::PutRoster(o.bytes, r);
     Post(std::move(o));
@@ -547,6 +585,7 @@ Status Node::CreatePlayer(const std::string& name, uint32_t& id) {
   requests_[request] = 0;
   answered_[request] = false;
   pendingNames_[request] = name;
+  pendingData_[request].assign(data.begin(), data.end());
   Outgoing o;
   o.machine = host_;
   wire::PutPlayerRequest(o.bytes, wire::PlayerRequest{request, name});
@@ -558,6 +597,7 @@ Status Node::CreatePlayer(const std::string& name, uint32_t& id) {
   requests_.erase(request);
   answered_.erase(request);
   pendingNames_.erase(request);
+  pendingData_.erase(request);
   if (!answered) return Status::CantCreatePlayer;
   if (got == 0) return Status::CantAddPlayer;
   if (got == kRequestFailed) return Status::CantCreatePlayer;
@@ -578,11 +618,15 @@ Status Node::SetPlayerName(uint32_t id, const std::string& name) {
   return Status::Ok;
 }
 
-Status Node::SetPlayerData(uint32_t id, std::span<const uint8_t> data) {
+Status Node::SetPlayerData(uint32_t id, std::span<const uint8_t> data, bool local) {
   if (data.size() > wire::kMaxPlayerData) return Status::InvalidParams;
   std::lock_guard<std::mutex> lock(mu_);
   auto it = players_.find(id);
   if (it == players_.end()) return Status::InvalidPlayer;
+  if (local) {
+    it->second.localData.assign(data.begin(), data.end());
+    return Status::Ok;
+  }
   if (!it->second.local) return Status::AccessDenied;
   it->second.data.assign(data.begin(), data.end());
   Outgoing o;
@@ -591,11 +635,11 @@ Status Node::SetPlayerData(uint32_t id, std::span<const uint8_t> data) {
   return Status::Ok;
 }
 
-Status Node::GetPlayerData(uint32_t id, std::vector<uint8_t>& data) const {
+Status Node::GetPlayerData(uint32_t id, std::vector<uint8_t>& data, bool local) const {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = players_.find(id);
   if (it == players_.end()) return Status::InvalidPlayer;
-  data = it->second.data;
+  data = local ? it->second.localData : it->second.data;
   return Status::Ok;
 }
 
@@ -607,6 +651,7 @@ Status Node::Send(uint32_t from, uint32_t to, bool guaranteed, std::span<const u
     return Status::SendTooBig;
   }
   std::lock_guard<std::mutex> lock(mu_);
+  if (sessionLost_) return Status::SessionLost;
   if (!open_) return Status::NoConnection;
   auto sender = players_.find(from);
   if (sender == players_.end() || !sender->second.local) return Status::InvalidPlayer;
@@ -650,7 +695,7 @@ Status Node::Receive(const Filter& filter, uint32_t& from, uint32_t& to, uint8_t
     if (filter.byFrom && it->from != filter.from) continue;
     if (filter.byTo && it->to != filter.to && it->to != 0) continue;
     const uint32_t need = static_cast<uint32_t>(it->bytes.size());
-    if (buffer == nullptr || size < need) {
+    if ((buffer == nullptr && need != 0) || size < need) {
       size = need;
       return Status::BufferTooSmall;
     }
@@ -658,18 +703,6 @@ Status Node::Receive(const Filter& filter, uint32_t& from, uint32_t& to, uint8_t
     size = need;
     from = it->from;
     to = it->to;
-    if (to == 0) {
-      if (filter.byTo) {
-        to = filter.to;
-      } else {
-        for (const auto& [id, p] : players_) {
-          if (p.local) {
-            to = id;
-            break;
-          }
-        }
-      }
-    }
     if (!filter.peek) {
       if (it->destroys != 0) {
         auto gone = players_.find(it->destroys);
@@ -871,9 +904,24 @@ void Node::DropPeer(Peer& p, bool broke) {
   if (p.hello && p.machine != 0) LosePeerLocked(p);
 }
 
-void Node::QueueSystemLocked(uint32_t type, uint32_t player, const std::string* name) {
+void Node::LoseSession() {
+  for (auto& p : peers_) {
+    p->dead = true;
+    CloseFd(p->fd);
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  if (sessionLost_) return;
+  sessionLost_ = true;
+  if (join_ == JoinState::Pending) join_ = JoinState::Failed;
+  QueueSystemLocked(kSysSessionLost, 0);
+  stopping_ = true;
+}
+
+void Node::QueueSystemLocked(uint32_t type, uint32_t player) {
+  uint32_t live = 0;
+  for (const auto& [id, pl] : players_) live += pl.lost ? 0 : 1;
   Message m;
-  m.bytes = SystemRecord(type, player, name);
+  m.bytes = SystemRecord(type, player, live);
   if (type == kSysDestroyPlayer) m.destroys = player;
   inboxBytes_ += m.bytes.size();
   inbox_.push_back(std::move(m));
@@ -891,7 +939,7 @@ void Node::LosePeerLocked(Peer& p) {
   for (auto& [id, pl] : players_) {
     if (pl.machine == p.machine && !pl.lost && !pl.local) {
       pl.lost = true;
-      QueueSystemLocked(kSysDestroyPlayer, id, nullptr);
+      QueueSystemLocked(kSysDestroyPlayer, id);
     }
   }
   for (auto it = reserved_.begin(); it != reserved_.end();) {
@@ -934,7 +982,7 @@ void Node::ChooseHostLocked() {
   }
   cv_.notify_all();
   if (host_ == self_) {
-    QueueSystemLocked(kSysHost, 0, nullptr);
+    QueueSystemLocked(kSysHost, 0);
     Outgoing o;
     wire::PutHostClaim(o.bytes, wire::HostClaim{nextPlayer_});
     outbox_.push_back(std::move(o));  // sent by this thread's next flush
@@ -997,7 +1045,8 @@ void Node::HandleDatagram(std::span<const uint8_t> d, uint32_t addr, uint16_t po
   }
   if (kind == wire::Datagram::Probe) {
     wire::Probe probe;
-    if (!wire::GetProbe(d, probe) || probe.application != application_) return stray();
+    if (!wire::GetProbe(d, probe)) return stray();
+    if (!IsNull(probe.application) && probe.application != application_) return;
     std::vector<uint8_t> answer;
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -1192,8 +1241,8 @@ bool Node::HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now) {
           reserved_.erase(res);
         }
         nextPlayer_ = std::max(nextPlayer_, e.id + 1);
-        players_[e.id] = Player{p.machine, e.name, std::move(e.data), false, false};
-        if (r.created) QueueSystemLocked(kSysCreatePlayer, e.id, &e.name);
+        players_[e.id] = Player{p.machine, e.name, std::move(e.data), false, false, {}};
+        if (r.created) QueueSystemLocked(kSysCreatePlayer, e.id);
       }
       return true;
     }
@@ -1229,9 +1278,10 @@ bool Node::HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now) {
         if (a.player != 0) {
           if (players_.count(a.player) != 0 || a.player == kRequestFailed) return false;
           const std::string& name = pendingNames_[a.request];
-          players_[a.player] = Player{self_, name, {}, true, false};
+          const std::vector<uint8_t>& data = pendingData_[a.request];
+          players_[a.player] = Player{self_, name, data, true, false, {}};
           nextPlayer_ = std::max(nextPlayer_, a.player + 1);
-          wire::PutRoster(roster, wire::Roster{true, {wire::RosterEntry{a.player, name, {}}}});
+          wire::PutRoster(roster, wire::Roster{true, {wire::RosterEntry{a.player, name, data}}});
         }
         requests_[a.request] = a.player;
         req->second = true;
@@ -1252,7 +1302,7 @@ bool Node::HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now) {
       auto it = players_.find(n.id);
       if (it == players_.end() || it->second.machine != p.machine) return false;
       it->second.name = n.name;
-      QueueSystemLocked(kSysSetPlayerName, n.id, &n.name);
+      QueueSystemLocked(kSysSetPlayerName, n.id);
       return true;
     }
     case Frame::PlayerData: {
@@ -1346,8 +1396,13 @@ void Node::Poll() {
     fds.push_back(pollfd{p.dead ? -1 : p.fd, events, 0});
   }
   const int timeout = static_cast<int>(std::clamp<uint32_t>(settings_.keepAliveMs / 2, 5, 100));
-  poll(fds.data(), fds.size(), inboxFull ? 10 : timeout);
+  const int polled = poll(fds.data(), fds.size(), inboxFull ? 10 : timeout);
   const uint64_t now = NowMs();
+  // Without its own sockets this machine is out of the session for good.
+  if ((polled < 0 && errno != EINTR) || ((fds[1].revents | fds[2].revents) & (POLLERR | POLLNVAL))) {
+    LoseSession();
+    return;
+  }
 
   if (fds[0].revents & POLLIN) {
     uint8_t drain[256];

@@ -43,6 +43,7 @@ enum class Status {
   Timeout,
   NoSessions,
   AlreadyInitialized,
+  SessionLost,
   Generic,
 };
 
@@ -76,8 +77,7 @@ struct FaultCounts {
 };
 FaultCounts ProcessFaultCounts();
 
-// System message types and their records: u32 type at 0, u32 player kind at 4, u32 player at
-// 8; creation and renaming add u32 name length at 12 and the name.
+// System message types (their records are dp.h's).
 constexpr uint32_t kSysCreatePlayer = 0x0003;
 constexpr uint32_t kSysDestroyPlayer = 0x0005;
 constexpr uint32_t kSysSessionLost = 0x0031;
@@ -91,6 +91,7 @@ constexpr uint32_t kMaxAddressText = 255;
 constexpr uint32_t kMaxAddresses = 32;
 
 struct FoundSession {
+  Guid application{};
   Guid instance{};
   std::string name;
   uint32_t flags = 0;
@@ -127,7 +128,7 @@ struct NodeCounts {
 
 class Node {
  public:
-  Node(Provider provider, const Settings& settings, const Guid& application);
+  Node(Provider provider, const Settings& settings);
   ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -138,15 +139,20 @@ class Node {
   // too long or does not resolve.
   Status BindAddress(const std::string& text);
 
-  // Searching: a synchronous search probes and waits a moment; an asynchronous one probes (at
-  // most every quarter second) and answers at once with what has answered recently.
-  Status Search(bool async, std::vector<FoundSession>& found);
+  // Searching for sessions of an application (all zero: of any). A synchronous search probes
+  // and waits waitMs (0: a default); an asynchronous one probes (at most every quarter second)
+  // and answers at once with what has answered recently.
+  Status Search(const Guid& application, bool async, uint32_t waitMs,
+                std::vector<FoundSession>& found);
   void StopSearch();
 
   // Opening a session: as its host, or joining one the search found. Join returns when this
   // machine is connected to every machine of the session, or fails within kOpenTimeoutMs.
-  Status Create(const std::string& name, uint32_t maxPlayers, uint32_t flags);
+  Status Create(const Guid& application, const std::string& name, uint32_t maxPlayers,
+                uint32_t flags, Guid& instance);
   Status Join(const Guid& instance);
+  // Leaves the session: the other machines lose this one's players.
+  void Close();
   bool open() const;
 
   Status GetCaps(Caps& caps) const;
@@ -156,10 +162,11 @@ class Node {
   // Players of a found session, as its host last answered.
   Status SessionPlayers(const Guid& instance, std::vector<PlayerInfo>& out) const;
 
-  Status CreatePlayer(const std::string& name, uint32_t& id);
+  Status CreatePlayer(const std::string& name, std::span<const uint8_t> data, uint32_t& id);
   Status SetPlayerName(uint32_t id, const std::string& name);
-  Status SetPlayerData(uint32_t id, std::span<const uint8_t> data);
-  Status GetPlayerData(uint32_t id, std::vector<uint8_t>& data) const;
+  // Shared data goes to every machine (a player of this machine only); local data stays here.
+  Status SetPlayerData(uint32_t id, std::span<const uint8_t> data, bool local);
+  Status GetPlayerData(uint32_t id, std::vector<uint8_t>& data, bool local) const;
   Status PlayerName(uint32_t id, std::string& name) const;
 
   // to 0: every player but the sender. guaranteed sends go over the connections on both
@@ -193,6 +200,7 @@ class Node {
     std::vector<uint8_t> data;
     bool local = false;
     bool lost = false;
+    std::vector<uint8_t> localData;
   };
   struct Message {
     uint32_t from = 0;
@@ -212,6 +220,7 @@ class Node {
   // caller side
   Status OpenSockets(bool host);
   void CloseSockets();
+  void ResetSessionLocked();
   void StartThread();
   void StopThread();
   void Wake();
@@ -234,9 +243,10 @@ class Node {
   Peer* ConnectTo(uint32_t addr, uint16_t port, uint64_t now);
   void CheckJoinDone();
   void DropPeer(Peer& p, bool broke);
+  void LoseSession();
   void LosePeerLocked(Peer& p);
   void ChooseHostLocked();
-  void QueueSystemLocked(uint32_t type, uint32_t player, const std::string* name);
+  void QueueSystemLocked(uint32_t type, uint32_t player);
   void Deliver(uint32_t fromMachine, uint32_t from, uint32_t to, std::span<const uint8_t> data,
                uint64_t now);
   void SendFrameTo(Peer& p, const std::vector<uint8_t>& frame);
@@ -247,7 +257,8 @@ class Node {
 
   const Provider provider_;
   Settings settings_;
-  const Guid application_;
+  Guid application_{};  // set before the I/O thread starts, read-only while it runs
+  Guid searchApplication_{};
 
   // caller-side search state (only the caller's thread touches these)
   int searchFd_ = -1;
@@ -293,6 +304,7 @@ class Node {
   std::map<uint32_t, uint32_t> requests_;  // joiner: request number to the identifier (0: no)
   std::map<uint32_t, bool> answered_;
   std::map<uint32_t, std::string> pendingNames_;
+  std::map<uint32_t, std::vector<uint8_t>> pendingData_;
   std::set<uint32_t> lostMachines_;  // machines that left: never taken back
   static constexpr uint32_t kRequestFailed = 0xFFFFFFFFu;
   uint32_t nextRequest_ = 1;
