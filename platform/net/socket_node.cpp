@@ -28,6 +28,7 @@ constexpr uint32_t kProbeEveryMs = 250;
 constexpr uint32_t kSyncSearchMs = 400;
 constexpr uint32_t kFoundForMs = 3000;     // an asynchronous search reports answers this recent
 constexpr size_t kReadChunk = 65536;
+constexpr uint32_t kCloseFlushMs = 1000;
 
 uint64_t NowMs() {
   using namespace std::chrono;
@@ -731,6 +732,25 @@ void Node::Run() {
   }
   if (joining) StartJoin(NowMs());
   while (!stopping_) Poll();
+  // Closing: what was sent before still goes out, for a moment at most.
+  FlushOutgoing();
+  const uint64_t until = NowMs() + kCloseFlushMs;
+  for (;;) {
+    std::vector<pollfd> fds;
+    for (auto& p : peers_) {
+      if (!p->dead && !p->connecting && p->outPos < p->out.size()) {
+        fds.push_back(pollfd{p->fd, POLLOUT, 0});
+      }
+    }
+    const uint64_t now = NowMs();
+    if (fds.empty() || now >= until) break;
+    poll(fds.data(), fds.size(), static_cast<int>(until - now));
+    for (auto& p : peers_) {
+      if (!p->dead && !p->connecting && p->outPos < p->out.size() && !WritePeer(*p)) {
+        p->dead = true;
+      }
+    }
+  }
 }
 
 Node::Peer* Node::PeerByMachine(uint32_t machine) {
@@ -890,8 +910,8 @@ void Node::AcceptPeers(uint64_t now) {
 void Node::DropPeer(Peer& p, bool broke) {
   if (p.dead) return;
   p.dead = true;
-  CloseFd(p.fd);
   std::lock_guard<std::mutex> lock(mu_);
+  CloseFd(p.fd);  // under the lock, so that whoever sees it closed sees it counted
   if (broke) {
     ++counts_.peersDropped;
   } else if (p.hello) {

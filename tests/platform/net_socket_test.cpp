@@ -18,6 +18,8 @@
 namespace net_socket_test {
 
 using namespace plat::dp;
+namespace sock = plat::dp::sock;
+namespace wire = plat::dp::wire;
 using Clock = std::chrono::steady_clock;
 
 GUID RandomGuid() {
@@ -100,6 +102,7 @@ class NetSocket : public ::testing::Test {
     d.maxPlayers = maxPlayers;
     d.name = "Kestrane session";
     EXPECT_EQ(dp->Open(&d, DPOPEN_CREATE), DP_OK);
+    instance_ = d.instance;
     return NewPlayer(dp, name);
   }
 
@@ -214,6 +217,7 @@ class NetSocket : public ::testing::Test {
 
   sock::Settings settings_;
   GUID app_{};
+  GUID instance_{};
   std::vector<DirectPlay*> machines_;
 };
 
@@ -420,6 +424,443 @@ TEST_F(NetSocket, SizesAndPlayersASendIsRefusedFor) {
   } while (gotSize != 3 && ElapsedMs(wait) < 2000);
   ASSERT_EQ(gotSize, 3u);
   EXPECT_EQ(got[2], 3);
+}
+
+// --- lost machines and the host's hand-over --------------------------------------------------
+
+TEST_F(NetSocket, AClosedMachinesPlayerIsDestroyedAfterItsLastDataAndStaysListedTillThen) {
+  DirectPlay* host = NewMachine();
+  const DPID h = Host(host, "Kestrane 2 Host");
+  DirectPlay* a = NewMachine();
+  const DPID pa = Join(a, "A");
+  ASSERT_TRUE(WaitForPlayers(host, 2));
+  for (uint32_t i = 0; i < 100; ++i) {
+    ASSERT_EQ(a->Send(pa, h, DPSEND_GUARANTEED, Numbered(i, 90).data(), 90), DP_OK);
+  }
+  Release(a);  // closes its connections: lost at once
+
+  // Nothing has been read yet; sends to the lost player fail as soon as it is lost, while it is
+  // still listed.
+  const auto start = Clock::now();
+  HRESULT hr;
+  while ((hr = host->Send(h, pa, DPSEND_GUARANTEED, "x", 1)) == DP_OK && ElapsedMs(start) < 1000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(hr, DPERR_PLAYERLOST);
+  EXPECT_LT(ElapsedMs(start), 1000u);
+  EXPECT_EQ(Players(host).count(pa), 1u);
+
+  uint32_t data = 0;
+  Received r;
+  bool destroyed = false;
+  while (!destroyed && Next(host, r, 2000)) {
+    if (r.from == DPID_SYSMSG) {
+      if (r.SystemType() != DPSYS_DESTROYPLAYERORGROUP) continue;
+      EXPECT_EQ(r.SystemPlayer(), pa);
+      EXPECT_EQ(data, 100u) << "the destroy message came before the player's last data";
+      destroyed = true;
+    } else {
+      ASSERT_EQ(r.from, pa);
+      ASSERT_EQ(r.Number(), data++);
+    }
+  }
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(Players(host).count(pa), 0u);  // gone once the message was taken
+  EXPECT_EQ(host->Send(h, pa, 0, "x", 1), DPERR_INVALIDPLAYER);
+}
+
+TEST_F(NetSocket, TheLowestRemainingPlayerTakesOverALostHostAfterItsLastData) {
+  DirectPlay* host = NewMachine();
+  const DPID h = Host(host, "Kestrane 2 Host");
+  DirectPlay* a = NewMachine();
+  const DPID pa = Join(a, "A");
+  DirectPlay* b = NewMachine();
+  const DPID pb = Join(b, "B");
+  ASSERT_LT(pa, pb);
+  for (DirectPlay* dp : {host, a, b}) ASSERT_TRUE(WaitForPlayers(dp, 3));
+  for (uint32_t i = 0; i < 100; ++i) {
+    ASSERT_EQ(host->Send(h, DPID_ALLPLAYERS, DPSEND_GUARANTEED, Numbered(i, 90).data(), 90),
+              DP_OK);
+  }
+  Release(host);
+
+  for (DirectPlay* dp : {a, b}) {
+    uint32_t data = 0;
+    bool destroyed = false;
+    bool hosting = false;
+    Received r;
+    while (Next(dp, r, dp == a && !hosting ? 2000 : 300)) {
+      if (r.from != DPID_SYSMSG) {
+        ASSERT_FALSE(destroyed);
+        ASSERT_EQ(r.Number(), data++);
+      } else if (r.SystemType() == DPSYS_DESTROYPLAYERORGROUP) {
+        EXPECT_EQ(r.SystemPlayer(), h);
+        destroyed = true;
+      } else if (r.SystemType() == DPSYS_HOST) {
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(r.bytes.size(), kSysShortRecordSize);
+        hosting = true;
+      }
+    }
+    EXPECT_EQ(data, 100u);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(hosting, dp == a) << "only the machine of the lowest identifier becomes host";
+  }
+
+  // The session lives on: the new host hands out the next identifiers and the others find it.
+  DPNAME n{sizeof(DPNAME), 0, nullptr, "late"};
+  DPID late = 0;
+  ASSERT_EQ(b->CreatePlayer(&late, &n, nullptr, nullptr, 0, 0), DP_OK);
+  EXPECT_GT(late, pb);
+  Received r;
+  ASSERT_TRUE(NextSystem(a, DPSYS_CREATEPLAYERORGROUP, r));
+  EXPECT_EQ(r.SystemPlayer(), late);
+  ASSERT_EQ(b->Send(late, pa, DPSEND_GUARANTEED, Numbered(7, 90).data(), 90), DP_OK);
+  ASSERT_TRUE(Next(a, r, 2000, DPRECEIVE_FROMPLAYER, late));
+  EXPECT_EQ(r.Number(), 7u);
+  DirectPlay* c = NewMachine();
+  const DPID pc = Join(c, "C");
+  EXPECT_GT(pc, late);
+}
+
+// --- the unguaranteed service -----------------------------------------------------------------
+
+TEST_F(NetSocket, IpxDatagramsAreLostAndDuplicatedByTheFaultsButNeverReordered) {
+  ASSERT_TRUE(sock::ParseFaults("loss=0.2,dup=0.1,seed=7", settings_.faults));
+  UseSettings();
+  DirectPlay* host = NewMachine(DPSPGUID_IPX);
+  const DPID h = Host(host, "Kestrane 2 Host");
+  DirectPlay* a = NewMachine(DPSPGUID_IPX);
+  const DPID pa = Join(a, "A");
+  ASSERT_TRUE(WaitForPlayers(host, 2));
+  const sock::FaultCounts before = sock::ProcessFaultCounts();
+  constexpr uint32_t kCount = 500;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(a->Send(pa, h, 0, Numbered(i, 94).data(), 94), DP_OK);
+  }
+  // Guaranteed sends still arrive, over the connection.
+  ASSERT_EQ(a->Send(pa, h, DPSEND_GUARANTEED, Numbered(kCount, 8).data(), 8), DP_OK);
+  uint32_t received = 0;
+  uint32_t repeats = 0;
+  int64_t last = -1;
+  Received r;
+  bool guaranteed = false;
+  while (Next(host, r, 500, DPRECEIVE_FROMPLAYER, pa)) {
+    if (r.bytes.size() == 8) {
+      guaranteed = true;
+      continue;
+    }
+    ASSERT_GE(static_cast<int64_t>(r.Number()), last);
+    repeats += static_cast<int64_t>(r.Number()) == last ? 1 : 0;
+    last = r.Number();
+    ++received;
+  }
+  EXPECT_TRUE(guaranteed);
+  const sock::FaultCounts after = sock::ProcessFaultCounts();
+  const uint64_t lost = after.lost - before.lost;
+  const uint64_t duplicated = after.duplicated - before.duplicated;
+  EXPECT_EQ(after.datagrams - before.datagrams, kCount);
+  EXPECT_GT(lost, 50u);
+  EXPECT_GT(duplicated, 10u);
+  EXPECT_EQ(received, kCount - lost + duplicated);
+  EXPECT_EQ(repeats, duplicated);
+}
+
+TEST(NetSocketFaults, TheFaultsSettingIsReadStrictly) {
+  const struct {
+    const char* text;
+    bool ok;
+    double loss, dup;
+    uint32_t seed;
+  } cases[] = {
+      {"loss=0.1,dup=0.05,seed=7", true, 0.1, 0.05, 7},
+      {"", true, 0, 0, 1},
+      {"dup=1", true, 0, 1, 1},
+      {"loss=1.5", false, 0, 0, 0},
+      {"loss=-0.1", false, 0, 0, 0},
+      {"seed=-3", false, 0, 0, 0},
+      {"seed=99999999999", false, 0, 0, 0},
+      {"loss=0.1x", false, 0, 0, 0},
+      {"jitter=3", false, 0, 0, 0},
+      {"loss", false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    sock::Faults f;
+    f.seed = 42;
+    EXPECT_EQ(sock::ParseFaults(c.text, f), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(f.loss, c.loss) << c.text;
+      EXPECT_EQ(f.dup, c.dup) << c.text;
+      EXPECT_EQ(f.seed, c.seed) << c.text;
+    } else {
+      EXPECT_EQ(f.seed, 42u) << c.text;  // left as it was
+    }
+  }
+}
+
+// --- a peer that breaks the rules ---------------------------------------------------------------
+
+// A machine written by hand: joins through the host's port and then sends what it is told to.
+class RawPeer {
+ public:
+  bool Join(uint16_t port, const GUID& app, const GUID& instance, uint16_t udpPort) {
+    if (!conn_.Connect(port, 2000)) return false;
+    std::vector<uint8_t> hello;
+    wire::Hello h;
+    std::memcpy(h.application.data(), app.bytes, 16);
+    std::memcpy(h.instance.data(), instance.bytes, 16);
+    h.udpPort = udpPort;
+    h.tcpPort = 1;
+    wire::PutHello(hello, h);
+    if (!conn_.Send(hello)) return false;
+    std::vector<uint8_t> body;
+    if (!Frame(wire::Frame::Hello, body)) return false;
+    if (!Frame(wire::Frame::Welcome, body)) return false;
+    wire::Welcome w;
+    if (!wire::GetWelcome(body, w)) return false;
+    machine_ = w.machine;
+    return true;
+  }
+  // Asks the host for a player and announces it, as a machine does.
+  uint32_t NewPlayer(const char* name) {
+    std::vector<uint8_t> out;
+    wire::PutPlayerRequest(out, wire::PlayerRequest{1, name});
+    if (!conn_.Send(out)) return 0;
+    std::vector<uint8_t> body;
+    wire::PlayerAssign a;
+    if (!Frame(wire::Frame::PlayerAssign, body) || !wire::GetPlayerAssign(body, a)) return 0;
+    out.clear();
+    wire::PutRoster(out, wire::Roster{true, {wire::RosterEntry{a.player, name, {}}}});
+    return conn_.Send(out) ? a.player : 0;
+  }
+  bool Send(const std::vector<uint8_t>& bytes) { return conn_.Send(bytes); }
+  bool ClosedWithin(uint32_t ms) { return conn_.ClosedWithin(ms); }
+  uint32_t machine() const { return machine_; }
+
+ private:
+  bool Frame(wire::Frame type, std::vector<uint8_t>& body) {
+    const auto start = Clock::now();
+    while (ElapsedMs(start) < 2000) {
+      wire::FrameView f;
+      if (wire::SplitFrame(in_, f) == wire::Split::Whole) {
+        const bool match = f.type == type;
+        body.assign(f.body.begin(), f.body.end());
+        in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(f.size));
+        if (match) return true;
+        continue;
+      }
+      if (!conn_.Receive(in_, 50)) return false;
+    }
+    return false;
+  }
+  sock::RawConnection conn_;
+  std::vector<uint8_t> in_;
+  uint32_t machine_ = 0;
+};
+
+std::vector<uint8_t> Bytes(std::initializer_list<uint32_t> words, size_t tail = 0) {
+  std::vector<uint8_t> out;
+  for (uint32_t w : words) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  }
+  out.resize(out.size() + tail, 'n');
+  return out;
+}
+
+// A frame with a hand-made body: u32 length, type, body.
+std::vector<uint8_t> HandFrame(wire::Frame type, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> out = Bytes({static_cast<uint32_t>(body.size() + 1)});
+  out.push_back(static_cast<uint8_t>(type));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+TEST_F(NetSocket, APeerBreakingTheProtocolIsDroppedAndTheSessionGoesOn) {
+  DirectPlay* host = NewMachine(DPSPGUID_IPX);
+  const DPID h = Host(host, "Kestrane 2 Host");
+  const sock::Node* node = SocketNodeOf(host);
+  ASSERT_NE(node, nullptr);
+  const uint16_t tcp = node->tcpPort();
+
+  std::vector<uint8_t> rosterHead = {1};  // announced players
+  auto withCount = [](uint8_t created, uint32_t count, std::vector<uint8_t> rest) {
+    std::vector<uint8_t> b = {created};
+    std::vector<uint8_t> n = Bytes({count});
+    b.insert(b.end(), n.begin(), n.end());
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+  };
+  std::vector<uint8_t> oneEntry = Bytes({900});
+  oneEntry.push_back(3);
+  oneEntry.push_back(0);
+  oneEntry.insert(oneEntry.end(), {'a', 'b', 'c'});
+  const std::vector<uint8_t> noData = Bytes({0});
+  oneEntry.insert(oneEntry.end(), noData.begin(), noData.end());
+  std::vector<uint8_t> longName = Bytes({901});
+  longName.push_back(200);  // a name of 200 bytes, of which 10 are there
+  longName.push_back(0);
+  longName.resize(longName.size() + 10, 'x');
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"a million-player roster", HandFrame(wire::Frame::Roster, withCount(1, 1000000, oneEntry))},
+      {"a name past its frame", HandFrame(wire::Frame::Roster, withCount(1, 1, longName))},
+      {"a frame claiming 2 GiB", Bytes({0x80000000u}, 1)},
+      {"a frame of no length", Bytes({0})},
+      {"data claiming another machine's player",
+       HandFrame(wire::Frame::Data, Bytes({h, h}, 4))},
+      {"data from a player nobody made", HandFrame(wire::Frame::Data, Bytes({777, h}, 4))},
+      {"an unknown frame type", HandFrame(static_cast<wire::Frame>(99), {})},
+      {"a second hello", HandFrame(wire::Frame::Hello, std::vector<uint8_t>(40))},
+  };
+  uint64_t dropped = node->counts().peersDropped;
+  for (const auto& c : cases) {
+    sock::RawDatagramSocket udp;
+    RawPeer peer;
+    ASSERT_TRUE(peer.Join(tcp, app_, instance_, udp.port())) << c.what;
+    ASSERT_NE(peer.NewPlayer("raw"), 0u) << c.what;
+    ASSERT_TRUE(peer.Send(c.bytes)) << c.what;
+    EXPECT_TRUE(peer.ClosedWithin(1000)) << c.what;
+    EXPECT_EQ(node->counts().peersDropped, ++dropped) << c.what;
+  }
+  // Nothing of theirs stayed: the host lists itself and the raw players it has not yet been
+  // told are destroyed.
+  const std::map<DPID, std::string> players = Players(host);
+  EXPECT_EQ(players.count(900), 0u);
+  EXPECT_EQ(players.count(901), 0u);
+  EXPECT_EQ(players.at(h), "Kestrane 2 Host");
+
+  // A foreign application identifier, or a session that is not this one, is refused at hello.
+  for (const GUID& wrongApp : {RandomGuid(), app_}) {
+    const GUID wrongInstance = wrongApp == app_ ? RandomGuid() : instance_;
+    sock::RawConnection conn;
+    ASSERT_TRUE(conn.Connect(tcp, 2000));
+    wire::Hello hello;
+    std::memcpy(hello.application.data(), wrongApp.bytes, 16);
+    std::memcpy(hello.instance.data(), wrongInstance.bytes, 16);
+    std::vector<uint8_t> out;
+    wire::PutHello(out, hello);
+    ASSERT_TRUE(conn.Send(out));
+    EXPECT_TRUE(conn.ClosedWithin(1000));
+  }
+  // Probes: a foreign application gets no answer, this one does.
+  sock::RawDatagramSocket prober;
+  wire::Probe probe;
+  std::memcpy(probe.application.data(), RandomGuid().bytes, 16);
+  ASSERT_TRUE(prober.SendTo(node->udpPort(), wire::MakeProbe(probe)));
+  std::vector<uint8_t> answer;
+  EXPECT_FALSE(prober.Receive(answer, 300));
+  std::memcpy(probe.application.data(), app_.bytes, 16);
+  ASSERT_TRUE(prober.SendTo(node->udpPort(), wire::MakeProbe(probe)));
+  ASSERT_TRUE(prober.Receive(answer, 1000));
+  wire::Answer a;
+  ASSERT_TRUE(wire::GetAnswer(answer, a));
+  EXPECT_EQ(a.name, "Kestrane session");
+
+  // Once their destroy messages are taken, the host still works: a real machine joins and
+  // talks.
+  Received r;
+  while (Next(host, r, 100)) {
+  }
+  DirectPlay* j = NewMachine(DPSPGUID_IPX);
+  const DPID pj = Join(j, "J");
+  ASSERT_TRUE(WaitForPlayers(host, 2)) << "only the host and J";
+  ASSERT_EQ(j->Send(pj, h, DPSEND_GUARANTEED, "ok", 2), DP_OK);
+  EXPECT_TRUE(Next(host, r, 2000, DPRECEIVE_FROMPLAYER, pj));
+}
+
+TEST_F(NetSocket, DatagramsAreCheckedAgainstTheirSendersAddressAndSequence) {
+  DirectPlay* host = NewMachine(DPSPGUID_IPX);
+  const DPID h = Host(host, "Kestrane 2 Host");
+  const sock::Node* node = SocketNodeOf(host);
+  const uint16_t hostUdp = node->udpPort();
+
+  sock::RawDatagramSocket udp;
+  RawPeer peer;
+  ASSERT_TRUE(peer.Join(node->tcpPort(), app_, instance_, udp.port()));
+  const uint32_t raw = peer.NewPlayer("raw");
+  ASSERT_NE(raw, 0u);
+  ASSERT_TRUE(WaitForPlayers(host, 2));
+
+  // Sequence numbers 5, 3, 5, 6: the 3 is older than the newest taken and is dropped; the
+  // repeated 5 is a duplicate, which the unguaranteed service passes on.
+  for (uint32_t seq : {5u, 3u, 5u, 6u}) {
+    std::vector<uint8_t> d;
+    const std::vector<uint8_t> payload = Bytes({seq});
+    wire::PutDataDatagram(d, raw, h, seq, payload);
+    ASSERT_TRUE(udp.SendTo(hostUdp, d));
+  }
+  std::vector<uint32_t> got;
+  Received r;
+  while (Next(host, r, 300, DPRECEIVE_FROMPLAYER, raw)) got.push_back(r.Number());
+  EXPECT_EQ(got, (std::vector<uint32_t>{5, 5, 6}));
+  EXPECT_EQ(node->counts().staleDatagrams, 1u);
+
+  // Datagrams of 0 and 3 bytes, and data from an address no machine registered, are ignored.
+  sock::RawDatagramSocket stranger;
+  const uint64_t stray = node->counts().strayDatagrams;
+  ASSERT_TRUE(stranger.SendTo(hostUdp, {}));
+  ASSERT_TRUE(stranger.SendTo(hostUdp, std::vector<uint8_t>{1, 2, 3}));
+  std::vector<uint8_t> d;
+  wire::PutDataDatagram(d, raw, h, 7, Bytes({7}));
+  ASSERT_TRUE(stranger.SendTo(hostUdp, d));
+  const auto start = Clock::now();
+  while (node->counts().strayDatagrams < stray + 3 && ElapsedMs(start) < 1000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(node->counts().strayDatagrams, stray + 3);
+  EXPECT_FALSE(Next(host, r, 100, DPRECEIVE_FROMPLAYER, raw));
+  EXPECT_EQ(node->counts().peersDropped, 0u);
+
+  // From the peer's own address, a 3-byte datagram breaks the protocol: the peer is dropped and
+  // its player destroyed.
+  ASSERT_TRUE(udp.SendTo(hostUdp, std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(peer.ClosedWithin(1000));
+  EXPECT_EQ(node->counts().peersDropped, 1u);
+  ASSERT_TRUE(NextSystem(host, DPSYS_DESTROYPLAYERORGROUP, r));
+  EXPECT_EQ(r.SystemPlayer(), raw);
+}
+
+TEST_F(NetSocket, ADatagramClaimingAnotherMachinesPlayerDropsItsSender) {
+  DirectPlay* host = NewMachine(DPSPGUID_IPX);
+  const DPID h = Host(host, "Kestrane 2 Host");
+  const sock::Node* node = SocketNodeOf(host);
+  DirectPlay* a = NewMachine(DPSPGUID_IPX);
+  const DPID pa = Join(a, "A");
+  sock::RawDatagramSocket udp;
+  RawPeer peer;
+  ASSERT_TRUE(peer.Join(node->tcpPort(), app_, instance_, udp.port()));
+  ASSERT_NE(peer.NewPlayer("raw"), 0u);
+  ASSERT_TRUE(WaitForPlayers(host, 3));
+  std::vector<uint8_t> d;
+  wire::PutDataDatagram(d, pa, h, 1, Bytes({1}));
+  ASSERT_TRUE(udp.SendTo(node->udpPort(), d));
+  EXPECT_TRUE(peer.ClosedWithin(1000));
+  Received r;
+  EXPECT_FALSE(Next(host, r, 100, DPRECEIVE_FROMPLAYER, pa));
+  // A, whose player was named, is still there.
+  ASSERT_EQ(a->Send(pa, h, 0, Numbered(9, 4).data(), 4), DP_OK);
+  ASSERT_TRUE(Next(host, r, 1000, DPRECEIVE_FROMPLAYER, pa));
+  EXPECT_EQ(r.Number(), 9u);
+}
+
+TEST_F(NetSocket, ASilentPeerIsLostAfterLostAfterMs) {
+  DirectPlay* host = NewMachine();
+  Host(host, "Kestrane 2 Host");
+  const sock::Node* node = SocketNodeOf(host);
+  sock::RawDatagramSocket udp;
+  RawPeer peer;
+  ASSERT_TRUE(peer.Join(node->tcpPort(), app_, instance_, udp.port()));
+  const uint32_t raw = peer.NewPlayer("quiet");
+  ASSERT_NE(raw, 0u);
+  const auto start = Clock::now();  // the peer says nothing from now on
+  Received r;
+  ASSERT_TRUE(NextSystem(host, DPSYS_DESTROYPLAYERORGROUP, r, settings_.lostAfterMs + 1000));
+  EXPECT_EQ(r.SystemPlayer(), raw);
+  EXPECT_GE(ElapsedMs(start) + 50, settings_.lostAfterMs);
+  EXPECT_TRUE(peer.ClosedWithin(500));
 }
 
 }  // namespace net_socket_test
