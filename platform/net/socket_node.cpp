@@ -768,6 +768,11 @@ Node::Peer* Node::ConnectTo(uint32_t addr, uint16_t port, uint64_t now) {
   peer->tcpPort = port;
   peer->lastHeard = peer->lastSent = now;
   peer->deadline = now + kOpenTimeoutMs;
+  if (inspecting_) {  // nothing leaves a node under inspection
+    peer->connecting = false;
+    peers_.push_back(std::move(peer));
+    return peers_.back().get();
+  }
   peer->fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (peer->fd >= 0) {
     const int one = 1;
@@ -813,13 +818,13 @@ void Node::CheckJoinDone() {
 }
 
 void Node::SendFrameTo(Peer& p, const std::vector<uint8_t>& frame) {
-  if (p.dead) return;
+  if (p.dead || inspecting_) return;
   p.out.insert(p.out.end(), frame.begin(), frame.end());
   if (!p.connecting && !WritePeer(p)) DropPeer(p, false);
 }
 
 void Node::SendDatagram(Peer& p, uint32_t from, uint32_t to, std::span<const uint8_t> payload) {
-  if (p.dead || p.udpPort == 0) return;
+  if (p.dead || p.udpPort == 0 || inspecting_) return;
   std::vector<uint8_t> d;
   wire::PutDataDatagram(d, from, to, ++p.seqOut, payload);
   auto chance = [this] {
@@ -1075,6 +1080,7 @@ void Node::HandleDatagram(std::span<const uint8_t> d, uint32_t addr, uint16_t po
       a.nonce = probe.nonce;
       answer = wire::MakeAnswer(a);
     }
+    if (inspecting_) return;
     const sockaddr_in sa = Ipv4(addr, port);
     sendto(udpFd_, answer.data(), answer.size(), MSG_DONTWAIT,
            reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
@@ -1377,23 +1383,97 @@ bool Node::ReadPeer(Peer& p, uint64_t now) {
       return false;
     }
     p.lastHeard = now;
-    p.in.insert(p.in.end(), chunk, chunk + n);
-    size_t pos = 0;
-    for (;;) {
-      wire::FrameView f;
-      const wire::Split s = wire::SplitFrame({p.in.data() + pos, p.in.size() - pos}, f);
-      if (s == wire::Split::NeedMore) break;
-      if (s == wire::Split::Bad || !HandleFrame(p, f, now)) {
-        DropPeer(p, true);
-        return true;
-      }
-      pos += f.size;
-      if (p.dead) return true;
-    }
-    p.in.erase(p.in.begin(), p.in.begin() + static_cast<std::ptrdiff_t>(pos));
+    ConsumeStream(p, {chunk, static_cast<size_t>(n)}, now);
+    if (p.dead) return true;
     if (static_cast<size_t>(n) < sizeof chunk) break;
   }
   return true;
+}
+
+void Node::ConsumeStream(Peer& p, std::span<const uint8_t> bytes, uint64_t now) {
+  p.in.insert(p.in.end(), bytes.begin(), bytes.end());
+  size_t pos = 0;
+  for (;;) {
+    wire::FrameView f;
+    const wire::Split s = wire::SplitFrame({p.in.data() + pos, p.in.size() - pos}, f);
+    if (s == wire::Split::NeedMore) break;
+    if (s == wire::Split::Bad || !HandleFrame(p, f, now)) {
+      DropPeer(p, true);
+      return;
+    }
+    pos += f.size;
+    if (p.dead) return;
+  }
+  p.in.erase(p.in.begin(), p.in.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+Guid Node::InspectionApplication() {
+  Guid g;
+  for (size_t i = 0; i < g.size(); ++i) g[i] = static_cast<uint8_t>(0xA0 + i);
+  return g;
+}
+
+Guid Node::InspectionInstance() {
+  Guid g;
+  for (size_t i = 0; i < g.size(); ++i) g[i] = static_cast<uint8_t>(0x10 + i);
+  return g;
+}
+
+void Node::InjectForFuzzing(Inject where, std::span<const uint8_t> bytes) {
+  if (thread_.joinable()) return;  // only a node without a session of its own
+  inspecting_ = true;
+  const uint64_t now = NowMs();
+  constexpr uint32_t kPeerAddress = 0x0100007Fu;  // 127.0.0.1 in network order
+  constexpr uint16_t kPeerUdpPort = 40000;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    application_ = InspectionApplication();
+    instance_ = InspectionInstance();
+    sessionName_ = "inspection";
+    maxPlayers_ = 8;
+    if (where == Inject::HostToJoiner) {
+      join_ = JoinState::Pending;
+      self_ = host_ = 0;
+    } else {
+      open_ = true;
+      self_ = host_ = 1;
+      nextPlayer_ = 3;
+      players_[1] = Player{1, "host", {}, true, false, {}};
+      if (where != Inject::NewConnection) players_[2] = Player{2, "peer", {}, false, false, {}};
+    }
+  }
+  nextMachine_ = 3;
+  auto peer = std::make_unique<Peer>();
+  peer->addr = kPeerAddress;
+  peer->lastHeard = peer->lastSent = now;
+  peer->deadline = now + kOpenTimeoutMs;
+  if (where == Inject::HostToJoiner) {
+    peer->initiator = true;
+    peer->joinHost = true;
+  } else if (where != Inject::NewConnection) {
+    peer->hello = true;
+    peer->machine = 2;
+    peer->udpPort = kPeerUdpPort;
+  }
+  peers_.push_back(std::move(peer));
+  Peer& p = *peers_.back();
+  switch (where) {
+    case Inject::NewConnection:
+    case Inject::SessionPeer:
+    case Inject::HostToJoiner:
+      ConsumeStream(p, bytes, now);
+      break;
+    case Inject::PeerDatagram:
+      HandleDatagram(bytes, kPeerAddress, kPeerUdpPort, now);
+      break;
+    case Inject::StrangerDatagram:
+      HandleDatagram(bytes, kPeerAddress, kPeerUdpPort + 1, now);
+      break;
+  }
+  FlushOutgoing();
+  peers_.clear();
+  std::lock_guard<std::mutex> lock(mu_);
+  ResetSessionLocked();
 }
 
 void Node::Poll() {

@@ -187,6 +187,19 @@ class Node {
   // Waits until something is queued or ms passed (for callers that would otherwise spin).
   void WaitForMessage(uint32_t ms);
 
+  // For the fuzz target: a node holding a session without sockets or thread takes the bytes
+  // as they would come from the network, on this thread, and throws away what it would send.
+  enum class Inject {
+    NewConnection,     // a connection just accepted by the host (its hello comes first)
+    SessionPeer,       // machine 2 of the session, with player 2, talking to the host
+    HostToJoiner,      // the host answering this machine's join
+    PeerDatagram,      // a datagram from machine 2's registered address
+    StrangerDatagram,  // a datagram from an address no machine registered
+  };
+  static Guid InspectionApplication();
+  static Guid InspectionInstance();
+  void InjectForFuzzing(Inject where, std::span<const uint8_t> bytes);
+
   NodeCounts counts() const;
   uint32_t machine() const;
   uint16_t tcpPort() const { return tcpPort_; }
@@ -236,6 +249,7 @@ class Node {
   void HandleDatagram(std::span<const uint8_t> d, uint32_t addr, uint16_t port, uint64_t now);
   void AcceptPeers(uint64_t now);
   bool ReadPeer(Peer& p, uint64_t now);
+  void ConsumeStream(Peer& p, std::span<const uint8_t> bytes, uint64_t now);
   bool WritePeer(Peer& p);
   bool HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now);
   bool HandleHello(Peer& p, const wire::Hello& h, uint64_t now);
@@ -280,6 +294,7 @@ class Node {
   std::atomic<bool> stopping_{false};
 
   // the I/O thread's own
+  bool inspecting_ = false;  // fed by InjectForFuzzing: no sockets at all
   std::vector<std::unique_ptr<Peer>> peers_;
   uint32_t nextMachine_ = 2;
   uint64_t rng_ = 1;
