@@ -30,7 +30,7 @@ KESTRANE_STATE_RESET(kResetDevices, [] {
 sock::Settings CurrentSettings() {
   std::lock_guard<std::mutex> lock(settingsMutex);
   if (settingsOverride) return *settingsOverride;
-  return sock::Settings{};
+  return ReadNetworkSettings();
 }
 
 HRESULT Result(Status s) {

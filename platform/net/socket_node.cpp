@@ -86,24 +86,9 @@ uint16_t LocalPort(int fd) {
   return ntohs(sa.sin_port);
 }
 
-// "host" or "host:port": the IPv4 addresses the host name resolves to, with the port (or 0).
-bool Resolve(const std::string& text, std::vector<std::pair<uint32_t, uint16_t>>& out) {
-  if (text.empty() || text.size() > kMaxAddressText) return false;
-  std::string host = text;
-  uint16_t port = 0;
-  const size_t colon = text.rfind(':');
-  if (colon != std::string::npos) {
-    const std::string digits = text.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return false;
-    }
-    const unsigned long p = std::strtoul(digits.c_str(), nullptr, 10);
-    if (p == 0 || p > 65535) return false;
-    port = static_cast<uint16_t>(p);
-    host = text.substr(0, colon);
-  }
-  if (host.empty()) return false;
+// The IPv4 addresses a host name or numeric address resolves to (network order).
+bool Resolve(const std::string& host, std::vector<uint32_t>& out) {
+  if (host.empty() || host.size() > kMaxHostLength) return false;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_DGRAM;
@@ -113,8 +98,7 @@ bool Resolve(const std::string& text, std::vector<std::pair<uint32_t, uint16_t>>
   for (addrinfo* a = res; a != nullptr; a = a->ai_next) {
     if (a->ai_family != AF_INET || a->ai_addrlen < sizeof(sockaddr_in)) continue;
     const uint32_t addr = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-    const std::pair<uint32_t, uint16_t> entry{addr, port};
-    if (std::find(out.begin(), out.end(), entry) == out.end()) out.push_back(entry);
+    if (std::find(out.begin(), out.end(), addr) == out.end()) out.push_back(addr);
     any = true;
   }
   freeaddrinfo(res);
@@ -142,37 +126,6 @@ bool IsNull(const Guid& g) {
 }
 
 }  // namespace
-
-bool ParseFaults(const std::string& text, Faults& f) {
-  Faults out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find(',', pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string part = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
-    const size_t eq = part.find('=');
-    if (eq == std::string::npos) return false;
-    const std::string key = part.substr(0, eq);
-    const std::string value = part.substr(eq + 1);
-    if (value.empty() || value.size() > 32) return false;
-    char* stop = nullptr;
-    if (key == "loss" || key == "dup") {
-      const double v = std::strtod(value.c_str(), &stop);
-      if (*stop != '\0' || !(v >= 0.0 && v <= 1.0)) return false;
-      (key == "loss" ? out.loss : out.dup) = v;
-    } else if (key == "seed") {
-      const unsigned long long v = std::strtoull(value.c_str(), &stop, 10);
-      if (*stop != '\0' || v > 0xFFFFFFFFull || value[0] == '-') return false;
-      out.seed = static_cast<uint32_t>(v);
-    } else {
-      return false;
-    }
-  }
-  f = out;
-  return true;
-}
 
 FaultCounts ProcessFaultCounts() {
   return FaultCounts{gDatagrams.load(), gLost.load(), gDuplicated.load()};
@@ -205,8 +158,8 @@ Node::Node(Provider provider, const Settings& settings)
     : provider_(provider), settings_(settings) {
   std::random_device rd;
   probeNonce_ = rd();
-  rng_ = (static_cast<uint64_t>(settings_.faults.seed) << 1) | 1;
-  if (settings_.faults.any()) gFaultsUsed = true;
+  rng_ = (settings_.faults.seed << 1) | 1;
+  if (settings_.faults.Any()) gFaultsUsed = true;
 }
 
 Node::~Node() {
@@ -242,14 +195,13 @@ void Node::ResetSessionLocked() {
 // --- searching (caller's thread) --------------------------------------------------------------
 
 Status Node::BindAddress(const std::string& text) {
-  std::vector<std::pair<uint32_t, uint16_t>> resolved;
-  if (!Resolve(text, resolved)) return Status::InvalidParams;
-  settings_.addresses = {text};
-  probeTargets_.clear();
-  for (auto [addr, port] : resolved) {
-    probeTargets_.emplace_back(addr, port != 0 ? port : settings_.port);
-  }
-  targetsResolved_ = true;
+  if (text.size() > kMaxAddressText) return Status::InvalidParams;
+  const std::vector<NetworkAddress> list = ParseAddressList(text);
+  if (list.empty()) return Status::InvalidParams;
+  std::vector<uint32_t> resolved;
+  if (!Resolve(list.front().host, resolved)) return Status::InvalidParams;
+  settings_.addresses = {list.front()};
+  targetsResolved_ = false;
   found_.clear();
   return Status::Ok;
 }
@@ -257,23 +209,28 @@ Status Node::BindAddress(const std::string& text) {
 void Node::SendProbes() {
   if (!targetsResolved_) {
     probeTargets_.clear();
-    std::vector<std::string> list = settings_.addresses;
-    if (list.empty()) list.push_back("127.0.0.1");
+    std::vector<NetworkAddress> list = settings_.addresses;
+    if (list.empty()) list.push_back(NetworkAddress{"127.0.0.1", 0});
     if (list.size() > kMaxAddresses) list.resize(kMaxAddresses);
-    for (const std::string& text : list) {
-      std::vector<std::pair<uint32_t, uint16_t>> resolved;
-      if (!Resolve(text, resolved)) continue;  // an entry that does not resolve is skipped
-      for (auto [addr, port] : resolved) {
-        probeTargets_.emplace_back(addr, port != 0 ? port : settings_.port);
+    for (const NetworkAddress& a : list) {
+      std::vector<uint32_t> resolved;
+      if (!Resolve(a.host, resolved)) continue;  // an entry that does not resolve is skipped
+      for (uint32_t addr : resolved) {
+        // Without a port, every port a host of this base port may have taken.
+        if (a.port != 0) {
+          probeTargets_.push_back(Target{addr, a.port, 1});
+        } else {
+          probeTargets_.push_back(Target{addr, settings_.basePort, kPortsTried});
+        }
       }
     }
     targetsResolved_ = true;
   }
   const std::vector<uint8_t> probe =
       wire::MakeProbe(wire::Probe{searchApplication_, probeNonce_});
-  for (auto [addr, base] : probeTargets_) {
-    for (uint32_t i = 0; i < kPortsTried && base + i <= 65535; ++i) {
-      const sockaddr_in sa = Ipv4(addr, static_cast<uint16_t>(base + i));
+  for (const Target& t : probeTargets_) {
+    for (uint32_t i = 0; i < t.ports && t.port + i <= 65535; ++i) {
+      const sockaddr_in sa = Ipv4(t.addr, static_cast<uint16_t>(t.port + i));
       sendto(searchFd_, probe.data(), probe.size(), MSG_DONTWAIT,
              reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
     }
@@ -383,8 +340,8 @@ Status Node::OpenSockets(bool host) {
   };
   bool ok = false;
   for (uint32_t i = 0; i < kPortsTried && !ok; ++i) {
-    if (settings_.port + i > 65535 || settings_.port == 0) break;
-    ok = tryPort(static_cast<uint16_t>(settings_.port + i));
+    if (settings_.basePort + i > 65535 || settings_.basePort == 0) break;
+    ok = tryPort(static_cast<uint16_t>(settings_.basePort + i));
   }
   // A joining machine that finds the ports taken is still reachable on ports of its own; only
   // a host must be where the searches look.
@@ -835,12 +792,12 @@ void Node::SendDatagram(Peer& p, uint32_t from, uint32_t to, std::span<const uin
     return static_cast<double>((rng_ * 2685821657736338717ull) >> 11) * 0x1.0p-53;
   };
   int copies = 1;
-  if (settings_.faults.any()) {
+  if (settings_.faults.Any()) {
     ++gDatagrams;
     if (chance() < settings_.faults.loss) {
       ++gLost;
       copies = 0;
-    } else if (chance() < settings_.faults.dup) {
+    } else if (chance() < settings_.faults.duplicate) {
       ++gDuplicated;
       copies = 2;
     }

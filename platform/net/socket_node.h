@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/network_settings.h"
 #include "platform/net/socket_wire.h"
 
 namespace plat::dp::sock {
@@ -49,24 +50,8 @@ enum class Status {
 
 enum class Provider { Tcp, Ipx };
 
-struct Faults {
-  double loss = 0;  // chance that an outgoing datagram is not sent
-  double dup = 0;   // chance that it is sent twice
-  uint32_t seed = 1;
-  bool any() const { return loss > 0 || dup > 0; }
-};
-
-struct Settings {
-  uint16_t port = 47624;                 // first of the eight ports a host tries
-  std::vector<std::string> addresses;    // where searches probe; empty: loopback
-  uint32_t resendMs = 100;
-  uint32_t keepAliveMs = 500;
-  uint32_t lostAfterMs = 5000;
-  Faults faults;
-};
-
-// Reads "loss=0.1,dup=0.05,seed=7"; false (and f unchanged) when a part is not understood.
-bool ParseFaults(const std::string& text, Faults& f);
+// The settings of network.ini (network_settings.h).
+using Settings = NetworkSettings;
 
 // Counters of the fault injection over the whole process (printed to stderr at exit when any
 // fault was configured).
@@ -87,8 +72,8 @@ constexpr uint32_t kSysSetPlayerName = 0x0103;
 // Connection limits.
 constexpr uint32_t kPortsTried = 8;
 constexpr uint32_t kOpenTimeoutMs = 5000;
-constexpr uint32_t kMaxAddressText = 255;
-constexpr uint32_t kMaxAddresses = 32;
+constexpr uint32_t kMaxAddressText = 255;  // an address given to InitializeConnection
+constexpr size_t kMaxAddresses = kMaxSearchAddresses;
 
 struct FoundSession {
   Guid application{};
@@ -136,7 +121,7 @@ class Node {
   Provider provider() const { return provider_; }
 
   // Replaces the search list by one address ("host" or "host:port"); InvalidParams when it is
-  // too long or does not resolve.
+  // too long or does not resolve (to an IPv4 address).
   Status BindAddress(const std::string& text);
 
   // Searching for sessions of an application (all zero: of any). A synchronous search probes
@@ -278,7 +263,12 @@ class Node {
   int searchFd_ = -1;
   uint64_t lastProbeMs_ = 0;
   uint32_t probeNonce_ = 0;
-  std::vector<std::pair<uint32_t, uint16_t>> probeTargets_;  // IPv4 network order, base port
+  struct Target {
+    uint32_t addr = 0;      // IPv4, network order
+    uint16_t port = 0;      // the first port probed
+    uint32_t ports = 1;     // how many from there
+  };
+  std::vector<Target> probeTargets_;
   bool targetsResolved_ = false;
   std::map<Guid, FoundSession> found_;
 

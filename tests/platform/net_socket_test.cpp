@@ -64,8 +64,8 @@ std::vector<uint8_t> Numbered(uint32_t n, size_t size) {
 class NetSocket : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_.port = sock::FreeBasePort();
-    ASSERT_NE(settings_.port, 0);
+    settings_.basePort = sock::FreeBasePort();
+    ASSERT_NE(settings_.basePort, 0);
     settings_.keepAliveMs = 50;
     settings_.lostAfterMs = 600;
     SetSocketSettings(&settings_);
@@ -526,7 +526,7 @@ TEST_F(NetSocket, TheLowestRemainingPlayerTakesOverALostHostAfterItsLastData) {
 // --- the unguaranteed service -----------------------------------------------------------------
 
 TEST_F(NetSocket, IpxDatagramsAreLostAndDuplicatedByTheFaultsButNeverReordered) {
-  ASSERT_TRUE(sock::ParseFaults("loss=0.2,dup=0.1,seed=7", settings_.faults));
+  ASSERT_TRUE(ParseFaults("loss=0.2,dup=0.1,seed=7", &settings_.faults));
   UseSettings();
   DirectPlay* host = NewMachine(DPSPGUID_IPX);
   const DPID h = Host(host, "Kestrane 2 Host");
@@ -564,38 +564,6 @@ TEST_F(NetSocket, IpxDatagramsAreLostAndDuplicatedByTheFaultsButNeverReordered) 
   EXPECT_GT(duplicated, 10u);
   EXPECT_EQ(received, kCount - lost + duplicated);
   EXPECT_EQ(repeats, duplicated);
-}
-
-TEST(NetSocketFaults, TheFaultsSettingIsReadStrictly) {
-  const struct {
-    const char* text;
-    bool ok;
-    double loss, dup;
-    uint32_t seed;
-  } cases[] = {
-      {"loss=0.1,dup=0.05,seed=7", true, 0.1, 0.05, 7},
-      {"", true, 0, 0, 1},
-      {"dup=1", true, 0, 1, 1},
-      {"loss=1.5", false, 0, 0, 0},
-      {"loss=-0.1", false, 0, 0, 0},
-      {"seed=-3", false, 0, 0, 0},
-      {"seed=99999999999", false, 0, 0, 0},
-      {"loss=0.1x", false, 0, 0, 0},
-      {"jitter=3", false, 0, 0, 0},
-      {"loss", false, 0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    sock::Faults f;
-    f.seed = 42;
-    EXPECT_EQ(sock::ParseFaults(c.text, f), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(f.loss, c.loss) << c.text;
-      EXPECT_EQ(f.dup, c.dup) << c.text;
-      EXPECT_EQ(f.seed, c.seed) << c.text;
-    } else {
-      EXPECT_EQ(f.seed, 42u) << c.text;  // left as it was
-    }
-  }
 }
 
 // --- a peer that breaks the rules ---------------------------------------------------------------
