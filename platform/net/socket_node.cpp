@@ -1143,7 +1143,7 @@ bool Node::HandleHello(Peer& p, const wire::Hello& h, uint64_t now) {
       for (auto& q : peers_) {
         if (q.get() != &p && !q->dead && q->hello && q->machine == h.machine) return false;
       }
-      if (self_ == 0 && join_ != JoinState::Pending) return false;
+      if (self_ == 0) return false;  // not yet a machine of the session: it has no number
       p.machine = h.machine;
       p.tcpPort = h.tcpPort;
       p.udpPort = h.udpPort;
