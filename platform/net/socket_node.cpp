@@ -138,6 +138,7 @@ struct Node::Peer {
   bool joinHost = false;    // this machine's connection to the host it joins through
   bool hello = false;       // the peer's hello arrived: a machine of the session
   bool welcomed = false;    // joinHost: the welcome arrived
+  bool rostered = false;    // its players arrived (each side sends them after its hello)
   bool dead = false;
   uint32_t machine = 0;     // known from the hello, or expected by an initiator
   uint32_t addr = 0;        // IPv4, network order
@@ -766,7 +767,8 @@ void Node::CheckJoinDone() {
   for (auto& p : peers_) {
     if (p->dead) continue;
     if (p->joinHost) welcomed = p->welcomed;
-    if (p->initiator && !p->hello) return;
+    // Open returns with every player of the session listed.
+    if (p->initiator && (!p->hello || !p->rostered)) return;
   }
   if (!welcomed) return;
   join_ = JoinState::Done;
@@ -1215,18 +1217,22 @@ bool Node::HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now) {
     case Frame::Roster: {
       wire::Roster r;
       if (!wire::GetRoster(f.body, r)) return false;
-      std::lock_guard<std::mutex> lock(mu_);
-      for (wire::RosterEntry& e : r.players) {
-        if (e.id == 0 || players_.count(e.id) != 0) return false;
-        auto res = reserved_.find(e.id);
-        if (res != reserved_.end()) {
-          if (res->second != p.machine) return false;
-          reserved_.erase(res);
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        for (wire::RosterEntry& e : r.players) {
+          if (e.id == 0 || players_.count(e.id) != 0) return false;
+          auto res = reserved_.find(e.id);
+          if (res != reserved_.end()) {
+            if (res->second != p.machine) return false;
+            reserved_.erase(res);
+          }
+          nextPlayer_ = std::max(nextPlayer_, e.id + 1);
+          players_[e.id] = Player{p.machine, e.name, std::move(e.data), false, false, {}};
+          if (r.created) QueueSystemLocked(kSysCreatePlayer, e.id);
         }
-        nextPlayer_ = std::max(nextPlayer_, e.id + 1);
-        players_[e.id] = Player{p.machine, e.name, std::move(e.data), false, false, {}};
-        if (r.created) QueueSystemLocked(kSysCreatePlayer, e.id);
       }
+      p.rostered = true;
+      CheckJoinDone();
       return true;
     }
     case Frame::PlayerRequest: {

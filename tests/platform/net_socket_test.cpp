@@ -288,6 +288,8 @@ TEST_F(NetSocket, SearchFindsTheSessionAndEveryMachineListsEveryPlayerByName) {
     DPSESSIONDESC2 d = Description();
     d.instance = instance;
     ASSERT_EQ(dp->Open(&d, DPOPEN_JOIN | DPOPEN_RETURNSTATUS), DP_OK);
+    // Open returns with the mesh up and every player already there listed.
+    EXPECT_EQ(Players(dp).size(), ids.size());
     const DPID id = NewPlayer(dp, name);
     ASSERT_NE(id, 0u);
     EXPECT_GT(id, ids.back());  // the host hands out rising identifiers
@@ -521,6 +523,44 @@ TEST_F(NetSocket, TheLowestRemainingPlayerTakesOverALostHostAfterItsLastData) {
   DirectPlay* c = NewMachine();
   const DPID pc = Join(c, "C");
   EXPECT_GT(pc, late);
+}
+
+TEST_F(NetSocket, QuietMachinesStayConnectedThroughKeepAlives) {
+  settings_.keepAliveMs = 50;
+  settings_.lostAfterMs = 300;
+  UseSettings();
+  DirectPlay* host = NewMachine();
+  Host(host, "Kestrane 2 Host");
+  DirectPlay* a = NewMachine();
+  Join(a, "A");
+  ASSERT_TRUE(WaitForPlayers(host, 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // four times LostAfterMs
+  Received r;
+  EXPECT_FALSE(NextSystem(host, DPSYS_DESTROYPLAYERORGROUP, r, 10));
+  EXPECT_FALSE(NextSystem(a, DPSYS_DESTROYPLAYERORGROUP, r, 10));
+  EXPECT_EQ(Players(a).size(), 2u);
+}
+
+TEST_F(NetSocket, AJoinFailsWithinItsTimeWhenTheHostHasGone) {
+  DirectPlay* host = NewMachine();
+  Host(host, "Kestrane 2 Host");
+  DirectPlay* a = NewMachine();
+  GUID instance;
+  ASSERT_TRUE(Find(a, instance));
+  Release(host);
+  DPSESSIONDESC2 d = Description();
+  d.instance = instance;
+  const auto start = Clock::now();
+  const HRESULT hr = a->Open(&d, DPOPEN_JOIN | DPOPEN_RETURNSTATUS);
+  EXPECT_TRUE(hr == DPERR_NOCONNECTION || hr == DPERR_TIMEOUT) << hr;
+  EXPECT_LE(ElapsedMs(start), 5100u);
+  EXPECT_EQ(a->Send(1, 2, 0, "x", 1), DPERR_NOCONNECTION);
+  d.instance = RandomGuid();
+  EXPECT_EQ(a->Open(&d, DPOPEN_JOIN), DPERR_NOSESSIONS);
+  // The object is as before: it hosts a session of its own.
+  d = Description();
+  d.name = "again";
+  EXPECT_EQ(a->Open(&d, DPOPEN_CREATE), DP_OK);
 }
 
 // --- the unguaranteed service -----------------------------------------------------------------
