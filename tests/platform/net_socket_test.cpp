@@ -333,6 +333,98 @@ TEST_F(NetSocket, SearchFindsTheSessionAndEveryMachineListsEveryPlayerByName) {
   EXPECT_EQ(joiners[2]->SetPlayerName(hostPlayer, &renamed, 0), DPERR_ACCESSDENIED);
 }
 
+TEST_F(NetSocket, HostsTakeTheEightPortsFromTheBaseAndSearchesFindThemAll) {
+  std::vector<uint16_t> ports;
+  for (int i = 0; i < 8; ++i) {
+    DirectPlay* dp = NewMachine();
+    Host(dp, "Kestrane 2 Host");
+    const sock::Node* node = SocketNodeOf(dp);
+    ports.push_back(node->tcpPort());
+    EXPECT_EQ(node->udpPort(), node->tcpPort());
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ports[i], settings_.basePort + i);
+  DirectPlay* ninth = NewMachine();
+  DPSESSIONDESC2 d = Description();
+  EXPECT_EQ(ninth->Open(&d, DPOPEN_CREATE), DPERR_CANTCREATESESSION);
+
+  // A synchronous search waits for the answers and reports each session once, then the end.
+  struct Seen {
+    int sessions = 0;
+    int ends = 0;
+  } seen;
+  DirectPlay* searcher = NewMachine();
+  ASSERT_EQ(searcher->EnumSessions(
+                &d, 500,
+                [](const DPSESSIONDESC2* s, uint32_t*, uint32_t flags, void* c) {
+                  auto* x = static_cast<Seen*>(c);
+                  if (flags & DPESC_TIMEDOUT) {
+                    ++x->ends;
+                    return false;
+                  }
+                  EXPECT_STREQ(s->name, "Kestrane session");
+                  ++x->sessions;
+                  return true;
+                },
+                &seen, DPENUMSESSIONS_ALL),
+            DP_OK);
+  EXPECT_EQ(seen.sessions, 8);
+  EXPECT_EQ(seen.ends, 1);
+}
+
+TEST_F(NetSocket, ABoundAddressReplacesTheSearchList) {
+  DirectPlay* host = NewMachine();
+  Host(host, "Kestrane 2 Host");
+  const uint16_t port = SocketNodeOf(host)->udpPort();
+  settings_.addresses = {{"192.0.2.1", 0}};  // nowhere: only the bound address can find it
+  UseSettings();
+
+  Unknown* made = nullptr;
+  ASSERT_EQ(DirectPlayLobbyCreateA(nullptr, &made, nullptr, nullptr, 0), DP_OK);
+  Lobby* lobby = nullptr;
+  ASSERT_EQ(made->QueryInterface(IID_IDirectPlayLobby2A, reinterpret_cast<void**>(&lobby)),
+            DP_OK);
+  made->Release();
+  auto address = [&](const std::string& text) {
+    const DPCOMPOUNDADDRESSELEMENT e[2] = {
+        {DPAID_ServiceProvider, 16, &DPSPGUID_TCPIP},
+        {DPAID_INet, static_cast<uint32_t>(text.size() + 1), text.c_str()}};
+    uint32_t size = 0;
+    EXPECT_EQ(lobby->CreateCompoundAddress(e, 2, nullptr, &size), DPERR_BUFFERTOOSMALL);
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(lobby->CreateCompoundAddress(e, 2, out.data(), &size), DP_OK);
+    return out;
+  };
+  auto unbound = [&](int level) {
+    DirectPlay* dp = nullptr;
+    EXPECT_EQ(SocketBackend()->CreateDirectPlay(nullptr, level, &dp), DP_OK);
+    machines_.push_back(dp);
+    return dp;
+  };
+
+  DirectPlay* plain = unbound(3);
+  DPSESSIONDESC2 d = Description();
+  EXPECT_EQ(plain->EnumSessions(&d, 0, [](const DPSESSIONDESC2*, uint32_t*, uint32_t, void*) {
+    return false;
+  }, nullptr, 0), DPERR_NOCONNECTION);  // no provider yet
+  EXPECT_EQ(unbound(2)->InitializeConnection(address("127.0.0.1").data(), 0), DPERR_UNSUPPORTED);
+  EXPECT_EQ(plain->InitializeConnection(address("no.such.host.invalid").data(), 0),
+            DPERR_INVALIDPARAMS);
+  EXPECT_EQ(plain->InitializeConnection(address(std::string(300, 'a')).data(), 0),
+            DPERR_INVALIDPARAMS);
+
+  DirectPlay* bound = unbound(3);
+  ASSERT_EQ(bound->InitializeConnection(address("127.0.0.1:" + std::to_string(port)).data(), 0),
+            DP_OK);
+  EXPECT_EQ(bound->InitializeConnection(address("127.0.0.1").data(), 0),
+            DPERR_ALREADYINITIALIZED);
+  GUID instance;
+  EXPECT_TRUE(Find(bound, instance));
+  EXPECT_TRUE(instance == instance_);
+  DirectPlay* listed = NewMachine();  // searches the settings' list alone
+  EXPECT_FALSE(Find(listed, instance, 600));
+  lobby->Release();
+}
+
 TEST_F(NetSocket, MessagesArriveOncePerSenderInOrderOverTheMesh) {
   DirectPlay* host = NewMachine();
   const DPID h = Host(host, "Kestrane 2 Host");
