@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <system_error>
 
 #include "platform/state_reset.h"
 
@@ -366,9 +367,14 @@ void Node::CloseSockets() {
   tcpPort_ = udpPort_ = 0;
 }
 
-void Node::StartThread() {
+bool Node::StartThread() {
   stopping_ = false;
-  thread_ = std::thread([this] { Run(); });
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {  // no thread to be had: the session cannot run
+    return false;
+  }
+  return true;
 }
 
 void Node::StopThread() {
@@ -415,7 +421,12 @@ Status Node::Create(const Guid& application, const std::string& name, uint32_t m
     open_ = true;
   }
   nextMachine_ = 2;
-  StartThread();
+  if (!StartThread()) {
+    CloseSockets();
+    std::lock_guard<std::mutex> lock(mu_);
+    ResetSessionLocked();
+    return Status::CantCreateSession;
+  }
   return Status::Ok;
 }
 
@@ -438,8 +449,8 @@ Status Node::Join(const Guid& instance) {
   }
   joinAddr_ = it->second.hostAddress;
   joinPort_ = it->second.hostPort;
-  StartThread();
   std::unique_lock<std::mutex> lock(mu_);
+  if (!StartThread()) join_ = JoinState::Failed;
   cv_.wait_for(lock, std::chrono::milliseconds(kOpenTimeoutMs),
                [this] { return join_ != JoinState::Pending; });
   if (join_ == JoinState::Done) return Status::Ok;
@@ -973,10 +984,7 @@ void Node::ChooseHostLocked() {
   }
 }
 
-void Node::Deliver(uint32_t fromMachine, uint32_t from, uint32_t to,
-                   std::span<const uint8_t> data, uint64_t now) {
-  (void)fromMachine;
-  (void)now;
+void Node::Deliver(uint32_t from, uint32_t to, std::span<const uint8_t> data) {
   std::lock_guard<std::mutex> lock(mu_);
   if (to == 0) {
     for (const auto& [id, p] : players_) {
@@ -1078,7 +1086,7 @@ void Node::HandleDatagram(std::span<const uint8_t> d, uint32_t addr, uint16_t po
   }
   sender->seqSeen = true;
   sender->seqIn = m.sequence;
-  Deliver(sender->machine, m.from, m.to, m.payload, now);
+  Deliver(m.from, m.to, m.payload);
 }
 
 void Node::ReadDatagrams(uint64_t now) {
@@ -1317,7 +1325,7 @@ bool Node::HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now) {
           if (to == players_.end() || !to->second.local) return false;
         }
       }
-      Deliver(p.machine, d.from, d.to, d.payload, now);
+      Deliver(d.from, d.to, d.payload);
       return true;
     }
     case Frame::KeepAlive:

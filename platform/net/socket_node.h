@@ -219,7 +219,7 @@ class Node {
   Status OpenSockets(bool host);
   void CloseSockets();
   void ResetSessionLocked();
-  void StartThread();
+  bool StartThread();
   void StopThread();
   void Wake();
   void SendProbes();
@@ -246,8 +246,7 @@ class Node {
   void LosePeerLocked(Peer& p);
   void ChooseHostLocked();
   void QueueSystemLocked(uint32_t type, uint32_t player);
-  void Deliver(uint32_t fromMachine, uint32_t from, uint32_t to, std::span<const uint8_t> data,
-               uint64_t now);
+  void Deliver(uint32_t from, uint32_t to, std::span<const uint8_t> data);
   void SendFrameTo(Peer& p, const std::vector<uint8_t>& frame);
   void SendDatagram(Peer& p, uint32_t from, uint32_t to, std::span<const uint8_t> payload);
   std::vector<uint8_t> OwnRosterFrame(bool created) const;  // under mu_
