@@ -1124,8 +1124,11 @@ bool Node::HandleHello(Peer& p, const wire::Hello& h, uint64_t now) {
       return true;
     }
     if (h.machine == 0) {
-      // A machine joining through this one: only the host takes it in.
+      // A machine joining through this one: only the host takes it in, while there is room.
       if (!open_ || self_ != host_) return false;
+      size_t machines = 1;
+      for (auto& q : peers_) machines += !q->dead && q->hello ? 1 : 0;
+      if (machines >= wire::kMaxMachines) return false;
       p.machine = nextMachine_++;
       p.tcpPort = h.tcpPort;
       p.udpPort = h.udpPort;

@@ -271,6 +271,7 @@ bool GetWelcome(std::span<const uint8_t> body, Welcome& m) {
   m.nextPlayer = r.u32();
   r.name(m.name);
   const uint32_t n = r.count(r.u32(), kMachineEntryBytes);
+  if (n >= kMaxMachines) r.fail();  // the list leaves out the host and the joiner
   m.machines.clear();
   if (r.ok()) m.machines.reserve(n);
   for (uint32_t i = 0; i < n && r.ok(); ++i) {

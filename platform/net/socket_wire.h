@@ -29,6 +29,7 @@ constexpr size_t kMaxDatagram = 65507;        // what one UDP datagram over IPv4
 constexpr size_t kDataDatagramHeader = 17;    // magic, kind, from, to, sequence
 constexpr uint32_t kMaxDatagramPayload = kMaxDatagram - kDataDatagramHeader;
 constexpr uint32_t kAddressBytes = 16;        // an IPv4 (mapped) or IPv6 address
+constexpr uint32_t kMaxMachines = 256;        // machines of one session
 
 enum class Frame : uint8_t {
   Hello = 1,          // first frame of either side of every connection

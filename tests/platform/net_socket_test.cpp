@@ -55,6 +55,15 @@ struct Received {
   }
 };
 
+std::vector<uint8_t> Bytes(std::initializer_list<uint32_t> words, size_t tail = 0) {
+  std::vector<uint8_t> out;
+  for (uint32_t w : words) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  }
+  out.resize(out.size() + tail, 'n');
+  return out;
+}
+
 std::vector<uint8_t> Numbered(uint32_t n, size_t size) {
   std::vector<uint8_t> b(std::max<size_t>(size, 4), static_cast<uint8_t>(n * 7));
   std::memcpy(b.data(), &n, 4);
@@ -698,6 +707,183 @@ TEST_F(NetSocket, IpxDatagramsAreLostAndDuplicatedByTheFaultsButNeverReordered) 
   EXPECT_EQ(repeats, duplicated);
 }
 
+// --- the wire -----------------------------------------------------------------------------------
+
+// Each frame with every field in use: it must read back the same, and with any byte missing or
+// one too many its reader must refuse it.
+TEST(NetSocketWire, EveryFrameReadsBackAndEveryShortenedOrLengthenedOneIsRefused) {
+  wire::Guid g1, g2;
+  for (int i = 0; i < 16; ++i) {
+    g1[i] = static_cast<uint8_t>(i + 1);
+    g2[i] = static_cast<uint8_t>(200 - i);
+  }
+  wire::Welcome welcome{7, 1, 8, 0x44, 12, "session", {}};
+  for (uint32_t m = 2; m < 5; ++m) {
+    wire::MachineEntry e;
+    e.machine = m;
+    e.address.family = 4;
+    e.address.bytes[0] = 127;
+    e.address.bytes[3] = static_cast<uint8_t>(m);
+    e.address.tcpPort = static_cast<uint16_t>(1000 + m);
+    e.address.udpPort = static_cast<uint16_t>(2000 + m);
+    welcome.machines.push_back(e);
+  }
+  const wire::Roster roster{true, {{3, "Kestrane 2 Player", {1, 2, 3}}, {9, "", {}}}};
+  const std::vector<uint8_t> payload = {9, 8, 7, 6, 5};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> frame;
+    bool (*read)(std::span<const uint8_t>, std::vector<uint8_t>&);  // re-encodes what it read
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, auto put, auto read) {
+    Case c{what, {}, read};
+    put(c.frame);
+    cases.push_back(std::move(c));
+  };
+  add("hello", [&](auto& o) { wire::PutHello(o, wire::Hello{g1, g2, 5, 1234, 5678}); },
+      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
+        wire::Hello m;
+        if (!wire::GetHello(b, m)) return false;
+        wire::PutHello(o, m);
+        return true;
+      });
+  add("welcome", [&](auto& o) { wire::PutWelcome(o, welcome); },
+      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
+        wire::Welcome m;
+        if (!wire::GetWelcome(b, m)) return false;
+        wire::PutWelcome(o, m);
+        return true;
+      });
+  add("roster", [&](auto& o) { wire::PutRoster(o, roster); },
+      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
+        wire::Roster m;
+        if (!wire::GetRoster(b, m)) return false;
+        wire::PutRoster(o, m);
+        return true;
+      });
+  add("player request", [&](auto& o) { wire::PutPlayerRequest(o, {4, "Kestrane 2 Player"}); },
+      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
+        wire::PlayerRequest m;
+        if (!wire::GetPlayerRequest(b, m)) return false;
+        wire::PutPlayerRequest(o, m);
+        return true;
+      });
+  add("player assign", [&](auto& o) { wire::PutPlayerAssign(o, {4, 17}); },
+      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
+        wire::PlayerAssign m;
+        if (!wire::GetPlayerAssign(b, m)) return false;
+        wire::PutPlayerAssign(o, m);
+        return true;
+      });
+  add("player name", [&](auto& o) { wire::PutPlayerName(o, {17, "Former Host"}); },
+      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
+        wire::PlayerName m;
+        if (!wire::GetPlayerName(b, m)) return false;
+        wire::PutPlayerName(o, m);
+        return true;
+      });
+  add("player data", [&](auto& o) { wire::PutPlayerData(o, {17, {4, 5, 6, 7}}); },
+      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
+        wire::PlayerData m;
+        if (!wire::GetPlayerData(b, m)) return false;
+        wire::PutPlayerData(o, m);
+        return true;
+      });
+  add("host", [&](auto& o) { wire::PutHostClaim(o, {40}); },
+      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
+        wire::HostClaim m;
+        if (!wire::GetHostClaim(b, m)) return false;
+        wire::PutHostClaim(o, m);
+        return true;
+      });
+  for (const Case& c : cases) {
+    wire::FrameView f;
+    ASSERT_EQ(wire::SplitFrame(c.frame, f), wire::Split::Whole) << c.what;
+    EXPECT_EQ(f.size, c.frame.size()) << c.what;
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(c.read(f.body, again)) << c.what;
+    EXPECT_EQ(again, c.frame) << c.what;
+    for (size_t cut = 0; cut < f.body.size(); ++cut) {
+      std::vector<uint8_t> sink;
+      EXPECT_FALSE(c.read(f.body.first(cut), sink)) << c.what << " cut to " << cut;
+      EXPECT_EQ(wire::SplitFrame(std::span(c.frame).first(wire::kFrameHeader + 1 + cut), f),
+                wire::Split::NeedMore);
+    }
+    std::vector<uint8_t> longer(f.body.begin(), f.body.end());
+    longer.push_back(0);
+    std::vector<uint8_t> sink;
+    EXPECT_FALSE(c.read(longer, sink)) << c.what << " with a byte too many";
+  }
+  // Data carries whatever follows its two players; a keep-alive nothing at all.
+  std::vector<uint8_t> data;
+  wire::PutData(data, 3, 0, payload);
+  wire::FrameView f;
+  ASSERT_EQ(wire::SplitFrame(data, f), wire::Split::Whole);
+  wire::Data d;
+  ASSERT_TRUE(wire::GetData(f.body, d));
+  EXPECT_EQ(std::vector<uint8_t>(d.payload.begin(), d.payload.end()), payload);
+  EXPECT_FALSE(wire::GetData(f.body.first(7), d));
+  EXPECT_FALSE(wire::GetKeepAlive(f.body));
+
+  // Lengths: what a frame may claim is bounded before anything waits for it.
+  const struct {
+    uint32_t length;
+    wire::Split split;
+  } lengths[] = {{0, wire::Split::Bad},
+                 {1, wire::Split::Whole},
+                 {wire::kMaxFrame, wire::Split::NeedMore},
+                 {wire::kMaxFrame + 1, wire::Split::Bad},
+                 {0x80000000u, wire::Split::Bad},
+                 {0xFFFFFFFFu, wire::Split::Bad}};
+  for (const auto& l : lengths) {
+    std::vector<uint8_t> head = Bytes({l.length});
+    head.push_back(static_cast<uint8_t>(wire::Frame::KeepAlive));
+    EXPECT_EQ(wire::SplitFrame(head, f), l.split) << l.length;
+  }
+}
+
+TEST(NetSocketWire, DatagramsReadBackAndShortOnesAreRefused) {
+  wire::Answer answer;
+  answer.nonce = 99;
+  answer.name = "Kestrane session";
+  answer.maxPlayers = 7;
+  answer.currentPlayers = 2;
+  answer.tcpPort = 28150;
+  answer.players = {{1, "Kestrane 2 Host"}, {2, "Kestrane 2 Player"}};
+  const std::vector<uint8_t> a = wire::MakeAnswer(answer);
+  wire::Answer back;
+  ASSERT_TRUE(wire::GetAnswer(a, back));
+  EXPECT_EQ(back.players.size(), 2u);
+  EXPECT_EQ(back.players[1].name, "Kestrane 2 Player");
+  EXPECT_EQ(wire::MakeAnswer(back), a);
+  for (size_t cut = 0; cut < a.size(); ++cut) {
+    EXPECT_FALSE(wire::GetAnswer(std::span(a).first(cut), back)) << cut;
+  }
+  // A host with more players than a datagram holds answers with those that fit.
+  wire::Answer crowded = answer;
+  crowded.players.assign(400, wire::AnswerPlayer{5, std::string(255, 'p')});
+  const std::vector<uint8_t> cut = wire::MakeAnswer(crowded);
+  EXPECT_LE(cut.size(), wire::kMaxDatagram);
+  ASSERT_TRUE(wire::GetAnswer(cut, back));
+  EXPECT_LT(back.players.size(), 400u);
+  EXPECT_GT(cut.size() + 4 + 2 + 255, wire::kMaxDatagram) << "room was left for another";
+
+  std::vector<uint8_t> d;
+  wire::PutDataDatagram(d, 3, 4, 0xFFFFFFFFu, std::vector<uint8_t>{1, 2});
+  wire::DataDatagram m;
+  ASSERT_TRUE(wire::GetDataDatagram(d, m));
+  EXPECT_EQ(m.sequence, 0xFFFFFFFFu);
+  EXPECT_EQ(m.payload.size(), 2u);
+  wire::Datagram kind;
+  for (size_t n : {0, 3, 4}) EXPECT_FALSE(wire::DatagramKind(std::span(d).first(n), kind)) << n;
+  EXPECT_FALSE(wire::GetDataDatagram(std::span(d).first(16), m));
+  // The sequence wraps: 0 is newer than 0xFFFFFFFF, and a number is not older than itself.
+  EXPECT_TRUE(wire::SequenceOlder(0xFFFFFFFFu, 0));
+  EXPECT_FALSE(wire::SequenceOlder(0, 0xFFFFFFFFu));
+  EXPECT_FALSE(wire::SequenceOlder(5, 5));
+}
+
 // --- a peer that breaks the rules ---------------------------------------------------------------
 
 // A machine written by hand: joins through the host's port and then sends what it is told to.
@@ -757,15 +943,6 @@ class RawPeer {
   std::vector<uint8_t> in_;
   uint32_t machine_ = 0;
 };
-
-std::vector<uint8_t> Bytes(std::initializer_list<uint32_t> words, size_t tail = 0) {
-  std::vector<uint8_t> out;
-  for (uint32_t w : words) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-  }
-  out.resize(out.size() + tail, 'n');
-  return out;
-}
 
 // A frame with a hand-made body: u32 length, type, body.
 std::vector<uint8_t> HandFrame(wire::Frame type, const std::vector<uint8_t>& body) {
