@@ -186,6 +186,7 @@ void Node::ResetSessionLocked() {
   nextPlayer_ = 1;
   players_.clear();
   reserved_.clear();
+  deferred_.clear();
   lostMachines_.clear();
   inbox_.clear();
   inboxBytes_ = 0;
@@ -720,6 +721,33 @@ void Node::Run() {
       }
     }
   }
+  // Then each connection ends in order: this side says it is done and reads on until the peer
+  // closes too. Closing with bytes unread would reset the connection, and a reset may throw
+  // away what the peer has not read yet.
+  std::vector<pollfd> open;
+  for (auto& p : peers_) {
+    if (p->dead || p->connecting) continue;
+    shutdown(p->fd, SHUT_WR);
+    open.push_back(pollfd{p->fd, POLLIN, 0});
+  }
+  const uint64_t drainUntil = NowMs() + kCloseFlushMs;
+  uint8_t sink[4096];
+  while (!open.empty()) {
+    const uint64_t now = NowMs();
+    if (now >= drainUntil) break;
+    if (poll(open.data(), open.size(), static_cast<int>(drainUntil - now)) <= 0) break;
+    for (size_t i = 0; i < open.size();) {
+      const ssize_t n = open[i].revents != 0 ? recv(open[i].fd, sink, sizeof sink, MSG_DONTWAIT) : -1;
+      const bool done = open[i].revents != 0 && (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR));
+      if (done) {
+        open[i] = open.back();
+        open.pop_back();
+      } else {
+        open[i].revents = 0;
+        ++i;
+      }
+    }
+  }
 }
 
 Node::Peer* Node::PeerByMachine(uint32_t machine) {
@@ -981,7 +1009,24 @@ void Node::ChooseHostLocked() {
     Outgoing o;
     wire::PutHostClaim(o.bytes, wire::HostClaim{nextPlayer_});
     outbox_.push_back(std::move(o));  // sent by this thread's next flush
+    for (auto [machine, request] : deferred_) AssignLocked(machine, request);
+    deferred_.clear();
   }
+}
+
+void Node::AssignLocked(uint32_t machine, uint32_t request) {
+  if (lostMachines_.count(machine) != 0) return;
+  wire::PlayerAssign a{request, 0};
+  size_t live = reserved_.size();
+  for (const auto& [pid, pl] : players_) live += pl.lost ? 0 : 1;
+  if (maxPlayers_ == 0 || live < maxPlayers_) {
+    a.player = nextPlayer_++;
+    reserved_[a.player] = machine;
+  }
+  Outgoing o;
+  o.machine = machine;
+  wire::PutPlayerAssign(o.bytes, a);
+  outbox_.push_back(std::move(o));  // the thread flushes its outbox after every round
 }
 
 void Node::Deliver(uint32_t from, uint32_t to, std::span<const uint8_t> data) {
@@ -1249,21 +1294,15 @@ bool Node::HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now) {
     case Frame::PlayerRequest: {
       wire::PlayerRequest q;
       if (!wire::GetPlayerRequest(f.body, q)) return false;
-      std::vector<uint8_t> reply;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        wire::PlayerAssign a{q.request, 0};
-        if (self_ == host_) {
-          size_t live = reserved_.size();
-          for (const auto& [pid, pl] : players_) live += pl.lost ? 0 : 1;
-          if (maxPlayers_ == 0 || live < maxPlayers_) {
-            a.player = nextPlayer_++;
-            reserved_[a.player] = p.machine;
-          }
-        }
-        wire::PutPlayerAssign(reply, a);
+      std::lock_guard<std::mutex> lock(mu_);
+      if (self_ != host_) {
+        // The asker already counts this machine as host, which has not yet seen the old one
+        // go: answered once it takes over.
+        if (deferred_.size() >= wire::kMaxMachines) return false;
+        deferred_.emplace_back(p.machine, q.request);
+        return true;
       }
-      SendFrameTo(p, reply);
+      AssignLocked(p.machine, q.request);
       return true;
     }
     case Frame::PlayerAssign: {
@@ -1339,6 +1378,13 @@ bool Node::HandleFrame(Peer& p, const wire::FrameView& f, uint64_t now) {
       std::lock_guard<std::mutex> lock(mu_);
       host_ = p.machine;
       nextPlayer_ = std::max(nextPlayer_, h.nextPlayer);
+      for (auto [machine, request] : deferred_) {  // not this machine's to answer after all
+        Outgoing o;
+        o.machine = machine;
+        wire::PutPlayerAssign(o.bytes, wire::PlayerAssign{request, 0});
+        outbox_.push_back(std::move(o));
+      }
+      deferred_.clear();
       return true;
     }
     default:

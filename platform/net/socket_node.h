@@ -245,6 +245,7 @@ class Node {
   void LoseSession();
   void LosePeerLocked(Peer& p);
   void ChooseHostLocked();
+  void AssignLocked(uint32_t machine, uint32_t request);
   void QueueSystemLocked(uint32_t type, uint32_t player);
   void Deliver(uint32_t from, uint32_t to, std::span<const uint8_t> data);
   void SendFrameTo(Peer& p, const std::vector<uint8_t>& frame);
@@ -310,6 +311,7 @@ class Node {
   std::map<uint32_t, std::string> pendingNames_;
   std::map<uint32_t, std::vector<uint8_t>> pendingData_;
   std::set<uint32_t> lostMachines_;  // machines that left: never taken back
+  std::vector<std::pair<uint32_t, uint32_t>> deferred_;  // requests sent here before hosting
   static constexpr uint32_t kRequestFailed = 0xFFFFFFFFu;
   uint32_t nextRequest_ = 1;
   std::deque<Message> inbox_;

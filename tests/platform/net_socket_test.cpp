@@ -907,6 +907,29 @@ class RawPeer {
     machine_ = w.machine;
     return true;
   }
+  // Joins a machine of the session, as a machine that the host welcomed does.
+  bool MeshTo(uint16_t port, const GUID& app, const GUID& instance, uint32_t machine) {
+    if (!conn_.Connect(port, 2000)) return false;
+    wire::Hello h;
+    std::memcpy(h.application.data(), app.bytes, 16);
+    std::memcpy(h.instance.data(), instance.bytes, 16);
+    h.machine = machine;
+    h.tcpPort = 1;
+    std::vector<uint8_t> hello;
+    wire::PutHello(hello, h);
+    std::vector<uint8_t> body;
+    return conn_.Send(hello) && Frame(wire::Frame::Hello, body);
+  }
+  bool SendPlayerRequest(uint32_t request, const char* name) {
+    std::vector<uint8_t> out;
+    wire::PutPlayerRequest(out, wire::PlayerRequest{request, name});
+    return conn_.Send(out);
+  }
+  // The next assignment within ms; false when none came.
+  bool Assignment(wire::PlayerAssign& a, uint32_t ms) {
+    std::vector<uint8_t> body;
+    return Frame(wire::Frame::PlayerAssign, body, ms) && wire::GetPlayerAssign(body, a);
+  }
   // Asks the host for a player and announces it, as a machine does.
   uint32_t NewPlayer(const char* name) {
     std::vector<uint8_t> out;
@@ -924,9 +947,9 @@ class RawPeer {
   uint32_t machine() const { return machine_; }
 
  private:
-  bool Frame(wire::Frame type, std::vector<uint8_t>& body) {
+  bool Frame(wire::Frame type, std::vector<uint8_t>& body, uint32_t ms = 2000) {
     const auto start = Clock::now();
-    while (ElapsedMs(start) < 2000) {
+    while (ElapsedMs(start) < ms) {
       wire::FrameView f;
       if (wire::SplitFrame(in_, f) == wire::Split::Whole) {
         const bool match = f.type == type;
@@ -1121,6 +1144,28 @@ TEST_F(NetSocket, ADatagramClaimingAnotherMachinesPlayerDropsItsSender) {
   ASSERT_EQ(a->Send(pa, h, 0, Numbered(9, 4).data(), 4), DP_OK);
   ASSERT_TRUE(Next(host, r, 1000, DPRECEIVE_FROMPLAYER, pa));
   EXPECT_EQ(r.Number(), 9u);
+}
+
+TEST_F(NetSocket, AJoinRequestThatReachesTheNextHostEarlyIsAnsweredWhenItTakesOver) {
+  settings_.lostAfterMs = 5000;
+  UseSettings();
+  DirectPlay* host = NewMachine();
+  const DPID h = Host(host, "Kestrane 2 Host");
+  DirectPlay* a = NewMachine();
+  const DPID pa = Join(a, "A");
+  // A machine that already counts A as host asks A for a player while A still has the host.
+  sock::RawDatagramSocket udp;
+  RawPeer toHost;
+  ASSERT_TRUE(toHost.Join(SocketNodeOf(host)->tcpPort(), app_, instance_, udp.port()));
+  RawPeer toA;
+  ASSERT_TRUE(toA.MeshTo(SocketNodeOf(a)->tcpPort(), app_, instance_, toHost.machine()));
+  ASSERT_TRUE(toA.SendPlayerRequest(5, "early"));
+  wire::PlayerAssign assign;
+  EXPECT_FALSE(toA.Assignment(assign, 200)) << "A answered for a host it is not";
+  Release(host);
+  ASSERT_TRUE(toA.Assignment(assign, 2000));
+  EXPECT_EQ(assign.request, 5u);
+  EXPECT_GT(assign.player, std::max(h, pa));
 }
 
 TEST_F(NetSocket, ASilentPeerIsLostAfterLostAfterMs) {
