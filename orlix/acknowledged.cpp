@@ -18,17 +18,31 @@ void WriteTag(uint8_t* at, uint32_t tag) {
   at[3] = static_cast<uint8_t>(tag >> 24);
 }
 
-// One packet from `peer` into block: false when nothing from it waits.
-bool TryReceive(DirectPlay& directPlay, DPID peer, std::vector<uint8_t>& block, uint32_t* size) {
-  DPID from = peer;
-  DPID to = 0;
-  try {
-    *size = ReceiveInto(directPlay, &from, &to, block, dp::DPRECEIVE_FROMPLAYER);
-  } catch (const OrlixError& e) {
-    if (e.code == kOrlixNoMessage) return false;
-    throw;
+// One packet into block (from *from with DPRECEIVE_FROMPLAYER; *from gets the sender): false
+// when nothing waits. ReceiveInto's step without raising for an empty queue, as a waiting send
+// asks many times a millisecond.
+bool TryReceive(DirectPlay& directPlay, DPID* from, uint32_t flags, std::vector<uint8_t>& block,
+                uint32_t* size) {
+  if (block.empty()) block.resize(64);
+  const DPID asked = *from;
+  for (;;) {
+    *from = asked;
+    DPID to = 0;
+    uint32_t got = static_cast<uint32_t>(block.size());
+    const HRESULT hr = directPlay.Receive(from, &to, flags, block.data(), &got);
+    if (hr == dp::DPERR_NOMESSAGES) return false;
+    if (hr == dp::DPERR_BUFFERTOOSMALL && got > block.size()) {
+      block.resize(got);
+      continue;
+    }
+    RaiseOnFailure(hr);
+    *size = got;
+    return true;
   }
-  return true;
+}
+
+bool TryReceive(DirectPlay& directPlay, DPID peer, std::vector<uint8_t>& block, uint32_t* size) {
+  return TryReceive(directPlay, &peer, dp::DPRECEIVE_FROMPLAYER, block, size);
 }
 
 // The players of the session's array other than `local`, for the receive step.
@@ -59,16 +73,7 @@ OrlixPlayer* DestroyedPlayer(OrlixSession& session, const std::vector<uint8_t>& 
 // Takes every packet still waiting from `peer`, a player the transport reports destroyed, so
 // that its last data is queued before the news of its end. Raises the first failure other than
 // "nothing more".
-void DrainPeer(OrlixPlayer& local, OrlixPlayer& peer) {
-  for (;;) {
-    try {
-      PullFromPeer(local, peer);
-    } catch (const OrlixError& e) {
-      if (e.code == kOrlixNoMessage) return;
-      throw;
-    }
-  }
-}
+void DrainPeer(OrlixPlayer& local, OrlixPlayer& peer);
 
 // Takes one system message, if one waits, into local's queue, after the last data of the player
 // it reports destroyed (unless that is `except`, which the caller drains itself). Returns whether
@@ -162,12 +167,9 @@ class SendWait {
   // the send waits in the transport. Returns whether anything waits.
   bool TakeUnknown() {
     DPID from = 0;
-    DPID to = 0;
-    try {
-      ReceiveInto(directPlay_, &from, &to, block_, dp::DPRECEIVE_ALL | dp::DPRECEIVE_PEEK);
-    } catch (const OrlixError& e) {
-      if (e.code == kOrlixNoMessage) return false;
-      throw;
+    uint32_t size = 0;
+    if (!TryReceive(directPlay_, &from, dp::DPRECEIVE_ALL | dp::DPRECEIVE_PEEK, block_, &size)) {
+      return false;
     }
     OrlixSession& session = *sender_.owner;
     if (from != dp::DPID_SYSMSG && from != sender_.id && FindPlayerById(session, from) == nullptr) {
@@ -175,8 +177,7 @@ class SendWait {
     }
     const OrlixPlayer* known = FindPlayerById(session, from);
     if (from != dp::DPID_SYSMSG && (known == nullptr || known == &sender_)) {
-      DPID drop = from;
-      ReceiveInto(directPlay_, &drop, &to, block_, dp::DPRECEIVE_FROMPLAYER);
+      TryReceive(directPlay_, from, block_, &size);
     }
     return true;
   }
@@ -219,19 +220,34 @@ void AcceptPacket(OrlixPlayer& local, const uint8_t* packet, uint32_t size, uint
   RaiseOnFailure(hr);
 }
 
-void PullFromPeer(OrlixPlayer& local, OrlixPlayer& peer) {
+namespace {
+
+// PullFromPeer's work: false when nothing (more) waits from the peer.
+bool PullOne(OrlixPlayer& local, OrlixPlayer& peer, std::vector<uint8_t>& block) {
   DirectPlay& directPlay = DirectPlayOf(*local.owner);
-  std::vector<uint8_t> block;
   for (;;) {
     uint32_t size = 0;
-    if (!TryReceive(directPlay, peer.id, block, &size)) Raise(kOrlixNoMessage);
+    if (!TryReceive(directPlay, peer.id, block, &size)) return false;
     const uint32_t tag = PacketTag(block.data(), size);
     if (tag == kTagData1 || tag == kTagData2) {
       AcceptPacket(local, block.data(), size, tag, peer);
-      return;
+      return true;
     }
     // A late or repeated acknowledgement: nothing waits for it any more.
   }
+}
+
+void DrainPeer(OrlixPlayer& local, OrlixPlayer& peer) {
+  std::vector<uint8_t> block;
+  while (PullOne(local, peer, block)) {
+  }
+}
+
+}  // namespace
+
+void PullFromPeer(OrlixPlayer& local, OrlixPlayer& peer) {
+  std::vector<uint8_t> block;
+  if (!PullOne(local, peer, block)) Raise(kOrlixNoMessage);
 }
 
 void PullPending(OrlixPlayer& local) {
@@ -245,13 +261,14 @@ void PullPending(OrlixPlayer& local) {
     QueueMessage(local, SystemPlayer(), record.data(), size);
   }
 
+  // One data packet from each other player of the array; a failing peer ends the step, and
+  // what was queued before stays queued.
+  std::vector<uint8_t> block;
   int32_t failure = kOrlixOk;
   ForEachArrayPeer(session, local, [&](OrlixPlayer& peer) {
     try {
-      PullFromPeer(local, peer);
-      found = true;
+      if (PullOne(local, peer, block)) found = true;
     } catch (const OrlixError& e) {
-      if (e.code == kOrlixNoMessage) return true;
       failure = e.code;
       return false;
     }
