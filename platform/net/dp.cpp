@@ -50,8 +50,8 @@ uint32_t GetU32(const uint8_t* at) {
          static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
-// A compound address: u32 element count, then per element its 16-byte type, a u32 size and
-// that many bytes.
+// A compound address: u32 total size, u32 element count, then per element its 16-byte type, a
+// u32 size and that many bytes.
 constexpr uint32_t kElementHeader = 16 + 4;
 
 }  // namespace
@@ -89,7 +89,7 @@ HRESULT Lobby::QueryInterface(const GUID& iid, void** out) {
 HRESULT Lobby::CreateCompoundAddress(const DPCOMPOUNDADDRESSELEMENT* elements, uint32_t count,
                                      void* buffer, uint32_t* size) {
   if (elements == nullptr || count == 0 || size == nullptr) return DPERR_INVALIDPARAMS;
-  uint64_t needed = 4;
+  uint64_t needed = 8;
   for (uint32_t i = 0; i < count; ++i) {
     if (elements[i].data == nullptr && elements[i].size != 0) return DPERR_INVALIDPARAMS;
     needed += kElementHeader + static_cast<uint64_t>(elements[i].size);
@@ -100,8 +100,9 @@ HRESULT Lobby::CreateCompoundAddress(const DPCOMPOUNDADDRESSELEMENT* elements, u
     return DPERR_BUFFERTOOSMALL;
   }
   auto* out = static_cast<uint8_t*>(buffer);
-  PutU32(out, count);
-  size_t at = 4;
+  PutU32(out, static_cast<uint32_t>(needed));
+  PutU32(out + 4, count);
+  size_t at = 8;
   for (uint32_t i = 0; i < count; ++i) {
     std::memcpy(out + at, elements[i].type.bytes, 16);
     PutU32(out + at + 16, elements[i].size);
@@ -114,10 +115,11 @@ HRESULT Lobby::CreateCompoundAddress(const DPCOMPOUNDADDRESSELEMENT* elements, u
 }
 
 bool ParseCompoundAddress(const void* address, size_t size, ParsedAddress* out) {
-  if (address == nullptr || out == nullptr || size < 4 || size > kMaxAddressSize) return false;
+  if (address == nullptr || out == nullptr || size < 8 || size > kMaxAddressSize) return false;
   const auto* in = static_cast<const uint8_t*>(address);
-  uint32_t count = GetU32(in);
-  size_t at = 4;
+  if (GetU32(in) != size) return false;
+  uint32_t count = GetU32(in + 4);
+  size_t at = 8;
   *out = ParsedAddress{};
   bool haveProvider = false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -174,6 +176,10 @@ HRESULT DirectPlayLobbyCreateA(const GUID* /*provider*/, Unknown** out, Unknown*
   if (made == nullptr) return DPERR_OUTOFMEMORY;
   *out = made;
   return DP_OK;
+}
+
+uint32_t CompoundAddressSize(const void* address) {
+  return address == nullptr ? 0 : GetU32(static_cast<const uint8_t*>(address));
 }
 
 void InstallBackend(Backend* backend) { installedBackend = backend; }

@@ -335,12 +335,14 @@ HRESULT DirectPlayLobbyCreateA(const GUID* provider, Unknown** out, Unknown* out
                                uint32_t size);
 
 // A compound address as CreateCompoundAddress packs it, read back: false when it is not well
-// formed (the backends' InitializeConnection).
+// formed (the backends' InitializeConnection). An address starts with its whole size as a u32:
+// CompoundAddressSize reads it (check it against kMaxAddressSize before reading further).
 struct ParsedAddress {
   GUID provider;                  // the first element, which must be DPAID_ServiceProvider
   char host[kMaxNameLength + 1];  // the DPAID_INet text, "" when there is none
 };
 bool ParseCompoundAddress(const void* address, size_t size, ParsedAddress* out);
+uint32_t CompoundAddressSize(const void* address);
 
 // --- backends ------------------------------------------------------------------------------
 
