@@ -31,44 +31,34 @@ bool TryReceive(DirectPlay& directPlay, DPID peer, std::vector<uint8_t>& block, 
   return true;
 }
 
-// The players of the session's array other than `local` and `except`, for the polls.
-template <class F> void ForEachPeer(const OrlixSession& session, const OrlixPlayer& local,
-                                    const OrlixPlayer* except, F&& visit) {
+// The players of the session's array other than `local`, for the receive step.
+template <class F> void ForEachArrayPeer(const OrlixSession& session, const OrlixPlayer& local,
+                                         F&& visit) {
   const HandleArray& players = session.playerArray;
   for (int32_t i = 0; i < players.count; ++i) {
     OrlixPlayer* peer = Find<OrlixPlayer>(players.entries[i]);
-    if (peer == nullptr || peer == &local || peer == except) continue;
+    if (peer == nullptr || peer == &local) continue;
     if (!visit(*peer)) return;
   }
 }
 
-// While a send waits for its acknowledgement, the other players' packets are taken in too: one
-// from each per pass, data accepted as the receive step would, stray acknowledgements dropped.
-// Otherwise machines sending round a cycle (each waiting for one that itself waits for the next)
-// would wait for ever. A malformed packet from one of them is dropped: it is no failure of this
-// send. Returns whether anything came.
-bool TakeFromOthers(OrlixPlayer& local, const OrlixPlayer& receiver, DirectPlay& directPlay,
-                    std::vector<uint8_t>& block) {
-  bool took = false;
-  ForEachPeer(*local.owner, local, &receiver, [&](OrlixPlayer& peer) {
-    uint32_t size = 0;
-    if (!TryReceive(directPlay, peer.id, block, &size)) return true;
-    took = true;
-    uint32_t tag = 0;
-    try {
-      tag = PacketTag(block.data(), size);
-    } catch (const OrlixError&) {
-      return true;
-    }
-    if (tag == kTagData1 || tag == kTagData2) AcceptPacket(local, block.data(), size, tag, peer);
-    return true;
-  });
-  return took;
+uint32_t ReadU32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
-// Takes every packet still waiting from `peer` (a player the transport reports destroyed), so
-// that its last data is queued before the message of its end. Raises the first failure other
-// than "nothing more".
+// The player of the session that a destroy record names, or null for another record.
+OrlixPlayer* DestroyedPlayer(OrlixSession& session, const std::vector<uint8_t>& record,
+                             uint32_t size) {
+  if (size < dp::kSysPlayerOffset + 4 || ReadU32(record.data()) != dp::DPSYS_DESTROYPLAYERORGROUP) {
+    return nullptr;
+  }
+  return FindPlayerById(session, ReadU32(record.data() + dp::kSysPlayerOffset));
+}
+
+// Takes every packet still waiting from `peer`, a player the transport reports destroyed, so
+// that its last data is queued before the news of its end. Raises the first failure other than
+// "nothing more".
 void DrainPeer(OrlixPlayer& local, OrlixPlayer& peer) {
   for (;;) {
     try {
@@ -80,25 +70,127 @@ void DrainPeer(OrlixPlayer& local, OrlixPlayer& peer) {
   }
 }
 
-uint32_t ReadU32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+// Takes one system message, if one waits, into local's queue, after the last data of the player
+// it reports destroyed (unless that is `except`, which the caller drains itself). Returns whether
+// one came; the record stays in `record` for the caller.
+bool TakeSystemMessage(OrlixPlayer& local, DirectPlay& directPlay, std::vector<uint8_t>& record,
+                       uint32_t* size, const OrlixPlayer* except, OrlixPlayer** destroyed) {
+  *destroyed = nullptr;
+  if (!TryReceive(directPlay, dp::DPID_SYSMSG, record, size)) return false;
+  OrlixPlayer* gone = DestroyedPlayer(*local.owner, record, *size);
+  *destroyed = gone;
+  if (gone == nullptr || gone == &local || gone == except) return true;
+  int32_t failure = kOrlixOk;
+  try {
+    DrainPeer(local, *gone);
+  } catch (const OrlixError& e) {
+    failure = e.code;
+  }
+  QueueMessage(local, SystemPlayer(), record.data(), *size);
+  if (failure != kOrlixOk) Raise(failure);
+  return true;
 }
 
-// The player of the array that a destroy record names, or null.
-OrlixPlayer* DestroyedPeer(OrlixPlayer& local, const std::vector<uint8_t>& record, uint32_t size) {
-  if (size < dp::kSysPlayerOffset + 4 || ReadU32(record.data()) != dp::DPSYS_DESTROYPLAYERORGROUP) {
-    return nullptr;
+// What one packet from the receiver of a waiting send did.
+enum class FromReceiver { kNothing, kTaken, kAcknowledged };
+
+// One wait of a send: the packet, where it goes, and what the receiver has sent meanwhile.
+class SendWait {
+ public:
+  SendWait(OrlixPlayer& sender, OrlixPlayer& receiver, DirectPlay& directPlay, uint32_t awaited)
+      : sender_(sender), receiver_(receiver), directPlay_(directPlay), awaited_(awaited) {}
+
+  // Takes one packet from the receiver.
+  FromReceiver TakeFromReceiver() {
+    uint32_t size = 0;
+    if (!TryReceive(directPlay_, receiver_.id, block_, &size)) return FromReceiver::kNothing;
+    const uint32_t tag = PacketTag(block_.data(), size);
+    if (tag == kTagData1 || tag == kTagData2) {
+      // The receiver is sending to this machine at the same time.
+      AcceptPacket(sender_, block_.data(), size, tag, receiver_);
+    } else if (tag == awaited_) {
+      return FromReceiver::kAcknowledged;
+    }
+    // Otherwise an acknowledgement of an earlier packet, repeated or late: dropped.
+    return FromReceiver::kTaken;
   }
-  const uint32_t id = ReadU32(record.data() + dp::kSysPlayerOffset);
-  OrlixPlayer* found = nullptr;
-  ForEachPeer(*local.owner, local, nullptr, [&](OrlixPlayer& peer) {
-    if (peer.id != id) return true;
-    found = &peer;
-    return false;
-  });
-  return found;
-}
+
+  // Takes one packet from each other player the session holds: data is accepted as the receive
+  // step would, stray acknowledgements and malformed packets are dropped (they are no failure of
+  // this send). Without this, machines sending round a cycle, each waiting for one that itself
+  // waits for the next, would wait for ever. Returns whether anything came.
+  bool TakeFromOthers() {
+    bool took = false;
+    sender_.owner->players.ForEach<OrlixPlayer>([&](OrlixPlayer& peer) {
+      if (&peer == &sender_ || &peer == &receiver_) return;
+      uint32_t size = 0;
+      if (!TryReceive(directPlay_, peer.id, block_, &size)) return;
+      took = true;
+      uint32_t tag = 0;
+      try {
+        tag = PacketTag(block_.data(), size);
+      } catch (const OrlixError&) {
+        return;
+      }
+      if (tag == kTagData1 || tag == kTagData2) AcceptPacket(sender_, block_.data(), size, tag, peer);
+    });
+    return took;
+  }
+
+  // A system message, queued for the sender's player. Returns whether one came; sets
+  // *receiverGone when it reports the receiver destroyed.
+  bool TakeSystem(bool* receiverGone) {
+    std::vector<uint8_t> record;
+    uint32_t size = 0;
+    OrlixPlayer* gone = nullptr;
+    if (!TakeSystemMessage(sender_, directPlay_, record, &size, &receiver_, &gone)) return false;
+    if (gone == &receiver_) {
+      // Everything it sent came before this: read it out, the acknowledgement perhaps among it.
+      for (FromReceiver r; (r = TakeFromReceiver()) != FromReceiver::kNothing;) {
+        if (r == FromReceiver::kAcknowledged) acknowledged_ = true;
+      }
+      *receiverGone = true;
+    }
+    if (gone == &receiver_ || gone == nullptr || gone == &sender_) {
+      QueueMessage(sender_, SystemPlayer(), record.data(), size);
+    }
+    return true;
+  }
+
+  // Whatever else waits comes from a player the session does not hold yet: it is looked up once
+  // more, and a packet that still has no player is dropped, so that nothing waits unread while
+  // the send waits in the transport. Returns whether anything waits.
+  bool TakeUnknown() {
+    DPID from = 0;
+    DPID to = 0;
+    try {
+      ReceiveInto(directPlay_, &from, &to, block_, dp::DPRECEIVE_ALL | dp::DPRECEIVE_PEEK);
+    } catch (const OrlixError& e) {
+      if (e.code == kOrlixNoMessage) return false;
+      throw;
+    }
+    OrlixSession& session = *sender_.owner;
+    if (from != dp::DPID_SYSMSG && from != sender_.id && FindPlayerById(session, from) == nullptr) {
+      AddNewPlayers(session);
+    }
+    const OrlixPlayer* known = FindPlayerById(session, from);
+    if (from != dp::DPID_SYSMSG && (known == nullptr || known == &sender_)) {
+      DPID drop = from;
+      ReceiveInto(directPlay_, &drop, &to, block_, dp::DPRECEIVE_FROMPLAYER);
+    }
+    return true;
+  }
+
+  bool acknowledged() const { return acknowledged_; }
+
+ private:
+  OrlixPlayer& sender_;
+  OrlixPlayer& receiver_;
+  DirectPlay& directPlay_;
+  const uint32_t awaited_;
+  std::vector<uint8_t> block_;
+  bool acknowledged_ = false;
+};
 
 }  // namespace
 
@@ -145,27 +237,16 @@ void PullFromPeer(OrlixPlayer& local, OrlixPlayer& peer) {
 void PullPending(OrlixPlayer& local) {
   OrlixSession& session = *local.owner;
   DirectPlay& directPlay = DirectPlayOf(session);
-  bool found = false;
-
   std::vector<uint8_t> record;
   uint32_t size = 0;
-  if (TryReceive(directPlay, dp::DPID_SYSMSG, record, &size)) {
-    found = true;
-    // A destroyed player's last data comes before the news of its end, as it was sent.
-    int32_t failure = kOrlixOk;
-    if (OrlixPlayer* gone = DestroyedPeer(local, record, size)) {
-      try {
-        DrainPeer(local, *gone);
-      } catch (const OrlixError& e) {
-        failure = e.code;
-      }
-    }
+  OrlixPlayer* gone = nullptr;
+  bool found = TakeSystemMessage(local, directPlay, record, &size, nullptr, &gone);
+  if (found && (gone == nullptr || gone == &local)) {
     QueueMessage(local, SystemPlayer(), record.data(), size);
-    if (failure != kOrlixOk) Raise(failure);
   }
 
   int32_t failure = kOrlixOk;
-  ForEachPeer(session, local, nullptr, [&](OrlixPlayer& peer) {
+  ForEachArrayPeer(session, local, [&](OrlixPlayer& peer) {
     try {
       PullFromPeer(local, peer);
       found = true;
@@ -203,12 +284,12 @@ void SendAcknowledged(OrlixPlayer& sender, OrlixPlayer& receiver, const uint8_t*
   const uint32_t timeout = session.timeoutMs;
   uint32_t noted = directPlay.TickCount();
   bool receiverLost = false;
-  std::vector<uint8_t> block;
+  SendWait wait(sender, receiver, directPlay, awaited);
   for (;;) {
     if (!receiverLost && directPlay.TickCount() - noted > timeout) {
       const HRESULT hr = directPlay.Send(sender.id, receiver.id, 0, packet.data(), packetSize);
-      // The receiver is gone (left, or silent past the keep-alive): what it sent before may
-      // still hold the acknowledgement, so that is read out before the send gives up.
+      // The receiver is gone (it left, or stayed silent past the keep-alive): what it sent
+      // before may still hold the acknowledgement, so that is read out before the send fails.
       if (hr == dp::DPERR_PLAYERLOST) {
         receiverLost = true;
       } else {
@@ -217,21 +298,20 @@ void SendAcknowledged(OrlixPlayer& sender, OrlixPlayer& receiver, const uint8_t*
       noted = directPlay.TickCount();
     }
 
-    uint32_t got = 0;
-    if (TryReceive(directPlay, receiver.id, block, &got)) {
-      const uint32_t t = PacketTag(block.data(), got);
-      if (t == kTagData1 || t == kTagData2) {
-        // The receiver is sending to this machine at the same time.
-        AcceptPacket(sender, block.data(), got, t, receiver);
-      } else if (t == awaited) {
-        receiver.linkState = awaited == kTagAck1 ? 3 : 1;
-        return;
-      }
-      // Otherwise an acknowledgement of an earlier packet, repeated or late: dropped.
+    const FromReceiver r = wait.TakeFromReceiver();
+    if (r == FromReceiver::kAcknowledged) break;
+    if (r == FromReceiver::kTaken) continue;
+    if (receiverLost) Raise(kOrlixPlayerLost);
+
+    // While it waits, the send takes in everything else that comes for this machine: the
+    // transport's wait ends at once while anything is left unread.
+    bool receiverGone = false;
+    if (wait.TakeSystem(&receiverGone)) {
+      if (wait.acknowledged()) break;
+      if (receiverGone) Raise(kOrlixPlayerLost);
       continue;
     }
-    if (receiverLost) Raise(kOrlixPlayerLost);
-    if (TakeFromOthers(sender, receiver, directPlay, block)) continue;
+    if (wait.TakeFromOthers() || wait.TakeUnknown()) continue;
 
     // Nothing came: wait in the transport until something may have, or the resend is due
     // (the first millisecond at which more than the time-out has passed).
@@ -241,6 +321,7 @@ void SendAcknowledged(OrlixPlayer& sender, OrlixPlayer& receiver, const uint8_t*
     directPlay.WaitForMessage(remaining == std::numeric_limits<uint32_t>::max() ? remaining
                                                                                 : remaining + 1);
   }
+  receiver.linkState = awaited == kTagAck1 ? 3 : 1;
 }
 
 }  // namespace orlix
