@@ -417,6 +417,47 @@ TEST_F(HubTest, MessagesBetweenTwoMachinesOnEachProvider) {
   }
 }
 
+TEST_F(HubTest, SharedDataAndNamesAcrossMachines) {
+  Machine& host = AddMachine(0);
+  Host(host);
+  Machine& guest = AddMachine(0);
+  Join(guest, "Guest");
+  const std::vector<OrlixHandle> guestView = Players(guest);
+  ASSERT_EQ(guestView.size(), 2u);
+  const OrlixHandle hostSeenByGuest = guestView[1];
+
+  // Nothing stored yet: size 0 and a readable buffer.
+  const void* data = nullptr;
+  EXPECT_EQ(OrlixPlayer_GetData(hostSeenByGuest, &data), 0);
+  EXPECT_NE(data, nullptr);
+  // The host stores 300 bytes; the guest's one-byte block grows to take them.
+  std::string stored(300, '\0');
+  for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<char>('a' + i % 26);
+  ASSERT_EQ(OrlixPlayer_SetData(host.player, stored.data(), 300), 0);
+  int32_t size = 0;
+  for (int round = 0; round < 100 && size != 300; ++round) {
+    size = OrlixPlayer_GetData(hostSeenByGuest, &data);
+    Pause(5);
+  }
+  ASSERT_EQ(size, 300);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), 300), stored);
+  // Shorter data later: the size says how much of the block counts.
+  ASSERT_EQ(OrlixPlayer_SetData(host.player, "xy", 2), 0);
+  for (int round = 0; round < 100 && size != 2; ++round) {
+    size = OrlixPlayer_GetData(hostSeenByGuest, &data);
+    Pause(5);
+  }
+  ASSERT_EQ(size, 2);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), 2), "xy");
+  EXPECT_EQ(OrlixPlayer_SetData(host.player, nullptr, 4), -118);
+
+  // Renaming another machine's player fails and keeps the name held here.
+  EXPECT_EQ(OrlixPlayer_SetName(hostSeenByGuest, "Usurper"), -100);
+  char name[16];
+  EXPECT_EQ(OrlixPlayer_GetName(hostSeenByGuest, name, sizeof name), 4);
+  EXPECT_STREQ(name, "Host");
+}
+
 TEST_F(HubTest, AGuaranteedBroadcastByTheOnlyPlayerSendsNothing) {
   Machine& host = AddMachine(1);  // IPX: the library's own protocol
   Host(host);
