@@ -294,8 +294,12 @@ class DirectPlay : public Unknown {
   // The transport's clock: milliseconds since the backend was first used, wrapping at 2^32
   // (compare by unsigned difference). The hub's is virtual.
   virtual uint32_t TickCount() = 0;
-  // Blocks until a message may have arrived for this object or `ms` milliseconds have passed on
-  // TickCount; returns at once when one is waiting. The hub runs its other roots meanwhile.
+  // Blocks until a message arrives for this object or `ms` milliseconds have passed on
+  // TickCount (a wait of 0 lasts at least 1 ms when nothing comes). A Receive that answers
+  // DPERR_NOMESSAGES marks every message then waiting as seen: the wait returns at once while a
+  // message that arrived after that answer waits, and otherwise ignores the messages the
+  // caller's filter passed over, so a caller waiting for one sender does not spin on another's.
+  // The hub runs its other roots meanwhile.
   virtual void WaitForMessage(uint32_t ms) = 0;
 
  protected:

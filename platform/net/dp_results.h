@@ -8,6 +8,10 @@
 
 namespace plat::dp {
 
+using plat::FAILED;
+using plat::HRESULT;
+using plat::SUCCEEDED;
+
 constexpr HRESULT DP_OK = 0;
 
 // One failure per condition, numbered in the alphabetical order of the names.

@@ -9,6 +9,7 @@
 #include <new>
 #include <queue>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,6 +64,7 @@ struct HubMessage {
   DPID from = 0;
   DPID to = 0;
   bool system = false;
+  bool detected = false;  // the others' verdict on a lost machine: passes its silence
   DPID about = 0;  // the player a destroy record names
   uint64_t order = 0;
   std::vector<uint8_t> bytes;
@@ -146,6 +148,11 @@ struct Hub::State {
   std::map<std::pair<int, int>, HubChannel> channels;
   std::priority_queue<HubInFlight, std::vector<HubInFlight>, HubInFlightLater> inFlight;
   std::vector<std::pair<uint32_t, int>> silenceEnds;  // when, root
+  struct Fate {
+    HubFate fate;
+    uint32_t delayMs;
+  };
+  std::map<std::pair<int, int>, std::deque<Fate>> fates;  // by sending and receiving root
   HubSwitches switches;
   HubFaults faults;
   uint64_t random = 1;
@@ -187,7 +194,7 @@ struct Hub::State {
   bool NextEvent(uint32_t* when) const;
   void Leave(HubObject* object, bool sessionLostToo);
   void EndSilence(int root);
-  bool RootHasMessage(int root) const;
+  bool RootHasFresh(int root) const;
   void WaitHere(HubObject* object, uint32_t ms);
   bool TaskReady(const HubTask& task) const;
   void Resume(size_t index);
@@ -213,7 +220,13 @@ class HubObject final : public DirectPlay {
   int Level() const override { return level_; }
   int Root() const { return root_; }
   int Slot() const { return slot_; }
-  bool HasMessage() const { return !inbox_.empty(); }
+  // A message waits that arrived after the last receive that found nothing.
+  bool Fresh() const {
+    for (const auto& [sender, waiting] : inbox_) {
+      if (waiting.back().order > seen_) return true;
+    }
+    return false;
+  }
   bool Dead() const { return state_->destroyed || state_->roots[static_cast<size_t>(root_)].dead; }
 
   HRESULT InitializeConnection(const void* address, uint32_t flags) override;
@@ -275,6 +288,7 @@ class HubObject final : public DirectPlay {
   std::map<DPID, std::vector<uint8_t>> localData_;
   // Waiting messages, one queue per sender; `order` tells arrival across queues.
   std::map<DPID, std::deque<HubMessage>> inbox_;
+  uint64_t seen_ = 0;  // the hub's arrival count at the last receive that found nothing
 };
 
 // --- channels and the clock ----------------------------------------------------------------
@@ -284,7 +298,7 @@ void Hub::State::Post(int from, int to, HubMessage message, bool faulty) {
   HubObject* sender = objects[static_cast<size_t>(from)];
   HubObject* receiver = objects[static_cast<size_t>(to)];
   if (receiver == nullptr) return;
-  if (!message.system) {
+  if (!message.detected) {
     bool silent = roots[static_cast<size_t>(receiver->Root())].silent ||
                   (sender != nullptr && roots[static_cast<size_t>(sender->Root())].silent);
     if (silent) {
@@ -294,7 +308,24 @@ void Hub::State::Post(int from, int to, HubMessage message, bool faulty) {
   }
   int copies = 1;
   uint32_t delay = 0;
-  if (faulty) {
+  auto chosen = sender != nullptr ? fates.find({sender->Root(), receiver->Root()}) : fates.end();
+  if (faulty && chosen != fates.end() && !chosen->second.empty()) {
+    Fate fate = chosen->second.front();
+    chosen->second.pop_front();
+    switch (fate.fate) {
+      case HubFate::kLose:
+        ++counters.lost;
+        return;
+      case HubFate::kDuplicate:
+        copies = 2;
+        ++counters.duplicated;
+        break;
+      case HubFate::kDelay:
+        delay = fate.delayMs;
+        ++counters.delayed;
+        break;
+    }
+  } else if (faulty) {
     if (faults.loss > 0 && NextRandom() < faults.loss) {
       ++counters.lost;
       return;
@@ -386,6 +417,7 @@ void Hub::State::Leave(HubObject* object, bool sessionLostToo) {
       objects[static_cast<size_t>(member)]->ExpectDestroy(id);
       HubMessage message;
       message.system = true;
+      message.detected = true;
       message.about = id;
       message.bytes = SystemRecord(DPSYS_DESTROYPLAYERORGROUP, id, left);
       Post(slot, member, std::move(message), false);
@@ -410,6 +442,7 @@ void Hub::State::Leave(HubObject* object, bool sessionLostToo) {
       HubObject* other = objects[static_cast<size_t>(member)];
       HubMessage lost;
       lost.system = true;
+      lost.detected = true;
       lost.bytes = ShortRecord(DPSYS_SESSIONLOST);
       Post(slot, member, std::move(lost), false);
       other->Detach();
@@ -430,6 +463,7 @@ void Hub::State::Leave(HubObject* object, bool sessionLostToo) {
   session.host = next;
   HubMessage host;
   host.system = true;
+  host.detected = true;
   host.bytes = ShortRecord(DPSYS_HOST);
   Post(slot, next, std::move(host), false);
 }
@@ -443,9 +477,9 @@ void Hub::State::EndSilence(int root) {
   }
 }
 
-bool Hub::State::RootHasMessage(int root) const {
+bool Hub::State::RootHasFresh(int root) const {
   for (HubObject* object : objects) {
-    if (object != nullptr && object->Root() == root && object->HasMessage()) return true;
+    if (object != nullptr && object->Root() == root && object->Fresh()) return true;
   }
   return false;
 }
@@ -455,8 +489,8 @@ bool Hub::State::RootHasMessage(int root) const {
 bool Hub::State::TaskReady(const HubTask& task) const {
   if (task.done) return false;
   if (!task.started || !task.waiting || task.cancelled) return true;
-  bool message = task.waitObject != nullptr ? task.waitObject->HasMessage()
-                                            : RootHasMessage(task.root);
+  bool message = task.waitObject != nullptr ? task.waitObject->Fresh()
+                                            : RootHasFresh(task.root);
   return message || now - task.waitStart >= std::max<uint32_t>(task.waitMs, 1);
 }
 
@@ -521,11 +555,16 @@ void Hub::State::Yield() {
 void Hub::State::WaitHere(HubObject* object, uint32_t ms) {
   ms = std::min(ms, kLongestWait);
   int root = RootOfTask();
-  auto ready = [&] { return object != nullptr ? object->HasMessage() : RootHasMessage(root); };
-  if (ready()) return;
+  auto ready = [&] { return object != nullptr ? object->Fresh() : RootHasFresh(root); };
   if (running >= 0) {
     HubTask& task = *tasks[static_cast<size_t>(running)];
-    if (task.cancelled) throw TaskCancelled{};
+    // A cancelled task goes back to the hub at every wait (and unwinds when resumed), even one
+    // that swallowed the unwinding and waits again.
+    if (task.cancelled) {
+      Yield();
+      return;
+    }
+    if (ready()) return;
     task.waiting = true;
     task.waitStart = now;
     task.waitMs = ms;
@@ -533,6 +572,7 @@ void Hub::State::WaitHere(HubObject* object, uint32_t ms) {
     Yield();
     return;
   }
+  if (ready()) return;
   uint32_t end = now + std::max<uint32_t>(ms, 1);
   while (!ready() && Earlier(now, end)) {
     uint32_t next = end;
@@ -891,7 +931,10 @@ HRESULT HubObject::Receive(DPID* from, DPID* to, uint32_t flags, void* data, uin
       break;  // later ones of this sender arrived later
     }
   }
-  if (queue == nullptr) return DPERR_NOMESSAGES;
+  if (queue == nullptr) {
+    seen_ = state_->order;
+    return DPERR_NOMESSAGES;
+  }
   HubMessage& message = (*queue)[position];
   uint32_t needed = static_cast<uint32_t>(message.bytes.size());
   if (needed > *size || (data == nullptr && needed != 0)) {
@@ -943,13 +986,13 @@ Hub::Hub(std::vector<HubProvider> providers) : state_(std::make_shared<State>())
 }
 
 Hub::~Hub() {
-  // Tasks still waiting unwind from their wait; one that keeps waiting is left as it is.
+  // Tasks still waiting unwind from their wait; the stack of one that keeps waiting is freed
+  // with what is left on it.
   for (size_t i = 0; i < state_->tasks.size(); ++i) {
     HubTask& task = *state_->tasks[i];
     if (!task.started || task.done) continue;
     task.cancelled = true;
     for (int attempt = 0; attempt < kCancelAttempts && !task.done; ++attempt) state_->Resume(i);
-    if (!task.done) (void)task.stack.release();
   }
   state_->tasks.clear();
   state_->destroyed = true;
@@ -966,10 +1009,14 @@ int Hub::AddRoot(const char* address) {
 }
 
 int Hub::RootCount() const { return static_cast<int>(state_->roots.size()); }
-void Hub::SetCurrentRoot(int root) { state_->currentRoot = root; }
+void Hub::SetCurrentRoot(int root) {
+  (void)state_->roots.at(static_cast<size_t>(root));
+  state_->currentRoot = root;
+}
 int Hub::CurrentRoot() const { return state_->RootOfTask(); }
 
 void Hub::Crash(int root) {
+  (void)state_->roots.at(static_cast<size_t>(root));
   for (HubObject* object : state_->objects) {
     if (object != nullptr && object->Root() == root) {
       state_->Leave(object, false);
@@ -980,6 +1027,7 @@ void Hub::Crash(int root) {
 }
 
 void Hub::Silence(int root) {
+  (void)state_->roots.at(static_cast<size_t>(root));
   state_->roots[static_cast<size_t>(root)].silent = true;
   state_->silenceEnds.emplace_back(state_->now + state_->lostAfterMs, root);
 }
@@ -992,6 +1040,37 @@ void Hub::SetFaults(const HubFaults& faults) {
   state_->random = faults.seed;
 }
 
+void Hub::ScheduleFate(int fromRoot, int toRoot, HubFate fate, uint32_t delayMs) {
+  (void)state_->roots.at(static_cast<size_t>(fromRoot));
+  (void)state_->roots.at(static_cast<size_t>(toRoot));
+  state_->fates[{fromRoot, toRoot}].push_back(State::Fate{fate, delayMs});
+}
+
+void Hub::InjectSystemMessage(int root, const void* bytes, uint32_t size) {
+  (void)state_->roots.at(static_cast<size_t>(root));
+  size = std::min(size, kMaxMessageSize);
+  for (HubObject* object : state_->objects) {
+    if (object == nullptr || object->Root() != root || object->SessionIndex() < 0) continue;
+    HubMessage message;
+    message.system = true;
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    if (size != 0) message.bytes.assign(from, from + size);
+    ++state_->counters.sent;
+    state_->Deliver(object->Slot(), std::move(message));
+  }
+}
+
+bool Hub::RenameSession(const std::string& from, const std::string& to) {
+  bool renamed = false;
+  for (auto& session : state_->sessions) {
+    if (session->alive && session->name == from) {
+      session->name = to;
+      renamed = true;
+    }
+  }
+  return renamed;
+}
+
 const HubCounters& Hub::Counters() const { return state_->counters; }
 const std::vector<HubCall>& Hub::Calls() const { return state_->calls; }
 void Hub::ClearCalls() { state_->calls.clear(); }
@@ -1001,6 +1080,7 @@ void Hub::SetClock(uint32_t now) { state_->now = now; }
 void Hub::Advance(uint32_t ms) { state_->AdvanceTo(state_->now + ms); }
 
 void Hub::Spawn(int root, std::function<void()> body) {
+  (void)state_->roots.at(static_cast<size_t>(root));
   auto task = std::make_unique<HubTask>();
   task->root = root;
   task->body = std::move(body);
@@ -1009,6 +1089,7 @@ void Hub::Spawn(int root, std::function<void()> body) {
 
 bool Hub::Run(uint32_t limitMs) {
   State& s = *state_;
+  if (s.running >= 0) throw std::logic_error("Hub::Run called from inside a task");
   uint32_t start = s.now;
   for (;;) {
     bool unfinished = false;

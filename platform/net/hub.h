@@ -64,6 +64,9 @@ struct HubSwitches {
   HRESULT joinResult = DP_OK;       // a failure here: Open with DPOPEN_JOIN answers it
 };
 
+// What happens to one chosen message (Hub::ScheduleFate).
+enum class HubFate { kLose, kDuplicate, kDelay };
+
 struct HubCounters {
   uint64_t sent = 0;        // messages given to a channel (one per receiving object)
   uint64_t delivered = 0;   // copies that arrived in a receiver's queue
@@ -97,8 +100,9 @@ class Hub final : public Backend {
   // Makes this hub the active backend; the destructor puts the default back if it still is.
   void Install();
 
-  // Machines. `address` is what InitializeConnection names to search this root only
-  // ("root1", "root2", ... by default). Returns the root's number, from 0.
+  // Machines. A hub starts with one, root 0. `address` is what InitializeConnection names to
+  // search this root only ("root1", "root2", ... by default). Returns the new root's number.
+  // Calls naming a root that does not exist throw std::out_of_range.
   int AddRoot(const char* address = nullptr);
   int RootCount() const;
   void SetCurrentRoot(int root);
@@ -114,6 +118,16 @@ class Hub final : public Backend {
 
   HubSwitches& Switches();
   void SetFaults(const HubFaults& faults);
+  // The next unguaranteed message from a machine to another (on a provider without guaranteed
+  // delivery) meets `fate` instead of the random faults; the fates of a pair are used in the
+  // order they were scheduled. kDelay holds it back `delayMs` (and what follows it).
+  void ScheduleFate(int fromRoot, int toRoot, HubFate fate, uint32_t delayMs = 0);
+  // Queues `bytes` as a system message (any type, any length up to kMaxMessageSize) at every
+  // object of the root that is in a session, behind what is already there.
+  void InjectSystemMessage(int root, const void* bytes, uint32_t size);
+  // The host renames its session: later searches report the new name. False when no live
+  // session has the name `from`.
+  bool RenameSession(const std::string& from, const std::string& to);
   const HubCounters& Counters() const;
   const std::vector<HubCall>& Calls() const;
   void ClearCalls();
@@ -125,12 +139,12 @@ class Hub final : public Backend {
   void Advance(uint32_t ms);
 
   // Tasks. Spawn only queues; Run runs them all until each has finished (true) or the clock
-  // has moved more than `limitMs` (false: something waits for ever). An exception escaping a
-  // task is thrown again from Run.
+  // would move past `limitMs` from the start (false: something waits for ever; a later Run
+  // goes on with the tasks left). An exception escaping a task is thrown again from Run. A
+  // hub destroyed with tasks still waiting unwinds them from their waits.
   void Spawn(int root, std::function<void()> body);
   bool Run(uint32_t limitMs);
-  // Inside a task: waits until any object of the task's root has a message, or `ms` passed.
-  // Outside tasks: moves the clock as WaitForMessage does.
+  // Waits as WaitForMessage does, for a message to any object of the current root.
   void Wait(uint32_t ms);
 
   // Backend.

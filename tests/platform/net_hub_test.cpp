@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -627,6 +629,53 @@ TEST(NetHubFaults, LossDuplicationAndDelayRepeatWithTheSeedAndNeverReorder) {
   EXPECT_EQ(again.lost + again.duplicated + again.delayed, 0u);
 }
 
+TEST_F(NetHub, ChosenMessagesAreLostDoubledOrHeldBack) {
+  Machine host(hub_, 0, DPSPGUID_IPX);
+  Machine guest(hub_, 1, DPSPGUID_IPX);
+  ASSERT_EQ(host.Host("fates", 2), DP_OK);
+  DPID h = host.Player("h");
+  guest.JoinFirst();
+  DPID g = guest.Player("g");
+  host.TakeAll();
+  hub_.ScheduleFate(1, 0, HubFate::kLose);
+  hub_.ScheduleFate(1, 0, HubFate::kDuplicate);
+  hub_.ScheduleFate(1, 0, HubFate::kDelay, 30);
+  hub_.ScheduleFate(0, 1, HubFate::kLose);
+  for (const char* word : {"lost", "twice", "late", "behind"}) {
+    ASSERT_EQ(guest.Send(g, h, word), DP_OK);
+  }
+  ASSERT_EQ(guest.Send(g, h, "sure", DPSEND_GUARANTEED), DP_OK);  // guaranteed: no fate
+  auto words = [](const std::vector<Received>& got) {
+    std::vector<std::string> out;
+    for (const Received& r : got) out.push_back(Text(r));
+    return out;
+  };
+  EXPECT_EQ(words(host.TakeAll()), (std::vector<std::string>{"twice", "twice"}));
+  hub_.Advance(29);
+  EXPECT_TRUE(host.TakeAll().empty());
+  hub_.Advance(1);
+  EXPECT_EQ(words(host.TakeAll()), (std::vector<std::string>{"late", "behind", "sure"}));
+  ASSERT_EQ(host.Send(h, g, "back"), DP_OK);
+  ASSERT_EQ(host.Send(h, g, "again"), DP_OK);
+  EXPECT_EQ(words(guest.TakeAll()), (std::vector<std::string>{"again"}));
+
+  // Any record can be queued as a system message, even one too short for its type.
+  const uint8_t shortRecord[3] = {0x03, 0, 0};
+  hub_.InjectSystemMessage(1, shortRecord, 3);
+  Received injected;
+  ASSERT_TRUE(guest.Take(&injected, DPRECEIVE_FROMPLAYER, DPID_SYSMSG));
+  EXPECT_EQ(injected.bytes, std::vector<uint8_t>(shortRecord, shortRecord + 3));
+  EXPECT_EQ(injected.to, DPID_ALLPLAYERS);
+
+  // A renamed session is found under its new name.
+  EXPECT_TRUE(hub_.RenameSession("fates", "renamed"));
+  EXPECT_FALSE(hub_.RenameSession("nothing", "x"));
+  Machine searcher(hub_, 2, DPSPGUID_IPX);
+  Search search = searcher.Find();
+  ASSERT_EQ(search.sessions.size(), 1u);
+  EXPECT_EQ(search.sessions[0].name, "renamed");
+}
+
 class NetHubLoss : public NetHub {
  protected:
   void Start(uint32_t sessionFlags = 0x44) {
@@ -801,6 +850,43 @@ TEST_F(NetHub, TasksWaitForEachOtherOnTheVirtualClock) {
                                            "host got bye at 150"}));
 }
 
+// A task waiting for one sender is not woken, again and again, by another sender's message
+// that it leaves waiting: only what arrives after its last empty receive ends a wait early.
+TEST_F(NetHub, AWaitForOneSenderDoesNotSpinOnAnothersMessage) {
+  DPID h = 0, pa = 0, pb = 0;
+  Machine host(hub_, 0, DPSPGUID_IPX);
+  Machine a(hub_, 1, DPSPGUID_IPX);
+  Machine b(hub_, 2, DPSPGUID_IPX);
+  ASSERT_EQ(host.Host("one", 4), DP_OK);
+  h = host.Player("h");
+  a.JoinFirst();
+  pa = a.Player("a");
+  b.JoinFirst();
+  pb = b.Player("b");
+  ASSERT_EQ(a.Send(pa, h, "ignored"), DP_OK);
+  int passes = 0;
+  uint32_t gotAt = 0;
+  hub_.Spawn(0, [&] {
+    Received r;
+    while (!host.Take(&r, DPRECEIVE_FROMPLAYER, pb)) {
+      ++passes;
+      host->WaitForMessage(100);
+    }
+    gotAt = hub_.Now();
+    EXPECT_EQ(Text(r), "wanted");
+  });
+  hub_.Spawn(2, [&] {
+    hub_.Wait(250);
+    ASSERT_EQ(b.Send(pb, h, "wanted"), DP_OK);
+  });
+  ASSERT_TRUE(hub_.Run(1000));
+  EXPECT_EQ(gotAt, 250u);
+  EXPECT_EQ(passes, 3);  // woken at 100, 200 and by the message at 250
+  Received left;
+  ASSERT_TRUE(host.Take(&left, DPRECEIVE_FROMPLAYER, pa));
+  EXPECT_EQ(Text(left), "ignored");
+}
+
 TEST_F(NetHub, ARunThatWaitsForEverStopsAtItsLimitAndTaskFailuresSurface) {
   hub_.Spawn(0, [&] {
     Machine lonely(hub_, hub_.CurrentRoot(), DPSPGUID_IPX);
@@ -812,10 +898,119 @@ TEST_F(NetHub, ARunThatWaitsForEverStopsAtItsLimitAndTaskFailuresSurface) {
   EXPECT_FALSE(hub_.Run(250));
   EXPECT_GE(hub_.Now() - start, 249u);
   EXPECT_LE(hub_.Now() - start, 250u);
-  // The waiting task is unwound with the hub; a new hub runs a task that throws.
-  Hub other;
-  other.Spawn(0, [] { throw std::runtime_error("from the task"); });
-  EXPECT_THROW(other.Run(10), std::runtime_error);
+  // A new hub runs a task that throws; the one left waiting in it, even one that swallows
+  // its unwinding and waits again, is let go when the hub goes.
+  int swallowed = 0;
+  {
+    Hub other;
+    other.Spawn(0, [&] {
+      for (;;) {
+        try {
+          other.Wait(1000);
+        } catch (...) {
+          ++swallowed;
+        }
+      }
+    });
+    other.Spawn(0, [] { throw std::runtime_error("from the task"); });
+    EXPECT_THROW(other.Run(10), std::runtime_error);
+  }
+  EXPECT_GT(swallowed, 0);
+}
+
+// Two machines ping-pong numbered messages over a lossy, duplicating, delaying provider, the
+// pinger resending after 20 ms until the matching answer comes. The trace of who received what
+// when is the same on every run with the same seed.
+std::vector<std::string> LossyPingPong(uint64_t seed) {
+  Hub hub;
+  hub.Install();
+  hub.AddRoot();
+  HubFaults faults;
+  faults.loss = 0.3;
+  faults.duplicate = 0.1;
+  faults.delay = 0.3;
+  faults.maxDelayMs = 15;
+  faults.seed = seed;
+  hub.SetFaults(faults);
+  std::vector<std::string> trace;
+  bool hosted = false;
+  bool finished = false;
+  hub.Spawn(0, [&] {
+    Machine host(hub, 0, DPSPGUID_IPX);
+    ASSERT_EQ(host.Host("ping", 2), DP_OK);
+    DPID h = host.Player("h");
+    hosted = true;
+    Received r;
+    while (!finished) {
+      if (!host.Take(&r)) {
+        host->WaitForMessage(50);
+        continue;
+      }
+      if (r.from == DPID_SYSMSG) continue;
+      trace.push_back("h" + std::to_string(hub.Now()) + ":" + Text(r));
+      ASSERT_EQ(host->Send(h, r.from, 0, r.bytes.data(), static_cast<uint32_t>(r.bytes.size())),
+                DP_OK);
+    }
+  });
+  hub.Spawn(1, [&] {
+    while (!hosted) hub.Wait(1);
+    Machine guest(hub, 1, DPSPGUID_IPX);
+    guest.JoinFirst();
+    DPID g = guest.Player("g");
+    DPID h = guest.PlayerIds().front();
+    Received r;
+    for (int n = 0; n < 200; ++n) {
+      std::string word = std::to_string(n);
+      for (bool answered = false; !answered;) {
+        ASSERT_EQ(guest.Send(g, h, word), DP_OK);
+        uint32_t sent = hub.Now();
+        while (!answered && hub.Now() - sent < 20) {
+          if (guest.Take(&r)) {
+            trace.push_back("g" + std::to_string(hub.Now()) + ":" + Text(r));
+            answered = Text(r) == word;
+          } else {
+            guest->WaitForMessage(20 - (hub.Now() - sent));
+          }
+        }
+      }
+    }
+    finished = true;
+  });
+  EXPECT_TRUE(hub.Run(600000));
+  EXPECT_GT(hub.Counters().lost, 0u);
+  EXPECT_GT(hub.Counters().duplicated, 0u);
+  EXPECT_GT(hub.Counters().delayed, 0u);
+  return trace;
+}
+
+TEST(NetHubTasks, ALossyExchangeRepeatsExactlyWithItsSeed) {
+  std::vector<std::string> first = LossyPingPong(11);
+  EXPECT_GE(first.size(), 400u);
+  EXPECT_EQ(LossyPingPong(11), first);
+  EXPECT_NE(LossyPingPong(12), first);
+}
+
+TEST(NetHubLifetime, AnObjectOutlivingItsHubAnswersSessionLost) {
+  std::unique_ptr<Machine> survivor;
+  const plat::dp::Backend* gone = nullptr;
+  {
+    Hub hub;
+    hub.Install();
+    gone = &hub;
+    survivor = std::make_unique<Machine>(hub, 0, DPSPGUID_TCPIP);
+    ASSERT_EQ(survivor->Host("brief", 2), DP_OK);
+    DPID id = survivor->Player("p");
+    ASSERT_EQ(survivor->Send(id, id, "to myself"), DP_OK);
+    EXPECT_THROW(hub.SetCurrentRoot(5), std::out_of_range);
+  }
+  EXPECT_NE(plat::dp::ActiveBackend(), gone);  // the destroyed hub put the default back
+  DPID from = 0, to = 0;
+  uint32_t size = 0;
+  EXPECT_EQ((*survivor)->Receive(&from, &to, DPRECEIVE_ALL, nullptr, &size), DPERR_SESSIONLOST);
+  EXPECT_EQ(survivor->Send(1, 1, "x"), DPERR_SESSIONLOST);
+  (*survivor)->WaitForMessage(10);
+  EXPECT_EQ((*survivor)->Close(), DP_OK);
+  survivor.reset();
 }
 
 // Four machines, each sending 10,000 messages to each of the three others, one at a time
