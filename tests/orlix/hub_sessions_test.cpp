@@ -265,6 +265,24 @@ TEST_F(HubTest, ASearchThatOnlyTimesOutDeletesEverySession) {
   EXPECT_EQ(OrlixSession_Join(found[0]), -117);
 }
 
+TEST_F(HubTest, ASessionRenamedOnItsHostKeepsItsFirstNameHere) {
+  Machine& host = AddMachine(0);
+  Host(host);
+  Machine& guest = AddMachine(0);
+  const std::vector<OrlixHandle> before = Search(guest, 1);
+  ASSERT_TRUE(hub_.RenameSession("Game", "Renamed"));
+  const std::vector<OrlixHandle> after = Search(guest, 1);
+  EXPECT_EQ(after, before);
+  char name[16];
+  EXPECT_EQ(OrlixSession_GetName(after[0], name, sizeof name), 4);
+  EXPECT_STREQ(name, "Game");
+  // Another machine meeting it for the first time records the new name.
+  Machine& late = AddMachine(0);
+  const std::vector<OrlixHandle> seenLate = Search(late, 1);
+  EXPECT_EQ(OrlixSession_GetName(seenLate[0], name, sizeof name), 7);
+  EXPECT_STREQ(name, "Renamed");
+}
+
 TEST_F(HubTest, ACreatedSessionDiesAtTheNextSearchOfItsService) {
   Machine& host = AddMachine(0);
   Host(host);
@@ -360,6 +378,34 @@ TEST_F(HubTest, EverySystemRecordHasItsKindAndNamesItsPlayer) {
     }
   }
   EXPECT_TRUE(lost);
+}
+
+TEST_F(HubTest, UnlistedAndShortSystemRecordsAreKindSevenOnBothReceivePaths) {
+  struct Case {
+    std::vector<uint8_t> record;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {{0x21, 0, 0, 0}, 7},                                    // a type the library does not list
+      {{0x03, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0}, 7},               // creation without its player
+      {{0x05, 0, 0}, 7},                                       // not even a whole type
+      {{0x03, 0x01, 0, 0, 1, 0, 0, 0}, 7},                     // a rename without its player
+      {{0x01, 0x01, 0, 0}, 5},                                 // this machine became the host
+  };
+  for (int provider : {0, 1}) {  // guaranteed receive, then the library's own
+    Machine& host = AddMachine(provider);
+    Host(host);
+    for (const Case& c : cases) {
+      hub_.InjectSystemMessage(host.hubRoot, c.record.data(),
+                               static_cast<uint32_t>(c.record.size()));
+      OrlixHandle message = 0;
+      ASSERT_EQ(OrlixPlayer_GetMessage(host.player, &message), 0) << provider;
+      OrlixHandle out = 999;
+      EXPECT_EQ(OrlixMessage_GetInfo(message, &out), c.kind) << provider << " " << c.record.size();
+      EXPECT_EQ(out, 999u);
+      EXPECT_EQ(OrlixMessage_GetBuffer(message, nullptr), static_cast<int32_t>(c.record.size()));
+    }
+  }
 }
 
 TEST_F(HubTest, DataFromAPlayerNotYetEnumeratedIsDelivered) {
