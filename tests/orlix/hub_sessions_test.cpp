@@ -265,6 +265,30 @@ TEST_F(HubTest, ASearchThatOnlyTimesOutDeletesEverySession) {
   EXPECT_EQ(OrlixSession_Join(found[0]), -117);
 }
 
+TEST_F(HubTest, ASessionOnlyFoundListsItsPlayersAsItsHostReportsThem) {
+  Machine& host = AddMachine(0);
+  Host(host, "Host");
+  Machine& guest = AddMachine(0);
+  const std::vector<OrlixHandle> found = Search(guest, 1);
+  ASSERT_EQ(found.size(), 1u);
+  hub_.ClearCalls();
+  const OrlixHandle* players = nullptr;
+  ASSERT_EQ(OrlixSession_FindPlayers(found[0], &players), 1);
+  char name[16];
+  OrlixPlayer_GetName(players[0], name, sizeof name);
+  EXPECT_STREQ(name, "Host");
+  const auto enumerations = CallsNamed("EnumPlayers");
+  ASSERT_EQ(enumerations.size(), 1u);
+  EXPECT_EQ(enumerations[0].flags, 0x80u);
+  // Once joined, the session's own players, with flags 0.
+  const OrlixHandle hostPlayer = players[0];
+  ASSERT_EQ(OrlixSession_Join(found[0]), 0);
+  hub_.ClearCalls();
+  ASSERT_EQ(OrlixSession_FindPlayers(found[0], &players), 1);
+  EXPECT_EQ(players[0], hostPlayer);
+  EXPECT_EQ(CallsNamed("EnumPlayers").at(0).flags, 0u);
+}
+
 TEST_F(HubTest, ASessionRenamedOnItsHostKeepsItsFirstNameHere) {
   Machine& host = AddMachine(0);
   Host(host);
