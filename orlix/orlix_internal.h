@@ -70,7 +70,7 @@ int32_t GetMessage(OrlixPlayer& player, OrlixHandle* out);
 int32_t GetInfo(const OrlixMessage& message, OrlixHandle* out);
 int32_t GetBuffer(const OrlixMessage& message, const void** out);
 
-// The message OrlixPlayer_GetMessage last handed out (kOrlixNoMessage when none).
+// The message OrlixPlayer_GetMessage last handed out; raises kOrlixNoMessage when none is.
 OrlixHandle CurrentMessage(OrlixPlayer& player);
 // For a system message of a known type, 0 (a name change also looks up its player:
 // kOrlixUnknownPlayer when absent); kOrlixNotSystemMessage for a data message,

@@ -247,7 +247,9 @@ void ConnectToIPAddress(OrlixService& service, const char* address) {
   std::vector<uint8_t> block(size);
   RaiseOnFailure(lobby->CreateCompoundAddress(elements, 2, block.data(), &size));
 
+  // The old object goes, and with it any search it was running.
   service.directPlay.reset();
+  service.asyncEnumerating = false;
   TransportPtr<DirectPlay> connected;
   RaiseOnFailure(CreateAt(dp::GUID_NULL, dp::IID_IDirectPlay3A, connected));
   // An object that could not be connected is not kept: the service's next operation makes a
