@@ -219,12 +219,16 @@ class Probe {
     }
   }
 
-  // The player of the session named so, or 0.
+  // The player of the session named so; a player no longer listed keeps the handle it had,
+  // as the game keeps it (a send to it then fails); 0 for a name never seen.
   OrlixHandle PlayerNamed(const std::string& name) {
     const OrlixHandle* players = nullptr;
     const int32_t n = OrlixSession_FindPlayers(session_, &players);
     for (int32_t i = 0; i < n; ++i) {
       if (NameOf(players[i]) == name) return players[i];
+    }
+    for (const auto& [handle, known] : names_) {
+      if (known == name) return handle;
     }
     return 0;
   }
