@@ -32,6 +32,8 @@ const std::string kProbe = std::string(KESTRANE_BINARY_DIR) + "/game/orlix_probe
 class Probe {
  public:
   Probe(const std::string& folder, const std::string& errFile) {
+    // A probe that died must not take the test with it when it is written to.
+    signal(SIGPIPE, SIG_IGN);
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -56,7 +58,7 @@ class Probe {
     fromProbe_ = out[0];
   }
   ~Probe() {
-    if (toProbe_ >= 0) close(toProbe_);
+    CloseInput();
     if (pid_ > 0 && !reaped_) {
       if (!stopped_) {
         // Closing its input ends it; one that does not end is killed.
@@ -73,6 +75,12 @@ class Probe {
   Probe& operator=(const Probe&) = delete;
 
   bool Started() const { return pid_ > 0; }
+
+  // Closing its input ends the program (its transport may take a moment to close).
+  void CloseInput() {
+    if (toProbe_ >= 0) close(toProbe_);
+    toProbe_ = -1;
+  }
 
   void Post(const std::string& command) {
     const std::string line = command + "\n";
@@ -214,6 +222,11 @@ class Session {
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, all) << names_[i];
     }
+  }
+
+  // Every machine is told to end before any is waited for: they close side by side.
+  ~Session() {
+    for (auto& p : probes_) p->CloseInput();
   }
 
   Probe& operator[](size_t i) { return *probes_[i]; }
