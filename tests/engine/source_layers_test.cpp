@@ -125,8 +125,9 @@ TEST(SourceLayers, TheCycleSearchFollowsHeadersAndSourcesTogether) {
 // --- layers ------------------------------------------------------------------------------------
 
 // The game's folders, lowest layer first. tools, tests, bench and fuzz stand above them all.
-const std::vector<std::string> kLayers = {"platform", "gamelib",      "engine", "commands",
-                                          "ai",       "presentation", "screens"};
+// The network library sits on the platform alone.
+const std::vector<std::string> kLayers = {"platform", "orlix",        "gamelib", "engine",
+                                          "commands", "ai",           "presentation", "screens"};
 const std::vector<std::string> kTopFolders = {"tools", "tests", "bench", "fuzz"};
 
 // The contract headers: what a layer offers the layers below it. From the engine up (one library,
