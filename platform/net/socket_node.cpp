@@ -378,8 +378,9 @@ bool Node::StartThread() {
   return true;
 }
 
-void Node::StopThread() {
+void Node::StopThread(bool abandon) {
   if (!thread_.joinable()) return;
+  abandon_ = abandon;
   stopping_ = true;
   Wake();
   thread_.join();
@@ -452,13 +453,14 @@ Status Node::Join(const Guid& instance) {
   joinPort_ = it->second.hostPort;
   std::unique_lock<std::mutex> lock(mu_);
   if (!StartThread()) join_ = JoinState::Failed;
-  cv_.wait_for(lock, std::chrono::milliseconds(kOpenTimeoutMs),
+  // A little of the time is kept for closing what was opened.
+  cv_.wait_for(lock, std::chrono::milliseconds(kOpenTimeoutMs - 100),
                [this] { return join_ != JoinState::Pending; });
   if (join_ == JoinState::Done) return Status::Ok;
   const bool refused = join_ == JoinState::Failed;
   join_ = JoinState::Failed;  // the thread stops building the mesh
   lock.unlock();
-  StopThread();
+  StopThread(true);
   for (auto& p : peers_) CloseFd(p->fd);
   peers_.clear();
   CloseSockets();
@@ -702,6 +704,7 @@ void Node::Run() {
   }
   if (joining) StartJoin(NowMs());
   while (!stopping_) Poll();
+  if (abandon_) return;  // a join that failed owes nobody anything
   // Closing: what was sent before still goes out, for a moment at most.
   FlushOutgoing();
   const uint64_t until = NowMs() + kCloseFlushMs;

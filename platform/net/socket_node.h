@@ -220,7 +220,7 @@ class Node {
   void CloseSockets();
   void ResetSessionLocked();
   bool StartThread();
-  void StopThread();
+  void StopThread(bool abandon = false);
   void Wake();
   void SendProbes();
   void ReadAnswers(uint64_t now);
@@ -282,6 +282,7 @@ class Node {
   uint16_t udpPort_ = 0;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
+  bool abandon_ = false;  // stop without flushing (set before the thread is told to stop)
 
   // the I/O thread's own
   bool inspecting_ = false;  // fed by InjectForFuzzing: no sockets at all

@@ -159,6 +159,26 @@ bool RawDatagramSocket::Receive(std::vector<uint8_t>& into, uint32_t timeoutMs) 
   return n >= 0;
 }
 
+RawSilentListener::RawSilentListener() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return;
+  const sockaddr_in sa = Loopback(0);
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 ||
+      ::listen(fd_, 16) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  sockaddr_in got{};
+  socklen_t len = sizeof got;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&got), &len);
+  port_ = ntohs(got.sin_port);
+}
+
+RawSilentListener::~RawSilentListener() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 uint16_t FreeBasePort() {
   std::random_device rd;
   std::mt19937 gen(rd());

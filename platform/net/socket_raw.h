@@ -48,6 +48,21 @@ class RawDatagramSocket {
   uint16_t port_ = 0;
 };
 
+// A TCP port on 127.0.0.1 that takes connections and never says a word: they complete in the
+// system's backlog and are never accepted.
+class RawSilentListener {
+ public:
+  RawSilentListener();
+  ~RawSilentListener();
+  RawSilentListener(const RawSilentListener&) = delete;
+  RawSilentListener& operator=(const RawSilentListener&) = delete;
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
 // A base port whose eight ports (TCP and UDP) were free a moment ago, picked at random from
 // a range below the system's ephemeral ports, so that concurrent test programs rarely meet.
 uint16_t FreeBasePort();

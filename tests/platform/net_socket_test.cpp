@@ -889,14 +889,15 @@ TEST(NetSocketWire, DatagramsReadBackAndShortOnesAreRefused) {
 // A machine written by hand: joins through the host's port and then sends what it is told to.
 class RawPeer {
  public:
-  bool Join(uint16_t port, const GUID& app, const GUID& instance, uint16_t udpPort) {
+  bool Join(uint16_t port, const GUID& app, const GUID& instance, uint16_t udpPort,
+            uint16_t tcpPort = 1) {
     if (!conn_.Connect(port, 2000)) return false;
     std::vector<uint8_t> hello;
     wire::Hello h;
     std::memcpy(h.application.data(), app.bytes, 16);
     std::memcpy(h.instance.data(), instance.bytes, 16);
     h.udpPort = udpPort;
-    h.tcpPort = 1;
+    h.tcpPort = tcpPort;  // where later machines will connect to it
     wire::PutHello(hello, h);
     if (!conn_.Send(hello)) return false;
     std::vector<uint8_t> body;
@@ -1166,6 +1167,30 @@ TEST_F(NetSocket, AJoinRequestThatReachesTheNextHostEarlyIsAnsweredWhenItTakesOv
   ASSERT_TRUE(toA.Assignment(assign, 2000));
   EXPECT_EQ(assign.request, 5u);
   EXPECT_GT(assign.player, std::max(h, pa));
+}
+
+TEST_F(NetSocket, AJoinThatAMachineNeverAnswersFailsWithinFiveSeconds) {
+  settings_.lostAfterMs = 20000;  // the silent machine stays in the session throughout
+  UseSettings();
+  DirectPlay* host = NewMachine();
+  Host(host, "Kestrane 2 Host");
+  sock::RawSilentListener silent;
+  ASSERT_NE(silent.port(), 0);
+  sock::RawDatagramSocket udp;
+  RawPeer mute;
+  ASSERT_TRUE(mute.Join(SocketNodeOf(host)->tcpPort(), app_, instance_, udp.port(), silent.port()));
+
+  DirectPlay* j = NewMachine();
+  GUID instance;
+  ASSERT_TRUE(Find(j, instance));
+  DPSESSIONDESC2 d = Description();
+  d.instance = instance;
+  const auto start = Clock::now();
+  const HRESULT hr = j->Open(&d, DPOPEN_JOIN | DPOPEN_RETURNSTATUS);
+  EXPECT_TRUE(hr == DPERR_TIMEOUT || hr == DPERR_NOCONNECTION) << hr;
+  EXPECT_LE(ElapsedMs(start), 5000u);
+  EXPECT_GE(ElapsedMs(start), 4000u);
+  EXPECT_EQ(Players(host).size(), 1u);
 }
 
 TEST_F(NetSocket, ASilentPeerIsLostAfterLostAfterMs) {
