@@ -2,11 +2,8 @@
 
 #include <new>
 
+#include "platform/net/socket_backend.h"
 #include "platform/state_reset.h"
-
-#if __has_include("platform/net/socket_backend.h")
-#define KESTRANE_HAVE_SOCKET_BACKEND 1
-#endif
 
 namespace plat::dp {
 
@@ -186,11 +183,7 @@ void InstallBackend(Backend* backend) { installedBackend = backend; }
 
 Backend* ActiveBackend() {
   if (installedBackend != nullptr) return installedBackend;
-#ifdef KESTRANE_HAVE_SOCKET_BACKEND
   return SocketBackend();
-#else
-  return nullptr;
-#endif
 }
 
 }  // namespace plat::dp

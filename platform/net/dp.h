@@ -369,10 +369,7 @@ class Backend {
 void InstallBackend(Backend* backend);
 // The installed backend, else the socket backend.
 Backend* ActiveBackend();
-// The socket backend, one per process, made on first use. Defined beside it, in the files
-// under platform/net/socket_backend.* (a build without platform/net/socket_backend.h has none:
-// ActiveBackend then answers null, and every entry point fails with DPERR_UNAVAILABLE or finds
-// no provider).
+// The socket backend, one per process, made on first use (platform/net/socket_backend.*).
 Backend* SocketBackend();
 
 }  // namespace plat::dp

@@ -339,13 +339,11 @@ TEST_F(HubTest, FailuresOfTheTransportComeBackTranslated) {
   Machine& g2 = AddMachine(1);
   const std::vector<OrlixHandle> full = Search(g2, 1);
   ASSERT_EQ(full.size(), 1u);
-  const int32_t joined = OrlixSession_Join(full[0]);
-  if (joined == 0) {
-    OrlixHandle p = 0;
-    EXPECT_EQ(OrlixSession_CreatePlayer(full[0], &p, "Two"), -107);
-  } else {
-    EXPECT_LT(joined, 0);
-  }
+  // Joining a full session works; its host refuses the player.
+  ASSERT_EQ(OrlixSession_Join(full[0]), 0);
+  OrlixHandle p = 0;
+  EXPECT_EQ(OrlixSession_CreatePlayer(full[0], &p, "Two"), -107);
+  EXPECT_EQ(p, 0u);
 }
 
 // --- players and messages ------------------------------------------------------------------

@@ -400,6 +400,31 @@ TEST(OrlixInterface, SearchCreateJoinAndBindAtLevelThree) {
   EXPECT_EQ(OrlixService_ConnectToIPAddress(f.Tcp(), nullptr), -118);
 }
 
+TEST(OrlixInterface, AFailedBindingLeavesNoObjectAndTheNextSearchMakesAFreshOne) {
+  Fixture f;
+  f.script.sessions = {{Instance(1), "Alpha"}};
+  const OrlixHandle* array = nullptr;
+  ASSERT_EQ(OrlixService_FindSessions(f.Tcp(), &array), 1);
+  const int made = f.script.objectsMade;
+  f.script.connectResult = dp::DPERR_ALREADYINITIALIZED;
+  EXPECT_EQ(OrlixService_ConnectToIPAddress(f.Tcp(), "192.0.2.7"), -102);
+  // The old object was released and the unconnected new one was not kept.
+  EXPECT_EQ(f.script.objectsMade, made + 1);
+  EXPECT_EQ(f.script.objectsLive, 0);
+  EXPECT_FALSE(orlix::Find<orlix::OrlixService>(f.Tcp())->directPlay);
+  // The service still searches, with an object made afresh from its provider.
+  f.script.enumSessionFlags.clear();
+  ASSERT_EQ(OrlixService_FindSessions(f.Tcp(), &array), 1);
+  EXPECT_EQ(f.script.objectsMade, made + 2);
+  EXPECT_EQ(f.script.objectsLive, 1);
+  EXPECT_EQ(f.script.enumSessionFlags, std::vector<uint32_t>{0x92});
+  // A later binding that works replaces that object in turn.
+  f.script.connectResult = dp::DP_OK;
+  EXPECT_EQ(OrlixService_ConnectToIPAddress(f.Tcp(), "192.0.2.7"), 0);
+  EXPECT_EQ(f.script.objectsLive, 1);
+  EXPECT_TRUE(orlix::Find<orlix::OrlixService>(f.Tcp())->directPlay);
+}
+
 TEST(OrlixInterface, AtLevelTwoSearchIsSynchronousAndBindingIsUnavailable) {
   Fixture f;
   f.script.levelOffered = 2;

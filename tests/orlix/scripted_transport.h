@@ -48,6 +48,7 @@ struct Script {
   int playersFailAfter = -1;     // report this many players, then fail
   HRESULT playersFailure = dp::DPERR_GENERIC;
   HRESULT openResult = dp::DP_OK;
+  HRESULT connectResult = dp::DP_OK;  // the answer of InitializeConnection
   uint32_t capsFlags = dp::DPCAPS_GUARANTEEDSUPPORTED;
   uint32_t capsTimeout = 50;
   dp::DPID nextPlayer = 100;
@@ -69,7 +70,7 @@ class ScriptedDirectPlay final : public dp::DirectPlay {
   }
   ~ScriptedDirectPlay() override { --s_.objectsLive; }
   int Level() const override { return level_; }
-  HRESULT InitializeConnection(const void*, uint32_t) override { return dp::DP_OK; }
+  HRESULT InitializeConnection(const void*, uint32_t) override { return s_.connectResult; }
   HRESULT EnumSessions(dp::DPSESSIONDESC2* d, uint32_t, dp::EnumSessionsCallback cb, void* ctx,
                        uint32_t flags) override {
     s_.enumSessionFlags.push_back(flags);

@@ -6,7 +6,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "orlix/orlix.h"
 #include "platform/processes.h"
 #include "platform/shared_libraries.h"
 #include "tests/orlix/scripted_transport.h"
@@ -84,16 +86,33 @@ TEST(OrlixSharedLibrary, ItWorksThroughTheLoaderWithItsOwnPlatform) {
   const uint8_t app[16] = {7};
   uint32_t root = 0;
   ASSERT_EQ(initialize(&root, app), 0);
+  // The library's own platform offers the socket backend's two providers, in their order.
   const uint32_t* services = nullptr;
   const int32_t found = findServices(root, &services);
+  std::vector<std::string> names;
   for (int32_t i = 0; i < found; ++i) {
     char name[64];
     ASSERT_GE(getName(services[i], name, sizeof name), 0);
-    EXPECT_STRNE(name, "Installed by the test");
+    names.push_back(name);
   }
+  EXPECT_EQ(names, (std::vector<std::string>{"TCP/IP Internet Connection",
+                                             "IPX LAN Connection (UDP)"}));
   EXPECT_EQ(script.objectsMade, 0);
   EXPECT_EQ(cleanup(root), 0);
   EXPECT_EQ(cleanup(root), -117);
+}
+
+// The program's copy: with no transport installed, the default one is the socket backend.
+TEST(OrlixSharedLibrary, WithoutAnInstalledTransportTheSocketProvidersAreFound) {
+  ASSERT_EQ(plat::dp::ActiveBackend(), plat::dp::SocketBackend());
+  const uint8_t app[16] = {8};
+  OrlixHandle root = 0;
+  ASSERT_EQ(Orlix_Initialize(&root, app), 0);
+  const OrlixHandle* services = nullptr;
+  ASSERT_EQ(Orlix_FindServices(root, &services), 2);
+  EXPECT_EQ(OrlixService_GetType(services[0]), 2);
+  EXPECT_EQ(OrlixService_GetType(services[1]), 1);
+  EXPECT_EQ(Orlix_Cleanup(root), 0);
 }
 
 }  // namespace shared_library_test
