@@ -230,6 +230,7 @@ void BM_RoundTrip(benchmark::State& state) {
   state.counters["target_ms"] = kTargetMs;
   state.counters["within_target"] = mean <= kTargetMs ? 1 : 0;
 }
-BENCHMARK(BM_RoundTrip)->ArgName("ipx")->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMillisecond);
+// provider 0: TCP/IP, 1: IPX.
+BENCHMARK(BM_RoundTrip)->ArgName("provider")->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

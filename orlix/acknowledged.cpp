@@ -148,17 +148,30 @@ class SendWait {
     std::vector<uint8_t> record;
     uint32_t size = 0;
     OrlixPlayer* gone = nullptr;
-    if (!TakeSystemMessage(sender_, directPlay_, record, &size, &receiver_, &gone)) return false;
+    try {
+      if (!TakeSystemMessage(sender_, directPlay_, record, &size, &receiver_, &gone)) return false;
+    } catch (const OrlixError& e) {
+      // Another player's last packets, read out before the news of its end, were malformed:
+      // the news is queued all the same, and this send is none the worse.
+      if (e.code != kOrlixProtocolError) throw;
+      return true;
+    }
+    int32_t failure = kOrlixOk;
     if (gone == &receiver_) {
       // Everything it sent came before this: read it out, the acknowledgement perhaps among it.
-      for (FromReceiver r; (r = TakeFromReceiver()) != FromReceiver::kNothing;) {
-        if (r == FromReceiver::kAcknowledged) acknowledged_ = true;
+      try {
+        for (FromReceiver r; (r = TakeFromReceiver()) != FromReceiver::kNothing;) {
+          if (r == FromReceiver::kAcknowledged) acknowledged_ = true;
+        }
+      } catch (const OrlixError& e) {
+        failure = e.code;
       }
       *receiverGone = true;
     }
     if (gone == &receiver_ || gone == nullptr || gone == &sender_) {
       QueueMessage(sender_, SystemPlayer(), record.data(), size);
     }
+    if (failure != kOrlixOk && !acknowledged_) Raise(failure);
     return true;
   }
 

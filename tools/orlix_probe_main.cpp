@@ -17,6 +17,8 @@
 //                                   -> ok expect MS
 //   kind K LIMIT_MS [NAME]          takes in messages until one of kind K (about NAME) has come
 //                                   -> ok kind K NAME MS BEFORE (data messages from NAME before it)
+//   serve MS                        takes in messages for MS milliseconds: a peer's last
+//                                   acknowledged send may still wait for an answer to a copy
 //   echo LIMIT_MS                   sends every data message back to its sender, guaranteed,
 //                                   until a message with the stop mark or the limit
 //   stop TARGET                     sends TARGET the stop mark
@@ -109,6 +111,8 @@ class Probe {
       answer = Kind(in, start);
     } else if (verb == "echo") {
       answer = Echo(in, start);
+    } else if (verb == "serve") {
+      answer = Serve(in, start);
     } else if (verb == "stop") {
       answer = Stop(in);
     } else if (verb == "stats") {
@@ -373,6 +377,17 @@ class Probe {
       if (MsSince(start) > limit) return "fail kind " + std::to_string(kind) + " not seen";
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+  }
+
+  std::string Serve(std::istringstream& in, Clock::time_point start) {
+    int64_t ms = 0;
+    in >> ms;
+    while (MsSince(start) < ms) {
+      const int32_t r = Drain();
+      if (r < 0) return Code("receive", r);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return "ok serve";
   }
 
   std::string Stop(std::istringstream& in) {

@@ -280,6 +280,9 @@ TEST(OrlixProbe, TenThousandMessagesFromEachJoinerAndTheHostArriveOnceInOrder) {
     for (size_t i = 1; i < s.size(); ++i) s[i].Post("send host 10000 90");
     s[0].Post("expect 10000 120000 j1 j2 j3");
     for (size_t i = 1; i < s.size(); ++i) s[i].Post("expect 10000 120000 host");
+    // A machine that has everything keeps answering a while: the acknowledgement of another's
+    // last message may have been lost, and its copy still needs one.
+    for (size_t i = 0; i < s.size(); ++i) s[i].Post("serve 3000");
     for (size_t i = 0; i < s.size(); ++i) {
       const std::string sent = s[i].Answer(180000);
       EXPECT_TRUE(sent.starts_with("ok send 10000 ")) << s.NameOf(i) << ": " << sent;
@@ -288,7 +291,7 @@ TEST(OrlixProbe, TenThousandMessagesFromEachJoinerAndTheHostArriveOnceInOrder) {
       const std::string got = s[i].Answer(180000);
       EXPECT_TRUE(got.starts_with("ok expect ")) << s.NameOf(i) << ": " << got;
     }
-    // Every copy is still answered until the others are done.
+    for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].Answer(10000), "ok serve") << s.NameOf(i);
     for (size_t i = 0; i < s.size(); ++i) EXPECT_TRUE(s[i].Quit(5000)) << s.NameOf(i);
     if (std::string(c.kind) == "ipx") {
       const std::regex counts("network faults: ([0-9]+) datagrams, ([0-9]+) lost, ([0-9]+) duplicated");
