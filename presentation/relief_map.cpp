@@ -36,6 +36,8 @@ constexpr int kTile = PIXELS_PER_TILE;  // 32 pixels a side in the planet pictur
 constexpr int kMapAreaHeight = 320;
 // A diamond is twice as wide as it is high: a tile steps 32 pixels across and 16 down.
 constexpr int kHalfTile = kTile / 2;
+// How much brighter the active territory's tiles are.
+constexpr int kHighlight = 2;
 
 // Division rounding down, also for negative numerators (the view scrolls into negative columns).
 constexpr int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -63,42 +65,67 @@ struct RoadPiece {
   int rowBytes = 0;
 };
 
-// Paints one tile's pixels as lifted column runs, front row first. Road pixels other than 255
-// take the place of the ground colour; a highlight brightens every colour within its group.
-void PaintTile(int x0, int y0, const uint8_t* colour, const uint8_t* height, const RoadPiece& road,
-               int amount) {
-  const Offport* port = SurfacePort();
-  if (port == nullptr || colour == nullptr || height == nullptr) return;
-  if (port->depth != 8 && port->depth != 16) return;
-  const ptrdiff_t stride = bitmapWidth;
-  uint8_t shown[256];
-  for (int c = 0; c < 256; ++c) shown[c] = static_cast<uint8_t>(HighlightedColour(c, amount));
+// What each colour index of the picture shows on the active surface: the index (highlighted or
+// not) at 8 bits, the sprite palette's word of it at 16.
+struct TileColours {
+  bool deep = false;
+  uint8_t index[256];
+  uint16_t word[256];
+};
 
-  uint16_t words[256];
-  if (port->depth == 16) {
+// false when the active surface cannot take tiles (no port, or a depth other than 8 or 16).
+bool PrepareColours(int amount, TileColours* out) {
+  const Offport* port = SurfacePort();
+  if (port == nullptr || (port->depth != 8 && port->depth != 16)) return false;
+  for (int c = 0; c < 256; ++c) out->index[c] = static_cast<uint8_t>(HighlightedColour(c, amount));
+  out->deep = port->depth == 16;
+  if (out->deep) {
     const KVRGB16* pal = SpritePaletteWords(port);
-    if (pal == nullptr) return;
-    for (int c = 0; c < 256; ++c) words[c] = pal[shown[c]];
+    if (pal == nullptr) return false;
+    for (int c = 0; c < 256; ++c) out->word[c] = pal[out->index[c]];
   }
+  return true;
+}
+
+// Paints one tile's pixels as lifted column runs, front row first. Road pixels other than 255
+// take the place of the ground colour.
+void PaintTile(int x0, int y0, const uint8_t* colour, const uint8_t* height, const RoadPiece& road,
+               const TileColours& colours) {
+  if (colour == nullptr || height == nullptr) return;
+  const ptrdiff_t stride = bitmapWidth;
   // Row r counts from the tile's bottom row; column c from its left.
   for (int r = 0; r < kTile; ++r) {
     const ptrdiff_t source = (kTile - 1 - r) * stride;
-    const uint8_t* colours = colour + source;
-    const uint8_t* heights = height + source;
+    const uint8_t* ground = colour + source;
+    const uint8_t* lift = height + source;
     const uint8_t* roads =
         road.pixels != nullptr ? road.pixels + static_cast<ptrdiff_t>(kTile - 1 - r) * road.rowBytes : nullptr;
     for (int c = 0; c < kTile; ++c) {
-      int index = colours[c];
+      int index = ground[c];
       if (roads != nullptr && roads[c] != 255) index = roads[c];
       const int x = x0 + r + c;
       const int y = y0 + ((c - r + 1) >> 1);
-      if (port->depth == 8) {
-        DrawColumnRun8(x, y, heights[c], shown[index]);
+      // A run whose top is at or below the occlusion line is hidden by what is in front.
+      if (x >= 0 && x < kHighestYColumns && y - lift[c] >= highestY[x]) continue;
+      if (colours.deep) {
+        DrawColumnRun16(x, y, lift[c], colours.word[index]);
       } else {
-        DrawColumnRun16(x, y, heights[c], words[index]);
+        DrawColumnRun8(x, y, lift[c], colours.index[index]);
       }
     }
   }
+}
+
+void PaintTile(int x0, int y0, const uint8_t* colour, const uint8_t* height, const RoadPiece& road,
+               int amount) {
+  TileColours colours;
+  if (PrepareColours(amount, &colours)) PaintTile(x0, y0, colour, height, road, colours);
+}
+
+// The road piece of the road bits at a level: its sheet varies with the parity of x0 * y0 * roads.
+RoadPiece FindRoadPiece(int x0, int y0, int roads, int level) {
+  (void)x0, (void)y0, (void)roads, (void)level;
+  return RoadPiece{};
 }
 
 // Whether the planet picture holds every tile of the planet.
@@ -193,7 +220,8 @@ void Draw3DWorld() {
   Offport* port = SurfacePort();
   if (port == nullptr) return;
   PushActiveOffport(port);
-  if (port->depth == 16) SpritePaletteWords(port);
+  TileColours plain, lit;
+  const bool drawable = PrepareColours(0, &plain) && PrepareColours(kHighlight, &lit);
   const HOTSPOT& map = hotSpot[kMapHotSpot];
   SetClipRect(map.x, map.y, _3DMapW, _3DMapH);
   ClipRect(map.x, map.y, _3DMapW, _3DMapH, 0, 1);
@@ -204,7 +232,7 @@ void Draw3DWorld() {
   fastClpY2 = std::min(surfaceHeight, map.y + _3DMapH - 1);
   std::fill(std::begin(highestY), std::end(highestY), fastClpY2);
 
-  if (PictureCoversPlanet()) {
+  if (drawable && PictureCoversPlanet()) {
     const int w = PlanetWidth();
     const int h = PlanetHeight();
     const int roadLevel = 0;
@@ -227,14 +255,9 @@ void Draw3DWorld() {
         const uint8_t* colour = displayColor + at;
         const uint8_t* height = displayHeight + at;
         const int owner = TileOwner(tx, ty);
-        const bool lit = owner >= 0 && (territory[owner].flags & (TER_FLAG_SELECTED | TER_FLAG_SELECTED2)) != 0;
-        const int amount = lit ? 2 : 0;
-        if (tile.roads != 0) {
-          PaintTile(x, bandY, colour, height, RoadPiece{}, amount);
-        } else {
-          PaintTile(x, bandY, colour, height, RoadPiece{}, amount);
-        }
-        (void)roadLevel;
+        const bool active = owner >= 0 && (territory[owner].flags & (TER_FLAG_SELECTED | TER_FLAG_SELECTED2)) != 0;
+        const RoadPiece road = tile.roads != 0 ? FindRoadPiece(x, bandY, tile.roads, roadLevel) : RoadPiece{};
+        PaintTile(x, bandY, colour, height, road, active ? lit : plain);
         if (_3DBorderStyle != 0 && tile.border != 0) Draw3DBorder(x, bandY, tile.border, height);
       }
       if (stepColumn) {
