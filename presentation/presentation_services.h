@@ -67,6 +67,8 @@ void CenterOnPos(int x, int y);
 void ToggleSettlementView();
 void RedrawBackWnd();
 void RedrawWorldMap();
+// The territories' debug numbers drawn over the satellite map (hot spot 1) and shown.
+void DrawDebugSatellite();
 // Opens the main panel; 0 on failure.
 int InitMainInterface();
 void CloseMainInterface();
