@@ -18,6 +18,7 @@
 #include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_window.h"
+#include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
@@ -126,7 +127,7 @@ void CenterOnSatelliteTile(int rx, int ry) {
 void DrawMapOfScreen() {
   if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
     if (worldMapMode == 1) {
-      RunHook(windowHooks.draw3DWorld);
+      RunHookOr(windowHooks.draw3DWorld, Draw3DWorld);
     } else {
       RunHook(windowHooks.drawWorld);
     }
@@ -256,7 +257,7 @@ void SetupHotSpots(int layout) {
     case DLG_ARMY:
       InitPhase(1);
       if (worldMapMode == 1) {
-        RunHook(windowHooks.init3DWorldView);
+        RunHookOr(windowHooks.init3DWorldView, Init3DWorldView);
       } else {
         RunHook(windowHooks.initWorldView, layout);
       }

@@ -27,11 +27,11 @@ struct MapScrollState {
 struct WindowHooks {
   // --- map views ------------------------------------------------------------------------------
   std::function<void()> drawWorld;         // the flat world map
-  std::function<void()> draw3DWorld;       // the three-dimensional map
+  std::function<void()> draw3DWorld;       // in place of the relief map's Draw3DWorld
   std::function<void()> drawSettlement;    // settlement or combat view
   std::function<void()> birthSettlementSprites;
   std::function<void(int layout)> initWorldView;
-  std::function<void()> init3DWorldView;
+  std::function<void()> init3DWorldView;   // in place of Init3DWorldView
   std::function<void(int layout, int x, int y)> initSettlementView;
   std::function<void(int x, int y, int territory, int battle)> initCombatView;
   // Empty: the satellite map's own layout (satellite_map.h).
