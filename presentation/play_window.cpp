@@ -20,6 +20,7 @@
 #include "presentation/main_panel.h"
 #include "presentation/main_window.h"
 #include "presentation/relief_map.h"
+#include "presentation/satellite_map.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_view.h"
@@ -100,10 +101,9 @@ bool IsKeyMessage(uint32_t message) {
 // The world tile under a point of the satellite map; false when the satellite map names no tile
 // of the planet.
 bool SatelliteTile(int rx, int ry, int* tx, int* ty) {
-  if (!windowHooks.getSatelliteTile) return false;
   *tx = -1;
   *ty = -1;
-  windowHooks.getSatelliteTile(rx, ry, tx, ty);
+  RunHookOr(windowHooks.getSatelliteTile, GetSatelliteTile, rx, ry, tx, ty);
   return OnMap(*tx, *ty) != 0;
 }
 
@@ -273,7 +273,7 @@ void SetupHotSpots(int layout) {
   if (curDialog == DLG_WORLD || curDialog == DLG_SETTLEMENT || curDialog == DLG_TECH_TREE ||
       curDialog == DLG_ARMY) {
     RunHook(windowHooks.setMapScroll, static_cast<int>(scrollLeft), static_cast<int>(scrollTop));
-    RunHook(windowHooks.initSatelliteView, layout);
+    RunHookOr(windowHooks.initSatelliteView, InitSatelliteView, layout);
   }
 }
 
