@@ -18,9 +18,8 @@ extern int32_t _3DMinScrollY;
 extern int32_t _3DMaxScrollY;
 extern int32_t _3DMapW;
 extern int32_t _3DMapH;
-// Territory borders: 0 none on the relief (the flat and satellite maps then draw only the active
-// territory's border), 1 darkening lines, 2 lines in index 0.
-extern int32_t _3DBorderStyle;
+// The border style _3DBorderStyle is the flat map's (presentation/world_view.h): 0 no borders on
+// the relief, 1 darkening lines, 2 lines in index 0.
 
 // Lays out the view over the active surface's width by 320 pixels: the map area centred there as
 // hot spot 0, the scroll limits and the scroll bars' amounts.
