@@ -86,6 +86,10 @@ MapScrollState ScrollState() {
   if (!windowHooks.mapScrollState && worldMapMode != 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
     return WorldViewScrollState();
   }
+  // And the relief's.
+  if (!windowHooks.mapScrollState && worldMapMode == 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
+    return ReliefScrollState();
+  }
   return AskHook(windowHooks.mapScrollState);
 }
 

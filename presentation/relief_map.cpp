@@ -232,6 +232,22 @@ void Init3DWorldView() {
   _3DMaxScrollX = w - _3DMapW / kTile;
   _3DMinScrollY = 0;
   _3DMaxScrollY = ((w + h) * kHalfTile - _3DMapH) / kTile;
+  scrollPageLR = areaW / kTile;
+  scrollPageTB = 10;
+  scrollRight = _3DMaxScrollX;
+  scrollBottom = _3DMaxScrollY;
+}
+
+MapScrollState ReliefScrollState() {
+  MapScrollState s;
+  s.scrollPageLR = scrollPageLR;
+  s.scrollPageTB = scrollPageTB;
+  s.scrollRight = scrollRight;
+  s.scrollBottom = scrollBottom;
+  s.minScrollX3D = _3DMinScrollX;
+  s.scroll3DLeft = _3DScrollLeft;
+  s.scroll3DTop = _3DScrollTop;
+  return s;
 }
 
 void Get3DWorldScreenCoord(int tx, int ty, int* sx, int* sy) {

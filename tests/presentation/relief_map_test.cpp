@@ -32,6 +32,8 @@
 namespace relief_map_test {
 
 constexpr int kTile = 32;
+// The scroll-bar code of a thumb released at a position.
+constexpr int kThumbPosition = 4;
 
 // A planet of side by side tiles in one territory, with a picture the test paints.
 struct Planet {
@@ -157,6 +159,7 @@ TEST_F(ReliefMap, LayoutFollowsThePlanetSize) {
       {5, 5, 320, 160, 160, 80, -5, -5, 0},
       {7, 4, 352, 176, 144, 72, -4, -4, 0},
   };
+  worldMapMode = 1;
   ASSERT_NO_FATAL_FAILURE(Begin(8));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -175,6 +178,27 @@ TEST_F(ReliefMap, LayoutFollowsThePlanetSize) {
     EXPECT_EQ(_3DMaxScrollX, c.maxX);
     EXPECT_EQ(_3DMinScrollY, 0);
     EXPECT_EQ(_3DMaxScrollY, c.maxY);
+    // The scroll bars' amounts.
+    _3DScrollLeft = c.minX + 1;
+    _3DScrollTop = 2;
+    const MapScrollState s = ReliefScrollState();
+    EXPECT_EQ(s.scrollPageLR, 20);
+    EXPECT_EQ(s.scrollPageTB, 10);
+    EXPECT_EQ(s.scrollRight, c.maxX);
+    EXPECT_EQ(s.scrollBottom, c.maxY);
+    EXPECT_EQ(s.minScrollX3D, c.minX);
+    EXPECT_EQ(s.scroll3DLeft, c.minX + 1);
+    EXPECT_EQ(s.scroll3DTop, 2);
+    EXPECT_EQ(s.leftScrollSize + s.bottomScrollSize, 0);
+    // The play window's scroll bars use them: a horizontal thumb position counts from the first
+    // column and keeps the row, a vertical one keeps the column.
+    std::vector<std::pair<int, int>> asked;
+    windowHooks.set3DMapScroll = [&](int left, int top) { asked.emplace_back(left, top); };
+    curDialog = DLG_WORLD;
+    BackWndHScroll(plat::MAKEWPARAM(kThumbPosition, 3));
+    BackWndVScroll(plat::MAKEWPARAM(kThumbPosition, 5));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{c.minX + 3, 2}, {c.minX + 1, 5}}));
+    windowHooks.set3DMapScroll = nullptr;
   }
 }
 
