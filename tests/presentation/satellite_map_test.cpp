@@ -674,6 +674,30 @@ TEST_F(SatelliteDrawing, HighlightAndMarkShadeOnlyAtSixteenBits) {
   }
 }
 
+// A landing, the game after it (the play window's layouts and the panel drawn), the end of that
+// game (the registry frees its blocks) and the next game's landing: each picture has the size of
+// the map it is drawn in, and nothing is read or written outside one (the sanitizer build checks).
+TEST_F(SatelliteDrawing, ALandingTheGameAfterItAndTheNextLanding) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  for (int game = 0; game < 2; ++game) {
+    SCOPED_TRACE(game);
+    curDialog = DLG_LANDING;
+    InitSatelliteView(0);
+    EXPECT_EQ(miniTerW, kSatLandingSide);
+    DrawSatellite();
+    EndSatelliteView();
+    EXPECT_EQ(miniTerBuf, nullptr);
+    curDialog = DLG_WORLD;
+    SetupHotSpots(0);
+    EXPECT_EQ(miniTerW, kSatelliteSize);
+    EXPECT_EQ(hotSpot[kSatelliteHotSpot].x, kSatelliteX);
+    DrawSatellite();
+    SetupHotSpots(0);
+    DrawSatellite();
+    InitMemAlloc();  // the game ends
+  }
+}
+
 // --- pictures, checked by eye ---------------------------------------------------------------------
 
 // The panel in mode 0 (fog over the unknown land, borders in the terrain's ramp, the active
