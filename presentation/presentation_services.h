@@ -38,7 +38,8 @@ extern int32_t allowPatternFill;
 extern int32_t dontProcessMessages;
 extern int32_t balloonIsOn;
 extern ScreenPoint startP;           // where the balloon help was started
-extern int32_t scrollTop;            // world map scroll position in tiles
+// The flat world map's scroll position in tiles (presentation/world_view.cpp keeps it).
+extern int32_t scrollTop;
 extern int32_t scrollLeft;
 extern int32_t loopVideos;
 
@@ -83,6 +84,7 @@ void UnloadAllSprites();
 void UnFlagAllTerritories(int32_t mask);
 // Refreshes the statistics panel for player record p; the game state is not touched.
 void UpdateGlobalStats(PLAYER* p);
+// Stacking categories (presentation/unit_markers.cpp).
 // Stacking category of a unit in a land territory: 1 artillery, colonizer, AAV; 2 bomber, air
 // command; 3 missile; 0 every other class.
 int GetLandUnitType(tagArmy* army);
