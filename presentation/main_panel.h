@@ -113,14 +113,23 @@ void PlayerSettings();
 void NewGame();
 void SendChat();
 
-// What the research bar shows for the local seat: the invested and the coming share in percent
-// (each at most 100). False when there is no project to show.
+// The action of a panel button (items 3 to 22); other items have none.
+void RunMainPanelAction(int item);
+
+// What the research bar shows for the local seat: the invested and the invested-and-coming share
+// in percent (each at most 100). False when there is no project to show.
 bool ResearchBarShares(int* invested, int* coming);
+// The bar itself on the play surface: black, then the coming share in 229, the invested share over
+// it in 234.
+void DrawResearchBar(int invested, int coming);
 // The morale trend picture for a change of d.
 int MoraleTrendPicture(int d);
-// The morale box's title and text for territory t (as SettlementMorale shows it); false when t
-// has no population.
-bool MoraleReport(int t, char* title, int titleSize, char* text, int textSize);
+// The colonists the faces count: the local seat's whole empire with ProductionFocus 1, else the
+// active territory's.
+void MoraleFaceCounts(int* happy, int* sad);
+// The morale box's text for a territory's current and coming morale and the modifiers the
+// morale rule left in mods (mMods' layout).
+void FormatMoraleReport(int current, int coming, const int* mods, char* text, int textSize);
 
 // --- operations nothing calls -------------------------------------------------------------------
 void SettlementProduction();
