@@ -435,6 +435,10 @@ void DisableMainInterface(bool flag) {
   DisableSMenu(gpMainInterface, flag ? 1 : 0);
 }
 
+void DisableMainPanelScreen(bool flag) {
+  if (gpMainInterface != nullptr) DisableMainInterface(flag);
+}
+
 // --- invalidation -------------------------------------------------------------------------------
 
 void InvalidateTaxButton() { SendToItem(MI_CREDITS, SMM_INVALIDATE, 0); }

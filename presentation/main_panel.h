@@ -84,6 +84,9 @@ void InvalidateMainInterface();
 int CheckMainInterface();
 // Disabling dims the play port once (until enabled again); without a panel a fatal assertion.
 void DisableMainInterface(bool flag);
+// The dispatch's disable routine of screens 0 and 1: a screen opened where no panel stands (the
+// setup screens, tests) has nothing below it to disable.
+void DisableMainPanelScreen(bool flag);
 
 // --- invalidation helpers -----------------------------------------------------------------------
 void InvalidateTaxButton();
