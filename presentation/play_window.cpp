@@ -21,6 +21,7 @@
 #include "presentation/main_window.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
+#include "presentation/world_view.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ int ScrollMapBy(int direction, int amount) {
 }
 
 MapScrollState ScrollState() {
+  // The flat map's own state while no other view answers for it.
+  if (!windowHooks.mapScrollState && worldMapMode != 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
+    return WorldViewScrollState();
+  }
   return AskHook(windowHooks.mapScrollState);
 }
 
@@ -129,7 +134,7 @@ void DrawMapOfScreen() {
     if (worldMapMode == 1) {
       RunHook(windowHooks.draw3DWorld);
     } else {
-      RunHook(windowHooks.drawWorld);
+      RunHookOr(windowHooks.drawWorld, [] { DrawWorld(); });
     }
   } else if (curDialog == DLG_SETTLEMENT || curDialog == DLG_COMBAT) {
     RunHook(windowHooks.drawSettlement);
@@ -259,7 +264,7 @@ void SetupHotSpots(int layout) {
       if (worldMapMode == 1) {
         RunHook(windowHooks.init3DWorldView);
       } else {
-        RunHook(windowHooks.initWorldView, layout);
+        RunHookOr(windowHooks.initWorldView, [](int l) { InitWorldView(l); }, layout);
       }
       break;
     default: break;

@@ -1,13 +1,12 @@
 #include "presentation/presentation_services.h"
 
 #include "engine/game/headless_hooks.h"
-#include "engine/military/unit_medium.h"
 #include "presentation/combat_view_hooks.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 
-// Apart from the territory marks and the stacking categories, the operations
+// Apart from the territory marks, the operations
 // below are placeholders until the presentation is built: nothing is shown or heard. The combat
 // replay's sprite effects go to their hooks when a test or tool installed them.
 
@@ -20,8 +19,6 @@ int32_t allowPatternFill = 0;
 int32_t dontProcessMessages = 0;
 int32_t balloonIsOn = 0;
 ScreenPoint startP = {-1, -1};
-int32_t scrollTop = 0;
-int32_t scrollLeft = 0;
 int32_t loopVideos = 0;
 
 CombatViewHooks combatViewHooks;
@@ -38,36 +35,6 @@ void Forward(const Hook& hook, Args... args) {
 
 void UnFlagAllTerritories(int32_t mask) {
   for (tagTer& t : territory) t.flags &= ~mask;
-}
-
-namespace {
-
-// Air units and missiles have their own stacking categories wherever they stand.
-int FlyingCategory(UnitMedium medium) {
-  if (medium == UnitMedium::kAir) return 2;
-  if (medium == UnitMedium::kMissile) return 3;
-  return 0;
-}
-
-}  // namespace
-
-int GetLandUnitType(tagArmy* army) {
-  if (army == nullptr) return 0;
-  const UnitMedium medium = MediumOfClass(army->unitClass);
-  if (medium == UnitMedium::kLand || medium == UnitMedium::kAmphibious) {
-    return IsArmourClass(army->unitClass) ? 1 : 0;
-  }
-  return FlyingCategory(medium);
-}
-
-// At sea, everything carried (ground units, forts and the unclassed) counts in one category;
-// ships, amphibious vehicles and mines count in none.
-int GetSeaUnitType(tagArmy* army) {
-  if (army == nullptr) return 0;
-  const int cls = army->unitClass;
-  const UnitMedium medium = MediumOfClass(cls);
-  if (medium == UnitMedium::kLand || cls == UC_FORT || cls == UC_NOCLASS) return 1;
-  return FlyingCategory(medium);
 }
 
 void CenterOnPos(int x, int y) {}
@@ -203,7 +170,5 @@ KESTRANE_STATE_RESET(kResetHooks, [] {
   dontProcessMessages = 0;
   balloonIsOn = 0;
   startP = ScreenPoint{-1, -1};
-  scrollTop = 0;
-  scrollLeft = 0;
   loopVideos = 0;
 });

@@ -38,7 +38,8 @@ extern int32_t allowPatternFill;
 extern int32_t dontProcessMessages;
 extern int32_t balloonIsOn;
 extern ScreenPoint startP;           // where the balloon help was started
-extern int32_t scrollTop;            // world map scroll position in tiles
+// The flat world map's scroll position in tiles (presentation/world_view.cpp keeps it).
+extern int32_t scrollTop;
 extern int32_t scrollLeft;
 extern int32_t loopVideos;
 
@@ -82,6 +83,7 @@ void UnFlagAllTerritories(int32_t mask);
 // Redraws the main panel's figures for player record p when it is the local seat's; the game
 // state is not touched.
 void UpdateGlobalStats(PLAYER* p);
+// Stacking categories (presentation/unit_markers.cpp).
 // Stacking category of a unit in a land territory: 1 artillery, colonizer, AAV; 2 bomber, air
 // command; 3 missile; 0 every other class.
 int GetLandUnitType(tagArmy* army);
