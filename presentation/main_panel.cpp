@@ -35,6 +35,7 @@
 #include "presentation/play_window.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
+#include "presentation/world_view.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
 
@@ -43,7 +44,6 @@ SMenu* gpMainInterface = nullptr;
 int32_t ProductionFocus = 0;
 int32_t ResourceViewState = 0;
 const int32_t resourceViewParts[6] = {5101, 5102, 5103, 5106, 5104, 5105};
-int32_t resourcesVisible = 0;
 const int32_t respic[10][4] = {
     {0, 0, FOOD, 2},     {1, 0, WOOD, 0},     {2, 0, ENERGY, 1},           {3, 0, IRON, 9},
     {0, 1, ENDURIUM, 4}, {1, 1, ANTI_MATTER_PODS, 8}, {2, 1, STEEL, 7},    {3, 1, TRIIDIUM, 3},
@@ -718,5 +718,4 @@ KESTRANE_STATE_RESET(kResetState, [] {
   gpMainInterface = nullptr;
   ProductionFocus = 0;
   ResourceViewState = 0;
-  resourcesVisible = 0;
 });

@@ -24,8 +24,8 @@ extern SMenu* gpMainInterface;
 extern int32_t ResourceViewState;
 // The resource-view button's picture for each state.
 extern const int32_t resourceViewParts[6];
-// The world map shows material figures in place of units.
-extern int32_t resourcesVisible;
+// resourcesVisible, the world map's choice of material figures over units, is the world view's
+// (presentation/world_view.h); the panel's toggle flips it.
 // The production rows: x offset and row of the world map's figure, the material, and the frame
 // of the resource legend that stands for it. Item 1000 + k shows row k.
 extern const int32_t respic[10][4];
