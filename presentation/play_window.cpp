@@ -17,6 +17,7 @@
 #include "platform/state_reset.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
+#include "presentation/main_panel.h"
 #include "presentation/main_window.h"
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
@@ -338,19 +339,19 @@ void RedrawSettlement() { RedrawWorldMap(); }
 
 void RedrawSatellite() {
   if (curDialog == DLG_EVENT_LOG) return;
-  RunHook(windowHooks.invalidateSatelliteView);
+  RunHookOr(windowHooks.invalidateSatelliteView, [] { InvalidateSatelliteView(); });
   RedrawVideoNow();
 }
 
 void RedrawProduction() {
-  if (screenLayout == 0) RunHook(windowHooks.invalidateProductionIcons);
+  if (screenLayout == 0) RunHookOr(windowHooks.invalidateProductionIcons, [] { InvalidateProductionIcons(); });
 }
 
 void RedrawResearch() {
-  if (screenLayout == 0) RunHook(windowHooks.invalidateResearchBar);
+  if (screenLayout == 0) RunHookOr(windowHooks.invalidateResearchBar, [] { InvalidateResearchBar(); });
 }
 
-void RedrawMorale() { RunHook(windowHooks.invalidateMorale); }
+void RedrawMorale() { RunHookOr(windowHooks.invalidateMorale, [] { InvalidateMorale(); }); }
 
 // --- the tick ----------------------------------------------------------------------------------
 

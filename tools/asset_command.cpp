@@ -16,6 +16,7 @@
 #include "tools/art_writers.h"
 #include "tools/drawn_image.h"
 #include "tools/marker_art.h"
+#include "tools/drawn_sheet.h"
 #include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
 #include "tools/menu_writer.h"
@@ -245,6 +246,12 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       std::string path;
       if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad marker art " + args[i], message);
       if (!AddMarkerArtFile(path, r.id, r.name, &contents, message)) return 1;
+    } else if (a == "--sheet" && hasValue) {
+      // An image of many sets drawn in text, with its tiles (drawn_sheet.h).
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad drawn sheet " + args[i], message);
+      if (!AddDrawnSheetFile(path, r.id, r.name, &contents, message)) return 1;
     } else if (a == "--palette" && hasValue) {
       LibraryResource r;
       std::string path;
