@@ -21,13 +21,12 @@ int32_t _3DMinScrollY = 0;
 int32_t _3DMaxScrollY = 0;
 int32_t _3DMapW = 0;
 int32_t _3DMapH = 0;
-int32_t _3DBorderStyle = 1;
+// _3DBorderStyle is the world view's (world_view.cpp), shared by every map.
 
 KESTRANE_STATE_RESET(kResetState, [] {
   _3DScrollLeft = _3DScrollTop = 0;
   _3DMinScrollX = _3DMaxScrollX = _3DMinScrollY = _3DMaxScrollY = 0;
   _3DMapW = _3DMapH = 0;
-  _3DBorderStyle = 1;
 });
 
 namespace {
