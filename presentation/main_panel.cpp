@@ -33,8 +33,10 @@
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel_stand_ins.h"
 #include "presentation/play_window.h"
+#include "presentation/satellite_map.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
+#include "presentation/world_view.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
 
@@ -43,7 +45,6 @@ SMenu* gpMainInterface = nullptr;
 int32_t ProductionFocus = 0;
 int32_t ResourceViewState = 0;
 const int32_t resourceViewParts[6] = {5101, 5102, 5103, 5106, 5104, 5105};
-int32_t resourcesVisible = 0;
 const int32_t respic[10][4] = {
     {0, 0, FOOD, 2},     {1, 0, WOOD, 0},     {2, 0, ENERGY, 1},           {3, 0, IRON, 9},
     {0, 1, ENDURIUM, 4}, {1, 1, ANTI_MATTER_PODS, 8}, {2, 1, STEEL, 7},    {3, 1, TRIIDIUM, 3},
@@ -176,23 +177,9 @@ int32_t ResearchBarItemProc(SMenuItem* item, int32_t message, int32_t iParam, in
     DrawItemText(item, technology[p].name, r.left, r.top + 14, r.right - r.left, ItemFontHeight(item), kTextColour,
                  kTextBack);
   }
-  // The bar is drawn through the play surface with the whole screen as its clip.
-  const int previous = activeSurface;
-  SetActiveSurface(kPlaySurface);
-  SetClipRect(0, 0, 640, 480);
-  ClipRect(kResearchBarX, kResearchBarY, kResearchBarWidth, kResearchBarHeight, 0, 1);
   int invested = 0, coming = 0;
-  if (ResearchBarShares(&invested, &coming)) {
-    const int comingWidth = coming * kResearchBarWidth / 100;
-    const int investedWidth = invested * kResearchBarWidth / 100;
-    if (comingWidth > 0) {
-      ClipRect(kResearchBarX, kResearchBarY, comingWidth, kResearchBarHeight, kResearchComingColour, 1);
-    }
-    if (investedWidth > 0) {
-      ClipRect(kResearchBarX, kResearchBarY, investedWidth, kResearchBarHeight, kResearchInvestedColour, 1);
-    }
-  }
-  if (previous > 0) SetActiveSurface(previous);
+  ResearchBarShares(&invested, &coming);
+  DrawResearchBar(invested, coming);
   return 1;
 }
 
@@ -221,7 +208,9 @@ void DrawFace(SMenuItem* item, int picture, int x, int y, int count) {
   DrawItemText(item, text, x, y + 21, 35, 17, kTextColour, kTextBack);
 }
 
-void HappySadCounts(int* happy, int* sad) {
+}  // namespace
+
+void MoraleFaceCounts(int* happy, int* sad) {
   *happy = 0;
   *sad = 0;
   if (ProductionFocus == 1) {
@@ -231,10 +220,12 @@ void HappySadCounts(int* happy, int* sad) {
   }
 }
 
+namespace {
+
 int32_t MoraleHappyItemProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
   if (message != SMM_DRAW) return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
   int happy = 0, sad = 0;
-  HappySadCounts(&happy, &sad);
+  MoraleFaceCounts(&happy, &sad);
   DrawFace(item, kHappyFace, 387, 358, happy);
   return 1;
 }
@@ -242,7 +233,7 @@ int32_t MoraleHappyItemProc(SMenuItem* item, int32_t message, int32_t iParam, in
 int32_t MoraleSadItemProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
   if (message != SMM_DRAW) return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
   int happy = 0, sad = 0;
-  HappySadCounts(&happy, &sad);
+  MoraleFaceCounts(&happy, &sad);
   DrawFace(item, kSadFace, 387, 396, sad);
   return 1;
 }
@@ -274,9 +265,8 @@ int32_t ProductionItemProc(SMenuItem* item, int32_t message, int32_t iParam, int
   return 1;
 }
 
-// The satellite map in the panel's item 42. The satellite map is not drawn yet: the item stays
-// as the panel's face shows it.
-void DrawPanelSatellite() {}
+// The satellite map in the panel's item 42 (hot spot 1).
+void DrawPanelSatellite() { DrawSatellite(); }
 
 int32_t SatelliteViewItemProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
   if (message != SMM_DRAW) return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
@@ -291,7 +281,9 @@ void InvalidateFiguresAndMorale() {
   InvalidateMorale();
 }
 
-void RunAction(int item) {
+}  // namespace
+
+void RunMainPanelAction(int item) {
   switch (item) {
     case MI_HELP: RunHelpScreenDialog(HelpOverview()); break;
     case MI_GAME_FUNCTIONS: PlayerSettings(); break;
@@ -343,6 +335,8 @@ void RunAction(int item) {
     default: break;
   }
 }
+
+namespace {
 
 void MoveItem(int id, int x, int y) {
   if (SMenuItem* item = Item(id)) {
@@ -422,7 +416,7 @@ int CheckMainInterface() {
   if (gpMainInterface == nullptr) return 0;
   int32_t item = 0;
   const int32_t answer = PollSMenu(gpMainInterface, &item);
-  if (answer == 0 && item >= MI_HELP && item <= MI_RESEARCH_BAR && MSDown() == 0) RunAction(item);
+  if (answer == 0 && item >= MI_HELP && item <= MI_RESEARCH_BAR && MSDown() == 0) RunMainPanelAction(item);
   DrawMainInterface();
   return answer;
 }
@@ -439,6 +433,10 @@ void DisableMainInterface(bool flag) {
     PopActiveOffport();
   }
   DisableSMenu(gpMainInterface, flag ? 1 : 0);
+}
+
+void DisableMainPanelScreen(bool flag) {
+  if (gpMainInterface != nullptr) DisableMainInterface(flag);
 }
 
 // --- invalidation -------------------------------------------------------------------------------
@@ -469,14 +467,14 @@ void UpdateGlobalStats(PLAYER* p) {
 // --- lights -------------------------------------------------------------------------------------
 
 void SetPlayerColors() {
-  for (int s = 0; s < kNumLights; ++s) SendToItem(MI_FIRST_LIGHT + s, SMM_SHOW, 0);
+  for (int s = 0; s < kNumLights; ++s) SendToItem(MI_FIRST_LIGHT + s, SMM_SHOW, 0, 1);
   if (netType == 0 || gameOver != 0) return;
   for (int s = 0; s < kNumLights; ++s) {
     if (player[s].controller == CONTROLLER_EMPTY) continue;
     const int race = player[s].race;
     // A seat without a playable race (deleted by the editor, or from a save) has no light.
     if (race < 0 || race >= NUM_PLAYABLE_RACES) continue;
-    SendToItem(MI_FIRST_LIGHT + s, SMM_SHOW, 1);
+    SendToItem(MI_FIRST_LIGHT + s, SMM_SHOW, 1, 1);
     SendToItem(MI_FIRST_LIGHT + s, SMM_CHECK, 0);
     if (gpMainInterface != nullptr) {
       SetSMenuItemPart(gpMainInterface, MI_FIRST_LIGHT + s, SM_BY_ID, 13, kFirstLightPicture + race);
@@ -547,18 +545,13 @@ void ChangeTechRate() {
   InitTechTree();
 }
 
-bool MoraleReport(int t, char* title, int titleSize, char* text, int textSize) {
-  if (t < 1 || t >= NUM_TERRITORY_RECORDS || territory[t].population <= 0) return false;
-  const tagTer& ter = territory[t];
-  const int coming = CalcTerritoryMorale(&ter);
-  std::snprintf(title, static_cast<size_t>(titleSize), "Morale in %s", ter.name);
+void FormatMoraleReport(int current, int coming, const int* mods, char* text, int textSize) {
   std::snprintf(text, static_cast<size_t>(textSize),
                 "Morale is currently:\t%d\nMorale will become:\t%d\n\n\tMODIFIERS\nOver population:\t\t%+d\n"
                 "Starvation:\t\t%+d\nTaxation:\t\t%+d\nCloning:\t\t\t%+d\nMilitary Presence:\t%+d\n"
                 "Culture and Art:\t\t%+d\nHospitals:\t\t%+d\n%s",
-                static_cast<int>(ter.morale), coming, mMods[1], mMods[2], mMods[5], mMods[4], mMods[3] + mMods[6],
-                mMods[7] + mMods[8], mMods[9], mMods[7] >= 25 ? "Culture at Maximum" : "");
-  return true;
+                current, coming, mods[1], mods[2], mods[5], mods[4], mods[3] + mods[6], mods[7] + mods[8], mods[9],
+                mods[7] >= 25 ? "Culture at Maximum" : "");
 }
 
 void SettlementMorale() {
@@ -574,11 +567,12 @@ void SettlementMorale() {
                 kAdvicePicture);
     return;
   }
+  const int coming = CalcTerritoryMorale(t);
   char title[96];
   char text[512];
-  if (MoraleReport(activeTerritory, title, sizeof title, text, sizeof text)) {
-    UserMessage(title, text, kOkOnly, nullptr, kMoralePicture);
-  }
+  std::snprintf(title, sizeof title, "Morale in %s", t->name);
+  FormatMoraleReport(t->morale, coming, mMods, text, sizeof text);
+  UserMessage(title, text, kOkOnly, nullptr, kMoralePicture);
 }
 
 void ContactSkirineen() {
@@ -642,6 +636,21 @@ bool ResearchBarShares(int* invested, int* coming) {
   *invested = static_cast<int>(std::max<int64_t>(a, 0));
   *coming = static_cast<int>(std::max<int64_t>(b, 0));
   return true;
+}
+
+void DrawResearchBar(int invested, int coming) {
+  // Drawn through the play surface with the whole screen as its clip.
+  const int previous = activeSurface;
+  SetActiveSurface(kPlaySurface);
+  SetClipRect(0, 0, 640, 480);
+  ClipRect(kResearchBarX, kResearchBarY, kResearchBarWidth, kResearchBarHeight, 0, 1);
+  const int comingWidth = std::clamp(coming, 0, 100) * kResearchBarWidth / 100;
+  const int investedWidth = std::clamp(invested, 0, 100) * kResearchBarWidth / 100;
+  if (comingWidth > 0) ClipRect(kResearchBarX, kResearchBarY, comingWidth, kResearchBarHeight, kResearchComingColour, 1);
+  if (investedWidth > 0) {
+    ClipRect(kResearchBarX, kResearchBarY, investedWidth, kResearchBarHeight, kResearchInvestedColour, 1);
+  }
+  if (previous > 0) SetActiveSurface(previous);
 }
 
 int MoraleTrendPicture(int d) {
@@ -709,5 +718,4 @@ KESTRANE_STATE_RESET(kResetState, [] {
   gpMainInterface = nullptr;
   ProductionFocus = 0;
   ResourceViewState = 0;
-  resourcesVisible = 0;
 });

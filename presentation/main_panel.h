@@ -24,8 +24,8 @@ extern SMenu* gpMainInterface;
 extern int32_t ResourceViewState;
 // The resource-view button's picture for each state.
 extern const int32_t resourceViewParts[6];
-// The world map shows material figures in place of units.
-extern int32_t resourcesVisible;
+// resourcesVisible, the world map's choice of material figures over units, is the world view's
+// (presentation/world_view.h); the panel's toggle flips it.
 // The production rows: x offset and row of the world map's figure, the material, and the frame
 // of the resource legend that stands for it. Item 1000 + k shows row k.
 extern const int32_t respic[10][4];
@@ -84,6 +84,9 @@ void InvalidateMainInterface();
 int CheckMainInterface();
 // Disabling dims the play port once (until enabled again); without a panel a fatal assertion.
 void DisableMainInterface(bool flag);
+// The dispatch's disable routine of screens 0 and 1: a screen opened where no panel stands (the
+// setup screens, tests) has nothing below it to disable.
+void DisableMainPanelScreen(bool flag);
 
 // --- invalidation helpers -----------------------------------------------------------------------
 void InvalidateTaxButton();
@@ -113,14 +116,23 @@ void PlayerSettings();
 void NewGame();
 void SendChat();
 
-// What the research bar shows for the local seat: the invested and the coming share in percent
-// (each at most 100). False when there is no project to show.
+// The action of a panel button (items 3 to 22); other items have none.
+void RunMainPanelAction(int item);
+
+// What the research bar shows for the local seat: the invested and the invested-and-coming share
+// in percent (each at most 100). False when there is no project to show.
 bool ResearchBarShares(int* invested, int* coming);
+// The bar itself on the play surface: black, then the coming share in 229, the invested share over
+// it in 234.
+void DrawResearchBar(int invested, int coming);
 // The morale trend picture for a change of d.
 int MoraleTrendPicture(int d);
-// The morale box's title and text for territory t (as SettlementMorale shows it); false when t
-// has no population.
-bool MoraleReport(int t, char* title, int titleSize, char* text, int textSize);
+// The colonists the faces count: the local seat's whole empire with ProductionFocus 1, else the
+// active territory's.
+void MoraleFaceCounts(int* happy, int* sad);
+// The morale box's text for a territory's current and coming morale and the modifiers the
+// morale rule left in mods (mMods' layout).
+void FormatMoraleReport(int current, int coming, const int* mods, char* text, int textSize);
 
 // --- operations nothing calls -------------------------------------------------------------------
 void SettlementProduction();

@@ -14,6 +14,7 @@
 #include "engine/world/terrain_relief.h"
 #include "gamelib/core/file_layer.h"
 #include "gamelib/gfx/draw_clip.h"
+#include "gamelib/gfx/drawing_ports.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "presentation/dialog_drawing.h"
@@ -177,9 +178,15 @@ class SatelliteTarget {
     }
     if (!HaveSurface()) SetActiveSurface(kPlaySurface);
     ok_ = HaveSurface();
-    if (ok_) SetClipRect(x, y, w, h);
+    if (ok_) {
+      // Text is drawn through the library's active port: the same port.
+      PushActiveOffport(dib[activeSurface].pOffport);
+      pushed_ = true;
+      SetClipRect(x, y, w, h);
+    }
   }
   ~SatelliteTarget() {
+    if (pushed_) PopActiveOffport();
     if (lent_ >= 1) dib[lent_] = SURFACE{};
     activeSurface = surface_;
     surfacePtr = pixels_;
@@ -226,6 +233,7 @@ class SatelliteTarget {
   RECT clip_;
   int32_t fast_[4];
   int lent_ = -1;
+  bool pushed_ = false;
   bool ok_ = false;
 };
 

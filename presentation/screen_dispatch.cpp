@@ -110,7 +110,7 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
   switch (number) {
     case DLG_WORLD:
     case DLG_SETTLEMENT:
-      return ScreenRoutines{InvalidateMainInterface, DrawMainInterface, DisableMainInterface, CheckMainInterface};
+      return ScreenRoutines{InvalidateMainInterface, DrawMainInterface, DisableMainPanelScreen, CheckMainInterface};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
     case DLG_GAME_SETUP:

@@ -24,12 +24,15 @@
 #include "engine/world/world_generation.h"
 #include "gamelib/core/file_layer.h"
 #include "gamelib/gfx_display_fixture.h"
+#include "gamelib/res/resource_library.h"
+#include "gamelib/text/fonts.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
 #include "presentation/sprite_tables.h"
+#include "presentation/text_output.h"
 #include "presentation/world_view.h"
 #include "support/game_state_reset.h"
 #include "support/temp_folder.h"
@@ -342,6 +345,9 @@ class SatelliteDrawing : public GfxDisplayTest {
     mainWndHDC = nullptr;
     if (!oldDir.empty()) PSetDefDir(oldDir.c_str());
     oldDir.clear();
+    DisposeKS2StaticFont(0);
+    ShutdownKvLibProcessing();
+    ShutdownGLFont();
     ResetDrawingState();
   }
 
@@ -351,6 +357,12 @@ class SatelliteDrawing : public GfxDisplayTest {
   void Begin(int depth, int w = 20, int h = 20) {
     Start(depth);
     SetOffscreenAllocation(8);
+    // The library with the small static font, for the debug numbers.
+    ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
+    ASSERT_EQ(InitGLFont(40, 40), 1);
+    ASSERT_NE(AddKvLibDesciptor(KESTRANE_BINARY_DIR "/game/kestkav.cam"), nullptr);
+    ASSERT_EQ(InitKS2StaticFont(kSmallStaticFontID, 0), 1);
+    SetFont(0);
     for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
     hMainWnd = window;
     GetSysColors();
@@ -419,7 +431,7 @@ class SatelliteDrawing : public GfxDisplayTest {
   }
 
   static uint32_t At(int x, int y) { return OffportPixel(dib[kPlaySurface].pOffport, x, y); }
-  static uint32_t Pixel(int index) { return dib[kPlaySurface].pOffport->depth == 8 ? index : GetKVPaletteColor(SpritePalette(), index); }
+  static uint32_t Pixel(int index) { return dib[kPlaySurface].pOffport->depth == 8 ? index : GetKVPaletteColor(gpKestraneSpritePalette, index); }
   // Pixels of the rectangle in the colour of index.
   static int CountIn(int left, int top, int right, int bottom, int index) {
     const uint32_t want = Pixel(index);
@@ -444,7 +456,10 @@ class SatelliteDrawing : public GfxDisplayTest {
     const RECT all = {0, 0, 640, 480};
     OffportToOffportEx(dib[kPlaySurface].pOffport, &GamelibOffport, &all, &all, &dib[kPlaySurface].pOffport->clipRect,
                        &GamelibOffport.clipRect, 0);
+    // A wrong picture is written where the test started, not into the sprite file's folder.
+    if (!oldDir.empty()) PSetDefDir(oldDir.c_str());
     ExpectHash(hash, label);
+    if (!oldDir.empty()) PSetDefDir(folder.path().c_str());
   }
 
   uint8_t dot = 255;
@@ -659,6 +674,30 @@ TEST_F(SatelliteDrawing, HighlightAndMarkShadeOnlyAtSixteenBits) {
   }
 }
 
+// A landing, the game after it (the play window's layouts and the panel drawn), the end of that
+// game (the registry frees its blocks) and the next game's landing: each picture has the size of
+// the map it is drawn in, and nothing is read or written outside one (the sanitizer build checks).
+TEST_F(SatelliteDrawing, ALandingTheGameAfterItAndTheNextLanding) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  for (int game = 0; game < 2; ++game) {
+    SCOPED_TRACE(game);
+    curDialog = DLG_LANDING;
+    InitSatelliteView(0);
+    EXPECT_EQ(miniTerW, kSatLandingSide);
+    DrawSatellite();
+    EndSatelliteView();
+    EXPECT_EQ(miniTerBuf, nullptr);
+    curDialog = DLG_WORLD;
+    SetupHotSpots(0);
+    EXPECT_EQ(miniTerW, kSatelliteSize);
+    EXPECT_EQ(hotSpot[kSatelliteHotSpot].x, kSatelliteX);
+    DrawSatellite();
+    SetupHotSpots(0);
+    DrawSatellite();
+    InitMemAlloc();  // the game ends
+  }
+}
+
 // --- pictures, checked by eye ---------------------------------------------------------------------
 
 // The panel in mode 0 (fog over the unknown land, borders in the terrain's ramp, the active
@@ -674,14 +713,14 @@ TEST_F(SatelliteDrawing, PicturesOfTheModesAndTheLandingMap) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"mode0-8", 8, SAT_MODE_PANEL, 0},
-      {"mode0-16", 16, SAT_MODE_PANEL, 0},
-      {"mode2-16", 16, SAT_MODE_BATTLES, 0},
-      {"mode3-16", 16, SAT_MODE_BANNERS, 0},
-      {"mode4-16", 16, -4, 0},
-      {"mode6-16", 16, SAT_MODE_TERRAIN, 0},
-      {"landing-8", 8, -1, 0},
-      {"landing-16", 16, -1, 0},
+      {"mode0-8", 8, SAT_MODE_PANEL, 0xe0245f1dd2f6360eull},
+      {"mode0-16", 16, SAT_MODE_PANEL, 0x917a343de1e582a3ull},
+      {"mode2-16", 16, SAT_MODE_BATTLES, 0xdfdc44cec93f38b3ull},
+      {"mode3-16", 16, SAT_MODE_BANNERS, 0xae5e0bb1650934d3ull},
+      {"mode4-16", 16, -4, 0x1284c86faa2cf1a6ull},
+      {"mode6-16", 16, SAT_MODE_TERRAIN, 0xe9e142ffcee8b437ull},
+      {"landing-8", 8, -1, 0x8f68bbd1b009ee75ull},
+      {"landing-16", 16, -1, 0x273ffa4ead37728cull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

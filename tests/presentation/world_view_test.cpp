@@ -22,6 +22,7 @@
 #include "presentation/world_view.h"
 #include "support/map_fixture.h"
 #include "support/temp_folder.h"
+#include "presentation/world_view_harness.h"
 
 namespace world_view_test {
 
@@ -81,6 +82,80 @@ TEST(SpriteTables, TranslationSwapsTheTransparentAndWhiteBytesOnly) {
   TranslateSprite(&empty);
   TranslateSprite(nullptr);
   EXPECT_EQ(std::memcmp(bytes, expected, 6), 0);
+}
+
+}  // namespace world_view_test
+
+namespace world_view_test {
+
+using world_view_harness::MapViewTest;
+
+class WorldView : public MapViewTest {};
+
+TEST_F(WorldView, LayoutAndScrollAmountsFollowThePlanetSize) {
+  struct Case {
+    int side;
+    int w, h, tilesW, tilesH, right, bottom;
+  };
+  const Case cases[] = {{20, 640, 320, 20, 10, 0, 10}, {40, 640, 320, 20, 10, 20, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    ASSERT_NO_FATAL_FAILURE(Begin(16, c.side));
+    const HOTSPOT& m = hotSpot[kMapHotSpot];
+    EXPECT_EQ(m.x, 0);
+    EXPECT_EQ(m.y, 0);
+    EXPECT_EQ(m.w, c.w);
+    EXPECT_EQ(m.h, c.h);
+    EXPECT_EQ(m.active, 1);
+    EXPECT_EQ(visTilesW, c.tilesW);
+    EXPECT_EQ(visTilesH, c.tilesH);
+    EXPECT_EQ(scrollPageLR, 20);
+    EXPECT_EQ(scrollPageTB, 10);
+    EXPECT_EQ(scrollRight, c.right);
+    EXPECT_EQ(scrollBottom, c.bottom);
+    EXPECT_EQ(leftScrollSize, 0);
+    EXPECT_EQ(bottomScrollSize, 0);
+  }
+}
+
+TEST_F(WorldView, TileAndScreenCoordinatesAreInverse) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8, 40));
+  for (const auto& [left, top] : {std::pair{0, 0}, {3, 4}, {20, 30}}) {
+    scrollLeft = left;
+    scrollTop = top;
+    for (int ty = top; ty < top + visTilesH; ++ty) {
+      for (int tx = left; tx < left + visTilesW; ++tx) {
+        int sx = 0, sy = 0, bx = -1, by = -1;
+        GetWorldScreenCoord(tx, ty, &sx, &sy);
+        EXPECT_EQ(sx, (tx - left) * 32);
+        GetWorldTile(sx + 31, sy + 31, &bx, &by);
+        ASSERT_EQ(bx, tx);
+        ASSERT_EQ(by, ty);
+      }
+    }
+  }
+}
+
+// The flat map of the 20 by 20 planet, with unit markers and with material figures, pinned at 8
+// and 16 bits.
+TEST_F(WorldView, TheMapOfTheSmallPlanetLooksAsStored) {
+  struct Case {
+    int depth;
+    int resources;
+    const char* label;
+    uint64_t hash;
+  };
+  const Case cases[] = {{8, 0, "units-8", 0xebb8d89978cc7b43ull},
+                        {16, 0, "units-16", 0xdf16d5d410df1d53ull},
+                        {8, 1, "resources-8", 0x26d66d0a3b17f50eull},
+                        {16, 1, "resources-16", 0x78c1d0a79e44eccaull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NO_FATAL_FAILURE(Begin(c.depth, 20));
+    resourcesVisible = c.resources;
+    DrawWorld();
+    ExpectSurfaceHash(c.hash, c.label);
+  }
 }
 
 }  // namespace world_view_test
