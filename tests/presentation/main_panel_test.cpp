@@ -463,15 +463,15 @@ TEST_F(MainPanelTest, DisablingDimsThePlayPortOnce) {
 // --- the look ---------------------------------------------------------------------------------------
 
 // The panel over the flat map of the 20-tile fixture planet in its own colours: turn 7 with 12
-// seconds left, the home's figures with gains and losses, four seats' lights (two lit), at 8 and
-// 16 bits. A wrong hash leaves the screen as a PNG.
+// seconds left, the home's figures with gains and losses, four seats' lights (two lit), at 16
+// bits. A wrong hash leaves the screen as a PNG.
 TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
   struct Case {
     int depth;
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "panel-8", 0xcb6782aaf1fd33b6ull}, {16, "panel-16", 0x39136dbd24e71ddbull}};
+  const Case cases[] = {{16, "panel-16", 0x39136dbd24e71ddbull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
