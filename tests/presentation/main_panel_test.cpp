@@ -27,13 +27,16 @@
 #include "presentation/turn_phase.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
+#include "presentation/world_view.h"
+#include "support/map_fixture.h"
+#include "support/temp_folder.h"
 
 namespace main_panel_test {
 
 using screen_fixture::ScreenTest;
 
 KVRGB PlayColour(int i) {
-  const PLANET_RGBQUAD q = planetsPal[static_cast<size_t>(i)];
+  const PLANET_RGBQUAD q = pfinalPal[static_cast<size_t>(i)];
   return KVRGB{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
 }
 
@@ -52,13 +55,16 @@ class MainPanelTest : public ScreenTest {
 
   // The display at the depth in the play palette, the play surface over the play port, the panel
   // open on the world map; seat 0 is the local human of race 2, seat 1 a computer.
-  void Open(int depth) {
+  void Open(int depth, bool worldPalette = false) {
     ASSERT_NO_FATAL_FAILURE(Start(depth));
+    if (!worldPalette) std::memcpy(pfinalPal, planetsPal.data(), sizeof pfinalPal);
     if (depth == 8) {
-      DeallocMPHandle(palette);
-      palette = MakeTestPalette(PlayColour, 3);
+      // The play palette in place of the fixture's screen colours, in the record the port and the
+      // display already hold.
+      auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
+      for (int i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = PlayColour(i);
+      LockMPHandle(palette, 0);
     }
-    std::memcpy(pfinalPal, planetsPal.data(), sizeof pfinalPal);
     FixupKSPalette();
     ASSERT_EQ(BuildWinGSurface(kPlaySurface, 0, 0, gpPlayOffport), 1);
     ASSERT_EQ(InitMainInterface(), 1);
@@ -447,6 +453,56 @@ TEST_F(MainPanelTest, DisablingDimsThePlayPortOnce) {
     if (depth == 16) {
       EXPECT_NE(PortPixel(100, 100), once);
     }
+    CloseMainInterface();
+    DestroyWinGSurface(kPlaySurface);
+    ScreenTest::TearDown();
+    NullBackendTest::SetUp();
+  }
+}
+
+// --- the look ---------------------------------------------------------------------------------------
+
+// The panel over the flat map of the 20-tile fixture planet in its own colours: turn 7 with 12
+// seconds left, the home's figures with gains and losses, four seats' lights (two lit), at 16
+// bits. A wrong hash leaves the screen as a PNG.
+TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
+  struct Case {
+    int depth;
+    const char* label;
+    uint64_t hash;
+  };
+  const Case cases[] = {{16, "panel-16", 0x39136dbd24e71ddbull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const MapFixture f = BuildMapFixture(20);
+    ASSERT_TRUE(MapFixtureSprites(folder.path()));
+    RealizeWorldPalette();
+    ASSERT_NO_FATAL_FAILURE(Open(c.depth, true));
+    numPlayers = 4;
+    for (int s = 0; s < 4; ++s) {
+      player[s].controller = s == 0 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_REMOTE_HUMAN;
+      player[s].race = static_cast<int8_t>(s * 2);
+    }
+    localHumanPlayer = 0;
+    human = &player[0];
+    activeTerritory = f.home[0];
+    netType = 1;
+    gameTurn = 7;
+    drawTime = 12;
+    player[0].curTechProject = 12;
+    technology[12].cost = 200;
+    technology[12].amountInvested[0] = 100;
+    SetActiveSurface(kPlaySurface);
+    InitWorldView(0);
+    DrawWorld();
+    SetPlayerColors();
+    PlayerToggleLight(1, 0);
+    PlayerToggleLight(1, 2);
+    InvalidateInterfaceRect(&kWholeScreenRect);
+    InvalidateMainInterface();
+    DrawMainInterface();
+    ExpectHash(c.hash, c.label);
     CloseMainInterface();
     DestroyWinGSurface(kPlaySurface);
     ScreenTest::TearDown();
