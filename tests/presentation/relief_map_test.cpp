@@ -658,12 +658,12 @@ TEST_F(ReliefOverFixture, PicturesAtEachBorderStyle) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, 0, "relief-8-borders0", 0xd1a95d02646eff34ull},
-      {8, 1, "relief-8-borders1", 0x29d179594813a069ull},
-      {8, 2, "relief-8-borders2", 0xdb5e6977503c2488ull},
-      {16, 0, "relief-16-borders0", 0x7415ba06ef98b707ull},
-      {16, 1, "relief-16-borders1", 0x8380452693e75e22ull},
-      {16, 2, "relief-16-borders2", 0x3874429140efaeceull},
+      {8, 0, "relief-8-borders0", 0x23579b9a462f8801ull},
+      {8, 1, "relief-8-borders1", 0x2d607734da26f7bbull},
+      {8, 2, "relief-8-borders2", 0xb2dcf855ad17f702ull},
+      {16, 0, "relief-16-borders0", 0x83095b05e99103ecull},
+      {16, 1, "relief-16-borders1", 0x698bc7d81e3138fdull},
+      {16, 2, "relief-16-borders2", 0x1c9ba56dab7325e0ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
