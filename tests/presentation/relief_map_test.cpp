@@ -517,11 +517,18 @@ namespace relief_map_test {
 class ReliefOverFixture : public ReliefMap {
  protected:
   void TearDown() override {
+    Finish();
+    ReliefMap::TearDown();
+  }
+
+  // Lets go of the sprites, fonts, library and surfaces, so that a case of a table can begin
+  // again.
+  void Finish() {
     for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
     UnloadAllSprites();
     ShutdownGLFont();
     ShutdownKvLibProcessing();
-    ReliefMap::TearDown();
+    for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
   }
 
   void BeginFixture(int depth) {
@@ -675,10 +682,7 @@ TEST_F(ReliefOverFixture, PicturesAtEachBorderStyle) {
     _3DBorderStyle = c.style;
     Draw3DWorld();
     Pin(c.hash, c.label);
-    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
-    UnloadAllSprites();
-    ShutdownGLFont();
-    ShutdownKvLibProcessing();
+    Finish();
     ResetGameState();
   }
 }
