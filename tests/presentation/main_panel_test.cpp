@@ -35,7 +35,13 @@ namespace main_panel_test {
 
 using screen_fixture::ScreenTest;
 
+// The play palette as the application palette shows it: the game's colours between the system's
+// static ones.
 KVRGB PlayColour(int i) {
+  if (i < kStaticColoursLow || i >= kStaticColoursHighFirst) {
+    const plat::PALETTEENTRY e = kSystemStaticColours[static_cast<size_t>(i < kStaticColoursLow ? i : i - 236)];
+    return KVRGB{e.peRed, e.peGreen, e.peBlue, 0};
+  }
   const PLANET_RGBQUAD q = pfinalPal[static_cast<size_t>(i)];
   return KVRGB{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
 }
@@ -59,11 +65,13 @@ class MainPanelTest : public ScreenTest {
     ASSERT_NO_FATAL_FAILURE(Start(depth));
     if (!worldPalette) std::memcpy(pfinalPal, planetsPal.data(), sizeof pfinalPal);
     if (depth == 8) {
-      // The play palette in place of the fixture's screen colours, in the record the port and the
-      // display already hold.
-      auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-      for (int i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = PlayColour(i);
-      LockMPHandle(palette, 0);
+      // The play port again, in the play palette rather than the fixture's screen colours.
+      DisposeOffport2(gpPlayOffport);
+      DeallocMPHandle(palette);
+      palette = MakeTestPalette(PlayColour, 3);
+      gpPlayOffport = MemoryPort(640, 480, depth, palette);
+      ASSERT_NE(gpPlayOffport, nullptr);
+      std::memset(gpPlayOffport->base, 0, static_cast<size_t>(gpPlayOffport->rowBytes) * gpPlayOffport->height);
     }
     FixupKSPalette();
     ASSERT_EQ(BuildWinGSurface(kPlaySurface, 0, 0, gpPlayOffport), 1);
@@ -463,22 +471,29 @@ TEST_F(MainPanelTest, DisablingDimsThePlayPortOnce) {
 // --- the look ---------------------------------------------------------------------------------------
 
 // The panel over the flat map of the 20-tile fixture planet in its own colours: turn 7 with 12
-// seconds left, the home's figures with gains and losses, four seats' lights (two lit), at 16
-// bits. A wrong hash leaves the screen as a PNG.
+// seconds left, the home's figures with gains and losses, four seats' lights (two lit), at 8 and
+// 16 bits; the gains' and losses' colours are not the figures' black. A wrong hash leaves the
+// screen as a PNG.
 TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
   struct Case {
     int depth;
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{16, "panel-16", 0x39136dbd24e71ddbull}};
+  const Case cases[] = {{8, "panel-8", 0x2787703b863aa843ull}, {16, "panel-16", 0x39136dbd24e71ddbull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
     const MapFixture f = BuildMapFixture(20);
     ASSERT_TRUE(MapFixtureSprites(folder.path()));
+    // As start-up leaves it, then the planet's colours over it.
+    std::memcpy(pfinalPal, planetsPal.data(), sizeof pfinalPal);
     RealizeWorldPalette();
     ASSERT_NO_FATAL_FAILURE(Open(c.depth, true));
+    for (int index : {kGainColour, kLossColour}) {
+      const KVRGB k = PlayColour(index), back = PlayColour(0);
+      EXPECT_TRUE(k.red != back.red || k.green != back.green || k.blue != back.blue) << index;
+    }
     numPlayers = 4;
     for (int s = 0; s < 4; ++s) {
       player[s].controller = s == 0 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_REMOTE_HUMAN;
