@@ -88,9 +88,9 @@ inline constexpr int kMoraleSteady = 2008;
 void DisableMainInterface(bool flag);
 
 // --- lights, resource views, focus --------------------------------------------------------------
-// Hides the turn lights; in a network game (while the game goes on) shows the light of every
-// seat someone plays, unlit, in its race's colour.
-void SetPlayerColors();
+// SetPlayerColors (presentation/main_panel_routines.h) hides the turn lights; in a network game
+// (while the game goes on) it shows the light of every seat someone plays, unlit, in its race's
+// colour.
 void SwitchToResourceView();
 void SwitchToUnitResources();
 void NextResourceView();

@@ -17,6 +17,9 @@ void InvalidateSatelliteView();
 void InvalidateMorale();
 void InvalidateProductionIcons();
 
+// The seats' turn lights as the game's seats and races stand (presentation/main_panel.h).
+void SetPlayerColors();
+
 // Ctrl+N: the exit-save screen, then the game ends unless the player went back.
 void NewGame();
 // Shift+Insert: the settlement view's resource view one step back.

@@ -155,6 +155,7 @@ void InteractivePhase() {
     RedrawProduction();
     DrawWhosDone();
     DoAIChats();
+    SetPlayerColors();
     bool redraw = false;
     if (!gameHooks.computerSeatsScripted) {
       redraw = ComputerTurnsOwed();
