@@ -33,6 +33,7 @@
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel_stand_ins.h"
 #include "presentation/play_window.h"
+#include "presentation/satellite_map.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
 #include "presentation/world_view.h"
@@ -264,9 +265,8 @@ int32_t ProductionItemProc(SMenuItem* item, int32_t message, int32_t iParam, int
   return 1;
 }
 
-// The satellite map in the panel's item 42. The satellite map is not drawn yet: the item stays
-// as the panel's face shows it.
-void DrawPanelSatellite() {}
+// The satellite map in the panel's item 42 (hot spot 1).
+void DrawPanelSatellite() { DrawSatellite(); }
 
 int32_t SatelliteViewItemProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
   if (message != SMM_DRAW) return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);

@@ -19,6 +19,8 @@
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/main_window.h"
+#include "presentation/relief_map.h"
+#include "presentation/satellite_map.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_view.h"
@@ -84,6 +86,10 @@ MapScrollState ScrollState() {
   if (!windowHooks.mapScrollState && worldMapMode != 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
     return WorldViewScrollState();
   }
+  // And the relief's.
+  if (!windowHooks.mapScrollState && worldMapMode == 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
+    return ReliefScrollState();
+  }
   return AskHook(windowHooks.mapScrollState);
 }
 
@@ -99,10 +105,9 @@ bool IsKeyMessage(uint32_t message) {
 // The world tile under a point of the satellite map; false when the satellite map names no tile
 // of the planet.
 bool SatelliteTile(int rx, int ry, int* tx, int* ty) {
-  if (!windowHooks.getSatelliteTile) return false;
   *tx = -1;
   *ty = -1;
-  windowHooks.getSatelliteTile(rx, ry, tx, ty);
+  RunHookOr(windowHooks.getSatelliteTile, GetSatelliteTile, rx, ry, tx, ty);
   return OnMap(*tx, *ty) != 0;
 }
 
@@ -132,7 +137,7 @@ void CenterOnSatelliteTile(int rx, int ry) {
 void DrawMapOfScreen() {
   if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
     if (worldMapMode == 1) {
-      RunHook(windowHooks.draw3DWorld);
+      RunHookOr(windowHooks.draw3DWorld, Draw3DWorld);
     } else {
       RunHookOr(windowHooks.drawWorld, [] { DrawWorld(); });
     }
@@ -262,7 +267,7 @@ void SetupHotSpots(int layout) {
     case DLG_ARMY:
       InitPhase(1);
       if (worldMapMode == 1) {
-        RunHook(windowHooks.init3DWorldView);
+        RunHookOr(windowHooks.init3DWorldView, Init3DWorldView);
       } else {
         RunHookOr(windowHooks.initWorldView, [](int l) { InitWorldView(l); }, layout);
       }
@@ -272,7 +277,7 @@ void SetupHotSpots(int layout) {
   if (curDialog == DLG_WORLD || curDialog == DLG_SETTLEMENT || curDialog == DLG_TECH_TREE ||
       curDialog == DLG_ARMY) {
     RunHook(windowHooks.setMapScroll, static_cast<int>(scrollLeft), static_cast<int>(scrollTop));
-    RunHook(windowHooks.initSatelliteView, layout);
+    RunHookOr(windowHooks.initSatelliteView, InitSatelliteView, layout);
   }
 }
 

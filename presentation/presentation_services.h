@@ -68,6 +68,8 @@ void CenterOnPos(int x, int y);
 void ToggleSettlementView();
 void RedrawBackWnd();
 void RedrawWorldMap();
+// The territories' debug numbers drawn over the satellite map (hot spot 1) and shown.
+void DrawDebugSatellite();
 // Opens the main panel (presentation/main_panel.h); 0 when its template cannot be loaded.
 int InitMainInterface();
 void CloseMainInterface();

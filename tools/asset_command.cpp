@@ -15,6 +15,7 @@
 #include "tools/art_commands.h"
 #include "tools/art_writers.h"
 #include "tools/drawn_image.h"
+#include "tools/marker_art.h"
 #include "tools/drawn_sheet.h"
 #include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
@@ -37,7 +38,7 @@ const char kUsage[] =
     "usage: kasset library OUT [--version MAJOR.MINOR] [--indexed TYPE]... "
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
     "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... "
-    "[--drawn ID/NAME=TEXTFILE]... [--pictures RECIPE]... [--still-sets ID/NAME=RECIPE]... "
+    "[--drawn ID/NAME=TEXTFILE]... [--marker-art ID/NAME=TEXTFILE]... [--pictures RECIPE]... [--still-sets ID/NAME=RECIPE]... "
     "[--stills RECIPE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
@@ -239,6 +240,12 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       std::string path;
       if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad drawn image " + args[i], message);
       if (!AddDrawnImageFile(path, r.id, r.name, &contents, message)) return 1;
+    } else if (a == "--marker-art" && hasValue) {
+      // The map views' unit markers: shapes in every race's ramp and the race badges (marker_art.h).
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad marker art " + args[i], message);
+      if (!AddMarkerArtFile(path, r.id, r.name, &contents, message)) return 1;
     } else if (a == "--sheet" && hasValue) {
       // An image of many sets drawn in text, with its tiles (drawn_sheet.h).
       LibraryResource r;
