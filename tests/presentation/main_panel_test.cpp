@@ -29,6 +29,7 @@
 #include "presentation/turn_phase.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
+#include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
 #include "support/map_fixture.h"
 #include "support/temp_folder.h"
@@ -593,7 +594,8 @@ TEST_F(MainPanelTest, OnlyTheLocalSeatsStatisticsAndTheClockMarkThePanel) {
 
 // --- the look ---------------------------------------------------------------------------------------
 
-// The panel over the flat map of the 20-tile fixture planet in its own colours: turn 7 with 12
+// The panel over the flat map of the 20-tile fixture planet in its own colours, the satellite map
+// in its place: turn 7 with 12
 // seconds left, the home's figures with gains and losses, four seats' lights (two lit), at 8 and
 // 16 bits; the gains' and losses' colours are not the figures' black. A wrong hash leaves the
 // screen as a PNG.
@@ -603,7 +605,7 @@ TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "panel-8", 0x2787703b863aa843ull}, {16, "panel-16", 0x39136dbd24e71ddbull}};
+  const Case cases[] = {{8, "panel-8", 0xdab7758ee82d6527ull}, {16, "panel-16", 0x170a4ead4eb350d0ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
@@ -632,7 +634,9 @@ TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
     technology[12].cost = 200;
     technology[12].amountInvested[0] = 100;
     SetActiveSurface(kPlaySurface);
+    hotSpot[kSatelliteHotSpot] = HOTSPOT{1, 1, kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize, ""};
     InitWorldView(0);
+    InitSatelliteView(0);
     DrawWorld();
     SetPlayerColors();
     PlayerToggleLight(1, 0);
@@ -642,6 +646,7 @@ TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
     DrawMainInterface();
     ExpectHash(c.hash, c.label);
     CloseMainInterface();
+    EndSatelliteView();
     DestroyWinGSurface(kPlaySurface);
     ScreenTest::TearDown();
     NullBackendTest::SetUp();

@@ -121,6 +121,12 @@ TEST(DrawnSheet, TheAssetToolWritesTheSameLibraryTwice) {
   EXPECT_EQ(RunAssetCommand({"library", folder / "c.cam", "--sheet", "LAMP/Lamps=" + folder / "none.txt"}, &message), 1);
   EXPECT_NE(message.find("none.txt"), std::string::npos) << message;
   EXPECT_EQ(RunAssetCommand({"library", folder / "c.cam", "--sheet", "LAMP"}, &message), 2);
+  // A second image whose tiles take the same numbers would give the game one picture for both.
+  EXPECT_EQ(RunAssetCommand({"library", folder / "d.cam", "--sheet", "LAMP/Lamps=" + source, "--sheet",
+                             "LMP2/Lamps2=" + source},
+                            &message),
+            1);
+  EXPECT_NE(message.find("two resources of type TILE with id 900"), std::string::npos) << message;
 }
 
 }  // namespace drawn_sheet_test
