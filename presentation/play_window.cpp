@@ -17,7 +17,7 @@
 #include "platform/state_reset.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
-#include "presentation/main_panel.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/main_window.h"
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
@@ -85,6 +85,10 @@ MapScrollState ScrollState() {
   // The flat map's own state while no other view answers for it.
   if (!windowHooks.mapScrollState && worldMapMode != 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
     return WorldViewScrollState();
+  }
+  // And the relief's.
+  if (!windowHooks.mapScrollState && worldMapMode == 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
+    return ReliefScrollState();
   }
   return AskHook(windowHooks.mapScrollState);
 }

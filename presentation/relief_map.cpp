@@ -1,6 +1,7 @@
 #include "presentation/relief_map.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/state/globals.h"
@@ -12,6 +13,10 @@
 #include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
+#include "presentation/sprite_tables.h"
+#include "presentation/text_output.h"
+#include "presentation/unit_markers.h"
+#include "presentation/world_view.h"
 
 int32_t _3DScrollLeft = 0;
 int32_t _3DScrollTop = 0;
@@ -21,7 +26,6 @@ int32_t _3DMinScrollY = 0;
 int32_t _3DMaxScrollY = 0;
 int32_t _3DMapW = 0;
 int32_t _3DMapH = 0;
-// _3DBorderStyle is the world view's (world_view.cpp), shared by every map.
 
 KESTRANE_STATE_RESET(kResetState, [] {
   _3DScrollLeft = _3DScrollTop = 0;
@@ -32,11 +36,15 @@ KESTRANE_STATE_RESET(kResetState, [] {
 namespace {
 
 constexpr int kTile = PIXELS_PER_TILE;  // 32 pixels a side in the planet picture
-constexpr int kMapAreaHeight = 320;
 // A diamond is twice as wide as it is high: a tile steps 32 pixels across and 16 down.
 constexpr int kHalfTile = kTile / 2;
 // How much brighter the active territory's tiles are.
 constexpr int kHighlight = 2;
+// Town layer pictures: "set" frames and the "portair" status mark; the population's colour.
+constexpr int kCityCentreFrame = 16;
+constexpr int kBannerFrame = 20;
+constexpr int kStatusIcon = 4;
+constexpr int kTextColour = 255;
 
 // Division rounding down, also for negative numerators (the view scrolls into negative columns).
 constexpr int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -121,10 +129,28 @@ void PaintTile(int x0, int y0, const uint8_t* colour, const uint8_t* height, con
   if (PrepareColours(amount, &colours)) PaintTile(x0, y0, colour, height, road, colours);
 }
 
-// The road piece of the road bits at a level: its sheet varies with the parity of x0 * y0 * roads.
+// The road piece of the road bits at a level, from the flat map's road sheet (its variant chosen
+// by the parity of x0 * y0 * roads); none when the sheet is missing or too small for the piece.
 RoadPiece FindRoadPiece(int x0, int y0, int roads, int level) {
-  (void)x0, (void)y0, (void)roads, (void)level;
-  return RoadPiece{};
+  const objcel* sheet = RoadSheet(x0, y0, roads, level);
+  if (sheet == nullptr || sheet->pixelData == nullptr) return RoadPiece{};
+  const int pieceX = (roads & 3) * kTile;
+  const int pieceY = ((roads >> 2) & 3) * kTile;
+  if (sheet->w < pieceX + kTile || sheet->h < pieceY + kTile) return RoadPiece{};
+  return RoadPiece{sheet->pixelData + static_cast<ptrdiff_t>(pieceY) * sheet->w + pieceX, sheet->w};
+}
+
+// The race of ter's owner, or -1 for no owner or a race outside the seven.
+int OwnerRace(const tagTer* ter) {
+  if (!IsSeat(ter->owner)) return -1;
+  const int race = player[ter->owner].race;
+  return race >= 0 && race < kNumRaces ? race : -1;
+}
+
+// A picture of race r's row of a race set; null outside the seven races.
+const objcel* RaceFrame(int firstRow, int race, int frame) {
+  if (race < 0 || race >= kNumRaces) return nullptr;
+  return CritterFrame(firstRow + race, frame);
 }
 
 // Whether the planet picture holds every tile of the planet.
@@ -150,6 +176,16 @@ void Draw3DTile(int x0, int y0, const uint8_t* colour, const uint8_t* height) {
 
 void Highlight3DTile(int x0, int y0, const uint8_t* colour, const uint8_t* height, int amount) {
   PaintTile(x0, y0, colour, height, RoadPiece{}, amount);
+}
+
+void Draw3DTileWithRoad(int x0, int y0, const uint8_t* colour, const uint8_t* height, int roads,
+                        int level) {
+  PaintTile(x0, y0, colour, height, FindRoadPiece(x0, y0, roads, level), 0);
+}
+
+void Highlight3DTileWithRoad(int x0, int y0, const uint8_t* colour, const uint8_t* height,
+                             int roads, int level, int amount) {
+  PaintTile(x0, y0, colour, height, FindRoadPiece(x0, y0, roads, level), amount);
 }
 
 void Draw3DBorder(int x0, int y0, int bits, const uint8_t* height) {
@@ -196,6 +232,22 @@ void Init3DWorldView() {
   _3DMaxScrollX = w - _3DMapW / kTile;
   _3DMinScrollY = 0;
   _3DMaxScrollY = ((w + h) * kHalfTile - _3DMapH) / kTile;
+  scrollPageLR = areaW / kTile;
+  scrollPageTB = 10;
+  scrollRight = _3DMaxScrollX;
+  scrollBottom = _3DMaxScrollY;
+}
+
+MapScrollState ReliefScrollState() {
+  MapScrollState s;
+  s.scrollPageLR = scrollPageLR;
+  s.scrollPageTB = scrollPageTB;
+  s.scrollRight = scrollRight;
+  s.scrollBottom = scrollBottom;
+  s.minScrollX3D = _3DMinScrollX;
+  s.scroll3DLeft = _3DScrollLeft;
+  s.scroll3DTop = _3DScrollTop;
+  return s;
 }
 
 void Get3DWorldScreenCoord(int tx, int ty, int* sx, int* sy) {
@@ -213,6 +265,31 @@ void Get3DWorldTile(int px, int py, int* tx, int* ty) {
 }
 
 // --- the view -----------------------------------------------------------------------------------
+
+namespace {
+
+// The flat map's territory layers placed with this view's projection, over the clip of the map.
+void DrawLayers() {
+  ReliefLayerScope projection(Get3DWorldScreenCoord);
+  SetFont(0);
+  const int last = std::min<int>(world.numTerritories, MAX_TERRITORY_NUMBER - 1);
+  for (int t = 1; t <= last; ++t) {
+    tagTer* ter = &territory[t];
+    if (!IsRealTerritory(*ter)) continue;
+    DrawTerritoryName(ter);
+    if (resourcesVisible == 0) {
+      DrawWorldMilUnits(ter);
+    } else if (LocalVisibility(ter) >= 2) {
+      DrawWorldResources(ter);
+    }
+    Draw3DWorldCity(ter);
+    DrawTerritoryIcons(ter);
+    DrawSpecialIcons(ter);
+  }
+  SetFont(defaultFont);
+}
+
+}  // namespace
 
 void Draw3DWorld() {
   SetActiveSurface(kPlaySurface);
@@ -234,7 +311,7 @@ void Draw3DWorld() {
   if (drawable && PictureCoversPlanet()) {
     const int w = PlanetWidth();
     const int h = PlanetHeight();
-    const int roadLevel = 0;
+    const int roadLevel = GetRoadTech();
     const bool odd = (_3DScrollLeft & 1) != 0;
     const int half = FloorDiv(_3DScrollLeft, 2);
     const int row = _3DMapH / kTile + _3DScrollTop;
@@ -255,9 +332,11 @@ void Draw3DWorld() {
         const uint8_t* height = displayHeight + at;
         const int owner = TileOwner(tx, ty);
         const bool active = owner >= 0 && (territory[owner].flags & (TER_FLAG_SELECTED | TER_FLAG_SELECTED2)) != 0;
-        const RoadPiece road = tile.roads != 0 ? FindRoadPiece(x, bandY, tile.roads, roadLevel) : RoadPiece{};
+        const int roads = static_cast<uint8_t>(tile.roads);
+        const RoadPiece road = roads != 0 ? FindRoadPiece(x, bandY, roads, roadLevel) : RoadPiece{};
         PaintTile(x, bandY, colour, height, road, active ? lit : plain);
-        if (_3DBorderStyle != 0 && tile.border != 0) Draw3DBorder(x, bandY, tile.border, height);
+        const int border = static_cast<uint8_t>(tile.border);
+        if (_3DBorderStyle != 0 && border != 0) Draw3DBorder(x, bandY, border, height);
       }
       if (stepColumn) {
         --firstX;
@@ -269,7 +348,38 @@ void Draw3DWorld() {
       stepColumn = !stepColumn;
     }
   }
+  DrawLayers();
   PopActiveOffport();
+}
+
+void Draw3DWorldCity(tagTer* ter) {
+  if (ter == nullptr || !IsSeat(ter->owner)) return;
+  int tx = 0, ty = 0;
+  if (!LayerAnchor(ter, ter->settlementTile, 0, 0, &tx, &ty)) return;
+  int sx = 0, sy = 0;
+  Get3DWorldScreenCoord(tx, ty, &sx, &sy);
+  const HOTSPOT& map = hotSpot[kMapHotSpot];
+  if (sx < map.x || sy < map.y || sx >= map.x + map.w || sy >= map.y + map.h) return;
+  const int race = OwnerRace(ter);
+  const int seen = LocalVisibility(ter);
+  const int shown = ShownPopulation(ter);
+  if (FindBuilding(ter, CLASS_SEA_PLATFORM, 0) >= 0) {
+    DrawMapPicture(CritterFrame(kCritterIconpltf, 0), sx, sy);
+  }
+  if (FindCompletedBuilding(ter, CLASS_HOUSING, 0) >= 0) {
+    if (seen >= 2) DrawMapPicture(RaceFrame(kCritterTset, race, TownFrame(shown)), sx, sy);
+    if (FindCompletedBuilding(ter, CLASS_CITY_CENTER, 0) >= 0) {
+      DrawMapPicture(RaceFrame(kCritterSet, race, kCityCentreFrame), sx, sy);
+    }
+  }
+  if (seen < 2) return;
+  DrawMapPicture(RaceFrame(kCritterSet, race, kBannerFrame), sx - 28, sy - 4);
+  if (shown <= 0) return;
+  DrawMapPicture(RaceFrame(kCritterCitiz, race, 0), sx + 32, sy + 6);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", shown / 100);
+  RightTextOut(sx, sy - 6, 56, text, kTextColour);
+  if ((ter->flags & TER_FLAG_PLAGUE) != 0) DrawMapPicture(CritterFrame(kCritterPortair, kStatusIcon), sx + 32, sy + 6);
 }
 
 void Change3DBorder() {

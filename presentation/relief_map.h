@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "presentation/window_hooks.h"  // MapScrollState
+
 struct tagTer;
 
 // Scroll position in tile units and its limits; the drawn map area in pixels.
@@ -18,13 +20,16 @@ extern int32_t _3DMinScrollY;
 extern int32_t _3DMaxScrollY;
 extern int32_t _3DMapW;
 extern int32_t _3DMapH;
-// Territory borders: 0 none on the relief (the flat and satellite maps then draw only the active
-// territory's border), 1 darkening lines, 2 lines in index 0.
-extern int32_t _3DBorderStyle;
+// The border style _3DBorderStyle is the flat map's (presentation/world_view.h): 0 no borders on
+// the relief, 1 darkening lines, 2 lines in index 0.
 
 // Lays out the view over the active surface's width by 320 pixels: the map area centred there as
-// hot spot 0, the scroll limits and the scroll bars' amounts.
+// hot spot 0, the scroll limits and the scroll bars' amounts (a page across is the area's width
+// in tiles, a page down 10; to the end is the largest scroll).
 void Init3DWorldView();
+// What the scroll bars take from this view: its scroll amounts, first column and position (no
+// room is kept for the bars).
+MapScrollState ReliefScrollState();
 // Screen point of tile (tx, ty): the bottom corner of its flat diamond in play-window pixels.
 void Get3DWorldScreenCoord(int tx, int ty, int* sx, int* sy);
 // The tile of the flat diamond under a point relative to hot spot 0; heights are not looked at,

@@ -345,10 +345,12 @@ constexpr PLANET_RGBQUAD Rgb(int r, int g, int b) {
                         0};
 }
 
-// The interface colours below the planet colours: frame shadow, frame, face, light face,
-// highlight and alert.
+// The interface colours below the planet colours: frame shadow, the map's highlight (the
+// outline of a highlighted territory, which must stand out from land, sea and the active
+// territory's white), face, the light text of the foreign unit counts over the map, highlight
+// and alert.
 constexpr std::array<PLANET_RGBQUAD, FIXED_PALETTE_LOW_SIZE> MakeFixedPalLow() {
-  return {Rgb(16, 16, 24), Rgb(56, 52, 60), Rgb(104, 100, 108), Rgb(168, 164, 172),
+  return {Rgb(16, 16, 24), Rgb(128, 232, 255), Rgb(104, 100, 108), Rgb(248, 244, 224),
           Rgb(248, 224, 96), Rgb(224, 40, 32)};
 }
 

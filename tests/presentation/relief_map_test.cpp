@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,22 @@
 #include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
 #include "presentation/relief_map.h"
+#include "presentation/world_view.h"
 #include "presentation/window_hooks.h"
+#include "engine/world/world_generation.h"
+#include "gamelib/res/resource_library.h"
+#include "gamelib/text/fonts.h"
+#include "presentation/sprite_tables.h"
+#include "presentation/text_output.h"
+#include "support/game_state_reset.h"
+#include "support/map_fixture.h"
+#include "support/temp_folder.h"
 
 namespace relief_map_test {
 
 constexpr int kTile = 32;
+// The scroll-bar code of a thumb released at a position.
+constexpr int kThumbPosition = 4;
 
 // A planet of side by side tiles in one territory, with a picture the test paints.
 struct Planet {
@@ -147,6 +159,7 @@ TEST_F(ReliefMap, LayoutFollowsThePlanetSize) {
       {5, 5, 320, 160, 160, 80, -5, -5, 0},
       {7, 4, 352, 176, 144, 72, -4, -4, 0},
   };
+  worldMapMode = 1;
   ASSERT_NO_FATAL_FAILURE(Begin(8));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -165,6 +178,27 @@ TEST_F(ReliefMap, LayoutFollowsThePlanetSize) {
     EXPECT_EQ(_3DMaxScrollX, c.maxX);
     EXPECT_EQ(_3DMinScrollY, 0);
     EXPECT_EQ(_3DMaxScrollY, c.maxY);
+    // The scroll bars' amounts.
+    _3DScrollLeft = c.minX + 1;
+    _3DScrollTop = 2;
+    const MapScrollState s = ReliefScrollState();
+    EXPECT_EQ(s.scrollPageLR, 20);
+    EXPECT_EQ(s.scrollPageTB, 10);
+    EXPECT_EQ(s.scrollRight, c.maxX);
+    EXPECT_EQ(s.scrollBottom, c.maxY);
+    EXPECT_EQ(s.minScrollX3D, c.minX);
+    EXPECT_EQ(s.scroll3DLeft, c.minX + 1);
+    EXPECT_EQ(s.scroll3DTop, 2);
+    EXPECT_EQ(s.leftScrollSize + s.bottomScrollSize, 0);
+    // The play window's scroll bars use them: a horizontal thumb position counts from the first
+    // column and keeps the row, a vertical one keeps the column.
+    std::vector<std::pair<int, int>> asked;
+    windowHooks.set3DMapScroll = [&](int left, int top) { asked.emplace_back(left, top); };
+    curDialog = DLG_WORLD;
+    BackWndHScroll(plat::MAKEWPARAM(kThumbPosition, 3));
+    BackWndVScroll(plat::MAKEWPARAM(kThumbPosition, 5));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{c.minX + 3, 2}, {c.minX + 1, 5}}));
+    windowHooks.set3DMapScroll = nullptr;
   }
 }
 
@@ -472,6 +506,181 @@ TEST_F(ReliefMap, APictureSmallerThanThePlanetDrawsNoTiles) {
   displayHeight = nullptr;
   Draw3DWorld();
   EXPECT_EQ(At(m.x + 300, m.y + 100), 0u);
+}
+
+}  // namespace relief_map_test
+
+namespace relief_map_test {
+
+// The generated 40 by 40 fixture planet with its sprites and the stand-in library's fonts, on the
+// play port at a depth.
+class ReliefOverFixture : public ReliefMap {
+ protected:
+  void TearDown() override {
+    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
+    UnloadAllSprites();
+    ShutdownGLFont();
+    ShutdownKvLibProcessing();
+    ReliefMap::TearDown();
+  }
+
+  void BeginFixture(int depth) {
+    ASSERT_NO_FATAL_FAILURE(Begin(depth));
+    // The planet first: its generation disables the main panel, which is not open here.
+    fixture = BuildMapFixture(40);
+    ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
+    ASSERT_EQ(InitGLFont(40, 40), 1);
+    ASSERT_NE(AddKvLibDesciptor(KESTRANE_BINARY_DIR "/game/kestkav.cam"), nullptr) << "the build writes game/kestkav.cam";
+    PreloadSprites();
+    RealizeWorldPalette();
+    ASSERT_TRUE(MapFixtureSprites(folder.path()));
+    worldMapMode = 1;
+    curDialog = DLG_WORLD;
+  }
+
+  // The play port copied to the screen and hashed.
+  void Pin(uint64_t hash, const std::string& label) {
+    const RECT all = {0, 0, 640, 480};
+    OffportToOffportEx(dib[kPlaySurface].pOffport, &GamelibOffport, &all, &all, &dib[kPlaySurface].pOffport->clipRect,
+                       &GamelibOffport.clipRect, 0);
+    ExpectHash(hash, label);
+  }
+
+  // The relief scrolled to show tile (tx, ty) about the middle of the map.
+  void LookAt(int tx, int ty) {
+    Init3DWorldView();
+    _3DScrollLeft = tx - ty - _3DMapW / 64;
+    _3DScrollTop = (tx + ty) / 2 - _3DMapH / 64;
+  }
+
+  MapFixture fixture;
+  TempFolder folder;
+};
+
+// Roads: where the road piece has a pixel, its colour replaces the ground's, at the ground's
+// height; the piece is the flat map's, and a highlight brightens road pixels too.
+TEST_F(ReliefOverFixture, RoadPixelsReplaceTheGroundAtItsHeight) {
+  ASSERT_NO_FATAL_FAILURE(BeginFixture(8));
+  // A tile of its own: ground colour 40 at height 4 everywhere.
+  std::vector<uint8_t> colour(32 * 32, 40), height(32 * 32, 4);
+  const int saved = bitmapWidth;
+  bitmapWidth = 32;
+  const int roads = 5, level = 1;
+  const int x0 = 200, y0 = 200;
+  const objcel* sheet = RoadSheet(x0, y0, roads, level);
+  ASSERT_NE(sheet, nullptr);
+  const uint8_t* piece = sheet->pixelData + static_cast<size_t>((roads >> 2) * 32) * sheet->w + (roads & 3) * 32;
+  for (int amount : {0, 2}) {
+    SCOPED_TRACE(amount);
+    Clear(0);
+    OpenColumns();
+    if (amount == 0) {
+      Draw3DTileWithRoad(x0, y0, colour.data(), height.data(), roads, level);
+    } else {
+      Highlight3DTileWithRoad(x0, y0, colour.data(), height.data(), roads, level, amount);
+    }
+    int roadPixels = 0;
+    for (int r = 0; r < 32; ++r) {
+      for (int c = 0; c < 32; ++c) {
+        const uint8_t p = piece[(31 - r) * sheet->w + c];
+        const int shown = HighlightedColour(p != 255 ? p : 40, amount);
+        roadPixels += p != 255 ? 1 : 0;
+        // The top of the pixel's lifted run.
+        const int x = x0 + r + c, y = y0 + static_cast<int>(std::floor((c - r + 1) / 2.0)) - 4;
+        ASSERT_EQ(At(x, y), static_cast<uint32_t>(shown)) << "r " << r << " c " << c;
+      }
+    }
+    EXPECT_GT(roadPixels, 0);
+    EXPECT_LT(roadPixels, 32 * 32);
+  }
+  bitmapWidth = saved;
+}
+
+// The town layer at the settlement tile's relief point: the banner, the colonist and the
+// population in hundreds; a town the local seat has only seen shows nothing.
+TEST_F(ReliefOverFixture, TheTownSitsAtTheSettlementTilesReliefPoint) {
+  ASSERT_NO_FATAL_FAILURE(BeginFixture(8));
+  const int home = fixture.home[0];
+  const TILE* site = SettlementMapTile(territory[home]);
+  ASSERT_NE(site, nullptr);
+  LookAt(TileColumn(site), TileRow(site));
+  int sx = 0, sy = 0;
+  Get3DWorldScreenCoord(TileColumn(site), TileRow(site), &sx, &sy);
+  const HOTSPOT& m = hotSpot[kMapHotSpot];
+  ASSERT_TRUE(sx > m.x + 40 && sx < m.x + m.w - 100 && sy > m.y + 40 && sy < m.y + m.h - 40);
+  SetClipRect(m.x, m.y, m.w, m.h);
+  auto drawn = [&](int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += At(x, y) != 0 ? 1 : 0;
+    return n;
+  };
+  Clear(0);
+  PushActiveOffport(dib[kPlaySurface].pOffport);
+  SetFont(0);
+  Draw3DWorldCity(&territory[home]);
+  PopActiveOffport();
+  const objcel* banner = CritterFrame(kCritterSet + player[0].race, 20);
+  ASSERT_NE(banner, nullptr);
+  const int bx = sx - 28 + banner->xOff, by = sy - 4 + banner->yOff;
+  EXPECT_GT(drawn(bx, by, bx + banner->w, by + banner->h), 0) << "banner";
+  const objcel* colonist = CritterFrame(kCritterCitiz + player[0].race, 0);
+  ASSERT_NE(colonist, nullptr);
+  const int cx = sx + 32 + colonist->xOff, cy = sy + 6 + colonist->yOff;
+  EXPECT_GT(drawn(cx, cy, cx + colonist->w, cy + colonist->h), 0) << "colonist";
+  // The population figure ends at the right of its 56-pixel box, clear of the colonist.
+  const int figureLeft = std::max(sx + 40, cx + colonist->w);
+  EXPECT_GT(drawn(figureLeft, sy - 20, sx + 56, sy + 6), 0) << "figure";
+  EXPECT_EQ(drawn(sx + 57, sy - 20, sx + 70, sy + 6), 0);
+
+  // Seen only: neither banner, nor colonist, nor figure (the buildings stay).
+  territory[home].whoSees[0] = 1;
+  Clear(0);
+  Draw3DWorldCity(&territory[home]);
+  EXPECT_EQ(drawn(bx, by, bx + banner->w, by + banner->h), 0) << "banner";
+  EXPECT_EQ(drawn(cx, cy, cx + colonist->w, cy + colonist->h), 0) << "colonist";
+  EXPECT_EQ(drawn(figureLeft, sy - 20, sx + 56, sy + 6), 0) << "figure";
+  // Without an owner nothing at all.
+  territory[home].whoSees[0] = 4;
+  territory[home].owner = -1;
+  Clear(0);
+  Draw3DWorldCity(&territory[home]);
+  EXPECT_EQ(drawn(m.x, m.y, m.x + m.w, m.y + m.h), 0);
+}
+
+// The relief over the fixture planet with the territory layers, at border styles 0 to 2, at 8
+// and 16 bits. A wrong hash leaves the screen as a PNG.
+TEST_F(ReliefOverFixture, PicturesAtEachBorderStyle) {
+  struct Case {
+    int depth;
+    int style;
+    const char* label;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {8, 0, "relief-8-borders0", 0x23579b9a462f8801ull},
+      {8, 1, "relief-8-borders1", 0x2d607734da26f7bbull},
+      {8, 2, "relief-8-borders2", 0xb2dcf855ad17f702ull},
+      {16, 0, "relief-16-borders0", 0x83095b05e99103ecull},
+      {16, 1, "relief-16-borders1", 0x698bc7d81e3138fdull},
+      {16, 2, "relief-16-borders2", 0x1c9ba56dab7325e0ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NO_FATAL_FAILURE(BeginFixture(c.depth));
+    SetLocalRoadLevel(1);
+    const TILE* site = SettlementMapTile(territory[fixture.home[0]]);
+    ASSERT_NE(site, nullptr);
+    LookAt(TileColumn(site), TileRow(site));
+    _3DBorderStyle = c.style;
+    Draw3DWorld();
+    Pin(c.hash, c.label);
+    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
+    UnloadAllSprites();
+    ShutdownGLFont();
+    ShutdownKvLibProcessing();
+    ResetGameState();
+  }
 }
 
 }  // namespace relief_map_test

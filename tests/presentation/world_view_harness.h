@@ -67,6 +67,9 @@ class MapViewTest : public LibraryDisplayTest {
     GetSysColors();
     SetRGBPalette();
     ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+    // Text goes through the library into its active port: the play surface's, as the play window
+    // has it while a map view draws.
+    ActivateOffport(dib[kPlaySurface].pOffport);
     Clear();
     ASSERT_EQ(InitKS2StaticFont(kSmallStaticFontID, 0), 1);
     ASSERT_EQ(InitKS2StaticFont(kLargeStaticFontID, 1), 1);
@@ -97,7 +100,7 @@ class MapViewTest : public LibraryDisplayTest {
   uint32_t Colour(int index) {
     const SURFACE& s = dib[kPlaySurface];
     if (s.pOffport->depth == 8) return static_cast<uint32_t>(index);
-    // Paint a scratch pixel below the map area and read it back.
+    // Paint a scratch pixel in the bottom-right corner, outside every map area, and read it back.
     const RECT clip = clipArea;
     SetClipRect(0, 0, 640, 480);
     ClipRect(639, 479, 1, 1, index, 1);

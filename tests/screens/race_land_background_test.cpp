@@ -221,7 +221,7 @@ TEST_F(RaceLandBackgroundTest, WorldBuildingAtHalfLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "build-8", 0xb2bcb2f8026b778cull},
+      {8, "build-8", 0x6b1cdef191ce9ee0ull},
       {16, "build-16", 0x09ff3648eb4c8c8bull},
   };
   for (const Case& c : cases) {

@@ -474,7 +474,7 @@ TEST_F(RaceSelectionTest, TheScreenLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "race-8", 0xcb801d72de4060eaull},
+      {8, "race-8", 0x6a88f647e24e14c3ull},
       {16, "race-16", 0xc195bf360c15c6b7ull},
   };
   for (const Case& c : cases) {

@@ -459,7 +459,7 @@ TEST_F(RulesSetupTest, TheRulesScreenLooksAsStored) {
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "rules-8", 0x4027ca39a92dce06ull}, {16, "rules-16", 0xf92283e44c52e6b5ull}};
+  const Case cases[] = {{8, "rules-8", 0x8cfb9cb0604d1e7eull}, {16, "rules-16", 0xf92283e44c52e6b5ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     StartSetup(c.depth);
