@@ -698,6 +698,25 @@ TEST_F(SatelliteDrawing, ALandingTheGameAfterItAndTheNextLanding) {
   }
 }
 
+// The computer's debug views draw their numbers over the panel's satellite map and invalidate
+// that rectangle of the play window, and only that.
+TEST_F(SatelliteDrawing, TheDebugViewDrawsOverHotSpotOneAndInvalidatesIt) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  hWorldMap = window;
+  plat::ValidateRect(window, nullptr);
+  for (int t = 1; t <= LastTerritoryNumber(); ++t) territory[t].ai.rNum = static_cast<uint8_t>(t % 3);
+  DebugRegions();
+  RECT dirty{};
+  ASSERT_TRUE(plat::GetUpdateRect(window, &dirty, false));
+  EXPECT_EQ(dirty.left, kSatelliteX);
+  EXPECT_EQ(dirty.top, kSatelliteY);
+  EXPECT_EQ(dirty.right, kSatelliteX + kSatelliteSize);
+  EXPECT_EQ(dirty.bottom, kSatelliteY + kSatelliteSize);
+  // Region 1 (debug 2) fills territory 1 in index 2 on the plain grid of 7 pixels a tile.
+  EXPECT_EQ(At(kSatelliteX + 3, kSatelliteY + 20), GetKVPaletteColor(gpKestraneSpritePalette, 2));
+  EXPECT_EQ(CountIn(0, 0, 640, kSatelliteY, 0), 640 * kSatelliteY) << "nothing above the panel";
+}
+
 // --- pictures, checked by eye ---------------------------------------------------------------------
 
 // The panel in mode 0 (fog over the unknown land, borders in the terrain's ramp, the active
