@@ -19,6 +19,7 @@
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/visibility.h"
+#include "engine/world/world_generation.h"
 #include "gamelib/gfx/draw_clip.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/drawing_primitives.h"
@@ -108,6 +109,16 @@ void SendToItem(int id, int32_t message, int32_t iParam, intptr_t lParam = 0) {
   if (gpMainInterface != nullptr) SendSMenuItemMessage(gpMainInterface, id, SM_BY_ID, message, iParam, lParam);
 }
 
+// A text colour as the font layer takes it while the panel draws (with the menu's palette as the
+// font palette): 48 is the menu's own text colour, as its labels have it; any other is an entry of
+// the play palette: the port's own index on 8-bit ports, its colour on deeper ones.
+uint32_t TextColour(uint32_t index) {
+  if (index == kTextColour && gpMainInterface != nullptr) return SMenuTextColor(gpMainInterface->fontForeColor[0]);
+  if (gpActiveOffport == nullptr || gpActiveOffport->depth == 8) return index;
+  const PLANET_RGBQUAD c = pfinalPal[index & 0xFF];
+  return 0x80000000u | uint32_t{c.rgbRed} << 16 | uint32_t{c.rgbGreen} << 8 | c.rgbBlue;
+}
+
 // The item's text box: `text` in the box (x, y, w, h) of the screen, centred, clipped to the
 // item, moved with a pressed button's face.
 void DrawItemText(SMenuItem* item, const char* text, int x, int y, int w, int h, uint32_t fore, uint32_t back) {
@@ -118,7 +129,7 @@ void DrawItemText(SMenuItem* item, const char* text, int x, int y, int w, int h,
     y += kPressedShift;
   }
   if (!SetupSMenuItemFont(item, nullptr)) return;
-  FSetForeColor(fore);
+  FSetForeColor(TextColour(fore));
   FSetBackColor(back);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%s", text);

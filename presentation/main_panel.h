@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "gamelib/core/memory_handles.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/presentation_services.h"
 
 struct SMenu;
@@ -78,32 +79,21 @@ inline constexpr int kFirstLightPicture = 4001;
 inline constexpr int kMoraleSteady = 2008;
 
 // --- the panel's screen routines ----------------------------------------------------------------
-void DrawMainInterface();
-void InvalidateMainInterface();
-// One poll of the panel; runs the action of a button released over it. The poll's answer.
-int CheckMainInterface();
+// (Invalidate, Draw and Check, the invalidation helpers, NewGame and PrevResourceView are in
+// presentation/main_panel_routines.h. Check is one poll of the panel that runs the action of a
+// button released over it, and answers the poll.)
 // Disabling dims the play port once (until enabled again); without a panel a fatal assertion.
+// The dispatch disables through DisableMainPanelScreen: a screen opened where no panel stands
+// (the setup screens) has nothing below it to disable.
 void DisableMainInterface(bool flag);
-// The dispatch's disable routine of screens 0 and 1: a screen opened where no panel stands (the
-// setup screens, tests) has nothing below it to disable.
-void DisableMainPanelScreen(bool flag);
-
-// --- invalidation helpers -----------------------------------------------------------------------
-void InvalidateTaxButton();
-void InvalidateResearchBar();
-void InvalidateEndTurnButton();
-void InvalidateSatelliteView();
-void InvalidateMorale();
-void InvalidateProductionIcons();
 
 // --- lights, resource views, focus --------------------------------------------------------------
-// Hides the turn lights; in a network game (while the game goes on) shows the light of every
-// seat someone plays, unlit, in its race's colour.
-void SetPlayerColors();
+// SetPlayerColors (presentation/main_panel_routines.h) hides the turn lights; in a network game
+// (while the game goes on) it shows the light of every seat someone plays, unlit, in its race's
+// colour.
 void SwitchToResourceView();
 void SwitchToUnitResources();
 void NextResourceView();
-void PrevResourceView();
 void ToggleProdFocus();
 
 // --- the buttons' actions -----------------------------------------------------------------------
@@ -113,7 +103,6 @@ void SettlementMorale();
 void ContactSkirineen();
 void ToggleResourcesVisible();
 void PlayerSettings();
-void NewGame();
 void SendChat();
 
 // The action of a panel button (items 3 to 22); other items have none.

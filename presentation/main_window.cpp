@@ -9,7 +9,7 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/gdi.h"
 #include "platform/state_reset.h"
-#include "presentation/main_panel.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"

@@ -17,7 +17,7 @@
 #include "platform/state_reset.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
-#include "presentation/main_panel.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/main_window.h"
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"

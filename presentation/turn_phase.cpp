@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/state_reset.h"
-#include "presentation/main_panel.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "screens/event_log.h"
 #include "screens/message_box.h"
@@ -155,6 +155,7 @@ void InteractivePhase() {
     RedrawProduction();
     DrawWhosDone();
     DoAIChats();
+    SetPlayerColors();
     bool redraw = false;
     if (!gameHooks.computerSeatsScripted) {
       redraw = ComputerTurnsOwed();

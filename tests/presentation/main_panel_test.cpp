@@ -11,12 +11,14 @@
 
 #include "engine/economy/labour.h"
 #include "engine/game/headless_hooks.h"
+#include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/visibility.h"
 #include "engine/world/world_generation.h"
+#include "gamelib/gfx/update_rectangles.h"
 #include "gamelib/input/mouse.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
@@ -27,6 +29,7 @@
 #include "presentation/turn_phase.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
+#include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
 #include "support/map_fixture.h"
 #include "support/temp_folder.h"
@@ -35,7 +38,13 @@ namespace main_panel_test {
 
 using screen_fixture::ScreenTest;
 
+// The play palette as the application palette shows it: the game's colours between the system's
+// static ones.
 KVRGB PlayColour(int i) {
+  if (i < kStaticColoursLow || i >= kStaticColoursHighFirst) {
+    const plat::PALETTEENTRY e = kSystemStaticColours[static_cast<size_t>(i < kStaticColoursLow ? i : i - 236)];
+    return KVRGB{e.peRed, e.peGreen, e.peBlue, 0};
+  }
   const PLANET_RGBQUAD q = pfinalPal[static_cast<size_t>(i)];
   return KVRGB{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
 }
@@ -59,11 +68,13 @@ class MainPanelTest : public ScreenTest {
     ASSERT_NO_FATAL_FAILURE(Start(depth));
     if (!worldPalette) std::memcpy(pfinalPal, planetsPal.data(), sizeof pfinalPal);
     if (depth == 8) {
-      // The play palette in place of the fixture's screen colours, in the record the port and the
-      // display already hold.
-      auto* p = static_cast<KVPalette*>(LockMPHandle(palette, 1));
-      for (int i = 0; i < 256; ++i) KVPaletteEntries(p)[i] = PlayColour(i);
-      LockMPHandle(palette, 0);
+      // The play port again, in the play palette rather than the fixture's screen colours.
+      DisposeOffport2(gpPlayOffport);
+      DeallocMPHandle(palette);
+      palette = MakeTestPalette(PlayColour, 3);
+      gpPlayOffport = MemoryPort(640, 480, depth, palette);
+      ASSERT_NE(gpPlayOffport, nullptr);
+      std::memset(gpPlayOffport->base, 0, static_cast<size_t>(gpPlayOffport->rowBytes) * gpPlayOffport->height);
     }
     FixupKSPalette();
     ASSERT_EQ(BuildWinGSurface(kPlaySurface, 0, 0, gpPlayOffport), 1);
@@ -460,25 +471,154 @@ TEST_F(MainPanelTest, DisablingDimsThePlayPortOnce) {
   }
 }
 
+// --- the template and its art -------------------------------------------------------------------
+
+// "D000" holds every item the panel names where the panel's routines and the play window expect
+// them, and every picture an item can be given is in its image: each button's six looks, each
+// race's light unlit and lit, the trends, the resource views, the materials and the faces of
+// every race.
+TEST_F(MainPanelTest, TheTemplateAndItsArtHoldWhatThePanelShows) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const SMenu* m = gpMainInterface;
+  EXPECT_EQ(m->x, 0);
+  EXPECT_EQ(m->y, 320);
+  EXPECT_EQ(m->width, 640);
+  EXPECT_EQ(m->height, 160);
+  std::vector<int> ids;
+  for (int id = 3; id <= 22; ++id) ids.push_back(id);
+  for (int id = 33; id <= 42; ++id) ids.push_back(id);
+  for (int id = 1000; id <= 1009; ++id) ids.push_back(id);
+  EXPECT_EQ(m->itemCount, static_cast<int32_t>(ids.size()));
+  for (int id : ids) EXPECT_NE(PanelItem(id), nullptr) << id;
+
+  const RECT satellite = ItemRect(gpMainInterface, MI_SATELLITE);
+  EXPECT_EQ(satellite.left, kSatelliteX);
+  EXPECT_EQ(satellite.top, kSatelliteY);
+  EXPECT_EQ(satellite.right - satellite.left, kSatelliteSize);
+  EXPECT_EQ(satellite.bottom - satellite.top, kSatelliteSize);
+  const RECT bar = ItemRect(gpMainInterface, MI_RESEARCH_BAR);
+  EXPECT_LE(bar.left, kResearchBarX);
+  EXPECT_GE(bar.right, kResearchBarX + kResearchBarWidth);
+  EXPECT_LE(bar.top, kResearchBarY);
+  EXPECT_GE(bar.bottom, kResearchBarY + kResearchBarHeight);
+  const RECT happy = ItemRect(gpMainInterface, MI_HAPPY), sad = ItemRect(gpMainInterface, MI_SAD);
+  EXPECT_EQ(happy.left, 387);
+  EXPECT_EQ(happy.top, 358);
+  EXPECT_GE(happy.bottom, 396) << "the count's box";
+  EXPECT_EQ(sad.top, 396);
+  EXPECT_GE(sad.bottom, 434);
+  const RECT toggle = ItemRect(gpMainInterface, MI_RESOURCES_VISIBLE);
+  EXPECT_EQ(toggle.left, 435);
+  EXPECT_EQ(toggle.top, 360);
+  EXPECT_EQ(toggle.right, 472);
+  EXPECT_EQ(toggle.bottom, 389);
+  EXPECT_FALSE(OnScreen(ItemRect(gpMainInterface, MI_RESOURCE_VIEW)));
+
+  // The pictures, through the items that show them.
+  const auto has = [](SMenuItem* item, int set, int list) {
+    int w = 0, h = 0;
+    return GetSMenuItemArtSize(item, list, set, 0, &w, &h) == 1 && w > 0 && h > 0;
+  };
+  for (int id : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 20, 21}) {
+    for (int list = 0; list < 6; ++list) EXPECT_TRUE(has(PanelItem(id), 7000 + id, list)) << id << " look " << list;
+  }
+  for (int race = 0; race < NUM_PLAYABLE_RACES; ++race) {
+    for (int list : {0, 3}) EXPECT_TRUE(has(PanelItem(MI_FIRST_LIGHT), kFirstLightPicture + race, list)) << race;
+    EXPECT_TRUE(has(PanelItem(MI_HAPPY), kHappyFace, race)) << race;
+    EXPECT_TRUE(has(PanelItem(MI_SAD), kSadFace, race)) << race;
+  }
+  EXPECT_FALSE(has(PanelItem(MI_HAPPY), kHappyFace, NUM_PLAYABLE_RACES)) << "seven races, seven directions";
+  for (int p = 2000; p <= 2008; ++p) EXPECT_TRUE(has(PanelItem(MI_MORALE_TREND), p, 0)) << p;
+  for (int p : resourceViewParts) EXPECT_TRUE(has(PanelItem(MI_RESOURCE_VIEW), p, 0)) << p;
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(Part(MI_FIRST_FIGURE + k), 6000 + k);
+    EXPECT_TRUE(has(PanelItem(MI_FIRST_FIGURE + k), 6000 + k, 0)) << k;
+  }
+}
+
+// Without the library there is no template: no panel, and the dispatch's disable has nothing to
+// do.
+TEST_F(MainPanelTest, WithoutItsTemplateThereIsNoPanel) {
+  ASSERT_NO_FATAL_FAILURE(Start(8, /*withLibrary=*/false));
+  EXPECT_EQ(InitMainInterface(), 0);
+  EXPECT_EQ(gpMainInterface, nullptr);
+  EXPECT_EQ(ghMainInterface, nullptr);
+  DisableMainPanelScreen(true);
+  InvalidateMainInterface();
+  DrawMainInterface();
+  EXPECT_EQ(CheckMainInterface(), 0);
+}
+
+// The faces face the local race's way; a race outside 0..6 (a deleted seat's) shows no face
+// rather than reading past the image's directions.
+TEST_F(MainPanelTest, AFaceNeedsARaceOfTheSeven) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const auto blackInFace = [this] {
+    FillPort(7);
+    InvalidateMainInterface();
+    DrawMainInterface();
+    int black = 0;
+    for (int y = 358; y < 378; ++y)
+      for (int x = 387; x < 407; ++x) black += PortPixel(x, y) == 0 ? 1 : 0;
+    return black;
+  };
+  EXPECT_GT(blackInFace(), 20) << "a face's outline";
+  player[0].race = RACE_NONE;
+  EXPECT_EQ(blackInFace(), 0);
+  player[0].race = 9;
+  EXPECT_EQ(blackInFace(), 0);
+}
+
+// The local seat's figures are marked for redrawing when its statistics change, no one else's;
+// new seconds mark the end-turn button.
+TEST_F(MainPanelTest, OnlyTheLocalSeatsStatisticsAndTheClockMarkThePanel) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  screenLayout = 0;
+  URClear(0);
+  UpdateGlobalStats(&player[1]);
+  EXPECT_EQ(URCount(0), 0);
+  UpdateGlobalStats(nullptr);
+  EXPECT_EQ(URCount(0), 0);
+  UpdateGlobalStats(&player[0]);
+  EXPECT_GT(URCount(0), 0);
+  URClear(0);
+  DrawTimeLeft(9);
+  EXPECT_EQ(drawTime, 9);
+  ASSERT_GT(URCount(0), 0);
+  RECT r{};
+  URGetRect(0, 0, &r);
+  const RECT button = ItemRect(gpMainInterface, MI_END_TURN);
+  EXPECT_LE(r.left, button.left);
+  EXPECT_GE(r.bottom, button.bottom);
+}
+
 // --- the look ---------------------------------------------------------------------------------------
 
-// The panel over the flat map of the 20-tile fixture planet in its own colours: turn 7 with 12
-// seconds left, the home's figures with gains and losses, four seats' lights (two lit), at 16
-// bits. A wrong hash leaves the screen as a PNG.
+// The panel over the flat map of the 20-tile fixture planet in its own colours, the satellite map
+// in its place: turn 7 with 12
+// seconds left, the home's figures with gains and losses, four seats' lights (two lit), at 8 and
+// 16 bits; the gains' and losses' colours are not the figures' black. A wrong hash leaves the
+// screen as a PNG.
 TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
   struct Case {
     int depth;
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{16, "panel-16", 0x39136dbd24e71ddbull}};
+  const Case cases[] = {{8, "panel-8", 0xdab7758ee82d6527ull}, {16, "panel-16", 0x170a4ead4eb350d0ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
     const MapFixture f = BuildMapFixture(20);
     ASSERT_TRUE(MapFixtureSprites(folder.path()));
+    // As start-up leaves it, then the planet's colours over it.
+    std::memcpy(pfinalPal, planetsPal.data(), sizeof pfinalPal);
     RealizeWorldPalette();
     ASSERT_NO_FATAL_FAILURE(Open(c.depth, true));
+    for (int index : {kGainColour, kLossColour}) {
+      const KVRGB k = PlayColour(index), back = PlayColour(0);
+      EXPECT_TRUE(k.red != back.red || k.green != back.green || k.blue != back.blue) << index;
+    }
     numPlayers = 4;
     for (int s = 0; s < 4; ++s) {
       player[s].controller = s == 0 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_REMOTE_HUMAN;
@@ -494,7 +634,9 @@ TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
     technology[12].cost = 200;
     technology[12].amountInvested[0] = 100;
     SetActiveSurface(kPlaySurface);
+    hotSpot[kSatelliteHotSpot] = HOTSPOT{1, 1, kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize, ""};
     InitWorldView(0);
+    InitSatelliteView(0);
     DrawWorld();
     SetPlayerColors();
     PlayerToggleLight(1, 0);
@@ -504,6 +646,7 @@ TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
     DrawMainInterface();
     ExpectHash(c.hash, c.label);
     CloseMainInterface();
+    EndSatelliteView();
     DestroyWinGSurface(kPlaySurface);
     ScreenTest::TearDown();
     NullBackendTest::SetUp();
