@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/game/debug_aids.h"
+#include "engine/economy/production_queue.h"
 #include "engine/military/missions.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/globals.h"
@@ -332,6 +333,47 @@ TEST_F(Markers, UnitPicturesComeFromTheRaceRowAndCarryTheirExperience) {
       }
     }
   }
+}
+
+}  // namespace unit_markers_test
+
+namespace unit_markers_test {
+
+// The settlement rows nothing calls yet: viewable units in a row, 4 pixels apart, and the
+// queued units whose labour is done, each under a grey bar.
+TEST_F(Markers, SettlementRowsDrawViewableAndFinishedQueuedUnits) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  tagTer* home = &territory[fixture.home[0]];
+  SetClipRect(0, 0, 640, 480);
+  Clear(150);
+  DrawSettlementInvaders(home, 10, 100);
+  // Three foreign units of kinds 0 to 4 with pictures (trooper, scout, artillery, air unit): the
+  // first starts at x 10 plus its offset.
+  const objcel* first = GetArmyPic(1, INFANTRY1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_GT(Changed(10, 100, first->w, first->h, 150), 0);
+  EXPECT_EQ(Changed(0, 0, 10, 480, 150), 0);
+  // The owner's units go in their own row.
+  Clear(150);
+  DrawSettlementDefenders(home, 10, 200);
+  EXPECT_GT(Changed(10, 200, 600, 20, 150), 0);
+  EXPECT_EQ(Changed(0, 0, 640, 200, 150), 0);
+
+  // A queue entry with labour left is not drawn; one without is.
+  UnitList* q = GetQueuePointer(home, LAND_QUEUE);
+  ASSERT_NE(q, nullptr);
+  UnitTaskStats entry{};
+  entry.chType = INFANTRY1;
+  entry.shTaskLaborToComplete = 10;
+  ASSERT_EQ(q->EnQueue(&entry), 1);
+  Clear(150);
+  EXPECT_EQ(DrawSettlementOverstacked(home, 10, 300), 0);
+  EXPECT_EQ(Changed(0, 0, 640, 480, 150), 0);
+  entry.shTaskLaborToComplete = 0;
+  ASSERT_EQ(q->EnQueue(&entry), 1);
+  EXPECT_EQ(DrawSettlementOverstacked(home, 10, 300), 1);
+  EXPECT_GT(Changed(10, 300 - 16, 40, 48, 150), 0);
+  EXPECT_EQ(DrawSettlementOverstacked(nullptr, 10, 300), 0);
 }
 
 }  // namespace unit_markers_test

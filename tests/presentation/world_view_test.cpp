@@ -406,3 +406,36 @@ TEST_F(WorldView, EachPlanetColourPaintsItsOwnMap) {
 }
 
 }  // namespace world_view_test
+
+namespace world_view_test {
+
+// Scroll positions the scroll bars would never give (a damaged save or profile): the picture is
+// copied only where it lies on the planet, and a position far off draws nothing at all.
+TEST_F(WorldView, ScrollsOffThePlanetDrawOnlyWhatLiesOnIt) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  _3DBorderStyle = 0;
+  for (tagTer& t : territory) t.flags &= ~3;
+  resourcesVisible = 1;
+  // No figures, towns or markers either: only the picture.
+  for (tagTer& t : territory) {
+    t.whoSees[0] = 1;
+    t.owner = -1;
+  }
+  Clear(150);
+  scrollLeft = -3;
+  scrollTop = 12;
+  DrawWorld();
+  EXPECT_EQ(Changed(0, 0, 96, 320, 150), 0);
+  EXPECT_EQ(Changed(0, 256, 640, 64, 150), 0) << "rows 8 and 9 of the view are past the planet";
+  EXPECT_GT(Changed(96, 0, 544, 256, 150), 544 * 256 / 2);
+  for (int far : {INT32_MAX, INT32_MIN, 1 << 20}) {
+    SCOPED_TRACE(far);
+    Clear(150);
+    scrollLeft = far;
+    scrollTop = 0;
+    DrawWorld();
+    EXPECT_EQ(Changed(0, 0, 640, 480, 150), 0);
+  }
+}
+
+}  // namespace world_view_test
