@@ -43,7 +43,6 @@ int miniTerUnrecorded = 0;
 // Colours of the overlay.
 constexpr int kColourActive = 255;
 constexpr int kColourMarked = 0;
-constexpr int kColourSea = 64;
 constexpr int kColourViewFrame = 218;
 constexpr int kColourDebugText = 255;
 constexpr int kColourEditorBorder = 15;
@@ -315,7 +314,8 @@ void BorderTerritory(const Grid& g, const tagTer& ter, int colour) {
   }
 }
 
-// The debug number of mode 4 at the settlement tile one row up.
+// The debug number of mode 4 in the row above the settlement tile: its baseline on the tile's top
+// edge.
 void DebugNumber(const Grid& g, const tagTer& ter) {
   const TILE* tile = SettlementMapTile(ter);
   if (tile == nullptr) return;
@@ -323,7 +323,7 @@ void DebugNumber(const Grid& g, const tagTer& ter) {
   if (OnMap(tx, ty) == 0) return;
   char text[16];
   std::snprintf(text, sizeof text, "%d", static_cast<int>(ter.debug));
-  TextOutA(g.x + tx * g.S, g.y + (ty - 1) * g.S + g.S, text, kColourDebugText);
+  TextOutA(g.x + tx * g.S, g.y + ty * g.S, text, kColourDebugText);
 }
 
 void Overlay(const Grid& g, const tagTer& ter, int mode) {

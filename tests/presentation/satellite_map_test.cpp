@@ -698,6 +698,25 @@ TEST_F(SatelliteDrawing, ALandingTheGameAfterItAndTheNextLanding) {
   }
 }
 
+// The computer's debug views draw their numbers over the panel's satellite map and invalidate
+// that rectangle of the play window, and only that.
+TEST_F(SatelliteDrawing, TheDebugViewDrawsOverHotSpotOneAndInvalidatesIt) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  hWorldMap = window;
+  plat::ValidateRect(window, nullptr);
+  for (int t = 1; t <= LastTerritoryNumber(); ++t) territory[t].ai.rNum = static_cast<uint8_t>(t % 3);
+  DebugRegions();
+  RECT dirty{};
+  ASSERT_TRUE(plat::GetUpdateRect(window, &dirty, false));
+  EXPECT_EQ(dirty.left, kSatelliteX);
+  EXPECT_EQ(dirty.top, kSatelliteY);
+  EXPECT_EQ(dirty.right, kSatelliteX + kSatelliteSize);
+  EXPECT_EQ(dirty.bottom, kSatelliteY + kSatelliteSize);
+  // Region 1 (debug 2) fills territory 1 in index 2 on the plain grid of 7 pixels a tile.
+  EXPECT_EQ(At(kSatelliteX + 3, kSatelliteY + 20), GetKVPaletteColor(gpKestraneSpritePalette, 2));
+  EXPECT_EQ(CountIn(0, 0, 640, kSatelliteY, 0), 640 * kSatelliteY) << "nothing above the panel";
+}
+
 // --- pictures, checked by eye ---------------------------------------------------------------------
 
 // The panel in mode 0 (fog over the unknown land, borders in the terrain's ramp, the active
@@ -713,13 +732,13 @@ TEST_F(SatelliteDrawing, PicturesOfTheModesAndTheLandingMap) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"mode0-8", 8, SAT_MODE_PANEL, 0xe0245f1dd2f6360eull},
+      {"mode0-8", 8, SAT_MODE_PANEL, 0x445ca056d0a56156ull},
       {"mode0-16", 16, SAT_MODE_PANEL, 0x917a343de1e582a3ull},
       {"mode2-16", 16, SAT_MODE_BATTLES, 0xdfdc44cec93f38b3ull},
       {"mode3-16", 16, SAT_MODE_BANNERS, 0xae5e0bb1650934d3ull},
       {"mode4-16", 16, -4, 0x1284c86faa2cf1a6ull},
       {"mode6-16", 16, SAT_MODE_TERRAIN, 0xe9e142ffcee8b437ull},
-      {"landing-8", 8, -1, 0x8f68bbd1b009ee75ull},
+      {"landing-8", 8, -1, 0xc3ac94546d8a51b9ull},
       {"landing-16", 16, -1, 0x273ffa4ead37728cull},
   };
   for (const Case& c : cases) {
