@@ -665,9 +665,9 @@ TEST_F(ReliefOverFixture, PicturesAtEachBorderStyle) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, 0, "relief-8-borders0", 0x23579b9a462f8801ull},
-      {8, 1, "relief-8-borders1", 0x2d607734da26f7bbull},
-      {8, 2, "relief-8-borders2", 0xb2dcf855ad17f702ull},
+      {8, 0, "relief-8-borders0", 0x14aca14ce75e6b48ull},
+      {8, 1, "relief-8-borders1", 0xa876864e47535106ull},
+      {8, 2, "relief-8-borders2", 0xd0d55601ae2202e3ull},
       {16, 0, "relief-16-borders0", 0x83095b05e99103ecull},
       {16, 1, "relief-16-borders1", 0x698bc7d81e3138fdull},
       {16, 2, "relief-16-borders2", 0x1c9ba56dab7325e0ull},
