@@ -95,10 +95,10 @@ class ReliefMap : public GfxDisplayTest {
 
   // The display at the depth with the game palette, and surface 1 the 640 by 480 play port
   // cleared to `fill`.
-  void Begin(int depth, int fill = 0) {
+  void Begin(int depth, int fill = 0, bool rgb555 = false) {
     for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
     ResetDrawingState();
-    Start(depth);
+    Start(depth, rgb555);
     SetOffscreenAllocation(8);
     for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
     hMainWnd = window;
@@ -240,13 +240,17 @@ TEST_F(ReliefMap, TileUnderTheScreenPointOfEveryTile) {
 }
 
 // One flat tile of distinct corner colours: row r from the bottom and column c from the left land
-// in column x0 + r + c at row y0 + floor((c - r + 1) / 2), one pixel each; the 16-bit port shows
-// the sprite palette's words of the same indices.
+// in column x0 + r + c at row y0 + floor((c - r + 1) / 2), one pixel each; a 16-bit port, 5-6-5
+// or 5-5-5, shows the same indices' colours in its own pixel format.
 TEST_F(ReliefMap, TileProjectionPlacesEachPixelOnTheDiamond) {
   std::vector<uint32_t> indices;
-  for (int depth : {8, 16}) {
-    SCOPED_TRACE(depth);
-    ASSERT_NO_FATAL_FAILURE(Begin(depth));
+  const struct {
+    int depth;
+    bool rgb555;
+  } displays[] = {{8, false}, {16, false}, {16, true}};
+  for (const auto [depth, rgb555] : displays) {
+    SCOPED_TRACE(testing::Message() << depth << (rgb555 ? " 5-5-5" : ""));
+    ASSERT_NO_FATAL_FAILURE(Begin(depth, 0, rgb555));
     planet.Make(2, 2);
     for (int y = 0; y < kTile; ++y)
       for (int x = 0; x < kTile; ++x) planet.colour[static_cast<size_t>(y) * bitmapWidth + x] = static_cast<uint8_t>(16 + (x + 2 * y) % 64);
@@ -281,13 +285,15 @@ TEST_F(ReliefMap, TileProjectionPlacesEachPixelOnTheDiamond) {
       for (int y = y0 - 15; y <= y0 + 16; ++y)
         for (int x = x0; x <= x0 + 62; ++x) indices.push_back(At(x, y));
     } else {
-      ASSERT_NE(gpKestraneSpritePalette, nullptr);
-      const KVRGB16* words = KVPaletteWords(gpKestraneSpritePalette);
+      // Each index shows as its game colour in the port's own pixel format.
+      const Offport* port = dib[kPlaySurface].pOffport;
       size_t i = 0;
       for (int y = y0 - 15; y <= y0 + 16; ++y) {
         for (int x = x0; x <= x0 + 62; ++x, ++i) {
-          const uint32_t expected = indices[i] == 0 ? 0u : words[indices[i]];
-          ASSERT_EQ(At(x, y), expected) << x << ", " << y;
+          if (indices[i] == 0) continue;
+          const PLANET_RGBQUAD& c = pfinalPal[indices[i]];
+          const uint32_t rgb = static_cast<uint32_t>(c.rgbRed) << 16 | static_cast<uint32_t>(c.rgbGreen) << 8 | c.rgbBlue;
+          ASSERT_EQ(At(x, y), RGBToPixel(port, rgb)) << x << ", " << y << " index " << indices[i];
         }
       }
     }
