@@ -628,11 +628,15 @@ TEST_F(ReliefOverFixture, TheTownSitsAtTheSettlementTilesReliefPoint) {
       for (int x = left; x < right; ++x) n += At(x, y) != 0 ? 1 : 0;
     return n;
   };
-  Clear(0);
-  PushActiveOffport(dib[kPlaySurface].pOffport);
-  SetFont(0);
-  Draw3DWorldCity(&territory[home]);
-  PopActiveOffport();
+  // Text goes to the library's current port: the play port, as the relief has it.
+  auto drawTown = [&] {
+    Clear(0);
+    PushActiveOffport(dib[kPlaySurface].pOffport);
+    SetFont(0);
+    Draw3DWorldCity(&territory[home]);
+    PopActiveOffport();
+  };
+  drawTown();
   const objcel* banner = CritterFrame(kCritterSet + player[0].race, 20);
   ASSERT_NE(banner, nullptr);
   const int bx = sx - 28 + banner->xOff, by = sy - 4 + banner->yOff;
@@ -648,16 +652,24 @@ TEST_F(ReliefOverFixture, TheTownSitsAtTheSettlementTilesReliefPoint) {
 
   // Seen only: neither banner, nor colonist, nor figure (the buildings stay).
   territory[home].whoSees[0] = 1;
-  Clear(0);
-  Draw3DWorldCity(&territory[home]);
+  drawTown();
   EXPECT_EQ(drawn(bx, by, bx + banner->w, by + banner->h), 0) << "banner";
   EXPECT_EQ(drawn(cx, cy, cx + colonist->w, cy + colonist->h), 0) << "colonist";
   EXPECT_EQ(drawn(figureLeft, sy - 20, sx + 56, sy + 6), 0) << "figure";
-  // Without an owner nothing at all.
+  // An owner whose race lies outside the seven (a deleted player's, or a save's): no race
+  // pictures, the figure stays.
   territory[home].whoSees[0] = 4;
+  for (int race : {-1, 7, 100}) {
+    SCOPED_TRACE(race);
+    player[0].race = static_cast<int8_t>(race);
+    drawTown();
+    EXPECT_EQ(drawn(bx, by, bx + banner->w, by + banner->h), 0) << "banner";
+    EXPECT_EQ(drawn(cx, cy, cx + colonist->w, cy + colonist->h), 0) << "colonist";
+    EXPECT_GT(drawn(figureLeft, sy - 20, sx + 56, sy + 6), 0) << "figure";
+  }
+  // Without an owner nothing at all.
   territory[home].owner = -1;
-  Clear(0);
-  Draw3DWorldCity(&territory[home]);
+  drawTown();
   EXPECT_EQ(drawn(m.x, m.y, m.x + m.w, m.y + m.h), 0);
 }
 
