@@ -272,7 +272,7 @@ namespace {
 void DrawLayers() {
   ReliefLayerScope projection(Get3DWorldScreenCoord);
   SetFont(0);
-  const int last = std::min<int>(world.numTerritories, MAX_TERRITORY_NUMBER - 1);
+  const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
     tagTer* ter = &territory[t];
     if (!IsRealTerritory(*ter)) continue;
