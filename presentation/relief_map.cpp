@@ -140,19 +140,6 @@ RoadPiece FindRoadPiece(int x0, int y0, int roads, int level) {
   return RoadPiece{sheet->pixelData + static_cast<ptrdiff_t>(pieceY) * sheet->w + pieceX, sheet->w};
 }
 
-// The race of ter's owner, or -1 for no owner or a race outside the seven.
-int OwnerRace(const tagTer* ter) {
-  if (!IsSeat(ter->owner)) return -1;
-  const int race = player[ter->owner].race;
-  return race >= 0 && race < kNumRaces ? race : -1;
-}
-
-// A picture of race r's row of a race set; null outside the seven races.
-const objcel* RaceFrame(int firstRow, int race, int frame) {
-  if (race < 0 || race >= kNumRaces) return nullptr;
-  return CritterFrame(firstRow + race, frame);
-}
-
 // Whether the planet picture holds every tile of the planet.
 bool PictureCoversPlanet() {
   if (displayColor == nullptr || displayHeight == nullptr) return false;
@@ -360,22 +347,21 @@ void Draw3DWorldCity(tagTer* ter) {
   Get3DWorldScreenCoord(tx, ty, &sx, &sy);
   const HOTSPOT& map = hotSpot[kMapHotSpot];
   if (sx < map.x || sy < map.y || sx >= map.x + map.w || sy >= map.y + map.h) return;
-  const int race = OwnerRace(ter);
   const int seen = LocalVisibility(ter);
   const int shown = ShownPopulation(ter);
   if (FindBuilding(ter, CLASS_SEA_PLATFORM, 0) >= 0) {
     DrawMapPicture(CritterFrame(kCritterIconpltf, 0), sx, sy);
   }
   if (FindCompletedBuilding(ter, CLASS_HOUSING, 0) >= 0) {
-    if (seen >= 2) DrawMapPicture(RaceFrame(kCritterTset, race, TownFrame(shown)), sx, sy);
+    if (seen >= 2) DrawMapPicture(OwnerRacePicture(kCritterTset, ter, TownFrame(shown)), sx, sy);
     if (FindCompletedBuilding(ter, CLASS_CITY_CENTER, 0) >= 0) {
-      DrawMapPicture(RaceFrame(kCritterSet, race, kCityCentreFrame), sx, sy);
+      DrawMapPicture(OwnerRacePicture(kCritterSet, ter, kCityCentreFrame), sx, sy);
     }
   }
   if (seen < 2) return;
-  DrawMapPicture(RaceFrame(kCritterSet, race, kBannerFrame), sx - 28, sy - 4);
+  DrawMapPicture(OwnerRacePicture(kCritterSet, ter, kBannerFrame), sx - 28, sy - 4);
   if (shown <= 0) return;
-  DrawMapPicture(RaceFrame(kCritterCitiz, race, 0), sx + 32, sy + 6);
+  DrawMapPicture(OwnerRacePicture(kCritterCitiz, ter, 0), sx + 32, sy + 6);
   char text[16];
   std::snprintf(text, sizeof text, "%d", shown / 100);
   RightTextOut(sx, sy - 6, 56, text, kTextColour);
