@@ -13,6 +13,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
+#include "presentation/presentation_services.h"
 #include "platform/state_reset.h"
 
 int32_t numContinents = 0;
@@ -410,7 +411,7 @@ void ClearDebugNumbers() {
 
 }  // namespace
 
-void ShowDebugSatellite() {}
+void ShowDebugSatellite() { DrawDebugSatellite(); }
 
 void DebugRegions() {
   const int last = LastTerritoryNumber();

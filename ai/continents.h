@@ -70,8 +70,8 @@ void SetContinentEnemyStrengths(int pNum);
 // NumAdjacentLand: ai/ai_services.h.
 
 // --- debug views (no caller in the game) ----------------------------------------------------------
-// Each writes a number per territory into its debug field and dumps text to the debug sink. The
-// redraw of the satellite map with those numbers comes with the satellite drawing.
+// Each writes a number per territory into its debug field, dumps text to the debug sink and shows
+// the numbers on the satellite map.
 
 // Analyses the planet for seat, then shows its regions and the connection views of territory t.
 void DebugContinents(int seat, int t);
@@ -88,6 +88,5 @@ void ShowConnectionsDebug(int t);
 void DebugActiveTerritory(int t);
 // Dumps the record of t's continent with the presence names.
 void DebugActiveContinent(int t);
-// Redraw of the satellite map with the debug numbers; does nothing until the satellite drawing
-// exists.
+// Draws the debug numbers over the satellite map and shows them.
 void ShowDebugSatellite();

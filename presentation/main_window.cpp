@@ -9,6 +9,7 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/gdi.h"
 #include "platform/state_reset.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
@@ -33,12 +34,12 @@ constexpr int kExitSaveCancel = 2;
 
 // --- accelerator actions -----------------------------------------------------------------------
 
-void NewGameAction(uint16_t) { RunHook(windowHooks.newGame); }
+void NewGameAction(uint16_t) { RunHookOr(windowHooks.newGame, [] { NewGame(); }); }
 void SaveAction(uint16_t) { SaveGame(nullptr, 1, 0); }
 void ScrollAction(uint16_t command) {
   RunHook(windowHooks.scrollMap, static_cast<int>(command) - 401, 1);
 }
-void PrevResourceViewAction(uint16_t) { RunHook(windowHooks.prevResourceView); }
+void PrevResourceViewAction(uint16_t) { RunHookOr(windowHooks.prevResourceView, [] { PrevResourceView(); }); }
 void ArmyAction(uint16_t) { RunHook(windowHooks.initArmy, activeTerritory); }
 void NextTerritoryAction(uint16_t) { RunHook(windowHooks.nextTerritory); }
 void PreviousTerritoryAction(uint16_t) { RunHook(windowHooks.previousTerritory); }

@@ -17,7 +17,10 @@
 #include "platform/state_reset.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/main_window.h"
+#include "presentation/relief_map.h"
+#include "presentation/satellite_map.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_view.h"
@@ -83,6 +86,10 @@ MapScrollState ScrollState() {
   if (!windowHooks.mapScrollState && worldMapMode != 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
     return WorldViewScrollState();
   }
+  // And the relief's.
+  if (!windowHooks.mapScrollState && worldMapMode == 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
+    return ReliefScrollState();
+  }
   return AskHook(windowHooks.mapScrollState);
 }
 
@@ -98,10 +105,9 @@ bool IsKeyMessage(uint32_t message) {
 // The world tile under a point of the satellite map; false when the satellite map names no tile
 // of the planet.
 bool SatelliteTile(int rx, int ry, int* tx, int* ty) {
-  if (!windowHooks.getSatelliteTile) return false;
   *tx = -1;
   *ty = -1;
-  windowHooks.getSatelliteTile(rx, ry, tx, ty);
+  RunHookOr(windowHooks.getSatelliteTile, GetSatelliteTile, rx, ry, tx, ty);
   return OnMap(*tx, *ty) != 0;
 }
 
@@ -131,7 +137,7 @@ void CenterOnSatelliteTile(int rx, int ry) {
 void DrawMapOfScreen() {
   if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
     if (worldMapMode == 1) {
-      RunHook(windowHooks.draw3DWorld);
+      RunHookOr(windowHooks.draw3DWorld, Draw3DWorld);
     } else {
       RunHookOr(windowHooks.drawWorld, [] { DrawWorld(); });
     }
@@ -261,7 +267,7 @@ void SetupHotSpots(int layout) {
     case DLG_ARMY:
       InitPhase(1);
       if (worldMapMode == 1) {
-        RunHook(windowHooks.init3DWorldView);
+        RunHookOr(windowHooks.init3DWorldView, Init3DWorldView);
       } else {
         RunHookOr(windowHooks.initWorldView, [](int l) { InitWorldView(l); }, layout);
       }
@@ -271,7 +277,7 @@ void SetupHotSpots(int layout) {
   if (curDialog == DLG_WORLD || curDialog == DLG_SETTLEMENT || curDialog == DLG_TECH_TREE ||
       curDialog == DLG_ARMY) {
     RunHook(windowHooks.setMapScroll, static_cast<int>(scrollLeft), static_cast<int>(scrollTop));
-    RunHook(windowHooks.initSatelliteView, layout);
+    RunHookOr(windowHooks.initSatelliteView, InitSatelliteView, layout);
   }
 }
 
@@ -337,19 +343,19 @@ void RedrawSettlement() { RedrawWorldMap(); }
 
 void RedrawSatellite() {
   if (curDialog == DLG_EVENT_LOG) return;
-  RunHook(windowHooks.invalidateSatelliteView);
+  RunHookOr(windowHooks.invalidateSatelliteView, [] { InvalidateSatelliteView(); });
   RedrawVideoNow();
 }
 
 void RedrawProduction() {
-  if (screenLayout == 0) RunHook(windowHooks.invalidateProductionIcons);
+  if (screenLayout == 0) RunHookOr(windowHooks.invalidateProductionIcons, [] { InvalidateProductionIcons(); });
 }
 
 void RedrawResearch() {
-  if (screenLayout == 0) RunHook(windowHooks.invalidateResearchBar);
+  if (screenLayout == 0) RunHookOr(windowHooks.invalidateResearchBar, [] { InvalidateResearchBar(); });
 }
 
-void RedrawMorale() { RunHook(windowHooks.invalidateMorale); }
+void RedrawMorale() { RunHookOr(windowHooks.invalidateMorale, [] { InvalidateMorale(); }); }
 
 // --- the tick ----------------------------------------------------------------------------------
 

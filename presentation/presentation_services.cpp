@@ -15,7 +15,6 @@ int32_t isCombatReplay = 0;
 int32_t fullScreenVideoMode = 0;
 int32_t updateAnims = 0;
 int32_t worldView = 0;
-int32_t ProductionFocus = 0;
 int32_t allowPatternFill = 0;
 int32_t dontProcessMessages = 0;
 int32_t balloonIsOn = 0;
@@ -42,18 +41,12 @@ void CenterOnPos(int x, int y) {}
 
 void ToggleSettlementView() {}
 
-// With nothing to draw there is nothing to run out of: the panel and the back buffer "open".
-int InitMainInterface() { return 1; }
-
-void CloseMainInterface() {}
-
+// With nothing to draw there is nothing to run out of: the back buffer "opens".
 int AllocBackBuf() { return 1; }
 
 void InitPhase(int n) {}
 
 void LoadSettlementSprites() {}
-
-void UpdateGlobalStats(PLAYER* p) {}
 
 int GetConstructionType(tagBuilding* b) { return 0; }
 
@@ -173,7 +166,6 @@ KESTRANE_STATE_RESET(kResetHooks, [] {
   fullScreenVideoMode = 0;
   updateAnims = 0;
   worldView = 0;
-  ProductionFocus = 0;
   allowPatternFill = 0;
   dontProcessMessages = 0;
   balloonIsOn = 0;

@@ -68,7 +68,9 @@ void CenterOnPos(int x, int y);
 void ToggleSettlementView();
 void RedrawBackWnd();
 void RedrawWorldMap();
-// Opens the main panel; 0 on failure.
+// The territories' debug numbers drawn over the satellite map (hot spot 1) and shown.
+void DrawDebugSatellite();
+// Opens the main panel (presentation/main_panel.h); 0 when its template cannot be loaded.
 int InitMainInterface();
 void CloseMainInterface();
 // Allocates the settlement and combat back buffer; 1 on success, 0 on failure.
@@ -80,7 +82,8 @@ void LoadSettlementSprites();
 void UnloadAllSprites();
 // Clears the bits of mask in the flags of all territory records.
 void UnFlagAllTerritories(int32_t mask);
-// Refreshes the statistics panel for player record p; the game state is not touched.
+// Redraws the main panel's figures for player record p when it is the local seat's; the game
+// state is not touched.
 void UpdateGlobalStats(PLAYER* p);
 // Stacking categories (presentation/unit_markers.cpp).
 // Stacking category of a unit in a land territory: 1 artillery, colonizer, AAV; 2 bomber, air

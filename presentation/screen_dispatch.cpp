@@ -14,6 +14,7 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
@@ -107,6 +108,9 @@ constexpr RowSpec kRowSpecs[] = {
 // The routines of the screens built so far, by number.
 constexpr ScreenRoutines BuiltRoutines(int number) {
   switch (number) {
+    case DLG_WORLD:
+    case DLG_SETTLEMENT:
+      return ScreenRoutines{InvalidateMainInterface, DrawMainInterface, DisableMainPanelScreen, CheckMainInterface};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
     case DLG_GAME_SETUP:

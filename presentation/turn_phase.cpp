@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/state_reset.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "screens/event_log.h"
 #include "screens/message_box.h"
@@ -31,7 +32,6 @@ uint32_t lastTime = 0;
 int32_t inEventLog = 0;
 int32_t settlementAnimSteps = 0;
 int32_t worldAnimSteps = 0;
-int32_t playerTurnLight[NUM_SEATS] = {};
 TurnPhaseHooks turnPhaseHooks;
 
 namespace {
@@ -155,6 +155,7 @@ void InteractivePhase() {
     RedrawProduction();
     DrawWhosDone();
     DoAIChats();
+    SetPlayerColors();
     bool redraw = false;
     if (!gameHooks.computerSeatsScripted) {
       redraw = ComputerTurnsOwed();
@@ -282,13 +283,12 @@ void UpdateAutoTurns() {
   ShowTimeLeft(remaining);
 }
 
-void DrawTimeLeft(int seconds) { drawTime = seconds; }
+void DrawTimeLeft(int seconds) {
+  drawTime = seconds;
+  InvalidateEndTurnButton();
+}
 
 // --- turn lights --------------------------------------------------------------------------------
-
-void PlayerToggleLight(int on, int seat) {
-  if (seat >= 0 && seat < NUM_SEATS) playerTurnLight[seat] = on != 0 ? 1 : 0;
-}
 
 void DrawWhosDone() {
   if (netType == 0 || gameOver != 0) return;
@@ -347,6 +347,5 @@ KESTRANE_STATE_RESET(kResetState, [] {
   inEventLog = 0;
   settlementAnimSteps = 0;
   worldAnimSteps = 0;
-  for (int32_t& light : playerTurnLight) light = 0;
   turnPhaseHooks = TurnPhaseHooks{};
 });

@@ -45,7 +45,7 @@ void EndTurn();
 // One tick of the running clock: shows the seconds left; when they run out, ends every live
 // seat's unfinished turn.
 void UpdateAutoTurns();
-// The seconds the end-turn button shows. (The main panel is not built: only the value is kept.)
+// The seconds the end-turn button shows: kept in drawTime, and the button redrawn.
 void DrawTimeLeft(int seconds);
 
 // The standing orders: each army of the local human's seat that has a destination it has not
@@ -64,10 +64,9 @@ void UpdateWorldAnims(int steps);
 extern int32_t settlementAnimSteps;  // steps given to the settlement view so far
 extern int32_t worldAnimSteps;       // and to the world map
 
-// The main panel's turn light of a seat: lit (1) when the seat has finished the turn. Until the
-// panel is built the light is only held here.
+// The main panel's turn light of a seat: lit (1) when the seat has finished the turn
+// (presentation/main_panel.cpp).
 void PlayerToggleLight(int on, int seat);
-extern int32_t playerTurnLight[NUM_SEATS];
 
 // What the phase opens at the start of a turn: the turn-start event log unless a test installs
 // another opener.

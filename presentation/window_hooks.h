@@ -27,13 +27,14 @@ struct MapScrollState {
 struct WindowHooks {
   // --- map views ------------------------------------------------------------------------------
   std::function<void()> drawWorld;         // the flat world map
-  std::function<void()> draw3DWorld;       // the three-dimensional map
+  std::function<void()> draw3DWorld;       // in place of the relief map's Draw3DWorld
   std::function<void()> drawSettlement;    // settlement or combat view
   std::function<void()> birthSettlementSprites;
   std::function<void(int layout)> initWorldView;
-  std::function<void()> init3DWorldView;
+  std::function<void()> init3DWorldView;   // in place of Init3DWorldView
   std::function<void(int layout, int x, int y)> initSettlementView;
   std::function<void(int x, int y, int territory, int battle)> initCombatView;
+  // Empty: the satellite map's own layout (satellite_map.h).
   std::function<void(int layout)> initSatelliteView;
   std::function<void(int left, int top)> setMapScroll;
   std::function<void(int left, int top)> set3DMapScroll;
@@ -43,7 +44,8 @@ struct WindowHooks {
   // The research tree: direction 0 left, 1 right.
   std::function<int(int direction, int steps)> scrollTech;
   std::function<MapScrollState()> mapScrollState;
-  // The world tile under a point of the satellite map (relative to hot spot 1).
+  // The world tile under a point of the satellite map (relative to hot spot 1); empty: the
+  // satellite map's own.
   std::function<void(int px, int py, int* tx, int* ty)> getSatelliteTile;
   std::function<void(int tx, int ty)> centerOnPos;
   std::function<void(int territory, int force)> activateTerritory;

@@ -36,6 +36,7 @@
 #include "platform/clock.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
+#include "presentation/satellite_map.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/race_land_background.h"
 #include "screens/race_selection.h"
@@ -76,9 +77,6 @@ constexpr uint32_t kChooserPauseMs = 1000;
 constexpr uint32_t kPauseRestMs = 10;
 
 InterfaceScreen screen;
-// The planet picture scaled into the map area, rebuilt as the screen opens.
-std::vector<char> miniTer;
-bool miniTerBuilt = false;
 
 int Seats() { return std::clamp(static_cast<int>(numPlayers), 0, NUM_SEATS); }
 
@@ -113,216 +111,8 @@ void ShowNow() {
 
 // --- the planet map -----------------------------------------------------------------------------
 
-int WorldW() { return std::clamp(static_cast<int>(world.w), 0, MAX_WORLD_SIZE); }
-int WorldH() { return std::clamp(static_cast<int>(world.h), 0, MAX_WORLD_SIZE); }
-
-// Tile of a pixel offset along one axis by the scale rule; -1 past the world.
-int AxisTile(int p, int tiles, const LandingMapScale& s) {
-  if (s.size <= 0 || p < 0) return -1;
-  const int wide = (s.size + 1) * s.extras;
-  const int t = p < wide || (p == wide && s.extras > 0) ? p / (s.size + 1) : (p - wide) / s.size + s.extras;
-  return t < tiles ? t : -1;
-}
-
-int AxisOrigin(int t, const LandingMapScale& s) {
-  const int wide = (s.size + 1) * s.extras;
-  return t < s.extras ? (s.size + 1) * t : (t - s.extras) * s.size + wide;
-}
-
-// The base colour of each terrain where there is no picture: sea, plains, forest, swamp,
-// mountains, wasteland.
-constexpr uint32_t kTerrainRGB[NUM_BASE_TERRAINS] = {0x1E3C78, 0x7A9A3C, 0x2F6A2A, 0x4E6A4A, 0x8A7A66, 0x9A8A5A};
-// The banner colour of each race.
-constexpr uint32_t kRaceRGB[NUM_PLAYABLE_RACES] = {0xE0C020, 0x30C0E0, 0xE04030, 0x40D040, 0xD060E0, 0xF08020, 0xF0F0F0};
-
-uint32_t Shade(uint32_t rgb, int percent) {
-  auto channel = [&](int shift) {
-    const int c = static_cast<int>((rgb >> shift) & 0xFF);
-    const int v = percent >= 0 ? c + (255 - c) * percent / 100 : c * (100 + percent) / 100;
-    return static_cast<uint32_t>(std::clamp(v, 0, 255)) << shift;
-  };
-  return channel(16) | channel(8) | channel(0);
-}
-
-uint32_t FromQuad(const PLANET_RGBQUAD& q) {
-  return (static_cast<uint32_t>(q.rgbRed) << 16) | (static_cast<uint32_t>(q.rgbGreen) << 8) | q.rgbBlue;
-}
-
-void BuildMiniTerrain() {
-  miniTer.assign(static_cast<size_t>(kLandingMapSide) * kLandingMapSide, 0);
-  miniTerBuilt = false;
-  const int w = WorldW(), h = WorldH();
-  if (displayColor == nullptr || w <= 0 || h <= 0) return;
-  if (bitmapWidth != w * PIXELS_PER_TILE || bitmapHeight != h * PIXELS_PER_TILE) return;
-  const LandingMapScale s = LandingScale(w, h);
-  if (s.size <= 0 || s.size > PIXELS_PER_TILE) return;
-  // The picture is scaled into a buffer with room for a stray extra row or column.
-  std::vector<char> scaled(static_cast<size_t>(kLandingMapSide + 2) * (kLandingMapSide + 2), 0);
-  ScaleTerrain(scaled.data(), s.size, kLandingMapSide + 2, s.extras);
-  for (int y = 0; y < kLandingMapSide; ++y) {
-    std::memcpy(&miniTer[static_cast<size_t>(y) * kLandingMapSide], &scaled[static_cast<size_t>(y) * (kLandingMapSide + 2)],
-                kLandingMapSide);
-  }
-  miniTerBuilt = true;
-}
-
-// Writes pixel values straight into the active port, inside the clip.
-class PortPixels {
- public:
-  explicit PortPixels(Offport* port) : port_(port) {
-    ok_ = port_ != nullptr && (port_->depth == 8 || port_->depth == 16) && LockOffport(port_) != 0;
-    if (ok_ && port_->base == nullptr) {
-      UnlockOffport(port_);
-      ok_ = false;
-    }
-  }
-  ~PortPixels() {
-    if (ok_) UnlockOffport(port_);
-  }
-  PortPixels(const PortPixels&) = delete;
-  PortPixels& operator=(const PortPixels&) = delete;
-  bool ok() const { return ok_; }
-  void Put(int x, int y, uint32_t value) {
-    const int px = x + port_->dx, py = y + port_->dy;
-    uint8_t* row = port_->base + static_cast<ptrdiff_t>(py) * port_->rowBytes;
-    if (port_->depth == 8) {
-      row[px] = static_cast<uint8_t>(value);
-    } else {
-      const auto v = static_cast<uint16_t>(value);
-      std::memcpy(row + static_cast<ptrdiff_t>(px) * 2, &v, 2);
-    }
-  }
-
- private:
-  Offport* port_;
-  bool ok_ = false;
-};
-
-void DrawPlanetMap() {
-  Offport* port = gpActiveOffport;
-  if (port == nullptr) return;
-  RECT area = kMapRect;
-  if (!ClipToDClip(&area)) return;
-  const int w = WorldW(), h = WorldH();
-  const LandingMapScale s = LandingScale(w, h);
-  // Colours as pixel values of this port: the 64 picture colours in plain, lightened and
-  // darkened forms (the shades only on 16-bit ports), and the terrain colours likewise.
-  const bool shades = port->depth == 16;
-  std::array<uint32_t, PLANET_PALETTE_SIZE * 3> picture{};
-  if (miniTerBuilt) {
-    for (int i = 0; i < PLANET_PALETTE_SIZE; ++i) {
-      const uint32_t rgb = FromQuad(PlanetPixelColor(world.color, PLANET_PALETTE_FIRST_ENTRY + i));
-      picture[static_cast<size_t>(i)] = RGBToPixel(port, rgb);
-      picture[static_cast<size_t>(i + PLANET_PALETTE_SIZE)] = shades ? RGBToPixel(port, Shade(rgb, 30)) : picture[static_cast<size_t>(i)];
-      picture[static_cast<size_t>(i + 2 * PLANET_PALETTE_SIZE)] = shades ? RGBToPixel(port, Shade(rgb, -45)) : picture[static_cast<size_t>(i)];
-    }
-  }
-  std::array<uint32_t, NUM_BASE_TERRAINS * 3> plain{};
-  for (int k = 0; k < NUM_BASE_TERRAINS; ++k) {
-    plain[static_cast<size_t>(k)] = RGBToPixel(port, kTerrainRGB[k]);
-    plain[static_cast<size_t>(k + NUM_BASE_TERRAINS)] = shades ? RGBToPixel(port, Shade(kTerrainRGB[k], 30)) : plain[static_cast<size_t>(k)];
-    plain[static_cast<size_t>(k + 2 * NUM_BASE_TERRAINS)] = shades ? RGBToPixel(port, Shade(kTerrainRGB[k], -45)) : plain[static_cast<size_t>(k)];
-  }
-  const uint32_t space = RGBToPixel(port, 0x000000);
-  const uint32_t border = RGBToPixel(port, 0x101418);
-  const uint32_t outline = RGBToPixel(port, 0xFFFFFF);
-
-  std::array<int, kLandingMapSide + 1> colTile{}, rowTile{};
-  for (int p = 0; p <= kLandingMapSide; ++p) {
-    colTile[static_cast<size_t>(p)] = AxisTile(p, w, s);
-    rowTile[static_cast<size_t>(p)] = AxisTile(p, h, s);
-  }
-  const int last = LastTerritoryNumber();
-  auto territoryAt = [&](int tx, int ty) {
-    if (tx < 0 || ty < 0) return 0;
-    const int t = worldMap[ty][tx].tNum;
-    return t >= 1 && t <= last ? t : 0;
-  };
-  PortPixels pixels(port);
-  if (!pixels.ok()) return;
-  for (int y = area.top; y < area.bottom; ++y) {
-    const int py = y - kLandingMapTop;
-    const int ty = rowTile[static_cast<size_t>(py)];
-    const bool firstRow = ty >= 0 && py == AxisOrigin(ty, s);
-    for (int x = area.left; x < area.right; ++x) {
-      const int px = x - kLandingMapLeft;
-      const int tx = colTile[static_cast<size_t>(px)];
-      if (tx < 0 || ty < 0) {
-        pixels.Put(x, y, space);
-        continue;
-      }
-      const int t = territoryAt(tx, ty);
-      const tagTer& ter = territory[t];
-      int shade = 0;
-      if (t != 0 && (ter.flags & kLandingMarkSelected) != 0) {
-        shade = 1;
-      } else if (t != 0 && (ter.flags & kLandingMarkNoLanding) != 0 && ter.baseTerrain != TERRAIN_SEA) {
-        shade = 2;
-      }
-      // Borders: the first column or row of a tile whose neighbour there lies in another
-      // territory; the selected territory's borders stand out.
-      const bool firstCol = px == AxisOrigin(tx, s);
-      int other = -1;
-      if (firstCol && tx > 0 && territoryAt(tx - 1, ty) != t) other = territoryAt(tx - 1, ty);
-      if (other < 0 && firstRow && ty > 0 && territoryAt(tx, ty - 1) != t) other = territoryAt(tx, ty - 1);
-      if (other >= 0 && s.size >= 3) {
-        const bool selected = (ter.flags & kLandingMarkSelected) != 0 ||
-                              (other != 0 && (territory[other].flags & kLandingMarkSelected) != 0);
-        pixels.Put(x, y, selected ? outline : border);
-        continue;
-      }
-      uint32_t value;
-      if (miniTerBuilt) {
-        const int v = static_cast<uint8_t>(miniTer[static_cast<size_t>(py) * kLandingMapSide + px]) - PLANET_PALETTE_FIRST_ENTRY;
-        value = v >= 0 && v < PLANET_PALETTE_SIZE ? picture[static_cast<size_t>(v + shade * PLANET_PALETTE_SIZE)] : space;
-      } else {
-        const int k = HasBaseTerrain(ter) ? static_cast<int>(ter.baseTerrain) : 0;
-        value = plain[static_cast<size_t>(k + shade * NUM_BASE_TERRAINS)];
-      }
-      pixels.Put(x, y, value);
-    }
-  }
-}
-
-// The owners' banners: a small flag in the race's colour on a pole, at the middle tile of each
-// owned territory.
-void DrawBanners() {
-  Offport* port = gpActiveOffport;
-  if (port == nullptr) return;
-  const int w = WorldW(), h = WorldH();
-  const LandingMapScale s = LandingScale(w, h);
-  if (s.size <= 0) return;
-  PushDClip();
-  if (SetSubDClip(&kMapRect)) {
-    const uint32_t pole = RGBToPixel(port, 0x202020);
-    const uint32_t edge = RGBToPixel(port, 0x000000);
-    const int last = LastTerritoryNumber();
-    for (int t = 1; t <= last; ++t) {
-      const tagTer& ter = territory[t];
-      if (!IsSeat(ter.owner) || !IsRealTerritory(ter)) continue;
-      const int count = std::clamp(static_cast<int>(ter.numTiles), 0, MAX_TILES_PER_TERRITORY);
-      long sx = 0, sy = 0;
-      int n = 0;
-      for (int i = 0; i < count; ++i) {
-        const TileRef ref = ter.tileList[i];
-        if (ref.value == 0) continue;
-        const int tx = TileRefColumn(ref), ty = TileRefRow(ref);
-        sx += tx;
-        sy += ty;
-        ++n;
-      }
-      if (n == 0) continue;
-      const POINT at = LandingTileOrigin(static_cast<int>(sx / n), static_cast<int>(sy / n));
-      const int race = player[ter.owner].race;
-      const uint32_t colour = RGBToPixel(port, race >= 0 && race < NUM_PLAYABLE_RACES ? kRaceRGB[race] : 0xC0C0C0);
-      const int bx = at.x + s.size / 2, by = at.y + s.size;
-      DRect(bx, by - 14, bx + 2, by, pole);
-      DRect(bx + 2, by - 14, bx + 13, by - 6, edge);
-      DRect(bx + 3, by - 13, bx + 12, by - 7, colour);
-    }
-  }
-  PopDClip();
-}
+int WorldW() { return PlanetWidth(); }
+int WorldH() { return PlanetHeight(); }
 
 // Without the race background: space, a few stars and frames around the map and its text.
 void DrawStandInBackdrop() {
@@ -346,10 +136,10 @@ void DrawFrames() {
   const uint32_t light = RGBToPixel(port, 0x8090B0);
   const uint32_t dark = RGBToPixel(port, 0x202838);
   const uint32_t panel = RGBToPixel(port, 0x141C2C);
-  // Around the map.
-  DFrameRect(kLandingMapLeft - 3, kLandingMapTop - 3, kLandingMapRight + 4, kLandingMapBottom + 4, dark);
-  DFrameRect(kLandingMapLeft - 2, kLandingMapTop - 2, kLandingMapRight + 3, kLandingMapBottom + 3, light);
-  DFrameRect(kLandingMapLeft - 1, kLandingMapTop - 1, kLandingMapRight + 2, kLandingMapBottom + 2, dark);
+  // Around the map (its last column and row are 599 and 303).
+  DFrameRect(kLandingMapLeft - 3, kLandingMapTop - 3, kLandingMapRight + 3, kLandingMapBottom + 3, dark);
+  DFrameRect(kLandingMapLeft - 2, kLandingMapTop - 2, kLandingMapRight + 2, kLandingMapBottom + 2, light);
+  DFrameRect(kLandingMapLeft - 1, kLandingMapTop - 1, kLandingMapRight + 1, kLandingMapBottom + 1, dark);
   // The text panel.
   DRect(kMapTextRect.left, kMapTextRect.top, kMapTextRect.right, kMapTextRect.bottom, panel);
   DFrameRect(kMapTextRect.left, kMapTextRect.top, kMapTextRect.right, kMapTextRect.bottom, light);
@@ -400,8 +190,7 @@ int32_t BackgroundProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_
     }
     DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
     DrawFrames();
-    DrawPlanetMap();
-    DrawBanners();
+    DrawSatellite();
     DrawCentredText(item, landing.mapText, kMapTextRect, GLTB_CENTER | GLTB_CENTER_VERTICAL);
     DrawBalloon(item);
   }
@@ -541,27 +330,24 @@ void PollDraw() {
 // --- the map's scale ------------------------------------------------------------------------------
 
 LandingMapScale LandingScale(int w, int h) {
-  LandingMapScale s;
-  if (w <= 0 || h <= 0) return s;
-  s.size = std::min(kLandingMapSide / w, kLandingMapSide / h);
-  s.extras = kLandingMapSide - w * s.size;
-  return s;
+  const SatelliteScale s = SatelliteScaleFor(kLandingMapSide, kLandingMapSide, w, h);
+  return LandingMapScale{s.size, s.extras};
 }
 
 bool LandingMapTile(int px, int py, int* tx, int* ty) {
-  const int w = WorldW(), h = WorldH();
-  const LandingMapScale s = LandingScale(w, h);
-  if (px < 0 || py < 0 || px > kLandingMapSide || py > kLandingMapSide) return false;
-  const int x = AxisTile(px, w, s), y = AxisTile(py, h, s);
-  if (x < 0 || y < 0) return false;
+  if (px < 0 || py < 0 || px >= kLandingMapSide || py >= kLandingMapSide) return false;
+  const SatelliteScale s = SatelliteScaleFor(kLandingMapSide, kLandingMapSide, WorldW(), WorldH());
+  const int x = SatelliteAxisTile(px, s.size, s.extras);
+  const int y = SatelliteAxisTile(py, s.size, s.rowExtras);
+  if (OnMap(x, y) == 0) return false;
   if (tx != nullptr) *tx = x;
   if (ty != nullptr) *ty = y;
   return true;
 }
 
 POINT LandingTileOrigin(int tx, int ty) {
-  const LandingMapScale s = LandingScale(WorldW(), WorldH());
-  return POINT{kLandingMapLeft + AxisOrigin(tx, s), kLandingMapTop + AxisOrigin(ty, s)};
+  const SatelliteScale s = SatelliteScaleFor(kLandingMapSide, kLandingMapSide, WorldW(), WorldH());
+  return POINT{kLandingMapLeft + SatelliteAxisOrigin(tx, s.size, s.extras), kLandingMapTop + SatelliteAxisOrigin(ty, s.size, s.rowExtras)};
 }
 
 // --- the selectable territories -----------------------------------------------------------------
@@ -725,7 +511,7 @@ int InitLanding() {
   // Another planet is made only on the machine that asks for it: in a network game every machine
   // keeps the planet they share.
   if (netType != 0) SendSMenuItemMessage(screen.menu(), LAND_REJECT, SM_BY_ID, SMM_DISABLE, 1, 0);
-  BuildMiniTerrain();
+  InitSatelliteView(0);
   SelectInit();
   return 1;
 }
@@ -735,8 +521,7 @@ void CloseLanding() {
   screen.Close(InterfaceScreen::Redraw::kIntroFirst);
   // The marks are the screen's own: the game draws those bits otherwise.
   ClearMarks(kLandingMarkSelected | kLandingMarkNoLanding);
-  miniTer.clear();
-  miniTerBuilt = false;
+  EndSatelliteView();
   landing.inBalloonHelp = 0;
   ForgetLandings();
 }
@@ -894,6 +679,4 @@ KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   if (screen.IsOpen()) screen.Close(InterfaceScreen::Redraw::kIntroFirst);
   landing = LandingScreenState{};
   inPickTerritory = 0;
-  miniTer.clear();
-  miniTerBuilt = false;
 });

@@ -4,9 +4,9 @@
 // every machine, a human's landing travels as the home-selection command whose executor is
 // SelectHome (screens_services.h), and the player may reject the planet for another.
 //
-// The planet map is drawn small in the map area (340..600, 44..304, both ends included) from the
-// planet's picture scaled by whole pixels per tile, the leftover pixels spread over the first
-// columns and rows; a point in the area converts back to a world tile by the same rule.
+// The planet is the satellite map in the map area (340..599, 44..303) with the owners' banners,
+// the selection lightened and the land nobody may land on darkened; a point in the area converts
+// back to a world tile by the satellite map's scale.
 #pragma once
 
 #include <cstdint>

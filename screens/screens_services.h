@@ -4,6 +4,10 @@
 // that ended it.
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/messages.h"
 
@@ -48,7 +52,8 @@ int RunMultiSetupDialog();
 int RunMasterNetgameDialog();
 // The open games of the service: 5 join selectedGame, 6 Cancel.
 int RunJoinGameDialog();
-// The load screen; the next setup state: 68 loaded, 52 back to the start menu.
+// The load screen; the next setup state: 68 loaded, 52 back to the start menu. Not built: it
+// stands in as the screens below do, answering 52 unless a test queued another answer.
 int RunLoadGameDialog();
 void RunHighScoresDialog();
 // Save before going on? 1 save first, 2 cancel, 7 go on without saving (also when it cannot
@@ -114,3 +119,41 @@ void DisableRaceSelect(bool flag);
 void InvalidateLanding();  // landing (72)
 void DrawLanding();
 void DisableLanding(bool flag);
+
+// --- screens the main panel opens that are not built yet -----------------------------------------
+// Each stands in by recording its call (its name, in order) in screenStandIns and answering what
+// a test queued for it, else its default; none of them shows anything.
+struct StandInRecord {
+  std::vector<std::string> calls;
+  std::map<std::string, std::deque<int>> answers;
+  // The next call of `name` answers `answer`.
+  void Queue(const std::string& name, int answer) { answers[name].push_back(answer); }
+  // Records a call of `name`; the answer queued first for it, else `otherwise`.
+  int Call(const char* name, int otherwise = 0) {
+    calls.emplace_back(name);
+    std::deque<int>& queued = answers[name];
+    if (queued.empty()) return otherwise;
+    const int answer = queued.front();
+    queued.pop_front();
+    return answer;
+  }
+};
+extern StandInRecord screenStandIns;
+
+// Game functions: 3 load, 4 save, 5 quit the game, 6 options; 0 (closed) by default.
+int RunGameFuncDialog();
+// In-game options; 0 by default.
+int RunGameOptionsDialog();
+void ShowEventLog();
+// The research tree.
+void InitTechTree();
+// The taxes screen of the active territory: Init answers 1 by default.
+int InitTaxes();
+void DrawTaxes();
+void ColonyAssistant();
+// Pacts and chat; 0 by default.
+int RunPactScreenDialog();
+int RunChatScreenDialog();
+// The black market: Init answers 1, Run 0 by default.
+int InitSkirneen();
+int RunSkirneen();

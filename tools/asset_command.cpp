@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "gamelib/gfx/pictures.h"
@@ -16,6 +17,7 @@
 #include "tools/art_writers.h"
 #include "tools/drawn_image.h"
 #include "tools/marker_art.h"
+#include "tools/drawn_sheet.h"
 #include "tools/font_writer.h"
 #include "tools/little_endian_writer.h"
 #include "tools/menu_writer.h"
@@ -245,6 +247,12 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       std::string path;
       if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad marker art " + args[i], message);
       if (!AddMarkerArtFile(path, r.id, r.name, &contents, message)) return 1;
+    } else if (a == "--sheet" && hasValue) {
+      // An image of many sets drawn in text, with its tiles (drawn_sheet.h).
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad drawn sheet " + args[i], message);
+      if (!AddDrawnSheetFile(path, r.id, r.name, &contents, message)) return 1;
     } else if (a == "--palette" && hasValue) {
       LibraryResource r;
       std::string path;
@@ -270,6 +278,19 @@ int Library(const std::vector<std::string>& args, std::string* message) {
   for (const std::string& list : waveLists)
     if (!AddListedWaves(list, &contents, message)) return 1;
   for (uint32_t type : indexed) TypeFor(contents, type).info |= 1;
+  // Two sources that number their resources alike (the tiles of two drawn images) would leave
+  // the game one of them under both names: refused.
+  for (const LibraryType& t : contents.types) {
+    std::set<uint32_t> ids;
+    for (const LibraryResource& r : t.resources) {
+      if (!ids.insert(r.id).second) {
+        const char code[5] = {static_cast<char>(t.type & 0xFF), static_cast<char>(t.type >> 8 & 0xFF),
+                              static_cast<char>(t.type >> 16 & 0xFF), static_cast<char>(t.type >> 24 & 0xFF), 0};
+        *message = out + ": two resources of type " + code + " with id " + std::to_string(r.id) + "\n";
+        return 1;
+      }
+    }
+  }
   if (!WriteResourceLibrary(out, contents, version)) {
     return FileError("cannot write", out, "a name of 16 characters or more, or a write failure", message);
   }

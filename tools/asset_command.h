@@ -12,7 +12,8 @@
 //     --menu ID/NAME=TEXTFILE compiles a menu template of type SMNU and its string table of
 //     type STRT, both with that id (menu_writer.h).
 //     --drawn ID/NAME=TEXTFILE draws an image set of type IMAG and its tiles of type TILE
-//     (drawn_image.h). --still-sets ID/NAME=RECIPE makes an IMAG whose set N shows still "N"
+//     (drawn_image.h). --sheet ID/NAME=TEXTFILE draws an image of many sets, each with its
+//     frame lists, and their tiles (drawn_sheet.h). --still-sets ID/NAME=RECIPE makes an IMAG whose set N shows still "N"
 //     of a still-picture recipe (still_writer.h).
 //     (drawn_image.h).
 //     --stills RECIPE draws full-screen pictures of type PICT, each with its palette of type PALT

@@ -378,12 +378,13 @@ void SetupGameVariables() {
   NoteStep("SetupGameVariables");
   DestroyIntroWnd();
   curDialog = DLG_WORLD;
-  // Without the back buffer or the play window only this game ends. Headless runs have no
-  // main window and so no play window either.
+  // Without the back buffer, the play window or the main panel only this game ends. Headless
+  // runs have no main window, so neither a play window nor a panel to show (nor, often, the
+  // library its template comes from).
   bool ready = AllocBackBuf() != 0;
   if (ready) {
     CreateWinGWindows();
-    ready = InitMainInterface() != 0 && (hMainWnd == 0 || hWorldMap != 0);
+    ready = (InitMainInterface() != 0 || hMainWnd == 0) && (hMainWnd == 0 || hWorldMap != 0);
   }
   if (!ready) {
     UserMessage("Out of Memory Error",

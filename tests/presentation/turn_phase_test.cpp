@@ -21,6 +21,8 @@
 #include "engine/state/none_values.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "gamelib/ui/smenu.h"
+#include "presentation/main_panel.h"
 #include "presentation/play_window.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
@@ -424,30 +426,34 @@ TEST_F(TurnPhaseTest, TheTurnClockEndsEveryUnfinishedLiveTurnOnAnyScreen) {
 // In a network game each seat's light shows that seat's own finished state; outside one, or once
 // the game is over, the lights are left as they are.
 TEST_F(TurnPhaseTest, EachLightShowsItsOwnSeat) {
+  Start(16);
+  ASSERT_EQ(InitMainInterface(), 1);
+  const auto lit = [](int s) { return IsSMenuItemChecked(FindSMenuItemID(gpMainInterface, MI_FIRST_LIGHT + s)); };
   Seats({CONTROLLER_LOCAL_HUMAN, CONTROLLER_REMOTE_HUMAN, CONTROLLER_REMOTE_HUMAN,
          CONTROLLER_FIRST_COMPUTER});
   netType = 1;
   const int finished[NUM_SEATS] = {1, 0, 1, 0, 0, 0, 0};
   for (int s = 0; s < NUM_SEATS; ++s) player[s].turnFinished = static_cast<char>(finished[s]);
   DrawWhosDone();
-  for (int s = 0; s < NUM_SEATS; ++s) EXPECT_EQ(playerTurnLight[s], finished[s]) << s;
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(lit(s), finished[s]) << s;
 
   // A take-back redraws them.
   _UnEndTurn(2, gameTurn);
-  EXPECT_EQ(playerTurnLight[2], 0);
-  EXPECT_EQ(playerTurnLight[0], 1);
+  EXPECT_EQ(lit(2), 0);
+  EXPECT_EQ(lit(0), 1);
 
   player[3].turnFinished = 1;
   gameOver = 1;
   DrawWhosDone();
-  EXPECT_EQ(playerTurnLight[3], 0);
+  EXPECT_EQ(lit(3), 0);
   gameOver = 0;
   netType = 0;
   DrawWhosDone();
-  EXPECT_EQ(playerTurnLight[3], 0);
+  EXPECT_EQ(lit(3), 0);
   netType = 1;
   DrawWhosDone();
-  EXPECT_EQ(playerTurnLight[3], 1);
+  EXPECT_EQ(lit(3), 1);
+  CloseMainInterface();
 }
 
 // --- animation timing ---------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "support/fixture_world.h"
 #include "support/game_state_reset.h"
 #include "engine/world/planet_choice.h"
+#include "engine/world/world_generation.h"
 
 namespace landing_test {
 
@@ -656,16 +657,16 @@ TEST_F(LandingTest, TheMapScalesByWholePixelsAndClicksFindTheirTile) {
   EXPECT_EQ(ty, 16);
 }
 
-// The screen drawn over the fixture planet while the human chooses (a selection, two owned
-// territories with their banners, marked land darkened at 16 bits), at 8 and 16 bits. A wrong
-// hash leaves the screen as a PNG.
+// The screen drawn over the fixture planet while the human chooses (the satellite map with a
+// selection, borders, marked land darkened at 16 bits; the owners' banners need the sprite
+// rows), at 8 and 16 bits. A wrong hash leaves the screen as a PNG.
 TEST_F(LandingTest, TheScreenOverTheFixturePlanetLooksAsStored) {
   struct Case {
     int depth;
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "landing-8", 0x2c6fad2986f51c74ull}, {16, "landing-16", 0x451e1f77561b1a7ull}};
+  const Case cases[] = {{8, "landing-8", 0x2eb00277ea780dd4ull}, {16, "landing-16", 0x6f6e67a2e0196e8ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ResetBeforeCase();
@@ -674,6 +675,9 @@ TEST_F(LandingTest, TheScreenOverTheFixturePlanetLooksAsStored) {
     territory[14].owner = 2;
     player[1].race = MAUG;
     player[2].race = TARTH;
+    // The planet's colours and its borders, as world building leaves them.
+    for (int t = 1; t <= 16; ++t) SortTileList(t);
+    RealizeWorldPalette();
     ASSERT_NO_FATAL_FAILURE(Open());
     SelectTerritory(7, 17);  // territory 14 is owned: the selection stays
     SelectTerritory(12, 7);  // territory 7

@@ -1,19 +1,25 @@
 // A new game set up by hand on a virtual X server, as a player does it: the program in a window
 // shows the start menu with the name selected; "Tester" typed over it and New Game clicked open
-// the race screen; a race and OK lead through the world building to the landing screen; Land
-// Here starts the first turn. The window system's quit (SIGTERM) then ends the game without the
-// question asked before the first turn, the program exits with 0 and the profile keeps the name.
-// Skipped where the X tools are not installed.
+// the race screen; a race and OK lead through the world building to the landing screen, whose
+// planet is the satellite map in the map rectangle; Land Here starts the first turn, shown on the
+// relief map (the profile's default) with the main panel: the satellite map with the frame of
+// what the map shows, the research bar and turn 1. The window system's quit (SIGTERM) then ends
+// the game without the question asked before the first turn, the program exits with 0 and the
+// profile keeps the name. Started again with the flat map chosen in the profile, the same setup
+// leads to the flat map. Skipped where the X tools are not installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "engine/game/profile.h"
+#include "engine/world/world_generation.h"
 #include "support/screenshot.h"
 #include "support/temp_folder.h"
 
@@ -45,47 +51,150 @@ int Differing(const Image& a, const Image& b) {
   return n;
 }
 
-TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuitKeepsTheName) {
-  for (const char* tool : {"xvfb-run", "import", "convert", "xdotool"})
-    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
-  TempFolder here;
+// The play window's areas: the map above the panel, the panel's satellite map (hot spot 1), the
+// research bar's first row and the turn number's box.
+constexpr int kMapBottom = 320;
+constexpr int kSatX = 486, kSatY = 325, kSatSide = 145;
+constexpr int kBarLeft = 176, kBarRight = 325, kBarRow = 365;
+constexpr int kTurnLeft = 181, kTurnTop = 443, kTurnRight = 223, kTurnBottom = 470;
+
+// Two colours within a 5-6-5 port's rounding of each other.
+bool Close(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d < -8 || d > 8) return false;
+  }
+  return true;
+}
+
+// Pixels of a rectangle close to a colour.
+int CountClose(const Image& shot, int left, int top, int right, int bottom, uint32_t rgb) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += Close(shot.At(x, y), rgb) ? 1 : 0;
+  return n;
+}
+
+// Pure black pixels of the map area: the relief leaves the corners outside its diamond black, the
+// flat map covers the area with the planet.
+int BlackInMap(const Image& shot) { return CountClose(shot, 0, 0, 640, kMapBottom, 0x000000); }
+
+// The view frame's colour: palette index 218.
+uint32_t FrameColour() {
+  const PLANET_RGBQUAD q = fixedPal[218 - FIXED_PALETTE_FIRST];
+  return (static_cast<uint32_t>(q.rgbRed) << 16) | (static_cast<uint32_t>(q.rgbGreen) << 8) | q.rgbBlue;
+}
+
+// The turn number's glyph is a "1": the light pixels of the box stand in one narrow, tall block
+// with a full-height stem and a foot or flag wider than the stem.
+bool ShowsTurnOne(const Image& shot, std::string* why) {
+  auto light = [&](int x, int y) {
+    const uint32_t c = shot.At(x, y);
+    return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 450;
+  };
+  int left = 640, right = -1, top = 480, bottom = -1;
+  for (int y = kTurnTop; y < kTurnBottom; ++y)
+    for (int x = kTurnLeft; x < kTurnRight; ++x)
+      if (light(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  *why = "glyph box " + std::to_string(left) + ".." + std::to_string(right) + " x " + std::to_string(top) + ".." +
+         std::to_string(bottom);
+  if (right < 0) return false;
+  const int w = right - left + 1, h = bottom - top + 1;
+  if (w > 8 || h < 7 || h < w + 2) return false;
+  int stem = 0;
+  for (int x = left; x <= right; ++x) {
+    int column = 0;
+    for (int y = top; y <= bottom; ++y) column += light(x, y) ? 1 : 0;
+    stem = std::max(stem, column);
+  }
+  int widest = 0;
+  for (int y = top; y <= bottom; ++y) {
+    int row = 0;
+    for (int x = left; x <= right; ++x) row += light(x, y) ? 1 : 0;
+    widest = std::max(widest, row);
+  }
+  return stem >= h - 1 && widest >= 2;
+}
+
+// One run of the program through the setup: the start menu, "Tester" typed, New Game, a race, the
+// landing screen (shot "<prefix>landing") and Land Here until the map is gone, then the first
+// turn once the panel's satellite map shows the planet (shot "<prefix>game"), and the window
+// system's quit. What the shell printed.
+std::string RunThroughSetup(const std::string& dir, const std::string& prefix) {
   const std::string game = std::string(KESTRANE_BINARY_DIR) + "/game";
-  const std::string dir = here.path();
   const auto click = [](int x, int y) {
     return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " click 1; ";
   };
-  const auto shot = [&](const char* name) { return "import -window $wid " + dir + "/" + name + ".png; "; };
+  const auto shot = [&](const std::string& name) { return "import -window $wid " + dir + "/" + prefix + name + ".png; "; };
+  const auto colours = [](int w, int h, int x, int y) {
+    return "$(import -window $wid png:- | convert - -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+           std::to_string(x) + "+" + std::to_string(y) + " +repage -format %k info: 2>/dev/null || echo 0)";
+  };
   // The computer seats' races and the planet take a while (longer in a sanitizer build): wait,
   // up to two minutes, until the landing map's many colours show in the map area.
-  const auto mapColours =
-      "$(import -window $wid png:- | convert - -crop 261x261+340+44 +repage -format %k info: 2>/dev/null || echo 0)";
+  const std::string mapColours = colours(261, 261, 340, 44);
   const std::string waitForMap = std::string("for i in $(seq 120); do [ ") + mapColours +
                                  " -gt 80 ] && break; sleep 1; done; ";
   // Land Here answers only on the human's turn (computer colonies may land first): press it
-  // until the landing map is gone.
-  const std::string landWhenAsked = "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; [ " +
-                                    mapColours + " -lt 40 ] && break; done; ";
+  // until the first turn is up, which the panel's research bar tells (its first row is one
+  // colour across; the landing screen's race picture lies there). A press after that would fall
+  // on the panel's satellite map and move the map.
+  const std::string turnIsUp = "[ " + colours(kBarRight - kBarLeft, 1, kBarLeft, kBarRow) + " -le 1 ]";
+  const std::string landWhenAsked = "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; " + turnIsUp +
+                                    " && break; done; ";
+  // The first turn: the panel's satellite map shows the planet.
+  const std::string waitForTurn = "for i in $(seq 60); do [ " + colours(kSatSide, kSatSide, kSatX, kSatY) +
+                                  " -gt 40 ] && break; sleep 1; done; sleep 2; ";
   const std::string script =
-      "cd " + dir + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + dir +
-      "/program.txt 2>&1 & pid=$!; "
+      "cd " + dir + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + dir + "/" + prefix +
+      "program.txt 2>&1 & pid=$!; "
       "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; " +
       shot("start") + "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
       click(kNewGameX, kNewGameY) + "sleep 3; " + shot("race") + click(kHumanX, kHumanY) + "sleep 0.5; " +
-      click(kRaceOkX, kRaceOkY) + waitForMap + shot("landing") + landWhenAsked + "sleep 3; kill -TERM $pid; "
+      click(kRaceOkX, kRaceOkY) + waitForMap + shot("landing") + landWhenAsked + waitForTurn + shot("game") +
+      "kill -TERM $pid; "
       "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
       "if kill -0 $pid 2>/dev/null; then echo still-running; kill -9 $pid; fi; "
       "wait $pid; echo exit=$?";
-  const std::string out = dir + "/out.txt";
+  const std::string out = dir + "/" + prefix + "out.txt";
   std::system(("xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + script + "' > " + out + " 2>&1").c_str());
-  const std::string printed = ReadWholeFile(out);
+  return ReadWholeFile(out);
+}
+
+// The panel of the first turn: the satellite map varied with the view frame in index 218, the
+// research bar's first row drawn across, turn 1.
+void ExpectFirstTurnPanel(const Image& shot) {
+  EXPECT_GT(ColoursIn(shot, kSatX, kSatY, kSatX + kSatSide, kSatY + kSatSide), 30u) << "the satellite map";
+  EXPECT_GT(CountClose(shot, kSatX, kSatY, kSatX + kSatSide, kSatY + kSatSide, FrameColour()), 20) << "the view frame";
+  const uint32_t bar = shot.At(kBarLeft, kBarRow);
+  int across = 0;
+  for (int x = kBarLeft; x < kBarRight; ++x) across += shot.At(x, kBarRow) == bar ? 1 : 0;
+  EXPECT_EQ(across, kBarRight - kBarLeft) << "the research bar's row";
+  EXPECT_NE(shot.At(kBarLeft + 20, kBarRow - 3), bar) << "the panel around the bar";
+  std::string why;
+  EXPECT_TRUE(ShowsTurnOne(shot, &why)) << why;
+}
+
+TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuitKeepsTheName) {
+  for (const char* tool : {"xvfb-run", "import", "convert", "xdotool"})
+    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
+  TempFolder here;
+  const std::string dir = here.path();
+  const std::string printed = RunThroughSetup(dir, "");
   EXPECT_NE(printed.find("exit=0"), std::string::npos) << printed << ReadWholeFile(dir + "/program.txt");
 
-  Image start, race, landing;
+  Image start, race, landing, relief;
   ASSERT_TRUE(ReadPng(dir + "/start.png", &start)) << printed;
   ASSERT_TRUE(ReadPng(dir + "/race.png", &race)) << printed;
   ASSERT_TRUE(ReadPng(dir + "/landing.png", &landing)) << printed;
-  for (const Image* s : {&start, &race, &landing}) {
+  ASSERT_TRUE(ReadPng(dir + "/game.png", &relief)) << printed;
+  for (const Image* s : {&start, &race, &landing, &relief}) {
     ASSERT_EQ(s->width, 640);
     ASSERT_EQ(s->height, 480);
     // An empty window shows one or two colours; the race screen, flat art in the setup palette's
@@ -95,14 +204,42 @@ TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuit
   // Each step shows another screen: most of the picture changes.
   EXPECT_GT(Differing(start, race), 640 * 480 / 3);
   EXPECT_GT(Differing(race, landing), 640 * 480 / 5);
-  // The landing screen's map area holds a planet's many colours.
-  EXPECT_GT(ColoursIn(landing, 340, 44, 601, 305), 30u);
+  // The landing screen's map area holds a planet's many colours: the satellite map, 260 pixels a
+  // side from (340, 44), its first and last rows and columns the planet's, the frame around.
+  EXPECT_GT(ColoursIn(landing, 340, 44, 600, 304), 30u);
+  EXPECT_GT(ColoursIn(landing, 340, 44, 600, 45), 2u) << "row 44";
+  EXPECT_GT(ColoursIn(landing, 340, 303, 600, 304), 2u) << "row 303";
+  EXPECT_GT(ColoursIn(landing, 340, 44, 341, 304), 2u) << "column 340";
+  EXPECT_GT(ColoursIn(landing, 599, 44, 600, 304), 2u) << "column 599";
+  EXPECT_LE(ColoursIn(landing, 340, 304, 600, 305), 2u) << "the frame below";
+  EXPECT_LE(ColoursIn(landing, 600, 44, 601, 304), 2u) << "the frame to the right";
+
+  // The first turn on the relief: the map area's corners outside the relief's diamond are black.
+  EXPECT_GT(ColoursIn(relief, 0, 0, 640, kMapBottom), 50u) << "the relief map";
+  EXPECT_GT(BlackInMap(relief), 640 * kMapBottom / 20) << "the relief's black corners";
+  ExpectFirstTurnPanel(relief);
 
   // The quit on the first turn asked nothing (the game ended), and the name was kept.
-  const std::string profile = ReadWholeFile(dir + "/KS2.PRF");
+  std::string profile = ReadWholeFile(dir + "/KS2.PRF");
   ASSERT_EQ(profile.size(), sizeof(PLAYER_PROFILE)) << printed;
   const char* name = profile.data() + offsetof(PLAYER_PROFILE, pName);
   EXPECT_STREQ(name, "Tester");
+
+  // Started again with the flat map chosen: the same setup ends on the flat map, which covers
+  // the map area with the planet.
+  profile[offsetof(PLAYER_PROFILE, worldMapMode)] = 0;
+  {
+    std::ofstream f(dir + "/KS2.PRF", std::ios::binary | std::ios::trunc);
+    f.write(profile.data(), static_cast<std::streamsize>(profile.size()));
+  }
+  const std::string again = RunThroughSetup(dir, "flat-");
+  EXPECT_NE(again.find("exit=0"), std::string::npos) << again << ReadWholeFile(dir + "/flat-program.txt");
+  Image flat;
+  ASSERT_TRUE(ReadPng(dir + "/flat-game.png", &flat)) << again;
+  ASSERT_EQ(flat.width, 640);
+  EXPECT_GT(ColoursIn(flat, 0, 0, 640, kMapBottom), 50u) << "the flat map";
+  EXPECT_LT(BlackInMap(flat), 640 * kMapBottom / 100) << "no black corners";
+  ExpectFirstTurnPanel(flat);
 }
 
 }  // namespace kestrane_xvfb_setup_test

@@ -1,0 +1,19 @@
+// Views the main panel's buttons open that are not built yet. Each records its call in
+// viewStandIns and does nothing else, apart from ToggleFlatBuildings, which flips
+// showFlatBuildings.
+#pragma once
+#include <cstdint>
+
+#include "screens/screens_services.h"
+
+extern StandInRecord viewStandIns;
+
+// The settlement view shows flat building plates in place of the buildings.
+extern int32_t showFlatBuildings;
+
+// The settlement view's building placement and demolition.
+void SelectBuilding();
+void DemolishBuilding();
+void ToggleFlatBuildings();
+// Opens the active territory's settlement from the world map, or goes back to the world map.
+void TryToZoomIntoTerritory();
