@@ -61,10 +61,6 @@ std::array<PLANET_RGBQUAD, 256> MakePlanetsPal() {
   }
   for (int i = FIXED_PALETTE_FIRST; i < kStaticColoursHighFirst; ++i)
     pal[static_cast<size_t>(i)] = fixedPal[static_cast<size_t>(i - FIXED_PALETTE_FIRST)];
-  // The main panel writes gains in entry 80 and losses in 96 over black: those two entries are a
-  // readable green and red rather than the darkest shades of their ramps.
-  pal[80] = Quad(72, 216, 88);
-  pal[96] = Quad(232, 72, 56);
   return pal;
 }
 

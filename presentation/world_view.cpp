@@ -74,6 +74,14 @@ constexpr int kFigureDy[10] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2};
 
 const HOTSPOT& MapArea() { return hotSpot[kMapHotSpot]; }
 
+// Scroll positions far off any planet (a damaged profile or save) show no tile; the arithmetic
+// of pixels from tiles stays well inside int for everything closer.
+constexpr int kFarthestScroll = 1 << 16;
+bool ScrollInRange() {
+  return scrollLeft >= -kFarthestScroll && scrollLeft <= kFarthestScroll && scrollTop >= -kFarthestScroll &&
+         scrollTop <= kFarthestScroll;
+}
+
 bool InsideMapArea(int x, int y) {
   const HOTSPOT& m = MapArea();
   return x >= m.x && y >= m.y && x < m.x + m.w && y < m.y + m.h;
@@ -247,11 +255,12 @@ void DrawWorld() {
   const HOTSPOT& m = MapArea();
   SetClipRect(m.x, m.y, m.w - leftScrollSize, m.h - bottomScrollSize);
   // Text goes through the library, into the port the surface draws on.
+  if (!ScrollInRange()) return;
   PushActiveOffport(dib[kPlaySurface].pOffport);
   SetFont(0);
   DrawPlanetPicture();
   DrawTileLayer();
-  const int last = std::min<int>(world.numTerritories, MAX_TERRITORY_NUMBER - 1);
+  const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
     tagTer* ter = &territory[t];
     if (!IsRealTerritory(*ter)) continue;
@@ -300,7 +309,8 @@ void DrawBorder(int x, int y, tagTer* ter, int bits) {
 }
 
 const objcel* RoadSheet(int x, int y, int roads, int level) {
-  const int frame = ((x * y * roads) & 1) + level * 2;
+  // The product's parity, without forming the product (far coordinates would overflow it).
+  const int frame = (x & y & roads & 1) + level * 2;
   return CritterFrame(kCritterRoade, frame);
 }
 
@@ -346,6 +356,11 @@ bool LayerAnchor(const tagTer* ter, int which, int dx, int dy, int* tx, int* ty)
   *tx = TileColumn(tile) + dx;
   *ty = TileRow(tile) + dy;
   return true;
+}
+
+const objcel* OwnerRacePicture(int firstRow, const tagTer* ter, int frame) {
+  if (ter == nullptr) return nullptr;
+  return RaceFrame(firstRow, OwnerRace(ter), frame);
 }
 
 int DrawMapPicture(const objcel* cel, int x, int y) {
@@ -427,21 +442,20 @@ void DrawWorldCity(tagTer* ter) {
   int sx = 0, sy = 0;
   if (!AnchorPoint(ter, ter->settlementTile, 0, 0, &sx, &sy)) return;
   if (!InsideMapArea(sx, sy)) return;
-  const int race = OwnerRace(ter);
   const int seen = LocalVisibility(ter);
   const int shown = ShownPopulation(ter);
   if (FindBuilding(ter, CLASS_SEA_PLATFORM, 0) >= 0) {
     DrawMapPicture(CritterFrame(kCritterIconpltf, 0), sx + 16, sy + 40);
   } else if (HasCompleted(ter, CLASS_HOUSING)) {
-    if (seen >= 2) DrawMapPicture(RaceFrame(kCritterTset, race, TownFrame(shown)), sx, sy + 32);
+    if (seen >= 2) DrawMapPicture(OwnerRacePicture(kCritterTset, ter, TownFrame(shown)), sx, sy + 32);
     if (HasCompleted(ter, CLASS_CITY_CENTER)) {
-      DrawMapPicture(RaceFrame(kCritterSet, race, kCityCentreFrame), sx + 16, sy + 40);
+      DrawMapPicture(OwnerRacePicture(kCritterSet, ter, kCityCentreFrame), sx + 16, sy + 40);
     }
   }
   if (seen < 2) return;
-  DrawMapPicture(RaceFrame(kCritterSet, race, kBannerFrame), sx - 14, sy + 40);
+  DrawMapPicture(OwnerRacePicture(kCritterSet, ter, kBannerFrame), sx - 14, sy + 40);
   if (shown > 0) {
-    DrawMapPicture(RaceFrame(kCritterCitiz, race, 0), sx + 42, sy + 24);
+    DrawMapPicture(OwnerRacePicture(kCritterCitiz, ter, 0), sx + 42, sy + 24);
     char text[16];
     std::snprintf(text, sizeof text, "%d", shown / 100);
     RightTextOut(sx + 32, sy + 2, 28, text, kTextColour);

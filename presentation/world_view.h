@@ -92,6 +92,9 @@ int LocalVisibility(const tagTer* ter);
 // moved by (dx, dy); the tile itself need not lie on the planet.
 bool LayerAnchor(const tagTer* ter, int which, int dx, int dy, int* tx, int* ty);
 
+// Frame `frame` of the race set starting at firstRow for ter's owner's race; null without an
+// owner, for a race outside the seven, or without the picture.
+const objcel* OwnerRacePicture(int firstRow, const tagTer* ter, int frame);
 // Blits a picture (the frame's offset added) transparent at (x, y) of the active surface,
 // clipped to the map area. 0 when nothing was drawn (no frame).
 int DrawMapPicture(const objcel* cel, int x, int y);

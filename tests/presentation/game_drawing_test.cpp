@@ -445,11 +445,9 @@ TEST_F(GameDrawing, DefaultPaletteIsRampsBetweenTheStaticColours) {
   EXPECT_EQ(planetsPal[0].rgbRed + planetsPal[0].rgbGreen + planetsPal[0].rgbBlue, 0);
   EXPECT_EQ(planetsPal[255].rgbRed & planetsPal[255].rgbGreen & planetsPal[255].rgbBlue, 255);
   // Within each ramp of planet, picture, seat and grey colours (16 to 231) the shades grow
-  // brighter; the interface accents above them are single colours, and so are the panel's gain
-  // and loss entries 80 and 96 at the foot of their ramps.
+  // brighter; the interface accents above them are single colours.
   for (int ramp = 2; ramp < 29; ++ramp) {
     for (int shade = 1; shade < 8; ++shade) {
-      if (shade == 1 && (ramp == 10 || ramp == 12)) continue;
       const PLANET_RGBQUAD a = planetsPal[static_cast<size_t>(ramp * 8 + shade - 1)];
       const PLANET_RGBQUAD b = planetsPal[static_cast<size_t>(ramp * 8 + shade)];
       EXPECT_LE(a.rgbRed + a.rgbGreen + a.rgbBlue, b.rgbRed + b.rgbGreen + b.rgbBlue) << ramp << "/" << shade;
@@ -488,7 +486,7 @@ TEST_F(GameDrawing, PrimitivesCardHashesAsStored) {
   const struct {
     int depth;
     uint64_t hash;
-  } cases[] = {{8, 0x31a4023d38dcf158ull}, {16, 0xd68613a998a2d923ull}};
+  } cases[] = {{8, 0x58e0d57aebe5cd2dull}, {16, 0xd68613a998a2d923ull}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
     Begin(c.depth);

@@ -45,7 +45,7 @@ TEST_F(MessageBoxTest, UserMessageStylesShowTheirButtonsAndTakeTheAnswers) {
     int style;
     bool okShown, cancelShown;
     const char* answer;  // "ok", "cancel", "enter", "escape", "escape-then-ok"
-    int is;
+    int expected;
   };
   const Case cases[] = {
       {4, true, false, "ok", 1},     {4, true, false, "escape-then-ok", 1},
@@ -72,7 +72,7 @@ TEST_F(MessageBoxTest, UserMessageStylesShowTheirButtonsAndTakeTheAnswers) {
       input->AfterPolls(6, ClickOnCurrentBox(MBI_OK));
     }
     Watchdog();
-    EXPECT_EQ(UserMessage("Title", "Text", c.style, nullptr, 0), c.is);
+    EXPECT_EQ(UserMessage("Title", "Text", c.style, nullptr, 0), c.expected);
     EXPECT_EQ(okShown, c.okShown);
     EXPECT_EQ(cancelShown, c.cancelShown);
     EXPECT_TRUE(helpShown);

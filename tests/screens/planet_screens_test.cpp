@@ -150,7 +150,7 @@ TEST_F(PlanetScreensTest, MovingASliderBalancesTheOthersThatAreNotLocked) {
     int moved;  // terrain index
     int to;
     std::vector<int> locked;  // terrain indices
-    Shares is;
+    Shares expected;
   };
   const Case cases[] = {
       {"plains +10 takes 2 from each other", {30, 20, 15, 15, 10, 10}, 1, 30, {}, {28, 30, 13, 13, 8, 8}},
@@ -173,7 +173,7 @@ TEST_F(PlanetScreensTest, MovingASliderBalancesTheOthersThatAreNotLocked) {
     for (int i : c.locked) Lock(ThermIdx2ID(i), true);
     Move(ThermIdx2ID(c.moved), c.to);
     const Shares kept = Kept();
-    EXPECT_EQ(kept, c.is);
+    EXPECT_EQ(kept, c.expected);
     EXPECT_EQ(Sum(kept), Sum(c.start));
     ClosePlanetOptions();
   }
@@ -568,9 +568,9 @@ TEST_F(PlanetScreensTest, BothScreensLookAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, false, "size-8", 0x352e531259519f7dull},
+      {8, false, "size-8", 0x92806cbe8f9e2e2cull},
       {16, false, "size-16", 0x8522b49bd4c17dbdull},
-      {8, true, "custom-8", 0x4ae373c87ddad299ull},
+      {8, true, "custom-8", 0x9cd5544c30513f28ull},
       {16, true, "custom-16", 0x58fd618afd90af19ull},
   };
   for (const Case& c : cases) {

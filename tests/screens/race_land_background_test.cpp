@@ -221,7 +221,7 @@ TEST_F(RaceLandBackgroundTest, WorldBuildingAtHalfLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "build-8", 0x6b1cdef191ce9ee0ull},
+      {8, "build-8", 0x8aef9be16fa8ad35ull},
       {16, "build-16", 0x09ff3648eb4c8c8bull},
   };
   for (const Case& c : cases) {

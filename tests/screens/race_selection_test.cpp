@@ -474,7 +474,7 @@ TEST_F(RaceSelectionTest, TheScreenLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "race-8", 0x6a88f647e24e14c3ull},
+      {8, "race-8", 0x986e806b8b5bd6aeull},
       {16, "race-16", 0xc195bf360c15c6b7ull},
   };
   for (const Case& c : cases) {

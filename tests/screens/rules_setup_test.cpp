@@ -459,7 +459,7 @@ TEST_F(RulesSetupTest, TheRulesScreenLooksAsStored) {
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "rules-8", 0x8cfb9cb0604d1e7eull}, {16, "rules-16", 0xf92283e44c52e6b5ull}};
+  const Case cases[] = {{8, "rules-8", 0xce86a07d6acbf81full}, {16, "rules-16", 0xf92283e44c52e6b5ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     StartSetup(c.depth);

@@ -123,10 +123,10 @@ TEST_F(StartMenuTest, EachSubMenuModeShowsItsButtonsAtTheirRectangles) {
     Watchdog();
     EXPECT_EQ(RunGameStartSubDialog(c.mode), c.answer);
     EXPECT_EQ(dialogInside, c.mode);
-    std::vector<int32_t> is;
-    for (const Shown& s : c.shown) is.push_back(s.id);
-    std::sort(is.begin(), is.end());
-    EXPECT_EQ(visible, is);
+    std::vector<int32_t> expected;
+    for (const Shown& s : c.shown) expected.push_back(s.id);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(visible, expected);
     EXPECT_EQ(GameStartSubMenu(), nullptr);
     EXPECT_EQ(curDialog, DLG_GAMESTART_BG);
     EXPECT_EQ(dontProcessMessages, 0);
@@ -156,7 +156,7 @@ TEST_F(StartMenuTest, TheTypedNameReachesPlayerNameCutToFit) {
   struct Case {
     std::string typed;
     int32_t clicked;
-    std::string is;
+    std::string expected;
   };
   const std::string forty = "AbcdefghijKlmnopqrstUvwxyzabcdEfghijklmn";
   ASSERT_EQ(forty.size(), 40u);
@@ -183,7 +183,7 @@ TEST_F(StartMenuTest, TheTypedNameReachesPlayerNameCutToFit) {
     Watchdog();
     EXPECT_EQ(RunGameStartDialog(), c.clicked);
     EXPECT_EQ(shownOnOpening, "New Player");
-    EXPECT_EQ(std::string(playerName), c.is);
+    EXPECT_EQ(std::string(playerName), c.expected);
     EXPECT_LT(std::strlen(playerName), sizeof playerName);
     EXPECT_EQ(GameStartMenu(), nullptr);
     EXPECT_EQ(curDialog, DLG_GAMESTART_BG);
@@ -307,9 +307,9 @@ TEST_F(StartMenuTest, StartMenuAndNewGameStripLookAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "start-8", false, 0x382e300f02ee6742ull},
+      {8, "start-8", false, 0x478108982197ee23ull},
       {16, "start-16", false, 0xdeea8b0ab95aae43ull},
-      {8, "new-game-8", true, 0x9b240cc5948ab797ull},
+      {8, "new-game-8", true, 0x4958173708866752ull},
       {16, "new-game-16", true, 0xbec0a9586238a16eull},
   };
   for (const Case& c : cases) {
