@@ -47,7 +47,7 @@ constexpr int kStatusIcon = 4;
 constexpr int kTextColour = 255;
 
 // Division rounding down, also for negative numerators (the view scrolls into negative columns).
-constexpr int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The port of the active surface, or null.
 Offport* SurfacePort() {
@@ -257,11 +257,11 @@ void Get3DWorldScreenCoord(int tx, int ty, int* sx, int* sy) {
 }
 
 void Get3DWorldTile(int px, int py, int* tx, int* ty) {
-  const int x = _3DScrollLeft * kTile + px;
-  const int y = _3DScrollTop * kTile + py;
-  const int half = FloorDiv(x, 2);
-  *tx = FloorDiv(half + y, kTile);
-  *ty = FloorDiv(y - half, kTile);
+  const int64_t x = int64_t{_3DScrollLeft} * kTile + px;
+  const int64_t y = int64_t{_3DScrollTop} * kTile + py;
+  const int64_t half = FloorDiv(x, 2);
+  *tx = static_cast<int>(FloorDiv(half + y, kTile));
+  *ty = static_cast<int>(FloorDiv(y - half, kTile));
 }
 
 // --- the view -----------------------------------------------------------------------------------
@@ -272,7 +272,7 @@ namespace {
 void DrawLayers() {
   ReliefLayerScope projection(Get3DWorldScreenCoord);
   SetFont(0);
-  const int last = std::min<int>(world.numTerritories, MAX_TERRITORY_NUMBER - 1);
+  const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
     tagTer* ter = &territory[t];
     if (!IsRealTerritory(*ter)) continue;
@@ -313,7 +313,7 @@ void Draw3DWorld() {
     const int h = PlanetHeight();
     const int roadLevel = GetRoadTech();
     const bool odd = (_3DScrollLeft & 1) != 0;
-    const int half = FloorDiv(_3DScrollLeft, 2);
+    const int half = static_cast<int>(FloorDiv(_3DScrollLeft, 2));
     const int row = _3DMapH / kTile + _3DScrollTop;
     int firstX = half + row;
     int firstY = row - half - 1;

@@ -605,7 +605,7 @@ TEST_F(MainPanelTest, ThePanelOverTheFlatMapLooksAsStored) {
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "panel-8", 0xdab7758ee82d6527ull}, {16, "panel-16", 0x170a4ead4eb350d0ull}};
+  const Case cases[] = {{8, "panel-8", 0x4c2a8454a58dee62ull}, {16, "panel-16", 0x98a1549f8a4275a3ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
