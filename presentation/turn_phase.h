@@ -56,9 +56,10 @@ void MoveArmiesToDst();
 // One timed step of the map view's animations: as many 66 ms steps as passed since the last one,
 // at most 8.
 void UpdateScreenAnimations();
-// Advance the settlement view's sprites, and the flat world map's, by steps. Until those views
-// are built they only count the steps they were given.
+// Advance the settlement view's sprites by steps; until that view is built it only counts the
+// steps it was given.
 void UpdateSettlementAnims(int steps);
+// The flat world map has no animations: its steps are only counted (the timing's tests read them).
 void UpdateWorldAnims(int steps);
 extern int32_t settlementAnimSteps;  // steps given to the settlement view so far
 extern int32_t worldAnimSteps;       // and to the world map

@@ -296,7 +296,9 @@ tagArmy* GetViewableArmy(tagTer* ter, int kind, int n, int invaders) {
     const bool local = IsSeat(localHumanPlayer) && a.owner == localHumanPlayer;
     const TerRef at = editor || local ? a.curTerritory : a.startTerritory;
     if (!(at == here)) continue;
-    if (!editor && !local) {
+    // The editor changes only where units are looked for: what the local seat may not see stays
+    // out of view there too.
+    if (!local) {
       if (Hidden(a) && debugVar2 == 0) continue;
       if (LocalVisibility(ter) < 2) continue;
     }

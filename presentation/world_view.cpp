@@ -260,7 +260,7 @@ void DrawWorld() {
   SetFont(0);
   DrawPlanetPicture();
   DrawTileLayer();
-  const int last = std::min<int>(world.numTerritories, MAX_TERRITORY_NUMBER - 1);
+  const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
     tagTer* ter = &territory[t];
     if (!IsRealTerritory(*ter)) continue;
@@ -309,7 +309,8 @@ void DrawBorder(int x, int y, tagTer* ter, int bits) {
 }
 
 const objcel* RoadSheet(int x, int y, int roads, int level) {
-  const int frame = ((x * y * roads) & 1) + level * 2;
+  // The product's parity, without forming the product (far coordinates would overflow it).
+  const int frame = (x & y & roads & 1) + level * 2;
   return CritterFrame(kCritterRoade, frame);
 }
 

@@ -2,6 +2,7 @@
 // foreign markers on the map, unit pictures and the viewable units of a territory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,20 @@ TEST(UnitMarkers, ViewableUnitsAreTheOnesTheLocalSeatSees) {
   debugVar2 = 0;
   // The moved-in unit is viewable where it started.
   EXPECT_EQ(GetViewableArmy(&territory[f.movedFrom], 0, 0, 1), f.movedIn);
+  // The editor looks for every unit where it stands, the moved-in one too; a hidden unit stays
+  // out of view there as well.
+  worldGen = 1;
+  std::vector<tagArmy*> inEditor;
+  for (int n = 0;; ++n) {
+    tagArmy* a = GetViewableArmy(home, 0, n, 1);
+    if (a == nullptr) break;
+    inEditor.push_back(a);
+  }
+  EXPECT_EQ(inEditor.size(), 3u);
+  EXPECT_NE(std::find(inEditor.begin(), inEditor.end(), f.movedIn), inEditor.end());
+  EXPECT_EQ(std::find(inEditor.begin(), inEditor.end(), f.hidden), inEditor.end());
+  EXPECT_EQ(GetViewableArmy(&territory[f.movedFrom], 0, 0, 1), nullptr);
+  worldGen = 0;
   // Own units: seat 0's air units are kind 2 on land.
   EXPECT_NE(GetViewableArmy(home, 2, 1, 0), nullptr);
   EXPECT_EQ(GetViewableArmy(home, 2, 2, 0), nullptr);

@@ -3,6 +3,8 @@
 // pictures at 8 and 16 bits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,6 +225,8 @@ TEST_F(WorldView, BorderColourFollowsTheTerritoryAndTheStyle) {
   }
 }
 
+std::vector<std::string> roadNotes;
+
 TEST_F(WorldView, RoadPiecesComeFromTheSheetOfTheLevelAndParity) {
   ASSERT_NO_FATAL_FAILURE(Begin(8));
   Clear(150);
@@ -252,11 +256,20 @@ TEST_F(WorldView, RoadPiecesComeFromTheSheetOfTheLevelAndParity) {
   const objcel* first = CritterFrame(kCritterRoade, 4);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(evenAt2[static_cast<size_t>(1) * 640 + 2 + 16], first->pixelData[32 * 128 + 32 + 16] == 255 ? 150u : first->pixelData[32 * 128 + 32 + 16]);
-  // Without road sheets nothing is drawn.
-  SetCritterFrames(kCritterRoade, nullptr);
+  // The parity holds at coordinates whose product does not fit an int.
+  EXPECT_EQ(RoadSheet(INT32_MAX, INT32_MAX, 255, 1), CritterFrame(kCritterRoade, 3));
+  EXPECT_EQ(RoadSheet(INT32_MIN, 7, 5, 1), CritterFrame(kCritterRoade, 2));
+  // A sheet that is missing (a level past the sheets, or no sheets at all) draws nothing and
+  // leaves a note for the debug output.
+  roadNotes.clear();
+  const DebugReceiver previous = SetDebugReceiver([](const char* text) { roadNotes.emplace_back(text); });
   Clear(150);
+  DrawRoad(1, 1, 5, 3);
+  SetCritterFrames(kCritterRoade, nullptr);
   DrawRoad(1, 1, 5, 2);
+  SetDebugReceiver(previous);
   EXPECT_EQ(Changed(0, 0, 640, 480, 150), 0);
+  EXPECT_EQ(roadNotes, (std::vector<std::string>{"Null Road Pointer.", "Null Road Pointer."}));
 }
 
 TEST_F(WorldView, RoadsAreDrawnOnlyInTheLocalSeatsTerritoriesAtItsLevel) {
@@ -317,6 +330,35 @@ TEST_F(WorldView, ATerritoryOnlySeenShowsItsNameOnly) {
       l.draw(&ter);
       const bool expected = seen == 1 ? l.whenSeen : l.withDetails;
       EXPECT_EQ(Changed(0, 0, 640, 320, 150) > 0, expected);
+    }
+  }
+}
+
+// A sea platform takes the place of the town picture: its picture below the settlement tile and
+// no houses.
+TEST_F(WorldView, ASeaPlatformTakesTheTownsPlace) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  const int t = fixture.home[2];
+  int sx = 0, sy = 0;
+  ShowSettlement(t, &sx, &sy);
+  const HOTSPOT& m = hotSpot[kMapHotSpot];
+  auto draw = [&] {
+    Clear(150);
+    SetClipRect(m.x, m.y, m.w, m.h);
+    DrawWorldCity(&territory[t]);
+  };
+  draw();
+  // The town's first house stands left of where a platform would.
+  EXPECT_GT(Changed(sx, sy + 4, 16, 20, 150), 0) << "the town picture";
+  ASSERT_NE(PlaceBattleBuilding(t, SEA_PLATFORM, 0), nullptr);
+  draw();
+  EXPECT_EQ(Changed(sx, sy + 4, 16, 20, 150), 0) << "no town picture";
+  const objcel* platform = CritterFrame(kCritterIconpltf, 0);
+  ASSERT_NE(platform, nullptr);
+  for (int j = 0; j < platform->h; ++j) {
+    for (int i = 0; i < platform->w; ++i) {
+      const uint8_t src = platform->pixelData[j * platform->w + i];
+      ASSERT_EQ(At(sx + 16 + platform->xOff + i, sy + 40 + platform->yOff + j), src == 255 ? 150u : src) << i << "," << j;
     }
   }
 }
@@ -435,6 +477,63 @@ TEST_F(WorldView, ScrollsOffThePlanetDrawOnlyWhatLiesOnIt) {
     scrollTop = 0;
     DrawWorld();
     EXPECT_EQ(Changed(0, 0, 640, 480, 150), 0);
+  }
+}
+
+}  // namespace world_view_test
+
+namespace world_view_test {
+
+// The large planet scrolled to seat 0's home, with the active territory's border style 2.
+TEST_F(WorldView, TheLargePlanetScrolledToTheHomeLooksAsStored) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16, 40));
+  int sx = 0, sy = 0;
+  ShowSettlement(fixture.home[0], &sx, &sy);
+  _3DBorderStyle = 2;
+  DrawWorld();
+  ExpectSurfaceHash(0x2a32d6be0405b206ull, "large-16");
+}
+
+}  // namespace world_view_test
+
+namespace world_view_test {
+
+// The last territory the table holds is drawn like any other: the same record at number 111
+// gives the same map as at its own number.
+TEST_F(WorldView, TheLastTerritoryNumberIsDrawn) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  const int t = fixture.seenOnly;
+  int sx = 0, sy = 0;
+  ShowSettlement(t, &sx, &sy);
+  DrawWorld();
+  const std::vector<uint32_t> atItsNumber = Snapshot();
+  territory[MAX_TERRITORY_NUMBER] = territory[t];
+  territory[t].flags |= TER_FLAG_NOT_REAL;
+  Clear();
+  DrawWorld();
+  const std::vector<uint32_t> notDrawn = Snapshot();
+  ASSERT_NE(notDrawn, atItsNumber) << "the territory shows at least its name";
+  world.numTerritories = MAX_TERRITORY_NUMBER;
+  Clear();
+  DrawWorld();
+  EXPECT_EQ(Snapshot(), atItsNumber);
+}
+
+// A highlighted territory's outline (index 11) stands out on every planet: from each planet
+// colour and from the active territory's white outline.
+TEST_F(WorldView, TheHighlightOutlineStandsOutOnEveryPlanet) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  auto distance = [](const PLANET_RGBQUAD& a, const PLANET_RGBQUAD& b) {
+    const int r = a.rgbRed - b.rgbRed, g = a.rgbGreen - b.rgbGreen, bl = a.rgbBlue - b.rgbBlue;
+    return std::sqrt(static_cast<double>(r * r + g * g + bl * bl));
+  };
+  for (int colour = 0; colour < 7; ++colour) {
+    SCOPED_TRACE(colour);
+    world.color = static_cast<int8_t>(colour);
+    RealizeWorldPalette();
+    const PLANET_RGBQUAD highlight = pfinalPal[11];
+    for (int i = 16; i < 80; ++i) EXPECT_GT(distance(highlight, pfinalPal[i]), 40.0) << "planet colour " << i;
+    EXPECT_GT(distance(highlight, pfinalPal[255]), 40.0) << "the active outline";
   }
 }
 
