@@ -141,9 +141,12 @@ std::string RunThroughSetup(const std::string& dir, const std::string& prefix) {
   const std::string waitForMap = std::string("for i in $(seq 120); do [ ") + mapColours +
                                  " -gt 80 ] && break; sleep 1; done; ";
   // Land Here answers only on the human's turn (computer colonies may land first): press it
-  // until the landing map is gone.
-  const std::string landWhenAsked = "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; [ " +
-                                    mapColours + " -lt 40 ] && break; done; ";
+  // until the first turn is up, which the panel's research bar tells (its first row is one
+  // colour across; the landing screen's race picture lies there). A press after that would fall
+  // on the panel's satellite map and move the map.
+  const std::string turnIsUp = "[ " + colours(kBarRight - kBarLeft, 1, kBarLeft, kBarRow) + " -le 1 ]";
+  const std::string landWhenAsked = "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; " + turnIsUp +
+                                    " && break; done; ";
   // The first turn: the panel's satellite map shows the planet.
   const std::string waitForTurn = "for i in $(seq 60); do [ " + colours(kSatSide, kSatSide, kSatX, kSatY) +
                                   " -gt 40 ] && break; sleep 1; done; sleep 2; ";
