@@ -116,6 +116,8 @@ void BM_Draw3DWorld(benchmark::State& state) {
   Init3DWorldView();
   _3DScrollLeft = -10;
   _3DScrollTop = 12;
+  // Argument 0: unit markers over the relief; 1: material figures in their place.
+  resourcesVisible = static_cast<int32_t>(state.range(0));
   territory[activeTerritory = 40].flags |= TER_FLAG_SELECTED;
   ClearPlayPort();
   for (auto _ : state) {
@@ -124,9 +126,10 @@ void BM_Draw3DWorld(benchmark::State& state) {
   }
   if (!MapDrawn()) state.SkipWithError("the relief drew nothing");
   state.counters["target_ms"] = kViewTargetMs;
+  resourcesVisible = 0;
   DestroyWinGSurface(kPlaySurface);
 }
-BENCHMARK(BM_Draw3DWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw3DWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The satellite map in the panel's mode: the scaled planet, fog, borders, view frame and flags.
 void BM_DrawSatellite(benchmark::State& state) {

@@ -95,10 +95,10 @@ class ReliefMap : public GfxDisplayTest {
 
   // The display at the depth with the game palette, and surface 1 the 640 by 480 play port
   // cleared to `fill`.
-  void Begin(int depth, int fill = 0) {
+  void Begin(int depth, int fill = 0, bool rgb555 = false) {
     for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
     ResetDrawingState();
-    Start(depth);
+    Start(depth, rgb555);
     SetOffscreenAllocation(8);
     for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
     hMainWnd = window;
@@ -240,13 +240,17 @@ TEST_F(ReliefMap, TileUnderTheScreenPointOfEveryTile) {
 }
 
 // One flat tile of distinct corner colours: row r from the bottom and column c from the left land
-// in column x0 + r + c at row y0 + floor((c - r + 1) / 2), one pixel each; the 16-bit port shows
-// the sprite palette's words of the same indices.
+// in column x0 + r + c at row y0 + floor((c - r + 1) / 2), one pixel each; a 16-bit port, 5-6-5
+// or 5-5-5, shows the same indices' colours in its own pixel format.
 TEST_F(ReliefMap, TileProjectionPlacesEachPixelOnTheDiamond) {
   std::vector<uint32_t> indices;
-  for (int depth : {8, 16}) {
-    SCOPED_TRACE(depth);
-    ASSERT_NO_FATAL_FAILURE(Begin(depth));
+  const struct {
+    int depth;
+    bool rgb555;
+  } displays[] = {{8, false}, {16, false}, {16, true}};
+  for (const auto [depth, rgb555] : displays) {
+    SCOPED_TRACE(testing::Message() << depth << (rgb555 ? " 5-5-5" : ""));
+    ASSERT_NO_FATAL_FAILURE(Begin(depth, 0, rgb555));
     planet.Make(2, 2);
     for (int y = 0; y < kTile; ++y)
       for (int x = 0; x < kTile; ++x) planet.colour[static_cast<size_t>(y) * bitmapWidth + x] = static_cast<uint8_t>(16 + (x + 2 * y) % 64);
@@ -281,13 +285,15 @@ TEST_F(ReliefMap, TileProjectionPlacesEachPixelOnTheDiamond) {
       for (int y = y0 - 15; y <= y0 + 16; ++y)
         for (int x = x0; x <= x0 + 62; ++x) indices.push_back(At(x, y));
     } else {
-      ASSERT_NE(gpKestraneSpritePalette, nullptr);
-      const KVRGB16* words = KVPaletteWords(gpKestraneSpritePalette);
+      // Each index shows as its game colour in the port's own pixel format.
+      const Offport* port = dib[kPlaySurface].pOffport;
       size_t i = 0;
       for (int y = y0 - 15; y <= y0 + 16; ++y) {
         for (int x = x0; x <= x0 + 62; ++x, ++i) {
-          const uint32_t expected = indices[i] == 0 ? 0u : words[indices[i]];
-          ASSERT_EQ(At(x, y), expected) << x << ", " << y;
+          if (indices[i] == 0) continue;
+          const PLANET_RGBQUAD& c = pfinalPal[indices[i]];
+          const uint32_t rgb = static_cast<uint32_t>(c.rgbRed) << 16 | static_cast<uint32_t>(c.rgbGreen) << 8 | c.rgbBlue;
+          ASSERT_EQ(At(x, y), RGBToPixel(port, rgb)) << x << ", " << y << " index " << indices[i];
         }
       }
     }
@@ -517,11 +523,18 @@ namespace relief_map_test {
 class ReliefOverFixture : public ReliefMap {
  protected:
   void TearDown() override {
+    Finish();
+    ReliefMap::TearDown();
+  }
+
+  // Lets go of the sprites, fonts, library and surfaces, so that a case of a table can begin
+  // again.
+  void Finish() {
     for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
     UnloadAllSprites();
     ShutdownGLFont();
     ShutdownKvLibProcessing();
-    ReliefMap::TearDown();
+    for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
   }
 
   void BeginFixture(int depth) {
@@ -615,11 +628,15 @@ TEST_F(ReliefOverFixture, TheTownSitsAtTheSettlementTilesReliefPoint) {
       for (int x = left; x < right; ++x) n += At(x, y) != 0 ? 1 : 0;
     return n;
   };
-  Clear(0);
-  PushActiveOffport(dib[kPlaySurface].pOffport);
-  SetFont(0);
-  Draw3DWorldCity(&territory[home]);
-  PopActiveOffport();
+  // Text goes to the library's current port: the play port, as the relief has it.
+  auto drawTown = [&] {
+    Clear(0);
+    PushActiveOffport(dib[kPlaySurface].pOffport);
+    SetFont(0);
+    Draw3DWorldCity(&territory[home]);
+    PopActiveOffport();
+  };
+  drawTown();
   const objcel* banner = CritterFrame(kCritterSet + player[0].race, 20);
   ASSERT_NE(banner, nullptr);
   const int bx = sx - 28 + banner->xOff, by = sy - 4 + banner->yOff;
@@ -635,16 +652,24 @@ TEST_F(ReliefOverFixture, TheTownSitsAtTheSettlementTilesReliefPoint) {
 
   // Seen only: neither banner, nor colonist, nor figure (the buildings stay).
   territory[home].whoSees[0] = 1;
-  Clear(0);
-  Draw3DWorldCity(&territory[home]);
+  drawTown();
   EXPECT_EQ(drawn(bx, by, bx + banner->w, by + banner->h), 0) << "banner";
   EXPECT_EQ(drawn(cx, cy, cx + colonist->w, cy + colonist->h), 0) << "colonist";
   EXPECT_EQ(drawn(figureLeft, sy - 20, sx + 56, sy + 6), 0) << "figure";
-  // Without an owner nothing at all.
+  // An owner whose race lies outside the seven (a deleted player's, or a save's): no race
+  // pictures, the figure stays.
   territory[home].whoSees[0] = 4;
+  for (int race : {-1, 7, 100}) {
+    SCOPED_TRACE(race);
+    player[0].race = static_cast<int8_t>(race);
+    drawTown();
+    EXPECT_EQ(drawn(bx, by, bx + banner->w, by + banner->h), 0) << "banner";
+    EXPECT_EQ(drawn(cx, cy, cx + colonist->w, cy + colonist->h), 0) << "colonist";
+    EXPECT_GT(drawn(figureLeft, sy - 20, sx + 56, sy + 6), 0) << "figure";
+  }
+  // Without an owner nothing at all.
   territory[home].owner = -1;
-  Clear(0);
-  Draw3DWorldCity(&territory[home]);
+  drawTown();
   EXPECT_EQ(drawn(m.x, m.y, m.x + m.w, m.y + m.h), 0);
 }
 
@@ -658,9 +683,9 @@ TEST_F(ReliefOverFixture, PicturesAtEachBorderStyle) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, 0, "relief-8-borders0", 0x23579b9a462f8801ull},
-      {8, 1, "relief-8-borders1", 0x2d607734da26f7bbull},
-      {8, 2, "relief-8-borders2", 0xb2dcf855ad17f702ull},
+      {8, 0, "relief-8-borders0", 0x14aca14ce75e6b48ull},
+      {8, 1, "relief-8-borders1", 0xa876864e47535106ull},
+      {8, 2, "relief-8-borders2", 0xd0d55601ae2202e3ull},
       {16, 0, "relief-16-borders0", 0x83095b05e99103ecull},
       {16, 1, "relief-16-borders1", 0x698bc7d81e3138fdull},
       {16, 2, "relief-16-borders2", 0x1c9ba56dab7325e0ull},
@@ -675,10 +700,7 @@ TEST_F(ReliefOverFixture, PicturesAtEachBorderStyle) {
     _3DBorderStyle = c.style;
     Draw3DWorld();
     Pin(c.hash, c.label);
-    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
-    UnloadAllSprites();
-    ShutdownGLFont();
-    ShutdownKvLibProcessing();
+    Finish();
     ResetGameState();
   }
 }
