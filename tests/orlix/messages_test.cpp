@@ -236,15 +236,16 @@ TEST(OrlixMessages, SendsUseTheTransportsFlagsAndCheckTheirBytes) {
   EXPECT_EQ(OrlixPlayer_BroadcastMessageGuaranteed(f.host, payload, dp::kMaxMessageSize + 1),
             -130);
   EXPECT_EQ(f.script.sent.size(), 5u);
-  // A receiver of another session is foreign.
+  // A receiver of another session is foreign, for every send that names one.
   OrlixHandle otherSession = 0;
-  const OrlixHandle* services = nullptr;
-  ASSERT_EQ(OrlixSession_FindPlayers(f.session, &services), 2);
   const orlix::OrlixSession* s = orlix::Find<orlix::OrlixSession>(f.session);
   ASSERT_EQ(OrlixService_CreateSession(s->owner->handle, &otherSession, "Other", 2), 0);
   OrlixHandle stranger = 0;
   ASSERT_EQ(OrlixSession_CreatePlayer(otherSession, &stranger, "Stranger"), 0);
+  const size_t sentBefore = f.script.sent.size();
   EXPECT_EQ(OrlixPlayer_SendMessageDatagram(f.host, stranger, payload, 7), -117);
+  EXPECT_EQ(OrlixPlayer_SendMessageGuaranteed(f.host, stranger, payload, 7), -117);
+  EXPECT_EQ(f.script.sent.size(), sentBefore);
 }
 
 TEST(OrlixMessages, AGuaranteedBroadcastByTheOnlyPlayerSendsNothing) {
