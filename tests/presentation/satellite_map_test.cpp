@@ -732,13 +732,13 @@ TEST_F(SatelliteDrawing, PicturesOfTheModesAndTheLandingMap) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"mode0-8", 8, SAT_MODE_PANEL, 0x445ca056d0a56156ull},
+      {"mode0-8", 8, SAT_MODE_PANEL, 0x5c903b26ed9c3117ull},
       {"mode0-16", 16, SAT_MODE_PANEL, 0x917a343de1e582a3ull},
       {"mode2-16", 16, SAT_MODE_BATTLES, 0xdfdc44cec93f38b3ull},
       {"mode3-16", 16, SAT_MODE_BANNERS, 0xae5e0bb1650934d3ull},
       {"mode4-16", 16, -4, 0x1284c86faa2cf1a6ull},
       {"mode6-16", 16, SAT_MODE_TERRAIN, 0xe9e142ffcee8b437ull},
-      {"landing-8", 8, -1, 0xc3ac94546d8a51b9ull},
+      {"landing-8", 8, -1, 0x9a44a19e8435e8e0ull},
       {"landing-16", 16, -1, 0x273ffa4ead37728cull},
   };
   for (const Case& c : cases) {

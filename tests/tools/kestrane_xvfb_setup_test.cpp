@@ -207,12 +207,19 @@ TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuit
   // The landing screen's map area holds a planet's many colours: the satellite map, 260 pixels a
   // side from (340, 44), its first and last rows and columns the planet's, the frame around.
   EXPECT_GT(ColoursIn(landing, 340, 44, 600, 304), 30u);
-  EXPECT_GT(ColoursIn(landing, 340, 44, 600, 45), 2u) << "row 44";
-  EXPECT_GT(ColoursIn(landing, 340, 303, 600, 304), 2u) << "row 303";
-  EXPECT_GT(ColoursIn(landing, 340, 44, 341, 304), 2u) << "column 340";
-  EXPECT_GT(ColoursIn(landing, 599, 44, 600, 304), 2u) << "column 599";
-  EXPECT_LE(ColoursIn(landing, 340, 304, 600, 305), 2u) << "the frame below";
-  EXPECT_LE(ColoursIn(landing, 600, 44, 601, 304), 2u) << "the frame to the right";
+  // The map's edge rows and columns are the planet's, not the frame's: they differ from the
+  // frame beside them almost everywhere, and the frame is one colour.
+  const auto differ = [&](int x0, int y0, int dx, int dy, int n, int fx, int fy) {
+    int count = 0;
+    for (int i = 0; i < n; ++i) count += landing.At(x0 + i * dx, y0 + i * dy) != landing.At(fx + i * dx, fy + i * dy) ? 1 : 0;
+    return count;
+  };
+  EXPECT_GT(differ(340, 44, 1, 0, 260, 340, 43), 240) << "row 44 against the frame above";
+  EXPECT_GT(differ(340, 303, 1, 0, 260, 340, 304), 240) << "row 303 against the frame below";
+  EXPECT_GT(differ(340, 44, 0, 1, 260, 339, 44), 240) << "column 340 against the frame left";
+  EXPECT_GT(differ(599, 44, 0, 1, 260, 600, 44), 240) << "column 599 against the frame right";
+  EXPECT_EQ(ColoursIn(landing, 340, 304, 600, 305), 1u) << "the frame below";
+  EXPECT_EQ(ColoursIn(landing, 600, 44, 601, 304), 1u) << "the frame to the right";
 
   // The first turn on the relief: the map area's corners outside the relief's diamond are black.
   EXPECT_GT(ColoursIn(relief, 0, 0, 640, kMapBottom), 50u) << "the relief map";
