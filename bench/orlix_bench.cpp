@@ -1,17 +1,14 @@
 // A round trip of 90 bytes between two machines on loopback, through the network library's
-// exported functions: this process hosts a session and sends a guaranteed message; a copy of it
-// (forked before the library is first used) joins and sends every message back, guaranteed. On
-// TCP/IP the transport guarantees delivery; on IPX, without faults, the library's own
-// acknowledged protocol runs under both messages.
+// exported functions: this process hosts a session and sends a guaranteed message; an
+// orlix_probe started beside it as an echo machine joins and sends every message back,
+// guaranteed. On TCP/IP the transport guarantees delivery; on IPX, without faults, the library's
+// own acknowledged protocol runs under both messages.
 //
 // The figure that counts is round_trip_ms, the mean time from the send to the echo's arrival,
 // held against target_ms (1 ms); within_target is 1 when it stays within. A session that cannot
-// be made or joined, or an echo that does not come back, ends the run in error (the program then
-// exits with status 1).
+// be made or joined, an echo that does not come back, or an echo machine that does not leave
+// once told to stop ends the run in error (the program then exits with status 1).
 #include <benchmark/benchmark.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +21,7 @@
 #include <thread>
 
 #include "orlix/orlix.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -31,13 +29,20 @@ constexpr double kTargetMs = 1.0;
 constexpr uint32_t kMessageBytes = 90;
 constexpr int kEchoLimitMs = 5000;     // a round trip that takes longer has failed
 constexpr int kSessionLimitMs = 30000; // making, finding and joining a session
-constexpr uint8_t kApplication[16] = {'o', 'r', 'l', 'i', 'x', '-', 'b', 'e',
-                                      'n', 'c', 'h', 0x01, 0x02, 0x03, 0x04, 0x05};
-constexpr uint8_t kStop = 0xFF;  // the one byte of the message that ends an echo
+constexpr int kEndLimitMs = 5000;      // the echo machine leaving once told to stop
+// orlix_probe's application identifier: the echo machine looks for sessions of its own.
+constexpr uint8_t kApplication[16] = {'k', 'e', 's', 't', 'r', 'a', 'n', 'e',
+                                      '-', 'p', 'r', 'o', 'b', 'e', 0x01, 0x07};
+// The probe's message layout: a sequence number counted from 1 at 0-3, the stream at 4 (0 to
+// one player, 2 the stop mark), and from byte 8 a pattern derived from the sequence.
+constexpr uint8_t kDirectStream = 0;
+constexpr uint8_t kStopStream = 2;
+constexpr uint32_t kHeaderBytes = 8;
 
 using Clock = std::chrono::steady_clock;
 
 const char* const kProviders[] = {"tcp/ip", "ipx"};
+const char* const kProbeServices[] = {"service tcp", "service ipx"};
 
 int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -56,101 +61,60 @@ OrlixHandle ServiceOf(OrlixHandle root, const char* kind) {
   return 0;
 }
 
-std::string SessionName(const char* kind) { return std::string("bench ") + kind; }
-
-// The forked copy: joins the session of `kind` and echoes until the stop mark. Exit status 0
-// when it echoed and stopped.
-[[noreturn]] void EchoMachine(const char* kind) {
-  OrlixHandle root = 0;
-  if (Orlix_Initialize(&root, kApplication) != 0) std::_Exit(2);
-  const OrlixHandle service = ServiceOf(root, kind);
-  if (service == 0) std::_Exit(3);
-  const Clock::time_point start = Clock::now();
-  OrlixHandle session = 0;
-  const std::string wanted = SessionName(kind);
-  while (session == 0) {
-    const OrlixHandle* sessions = nullptr;
-    const int32_t n = OrlixService_FindSessions(service, &sessions);
-    for (int32_t i = 0; i < n; ++i) {
-      char name[256];
-      OrlixSession_GetName(sessions[i], name, sizeof name);
-      if (wanted == name) session = sessions[i];
-    }
-    if (session != 0 && OrlixSession_Join(session) != 0) session = 0;
-    if (session == 0) {
-      if (MsSince(start) > kSessionLimitMs * 2) std::_Exit(4);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  OrlixHandle me = 0;
-  if (OrlixSession_CreatePlayer(session, &me, "echo") != 0) std::_Exit(5);
-  const OrlixHandle* players = nullptr;
-  Clock::time_point heard = Clock::now();
-  for (;;) {
-    OrlixSession_FindPlayers(session, &players);
-    OrlixHandle message = 0;
-    while (OrlixPlayer_GetMessage(me, &message) == 0) {
-      OrlixHandle from = 0;
-      if (OrlixMessage_GetInfo(message, &from) != 1) continue;
-      const void* data = nullptr;
-      const int32_t size = OrlixMessage_GetBuffer(message, &data);
-      if (size == 1 && static_cast<const uint8_t*>(data)[0] == kStop) {
-        Orlix_Cleanup(root);
-        std::_Exit(0);
-      }
-      if (OrlixPlayer_SendMessageGuaranteed(me, from, data, static_cast<uint32_t>(size)) != 0) {
-        std::_Exit(6);
-      }
-      heard = Clock::now();
-    }
-    // The host is gone without a word: give up.
-    if (MsSince(heard) > 120000) std::_Exit(7);
-  }
+// One message of the probe's layout.
+void FillMessage(uint8_t* bytes, uint32_t size, uint32_t sequence, uint8_t stream) {
+  std::memset(bytes, 0, size);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(sequence >> (8 * i));
+  bytes[4] = stream;
+  for (uint32_t i = kHeaderBytes; i < size; ++i) bytes[i] = static_cast<uint8_t>(sequence * 31u + i);
 }
 
-// One echo machine per provider, forked before this process first uses the library (the
-// library's transport runs a thread of its own, which a fork does not carry over).
-struct Echoes {
-  pid_t pids[2] = {-1, -1};
-  bool ready = false;
-};
-
-Echoes& StartEchoes() {
-  static Echoes echoes;
-  if (echoes.ready) return echoes;
-  echoes.ready = true;
-  // A folder of this run with its own settings: a base port of its own.
+// A folder of this run with its own settings (a base port of its own), made the current folder
+// once, before the first session: the echo machines start in it too.
+void EnterRunFolder() {
+  static bool entered = false;
+  if (entered) return;
+  entered = true;
   std::random_device random;
   const auto folder = std::filesystem::temp_directory_path() /
                       ("kestrane-orlix-bench-" + std::to_string(random()));
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
   std::ofstream("network.ini") << "[Network]\nPort=" << (30000 + random() % 30000) << "\n";
-  std::fflush(nullptr);
-  for (int i = 0; i < 2; ++i) {
-    echoes.pids[i] = fork();
-    if (echoes.pids[i] == 0) EchoMachine(kProviders[i]);
+}
+
+// Takes in and drops every waiting message; true when one of them says `player` has left.
+bool DrainUntilGone(OrlixHandle me, OrlixHandle player) {
+  bool gone = false;
+  OrlixHandle message = 0;
+  while (OrlixPlayer_GetMessage(me, &message) == 0) {
+    OrlixHandle about = 0;
+    if (OrlixMessage_GetInfo(message, &about) == 3 && about == player) gone = true;
   }
-  return echoes;
+  return gone;
 }
 
 void BM_RoundTrip(benchmark::State& state) {
   const int provider = static_cast<int>(state.range(0));
-  Echoes& echoes = StartEchoes();
   const char* kind = kProviders[provider];
-  if (echoes.pids[provider] <= 0) {
-    state.SkipWithError("the echo machine could not be started");
-    return;
-  }
+  EnterRunFolder();
   OrlixHandle root = 0;
   Orlix_Initialize(&root, kApplication);
   const OrlixHandle service = ServiceOf(root, kind);
   OrlixHandle session = 0;
   OrlixHandle me = 0;
   if (service == 0 ||
-      OrlixService_CreateSession(service, &session, SessionName(kind).c_str(), 2) != 0 ||
+      OrlixService_CreateSession(service, &session, (std::string("bench ") + kind).c_str(), 2) != 0 ||
       OrlixSession_CreatePlayer(session, &me, "host") != 0) {
     state.SkipWithError("the session could not be made");
+    Orlix_Cleanup(root);
+    return;
+  }
+  // The echo machine ends by itself: after the stop mark, or a minute after it joined, or when
+  // it finds no session to join.
+  const std::string join = "join echo " + std::to_string(kSessionLimitMs);
+  if (plat::StartProgram(ORLIX_PROBE, {kProbeServices[provider], join, "echo 60000"}) <= 31) {
+    state.SkipWithError("the echo machine could not be started");
     Orlix_Cleanup(root);
     return;
   }
@@ -179,9 +143,7 @@ void BM_RoundTrip(benchmark::State& state) {
   double totalMs = 0;
   bool failed = false;
   for (auto _ : state) {
-    ++sequence;
-    std::memset(bytes, static_cast<int>(sequence & 0x7F), sizeof bytes);
-    std::memcpy(bytes, &sequence, sizeof sequence);
+    FillMessage(bytes, kMessageBytes, ++sequence, kDirectStream);
     const Clock::time_point sent = Clock::now();
     if (const int32_t r = OrlixPlayer_SendMessageGuaranteed(me, echo, bytes, sizeof bytes); r != 0) {
       std::fprintf(stderr, "orlix_bench: send %u failed: %d\n", sequence, r);
@@ -205,24 +167,22 @@ void BM_RoundTrip(benchmark::State& state) {
       break;
     }
   }
-  const uint8_t stop[1] = {kStop};
-  OrlixPlayer_SendMessageGuaranteed(me, echo, stop, sizeof stop);
-  int status = -1;
-  for (int waited = 0; waited < 5000; waited += 10) {
-    // Keeps answering the echo's acknowledged protocol until it has taken the stop mark.
-    OrlixHandle message = 0;
-    while (OrlixPlayer_GetMessage(me, &message) == 0) {
-    }
-    if (waitpid(echoes.pids[provider], &status, WNOHANG) == echoes.pids[provider]) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  uint8_t stop[kHeaderBytes];
+  FillMessage(stop, kHeaderBytes, 0, kStopStream);
+  const bool stopTaken = OrlixPlayer_SendMessageGuaranteed(me, echo, stop, sizeof stop) == 0;
+  // Keeps answering the echo's acknowledged protocol until its player has left the session.
+  bool ended = false;
+  for (const Clock::time_point told = Clock::now(); !ended && MsSince(told) < kEndLimitMs;) {
+    ended = DrainUntilGone(me, echo);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   Orlix_Cleanup(root);
   if (failed) {
     state.SkipWithError("a round trip failed");
     return;
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    state.SkipWithError("the echo machine ended in error");
+  if (!stopTaken || !ended) {
+    state.SkipWithError("the echo machine did not end when told");
     return;
   }
   const double mean = totalMs / static_cast<double>(state.iterations());

@@ -25,6 +25,11 @@
 //   stats                           -> ok stats NAME:COUNT ... (data messages taken per sender)
 //   quit                            cleans up and ends the program
 //
+// Started with arguments, it runs each argument as one command instead, prints nothing and
+// ends after the last (status 0), or at the first that fails (status 1, the answer on standard
+// error): "orlix_probe 'service ipx' 'join echo 30000' 'echo 60000'" is an echo machine that
+// needs no one to drive it.
+//
 // Every data message carries its order: bytes 0-3 a sequence number counted per sender, receiver
 // and stream, byte 4 the stream (0 to one player, 1 to all, 2 the stop mark, 3 an echo), then a
 // pattern derived from the sequence. A message that comes twice, too early or changed is a fault,
@@ -429,8 +434,18 @@ class Probe {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   Probe probe;
+  if (argc > 1) {
+    for (int i = 1; i < argc; ++i) {
+      const std::string answer = probe.Run(argv[i]);
+      if (!answer.starts_with("ok")) {
+        std::cerr << "orlix_probe: " << argv[i] << ": " << answer << std::endl;
+        return 1;
+      }
+    }
+    return 0;
+  }
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line == "quit") break;

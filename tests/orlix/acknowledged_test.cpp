@@ -252,18 +252,29 @@ TEST(OrlixAcknowledgedSend, SendsCarryTagsOneTwoOneAndEachAcknowledgementComplet
 
 TEST(OrlixAcknowledgedSend, TheSamePacketGoesAgainEachTimeMoreThanTheTimeOutHasPassed) {
   // The copies of an unanswered packet come one time-out and a millisecond apart: a time-out
-  // of 0 resends on every millisecond.
+  // of 0 resends on every millisecond. The same from the link's other idle state (a tag-2
+  // packet, waiting in 4), and with the clock wrapping round while the send waits.
   const struct {
     uint32_t timeoutMs;
     uint32_t gapMs;
-  } cases[] = {{100, 101}, {7, 8}, {0, 1}};
+    int32_t startState;
+    uint32_t clock;
+  } cases[] = {
+      {100, 101, 1, 0}, {7, 8, 1, 0}, {0, 1, 1, 0}, {100, 101, 3, 0}, {100, 101, 1, 0xFFFFFF80u},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.timeoutMs);
+    SCOPED_TRACE(testing::Message() << c.timeoutMs << " from state " << c.startState
+                                    << " at " << c.clock);
     Network net(c.timeoutMs);
+    if (c.clock != 0) net.hub().SetClock(c.clock);
     Machine& a = net.AddMachine("a");
     ScriptedPeer& b = net.AddScriptedPeer();
     net.Enumerate();
     const OrlixHandle toB = Network::PlayerOf(a, b.id);
+    // As an earlier send, completed, leaves it.
+    Find<OrlixPlayer>(toB)->linkState = c.startState;
+    const uint32_t tag = c.startState == 1 ? 1 : 2;
+    const int32_t waiting = c.startState == 1 ? 2 : 4;
     int32_t result = 1;
     net.hub().Spawn(a.hubRoot, [&] { result = SendTo(a, toB, "again"); });
     std::vector<uint32_t> arrivals;
@@ -272,10 +283,10 @@ TEST(OrlixAcknowledgedSend, TheSamePacketGoesAgainEachTimeMoreThanTheTimeOutHasP
       for (int i = 0; i < 4; ++i) {
         copies.push_back(AwaitPacket(net.hub(), b, a.id));
         arrivals.push_back(net.hub().Now());
-        // Still waiting for its acknowledgement, in state 2.
-        EXPECT_EQ(Find<OrlixPlayer>(toB)->linkState, 2);
+        // Still waiting for its acknowledgement.
+        EXPECT_EQ(Find<OrlixPlayer>(toB)->linkState, waiting);
       }
-      b.Send(a.id, Packet(3));
+      b.Send(a.id, Packet(tag + 2));
     });
     ASSERT_TRUE(net.hub().Run(kLimitMs));
     EXPECT_EQ(result, 0);
@@ -284,8 +295,8 @@ TEST(OrlixAcknowledgedSend, TheSamePacketGoesAgainEachTimeMoreThanTheTimeOutHasP
       EXPECT_EQ(arrivals[i] - arrivals[i - 1], c.gapMs);
       EXPECT_EQ(copies[i], copies[0]);
     }
-    EXPECT_EQ(TagOf(copies[0]), 1u);
-    EXPECT_EQ(Find<OrlixPlayer>(toB)->linkState, 3);
+    EXPECT_EQ(copies[0], Packet(tag, "again"));
+    EXPECT_EQ(Find<OrlixPlayer>(toB)->linkState, c.startState == 1 ? 3 : 1);
   }
 }
 
@@ -325,56 +336,67 @@ TEST(OrlixAcknowledgedSend, AnAcknowledgementThatDoesNotMatchTheStateIsDropped) 
 }
 
 TEST(OrlixAcknowledgedSend, DataFromTheReceiverWhileWaitingIsAcceptedAndTheStateKept) {
-  Network net;
-  Machine& a = net.AddMachine("a");
-  ScriptedPeer& b = net.AddScriptedPeer();
-  net.Enumerate();
-  const OrlixHandle toB = Network::PlayerOf(a, b.id);
-  OrlixPlayer& link = *Find<OrlixPlayer>(toB);
-  int32_t result = 1;
-  net.hub().Spawn(a.hubRoot, [&] { result = SendTo(a, toB, "out"); });
-  net.hub().Spawn(b.hubRoot, [&] {
-    EXPECT_EQ(TagOf(AwaitPacket(net.hub(), b, a.id)), 1u);
-    b.Send(a.id, Packet(1, "in"));
-    // Acknowledged while a's own send still waits.
-    EXPECT_EQ(AwaitPacket(net.hub(), b, a.id), Packet(3));
-    EXPECT_EQ(link.linkState, 2);
-    EXPECT_EQ(link.expectedTag, 2);
-    b.Send(a.id, Packet(3));
-  });
-  ASSERT_TRUE(net.hub().Run(kLimitMs));
-  EXPECT_EQ(result, 0);
-  const auto got = Network::TakeData(a);
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], std::make_pair(b.id, std::string("in")));
-}
-
-TEST(OrlixAcknowledgedSend, AMalformedAnswerFailsTheSendAndTheLinkThenRefuses) {
-  const std::vector<std::vector<uint8_t>> answers = {
-      Packet(0), Packet(5), Packet(0xFFFFFFFFu), {3, 0}, {}, Packet(3, "x")};
-  for (const std::vector<uint8_t>& answer : answers) {
-    SCOPED_TRACE(answer.size());
+  // In either waiting state (2 after an idle 1, 4 after an idle 3).
+  for (int32_t startState : {1, 3}) {
+    SCOPED_TRACE(startState);
     Network net;
     Machine& a = net.AddMachine("a");
     ScriptedPeer& b = net.AddScriptedPeer();
     net.Enumerate();
     const OrlixHandle toB = Network::PlayerOf(a, b.id);
-    std::vector<int32_t> results;
-    net.hub().Spawn(a.hubRoot, [&] {
-      results.push_back(SendTo(a, toB, "m"));
-      results.push_back(SendTo(a, toB, "n"));
-    });
+    OrlixPlayer& link = *Find<OrlixPlayer>(toB);
+    link.linkState = startState;
+    const uint32_t tag = startState == 1 ? 1 : 2;
+    int32_t result = 1;
+    net.hub().Spawn(a.hubRoot, [&] { result = SendTo(a, toB, "out"); });
     net.hub().Spawn(b.hubRoot, [&] {
-      AwaitPacket(net.hub(), b, a.id);
-      b.Send(a.id, answer);
+      EXPECT_EQ(TagOf(AwaitPacket(net.hub(), b, a.id)), tag);
+      b.Send(a.id, Packet(1, "in"));
+      // Acknowledged while a's own send still waits.
+      EXPECT_EQ(AwaitPacket(net.hub(), b, a.id), Packet(3));
+      EXPECT_EQ(link.linkState, startState + 1);
+      EXPECT_EQ(link.expectedTag, 2);
+      b.Send(a.id, Packet(tag + 2));
     });
     ASSERT_TRUE(net.hub().Run(kLimitMs));
-    // The failed send leaves its packet out; later sends refuse rather than pair a new packet
-    // with an acknowledgement of the old one.
-    EXPECT_EQ(results, (std::vector<int32_t>{-8, -8}));
-    EXPECT_EQ(Find<OrlixPlayer>(toB)->linkState, 2);
-    std::vector<uint8_t> more;
-    EXPECT_FALSE(b.Take(a.id, &more)) << "the refused send went out";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(link.linkState, startState == 1 ? 3 : 1);
+    const auto got = Network::TakeData(a);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::make_pair(b.id, std::string("in")));
+  }
+}
+
+TEST(OrlixAcknowledgedSend, AMalformedAnswerFailsTheSendAndTheLinkThenRefuses) {
+  const std::vector<std::vector<uint8_t>> answers = {
+      Packet(0), Packet(5), Packet(0xFFFFFFFFu), {3, 0}, {}, Packet(3, "x"), Packet(4, "x")};
+  for (const std::vector<uint8_t>& answer : answers) {
+    for (int32_t startState : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "tag " << TagOf(answer) << ", " << answer.size()
+                                      << " bytes, from state " << startState);
+      Network net;
+      Machine& a = net.AddMachine("a");
+      ScriptedPeer& b = net.AddScriptedPeer();
+      net.Enumerate();
+      const OrlixHandle toB = Network::PlayerOf(a, b.id);
+      Find<OrlixPlayer>(toB)->linkState = startState;
+      std::vector<int32_t> results;
+      net.hub().Spawn(a.hubRoot, [&] {
+        results.push_back(SendTo(a, toB, "m"));
+        results.push_back(SendTo(a, toB, "n"));
+      });
+      net.hub().Spawn(b.hubRoot, [&] {
+        AwaitPacket(net.hub(), b, a.id);
+        b.Send(a.id, answer);
+      });
+      ASSERT_TRUE(net.hub().Run(kLimitMs));
+      // The failed send leaves its packet out; later sends refuse rather than pair a new packet
+      // with an acknowledgement of the old one.
+      EXPECT_EQ(results, (std::vector<int32_t>{-8, -8}));
+      EXPECT_EQ(Find<OrlixPlayer>(toB)->linkState, startState + 1);
+      std::vector<uint8_t> more;
+      EXPECT_FALSE(b.Take(a.id, &more)) << "the refused send went out";
+    }
   }
 }
 
@@ -484,6 +506,51 @@ TEST(OrlixAcknowledgedReceive, ADestroyedPlayersLastDataComesBeforeTheNewsOfItsE
                              : "kind " + std::to_string(kind));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"last0", "last1", "last2", "kind 3"}));
+}
+
+TEST(OrlixAcknowledgedSend, APlayerDestroyedWhileASendWaitsHasItsLastDataQueuedBeforeItsEnd) {
+  // b sends three messages and dies while a's send waits: for another receiver p, which then
+  // acknowledges, or as that send's own receiver, which never does. Either way a queues b's
+  // three messages, then the news of its end, and only a send to b itself fails.
+  for (bool bIsReceiver : {false, true}) {
+    SCOPED_TRACE(bIsReceiver);
+    Network net;
+    Machine& a = net.AddMachine("a");
+    ScriptedPeer& b = net.AddScriptedPeer();
+    ScriptedPeer& p = net.AddScriptedPeer();
+    net.Enumerate();
+    OrlixHandle message = 0;
+    while (OrlixPlayer_GetMessage(a.me, &message) == 0) {
+    }
+    ScriptedPeer& receiver = bIsReceiver ? b : p;
+    const OrlixHandle to = Network::PlayerOf(a, receiver.id);
+    int32_t result = 1;
+    net.hub().Spawn(a.hubRoot, [&] { result = SendTo(a, to, "out"); });
+    // b's last packets and its end come at one moment, with no turn for a in between.
+    net.hub().Spawn(p.hubRoot, [&] {
+      EXPECT_EQ(TagOf(AwaitPacket(net.hub(), receiver, a.id)), 1u);
+      for (uint32_t i = 0; i < 3; ++i) b.Send(a.id, Packet(i % 2 + 1, "last" + std::to_string(i)));
+      net.hub().Crash(b.hubRoot);
+      net.hub().Wait(5);
+      if (!bIsReceiver) p.Send(a.id, Packet(3));
+    });
+    ASSERT_TRUE(net.hub().Run(kLimitMs)) << "the send waits for ever";
+    EXPECT_EQ(result, bIsReceiver ? -129 : 0);
+    std::vector<std::string> seen;
+    while (OrlixPlayer_GetMessage(a.me, &message) == 0) {
+      OrlixHandle player = 0;
+      const int32_t kind = OrlixMessage_GetInfo(message, &player);
+      const void* data = nullptr;
+      const int32_t size = OrlixMessage_GetBuffer(message, &data);
+      if (kind == 1) {
+        seen.emplace_back(static_cast<const char*>(data), static_cast<size_t>(size));
+      } else {
+        seen.push_back("kind " + std::to_string(kind) + " of " +
+                       (Find<OrlixPlayer>(player)->id == b.id ? "b" : "another"));
+      }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"last0", "last1", "last2", "kind 3 of b"}));
+  }
 }
 
 // --- machines together -------------------------------------------------------------------------

@@ -178,6 +178,15 @@ uint16_t FreeBasePort() {
   return 0;
 }
 
+// What is left of a step's time, which several machines' answers share.
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline After(int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
+int MsLeft(Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<int64_t>(left.count(), 1));
+}
+
 int NumberAt(const std::string& answer, size_t word) {
   std::istringstream in(answer);
   std::string w;
@@ -257,7 +266,7 @@ TEST(OrlixProbe, FourMachinesFindTheSessionAndEachListsEveryPlayerByName) {
   for (const char* kind : {"tcp", "ipx"}) {
     SCOPED_TRACE(kind);
     Session s(kind);
-    s.Start(3);
+    ASSERT_NO_FATAL_FAILURE(s.Start(3));
     for (size_t i = 0; i < s.size(); ++i) EXPECT_TRUE(s[i].Quit(3000)) << s.NameOf(i);
   }
 }
@@ -275,7 +284,7 @@ TEST(OrlixProbe, TenThousandMessagesFromEachJoinerAndTheHostArriveOnceInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     Session s(c.kind, c.settings);
-    s.Start(3);
+    ASSERT_NO_FATAL_FAILURE(s.Start(3));
     s[0].Post("send all 10000 90");
     for (size_t i = 1; i < s.size(); ++i) s[i].Post("send host 10000 90");
     s[0].Post("expect 10000 120000 j1 j2 j3");
@@ -283,15 +292,22 @@ TEST(OrlixProbe, TenThousandMessagesFromEachJoinerAndTheHostArriveOnceInOrder) {
     // A machine that has everything keeps answering a while: the acknowledgement of another's
     // last message may have been lost, and its copy still needs one.
     for (size_t i = 0; i < s.size(); ++i) s[i].Post("serve 3000");
+    // The machines' answers share each step's time, so a run that goes wrong ends within
+    // minutes (and the machines are killed) rather than waiting out every limit in turn.
+    const Deadline sends = After(180000);
     for (size_t i = 0; i < s.size(); ++i) {
-      const std::string sent = s[i].Answer(180000);
-      EXPECT_TRUE(sent.starts_with("ok send 10000 ")) << s.NameOf(i) << ": " << sent;
+      const std::string sent = s[i].Answer(MsLeft(sends));
+      ASSERT_TRUE(sent.starts_with("ok send 10000 ")) << s.NameOf(i) << ": " << sent;
     }
+    const Deadline expects = After(150000);
     for (size_t i = 0; i < s.size(); ++i) {
-      const std::string got = s[i].Answer(180000);
-      EXPECT_TRUE(got.starts_with("ok expect ")) << s.NameOf(i) << ": " << got;
+      const std::string got = s[i].Answer(MsLeft(expects));
+      ASSERT_TRUE(got.starts_with("ok expect ")) << s.NameOf(i) << ": " << got;
     }
-    for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].Answer(10000), "ok serve") << s.NameOf(i);
+    const Deadline serves = After(10000);
+    for (size_t i = 0; i < s.size(); ++i) {
+      EXPECT_EQ(s[i].Answer(MsLeft(serves)), "ok serve") << s.NameOf(i);
+    }
     for (size_t i = 0; i < s.size(); ++i) EXPECT_TRUE(s[i].Quit(5000)) << s.NameOf(i);
     if (std::string(c.kind) == "ipx") {
       const std::regex counts("network faults: ([0-9]+) datagrams, ([0-9]+) lost, ([0-9]+) duplicated");
@@ -310,7 +326,7 @@ TEST(OrlixProbe, AKilledJoinerIsReportedDestroyedWithinASecondAndSendsToItFail) 
   for (const char* kind : {"tcp", "ipx"}) {
     SCOPED_TRACE(kind);
     Session s(kind);
-    s.Start(3);
+    ASSERT_NO_FATAL_FAILURE(s.Start(3));
     s[3].Signal(SIGKILL);
     for (size_t i = 0; i < 3; ++i) s[i].Post("kind 3 1000 j3");
     for (size_t i = 0; i < 3; ++i) {
@@ -326,7 +342,7 @@ TEST(OrlixProbe, AKilledJoinerIsReportedDestroyedWithinASecondAndSendsToItFail) 
 
 TEST(OrlixProbe, AStoppedJoinerIsReportedDestroyedOnceTheKeepAliveGivesItUp) {
   Session s("tcp", "KeepAliveMs=200\nLostAfterMs=1500\n");
-  s.Start(2);
+  ASSERT_NO_FATAL_FAILURE(s.Start(2));
   s[2].Signal(SIGSTOP);
   for (size_t i = 0; i < 2; ++i) s[i].Post("kind 3 2500 j2");
   for (size_t i = 0; i < 2; ++i) {
@@ -338,7 +354,7 @@ TEST(OrlixProbe, AStoppedJoinerIsReportedDestroyedOnceTheKeepAliveGivesItUp) {
 
 TEST(OrlixProbe, AfterTheHostIsKilledTheSurvivorsTakeItsLastMessagesAndGoOn) {
   Session s("tcp");
-  s.Start(3);
+  ASSERT_NO_FATAL_FAILURE(s.Start(3));
   // The survivors do not read while the host sends and dies.
   ASSERT_TRUE(s[0].Ask("send all 100 90", 10000).starts_with("ok send 100 "));
   std::this_thread::sleep_for(std::chrono::seconds(1));
