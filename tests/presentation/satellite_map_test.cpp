@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/continents.h"
@@ -558,6 +559,108 @@ TEST_F(SatelliteDrawing, TheViewFrameOnlyWhenTheWorldDoesNotFit) {
   _3DScrollTop = 2;
   DrawSatellite();
   EXPECT_GT(CountOnPanel(218), 100) << "the relief's four lines";
+}
+
+// The relief's frame: the map area's corners (0, 0), (0, 320), (640, 0), (640, 320) at scroll
+// (-10, 2) lie on tiles (-3, 7), (7, 17), (7, -3) and (17, 7); the lines join the second to the
+// first and the fourth, and the third to the first and the fourth. The frame drawn by hand from
+// those tiles is exactly what the map draws in 218 (no borders, flags or active territory here).
+TEST_F(SatelliteDrawing, TheReliefFrameJoinsTheCornersTilesAsFourLines) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  _3DBorderStyle = 0;
+  satelliteMode = SAT_MODE_PANEL;
+  worldMapMode = 1;
+  _3DMapW = 640;
+  _3DMapH = 320;
+  _3DScrollLeft = -10;
+  _3DScrollTop = 2;
+  Clear(0);
+  DrawSatellite();
+  std::vector<bool> drawn;
+  for (int y = kSatelliteY; y < kSatelliteY + kSatelliteSize; ++y)
+    for (int x = kSatelliteX; x < kSatelliteX + kSatelliteSize; ++x) drawn.push_back(At(x, y) == Pixel(218));
+
+  struct Tile {
+    int x, y;
+  };
+  const Tile topLeft{-3, 7}, bottomLeft{7, 17}, topRight{7, -3}, bottomRight{17, 7};
+  auto point = [](Tile t) {
+    int sx = 0, sy = 0;
+    GetSatelliteCoord(t.x, t.y, &sx, &sy, satTileSize, satTileExtras, satTileExtrasY);
+    return std::pair<int, int>(sx, sy);
+  };
+  Clear(0);
+  SetClipRect(kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize);
+  for (const auto& [from, to] : {std::pair{bottomLeft, topLeft}, std::pair{bottomLeft, bottomRight},
+                                 std::pair{topRight, topLeft}, std::pair{topRight, bottomRight}}) {
+    const auto [x1, y1] = point(from);
+    const auto [x2, y2] = point(to);
+    ClipLine(x1, y1, x2, y2, 218);
+  }
+  int differ = 0, expected = 0;
+  size_t i = 0;
+  for (int y = kSatelliteY; y < kSatelliteY + kSatelliteSize; ++y)
+    for (int x = kSatelliteX; x < kSatelliteX + kSatelliteSize; ++x, ++i) {
+      const bool want = At(x, y) == Pixel(218);
+      expected += want ? 1 : 0;
+      differ += want != drawn[i] ? 1 : 0;
+    }
+  EXPECT_GT(expected, 100);
+  EXPECT_EQ(differ, 0);
+}
+
+// A screen's menu draws into a port of its own that no surface slot holds (the landing screen
+// opens before the play window has one): the map lends itself a free slot over that port for the
+// drawing and gives it back; the slots, the active surface and port, the clips and the play
+// surface are as they were, and the planet is in the menu's port.
+TEST_F(SatelliteDrawing, OverAPortWithoutASurfaceTheMapBorrowsASlotAndGivesItBack) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  // The menu's port: made in slot 2, cleared, then taken out of the slot.
+  ASSERT_EQ(BuildWinGSurface(2, 640, 480, nullptr), 1);
+  SURFACE held = dib[2];
+  SetActiveSurface(2);
+  ClipRect(0, 0, 640, 480, 7, 1);
+  dib[2] = SURFACE{};
+  Clear(7);
+  SetClipRect(10, 20, 300, 200);
+  curDialog = DLG_LANDING;
+  InitSatelliteView(0);
+
+  PushActiveOffport(held.pOffport);
+  PushDClip();
+  const RECT library{100, 100, 620, 400};
+  SetDClip(&library);
+  const RECT clip = clipArea;
+  const uint8_t* pixels = surfacePtr;
+  DrawSatellite();
+  EXPECT_EQ(gpActiveOffport, held.pOffport);
+  EXPECT_EQ(activeSurface, kPlaySurface);
+  EXPECT_EQ(surfacePtr, pixels);
+  EXPECT_EQ(clipArea.left, clip.left);
+  EXPECT_EQ(clipArea.top, clip.top);
+  EXPECT_EQ(clipArea.right, clip.right);
+  EXPECT_EQ(clipArea.bottom, clip.bottom);
+  EXPECT_EQ(_dcleft, library.left);
+  EXPECT_EQ(_dctop, library.top);
+  EXPECT_EQ(_dcright, library.right);
+  EXPECT_EQ(_dcbottom, library.bottom);
+  for (int n = 2; n < kSurfaceSlots; ++n) EXPECT_EQ(dib[n].pOffport, nullptr) << "slot " << n;
+  PopDClip();
+  PopActiveOffport();
+
+  EXPECT_EQ(CountIn(0, 0, 640, 480, 7), 640 * 480) << "the play surface is untouched";
+  int planet = 0, outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool in = x >= kSatLandingLeft && x < kSatLandingRight && y >= kSatLandingTop && y < kSatLandingBottom;
+      const bool seven = OffportPixel(held.pOffport, x, y) == 7;
+      planet += in && !seven ? 1 : 0;
+      outside += !in && !seven ? 1 : 0;
+    }
+  EXPECT_EQ(planet, kSatLandingSide * kSatLandingSide) << "the whole map in the menu's port";
+  EXPECT_EQ(outside, 0);
+  dib[2] = held;
+  DestroyWinGSurface(2);
 }
 
 // Owners' banners on the landing map and flags on the panel stand on the settlement tile; a
