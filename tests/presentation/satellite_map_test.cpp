@@ -716,6 +716,72 @@ TEST_F(SatelliteDrawing, FlagsStandOnSettlementTilesAndBadNumbersAreSkipped) {
   EXPECT_EQ(At(sx, sy - 1), Pixel(1)) << "the pole";
 }
 
+// Which picture each mode stands on a territory: mode 0 the owner's flag (from the sprite file),
+// mode 3 the owner's banner, mode 2 no owners at all but, where the local seat fights, the banner
+// of every seat in that battle side by side in seat order; a battle of two other seats shows
+// nothing. Banners and flags share the race colours; their cloths differ in size.
+TEST_F(SatelliteDrawing, OwnersFlagsOwnersBannersOrTheBannersOfTheLocalSeatsBattles) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  GiveBanners();
+  ASSERT_NO_FATAL_FAILURE(GiveFlags());
+  _3DBorderStyle = 0;
+  const int flag = (kFlagW - 1) * (kFlagH / 2 + 1);
+  const int banner = (kBannerW - 1) * (kBannerH / 2 + 1);
+  // Seat 0 (race 0) owns 6, seat 1 (race 3) 7, seat 2 (race 5) 11.
+  struct Case {
+    int mode;
+    bool battles;
+    int race0, race3, race5;
+  };
+  const Case cases[] = {
+      {SAT_MODE_PANEL, false, flag, flag, flag},
+      {SAT_MODE_BANNERS, false, banner, banner, banner},
+      {SAT_MODE_BATTLES, false, 0, 0, 0},
+      // In 11 seat 2 defends against seat 0 with seat 1 beside; in 7 seats 1 and 2 fight alone.
+      {SAT_MODE_BATTLES, true, banner, banner, banner},
+      {SAT_MODE_PANEL, true, flag, flag, flag},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.battles ? " with battles" : ""));
+    for (int i = 0; i < 2; ++i) {
+      g_aBattles[i] = BATTLE{};
+      g_battleKept[i] = 0;
+    }
+    if (c.battles) {
+      g_aBattles[0].pTerr = &territory[11];
+      g_aBattles[0].idDef = 2;
+      g_aBattles[0].idInv = 0;
+      g_aBattles[0].participants = 1u << 1;
+      g_battleKept[0] = 1;
+      g_aBattles[1].pTerr = &territory[7];
+      g_aBattles[1].idDef = 1;
+      g_aBattles[1].idInv = 2;
+      g_battleKept[1] = 1;
+    }
+    satelliteMode = c.mode;
+    Clear(0);
+    DrawSatellite();
+    EXPECT_EQ(CountOnPanel(kRaceColour[0]), c.race0);
+    EXPECT_EQ(CountOnPanel(kRaceColour[3]), c.race3);
+    EXPECT_EQ(CountOnPanel(kRaceColour[5]), c.race5);
+    if (c.mode != SAT_MODE_BATTLES || !c.battles) continue;
+    // All three over 11's settlement tile, the first with its pole on the tile's corner, each
+    // next one a banner's width further right.
+    const TILE* tile = SettlementMapTile(territory[11]);
+    int sx = 0, sy = 0;
+    GetSatelliteCoord(TileColumn(tile), TileRow(tile), &sx, &sy, satTileSize, satTileExtras, satTileExtrasY);
+    EXPECT_EQ(At(sx, sy - 1), Pixel(1)) << "the first pole";
+    for (int k = 0; k < 3; ++k) {
+      const int race = k == 0 ? 0 : k == 1 ? 3 : 5;
+      EXPECT_EQ(At(sx + k * kBannerW + 1, sy - kBannerH), Pixel(kRaceColour[race])) << k;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    g_aBattles[i] = BATTLE{};
+    g_battleKept[i] = 0;
+  }
+}
+
 // DrawFlag reads a frame into its scratch buffer: a frame larger than the buffer, one past the
 // file's end and one without a file are refused with nothing drawn.
 TEST_F(SatelliteDrawing, DrawFlagRefusesWhatItCannotReadWhole) {
