@@ -287,6 +287,9 @@ void FillTerritory(const Grid& g, const tagTer& ter, int colour, int fillMode) {
   }
 }
 
+// Each edge runs once over the tile's own width or height, so the one pixel wider tiles of the
+// first columns and rows keep single-pixel edges on their far sides like the rest (a second run
+// over S pixels would add nothing on the near sides and a line inside them on the far sides).
 void DrawTileBorder(int sx, int sy, int w, int h, int bits, int colour) {
   if ((bits & BORDER_N) != 0) ClipHLine(sx, sy, w, colour);
   if ((bits & BORDER_W) != 0) ClipVLine(sx, sy, h, colour);

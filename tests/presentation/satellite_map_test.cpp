@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/continents.h"
@@ -560,6 +561,108 @@ TEST_F(SatelliteDrawing, TheViewFrameOnlyWhenTheWorldDoesNotFit) {
   EXPECT_GT(CountOnPanel(218), 100) << "the relief's four lines";
 }
 
+// The relief's frame: the map area's corners (0, 0), (0, 320), (640, 0), (640, 320) at scroll
+// (-10, 2) lie on tiles (-3, 7), (7, 17), (7, -3) and (17, 7); the lines join the second to the
+// first and the fourth, and the third to the first and the fourth. The frame drawn by hand from
+// those tiles is exactly what the map draws in 218 (no borders, flags or active territory here).
+TEST_F(SatelliteDrawing, TheReliefFrameJoinsTheCornersTilesAsFourLines) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  _3DBorderStyle = 0;
+  satelliteMode = SAT_MODE_PANEL;
+  worldMapMode = 1;
+  _3DMapW = 640;
+  _3DMapH = 320;
+  _3DScrollLeft = -10;
+  _3DScrollTop = 2;
+  Clear(0);
+  DrawSatellite();
+  std::vector<bool> drawn;
+  for (int y = kSatelliteY; y < kSatelliteY + kSatelliteSize; ++y)
+    for (int x = kSatelliteX; x < kSatelliteX + kSatelliteSize; ++x) drawn.push_back(At(x, y) == Pixel(218));
+
+  struct Tile {
+    int x, y;
+  };
+  const Tile topLeft{-3, 7}, bottomLeft{7, 17}, topRight{7, -3}, bottomRight{17, 7};
+  auto point = [](Tile t) {
+    int sx = 0, sy = 0;
+    GetSatelliteCoord(t.x, t.y, &sx, &sy, satTileSize, satTileExtras, satTileExtrasY);
+    return std::pair<int, int>(sx, sy);
+  };
+  Clear(0);
+  SetClipRect(kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize);
+  for (const auto& [from, to] : {std::pair{bottomLeft, topLeft}, std::pair{bottomLeft, bottomRight},
+                                 std::pair{topRight, topLeft}, std::pair{topRight, bottomRight}}) {
+    const auto [x1, y1] = point(from);
+    const auto [x2, y2] = point(to);
+    ClipLine(x1, y1, x2, y2, 218);
+  }
+  int differ = 0, expected = 0;
+  size_t i = 0;
+  for (int y = kSatelliteY; y < kSatelliteY + kSatelliteSize; ++y)
+    for (int x = kSatelliteX; x < kSatelliteX + kSatelliteSize; ++x, ++i) {
+      const bool want = At(x, y) == Pixel(218);
+      expected += want ? 1 : 0;
+      differ += want != drawn[i] ? 1 : 0;
+    }
+  EXPECT_GT(expected, 100);
+  EXPECT_EQ(differ, 0);
+}
+
+// A screen's menu draws into a port of its own that no surface slot holds (the landing screen
+// opens before the play window has one): the map lends itself a free slot over that port for the
+// drawing and gives it back; the slots, the active surface and port, the clips and the play
+// surface are as they were, and the planet is in the menu's port.
+TEST_F(SatelliteDrawing, OverAPortWithoutASurfaceTheMapBorrowsASlotAndGivesItBack) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  // The menu's port: made in slot 2, cleared, then taken out of the slot.
+  ASSERT_EQ(BuildWinGSurface(2, 640, 480, nullptr), 1);
+  SURFACE held = dib[2];
+  SetActiveSurface(2);
+  ClipRect(0, 0, 640, 480, 7, 1);
+  dib[2] = SURFACE{};
+  Clear(7);
+  SetClipRect(10, 20, 300, 200);
+  curDialog = DLG_LANDING;
+  InitSatelliteView(0);
+
+  PushActiveOffport(held.pOffport);
+  PushDClip();
+  const RECT library{100, 100, 620, 400};
+  SetDClip(&library);
+  const RECT clip = clipArea;
+  const uint8_t* pixels = surfacePtr;
+  DrawSatellite();
+  EXPECT_EQ(gpActiveOffport, held.pOffport);
+  EXPECT_EQ(activeSurface, kPlaySurface);
+  EXPECT_EQ(surfacePtr, pixels);
+  EXPECT_EQ(clipArea.left, clip.left);
+  EXPECT_EQ(clipArea.top, clip.top);
+  EXPECT_EQ(clipArea.right, clip.right);
+  EXPECT_EQ(clipArea.bottom, clip.bottom);
+  EXPECT_EQ(_dcleft, library.left);
+  EXPECT_EQ(_dctop, library.top);
+  EXPECT_EQ(_dcright, library.right);
+  EXPECT_EQ(_dcbottom, library.bottom);
+  for (int n = 2; n < kSurfaceSlots; ++n) EXPECT_EQ(dib[n].pOffport, nullptr) << "slot " << n;
+  PopDClip();
+  PopActiveOffport();
+
+  EXPECT_EQ(CountIn(0, 0, 640, 480, 7), 640 * 480) << "the play surface is untouched";
+  int planet = 0, outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool in = x >= kSatLandingLeft && x < kSatLandingRight && y >= kSatLandingTop && y < kSatLandingBottom;
+      const bool seven = OffportPixel(held.pOffport, x, y) == 7;
+      planet += in && !seven ? 1 : 0;
+      outside += !in && !seven ? 1 : 0;
+    }
+  EXPECT_EQ(planet, kSatLandingSide * kSatLandingSide) << "the whole map in the menu's port";
+  EXPECT_EQ(outside, 0);
+  dib[2] = held;
+  DestroyWinGSurface(2);
+}
+
 // Owners' banners on the landing map and flags on the panel stand on the settlement tile; a
 // settlement tile of 255 or past the tile list, and an owner whose race is outside the table,
 // give none.
@@ -611,6 +714,72 @@ TEST_F(SatelliteDrawing, FlagsStandOnSettlementTilesAndBadNumbersAreSkipped) {
   GetSatelliteCoord(TileColumn(tile), TileRow(tile), &sx, &sy, satTileSize, satTileExtras, satTileExtrasY);
   EXPECT_EQ(At(sx + 1, sy - kFlagH), Pixel(kRaceColour[0]));
   EXPECT_EQ(At(sx, sy - 1), Pixel(1)) << "the pole";
+}
+
+// Which picture each mode stands on a territory: mode 0 the owner's flag (from the sprite file),
+// mode 3 the owner's banner, mode 2 no owners at all but, where the local seat fights, the banner
+// of every seat in that battle side by side in seat order; a battle of two other seats shows
+// nothing. Banners and flags share the race colours; their cloths differ in size.
+TEST_F(SatelliteDrawing, OwnersFlagsOwnersBannersOrTheBannersOfTheLocalSeatsBattles) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  GiveBanners();
+  ASSERT_NO_FATAL_FAILURE(GiveFlags());
+  _3DBorderStyle = 0;
+  const int flag = (kFlagW - 1) * (kFlagH / 2 + 1);
+  const int banner = (kBannerW - 1) * (kBannerH / 2 + 1);
+  // Seat 0 (race 0) owns 6, seat 1 (race 3) 7, seat 2 (race 5) 11.
+  struct Case {
+    int mode;
+    bool battles;
+    int race0, race3, race5;
+  };
+  const Case cases[] = {
+      {SAT_MODE_PANEL, false, flag, flag, flag},
+      {SAT_MODE_BANNERS, false, banner, banner, banner},
+      {SAT_MODE_BATTLES, false, 0, 0, 0},
+      // In 11 seat 2 defends against seat 0 with seat 1 beside; in 7 seats 1 and 2 fight alone.
+      {SAT_MODE_BATTLES, true, banner, banner, banner},
+      {SAT_MODE_PANEL, true, flag, flag, flag},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.battles ? " with battles" : ""));
+    for (int i = 0; i < 2; ++i) {
+      g_aBattles[i] = BATTLE{};
+      g_battleKept[i] = 0;
+    }
+    if (c.battles) {
+      g_aBattles[0].pTerr = &territory[11];
+      g_aBattles[0].idDef = 2;
+      g_aBattles[0].idInv = 0;
+      g_aBattles[0].participants = 1u << 1;
+      g_battleKept[0] = 1;
+      g_aBattles[1].pTerr = &territory[7];
+      g_aBattles[1].idDef = 1;
+      g_aBattles[1].idInv = 2;
+      g_battleKept[1] = 1;
+    }
+    satelliteMode = c.mode;
+    Clear(0);
+    DrawSatellite();
+    EXPECT_EQ(CountOnPanel(kRaceColour[0]), c.race0);
+    EXPECT_EQ(CountOnPanel(kRaceColour[3]), c.race3);
+    EXPECT_EQ(CountOnPanel(kRaceColour[5]), c.race5);
+    if (c.mode != SAT_MODE_BATTLES || !c.battles) continue;
+    // All three over 11's settlement tile, the first with its pole on the tile's corner, each
+    // next one a banner's width further right.
+    const TILE* tile = SettlementMapTile(territory[11]);
+    int sx = 0, sy = 0;
+    GetSatelliteCoord(TileColumn(tile), TileRow(tile), &sx, &sy, satTileSize, satTileExtras, satTileExtrasY);
+    EXPECT_EQ(At(sx, sy - 1), Pixel(1)) << "the first pole";
+    for (int k = 0; k < 3; ++k) {
+      const int race = k == 0 ? 0 : k == 1 ? 3 : 5;
+      EXPECT_EQ(At(sx + k * kBannerW + 1, sy - kBannerH), Pixel(kRaceColour[race])) << k;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    g_aBattles[i] = BATTLE{};
+    g_battleKept[i] = 0;
+  }
 }
 
 // DrawFlag reads a frame into its scratch buffer: a frame larger than the buffer, one past the
