@@ -634,19 +634,22 @@ bool ResearchBarShares(int* invested, int* coming) {
   const int p = ShownProject(seat);
   if (p == 0) return false;
   const int cost = GetTechCost(seat, &technology[p]);
+  PLAYER_STATS stats{};
+  GetPlayerStats(&stats, localHumanPlayer);
+  ResearchShares(technology[p].amountInvested[localHumanPlayer], stats.researchAmount, cost, invested, coming);
+  return true;
+}
+
+void ResearchShares(int64_t paid, int64_t comingPoints, int cost, int* invested, int* coming) {
   // A saved cost of 0 or less would divide by nothing: the project shows as paid.
   if (cost <= 0) {
     *invested = *coming = 100;
-    return true;
+    return;
   }
-  PLAYER_STATS stats{};
-  GetPlayerStats(&stats, localHumanPlayer);
-  const int64_t paid = technology[p].amountInvested[localHumanPlayer];
   const int64_t a = std::min<int64_t>(paid * 100 / cost, 100);
-  const int64_t b = std::min<int64_t>(a + static_cast<int64_t>(stats.researchAmount) * 100 / cost, 100);
+  const int64_t b = std::min<int64_t>(a + comingPoints * 100 / cost, 100);
   *invested = static_cast<int>(std::max<int64_t>(a, 0));
   *coming = static_cast<int>(std::max<int64_t>(b, 0));
-  return true;
 }
 
 void DrawResearchBar(int invested, int coming) {

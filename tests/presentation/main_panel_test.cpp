@@ -18,6 +18,8 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/visibility.h"
 #include "engine/world/world_generation.h"
+#include "gamelib/gfx/drawing_ports.h"
+#include "gamelib/gfx/drawing_primitives.h"
 #include "gamelib/gfx/update_rectangles.h"
 #include "gamelib/input/mouse.h"
 #include "gamelib/ui/smenu.h"
@@ -25,7 +27,9 @@
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
 #include "presentation/main_panel_stand_ins.h"
+#include "presentation/main_window.h"
 #include "presentation/play_window.h"
+#include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
@@ -52,6 +56,8 @@ KVRGB PlayColour(int i) {
 struct SeenBox {
   std::string title;
   std::string text;
+  int style;
+  int art;
 };
 
 class MainPanelTest : public ScreenTest {
@@ -91,8 +97,8 @@ class MainPanelTest : public ScreenTest {
     player[0].race = HUMAN;
     player[1].controller = CONTROLLER_FIRST_COMPUTER;
     player[1].race = MAUG;
-    gameHooks.userMessage = [this](const char* title, const char* text, int, int) {
-      boxes.push_back(SeenBox{title, text});
+    gameHooks.userMessage = [this](const char* title, const char* text, int style, int art) {
+      boxes.push_back(SeenBox{title, text, style, art});
       return 1;
     };
   }
@@ -178,6 +184,23 @@ TEST_F(MainPanelTest, TheResearchSharesCoverPaidFreeAndMissingProjects) {
     EXPECT_GE(b, a);
     EXPECT_LE(b, 100);
   }
+  // The shares from the points: half paid with 30 % more coming reach 50 and 80; what is coming
+  // adds to what is paid, never past 100; an overpaid or free project is full.
+  struct Points {
+    int64_t paid, coming;
+    int cost;
+    int a, b;
+  };
+  const Points points[] = {{100, 60, 200, 50, 80}, {0, 60, 200, 0, 30},   {190, 40, 200, 95, 100},
+                           {300, 0, 200, 100, 100}, {7, 3, 0, 100, 100}, {1, 1, 3, 33, 66}};
+  for (const Points& q : points) {
+    SCOPED_TRACE(testing::Message() << q.paid << "+" << q.coming << " of " << q.cost);
+    int a = -1, b = -1;
+    ResearchShares(q.paid, q.coming, q.cost, &a, &b);
+    EXPECT_EQ(a, q.a);
+    EXPECT_EQ(b, q.b);
+  }
+
   // Through the item: a missing project leaves the bar black.
   player[0].curTechProject = -1;
   FillPort(7);
@@ -316,6 +339,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     const char* title;  // null: no box
     const char* text;
     std::vector<std::string> calls;
+    int art = 9;  // the box's picture: the advisor unless said
   };
   const Case cases[] = {
       {"build on the world map", [] { curDialog = DLG_WORLD; }, MI_BUILD, "Building Button Disabled",
@@ -334,7 +358,8 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       {"black market elsewhere", [] { activeTerritory = 2; }, MI_BLACK_MARKET, "Derev's Advice",
        "You can only summon the Skirineen from your own settled territories. Select a new territory and try "
        "again.",
-       {}},
+       {},
+       1},
       {"black market", [] { activeTerritory = 1; }, MI_BLACK_MARKET, nullptr, nullptr, {"InitSkirneen", "RunSkirneen"}},
       {"nothing left to research",
        [] {
@@ -345,7 +370,8 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
          }
        },
        MI_RESEARCH, "Good News!", "We have researched all of the technologies we can.  The planet will soon be ours!",
-       {}},
+       {},
+       5},
       {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {"InitTechTree"}},
       {"event log", [] {}, MI_EVENT_LOG, nullptr, nullptr, {"ShowEventLog"}},
       {"chat", [] {}, MI_CHAT, nullptr, nullptr, {"RunChatScreenDialog"}},
@@ -362,6 +388,8 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].title, c.title);
       EXPECT_EQ(boxes[0].text, c.text);
+      EXPECT_EQ(boxes[0].style, 4) << "an OK box";
+      EXPECT_EQ(boxes[0].art, c.art);
     } else {
       EXPECT_TRUE(boxes.empty());
     }
@@ -379,6 +407,8 @@ TEST_F(MainPanelTest, TheMoraleButtonShowsTheTerritorysMorale) {
   RunMainPanelAction(MI_MORALE);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Morale in Land 1");
+  EXPECT_EQ(boxes[0].style, 4);
+  EXPECT_EQ(boxes[0].art, 10);
   EXPECT_EQ(boxes[0].text.rfind("Morale is currently:\t77\nMorale will become:\t", 0), 0u) << boxes[0].text;
 }
 
@@ -436,6 +466,36 @@ TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
   }
 }
 
+// The panel is the screen of numbers 0 and 1: the dispatch disables it on both; Ctrl+N offers to
+// save and ends the game, Shift+Insert steps the resource view back, on either map screen.
+TEST_F(MainPanelTest, TheDispatchAndTheAcceleratorsReachThePanel) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  for (DIALOG_TYPE screen : {DLG_WORLD, DLG_SETTLEMENT}) {
+    SCOPED_TRACE(screen);
+    curDialog = screen;
+    DisableInterfaceDialog(true);
+    EXPECT_NE(gpMainInterface->info & SM_INFO_DISABLED, 0);
+    DisableInterfaceDialog(false);
+    EXPECT_EQ(gpMainInterface->info & SM_INFO_DISABLED, 0);
+  }
+  inGame = 1;
+  curDialog = DLG_SETTLEMENT;
+  ResourceViewState = 0;
+  MainWndCommand(0, 409);
+  EXPECT_EQ(ResourceViewState, 5);
+  EXPECT_EQ(Part(MI_RESOURCE_VIEW), 5105);
+  curDialog = DLG_WORLD;
+  int asked = 0;
+  gameHooks.exitSaveDialog = [&asked] {
+    ++asked;
+    return 7;
+  };
+  gameOver = 0;
+  MainWndCommand(0, 110);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(gameOver, 1);
+}
+
 // --- disabling --------------------------------------------------------------------------------------
 
 // Disabling dims the 16-bit play port once however often it is asked; at 8 bits nothing changes.
@@ -463,6 +523,16 @@ TEST_F(MainPanelTest, DisablingDimsThePlayPortOnce) {
     DisableMainInterface(true);
     if (depth == 16) {
       EXPECT_NE(PortPixel(100, 100), once);
+      // The dimming is the darkening effect at level 2, no lighter and no darker.
+      DisableMainInterface(false);
+      FillPort(bright);
+      PushActiveOffport(gpPlayOffport);
+      for (int level : {1, 2, 3}) {
+        DRect(0, 0, 1, 1, bright);
+        DEffectRect(0, 0, 1, 1, static_cast<uint32_t>(level), 0, 1);
+        EXPECT_EQ(PortPixel(0, 0) == once, level == 2) << "level " << level;
+      }
+      PopActiveOffport();
     }
     CloseMainInterface();
     DestroyWinGSurface(kPlaySurface);
