@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -454,15 +455,28 @@ TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
     EXPECT_EQ(gameOver, f.over);
     EXPECT_EQ(saveAsked, f.answer == 4 ? 1 : 0);
   }
-  const int answers[][2] = {{7, 1}, {1, 0}, {2, 0}};
-  for (const auto& a : answers) {
-    SCOPED_TRACE(a[0]);
+  TempFolder folder;
+  const std::string path = folder.path() + "/panel.sav";
+  struct Exit {
+    int answer;
+    bool saves;  // the save screen gives a name
+    int over;
+  };
+  const Exit exits[] = {{7, false, 1}, {1, false, 0}, {1, true, 1}, {2, false, 0}};
+  for (const Exit& e : exits) {
+    SCOPED_TRACE(testing::Message() << e.answer << (e.saves ? " saved" : ""));
     gameOver = 0;
     saveAsked = 0;
-    gameHooks.exitSaveDialog = [&a] { return a[0]; };
+    gameHooks.exitSaveDialog = [&e] { return e.answer; };
+    gameHooks.saveGameDialog = [&](const char*, int*) -> const char* {
+      ++saveAsked;
+      return e.saves ? path.c_str() : nullptr;
+    };
     NewGame();
-    EXPECT_EQ(gameOver, a[1]);
-    EXPECT_EQ(saveAsked, a[0] == 1 ? 1 : 0) << "only the save answer saves";
+    EXPECT_EQ(gameOver, e.over);
+    EXPECT_EQ(saveAsked, e.answer == 1 ? 1 : 0) << "only the save answer saves";
+    EXPECT_EQ(std::filesystem::exists(path), e.saves);
+    std::filesystem::remove(path);
   }
 }
 
