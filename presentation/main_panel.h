@@ -137,5 +137,6 @@ void StatsReport();
 void DisableMenus();
 void EnableMenus();
 void SetTaxRate(int command);
+// The seconds of drawTime (0 to 999) in digit pictures over the end-turn button's clock.
 void OverlayTime(int tool);
 void ShutOffCombatPaused();

@@ -5,6 +5,7 @@
 // panel's look at both depths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -508,6 +509,45 @@ TEST_F(MainPanelTest, TheDispatchAndTheAcceleratorsReachThePanel) {
   MainWndCommand(0, 110);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(gameOver, 1);
+}
+
+// The clock overlay: the seconds in digit pictures centred in the end-turn button's clock, at most
+// 999, none below 0, red below ten seconds.
+TEST_F(MainPanelTest, TheClockOverlayCentresItsDigits) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const RECT button = ItemRect(gpMainInterface, MI_END_TURN);
+  const int left = button.left + 56, top = button.top + 16;
+  constexpr uint32_t kLight = 246, kRed = 249;  // the digits' colours in the panel's art
+  struct Case {
+    int seconds;
+    uint32_t ink;
+    int first, last;  // the inked columns, from the clock's left
+  };
+  // An 8, a 9 or a 0 inks ten of its twelve columns; the clock is 40 wide.
+  const Case cases[] = {{8, kRed, 15, 24},   {0, kRed, 15, 24},    {-3, kRed, 15, 24},
+                        {88, kLight, 9, 30}, {888, kLight, 3, 36}, {5000, kLight, 3, 36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    FillPort(7);
+    drawTime = c.seconds;
+    OverlayTime(0);
+    int first = 640, last = -1, top0 = 480, bottom0 = -1;
+    for (int y = top - 4; y < top + 20; ++y) {
+      for (int x = left - 4; x < left + 44; ++x) {
+        const uint32_t p = PortPixel(x, y);
+        if (p == 7) continue;
+        ASSERT_EQ(p, c.ink) << x << "," << y;
+        first = std::min(first, x - left);
+        last = std::max(last, x - left);
+        top0 = std::min(top0, y - top);
+        bottom0 = std::max(bottom0, y - top);
+      }
+    }
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(last, c.last);
+    EXPECT_EQ(top0, 1) << "14 rows high in the 16 of the clock";
+    EXPECT_EQ(bottom0, 14);
+  }
 }
 
 // --- disabling --------------------------------------------------------------------------------------
