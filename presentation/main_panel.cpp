@@ -70,6 +70,13 @@ constexpr uint32_t kTextBack = 255;
 constexpr uint32_t kFigureBack = 0;
 // A pressed button's texts move with its face.
 constexpr int kPressedShift = 5;
+// The end-turn button's clock, from the button's corner, and its digit pictures.
+constexpr int kClockLeft = 56;
+constexpr int kClockTop = 16;
+constexpr int kClockWidth = 40;
+constexpr int kClockHeight = 16;
+constexpr int kClockDigits = 8000;
+constexpr int kWarningDigits = 8001;
 
 // The play port is dimmed once while the panel is disabled.
 constexpr int kDimEffect = 2;
@@ -167,7 +174,8 @@ int32_t EndTurnItemProc(SMenuItem* item, int32_t message, int32_t iParam, intptr
   std::snprintf(text, sizeof text, "%d", static_cast<int>(gameTurn));
   DrawItemText(item, text, r.left + 5, r.top + 5 + (28 - fh) / 2, 40, fh, kTextColour, kTextBack);
   std::snprintf(text, sizeof text, "%d", static_cast<int>(drawTime));
-  DrawItemText(item, text, r.left + 56, r.top + 16 + (16 - fh) / 2, 40, fh, kTextColour, kTextBack);
+  DrawItemText(item, text, r.left + kClockLeft, r.top + kClockTop + (kClockHeight - fh) / 2, kClockWidth, fh,
+               kTextColour, kTextBack);
   return 1;
 }
 
@@ -634,19 +642,22 @@ bool ResearchBarShares(int* invested, int* coming) {
   const int p = ShownProject(seat);
   if (p == 0) return false;
   const int cost = GetTechCost(seat, &technology[p]);
+  PLAYER_STATS stats{};
+  GetPlayerStats(&stats, localHumanPlayer);
+  ResearchShares(technology[p].amountInvested[localHumanPlayer], stats.researchAmount, cost, invested, coming);
+  return true;
+}
+
+void ResearchShares(int64_t paid, int64_t comingPoints, int cost, int* invested, int* coming) {
   // A saved cost of 0 or less would divide by nothing: the project shows as paid.
   if (cost <= 0) {
     *invested = *coming = 100;
-    return true;
+    return;
   }
-  PLAYER_STATS stats{};
-  GetPlayerStats(&stats, localHumanPlayer);
-  const int64_t paid = technology[p].amountInvested[localHumanPlayer];
   const int64_t a = std::min<int64_t>(paid * 100 / cost, 100);
-  const int64_t b = std::min<int64_t>(a + static_cast<int64_t>(stats.researchAmount) * 100 / cost, 100);
+  const int64_t b = std::min<int64_t>(a + comingPoints * 100 / cost, 100);
   *invested = static_cast<int>(std::max<int64_t>(a, 0));
   *coming = static_cast<int>(std::max<int64_t>(b, 0));
-  return true;
 }
 
 void DrawResearchBar(int invested, int coming) {
@@ -706,19 +717,40 @@ void SetTaxRate(int command) {
 }
 
 void OverlayTime(int tool) {
-  // Up to three digits of the seconds, centred in the end-turn button's clock; under ten
-  // seconds in the second digit set.
+  // The seconds (at most 999) in the clock's digit pictures, centred in the end-turn button's
+  // clock; under ten seconds in the red digits. The clock is the panel's own, whatever tool asks.
+  (void)tool;
   SMenuItem* item = Item(MI_END_TURN);
-  if (item == nullptr) return;
+  if (item == nullptr || gpMainInterface->offport == nullptr) return;
   const int seconds = std::clamp(static_cast<int>(drawTime), 0, 999);
-  char text[8];
-  std::snprintf(text, sizeof text, "%d", seconds);
+  const int set = seconds < 10 ? kWarningDigits : kClockDigits;
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%d", seconds);
+  int width = 0, height = 0;
+  for (const char* d = digits; *d != '\0'; ++d) {
+    int w = 0, h = 0;
+    if (GetSMenuItemArtSize(item, *d - '0', set, 0, &w, &h) != 1) return;
+    width += w;
+    height = std::max(height, h);
+  }
   RECT r{};
   GetSMenuItemGlobalRect(item, &r);
-  const int fh = ItemFontHeight(item);
-  DrawItemText(item, text, r.left + 56, r.top + 16 + (16 - fh) / 2, 40, fh,
-               seconds < 10 ? static_cast<uint32_t>(kLossColour) : kTextColour, kTextBack);
-  (void)tool;
+  const RECT clock{r.left + kClockLeft, r.top + kClockTop, r.left + kClockLeft + kClockWidth,
+                   r.top + kClockTop + kClockHeight};
+  int x = clock.left + (kClockWidth - width) / 2;
+  const int y = clock.top + (kClockHeight - height) / 2;
+  PushActiveOffport(gpMainInterface->offport);
+  PushDClip();
+  SetDClip(&clock);
+  for (const char* d = digits; *d != '\0'; ++d) {
+    int w = 0;
+    GetSMenuItemArtSize(item, *d - '0', set, 0, &w, nullptr);
+    DrawSMenuItemArt(item, &clock, x - clock.left, y - clock.top, *d - '0', set, 0);
+    x += w;
+  }
+  PopDClip();
+  PopActiveOffport();
+  InvalidateInterfaceRect(&clock);
 }
 
 void ShutOffCombatPaused() { resourcesVisible = 0; }

@@ -111,6 +111,10 @@ void RunMainPanelAction(int item);
 // What the research bar shows for the local seat: the invested and the invested-and-coming share
 // in percent (each at most 100). False when there is no project to show.
 bool ResearchBarShares(int* invested, int* coming);
+// The same shares from the points paid, the points coming this turn and the project's cost: paid
+// over cost, then paid and coming over cost, in percent, each at most 100; a cost of 0 or less
+// (a damaged save's) counts as paid.
+void ResearchShares(int64_t paid, int64_t comingPoints, int cost, int* invested, int* coming);
 // The bar itself on the play surface: black, then the coming share in 229, the invested share over
 // it in 234.
 void DrawResearchBar(int invested, int coming);
@@ -133,5 +137,6 @@ void StatsReport();
 void DisableMenus();
 void EnableMenus();
 void SetTaxRate(int command);
+// The seconds of drawTime (0 to 999) in digit pictures over the end-turn button's clock.
 void OverlayTime(int tool);
 void ShutOffCombatPaused();

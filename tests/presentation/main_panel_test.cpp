@@ -5,7 +5,9 @@
 // panel's look at both depths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/visibility.h"
 #include "engine/world/world_generation.h"
+#include "gamelib/gfx/drawing_ports.h"
+#include "gamelib/gfx/drawing_primitives.h"
 #include "gamelib/gfx/update_rectangles.h"
 #include "gamelib/input/mouse.h"
 #include "gamelib/ui/smenu.h"
@@ -25,7 +29,9 @@
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
 #include "presentation/main_panel_stand_ins.h"
+#include "presentation/main_window.h"
 #include "presentation/play_window.h"
+#include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
@@ -52,6 +58,8 @@ KVRGB PlayColour(int i) {
 struct SeenBox {
   std::string title;
   std::string text;
+  int style;
+  int art;
 };
 
 class MainPanelTest : public ScreenTest {
@@ -91,8 +99,8 @@ class MainPanelTest : public ScreenTest {
     player[0].race = HUMAN;
     player[1].controller = CONTROLLER_FIRST_COMPUTER;
     player[1].race = MAUG;
-    gameHooks.userMessage = [this](const char* title, const char* text, int, int) {
-      boxes.push_back(SeenBox{title, text});
+    gameHooks.userMessage = [this](const char* title, const char* text, int style, int art) {
+      boxes.push_back(SeenBox{title, text, style, art});
       return 1;
     };
   }
@@ -178,6 +186,23 @@ TEST_F(MainPanelTest, TheResearchSharesCoverPaidFreeAndMissingProjects) {
     EXPECT_GE(b, a);
     EXPECT_LE(b, 100);
   }
+  // The shares from the points: half paid with 30 % more coming reach 50 and 80; what is coming
+  // adds to what is paid, never past 100; an overpaid or free project is full.
+  struct Points {
+    int64_t paid, coming;
+    int cost;
+    int a, b;
+  };
+  const Points points[] = {{100, 60, 200, 50, 80}, {0, 60, 200, 0, 30},   {190, 40, 200, 95, 100},
+                           {300, 0, 200, 100, 100}, {7, 3, 0, 100, 100}, {1, 1, 3, 33, 66}};
+  for (const Points& q : points) {
+    SCOPED_TRACE(testing::Message() << q.paid << "+" << q.coming << " of " << q.cost);
+    int a = -1, b = -1;
+    ResearchShares(q.paid, q.coming, q.cost, &a, &b);
+    EXPECT_EQ(a, q.a);
+    EXPECT_EQ(b, q.b);
+  }
+
   // Through the item: a missing project leaves the bar black.
   player[0].curTechProject = -1;
   FillPort(7);
@@ -316,6 +341,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     const char* title;  // null: no box
     const char* text;
     std::vector<std::string> calls;
+    int art = 9;  // the box's picture: the advisor unless said
   };
   const Case cases[] = {
       {"build on the world map", [] { curDialog = DLG_WORLD; }, MI_BUILD, "Building Button Disabled",
@@ -334,7 +360,8 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       {"black market elsewhere", [] { activeTerritory = 2; }, MI_BLACK_MARKET, "Derev's Advice",
        "You can only summon the Skirineen from your own settled territories. Select a new territory and try "
        "again.",
-       {}},
+       {},
+       1},
       {"black market", [] { activeTerritory = 1; }, MI_BLACK_MARKET, nullptr, nullptr, {"InitSkirneen", "RunSkirneen"}},
       {"nothing left to research",
        [] {
@@ -345,7 +372,8 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
          }
        },
        MI_RESEARCH, "Good News!", "We have researched all of the technologies we can.  The planet will soon be ours!",
-       {}},
+       {},
+       5},
       {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {"InitTechTree"}},
       {"event log", [] {}, MI_EVENT_LOG, nullptr, nullptr, {"ShowEventLog"}},
       {"chat", [] {}, MI_CHAT, nullptr, nullptr, {"RunChatScreenDialog"}},
@@ -362,6 +390,8 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].title, c.title);
       EXPECT_EQ(boxes[0].text, c.text);
+      EXPECT_EQ(boxes[0].style, 4) << "an OK box";
+      EXPECT_EQ(boxes[0].art, c.art);
     } else {
       EXPECT_TRUE(boxes.empty());
     }
@@ -379,6 +409,8 @@ TEST_F(MainPanelTest, TheMoraleButtonShowsTheTerritorysMorale) {
   RunMainPanelAction(MI_MORALE);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Morale in Land 1");
+  EXPECT_EQ(boxes[0].style, 4);
+  EXPECT_EQ(boxes[0].art, 10);
   EXPECT_EQ(boxes[0].text.rfind("Morale is currently:\t77\nMorale will become:\t", 0), 0u) << boxes[0].text;
 }
 
@@ -424,15 +456,97 @@ TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
     EXPECT_EQ(gameOver, f.over);
     EXPECT_EQ(saveAsked, f.answer == 4 ? 1 : 0);
   }
-  const int answers[][2] = {{7, 1}, {1, 0}, {2, 0}};
-  for (const auto& a : answers) {
-    SCOPED_TRACE(a[0]);
+  TempFolder folder;
+  const std::string path = folder.path() + "/panel.sav";
+  struct Exit {
+    int answer;
+    bool saves;  // the save screen gives a name
+    int over;
+  };
+  const Exit exits[] = {{7, false, 1}, {1, false, 0}, {1, true, 1}, {2, false, 0}};
+  for (const Exit& e : exits) {
+    SCOPED_TRACE(testing::Message() << e.answer << (e.saves ? " saved" : ""));
     gameOver = 0;
     saveAsked = 0;
-    gameHooks.exitSaveDialog = [&a] { return a[0]; };
+    gameHooks.exitSaveDialog = [&e] { return e.answer; };
+    gameHooks.saveGameDialog = [&](const char*, int*) -> const char* {
+      ++saveAsked;
+      return e.saves ? path.c_str() : nullptr;
+    };
     NewGame();
-    EXPECT_EQ(gameOver, a[1]);
-    EXPECT_EQ(saveAsked, a[0] == 1 ? 1 : 0) << "only the save answer saves";
+    EXPECT_EQ(gameOver, e.over);
+    EXPECT_EQ(saveAsked, e.answer == 1 ? 1 : 0) << "only the save answer saves";
+    EXPECT_EQ(std::filesystem::exists(path), e.saves);
+    std::filesystem::remove(path);
+  }
+}
+
+// The panel is the screen of numbers 0 and 1: the dispatch disables it on both; Ctrl+N offers to
+// save and ends the game, Shift+Insert steps the resource view back, on either map screen.
+TEST_F(MainPanelTest, TheDispatchAndTheAcceleratorsReachThePanel) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  for (DIALOG_TYPE screen : {DLG_WORLD, DLG_SETTLEMENT}) {
+    SCOPED_TRACE(screen);
+    curDialog = screen;
+    DisableInterfaceDialog(true);
+    EXPECT_NE(gpMainInterface->info & SM_INFO_DISABLED, 0);
+    DisableInterfaceDialog(false);
+    EXPECT_EQ(gpMainInterface->info & SM_INFO_DISABLED, 0);
+  }
+  inGame = 1;
+  curDialog = DLG_SETTLEMENT;
+  ResourceViewState = 0;
+  MainWndCommand(0, 409);
+  EXPECT_EQ(ResourceViewState, 5);
+  EXPECT_EQ(Part(MI_RESOURCE_VIEW), 5105);
+  curDialog = DLG_WORLD;
+  int asked = 0;
+  gameHooks.exitSaveDialog = [&asked] {
+    ++asked;
+    return 7;
+  };
+  gameOver = 0;
+  MainWndCommand(0, 110);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(gameOver, 1);
+}
+
+// The clock overlay: the seconds in digit pictures centred in the end-turn button's clock, at most
+// 999, none below 0, red below ten seconds.
+TEST_F(MainPanelTest, TheClockOverlayCentresItsDigits) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const RECT button = ItemRect(gpMainInterface, MI_END_TURN);
+  const int left = button.left + 56, top = button.top + 16;
+  constexpr uint32_t kLight = 246, kRed = 249;  // the digits' colours in the panel's art
+  struct Case {
+    int seconds;
+    uint32_t ink;
+    int first, last;  // the inked columns, from the clock's left
+  };
+  // An 8, a 9 or a 0 inks ten of its twelve columns; the clock is 40 wide.
+  const Case cases[] = {{8, kRed, 15, 24},   {0, kRed, 15, 24},    {-3, kRed, 15, 24},
+                        {88, kLight, 9, 30}, {888, kLight, 3, 36}, {5000, kLight, 3, 36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    FillPort(7);
+    drawTime = c.seconds;
+    OverlayTime(0);
+    int first = 640, last = -1, top0 = 480, bottom0 = -1;
+    for (int y = top - 4; y < top + 20; ++y) {
+      for (int x = left - 4; x < left + 44; ++x) {
+        const uint32_t p = PortPixel(x, y);
+        if (p == 7) continue;
+        ASSERT_EQ(p, c.ink) << x << "," << y;
+        first = std::min(first, x - left);
+        last = std::max(last, x - left);
+        top0 = std::min(top0, y - top);
+        bottom0 = std::max(bottom0, y - top);
+      }
+    }
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(last, c.last);
+    EXPECT_EQ(top0, 1) << "14 rows high in the 16 of the clock";
+    EXPECT_EQ(bottom0, 14);
   }
 }
 
@@ -463,6 +577,16 @@ TEST_F(MainPanelTest, DisablingDimsThePlayPortOnce) {
     DisableMainInterface(true);
     if (depth == 16) {
       EXPECT_NE(PortPixel(100, 100), once);
+      // The dimming is the darkening effect at level 2, no lighter and no darker.
+      DisableMainInterface(false);
+      FillPort(bright);
+      PushActiveOffport(gpPlayOffport);
+      for (int level : {1, 2, 3}) {
+        DRect(0, 0, 1, 1, bright);
+        DEffectRect(0, 0, 1, 1, static_cast<uint32_t>(level), 0, 1);
+        EXPECT_EQ(PortPixel(0, 0) == once, level == 2) << "level " << level;
+      }
+      PopActiveOffport();
     }
     CloseMainInterface();
     DestroyWinGSurface(kPlaySurface);
