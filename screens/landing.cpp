@@ -66,8 +66,6 @@ constexpr const char* kTerrainHelpPages[NUM_BASE_TERRAINS] = {"Oceans", "Plains"
 
 // The map text's box under the map.
 constexpr RECT kMapTextRect = {323, 315, 609, 359};
-// The map area as a rectangle (right and bottom exclusive).
-constexpr RECT kMapRect = {kLandingMapLeft, kLandingMapTop, kLandingMapRight + 1, kLandingMapBottom + 1};
 // Where the balloon stands in: a panel left of the map.
 constexpr RECT kBalloonRect = {40, 120, 310, 290};
 
