@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
@@ -258,6 +259,9 @@ namespace {
 // The flat map's territory layers placed with this view's projection, over the clip of the map.
 void DrawLayers() {
   ReliefLayerScope projection(Get3DWorldScreenCoord);
+  // The marker art stays loaded over all the territories' markers.
+  std::optional<MarkerArtHold> markerArt;
+  if (resourcesVisible == 0) markerArt.emplace();
   SetFont(0);
   const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
