@@ -247,7 +247,9 @@ void Get3DWorldScreenCoord(int tx, int ty, int* sx, int* sy) {
 void Get3DWorldTile(int px, int py, int* tx, int* ty) {
   const int64_t x = int64_t{_3DScrollLeft} * kTile + px;
   const int64_t y = int64_t{_3DScrollTop} * kTile + py;
-  const int64_t half = FloorDiv(x, 2);
+  // Half the across position, towards zero; the tile divisions round down, also left of the
+  // planet's first column.
+  const int64_t half = x / 2;
   *tx = static_cast<int>(FloorDiv(half + y, kTile));
   *ty = static_cast<int>(FloorDiv(y - half, kTile));
 }
