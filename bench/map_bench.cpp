@@ -3,8 +3,8 @@
 // on the null backend as the game draws them: the flat map, the relief map, the satellite map in
 // the panel's mode, the main panel opened and drawn, and the whole play window's redraw beside
 // them for comparison. Targets: each map view within kViewTargetMs, the panel within
-// kPanelTargetMs. A game that cannot be built, a panel that does not open, or a view that draws
-// nothing, fails the run.
+// kPanelTargetMs. A game that cannot be built, a panel that does not open, missing unit-marker
+// art, or a view that draws nothing, fails the run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,6 +15,8 @@
 #include "engine/world/map.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
+#include "gamelib/gfx/image_sets.h"
+#include "gamelib/res/resource_library.h"
 #include "largest_game.h"
 #include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
@@ -118,6 +120,11 @@ void BM_Draw3DWorld(benchmark::State& state) {
   _3DScrollTop = 12;
   // Argument 0: unit markers over the relief; 1: material figures in their place.
   resourcesVisible = static_cast<int32_t>(state.range(0));
+  if (resourcesVisible == 0 &&
+      GetKvLibDataEntryEx(nullptr, IMAG_TYPE_CODE, KVLibCode('U', 'I', '0', '1'), KVLIB_ID_VALUE, nullptr) == nullptr) {
+    state.SkipWithError("the unit-marker art is missing");
+    return;
+  }
   territory[activeTerritory = 40].flags |= TER_FLAG_SELECTED;
   ClearPlayPort();
   for (auto _ : state) {

@@ -3,10 +3,10 @@
 // technologies' figures, the seats' races and research, the planet's size against its picture,
 // and every view setting (scrolls, border style, material figures, satellite mode, local seat,
 // editor and debug modes). Then the flat map, the relief, the satellite map in each mode with
-// its frame, the unit markers and the main panel's items are drawn at 8 or 16 bits. Whatever the
-// records say, drawing must stay inside its buffers (the sanitizers watch), must finish, and
-// must not change the game (a draw is only a look). List links, whose repair is the loader's
-// work, are left alone.
+// the flat map's and the relief's frame, the unit markers and the main panel's items are drawn
+// at 8 or 16 bits. Whatever the records say, drawing must stay inside its buffers (the
+// sanitizers watch), must finish, and must not change the game (a draw is only a look). List
+// links, whose repair is the loader's work, are left alone.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "gamelib/gfx/blitters.h"
 #include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/drawing_ports.h"
+#include "gamelib/gfx/image_sets.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/text/fonts.h"
 #include "platform/backend.h"
@@ -274,6 +275,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int reliefLeft = in.ConsumeIntegralInRange<int>(-90, 90), reliefTop = in.ConsumeIntegralInRange<int>(-50, 90);
 
   const uint64_t before = GameHash();
+  // The marker art's references: every drawing gives back what it takes.
+  const KVLibDataEntry* markerArt =
+      GetKvLibDataEntryEx(nullptr, IMAG_TYPE_CODE, KVLibCode('U', 'I', '0', '1'), KVLIB_ID_VALUE, nullptr);
+  Check(markerArt != nullptr);
+  const int32_t markerRefs = markerArt->refCount;
   curDialog = DLG_WORLD;
   worldMapMode = 0;
   SetActiveSurface(kPlaySurface);
@@ -291,9 +297,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) DrawWorldMilUnits(&territory[t]);
   hotSpot[kSatelliteHotSpot] = HOTSPOT{1, 1, kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize, nullptr};
   InitSatelliteView(0);
-  for (int mode = SAT_MODE_PANEL; mode <= SAT_MODE_TERRAIN; ++mode) {
-    satelliteMode = mode;
-    DrawSatellite();
+  // Every mode, with the view frame of the flat map and of the relief.
+  for (int mapMode : {0, 1}) {
+    worldMapMode = mapMode;
+    for (int mode = SAT_MODE_PANEL; mode <= SAT_MODE_TERRAIN; ++mode) {
+      satelliteMode = mode;
+      DrawSatellite();
+    }
   }
   satelliteMode = SAT_MODE_PANEL;
   // The panel's items, and the whole play window.
@@ -302,6 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DrawMainInterface();
   RedrawBackWnd();
   Check(GameHash() == before);
+  Check(markerArt->refCount == markerRefs);
   Check(displayColor == v.picture);
   worldGen = 0;
   debugVar2 = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
@@ -246,7 +247,9 @@ void Get3DWorldScreenCoord(int tx, int ty, int* sx, int* sy) {
 void Get3DWorldTile(int px, int py, int* tx, int* ty) {
   const int64_t x = int64_t{_3DScrollLeft} * kTile + px;
   const int64_t y = int64_t{_3DScrollTop} * kTile + py;
-  const int64_t half = FloorDiv(x, 2);
+  // Half the across position, towards zero; the tile divisions round down, also left of the
+  // planet's first column.
+  const int64_t half = x / 2;
   *tx = static_cast<int>(FloorDiv(half + y, kTile));
   *ty = static_cast<int>(FloorDiv(y - half, kTile));
 }
@@ -258,6 +261,9 @@ namespace {
 // The flat map's territory layers placed with this view's projection, over the clip of the map.
 void DrawLayers() {
   ReliefLayerScope projection(Get3DWorldScreenCoord);
+  // The marker art stays loaded over all the territories' markers.
+  std::optional<MarkerArtHold> markerArt;
+  if (resourcesVisible == 0) markerArt.emplace();
   SetFont(0);
   const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {

@@ -239,7 +239,9 @@ void DrawTerritoryDefenders(ImageDef* image, tagTer* ter, const int byStack[kNum
 
 void DrawWorldMilUnits(tagTer* ter) {
   if (ter == nullptr) return;
-  KVLibData handle = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, kMarkerImageId, KVLIB_ID_VALUE, 0);
+  // A reference of our own for the drawing, given back below: the set stays loaded for whoever
+  // else holds it, and goes when nobody does.
+  KVLibData handle = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, kMarkerImageId, KVLIB_ID_VALUE, KVLIB_ADD_REF);
   if (handle == nullptr) return;
   MPHandle h = KvLibMemHandle(handle);
   auto* image = static_cast<ImageDef*>(LockMPHandle(h, 1));
@@ -254,6 +256,11 @@ void DrawWorldMilUnits(tagTer* ter) {
   }
   DisposeKvLibDataHandleEx(handle, 1);
 }
+
+MarkerArtHold::MarkerArtHold()
+    : handle_(GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, kMarkerImageId, KVLIB_ID_VALUE, KVLIB_ADD_REF)) {}
+
+MarkerArtHold::~MarkerArtHold() { DisposeKvLibDataHandleEx(handle_, 1); }
 
 // --- unit pictures -------------------------------------------------------------------------------------
 

@@ -36,7 +36,21 @@ int GetSeaUnitStackType(int unitClass);
 // byStack (own, by stack kind); *transportLoaded is 1 when an own transport here carries cargo.
 void CountNumVisibleArmies(tagTer* ter, int byRace[kMarkerRaces], int byStack[kNumStackKinds],
                            int* transportLoaded);
+// Loads the marker art "UI01", draws ter's foreign and own markers and gives the art back.
 void DrawWorldMilUnits(tagTer* ter);
+// Holds a reference to the marker art while it lives, so that the markers of every territory of
+// one drawing share one load of it instead of loading and dropping it per territory. Nothing
+// when the art is missing.
+class MarkerArtHold {
+ public:
+  MarkerArtHold();
+  ~MarkerArtHold();
+  MarkerArtHold(const MarkerArtHold&) = delete;
+  MarkerArtHold& operator=(const MarkerArtHold&) = delete;
+
+ private:
+  void* handle_ = nullptr;
+};
 void DrawTerritoryInvaders(ImageDef* image, tagTer* ter, const int byRace[kMarkerRaces]);
 void DrawTerritoryDefenders(ImageDef* image, tagTer* ter, const int byStack[kNumStackKinds],
                             int loaded);

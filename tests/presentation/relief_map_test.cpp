@@ -401,6 +401,37 @@ TEST_F(ReliefMap, TheDrawnTileSitsWhereTheCoordinatesSay) {
   EXPECT_EQ(At(sx, sy - 16), static_cast<uint32_t>(colourOf(8, 5) + 2));
 }
 
+// Left of the planet's first column, at odd pixel positions across (where halving the position
+// towards zero and rounding it down part), a click picks the tile drawn under the point on every
+// pixel of the map but its undrawn bottom row.
+TEST_F(ReliefMap, ClicksLeftOfTheFirstColumnPickTheDrawnTile) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8, 7));
+  planet.Make(12, 12);
+  auto colourOf = [](int tx, int ty) { return 16 + (tx * 12 + ty) % 64 * 2; };
+  for (int ty = 0; ty < 12; ++ty)
+    for (int tx = 0; tx < 12; ++tx) planet.Fill(tx, ty, colourOf(tx, ty), 0);
+  for (int left : {-4, -3, -1}) {
+    SCOPED_TRACE(testing::Message() << "scroll " << left);
+    Layout(left, 2);
+    Draw3DWorld();
+    const HOTSPOT& m = hotSpot[kMapHotSpot];
+    int checked = 0, wrong = 0;
+    for (int py = 0; py < m.h - 1; ++py) {
+      for (int px = 1; px < m.w && left * kTile + px < 0; px += 2) {
+        int tx = -1, ty = -1;
+        Get3DWorldTile(px, py, &tx, &ty);
+        if (tx < 0 || ty < 0 || tx >= 12 || ty >= 12) continue;
+        ++checked;
+        if (At(m.x + px, m.y + py) != static_cast<uint32_t>(colourOf(tx, ty)) && ++wrong < 5) {
+          ADD_FAILURE() << "point " << px << ", " << py << " gave " << tx << ", " << ty;
+        }
+      }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // A click on a raised mountain picks the tile of the flat ground under the point: the pixel there
 // shows the mountain in front, the tile is the one behind it.
 TEST_F(ReliefMap, AMountainClickPicksTheFlatTile) {

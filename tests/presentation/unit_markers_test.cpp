@@ -14,6 +14,7 @@
 #include "engine/world/map.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/gfx/image_sets.h"
+#include "presentation/relief_map.h"
 #include "presentation/sprite_tables.h"
 #include "presentation/unit_markers.h"
 #include "presentation/world_view.h"
@@ -167,7 +168,8 @@ class Markers : public world_view_harness::MapViewTest {
   }
   ImageDef* Art() {
     if (handle_ == nullptr) {
-      handle_ = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, KVLibCode('U', 'I', '0', '1'), 0, 0);
+      // A reference of the test's own, given back in TearDown.
+      handle_ = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, KVLibCode('U', 'I', '0', '1'), 0, KVLIB_ADD_REF);
       if (handle_ == nullptr) return nullptr;
       image_ = static_cast<ImageDef*>(LockMPHandle(KvLibMemHandle(handle_), 1));
     }
@@ -389,6 +391,48 @@ TEST_F(Markers, SettlementRowsDrawViewableAndFinishedQueuedUnits) {
   EXPECT_EQ(DrawSettlementOverstacked(home, 10, 300), 1);
   EXPECT_GT(Changed(10, 300 - 16, 40, 48, 150), 0);
   EXPECT_EQ(DrawSettlementOverstacked(nullptr, 10, 300), 0);
+}
+
+// Drawing markers gives back exactly the references to the marker art it takes: a holder's
+// reference survives any number of drawings of the flat map and the relief (the set is neither
+// dropped nor loaded again under it), and with no holder nothing stays loaded afterwards.
+TEST_F(Markers, DrawingLeavesTheArtsReferencesAsFound) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  const int home = fixture.home[0];
+  KVLibDataEntry* entry = GetKvLibDataEntryEx(nullptr, IMAG_TYPE_CODE, KVLibCode('U', 'I', '0', '1'), KVLIB_ID_VALUE, nullptr);
+  ASSERT_NE(entry, nullptr);
+  ShowTile(home, static_cast<uint8_t>(territory[home].milBaseTile));
+  auto drawAll = [&] {
+    Clear(150);
+    DrawWorldMilUnits(&territory[home]);
+    EXPECT_GT(Changed(0, 0, 640, 320, Colour(150)), 0) << "the home's markers";
+    worldMapMode = 0;
+    DrawWorld();
+    worldMapMode = 1;
+    Init3DWorldView();
+    Draw3DWorld();
+    worldMapMode = 0;
+    InitWorldView(0);
+  };
+
+  ASSERT_NE(Art(), nullptr);
+  const KVLibData held = entry->handle;
+  ASSERT_EQ(entry->refCount, 1);
+  const std::vector<uint32_t> before = FrameAlone(kOwnMarkerSet + player[0].race, kMarkerTrooper, 100, 100);
+  for (int i = 0; i < 3; ++i) drawAll();
+  EXPECT_EQ(entry->refCount, 1);
+  EXPECT_EQ(entry->handle, held);
+  EXPECT_EQ(FrameAlone(kOwnMarkerSet + player[0].race, kMarkerTrooper, 100, 100), before) << "the held set still draws";
+
+  // Given back by its holder, the set goes; drawing loads it for itself and lets it go again.
+  LockMPHandle(KvLibMemHandle(handle_), 0);
+  DisposeKvLibDataHandleEx(handle_, 1);
+  handle_ = nullptr;
+  image_ = nullptr;
+  ASSERT_EQ(entry->handle, nullptr);
+  drawAll();
+  EXPECT_EQ(entry->refCount, 0);
+  EXPECT_EQ(entry->handle, nullptr);
 }
 
 }  // namespace unit_markers_test
