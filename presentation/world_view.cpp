@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/game/debug_aids.h"
 #include "engine/game/dialog_helpers.h"
@@ -260,6 +261,9 @@ void DrawWorld() {
   SetFont(0);
   DrawPlanetPicture();
   DrawTileLayer();
+  // The marker art stays loaded over all the territories' markers.
+  std::optional<MarkerArtHold> markerArt;
+  if (resourcesVisible == 0) markerArt.emplace();
   const int last = LastTerritoryNumber();
   for (int t = 1; t <= last; ++t) {
     tagTer* ter = &territory[t];
