@@ -1,32 +1,6 @@
 #include "tools/drawn_image.h"
 
-#include <charconv>
 #include <sstream>
-
-#include "tools/art_writers.h"
-#include "tools/asset_command.h"
-
-namespace {
-
-constexpr uint32_t kMax24 = 0xFFFFFF;
-constexpr uint16_t kLeftOut = 255;
-constexpr uint32_t kImageType = FourCharCode("IMAG");
-constexpr uint32_t kTileType = FourCharCode("TILE");
-
-bool ParseNumber(const std::string& s, int64_t lo, int64_t hi, int64_t* v) {
-  if (s.empty()) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
-  return ec == std::errc() && end == s.data() + s.size() && *v >= lo && *v <= hi;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  for (std::string word; in >> word;) w.push_back(word);
-  return w;
-}
-
-}  // namespace
 
 bool ParseDrawnImage(const std::string& text, DrawnImage* drawing, std::string* error) {
   *drawing = DrawnImage{};
@@ -53,44 +27,28 @@ bool ParseDrawnImage(const std::string& text, DrawnImage* drawing, std::string* 
       continue;
     }
     if (!line.empty() && line[0] == '#') continue;
-    const std::vector<std::string> w = Words(line);
+    const std::vector<std::string> w = DrawnWords(line);
     if (w.empty()) continue;
     int64_t a = 0, b = 0;
     if (w[0] == "set") {
-      if (w.size() != 4 || w[2] != "rate" || !ParseNumber(w[1], 0, kMax24, &a) || !ParseNumber(w[3], 1, 60000, &b))
+      if (w.size() != 4 || w[2] != "rate" || !ParseDrawnNumber(w[1], 0, kDrawnMax24, &a) ||
+          !ParseDrawnNumber(w[3], 1, 60000, &b))
         return fail("set takes TYPE rate MS");
       drawing->setType = static_cast<uint32_t>(a);
       drawing->rate = static_cast<int32_t>(b);
       sawSet = true;
     } else if (w[0] == "tiles") {
-      if (w.size() != 2 || !ParseNumber(w[1], 0, kMax24, &a)) return fail("tiles takes an id below 2^24");
+      if (w.size() != 2 || !ParseDrawnNumber(w[1], 0, kDrawnMax24, &a)) return fail("tiles takes an id below 2^24");
       drawing->firstTile = static_cast<uint32_t>(a);
       sawTiles = true;
     } else if (w[0] == "origin") {
-      if (w.size() != 3 || !ParseNumber(w[1], -32768, 32767, &a) || !ParseNumber(w[2], -32768, 32767, &b))
+      if (w.size() != 3 || !ParseDrawnNumber(w[1], -32768, 32767, &a) || !ParseDrawnNumber(w[2], -32768, 32767, &b))
         return fail("origin takes X Y");
       drawing->originX = static_cast<int16_t>(a);
       drawing->originY = static_cast<int16_t>(b);
     } else if (w[0] == "colour") {
-      if (w.size() < 3 || w[1].size() != 1) return fail("colour takes a character");
-      DrawnColour c;
-      if (w.size() == 3 && w[2] == "none") {
-        c.transparent = true;
-      } else {
-        int64_t r = 0, g = 0, bl = 0;
-        if (w.size() != 6 || !ParseNumber(w[2], 0, 254, &a) || !ParseNumber(w[3], 0, 255, &r) ||
-            !ParseNumber(w[4], 0, 255, &g) || !ParseNumber(w[5], 0, 255, &bl))
-          return fail("colour takes C none, or C INDEX R G B with an index below 255");
-        c.index = static_cast<uint8_t>(a);
-        c.rgb = PaletteColor{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(bl), 0};
-        // The tiles hold one colour an index: another would draw wrong on deeper ports.
-        for (const auto& [other, was] : drawing->colours) {
-          if (other == w[1][0] || was.transparent || was.index != c.index) continue;
-          if (was.rgb.red != c.rgb.red || was.rgb.green != c.rgb.green || was.rgb.blue != c.rgb.blue)
-            return fail("index " + w[2] + " has another colour for '" + std::string(1, other) + "'");
-        }
-      }
-      drawing->colours[w[1][0]] = c;
+      std::string why;
+      if (!ParseDrawnColour(w, &drawing->colours, &why)) return fail(why);
     } else if (w[0] == "picture") {
       if (!drawing->rows.empty()) return fail("a second picture");
       inPicture = true;
@@ -111,34 +69,18 @@ bool ParseDrawnImage(const std::string& text, DrawnImage* drawing, std::string* 
   if (!sawSet || !sawTiles) return fail("a drawing needs set and tiles");
   if (drawing->rows.empty() || drawing->rows[0].empty()) return fail("no picture");
   if (drawing->frames.empty()) return fail("no frame");
-  if (drawing->firstTile + drawing->frames.size() - 1 > kMax24) return fail("tile ids beyond 2^24");
+  if (drawing->firstTile + drawing->frames.size() - 1 > kDrawnMax24) return fail("tile ids beyond 2^24");
   return true;
 }
 
 std::vector<uint16_t> DrawnFramePixels(const DrawnImage& drawing, size_t frame) {
-  std::vector<uint16_t> pixels;
-  const std::map<char, char>& recolour = drawing.frames.at(frame);
-  for (const std::string& row : drawing.rows) {
-    for (char c : row) {
-      const auto swap = recolour.find(c);
-      const DrawnColour& colour = drawing.colours.at(swap != recolour.end() ? swap->second : c);
-      pixels.push_back(colour.transparent ? kLeftOut : colour.index);
-    }
-  }
-  return pixels;
+  return DrawnPixels(drawing.colours, drawing.rows, drawing.frames.at(frame));
 }
 
 bool AddDrawnImage(const DrawnImage& drawing, uint32_t id, const std::string& name, LibraryContents* contents,
                    std::string* error) {
-  TileSpec spec;
-  spec.type = 3;
-  spec.keyColor = kLeftOut;
-  spec.xorigin = drawing.originX;
-  spec.yorigin = drawing.originY;
   std::vector<PaletteColor> palette(256);
-  for (const auto& [c, colour] : drawing.colours)
-    if (!colour.transparent) palette[colour.index] = colour.rgb;
-  spec.palettes = {palette};
+  PutDrawnColours(drawing.colours, &palette);
 
   ImageFrameListSpec list;
   list.parts = 1;
@@ -150,13 +92,13 @@ bool AddDrawnImage(const DrawnImage& drawing, uint32_t id, const std::string& na
     image.width = width;
     image.height = height;
     image.pixels = DrawnFramePixels(drawing, f);
-    LibraryResource tile{drawing.firstTile + static_cast<uint32_t>(f), name.substr(0, 11) + "." + std::to_string(f), {}};
-    if (!BuildTile(image, spec, &tile.bytes)) {
+    const uint32_t tileId = drawing.firstTile + static_cast<uint32_t>(f);
+    if (!AddDrawnTile(image, drawing.originX, drawing.originY, palette, tileId,
+                      name.substr(0, 11) + "." + std::to_string(f), contents)) {
       *error = "frame " + std::to_string(f) + " makes no tile";
       return false;
     }
-    AddLibraryResource(contents, kTileType, std::move(tile));
-    list.frameList.push_back(ImageFrameSpec{0, 0, drawing.firstTile + static_cast<uint32_t>(f)});
+    list.frameList.push_back(ImageFrameSpec{0, 0, tileId});
   }
   ImageSetSpec set;
   set.setType = drawing.setType;
@@ -165,28 +107,16 @@ bool AddDrawnImage(const DrawnImage& drawing, uint32_t id, const std::string& na
   ImageSpec image;
   image.id = id;
   image.sets.push_back(set);
-  LibraryResource r{id, name, {}};
-  if (!BuildImage(image, 2, &r.bytes)) {
-    *error = "the frames make no image";
-    return false;
-  }
-  AddLibraryResource(contents, kImageType, std::move(r));
-  return true;
+  return AddDrawnImageResource(image, id, name, contents, error);
 }
 
 bool AddDrawnImageFile(const std::string& path, uint32_t id, const std::string& name, LibraryContents* contents,
                        std::string* message) {
-  std::vector<uint8_t> bytes;
-  std::string why;
-  if (!ReadInputFile(path, &bytes, &why)) {
-    *message = "cannot read " + path + ": " + why + "\n";
-    return false;
-  }
-  DrawnImage drawing;
-  if (!ParseDrawnImage(std::string(bytes.begin(), bytes.end()), &drawing, &why) ||
-      !AddDrawnImage(drawing, id, name, contents, &why)) {
-    *message = path + ": " + why + "\n";
-    return false;
-  }
-  return true;
+  return AddDrawnTextFile(
+      path,
+      [&](const std::string& text, std::string* why) {
+        DrawnImage drawing;
+        return ParseDrawnImage(text, &drawing, why) && AddDrawnImage(drawing, id, name, contents, why);
+      },
+      message);
 }

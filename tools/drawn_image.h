@@ -20,14 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/palette_writer.h"
+#include "tools/drawn_text.h"
 #include "tools/resource_library_writer.h"
-
-struct DrawnColour {
-  bool transparent = false;
-  uint8_t index = 0;
-  PaletteColor rgb;
-};
 
 struct DrawnImage {
   uint32_t setType = 0;

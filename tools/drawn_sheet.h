@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/drawn_image.h"
+#include "tools/drawn_text.h"
 #include "tools/resource_library_writer.h"
 
 struct DrawnSheetList {

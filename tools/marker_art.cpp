@@ -1,52 +1,28 @@
 #include "tools/marker_art.h"
 
 #include <array>
-#include <charconv>
 #include <map>
 #include <sstream>
 #include <vector>
 
-#include "tools/art_writers.h"
-#include "tools/asset_command.h"
+#include "tools/drawn_text.h"
 
 namespace {
 
-constexpr uint32_t kImageType = FourCharCode("IMAG");
-constexpr uint32_t kTileType = FourCharCode("TILE");
-constexpr uint16_t kLeftOut = 255;
 constexpr int kRaces = 7;
 constexpr int kSide = 16;
 constexpr int kRampFirst = 144;
 constexpr uint32_t kFirstRaceSet = 1000;
 constexpr uint32_t kBadgeSet = 1007;
 
-struct Colour {
-  bool transparent = false;
-  uint8_t index = 0;
-  PaletteColor rgb;
-};
-
 struct Art {
   uint32_t firstTile = 0;
   std::array<std::array<int, 3>, kRaces> race{};
   std::array<bool, kRaces> raceGiven{};
-  std::map<char, Colour> colours;
+  std::map<char, DrawnColour> colours;
   std::map<int, std::vector<std::string>> shapes;
   std::map<int, std::vector<std::string>> badges;
 };
-
-bool Number(const std::string& s, int64_t lo, int64_t hi, int64_t* v) {
-  if (s.empty()) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
-  return ec == std::errc() && end == s.data() + s.size() && *v >= lo && *v <= hi;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  for (std::string word; in >> word;) w.push_back(word);
-  return w;
-}
 
 PaletteColor Shade(const std::array<int, 3>& c, int s) {
   const int k = 3 + s;
@@ -64,23 +40,26 @@ bool Parse(const std::string& text, Art* art, std::string* error) {
   };
   while (std::getline(in, line)) {
     ++lineNo;
-    const std::vector<std::string> w = Words(line);
+    const std::vector<std::string> w = DrawnWords(line);
     if (w.empty() || w[0][0] == '#') continue;
     int64_t a = 0, r = 0, g = 0, b = 0, idx = 0;
-    if (w[0] == "tiles" && w.size() == 2 && Number(w[1], 1, 0xFFFFFF - 64, &a)) {
+    if (w[0] == "tiles" && w.size() == 2 && ParseDrawnNumber(w[1], 1, 0xFFFFFF - 64, &a)) {
       art->firstTile = static_cast<uint32_t>(a);
-    } else if (w[0] == "race" && w.size() == 5 && Number(w[1], 0, kRaces - 1, &a) && Number(w[2], 0, 255, &r) &&
-               Number(w[3], 0, 255, &g) && Number(w[4], 0, 255, &b)) {
+    } else if (w[0] == "race" && w.size() == 5 && ParseDrawnNumber(w[1], 0, kRaces - 1, &a) &&
+               ParseDrawnNumber(w[2], 0, 255, &r) && ParseDrawnNumber(w[3], 0, 255, &g) &&
+               ParseDrawnNumber(w[4], 0, 255, &b)) {
       art->race[static_cast<size_t>(a)] = {static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)};
       art->raceGiven[static_cast<size_t>(a)] = true;
     } else if (w[0] == "colour" && w.size() == 3 && w[1].size() == 1 && w[2] == "none") {
       art->colours[w[1][0]].transparent = true;
     } else if (w[0] == "colour" && w.size() == 6 && w[1].size() == 1 && (w[1][0] < '0' || w[1][0] > '7') &&
-               Number(w[2], 0, 254, &idx) && Number(w[3], 0, 255, &r) && Number(w[4], 0, 255, &g) &&
-               Number(w[5], 0, 255, &b)) {
-      art->colours[w[1][0]] = Colour{false, static_cast<uint8_t>(idx),
-                                     PaletteColor{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)}};
-    } else if ((w[0] == "shape" || w[0] == "badge") && w.size() >= 2 && Number(w[1], 0, w[0] == "shape" ? 63 : kRaces - 1, &a)) {
+               ParseDrawnNumber(w[2], 0, 254, &idx) && ParseDrawnNumber(w[3], 0, 255, &r) &&
+               ParseDrawnNumber(w[4], 0, 255, &g) && ParseDrawnNumber(w[5], 0, 255, &b)) {
+      art->colours[w[1][0]] =
+          DrawnColour{false, static_cast<uint8_t>(idx),
+                      PaletteColor{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)}};
+    } else if ((w[0] == "shape" || w[0] == "badge") && w.size() >= 2 &&
+               ParseDrawnNumber(w[1], 0, w[0] == "shape" ? 63 : kRaces - 1, &a)) {
       std::vector<std::string> rows;
       while (std::getline(in, line)) {
         ++lineNo;
@@ -123,21 +102,15 @@ bool Tile(const Art& art, const std::vector<std::string>& rows, int race, uint32
       if (c >= '0' && c <= '7') {
         image.pixels.push_back(static_cast<uint16_t>(kRampFirst + 8 * race + (c - '0')));
       } else {
-        const Colour& colour = art.colours.at(c);
-        image.pixels.push_back(colour.transparent ? kLeftOut : colour.index);
+        const DrawnColour& colour = art.colours.at(c);
+        image.pixels.push_back(colour.transparent ? kDrawnLeftOut : colour.index);
       }
     }
   }
-  TileSpec spec;
-  spec.type = 3;
-  spec.keyColor = kLeftOut;
-  spec.palettes = {palette};
-  LibraryResource tile{id, name, {}};
-  if (!BuildTile(image, spec, &tile.bytes)) {
+  if (!AddDrawnTile(image, 0, 0, palette, id, name, contents)) {
     *error = "tile " + std::to_string(id) + " cannot be made";
     return false;
   }
-  AddLibraryResource(contents, kTileType, std::move(tile));
   return true;
 }
 
@@ -152,9 +125,7 @@ bool AddMarkerArt(const std::string& text, uint32_t id, const std::string& name,
   for (int race = 0; race < kRaces; ++race) {
     for (int s = 0; s < 8; ++s) palette[static_cast<size_t>(kRampFirst + 8 * race + s)] = Shade(art.race[static_cast<size_t>(race)], s);
   }
-  for (const auto& [c, colour] : art.colours) {
-    if (!colour.transparent) palette[colour.index] = colour.rgb;
-  }
+  PutDrawnColours(art.colours, &palette);
   ImageSpec image;
   image.id = id;
   uint32_t tile = art.firstTile;
@@ -185,26 +156,12 @@ bool AddMarkerArt(const std::string& text, uint32_t id, const std::string& name,
     }
   }
   if (!addSet(kBadgeSet, kRaces, [&](int f) { return art.badges.at(f); }, [](int f) { return f; })) return false;
-  LibraryResource r{id, name, {}};
-  if (!BuildImage(image, 2, &r.bytes)) {
-    *error = "the frames make no image";
-    return false;
-  }
-  AddLibraryResource(contents, kImageType, std::move(r));
-  return true;
+  return AddDrawnImageResource(image, id, name, contents, error);
 }
 
 bool AddMarkerArtFile(const std::string& path, uint32_t id, const std::string& name, LibraryContents* contents,
                       std::string* message) {
-  std::vector<uint8_t> bytes;
-  std::string why;
-  if (!ReadInputFile(path, &bytes, &why)) {
-    *message = "cannot read " + path + ": " + why + "\n";
-    return false;
-  }
-  if (!AddMarkerArt(std::string(bytes.begin(), bytes.end()), id, name, contents, &why)) {
-    *message = path + ": " + why + "\n";
-    return false;
-  }
-  return true;
+  return AddDrawnTextFile(
+      path, [&](const std::string& text, std::string* why) { return AddMarkerArt(text, id, name, contents, why); },
+      message);
 }
