@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/drawn_art_fixture.h"
 #include "support/temp_folder.h"
-#include "tools/asset_command.h"
 
 namespace drawn_image_test {
 
@@ -79,28 +79,9 @@ TEST(DrawnImage, DrawingsThatDoNotHoldTogetherNameTheirLine) {
 
 TEST(DrawnImage, TheAssetToolWritesTheSameLibraryTwice) {
   TempFolder folder;
-  const std::string source = folder / "blink.txt";
-  {
-    std::FILE* f = std::fopen(source.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(kBlink, f);
-    std::fclose(f);
-  }
-  std::vector<std::vector<uint8_t>> written;
-  for (const char* name : {"a.cam", "b.cam"}) {
-    std::string message;
-    const std::string out = folder / name;
-    ASSERT_EQ(RunAssetCommand({"library", out, "--drawn", "BLNK/Blink=" + source}, &message), 0) << message;
-    std::vector<uint8_t> bytes;
-    std::string why;
-    ASSERT_TRUE(ReadInputFile(out, &bytes, &why)) << why;
-    written.push_back(bytes);
-  }
-  EXPECT_EQ(written[0], written[1]);
-  std::string message;
-  EXPECT_EQ(RunAssetCommand({"library", folder / "c.cam", "--drawn", "BLNK/Blink=" + folder / "none.txt"}, &message), 1);
-  EXPECT_NE(message.find("none.txt"), std::string::npos) << message;
-  EXPECT_EQ(RunAssetCommand({"library", folder / "c.cam", "--drawn", "BLNK"}, &message), 2);
+  std::string source;
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectDrawnArtWritesAlikeTwice(folder, "blink.txt", kBlink, "--drawn", "BLNK", "Blink", &source));
 }
 
 }  // namespace drawn_image_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/drawn_art_fixture.h"
 #include "support/temp_folder.h"
 #include "tools/asset_command.h"
 
@@ -99,28 +100,10 @@ TEST(DrawnSheet, SheetsThatDoNotHoldTogetherNameTheirLine) {
 
 TEST(DrawnSheet, TheAssetToolWritesTheSameLibraryTwice) {
   TempFolder folder;
-  const std::string source = folder / "lamps.txt";
-  {
-    std::FILE* f = std::fopen(source.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(kLamps, f);
-    std::fclose(f);
-  }
-  std::vector<std::vector<uint8_t>> written;
-  for (const char* name : {"a.cam", "b.cam"}) {
-    std::string message;
-    const std::string out = folder / name;
-    ASSERT_EQ(RunAssetCommand({"library", out, "--sheet", "LAMP/Lamps=" + source}, &message), 0) << message;
-    std::vector<uint8_t> bytes;
-    std::string why;
-    ASSERT_TRUE(ReadInputFile(out, &bytes, &why)) << why;
-    written.push_back(bytes);
-  }
-  EXPECT_EQ(written[0], written[1]);
+  std::string source;
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectDrawnArtWritesAlikeTwice(folder, "lamps.txt", kLamps, "--sheet", "LAMP", "Lamps", &source));
   std::string message;
-  EXPECT_EQ(RunAssetCommand({"library", folder / "c.cam", "--sheet", "LAMP/Lamps=" + folder / "none.txt"}, &message), 1);
-  EXPECT_NE(message.find("none.txt"), std::string::npos) << message;
-  EXPECT_EQ(RunAssetCommand({"library", folder / "c.cam", "--sheet", "LAMP"}, &message), 2);
   // A second image whose tiles take the same numbers would give the game one picture for both.
   EXPECT_EQ(RunAssetCommand({"library", folder / "d.cam", "--sheet", "LAMP/Lamps=" + source, "--sheet",
                              "LMP2/Lamps2=" + source},
