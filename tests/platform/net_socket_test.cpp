@@ -709,6 +709,16 @@ TEST_F(NetSocket, IpxDatagramsAreLostAndDuplicatedByTheFaultsButNeverReordered) 
 
 // --- the wire -----------------------------------------------------------------------------------
 
+// Reads a frame's body as a Message and writes it again into out; false when it does not read.
+template <typename Message, bool (*Get)(std::span<const uint8_t>, Message&),
+          void (*Put)(std::vector<uint8_t>&, const Message&)>
+bool Reencode(std::span<const uint8_t> body, std::vector<uint8_t>& out) {
+  Message m;
+  if (!Get(body, m)) return false;
+  Put(out, m);
+  return true;
+}
+
 // Each frame with every field in use: it must read back the same, and with any byte missing or
 // one too many its reader must refuse it.
 TEST(NetSocketWire, EveryFrameReadsBackAndEveryShortenedOrLengthenedOneIsRefused) {
@@ -742,61 +752,20 @@ TEST(NetSocketWire, EveryFrameReadsBackAndEveryShortenedOrLengthenedOneIsRefused
     cases.push_back(std::move(c));
   };
   add("hello", [&](auto& o) { wire::PutHello(o, wire::Hello{g1, g2, 5, 1234, 5678}); },
-      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
-        wire::Hello m;
-        if (!wire::GetHello(b, m)) return false;
-        wire::PutHello(o, m);
-        return true;
-      });
+      Reencode<wire::Hello, wire::GetHello, wire::PutHello>);
   add("welcome", [&](auto& o) { wire::PutWelcome(o, welcome); },
-      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
-        wire::Welcome m;
-        if (!wire::GetWelcome(b, m)) return false;
-        wire::PutWelcome(o, m);
-        return true;
-      });
-  add("roster", [&](auto& o) { wire::PutRoster(o, roster); },
-      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
-        wire::Roster m;
-        if (!wire::GetRoster(b, m)) return false;
-        wire::PutRoster(o, m);
-        return true;
-      });
+      Reencode<wire::Welcome, wire::GetWelcome, wire::PutWelcome>);
+  add("roster", [&](auto& o) { wire::PutRoster(o, roster); }, Reencode<wire::Roster, wire::GetRoster, wire::PutRoster>);
   add("player request", [&](auto& o) { wire::PutPlayerRequest(o, {4, "Kestrane 2 Player"}); },
-      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
-        wire::PlayerRequest m;
-        if (!wire::GetPlayerRequest(b, m)) return false;
-        wire::PutPlayerRequest(o, m);
-        return true;
-      });
+      Reencode<wire::PlayerRequest, wire::GetPlayerRequest, wire::PutPlayerRequest>);
   add("player assign", [&](auto& o) { wire::PutPlayerAssign(o, {4, 17}); },
-      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
-        wire::PlayerAssign m;
-        if (!wire::GetPlayerAssign(b, m)) return false;
-        wire::PutPlayerAssign(o, m);
-        return true;
-      });
+      Reencode<wire::PlayerAssign, wire::GetPlayerAssign, wire::PutPlayerAssign>);
   add("player name", [&](auto& o) { wire::PutPlayerName(o, {17, "Former Host"}); },
-      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
-        wire::PlayerName m;
-        if (!wire::GetPlayerName(b, m)) return false;
-        wire::PutPlayerName(o, m);
-        return true;
-      });
+      Reencode<wire::PlayerName, wire::GetPlayerName, wire::PutPlayerName>);
   add("player data", [&](auto& o) { wire::PutPlayerData(o, {17, {4, 5, 6, 7}}); },
-      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
-        wire::PlayerData m;
-        if (!wire::GetPlayerData(b, m)) return false;
-        wire::PutPlayerData(o, m);
-        return true;
-      });
+      Reencode<wire::PlayerData, wire::GetPlayerData, wire::PutPlayerData>);
   add("host", [&](auto& o) { wire::PutHostClaim(o, {40}); },
-      +[](std::span<const uint8_t> b, std::vector<uint8_t>& o) {
-        wire::HostClaim m;
-        if (!wire::GetHostClaim(b, m)) return false;
-        wire::PutHostClaim(o, m);
-        return true;
-      });
+      Reencode<wire::HostClaim, wire::GetHostClaim, wire::PutHostClaim>);
   for (const Case& c : cases) {
     wire::FrameView f;
     ASSERT_EQ(wire::SplitFrame(c.frame, f), wire::Split::Whole) << c.what;
