@@ -197,6 +197,27 @@ int32_t SendTo(const Machine& from, OrlixHandle to, const std::string& bytes) {
                                            static_cast<uint32_t>(bytes.size()));
 }
 
+// Spawns on `from` a send of bytes to `to` that must succeed; took is set to the time it took and
+// done once it returned.
+void SpawnTimedSend(Network& net, const Machine& from, OrlixHandle to, const std::string& bytes, uint32_t& took,
+                    bool& done) {
+  net.hub().Spawn(from.hubRoot, [&net, &from, to, bytes, &took, &done] {
+    const uint32_t start = net.hub().Now();
+    EXPECT_EQ(SendTo(from, to, bytes), 0);
+    took = net.hub().Now() - start;
+    done = true;
+  });
+}
+
+// Inside a task: polls m's data into got every 10 ms, as the game does, until done.
+void TakeDataUntil(Network& net, const Machine& m, const bool& done,
+                   std::vector<std::pair<uint32_t, std::string>>& got) {
+  while (!done) {
+    for (const auto& x : Network::TakeData(m)) got.push_back(x);
+    net.hub().Wait(10);
+  }
+}
+
 // Inside a task: waits on the hub for the next packet from `from` to the scripted peer.
 std::vector<uint8_t> AwaitPacket(dp::Hub& hub, ScriptedPeer& peer, dp::DPID from) {
   std::vector<uint8_t> packet;
@@ -564,20 +585,12 @@ TEST(OrlixAcknowledgedDelivery, ALostPacketIsSentAgainAfterTheTimeOutAndQueuedOn
   net.hub().SetFaults({1.0, 0, 0, 0, 1});  // the first packet is lost
   uint32_t took = 0;
   bool done = false;
-  net.hub().Spawn(a.hubRoot, [&] {
-    const uint32_t start = net.hub().Now();
-    EXPECT_EQ(SendTo(a, toB, "payload"), 0);
-    took = net.hub().Now() - start;
-    done = true;
-  });
+  SpawnTimedSend(net, a, toB, "payload", took, done);
   std::vector<std::pair<uint32_t, std::string>> got;
   net.hub().Spawn(b.hubRoot, [&] {
     net.hub().Wait(50);
     net.hub().SetFaults({});
-    while (!done) {
-      for (const auto& m : Network::TakeData(b)) got.push_back(m);
-      net.hub().Wait(10);
-    }
+    TakeDataUntil(net, b, done, got);
   });
   ASSERT_TRUE(net.hub().Run(kLimitMs));
   EXPECT_EQ(net.hub().Counters().lost, 1u);
@@ -595,22 +608,14 @@ TEST(OrlixAcknowledgedDelivery, ALostAcknowledgementBringsACopyThatIsAcknowledge
   const OrlixHandle toB = Network::PlayerOf(a, b.id);
   uint32_t took = 0;
   bool done = false;
-  net.hub().Spawn(a.hubRoot, [&] {
-    const uint32_t start = net.hub().Now();
-    EXPECT_EQ(SendTo(a, toB, "once"), 0);
-    took = net.hub().Now() - start;
-    done = true;
-  });
+  SpawnTimedSend(net, a, toB, "once", took, done);
   std::vector<std::pair<uint32_t, std::string>> got;
   net.hub().Spawn(b.hubRoot, [&] {
     // The packet is there; its acknowledgement is lost.
     net.hub().SetFaults({1.0, 0, 0, 0, 1});
     got = Network::TakeData(b);
     net.hub().SetFaults({});
-    while (!done) {
-      for (const auto& m : Network::TakeData(b)) got.push_back(m);
-      net.hub().Wait(10);
-    }
+    TakeDataUntil(net, b, done, got);
   });
   ASSERT_TRUE(net.hub().Run(kLimitMs));
   EXPECT_EQ(net.hub().Counters().lost, 1u);
@@ -690,12 +695,7 @@ TEST(OrlixAcknowledgedDelivery, ABroadcastGoesOnPastALostPlayerToTheRest) {
     });
     std::map<uint32_t, std::vector<std::pair<uint32_t, std::string>>> got;
     for (Machine* r : {&b, &d}) {
-      net.hub().Spawn(r->hubRoot, [&, r] {
-        while (!done) {
-          for (const auto& m : Network::TakeData(*r)) got[r->id].push_back(m);
-          net.hub().Wait(10);
-        }
-      });
+      net.hub().Spawn(r->hubRoot, [&, r] { TakeDataUntil(net, *r, done, got[r->id]); });
     }
     ASSERT_TRUE(net.hub().Run(kLimitMs)) << "the broadcast waits for ever";
     EXPECT_EQ(result, -129);
