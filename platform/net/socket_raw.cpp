@@ -38,6 +38,24 @@ bool Readable(int fd, uint64_t deadline) {
   }
 }
 
+// A socket of `type` bound to a free loopback port, listening for streams when listen is set;
+// -1 when it cannot be had. *port is the port it took.
+int BoundLoopback(int type, bool listen, uint16_t* port) {
+  const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const sockaddr_in sa = Loopback(0);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 ||
+      (listen && ::listen(fd, 16) != 0)) {
+    ::close(fd);
+    return -1;
+  }
+  sockaddr_in got{};
+  socklen_t len = sizeof got;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&got), &len);
+  *port = ntohs(got.sin_port);
+  return fd;
+}
+
 bool PortFree(int type, uint16_t port) {
   const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -123,20 +141,7 @@ bool RawConnection::ClosedWithin(uint32_t timeoutMs) {
   return false;
 }
 
-RawDatagramSocket::RawDatagramSocket() {
-  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return;
-  const sockaddr_in sa = Loopback(0);
-  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
-  sockaddr_in got{};
-  socklen_t len = sizeof got;
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&got), &len);
-  port_ = ntohs(got.sin_port);
-}
+RawDatagramSocket::RawDatagramSocket() { fd_ = BoundLoopback(SOCK_DGRAM, false, &port_); }
 
 RawDatagramSocket::~RawDatagramSocket() {
   if (fd_ >= 0) ::close(fd_);
@@ -159,21 +164,7 @@ bool RawDatagramSocket::Receive(std::vector<uint8_t>& into, uint32_t timeoutMs) 
   return n >= 0;
 }
 
-RawSilentListener::RawSilentListener() {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return;
-  const sockaddr_in sa = Loopback(0);
-  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 ||
-      ::listen(fd_, 16) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
-  sockaddr_in got{};
-  socklen_t len = sizeof got;
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&got), &len);
-  port_ = ntohs(got.sin_port);
-}
+RawSilentListener::RawSilentListener() { fd_ = BoundLoopback(SOCK_STREAM, true, &port_); }
 
 RawSilentListener::~RawSilentListener() {
   if (fd_ >= 0) ::close(fd_);
