@@ -307,6 +307,18 @@ int32_t CreateYTable(int32_t* table, int32_t rowStep, int32_t height, int32_t or
   return -rowStep;
 }
 
+void FillSurfaceSlot(int n, Offport* port, int32_t isCustom) {
+  SURFACE s = {};
+  s.pOffport = port;
+  s.isCustom = isCustom;
+  s.yTable = yTables[n];
+  s.nextLine = CreateYTable(s.yTable, port->rowBytes, port->height, 65535);
+  s.pixels = port->base;
+  s.w = port->width;
+  s.h = port->height;
+  dib[n] = s;
+}
+
 int BuildWinGSurface(int n, int w, int h, Offport* port) {
   if (!ValidSlot(n)) return 0;
   if (dib[n].pOffport != nullptr) DestroyWinGSurface(n);
@@ -325,13 +337,7 @@ int BuildWinGSurface(int n, int w, int h, Offport* port) {
     if (s.isCustom == 0) DisposeOffport2(port);
     return 0;
   }
-  s.pOffport = port;
-  s.yTable = yTables[n];
-  s.nextLine = CreateYTable(s.yTable, port->rowBytes, port->height, 65535);
-  s.pixels = port->base;
-  s.w = port->width;
-  s.h = port->height;
-  dib[n] = s;
+  FillSurfaceSlot(n, port, s.isCustom);
   if (hPalApp != nullptr) {
     MPRefHandle pal = HPALETTEToKVPalette(hPalApp);
     if (pal != nullptr) SetOffportPalette(port, pal);

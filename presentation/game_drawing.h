@@ -104,6 +104,9 @@ int32_t CreateYTable(int32_t* table, int32_t rowStep, int32_t height, int32_t or
 // size). 0 when the port cannot be made or locked, or its height does not fit the line table;
 // the slot is then free.
 int BuildWinGSurface(int n, int w, int h, Offport* port);
+// Points slot n at the (locked) port: its pixels, size and a top-down line table; isCustom when
+// the caller owns the port. Nothing is locked or checked.
+void FillSurfaceSlot(int n, Offport* port, int32_t isCustom);
 void DestroyWinGSurface(int n);
 // The lowest free slot 1..9, or -1.
 int GetFreeSurface();

@@ -210,15 +210,7 @@ class SatelliteTarget {
     if (port->base == nullptr || port->height <= 0 || port->height >= kYTableRows) return -1;
     const int n = GetFreeSurface();
     if (n < 1) return -1;
-    SURFACE s{};
-    s.pOffport = port;
-    s.isCustom = 1;
-    s.yTable = yTables[n];
-    s.nextLine = CreateYTable(s.yTable, port->rowBytes, port->height, 65535);
-    s.pixels = port->base;
-    s.w = port->width;
-    s.h = port->height;
-    dib[n] = s;
+    FillSurfaceSlot(n, port, 1);
     lent_ = n;
     return n;
   }
