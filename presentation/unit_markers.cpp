@@ -92,20 +92,14 @@ int GetLandUnitStackType(int unitClass) {
   }
 }
 
+// Amphibious vehicles, transports, aircraft, the other ships, missiles; ground units and fixed
+// ones have no stack at sea.
 int GetSeaUnitStackType(int unitClass) {
-  switch (unitClass) {
-    case UC_AAV: return 0;
-    case UC_TRANSPORT: return 1;
-    case UC_BOMBER:
-    case UC_ACOM: return 2;
-    case UC_BATTLESHIP:
-    case UC_DEST:
-    case UC_SUB:
-    case UC_SEA_COLONIZER:
-    case UC_AEGIS:
-    case UC_FSHIP:
-    case UC_SIEGE: return 3;
-    case UC_MISSILE: return 4;
+  switch (MediumOfClass(unitClass)) {
+    case UnitMedium::kAmphibious: return 0;
+    case UnitMedium::kSea: return unitClass == UC_TRANSPORT ? 1 : 3;
+    case UnitMedium::kAir: return 2;
+    case UnitMedium::kMissile: return 4;
     default: return -1;
   }
 }
