@@ -20,16 +20,15 @@ bool ParseDrawnImage(const std::string& text, DrawnImage* drawing, std::string* 
         inPicture = false;
         continue;
       }
-      if (!drawing->rows.empty() && line.size() != drawing->rows[0].size()) return fail("a row of another width");
-      for (char c : line)
-        if (drawing->colours.count(c) == 0) return fail(std::string("no colour for '") + c + "'");
-      drawing->rows.push_back(line);
+      std::string why;
+      if (!AddDrawnRow(line, drawing->colours, &drawing->rows, &why)) return fail(why);
       continue;
     }
     if (!line.empty() && line[0] == '#') continue;
     const std::vector<std::string> w = DrawnWords(line);
     if (w.empty()) continue;
     int64_t a = 0, b = 0;
+    std::string why;
     if (w[0] == "set") {
       if (w.size() != 4 || w[2] != "rate" || !ParseDrawnNumber(w[1], 0, kDrawnMax24, &a) ||
           !ParseDrawnNumber(w[3], 1, 60000, &b))
@@ -38,28 +37,18 @@ bool ParseDrawnImage(const std::string& text, DrawnImage* drawing, std::string* 
       drawing->rate = static_cast<int32_t>(b);
       sawSet = true;
     } else if (w[0] == "tiles") {
-      if (w.size() != 2 || !ParseDrawnNumber(w[1], 0, kDrawnMax24, &a)) return fail("tiles takes an id below 2^24");
-      drawing->firstTile = static_cast<uint32_t>(a);
+      if (!ParseDrawnTiles(w, &drawing->firstTile, &why)) return fail(why);
       sawTiles = true;
     } else if (w[0] == "origin") {
-      if (w.size() != 3 || !ParseDrawnNumber(w[1], -32768, 32767, &a) || !ParseDrawnNumber(w[2], -32768, 32767, &b))
-        return fail("origin takes X Y");
-      drawing->originX = static_cast<int16_t>(a);
-      drawing->originY = static_cast<int16_t>(b);
+      if (!ParseDrawnOrigin(w, &drawing->originX, &drawing->originY, &why)) return fail(why);
     } else if (w[0] == "colour") {
-      std::string why;
       if (!ParseDrawnColour(w, &drawing->colours, &why)) return fail(why);
     } else if (w[0] == "picture") {
       if (!drawing->rows.empty()) return fail("a second picture");
       inPicture = true;
     } else if (w[0] == "frame") {
       std::map<char, char> recolour;
-      for (size_t i = 1; i < w.size(); ++i) {
-        const std::string& m = w[i];
-        if (m.size() != 3 || m[1] != '=' || drawing->colours.count(m[2]) == 0)
-          return fail("a recolouring is C=D with a known colour D: " + m);
-        recolour[m[0]] = m[2];
-      }
+      if (!ParseDrawnRecolour(w, drawing->colours, &recolour, &why)) return fail(why);
       drawing->frames.push_back(std::move(recolour));
     } else {
       return fail("unknown statement " + w[0]);

@@ -25,22 +25,19 @@ bool ParseDrawnSheet(const std::string& text, DrawnSheet* sheet, std::string* er
         inPicture = false;
         continue;
       }
-      if (!rows.empty() && line.size() != rows[0].size()) return fail("a row of another width");
-      for (char c : line)
-        if (sheet->colours.count(c) == 0) return fail(std::string("no colour for '") + c + "'");
-      rows.push_back(line);
+      std::string why;
+      if (!AddDrawnRow(line, sheet->colours, &rows, &why)) return fail(why);
       continue;
     }
     if (!line.empty() && line[0] == '#') continue;
     const std::vector<std::string> w = DrawnWords(line);
     if (w.empty()) continue;
-    int64_t a = 0, b = 0;
+    int64_t a = 0;
+    std::string why;
     if (w[0] == "tiles") {
-      if (w.size() != 2 || !ParseDrawnNumber(w[1], 0, kDrawnMax24, &a)) return fail("tiles takes an id below 2^24");
-      sheet->firstTile = static_cast<uint32_t>(a);
+      if (!ParseDrawnTiles(w, &sheet->firstTile, &why)) return fail(why);
       sawTiles = true;
     } else if (w[0] == "colour") {
-      std::string why;
       if (!ParseDrawnColour(w, &sheet->colours, &why)) return fail(why);
     } else if (w[0] == "set") {
       if (w.size() != 2 || !ParseDrawnNumber(w[1], 0, kDrawnMax24, &a)) return fail("set takes a type below 2^24");
@@ -48,10 +45,7 @@ bool ParseDrawnSheet(const std::string& text, DrawnSheet* sheet, std::string* er
       if (!types.insert(static_cast<uint32_t>(a)).second) return fail("set " + w[1] + " a second time");
       sheet->sets.push_back(DrawnSheetSet{static_cast<uint32_t>(a), {}});
     } else if (w[0] == "origin") {
-      if (w.size() != 3 || !ParseDrawnNumber(w[1], -32768, 32767, &a) || !ParseDrawnNumber(w[2], -32768, 32767, &b))
-        return fail("origin takes X Y");
-      originX = static_cast<int16_t>(a);
-      originY = static_cast<int16_t>(b);
+      if (!ParseDrawnOrigin(w, &originX, &originY, &why)) return fail(why);
     } else if (w[0] == "picture") {
       if (sheet->sets.empty()) return fail("a picture before any set");
       DrawnSheetList list;
@@ -63,12 +57,7 @@ bool ParseDrawnSheet(const std::string& text, DrawnSheet* sheet, std::string* er
       if (sheet->sets.empty() || sheet->sets.back().lists.empty()) return fail("a list before a picture of its set");
       DrawnSheetList list = sheet->sets.back().lists.back();
       list.recolour.clear();
-      for (size_t i = 1; i < w.size(); ++i) {
-        const std::string& m = w[i];
-        if (m.size() != 3 || m[1] != '=' || sheet->colours.count(m[2]) == 0)
-          return fail("a recolouring is C=D with a known colour D: " + m);
-        list.recolour[m[0]] = m[2];
-      }
+      if (!ParseDrawnRecolour(w, sheet->colours, &list.recolour, &why)) return fail(why);
       sheet->sets.back().lists.push_back(std::move(list));
     } else {
       return fail("unknown statement " + w[0]);

@@ -18,6 +18,56 @@ std::vector<std::string> DrawnWords(const std::string& line) {
   return w;
 }
 
+bool ParseDrawnTiles(const std::vector<std::string>& w, uint32_t* first, std::string* why) {
+  int64_t a = 0;
+  if (w.size() != 2 || !ParseDrawnNumber(w[1], 0, kDrawnMax24, &a)) {
+    *why = "tiles takes an id below 2^24";
+    return false;
+  }
+  *first = static_cast<uint32_t>(a);
+  return true;
+}
+
+bool ParseDrawnOrigin(const std::vector<std::string>& w, int16_t* x, int16_t* y, std::string* why) {
+  int64_t a = 0, b = 0;
+  if (w.size() != 3 || !ParseDrawnNumber(w[1], -32768, 32767, &a) || !ParseDrawnNumber(w[2], -32768, 32767, &b)) {
+    *why = "origin takes X Y";
+    return false;
+  }
+  *x = static_cast<int16_t>(a);
+  *y = static_cast<int16_t>(b);
+  return true;
+}
+
+bool ParseDrawnRecolour(const std::vector<std::string>& w, const std::map<char, DrawnColour>& colours,
+                        std::map<char, char>* recolour, std::string* why) {
+  for (size_t i = 1; i < w.size(); ++i) {
+    const std::string& m = w[i];
+    if (m.size() != 3 || m[1] != '=' || colours.count(m[2]) == 0) {
+      *why = "a recolouring is C=D with a known colour D: " + m;
+      return false;
+    }
+    (*recolour)[m[0]] = m[2];
+  }
+  return true;
+}
+
+bool AddDrawnRow(const std::string& line, const std::map<char, DrawnColour>& colours, std::vector<std::string>* rows,
+                 std::string* why) {
+  if (!rows->empty() && line.size() != (*rows)[0].size()) {
+    *why = "a row of another width";
+    return false;
+  }
+  for (char c : line) {
+    if (colours.count(c) == 0) {
+      *why = std::string("no colour for '") + c + "'";
+      return false;
+    }
+  }
+  rows->push_back(line);
+  return true;
+}
+
 bool ParseDrawnColour(const std::vector<std::string>& w, std::map<char, DrawnColour>* colours, std::string* why) {
   if (w.size() < 3 || w[1].size() != 1) {
     *why = "colour takes a character";

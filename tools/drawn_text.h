@@ -26,6 +26,18 @@ inline constexpr uint32_t kDrawnMax24 = 0xFFFFFF;
 bool ParseDrawnNumber(const std::string& s, int64_t lo, int64_t hi, int64_t* v);
 // The words of a line, split at white space.
 std::vector<std::string> DrawnWords(const std::string& line);
+// Reads the statement "tiles ID" (w holds its words) into *first; false with the reason.
+bool ParseDrawnTiles(const std::vector<std::string>& w, uint32_t* first, std::string* why);
+// Reads the statement "origin X Y" into *x and *y; false with the reason.
+bool ParseDrawnOrigin(const std::vector<std::string>& w, int16_t* x, int16_t* y, std::string* why);
+// Reads the recolourings C=D that follow a statement's first word into *recolour; false with the
+// reason for one that is malformed or names an unknown colour D.
+bool ParseDrawnRecolour(const std::vector<std::string>& w, const std::map<char, DrawnColour>& colours,
+                        std::map<char, char>* recolour, std::string* why);
+// Adds a picture's row to rows; false with the reason for a row of another width than the first
+// or a character without a colour.
+bool AddDrawnRow(const std::string& line, const std::map<char, DrawnColour>& colours, std::vector<std::string>* rows,
+                 std::string* why);
 // Reads the statement "colour C none" or "colour C INDEX R G B" (w holds its words) into colours;
 // false with the reason for a malformed one or an index given another colour than before.
 bool ParseDrawnColour(const std::vector<std::string>& w, std::map<char, DrawnColour>* colours, std::string* why);
