@@ -227,11 +227,8 @@ void Init3DWorldView() {
 }
 
 MapScrollState ReliefScrollState() {
-  MapScrollState s;
-  s.scrollPageLR = scrollPageLR;
-  s.scrollPageTB = scrollPageTB;
-  s.scrollRight = scrollRight;
-  s.scrollBottom = scrollBottom;
+  // The scroll amounts are the flat map's globals, which Init3DWorldView sets for the relief.
+  MapScrollState s = WorldViewScrollState();
   s.minScrollX3D = _3DMinScrollX;
   s.scroll3DLeft = _3DScrollLeft;
   s.scroll3DTop = _3DScrollTop;
