@@ -70,9 +70,12 @@ run_ctest() {
 
 # Every test program runs whole, in the orders SHUFFLE_SEEDS give, so that a test that leans on
 # what another left behind fails here (ctest runs each test in a process of its own). The long
-# planet sweep's later seeds stay with ctest.
+# planet sweep's later seeds stay with ctest, and so do the suites that only drive programs of
+# their own in child processes (named ...UnderX, ...Program, ...Probe): no state of the test
+# program reaches them, so another order tells nothing new.
 shuffled_one() {  # shuffled_one LOG-FOLDER PROGRAM SEED, in the test folder
-  ./"$2" --gtest_shuffle --gtest_random_seed="$3" --gtest_filter='-MoreSeeds/*' --gtest_brief=1 \
+  ./"$2" --gtest_shuffle --gtest_random_seed="$3" \
+    --gtest_filter='-MoreSeeds/*:*UnderX.*:*Program.*:*Probe.*' --gtest_brief=1 \
     >"$1/$2-$3.log" 2>&1 || echo "$2 $3" >>"$1/failed"
 }
 export -f shuffled_one
