@@ -9,6 +9,7 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/gdi.h"
 #include "platform/state_reset.h"
+#include "presentation/editor_commands.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "presentation/window_hooks.h"
@@ -44,13 +45,15 @@ void ArmyAction(uint16_t) { RunHook(windowHooks.initArmy, activeTerritory); }
 void NextTerritoryAction(uint16_t) { RunHook(windowHooks.nextTerritory); }
 void PreviousTerritoryAction(uint16_t) { RunHook(windowHooks.previousTerritory); }
 void ZoomAction(uint16_t) { RunHook(windowHooks.tryToZoomIntoTerritory); }
-void CheatCodesAction(uint16_t) { RunHook(windowHooks.testCheatCodes); }
-void PlaceUnitAction(uint16_t) { RunHook(windowHooks.placeUnit); }
+void CheatCodesAction(uint16_t) { RunHookOr(windowHooks.testCheatCodes, [] { TestCheatCodes(); }); }
+void PlaceUnitAction(uint16_t) { RunHookOr(windowHooks.placeUnit, [] { EditorPlaceUnit(); }); }
 void RenameTerritoryAction(uint16_t) { RunHook(windowHooks.renameTerritory); }
 void TerritoryResourcesAction(uint16_t) { RunHook(windowHooks.territoryResourcesDialog); }
 void SetupAction(uint16_t) { RunSetupDialog(); }
-void NextSeatAction(uint16_t) { RunHook(windowHooks.toggleHumanPlayer, -1); }
-void CheatResearchAction(uint16_t) { RunHook(windowHooks.cheatResearch); }
+void NextSeatAction(uint16_t) {
+  RunHookOr(windowHooks.toggleHumanPlayer, [](int seat) { ToggleHumanPlayer(seat); }, -1);
+}
+void CheatResearchAction(uint16_t) { RunHookOr(windowHooks.cheatResearch, [] { CheatResearch(); }); }
 void AddRaceAction(uint16_t) { RunHook(windowHooks.addRace); }
 void DeletePlayersAction(uint16_t) { RunHook(windowHooks.deletePlayers); }
 void ChangeRaceAction(uint16_t) { RunHook(windowHooks.changeRace); }
