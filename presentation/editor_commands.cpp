@@ -18,6 +18,7 @@
 #include "engine/military/missions.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/world/visibility.h"
 #include "platform/state_reset.h"
 #include "presentation/main_panel_routines.h"
@@ -196,8 +197,10 @@ void CheatResources() {
   const int home = human->homeTerritory;
   if (home < 1 || home > LastTerritoryNumber()) return;
   tagTer& t = territory[home];
-  for (int m = kFirstStock; m <= kLastStock; ++m) t.materials[m] += kResourceBonus;
-  human->materials[0] += kCreditBonus;
+  for (int m = kFirstStock; m <= kLastStock; ++m) {
+    PACKED_SET(t.materials, m, PACKED_GET(t.materials, m) + kResourceBonus);
+  }
+  PACKED_SET(human->materials, CREDITS, PACKED_GET(human->materials, CREDITS) + kCreditBonus);
   UpdateGlobalStats(human);
   RedrawProduction();
 }
