@@ -274,6 +274,14 @@ TEST_F(MapNavigationTest, ActivatingMovesTheMarkClearsHighlightsAndRedraws) {
   worldGen = 1;
   for (int t : {12, 11, 10}) ActivateTerritory(t, 0);
   EXPECT_EQ(seats, std::vector<int>{2});
+  // Without a row of its own the editor's seat switch runs: seat 2 becomes the local seat.
+  windowHooks.toggleHumanPlayer = nullptr;
+  numPlayers = 3;
+  for (int s = 0; s < 3; ++s) player[s].controller = s == 0 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER;
+  ActivateTerritory(12, 0);
+  ActivateTerritory(10, 0);
+  EXPECT_EQ(localHumanPlayer, 2);
+  EXPECT_EQ(human, &player[2]);
   worldGen = 0;
 }
 
