@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/game/debug_aids.h"
+#include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "platform/state_reset.h"
 #include "presentation/game_drawing.h"
@@ -109,7 +110,10 @@ void BeginBalloonHelp() {
     hWndBalloon = 0;
     plat::DestroyWindow(old);
   }
-  const plat::HWND parent = plat::GetActiveWindow();
+  // The active window holds the balloon; while none is (a modal loop between activations) the
+  // main window does.
+  plat::HWND parent = plat::GetActiveWindow();
+  if (parent == 0) parent = hMainWnd;
   const plat::SIZE text = MeasureText(parent, balloonText);
   const int w = text.cx + 2 * kTextMargin;
   const int h = text.cy + 2 * kTextMargin;
