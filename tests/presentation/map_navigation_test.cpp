@@ -19,6 +19,7 @@
 #include "gamelib/ui/smenu.h"
 #include "presentation/drag_drop.h"
 #include "presentation/main_panel.h"
+#include "presentation/main_panel_stand_ins.h"
 #include "presentation/main_window.h"
 #include "presentation/map_navigation.h"
 #include "presentation/relief_map.h"
@@ -423,6 +424,9 @@ TEST_F(ZoomTest, ZoomingNeedsASettlementTheSeatSeesWell) {
   EXPECT_EQ(DragDropActive(), 0);
   EXPECT_EQ(loadingWhileSwitching, 1);
   EXPECT_EQ(loadingSprites, 0);
+  // The settlement view (not built) is opened on territory 9's settlement, its first tile.
+  ASSERT_EQ(viewStandIns.calls, std::vector<std::string>{"InitSettlementView"});
+  EXPECT_EQ(viewStandIns.callArgs[0], (std::vector<int>{0, 0, 5}));
 
   MainWndCommand(0, 650);  // the plus key acts on the world map only
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
