@@ -149,7 +149,9 @@ plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM w
                              plat::LPARAM lParam) {
   switch (message) {
     case plat::WM_DESTROY:
+      // Also when its parent goes first: no handle of a window gone is kept.
       balloonIsOn = 0;
+      if (window == hWndBalloon) hWndBalloon = 0;
       return 0;
     case plat::WM_PAINT:
       PaintBalloon(window);

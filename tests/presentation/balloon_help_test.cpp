@@ -163,6 +163,16 @@ TEST_F(BalloonHelpTest, TheOptionOffAKeyAButtonOrAMoveAwayEndIt) {
   EXPECT_EQ(hWndBalloon, 0);
   EXPECT_EQ(balloonIsOn, 0);
   balloonHelpEnabled = 1;
+
+  // A window that goes with the balloon on it takes the balloon along; no handle stays behind.
+  const plat::HWND other = RecordingWindow::Create(0, plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 0, 640, 480);
+  plat::SetActiveWindow(other);
+  BeginBalloonHelp();
+  ASSERT_NE(hWndBalloon, 0);
+  EXPECT_EQ(plat::GetParent(hWndBalloon), other);
+  plat::DestroyWindow(other);
+  EXPECT_EQ(hWndBalloon, 0);
+  EXPECT_EQ(balloonIsOn, 0);
 }
 
 // Near the right and bottom edges the balloon moves left and up to stay inside the window.
