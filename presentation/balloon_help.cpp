@@ -1,11 +1,13 @@
 #include "presentation/balloon_help.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/game/debug_aids.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "platform/state_reset.h"
+#include "presentation/dialog_drawing.h"
 #include "presentation/game_drawing.h"
 #include "screens/screens_services.h"
 
@@ -28,6 +30,30 @@ constexpr int kCursorHeightMetric = 14;
 constexpr int kDefaultCursorSize = 32;
 
 constexpr plat::COLORREF kBalloonFill = plat::RGB(192, 192, 192);
+constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);
+constexpr plat::COLORREF kBlack = plat::RGB(0, 0, 0);
+
+// The framed panel's styles (the low four bits of the window style).
+constexpr int kRoundedFrame = 7;
+constexpr int kRaisedFrame = 8;
+constexpr int kSunkenFrame = 9;
+
+// A polyline with a pen of the colour, the DC's pen put back afterwards.
+void Lines(plat::HDC dc, plat::COLORREF colour, std::initializer_list<plat::POINT> points) {
+  plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, colour);
+  plat::HGDIOBJ old = plat::SelectObject(dc, pen);
+  bool first = true;
+  for (const plat::POINT& p : points) {
+    if (first) {
+      plat::MoveToEx(dc, p.x, p.y, nullptr);
+      first = false;
+    } else {
+      plat::LineTo(dc, p.x, p.y);
+    }
+  }
+  plat::SelectObject(dc, old);
+  plat::DeleteObject(pen);
+}
 
 int CursorMetric(int index) {
   const int size = plat::GetSystemMetrics(index);
@@ -159,6 +185,53 @@ plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM w
     default:
       return plat::DefWindowProcA(window, message, wParam, lParam);
   }
+}
+
+// --- the framed paper panel ---------------------------------------------------------------------
+
+plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (message) {
+    case plat::WM_PAINT:
+      CustomPaint(window);
+      return 1;
+    case plat::WM_ERASEBKGND:
+      return 1;
+    default:
+      return plat::DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void CustomPaint(plat::HWND window) {
+  plat::PAINTSTRUCT ps = {};
+  plat::HDC dc = plat::BeginPaint(window, &ps);
+  if (dc != nullptr) {
+    RECT r = {};
+    plat::GetClientRect(window, &r);
+    PatternFill(dc, dialogPaper, &r, kPaperWidth, kPaperHeight);
+    const int l = r.left, t = r.top, rt = r.right, b = r.bottom;
+    switch (plat::GetWindowLongA(window, plat::GWL_STYLE) & 0xF) {
+      case kRoundedFrame:
+        Lines(dc, kBlack, {{l + 4, t}, {rt - 5, t}, {rt - 1, t + 4}});
+        Lines(dc, kWhite, {{rt - 1, t + 4}, {rt - 1, b - 5}, {rt - 5, b - 1}, {l + 4, b - 1}});
+        Lines(dc, kBlack, {{l + 4, b - 1}, {l, b - 5}, {l, t + 4}, {l + 4, t}});
+        break;
+      case kRaisedFrame: {
+        GDIOutlineDraw(dc, &r, 0);
+        const RECT in = {l + 4, t + 4, rt - 4, b - 4};
+        GDIOutlineDraw(dc, &in, 1);
+        break;
+      }
+      case kSunkenFrame: {
+        GDIOutlineDraw(dc, &r, 1);
+        const RECT in = {l + 1, t + 1, rt - 1, b - 1};
+        GDIOutlineDraw(dc, &in, 0);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  plat::EndPaint(window, &ps);
 }
 
 void DispatchMouseEvent(plat::HWND wnd, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam) {
