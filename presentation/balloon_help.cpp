@@ -20,8 +20,8 @@ ScreenPoint startP = {-1, -1};
 
 namespace {
 
-// The text is set off this far from the balloon's edges.
-constexpr int kTextMargin = 10;
+// The balloon is this much wider and taller than its text.
+constexpr int kTextGrowth = 10;
 // The text's box starts this far below the balloon's top.
 constexpr int kTextDrop = 4;
 // The system's cursor size metrics; the pointer is drawn 32 by 32 when the system names none.
@@ -141,8 +141,8 @@ void BeginBalloonHelp() {
   plat::HWND parent = plat::GetActiveWindow();
   if (parent == 0) parent = hMainWnd;
   const plat::SIZE text = MeasureText(parent, balloonText);
-  const int w = text.cx + 2 * kTextMargin;
-  const int h = text.cy + 2 * kTextMargin;
+  const int w = text.cx + kTextGrowth;
+  const int h = text.cy + kTextGrowth;
   plat::POINT corner{cursor.x + CursorMetric(kCursorWidthMetric) / 2,
                      cursor.y + CursorMetric(kCursorHeightMetric) / 2};
   RECT client{0, 0, 0, 0};

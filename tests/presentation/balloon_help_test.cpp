@@ -4,6 +4,7 @@
 // message is passed on with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,17 @@ class BalloonHelpTest : public screen_fixture::ScreenTest {
     plat::GetWindowRect(hWndBalloon, &r);
     return r;
   }
+  // The width and height (right, bottom) the text's centred lines take in the stock
+  // variable-pitch font.
+  RECT TextSize(const char* s) const {
+    RECT r{0, 0, 0, 0};
+    plat::HDC dc = plat::GetDC(window);
+    const plat::HGDIOBJ old = plat::SelectObject(dc, plat::GetStockObject(plat::ANSI_VAR_FONT));
+    plat::DrawTextA(dc, s, -1, &r, plat::DT_CENTER | plat::DT_CALCRECT);
+    plat::SelectObject(dc, old);
+    plat::ReleaseDC(window, dc);
+    return r;
+  }
 };
 
 // Five ticks at rest bring up the balloon with the landing map's text for the territory under
@@ -88,10 +100,15 @@ TEST_F(BalloonHelpTest, FiveTicksAtRestShowTheLandingText) {
   EXPECT_EQ(startP.x, at.x);
   EXPECT_EQ(startP.y, at.y);
   EXPECT_EQ(plat::GetParent(hWndBalloon), window);
-  // The corner is half a 32-pixel cursor below and right of the point.
+  // The corner is half a 32-pixel cursor below and right of the point; the balloon is 10 pixels
+  // wider and taller than its text in the small variable-pitch font.
   const RECT r = BalloonRect();
   EXPECT_EQ(r.left, at.x + 16);
   EXPECT_EQ(r.top, at.y + 16);
+  const RECT text = TextSize(balloonText);
+  ASSERT_GT(text.right, 100);
+  EXPECT_EQ(r.right - r.left, text.right + 10);
+  EXPECT_EQ(r.bottom - r.top, text.bottom + 10);
   const plat::HWND shown = hWndBalloon;
   for (int tick = 0; tick < 10; ++tick) IncBalloonHelpTime();
   EXPECT_EQ(hWndBalloon, shown) << "a shown balloon is not made again";
@@ -175,22 +192,43 @@ TEST_F(BalloonHelpTest, TheOptionOffAKeyAButtonOrAMoveAwayEndIt) {
   EXPECT_EQ(balloonIsOn, 0);
 }
 
-// Near the right and bottom edges the balloon moves left and up to stay inside the window.
+// Near the right and bottom edges the balloon moves left and up to stay inside the active
+// window: the main window, then a shorter one, where the map's lowest rows push it up.
 TEST_F(BalloonHelpTest, ABalloonAtTheEdgeStaysInsideTheWindow) {
   ASSERT_NO_FATAL_FAILURE(Open(8, 16));
   const POINT corner = TerritoryPoint(16);
   const int right = kLandingMapRight - 2, bottom = kLandingMapBottom - 2;
-  for (const POINT& p : {POINT{right, bottom}, POINT{right, corner.y}, POINT{corner.x, bottom}}) {
-    MoveTo(p);
-    BeginBalloonHelp();
-    ASSERT_NE(hWndBalloon, 0);
-    const RECT r = BalloonRect();
-    EXPECT_LE(r.right, 640);
-    EXPECT_LE(r.bottom, 480);
-    EXPECT_GT(r.right - r.left, 100) << "the text's width and the margins";
-    EXPECT_GT(r.bottom - r.top, 60);
-    EndBalloonHelp();
+  const plat::HWND shorter = RecordingWindow::Create(0, plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 0, 640, 360);
+  const struct {
+    plat::HWND active;
+    int height;
+  } windows[] = {{window, 480}, {shorter, 360}};
+  for (const auto& win : windows) {
+    plat::SetActiveWindow(win.active);
+    for (const POINT& p : {POINT{right, bottom}, POINT{right, corner.y}, POINT{corner.x, bottom}}) {
+      MoveTo(p);
+      BeginBalloonHelp();
+      ASSERT_NE(hWndBalloon, 0);
+      EXPECT_EQ(plat::GetParent(hWndBalloon), win.active);
+      const RECT r = BalloonRect();
+      const int w = r.right - r.left, h = r.bottom - r.top;
+      EXPECT_GT(w, 100) << "the text's width and the margins";
+      EXPECT_GT(h, 60);
+      // Half the cursor right of and below the point, unless that would pass the window's edge.
+      EXPECT_EQ(r.left, std::min<int>(p.x + 16, 640 - w)) << win.height << ": " << p.x << "," << p.y;
+      EXPECT_EQ(r.top, std::min<int>(p.y + 16, win.height - h)) << win.height << ": " << p.x << "," << p.y;
+      EXPECT_LE(r.right, 640);
+      EXPECT_LE(r.bottom, win.height);
+      if (p.x == right) {
+        EXPECT_LT(r.left, p.x + 16) << "moved left";
+      }
+      if (p.y == bottom && win.height == 360) {
+        EXPECT_LT(r.top, p.y + 16) << "moved up";
+      }
+      EndBalloonHelp();
+    }
   }
+  plat::DestroyWindow(shorter);
 }
 
 // The balloon over the landing map: a black outline, light grey inside, the text centred; the
@@ -200,7 +238,7 @@ TEST_F(BalloonHelpTest, TheBalloonOnTheLandingMapLooksAsStored) {
     int depth;
     const char* label;
     uint64_t hash;
-  } cases[] = {{8, "balloon-8", 0x474ef05477423837ull}, {16, "balloon-16", 0xfd13db71b1732f57ull}};
+  } cases[] = {{8, "balloon-8", 0x028c128c351b7f19ull}, {16, "balloon-16", 0xbf6c45895f006671ull}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     if (window != 0) {
