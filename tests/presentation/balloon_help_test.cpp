@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/game/debug_aids.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/state/globals.h"
@@ -257,6 +259,26 @@ TEST_F(BalloonHelpTest, TheBalloonOnTheLandingMapLooksAsStored) {
     EXPECT_EQ(PixelRGB(r.left + 3, r.top + 3), PixelRGB(r.right - 3, r.bottom - 3)) << "the fill";
     ExpectHash(c.hash, c.label);
   }
+}
+
+// A balloon window that cannot be made leaves a debug note; nothing counts as shown and the rest
+// starts again.
+std::vector<std::string> notes;
+void Note(const char* text) { notes.emplace_back(text); }
+
+TEST_F(BalloonHelpTest, ABalloonThatCannotBeMadeIsNoted) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  notes.clear();
+  const DebugReceiver before = SetDebugReceiver(Note);
+  ASSERT_TRUE(plat::UnregisterClassA("QuonBalloonWnd", 0));
+  mouseStillTimer = 7;
+  BeginBalloonHelp();
+  EXPECT_EQ(hWndBalloon, 0);
+  EXPECT_EQ(balloonIsOn, 0);
+  EXPECT_EQ(mouseStillTimer, 0);
+  EXPECT_NE(balloonText, nullptr) << "there was a text to show";
+  SetDebugReceiver(before);
+  EXPECT_EQ(notes, std::vector<std::string>{"Couldn't Create Balloon Help"});
 }
 
 // A message for a control is passed on to the play window with the point in its coordinates.

@@ -212,12 +212,20 @@ TEST_F(MapNavigationTest, CenterOnPosScrollsToTheTerritoryAndActivatesIt) {
   EXPECT_EQ(scrollLeft, 0);
   EXPECT_EQ(activeTerritory, 1);
 
+  // The relief centres the clicked tile itself, halving the sum of its column and row towards
+  // zero.
   ASSERT_NO_FATAL_FAILURE(UseRelief());
   curDialog = DLG_WORLD;
-  CenterOnPos(30, 25);
-  EXPECT_EQ(_3DScrollLeft, -5);
-  EXPECT_EQ(_3DScrollTop, 22);
-  EXPECT_EQ(activeTerritory, GridTerritory(30, 25));
+  const struct {
+    int x, y, left, top;
+  } relief[] = {{30, 25, -5, 22}, {32, 27, -5, 24}, {3, 8, -15, 0}, {17, 34, -27, 20}};
+  for (const auto& c : relief) {
+    activeTerritory = 1;
+    CenterOnPos(c.x, c.y);
+    EXPECT_EQ(_3DScrollLeft, c.left) << c.x << "," << c.y;
+    EXPECT_EQ(_3DScrollTop, c.top) << c.x << "," << c.y;
+    EXPECT_EQ(activeTerritory, GridTerritory(c.x, c.y)) << c.x << "," << c.y;
+  }
 
   worldMapMode = 0;
   SetMapScroll(3, 4);
