@@ -320,51 +320,6 @@ void GDIStretch(plat::HDC dc, plat::HBITMAP bitmap, int dw, int dh, int sw, int 
   if (source.dc() != nullptr) plat::StretchBlt(dc, 0, 0, dw, dh, source.dc(), 0, 0, sw, sh, plat::SRCCOPY);
 }
 
-plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam) {
-  switch (message) {
-    case plat::WM_PAINT:
-      CustomPaint(window);
-      return 1;
-    case plat::WM_ERASEBKGND:
-      return 1;
-    default:
-      return plat::DefWindowProcA(window, message, wParam, lParam);
-  }
-}
-
-void CustomPaint(plat::HWND window) {
-  plat::PAINTSTRUCT ps = {};
-  plat::HDC dc = plat::BeginPaint(window, &ps);
-  if (dc != nullptr) {
-    RECT r = {};
-    plat::GetClientRect(window, &r);
-    PatternFill(dc, dialogPaper, &r, kPaperWidth, kPaperHeight);
-    const int l = r.left, t = r.top, rt = r.right, b = r.bottom;
-    switch (plat::GetWindowLongA(window, plat::GWL_STYLE) & 0xF) {
-      case 7:
-        Lines(dc, kBlack, {{l + 4, t}, {rt - 5, t}, {rt - 1, t + 4}});
-        Lines(dc, kWhite, {{rt - 1, t + 4}, {rt - 1, b - 5}, {rt - 5, b - 1}, {l + 4, b - 1}});
-        Lines(dc, kBlack, {{l + 4, b - 1}, {l, b - 5}, {l, t + 4}, {l + 4, t}});
-        break;
-      case 8: {
-        GDIOutlineDraw(dc, &r, 0);
-        const RECT in = {l + 4, t + 4, rt - 4, b - 4};
-        GDIOutlineDraw(dc, &in, 1);
-        break;
-      }
-      case 9: {
-        GDIOutlineDraw(dc, &r, 1);
-        const RECT in = {l + 1, t + 1, rt - 1, b - 1};
-        GDIOutlineDraw(dc, &in, 0);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  plat::EndPaint(window, &ps);
-}
-
 // --- bitmaps from resources -------------------------------------------------------------------
 
 int ParseDIBResource(const uint8_t* data, size_t size, DIBResource* out) {

@@ -63,9 +63,7 @@ void GDIButtonDraw(const plat::DRAWITEMSTRUCT* dis, const uint8_t* pixels, int w
 void GDIBlit(plat::HDC dc, plat::HBITMAP bitmap, int x, int y, int w, int h);
 void GDIStretch(plat::HDC dc, plat::HBITMAP bitmap, int dw, int dh, int sw, int sh);
 
-// The framed paper panel control.
-plat::LRESULT CustomWnd(plat::HWND window, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam);
-void CustomPaint(plat::HWND window);
+// The framed paper panel control (CustomWnd, CustomPaint) is in presentation/balloon_help.h.
 
 // --- bitmaps from resources -------------------------------------------------------------------
 
