@@ -23,6 +23,7 @@
 #include "presentation/satellite_map.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
+#include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
 
 namespace {
@@ -446,7 +447,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
     if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDownOnSettlement, x, y, rx, ry, k);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
-      RunHook(windowHooks.mouseDownOnWorldMap, x, y, rx, ry, k);
+      RunHookOr(windowHooks.mouseDownOnWorldMap, MouseDownOnWorldMap, x, y, rx, ry, k);
     }
   } else if (hs == kSatelliteHotSpot) {
     int tx = 0, ty = 0;
@@ -505,7 +506,7 @@ void BackWndLButtonDblClk(plat::LPARAM lParam, plat::WPARAM keys) {
   const int hs = GetMousePos(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam), &rx, &ry);
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_WORLD) {
-      RunHook(windowHooks.mouseDblClkOnWorldMap, rx, ry);
+      RunHookOr(windowHooks.mouseDblClkOnWorldMap, MouseDblClkOnWorldMap, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
     }
@@ -522,7 +523,7 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
   if (hs < 0 || CheckInterfaceDialog() != 0) return;
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
-      RunHook(windowHooks.rightMouseDownOnWorldMap, x, y, rx, ry);
+      RunHookOr(windowHooks.rightMouseDownOnWorldMap, RightMouseDownOnWorldMap, x, y, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, 0);
     } else {
