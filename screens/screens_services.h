@@ -41,6 +41,9 @@ void NoteRaceCommandSkill(int pNum, int skill);
 void SelectHomeTerritories();
 // Executor of the home-selection command: seat pNum lands in territory tNum.
 void SelectHome(int pNum, int tNum);
+// The landing map's description of the territory under a screen point while the screen runs
+// with balloon help on, else null.
+const char* PickTerritoryMouseOnWhat(POINT point);
 // Rules screen: 44 OK, 45 Cancel.
 int RunSetupDialog();
 // Planet size into optionWorldSize: 12 OK, 13 Cancel.
