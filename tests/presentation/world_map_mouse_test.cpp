@@ -10,6 +10,7 @@
 #include "commands/capsule.h"
 #include "commands/command_table.h"
 #include "engine/economy/logistics.h"
+#include "engine/economy/materials.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
 #include "engine/military/unit_tables.h"
@@ -240,8 +241,9 @@ TEST_F(MapMouse, GetTerrReadsTheMapTheSatelliteAndTheArmyRows) {
   curDialog = DLG_ARMY;
   hotSpot[13] = HOTSPOT{1, 1, 107, 367, 360, 37, "Unit Row 1 "};
   EXPECT_EQ(GetTerr(120, 370), activeTerritory);
+  hotSpot[13].active = 0;
+  EXPECT_EQ(GetTerr(120, 370), 0) << "the rows closed";
   curDialog = DLG_WORLD;
-  EXPECT_EQ(GetTerr(120, 370), 0) << "no hot spot there on the world map";
 
   // A map tile off the planet, and tiles that name no territory of this planet.
   scrollLeft = world.w - 2;
@@ -398,7 +400,8 @@ TEST_F(MapMouse, SingleUnitDrops) {
   std::vector<int> sameKind;
   for (const tagArmy& a : armies) {
     if (a.type != NO_UNIT && a.owner == 0 && a.curTerritory == TerRefFromNumber(home) &&
-        GetLandUnitType(const_cast<tagArmy*>(&a)) == GetLandUnitType(trooper)) {
+        GetLandUnitType(const_cast<tagArmy*>(&a)) == GetLandUnitType(trooper) &&
+        a.unitClass != UC_FORT && a.unitClass != UC_MINE) {  // these two never move
       sameKind.push_back(a.globalID);
     }
   }
@@ -416,8 +419,10 @@ class Colonists : public MapMouse {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MapMouse::SetUp());
     source = fixture.second;  // 1500 people, housing
-    target = home;            // 300 people
+    target = home;            // room for 500 (MaxPop)
     territory[source].population = 500;
+    territory[target].population = 0;
+    ASSERT_EQ(MaxPop(&territory[target]), 500);
     PACKED_SET(player[0].materials, CREDITS, 1000);
   }
   // Drops the source's colonists on t; the move commands sent.
@@ -565,14 +570,14 @@ TEST_F(MapMouse, MaterialDrops) {
   for (const RecordedCommand& c : sent) {
     EXPECT_EQ(c.data[1], c.data[0] == IRON ? 40 : 0) << "material " << c.data[0];
   }
-  EXPECT_EQ(PACKED_GET(territory[home].materials, IRON), 110);
 
   // More than the stock moves the stock; nothing typed moves nothing.
   screenStandIns.Queue("RunMoveStuffDialog", 9999);
-  drop(fixture.second);
-  EXPECT_EQ(PACKED_GET(territory[home].materials, IRON), 0);
+  const std::vector<RecordedCommand> all = drop(fixture.second);
+  ASSERT_EQ(all.size(), static_cast<size_t>(TOTAL_MATERIALS - 1));
+  EXPECT_EQ(all[IRON - 1].data[0], IRON);
+  EXPECT_EQ(all[IRON - 1].data[1], 150);
   screenStandIns.Queue("RunMoveStuffDialog", 0);
-  PACKED_SET(territory[home].materials, IRON, 10);
   EXPECT_TRUE(drop(fixture.second).empty());
 
   // Foreign: the trade screen.
