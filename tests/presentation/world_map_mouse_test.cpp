@@ -17,9 +17,14 @@
 #include "engine/state/globals.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
+#include "gamelib/core/memory_handles.h"
+#include "gamelib/gfx/image_sets.h"
+#include "gamelib/res/resource_library.h"
+#include "platform/messages.h"
 #include "presentation/drag_drop.h"
 #include "presentation/main_panel.h"
 #include "presentation/play_window.h"
+#include "presentation/unit_markers.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
@@ -37,6 +42,9 @@ constexpr int kUpper = 4;   // pixel rows into a tile: its upper half
 constexpr int kLower = 20;  // and its lower half
 
 class MapMouse : public world_view_harness::MapViewTest {
+ public:
+  uint32_t Pixel(int x, int y) const { return At(x, y); }
+
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(Begin(8));
@@ -316,6 +324,89 @@ TEST_F(MapMouse, ARightClickOnAStackOpensTheArmyScreenWithItSelected) {
   screenStandIns = StandInRecord{};
   curDialog = DLG_ARMY;
   RightMouseDownOnWorldMap(p.x, p.y, p.x, p.y);
+  EXPECT_TRUE(StandInCalls().empty());
+}
+
+// --- drags through the play window ------------------------------------------------------------------
+
+// The frame (set, frame) of the marker art as it shows at (x, y): opaque pixels by position, the
+// transparent ones left out (they differ between two backgrounds).
+std::vector<std::pair<int, uint32_t>> MarkerPixels(const MapMouse& t, int set, int frame,
+                                                   int x, int y) {
+  KVLibData handle = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, KVLibCode('U', 'I', '0', '1'), 0, KVLIB_ADD_REF);
+  if (handle == nullptr) return {};
+  auto* image = static_cast<ImageDef*>(LockMPHandle(KvLibMemHandle(handle), 1));
+  std::vector<uint32_t> on[2];
+  for (int k = 0; k < 2; ++k) {
+    SetActiveSurface(kPlaySurface);
+    ClipRect(0, 0, 640, 480, 150 + k, 1);
+    DrawUnitArt(image, set, frame, x, y);
+    for (int j = 0; j < 16; ++j)
+      for (int i = 0; i < 16; ++i) on[k].push_back(t.Pixel(x + i, y + j));
+  }
+  LockMPHandle(KvLibMemHandle(handle), 0);
+  DisposeKvLibDataHandleEx(handle, 1);
+  std::vector<std::pair<int, uint32_t>> opaque;
+  for (size_t i = 0; i < on[0].size(); ++i)
+    if (on[0][i] == on[1][i]) opaque.emplace_back(static_cast<int>(i), on[0][i]);
+  return opaque;
+}
+
+TEST_F(MapMouse, ADraggedMarkerFollowsTheCursorAndAReleaseAtHomeLeavesTheMapAsItWas) {
+  ClaimBlock(home);
+  const int race = player[0].race;
+  // Specialists (the colonizer's stack) on spot 4, lower half: frame 4 of the race's set.
+  const ScreenPoint press = On(bx, by + 1, kLower);
+  const ScreenPoint moves[] = {On(bx + 1, by + 1, 12), On(bx + 2, by, 20)};
+  std::vector<std::vector<std::pair<int, uint32_t>>> expected;
+  for (const ScreenPoint& p : moves) expected.push_back(MarkerPixels(*this, kOwnMarkerSet + race, kMarkerSpecialist, p.x - 8, p.y - 8));
+  ASSERT_GT(expected[0].size(), 20u) << "the marker art is missing";
+  Clear();
+  RedrawWorldMap();
+
+  BackWndLButtonDown(plat::MAKELPARAM(press.x, press.y), plat::MK_LBUTTON);
+  ASSERT_EQ(DragDropActive(), 1);
+  EXPECT_EQ(armyStackDrag, 3);
+  EXPECT_EQ(armySourceTer, home);
+  const std::vector<uint32_t> afterPress = Snapshot();
+  for (size_t k = 0; k < 2; ++k) {
+    const ScreenPoint p = moves[k];
+    BackWndMouseMove(plat::MAKELPARAM(p.x, p.y), plat::MK_LBUTTON);
+    int wrong = 0;
+    for (const auto& [i, v] : expected[k]) wrong += At(p.x - 8 + i % 16, p.y - 8 + i / 16) != v ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "move " << k;
+  }
+  EXPECT_EQ(dragLeftTerritory, 0);
+  BackWndLButtonUp(plat::MAKELPARAM(moves[1].x, moves[1].y), 0);
+  EXPECT_EQ(DragDropActive(), 0);
+  EXPECT_TRUE(Snapshot() == afterPress) << "the map differs from the one after the press";
+  EXPECT_EQ(StandInCalls(), (std::vector<std::string>{"InitArmy", "SelectAllUnitsOfType"}));
+  EXPECT_EQ(ArgsOf("SelectAllUnitsOfType"), std::vector<int>{3});
+}
+
+TEST_F(MapMouse, TroopersDraggedOntoANeighbourThroughThePlayWindowMove) {
+  ClaimBlock(home);
+  CommandRecorder rec;
+  const std::vector<int> troopers = OwnUnits(home, 1);
+  // The neighbour's tile nearest the base tile, in view with it.
+  int nx = -1, ny = -1, best = 1 << 20;
+  for (int y = 0; y < world.h; ++y)
+    for (int x = 0; x < world.w; ++x)
+      if (TileOwner(x, y) == fixture.second && std::abs(x - bx) + std::abs(y - by) < best) {
+        best = std::abs(x - bx) + std::abs(y - by);
+        nx = x;
+        ny = y;
+      }
+  ASSERT_LT(std::abs(ny - by), 6);
+  scrollTop = std::max(0, std::min(by, ny) - 2);
+  const ScreenPoint press = On(bx, by, kLower);
+  const ScreenPoint drop = On(nx, ny);
+  BackWndLButtonDown(plat::MAKELPARAM(press.x, press.y), plat::MK_LBUTTON);
+  ASSERT_EQ(DragDropActive(), 1);
+  BackWndMouseMove(plat::MAKELPARAM(drop.x, drop.y), plat::MK_LBUTTON);
+  EXPECT_EQ(dragLeftTerritory, 1);
+  BackWndLButtonUp(plat::MAKELPARAM(drop.x, drop.y), 0);
+  EXPECT_EQ(MovedIds(rec), troopers) << rec.Listing();
   EXPECT_TRUE(StandInCalls().empty());
 }
 
