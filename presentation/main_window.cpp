@@ -11,6 +11,7 @@
 #include "platform/state_reset.h"
 #include "presentation/balloon_help.h"
 #include "presentation/drag_drop.h"
+#include "presentation/editor_commands.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/map_navigation.h"
 #include "presentation/play_window.h"
@@ -51,13 +52,15 @@ void PreviousTerritoryAction(uint16_t) {
 void ZoomAction(uint16_t) {
   RunHookOr(windowHooks.tryToZoomIntoTerritory, TryToZoomIntoTerritory);
 }
-void CheatCodesAction(uint16_t) { RunHook(windowHooks.testCheatCodes); }
-void PlaceUnitAction(uint16_t) { RunHook(windowHooks.placeUnit); }
+void CheatCodesAction(uint16_t) { RunHookOr(windowHooks.testCheatCodes, [] { TestCheatCodes(); }); }
+void PlaceUnitAction(uint16_t) { RunHookOr(windowHooks.placeUnit, [] { EditorPlaceUnit(); }); }
 void RenameTerritoryAction(uint16_t) { RunHook(windowHooks.renameTerritory); }
 void TerritoryResourcesAction(uint16_t) { RunHook(windowHooks.territoryResourcesDialog); }
 void SetupAction(uint16_t) { RunSetupDialog(); }
-void NextSeatAction(uint16_t) { RunHook(windowHooks.toggleHumanPlayer, -1); }
-void CheatResearchAction(uint16_t) { RunHook(windowHooks.cheatResearch); }
+void NextSeatAction(uint16_t) {
+  RunHookOr(windowHooks.toggleHumanPlayer, [](int seat) { ToggleHumanPlayer(seat); }, -1);
+}
+void CheatResearchAction(uint16_t) { RunHookOr(windowHooks.cheatResearch, [] { CheatResearch(); }); }
 void AddRaceAction(uint16_t) { RunHook(windowHooks.addRace); }
 void DeletePlayersAction(uint16_t) { RunHook(windowHooks.deletePlayers); }
 void ChangeRaceAction(uint16_t) { RunHook(windowHooks.changeRace); }

@@ -10,6 +10,7 @@
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "presentation/drag_drop.h"
+#include "presentation/editor_commands.h"
 #include "presentation/main_panel.h"
 #include "presentation/play_window.h"
 #include "presentation/relief_map.h"
@@ -87,8 +88,9 @@ void CheckZoomButton(int checked) {
   }
 }
 
-// The seat switch of the scenario editor; its owner installs the row.
-void MakeLocalSeat(int seat) { RunHook(windowHooks.toggleHumanPlayer, seat); }
+void MakeLocalSeat(int seat) {
+  RunHookOr(windowHooks.toggleHumanPlayer, [](int s) { ToggleHumanPlayer(s); }, seat);
+}
 
 }  // namespace
 

@@ -13,7 +13,6 @@ tagTer* activeSettlement = nullptr;
 int32_t isCombatReplay = 0;
 int32_t fullScreenVideoMode = 0;
 int32_t updateAnims = 0;
-int32_t worldView = 0;
 int32_t allowPatternFill = 0;
 int32_t dontProcessMessages = 0;
 int32_t loopVideos = 0;
@@ -147,7 +146,6 @@ KESTRANE_STATE_RESET(kResetHooks, [] {
   isCombatReplay = 0;
   fullScreenVideoMode = 0;
   updateAnims = 0;
-  worldView = 0;
   allowPatternFill = 0;
   dontProcessMessages = 0;
   loopVideos = 0;
