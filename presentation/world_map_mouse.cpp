@@ -17,6 +17,7 @@
 #include "gamelib/res/resource_library.h"
 #include "platform/state_reset.h"
 #include "presentation/drag_drop.h"
+#include "presentation/editor_commands.h"
 #include "presentation/main_panel.h"
 #include "presentation/map_navigation.h"
 #include "presentation/play_window.h"
@@ -153,7 +154,7 @@ void MakeActive(int t) {
   if (worldGen != 0) {
     const int owner = territory[t].owner;
     if (IsSeat(owner) && owner != localHumanPlayer) {
-      RunHook(windowHooks.toggleHumanPlayer, owner);
+      RunHookOr(windowHooks.toggleHumanPlayer, [](int seat) { ToggleHumanPlayer(seat); }, owner);
     } else {
       RedrawWorldMap();
     }

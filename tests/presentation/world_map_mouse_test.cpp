@@ -21,7 +21,9 @@
 #include "gamelib/gfx/image_sets.h"
 #include "gamelib/res/resource_library.h"
 #include "platform/messages.h"
+#include "presentation/balloon_help.h"
 #include "presentation/drag_drop.h"
+#include "presentation/map_navigation.h"
 #include "presentation/main_panel.h"
 #include "presentation/play_window.h"
 #include "presentation/unit_markers.h"
@@ -33,6 +35,7 @@
 #include "support/command_recorder.h"
 #include "support/map_fixture.h"
 #include "support/scripted_front_end.h"
+#include "support/state_image.h"
 #include "support/unit_fixture.h"
 
 namespace world_map_mouse_test {
@@ -408,6 +411,62 @@ TEST_F(MapMouse, TroopersDraggedOntoANeighbourThroughThePlayWindowMove) {
   BackWndLButtonUp(plat::MAKELPARAM(drop.x, drop.y), 0);
   EXPECT_EQ(MovedIds(rec), troopers) << rec.Listing();
   EXPECT_TRUE(StandInCalls().empty());
+}
+
+// --- what the mouse may change -------------------------------------------------------------------------
+
+// The state image with the territories' active and highlight marks (flags 0x1, 0x2) left out: the
+// per-turn state check leaves them out too, so each machine may mark its own.
+StateImage ImageWithoutMarks() {
+  std::vector<int32_t> saved;
+  for (tagTer& t : territory) {
+    saved.push_back(t.flags);
+    t.flags &= ~(TER_FLAG_SELECTED | TER_FLAG_SELECTED2);
+  }
+  StateImage image = TakeStateImage();
+  for (size_t i = 0; i < saved.size(); ++i) territory[i].flags = saved[i];
+  return image;
+}
+
+TEST_F(MapMouse, DragsBalloonsAndNavigationChangeOnlyTheMarks) {
+  ClaimBlock(home);
+  RedrawWorldMap();
+  const StateImage before = ImageWithoutMarks();
+  const StateImage full = TakeStateImage();
+  const auto press = [](ScreenPoint p) { BackWndLButtonDown(plat::MAKELPARAM(p.x, p.y), plat::MK_LBUTTON); };
+  const auto move = [](ScreenPoint p) { BackWndMouseMove(plat::MAKELPARAM(p.x, p.y), plat::MK_LBUTTON); };
+  const ScreenPoint elsewhere = PointOf(fixture.second);
+  Show(bx, by);
+  // Drags of a stack, the colonists and a material, each moved over another territory and
+  // cancelled; a drag of foreign units does not start.
+  for (ScreenPoint p : {On(bx, by, kLower), On(bx + 2, by + 2), On(bx + 1, by)}) {
+    press(p);
+    move(On(bx + 3, by + 2));
+    move(elsewhere);
+    DragDropCancel();
+  }
+  resourcesVisible = 1;
+  press(On(bx, by));
+  move(elsewhere);
+  DragDropCancel();
+  resourcesVisible = 0;
+  // Presses and double clicks on other territories and on markers; navigation.
+  press(elsewhere);
+  MouseDblClkOnWorldMap(On(bx, by).x, On(bx, by).y);
+  BackWndLButtonUp(plat::MAKELPARAM(10, 10), 0);
+  ScrollMap(1, 1);
+  ScrollMap(3, 2);
+  CenterOnPos(bx, by);
+  NextTerritory();
+  PreviousTerritory();
+  ActivateTerritory(fixture.home[1], 0);
+  // Balloon help resting over the map.
+  balloonHelpEnabled = 1;
+  for (int tick = 0; tick < 8; ++tick) IncBalloonHelpTime();
+  EndBalloonHelp();
+
+  EXPECT_EQ(FirstDifference(ImageWithoutMarks(), before), "");
+  EXPECT_NE(FirstDifference(TakeStateImage(), full), "") << "the active territory's mark moved";
 }
 
 // --- unit drops ------------------------------------------------------------------------------------------
