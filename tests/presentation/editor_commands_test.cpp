@@ -33,6 +33,7 @@
 #include "support/map_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/production_fixture.h"
+#include "window_test_fixture.h"
 
 namespace editor_commands_test {
 
@@ -490,6 +491,120 @@ TEST_F(EditorCommandsTest, NotImplementedLeavesADebugNote) {
   SetDebugReceiver(old);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0], "Not Implemented Yet");
+}
+
+// --- through the main window's command keys ------------------------------------------------------
+
+// The dialog that has the focus now, or 0.
+plat::HWND OpenDialog() {
+  const plat::HWND active = plat::GetActiveWindow();
+  return active != 0 && plat::IsDialogWindow(active) ? active : 0;
+}
+
+// A pump step that waits (one pump at a time) until a dialog is up, then runs `step` on it.
+std::function<void()> WhenOpen(std::function<void(plat::HWND)> step) {
+  return [step] {
+    const plat::HWND dialog = OpenDialog();
+    if (dialog == 0) {
+      pumpScript.push_front(WhenOpen(step));
+      return;
+    }
+    step(dialog);
+  };
+}
+
+class EditorCommandKeysTest : public window_test::GameWindowsTest {
+ protected:
+  void SetUp() override {
+    GameWindowsTest::SetUp();
+    fixture = BuildMapFixture(20);
+    activeTerritory = fixture.home[0];
+    hAccel = plat::LoadAcceleratorsA(0, plat::MAKEINTRESOURCEA(400));
+    ASSERT_NE(hAccel, nullptr);
+    inGame = 1;
+    curDialog = DLG_WORLD;
+    plat::SetEventPump(ScriptPump);
+  }
+  void TearDown() override {
+    pumpScript.clear();
+    if (hAccel != nullptr) plat::DestroyAcceleratorTable(hAccel);
+    hAccel = nullptr;
+    NullBackendTest::TearDown();
+  }
+  void PressKey(uint32_t vk, const std::vector<uint32_t>& held) {
+    for (uint32_t m : held) plat::InputKey(m, true);
+    plat::InputKey(vk, true);
+    plat::InputKey(vk, false);
+    for (uint32_t m : held) plat::InputKey(m, false);
+    PumpInput();
+  }
+
+  MapFixture fixture;
+};
+
+// Ctrl+F1 opens the command dialog over the map and runs the code typed; in a network game it
+// opens nothing.
+TEST_F(EditorCommandKeysTest, CtrlF1OpensTheCommandDialogExceptInANetworkGame) {
+  int opened = 0;
+  auto script = [&opened] {
+    pumpScript = {WhenOpen([&opened](plat::HWND d) {
+                    ++opened;
+                    plat::null::TypeText("zap");
+                  }),
+                  [] { plat::null::KeyPress(plat::VK_RETURN); }};
+  };
+  netType = 1;
+  script();
+  PressKey(plat::VK_F1, {plat::VK_CONTROL});
+  // Pumps made while nothing opened leave the wait in the script.
+  EXPECT_EQ(opened, 0);
+  pumpScript.clear();
+  EXPECT_EQ(player[0].turnFinished, 0);
+  EXPECT_EQ(player[0].fHasCheated, 0);
+
+  netType = 0;
+  script();
+  PressKey(plat::VK_F1, {plat::VK_CONTROL});
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(pumpScript.empty());
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(player[s].turnFinished, 1) << s;
+  EXPECT_EQ(player[0].fHasCheated, 1);
+}
+
+// The editor's keys without a hook installed reach the editor commands; outside the editor they
+// do nothing.
+TEST_F(EditorCommandKeysTest, EditorKeysReachTheirCommandsOnlyInTheEditor) {
+  const int home = fixture.home[0];
+  auto units = [home] {
+    int n = 0;
+    ForEachInList(DefendersOf(&territory[home]), [&n](tagArmy*) { ++n; });
+    return n;
+  };
+  for (int editor : {0, 1}) {
+    SCOPED_TRACE(editor != 0 ? "in the editor" : "in play");
+    worldGen = static_cast<int8_t>(editor);
+    localHumanPlayer = 0;
+    human = &player[0];
+    const int before = units();
+    screenStandIns = StandInRecord{};
+    screenStandIns.Queue("RunUnitListDialog", 7);
+    PressKey('U', {plat::VK_CONTROL});
+    EXPECT_EQ(units() - before, editor);
+
+    PressKey(plat::VK_F9, {plat::VK_CONTROL});
+    EXPECT_EQ(localHumanPlayer, editor);
+
+    int listed = 0;
+    pumpScript = {WhenOpen([&listed](plat::HWND d) {
+                    listed = static_cast<int>(
+                        plat::SendDlgItemMessageA(d, kCheatTechList, plat::LB_GETCOUNT, 0, 0));
+                    plat::null::KeyPress(plat::VK_ESCAPE);
+                  })};
+    PressKey(plat::VK_F5, {plat::VK_CONTROL});
+    EXPECT_EQ(listed, editor != 0 ? TECHNOLOGY_COUNT : 0);
+    pumpScript.clear();
+  }
+  worldGen = 0;
 }
 
 }  // namespace editor_commands_test
