@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "support/map_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/production_fixture.h"
+#include "gamelib/gfx_display_fixture.h"
+#include "presentation/game_drawing.h"
 #include "window_test_fixture.h"
 
 namespace editor_commands_test {
@@ -605,6 +608,100 @@ TEST_F(EditorCommandKeysTest, EditorKeysReachTheirCommandsOnlyInTheEditor) {
     pumpScript.clear();
   }
   worldGen = 0;
+}
+
+// --- the dialogs' looks -----------------------------------------------------------------------------
+
+// A pump step that runs `step` once every message queued so far (paint included) is handled,
+// waiting one pump at a time until then.
+std::function<void()> WhenSettled(std::function<void()> step) {
+  return [step] {
+    plat::MSG msg;
+    if (plat::PeekMessage(&msg, plat::PM_NOREMOVE)) {
+      pumpScript.push_front(WhenSettled(step));
+      return;
+    }
+    step();
+  };
+}
+
+class EditorDialogLooksTest : public GfxDisplayTest {
+ protected:
+  void TearDown() override {
+    pumpScript.clear();
+    if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
+    dialogPaper = nullptr;  // the start-up's, which this stands in for
+    SetProgramBitmapFinder(nullptr);
+    hMainWnd = 0;
+    hPalApp = nullptr;
+    mainWndHDC = nullptr;
+    GfxDisplayTest::TearDown();
+  }
+  // The display at depth in the planets' palette, with the program's paper for the dialogs.
+  void Begin(int depth) {
+    Start(depth);
+    SetOffscreenAllocation(5);
+    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
+    hMainWnd = window;
+    GetSysColors();
+    SetRGBPalette();
+    allowPatternFill = 1;
+    SetProgramBitmapFinder([](int id, const uint8_t** data, size_t* size) {
+      const std::span<const uint8_t> bytes = plat::FindProgramResource(plat::RT_BITMAP, static_cast<uint32_t>(id));
+      if (bytes.empty()) return false;
+      *data = bytes.data();
+      *size = bytes.size();
+      return true;
+    });
+    dialogPaper = LoadDIB(window, 2);
+    ASSERT_NE(dialogPaper, nullptr);
+    plat::SetEventPump(ScriptPump);
+  }
+};
+
+// The command dialog with a code typed and the technology dialog with a row selected, as they
+// stand on the screen at 8 and 16 bits. A wrong hash leaves the screen as a PNG.
+TEST_F(EditorDialogLooksTest, TheTwoDialogsLookAsStored) {
+  struct Case {
+    int depth;
+    int dialog;
+    const char* label;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {8, kCheatTechDialog, "technologies-8", 0x5d3cad09badf84abull},
+      {8, kCommandDialog, "command-8", 0x41f0f21b020dee30ull},
+      {16, kCommandDialog, "command-16", 0xd54835a176bf1fd9ull},
+      {16, kCheatTechDialog, "technologies-16", 0xc7fe188f85002da5ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Begin(c.depth);
+    const bool command = c.dialog == kCommandDialog;
+    // The dialog is painted again over whatever the display drew after it opened; once that is
+    // done the picture is taken and Escape pressed in one step (a step that brings no message
+    // would let the modal loop end).
+    pumpScript = {[] {},
+                  [command] {
+                    const plat::HWND d = OpenDialog();
+                    if (command) {
+                      plat::null::TypeText("glide 3");
+                    } else {
+                      plat::SendDlgItemMessageA(d, kCheatTechList, plat::LB_SETCURSEL, 3, 0);
+                    }
+                    plat::InvalidateRect(d, nullptr, true);
+                  },
+                  WhenSettled([&c, this] {
+                    ExpectHash(c.hash, c.label);
+                    plat::null::KeyPress(plat::VK_ESCAPE);
+                  })};
+    const plat::INT_PTR answer = plat::DialogBoxParamA(0, plat::MAKEINTRESOURCEA(c.dialog), hMainWnd,
+                                                       command ? GetCommandDialog : CheatTechDialog, 0);
+    EXPECT_EQ(answer, command ? CHEAT_NONE : kCheatTechDone);
+    EXPECT_TRUE(pumpScript.empty());
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace editor_commands_test
