@@ -47,14 +47,16 @@ void ZoomAction(uint16_t) { RunHook(windowHooks.tryToZoomIntoTerritory); }
 void CheatCodesAction(uint16_t) { RunHook(windowHooks.testCheatCodes); }
 void PlaceUnitAction(uint16_t) { RunHook(windowHooks.placeUnit); }
 void RenameTerritoryAction(uint16_t) { RunHook(windowHooks.renameTerritory); }
-void TerritoryResourcesAction(uint16_t) { RunHook(windowHooks.territoryResourcesDialog); }
+void TerritoryResourcesAction(uint16_t) {
+  RunHookOr(windowHooks.territoryResourcesDialog, [] { RunTerritoryResourcesDialog(); });
+}
 void SetupAction(uint16_t) { RunSetupDialog(); }
 void NextSeatAction(uint16_t) { RunHook(windowHooks.toggleHumanPlayer, -1); }
 void CheatResearchAction(uint16_t) { RunHook(windowHooks.cheatResearch); }
 void AddRaceAction(uint16_t) { RunHook(windowHooks.addRace); }
-void DeletePlayersAction(uint16_t) { RunHook(windowHooks.deletePlayers); }
+void DeletePlayersAction(uint16_t) { RunHookOr(windowHooks.deletePlayers, [] { DeletePlayers(); }); }
 void ChangeRaceAction(uint16_t) { RunHook(windowHooks.changeRace); }
-void CampaignNumberAction(uint16_t) { RunHook(windowHooks.campaignNumberDialog); }
+void CampaignNumberAction(uint16_t) { RunHookOr(windowHooks.campaignNumberDialog, [] { RunCampaignNumberDialog(); }); }
 
 constexpr uint8_t kKey = plat::FVIRTKEY;
 constexpr uint8_t kCtrl = plat::FVIRTKEY | plat::FCONTROL;
