@@ -499,4 +499,120 @@ TEST_F(EditorDialogs, ACancelledTerritoryDialogEndsTheEditorsWorldAndTheGame) {
   gameOver = 0;
 }
 
+// --- player editing ---------------------------------------------------------------------------
+
+TEST_F(EditorDialogs, AddRaceRefusesOwnedUnbuildableAndFullAndElseSeatsANewLocalRace) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const int seats = numPlayers;
+  ASSERT_EQ(seats, 4);
+  int free = 0;
+  for (int n = 1; n <= LastTerritoryNumber() && free == 0; ++n) {
+    const tagTer& t = territory[n];
+    if (IsRealTerritory(t) && t.baseTerrain != TERRAIN_SEA && t.baseTerrain != TERRAIN_WASTELAND && t.owner < 0) free = n;
+  }
+  ASSERT_NE(free, 0);
+  struct Case {
+    const char* name;
+    tagTer* home;
+    int players;
+    int expected;
+  };
+  const std::vector<Case> refusals = {
+      {"another race's home", &territory[fixture.home[1]], seats, kRaceTerritoryOccupied},
+      {"the sea", &territory[fixture.sea], seats, kRaceTerritoryUnbuildable},
+      {"no territory", nullptr, seats, kRaceTerritoryUnbuildable},
+      {"record 0", &territory[0], seats, kRaceTerritoryUnbuildable},
+      {"seven seats", &territory[free], NUM_SEATS, kRaceMaxPlayers},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.name);
+    numPlayers = c.players;
+    EXPECT_EQ(AddRace(c.home), c.expected);
+    EXPECT_EQ(numPlayers, c.players);
+    EXPECT_EQ(territory[free].owner, -1);
+    EXPECT_EQ(localHumanPlayer, 0);
+  }
+  numPlayers = seats;
+  std::set<int> held;
+  for (int q = 0; q < seats; ++q) held.insert(player[q].race);
+  int lowestFree = 0;
+  while (held.count(lowestFree)) ++lowestFree;
+  territory[fixture.home[0]].flags |= 0x2;
+
+  EXPECT_EQ(AddRace(&territory[free]), kRaceEditDone);
+  const PLAYER& p = player[seats];
+  EXPECT_EQ(numPlayers, seats + 1);
+  EXPECT_EQ(p.controller, CONTROLLER_LOCAL_HUMAN);
+  EXPECT_EQ(p.pNum, seats);
+  EXPECT_EQ(PACKED_GET(p.materials, CREDITS), 500);
+  EXPECT_EQ(p.taxRate, 2);
+  EXPECT_EQ(p.sendTo, 127);
+  EXPECT_EQ(p.curTechProject, 0);
+  EXPECT_EQ(chSkillLevel[seats], 2);
+  EXPECT_EQ(p.race, lowestFree);
+  EXPECT_EQ(p.homeTerritory, free);
+  EXPECT_EQ(territory[free].owner, seats);
+  // Made the local seat, its home active and highlighted alone.
+  EXPECT_EQ(localHumanPlayer, seats);
+  EXPECT_EQ(human, &player[seats]);
+  EXPECT_EQ(activeTerritory, free);
+  for (int n = 1; n <= LastTerritoryNumber(); ++n) EXPECT_EQ((territory[n].flags & 0x2) != 0, n == free) << n;
+}
+
+TEST_F(EditorDialogs, RotateRaceTakesTheNextFreeRaceAndRebrandsTheSeatsBuildings) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  // Six seats holding races 1 to 6: seat 0 (race 1) can only take race 0.
+  numPlayers = 6;
+  for (int q = 0; q < 6; ++q) player[q].race = static_cast<int8_t>(q + 1);
+  tagTer& home = territory[fixture.home[0]];
+  std::vector<tagBuilding*> own, foreign;
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    if (tagBuilding* b = BuildingAt(&home, i)) (own.size() <= foreign.size() ? own : foreign).push_back(b);
+  }
+  ASSERT_FALSE(own.empty());
+  ASSERT_FALSE(foreign.empty());
+  for (tagBuilding* b : own) b->whoBuilt = 1;
+  for (tagBuilding* b : foreign) b->whoBuilt = 3;
+
+  // Seats outside the game change nothing.
+  for (int bad : {-1, 6, 7}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(RotateRace(bad), kRaceEditDone);
+    for (int q = 0; q < 6; ++q) EXPECT_EQ(player[q].race, q + 1);
+  }
+  EXPECT_EQ(RotateRace(0), kRaceEditDone);
+  EXPECT_EQ(player[0].race, 0);
+  for (tagBuilding* b : own) EXPECT_EQ(b->whoBuilt, 0);
+  for (tagBuilding* b : foreign) EXPECT_EQ(b->whoBuilt, 3);
+  // Going round: seat 5 (race 6) passes 0 (held now) and takes 1.
+  EXPECT_EQ(RotateRace(5), kRaceEditDone);
+  EXPECT_EQ(player[5].race, 1);
+  numPlayers = NUM_SEATS;
+  EXPECT_EQ(RotateRace(0), kRaceAllRacesUsed);
+  EXPECT_EQ(player[0].race, 0);
+}
+
+TEST_F(EditorDialogs, DeletePlayersClearsEverySeatsTerritoriesAndLeavesRoomForNewRaces) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const int home = fixture.home[1];
+  const std::string oldName = territory[home].name;
+  localHumanPlayer = 2;
+  EXPECT_EQ(DeletePlayers(), 0);
+  EXPECT_EQ(numPlayers, 0);
+  EXPECT_EQ(localHumanPlayer, 0);
+  EXPECT_NE(std::string(territory[home].name), oldName);
+  for (int n = 1; n <= LastTerritoryNumber(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(territory[n].owner, -1);
+    if (n == fixture.home[0] || n == fixture.second) {
+      for (int m = 0; m < TOTAL_MATERIALS; ++m) EXPECT_EQ(PACKED_GET(territory[n].materials, m), 0);
+    }
+  }
+  // A new race lands in the old home as seat 0 with the first race.
+  EXPECT_EQ(AddRace(&territory[home]), kRaceEditDone);
+  EXPECT_EQ(numPlayers, 1);
+  EXPECT_EQ(player[0].race, 0);
+  EXPECT_EQ(localHumanPlayer, 0);
+}
+
 }  // namespace editor_dialogs_test
