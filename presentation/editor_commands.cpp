@@ -52,11 +52,6 @@ constexpr int kFirstUnitType = 1;
 constexpr int kLastUnitType = 36;
 constexpr int kLastMineType = 38;
 
-constexpr int kAddRaceOccupied = 1;
-constexpr int kAddRaceUnbuildable = 2;
-constexpr int kAddRaceTooMany = 3;
-constexpr int kRotateAllUsed = 4;
-
 // Message-box style and picture of the editor's refusals, and the sock-puppet note's.
 constexpr int kErrorStyle = 4;
 constexpr int kErrorArt = 9;
@@ -329,4 +324,25 @@ void EditorPlaceUnit() {
     return;
   }
   RedrawWorldMap();
+}
+
+void EditorAddRace() {
+  if (worldGen == 0) return;
+  tagTer* t = ActiveTerritoryRecord();
+  const char* why = nullptr;
+  switch (t != nullptr ? AddRace(t) : kRaceTerritoryUnbuildable) {
+    case kRaceTerritoryOccupied: why = "You cannot create a landing site on another race's territory."; break;
+    case kRaceTerritoryUnbuildable: why = "That territory is not suitable as a landing site."; break;
+    case kRaceMaxPlayers: why = "There are already 7 races in this scenario."; break;
+    default: break;
+  }
+  if (why != nullptr) UserMessage("Add Race Error", why, kErrorStyle, nullptr, kErrorArt);
+}
+
+void EditorRotateRace() {
+  if (worldGen == 0) return;
+  if (RotateRace(localHumanPlayer) == kRaceAllRacesUsed) {
+    UserMessage("Rotate Race Error", "Can't change player's race because all are in use.",
+                kErrorStyle, nullptr, kErrorArt);
+  }
 }

@@ -24,6 +24,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/units.h"
+#include "engine/world/map.h"
 #include "engine/world/visibility.h"
 #include "platform/dialogs.h"
 #include "platform/input.h"
@@ -607,6 +608,90 @@ TEST_F(EditorCommandKeysTest, EditorKeysReachTheirCommandsOnlyInTheEditor) {
     EXPECT_EQ(listed, editor != 0 ? TECHNOLOGY_COUNT : 0);
     pumpScript.clear();
   }
+  worldGen = 0;
+}
+
+// Ctrl+F6 lands a new race in the active territory or says why not; Ctrl+F8 gives the local seat
+// another race or says that none is free. Outside the editor neither does anything.
+TEST_F(EditorCommandKeysTest, AddRaceAndChangeRaceShowTheirRefusals) {
+  std::vector<std::string> texts;
+  std::vector<std::string> titles;
+  gameHooks.userMessage = [&](const char* title, const char* text, int style, int art) {
+    titles.emplace_back(title);
+    texts.emplace_back(text);
+    EXPECT_EQ(style, 4);
+    EXPECT_EQ(art, 9);
+    return 1;
+  };
+  int freeLand = 0;
+  for (int t = 1; t <= LastTerritoryNumber() && freeLand == 0; ++t) {
+    const tagTer& ter = territory[t];
+    if (IsRealTerritory(ter) && ter.owner < 0 && ter.baseTerrain != TERRAIN_SEA &&
+        ter.baseTerrain != TERRAIN_WASTELAND) {
+      freeLand = t;
+    }
+  }
+  ASSERT_NE(freeLand, 0);
+  constexpr uint32_t kF6 = 0x75, kF8 = 0x77;
+  struct Case {
+    const char* what;
+    int editor;
+    int seats;
+    int territory;
+    uint32_t key;
+    const char* title;  // nullptr: no box
+    const char* text;
+    int seatsAfter;
+  };
+  const Case cases[] = {
+      {"another race's land", 1, 4, fixture.home[1], kF6, "Add Race Error",
+       "You cannot create a landing site on another race's territory.", 4},
+      {"the sea", 1, 4, fixture.sea, kF6, "Add Race Error", "That territory is not suitable as a landing site.", 4},
+      {"seven seats", 1, 7, freeLand, kF6, "Add Race Error", "There are already 7 races in this scenario.", 7},
+      {"free land", 1, 4, freeLand, kF6, nullptr, nullptr, 5},
+      {"free land outside the editor", 0, 4, freeLand, kF6, nullptr, nullptr, 4},
+      {"every race held", 1, 7, freeLand, kF8, "Rotate Race Error",
+       "Can't change player's race because all are in use.", 7},
+      {"a race free", 1, 4, freeLand, kF8, nullptr, nullptr, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    titles.clear();
+    texts.clear();
+    SeatPlayers(c.seats);
+    localHumanPlayer = 0;
+    human = &player[0];
+    worldGen = static_cast<int8_t>(c.editor);
+    activeTerritory = c.territory;
+    const int raceBefore = player[0].race;
+    PressKey(c.key, {plat::VK_CONTROL});
+    if (c.title == nullptr) {
+      EXPECT_TRUE(titles.empty());
+    } else {
+      ASSERT_EQ(titles.size(), 1u);
+      EXPECT_EQ(titles[0], c.title);
+      EXPECT_EQ(texts[0], c.text);
+    }
+    EXPECT_EQ(numPlayers, c.seatsAfter);
+    if (c.key == kF8 && c.seats < 7) {
+      EXPECT_NE(player[0].race, raceBefore);
+    } else if (c.key == kF8) {
+      EXPECT_EQ(player[0].race, raceBefore);
+    }
+  }
+  worldGen = 0;
+}
+
+// Once Ctrl+F7 has removed every seat, Ctrl+F9 has no seat to move to: seat 0 stays local.
+TEST_F(EditorCommandKeysTest, NextSeatAfterDeletingEveryPlayerKeepsSeatZero) {
+  worldGen = 1;
+  localHumanPlayer = 2;
+  human = &player[2];
+  PressKey(0x76 /* F7 */, {plat::VK_CONTROL});
+  ASSERT_EQ(numPlayers, 0);
+  PressKey(plat::VK_F9, {plat::VK_CONTROL});
+  EXPECT_EQ(localHumanPlayer, 0);
+  EXPECT_EQ(human, &player[0]);
   worldGen = 0;
 }
 
