@@ -60,6 +60,19 @@ struct SeenBox {
   int style, art;
 };
 
+// A pump step that waits (one pump at a time) until the technology dialog is up, then runs
+// `step` on it.
+std::function<void()> WhenTechDialog(std::function<void(plat::HWND)> step) {
+  return [step] {
+    const plat::HWND active = plat::GetActiveWindow();
+    if (active == 0 || plat::GetDlgItem(active, kCheatTechList) == 0) {
+      pumpScript.push_front(WhenTechDialog(step));
+      return;
+    }
+    step(active);
+  };
+}
+
 class EditorCommandsTest : public NullBackendTest {
  protected:
   void SetUp() override {
@@ -197,8 +210,11 @@ TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
     std::function<void()> before;
     std::function<void()> check;
     int cheater;  // the seat marked afterwards
+    // Steps for a dialog the code opens in its turn.
+    std::deque<std::function<void()>> more = {};
   };
   int stocks[11] = {};
+  int techListed = 0;
   int8_t othersSee[NUM_TERRITORY_RECORDS] = {};
   int credits = 0;
   const Case cases[] = {
@@ -226,6 +242,13 @@ TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
          for (int t = 1; t <= LastTerritoryNumber(); ++t) EXPECT_GE(territory[t].whoSees[0], ACCESS_SCOUTED) << t;
        },
        0},
+      {"flonkers", {},
+       [&] { EXPECT_EQ(techListed, TECHNOLOGY_COUNT); },
+       0,
+       {WhenTechDialog([&techListed](plat::HWND d) {
+          techListed = static_cast<int>(plat::SendDlgItemMessageA(d, kCheatTechList, plat::LB_GETCOUNT, 0, 0));
+          plat::null::KeyPress(plat::VK_ESCAPE);
+        })}},
       {"TAKE IT UP",
        [&] {
          for (int m = 0; m <= 10; ++m) stocks[m] = Stock(home, m);
@@ -308,10 +331,11 @@ TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
     if (c.before) c.before();
     pumpScript = {[] {}, [&c] { plat::null::TypeText(c.typed); },
                   [] { plat::null::KeyPress(plat::VK_RETURN); }};
+    pumpScript.insert(pumpScript.end(), c.more.begin(), c.more.end());
     TestCheatCodes();
+    c.check();
     EXPECT_TRUE(pumpScript.empty()) << "the dialog ended before its answer";
     pumpScript.clear();
-    c.check();
     for (int s = 0; s < NUM_SEATS; ++s) EXPECT_EQ(player[s].fHasCheated, s == c.cheater ? 1 : 0) << s;
   }
 }
