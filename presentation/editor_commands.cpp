@@ -280,10 +280,10 @@ void CheatSegue() { RunSegueScreenDialog(whichSegue); }
 
 void ToggleHumanPlayer(int seat) {
   if (seat != -1 && (seat < 0 || seat >= numPlayers || seat >= NUM_SEATS)) return;
-  const int seats = numPlayers < NUM_SEATS ? numPlayers : NUM_SEATS;
-  for (int s = 0; s < seats; ++s) {
-    if (player[s].controller != CONTROLLER_EMPTY) player[s].controller = CONTROLLER_LOCAL_HUMAN;
+  for (PLAYER& p : player) {
+    if (p.controller != CONTROLLER_EMPTY) p.controller = CONTROLLER_LOCAL_HUMAN;
   }
+  const int seats = numPlayers < NUM_SEATS ? numPlayers : NUM_SEATS;
   if (seat == -1) {
     // Without seats (the editor removed them all) there is nowhere to go: seat 0 stays.
     if (seats <= 0) {

@@ -443,8 +443,9 @@ TEST_F(EditorCommandsTest, TheResearchDialogDiscoversTheSelectedTechnologyAndSta
   EXPECT_EQ(knownAfter, known);
 }
 
-// The local seat moves on (wrapping) or to the seat asked for; every seat in play becomes a local
-// human; a seat outside the game changes nothing; with no seats left seat 0 stays local.
+// The local seat moves on (wrapping) or to the seat asked for; every seat with a controller
+// becomes a local human; a seat outside the game changes nothing; with no seats left seat 0 stays
+// local.
 TEST_F(EditorCommandsTest, ToggleHumanPlayerMovesTheLocalSeat) {
   struct Case {
     int players;
@@ -469,7 +470,7 @@ TEST_F(EditorCommandsTest, ToggleHumanPlayerMovesTheLocalSeat) {
     EXPECT_EQ(localHumanPlayer, c.expected);
     EXPECT_EQ(human, &player[c.expected]);
     const bool changed = c.seat == -1 || (c.seat >= 0 && c.seat < c.players);
-    EXPECT_EQ(player[2].controller, changed && c.players > 2 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER);
+    EXPECT_EQ(player[2].controller, changed ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER);
     EXPECT_EQ(player[5].controller, CONTROLLER_EMPTY);
   }
 }
