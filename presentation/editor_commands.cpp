@@ -21,7 +21,6 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/visibility.h"
 #include "platform/state_reset.h"
-#include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"

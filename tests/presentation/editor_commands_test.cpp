@@ -171,7 +171,7 @@ TEST_F(EditorCommandsTest, TheCommandDialogAnswersTheCodeTyped) {
   EXPECT_EQ(MatchCheatCode(nullptr), CHEAT_NONE);
 }
 
-// The dialog opens centred with the edit focused and its text selected, so typing replaces it.
+// The dialog opens centred, a third of the way down, with the focus on the edit.
 TEST_F(EditorCommandsTest, TheCommandDialogOpensCentredOnTheEdit) {
   RECT where{};
   plat::HWND focus = 0, edit = 0;
