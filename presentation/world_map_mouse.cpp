@@ -452,6 +452,8 @@ void DropPopulation(int x, int y) {
   if (!IsSeat(source.owner)) return;
 
   const int population = source.population;
+  // Nobody left to move (the people went while the colonists were dragged): no question asked.
+  if (population < 1) return;
   int colonists = 1;
   if (population >= kAskAbovePopulation) {
     colonists = RunMoveStuffDialog(kDialogPeople, population, kColonistPrice);

@@ -26,6 +26,8 @@
 #include "presentation/map_navigation.h"
 #include "presentation/main_panel.h"
 #include "presentation/play_window.h"
+#include "presentation/relief_map.h"
+#include "presentation/sprite_tables.h"
 #include "presentation/unit_markers.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_map_mouse.h"
@@ -342,6 +344,139 @@ TEST_F(MapMouse, SelectNextArmyStepsThroughTheKindAndWraps) {
   EXPECT_EQ(stackIndexSelected, 0);
 }
 
+TEST_F(MapMouse, OnTheReliefASpotsHalvesAreMeasuredFromThirtyTwoPixelsAboveTheTile) {
+  ClaimBlock(home);
+  worldMapMode = 1;
+  const HOTSPOT& map = hotSpot[kMapHotSpot];
+  // A point `down` rows into the relief tile (tx, ty), on its middle column, relative to the map.
+  const auto reliefPoint = [&](int tx, int ty, int down) {
+    _3DScrollLeft = tx - ty - 8;
+    _3DScrollTop = (tx + ty) / 2 - 4;
+    int sx = 0, sy = 0;
+    Get3DWorldScreenCoord(tx, ty, &sx, &sy);
+    const ScreenPoint p{sx - map.x, sy - 32 - map.y + down};
+    int x = -1, y = -1;
+    Get3DWorldTile(p.x, p.y, &x, &y);
+    EXPECT_TRUE(x == tx && y == ty) << "the point lies on " << x << "," << y;
+    return p;
+  };
+  struct Case {
+    int dx, dy, down, expected;
+  };
+  const Case cases[] = {
+      {0, 0, kUpper, 1000}, {0, 0, 15, 1000}, {0, 0, 16, 1001}, {0, 0, 31, 1001},
+      {0, 1, kUpper, 1002}, {0, 1, kLower, 1003},
+  };
+  for (const Case& c : cases) {
+    const ScreenPoint p = reliefPoint(bx + c.dx, by + c.dy, c.down);
+    EXPECT_EQ(FindWorldSprite(bx + c.dx, by + c.dy, p.x, p.y, 0), c.expected)
+        << "spot " << c.dx + 4 * c.dy << ", " << c.down << " rows down";
+  }
+  // A press reads the relief's tile too: the specialists of spot 4's lower half are dragged.
+  const ScreenPoint p = reliefPoint(bx, by + 1, kLower);
+  MouseDownOnWorldMap(p.x + map.x, p.y + map.y, p.x, p.y, 0);
+  EXPECT_EQ(DragDropActive(), 1);
+  EXPECT_EQ(armyStackDrag, 3);
+  EXPECT_EQ(armySourceTer, home);
+  DragDropCancel();
+  worldMapMode = 0;
+}
+
+TEST_F(MapMouse, APressStartsTheDragOfTheMarkerItHits) {
+  const int race = player[0].race;
+  const int sea = fixture.sea;
+  ASSERT_NE(sea, 0);
+  ClaimBlock(home);
+  ClaimBlock(sea);
+  const auto press = [&](int t, int dx, int dy, bool upper) {
+    DragDropCancel();
+    armyStackDrag = armySourceTer = movePopSource = resourceDrag = resourceSourceTer = -1;
+    int x = 0, y = 0;
+    Base(t, &x, &y);
+    Show(x, y);
+    const ScreenPoint p = On(x + dx, y + dy, upper ? kUpper : kLower);
+    MouseDownOnWorldMap(p.x, p.y, p.x, p.y, 0);
+    EXPECT_EQ(activeTerritory, t);
+  };
+  // Own stacks: a 16 by 16 frame of the local race's marker set, hung by its middle.
+  struct StackCase {
+    const char* what;
+    int t, dx, dy;
+    bool upper;
+    int kind, frame;
+  };
+  const StackCase stacks[] = {
+      {"artillery", home, 0, 0, true, 0, kMarkerArtillery},
+      {"troopers", home, 0, 0, false, 1, kMarkerTrooper},
+      {"aircraft", home, 0, 1, true, 2, kMarkerAir},
+      {"specialists", home, 0, 1, false, 3, kMarkerSpecialist},
+      {"missiles", home, 3, 1, true, 4, kMarkerMissile},
+      {"loaded transports", sea, 0, 0, false, 1, kMarkerLoadedTransport},
+      {"warships", sea, 0, 1, false, 3, kMarkerWarship},
+  };
+  for (const StackCase& c : stacks) {
+    press(c.t, c.dx, c.dy, c.upper);
+    ASSERT_EQ(DragDropActive(), 1) << c.what;
+    EXPECT_EQ(dragDrop.s, nullptr) << c.what << ": a frame of the marker art";
+    EXPECT_EQ(dragDrop.part, kOwnMarkerSet + race) << c.what;
+    EXPECT_EQ(dragDrop.dir, c.frame) << c.what;
+    EXPECT_EQ(dragDrop.w, 16);
+    EXPECT_EQ(dragDrop.h, 16);
+    EXPECT_EQ(dragDrop.basePoint, kDragAnchorCentre) << c.what;
+    EXPECT_EQ(dragDrop.callback, &DropWorldMapArmy) << c.what;
+    EXPECT_EQ(armyStackDrag, c.kind) << c.what;
+    EXPECT_EQ(armySourceTer, c.t) << c.what;
+  }
+  for (int slot = 0; slot < 3; ++slot) PACKED_SET(fixture.transport->cargo, slot, NO_ARMY_REF);
+  press(sea, 0, 0, false);
+  EXPECT_EQ(dragDrop.dir, kMarkerTransport) << "an empty transport";
+  EXPECT_EQ(armyStackDrag, 1);
+
+  // Foreign units start no drag.
+  press(home, 1, 0, true);
+  EXPECT_EQ(DragDropActive(), 0);
+  EXPECT_EQ(armyStackDrag, -1);
+
+  // The colonists: the owner race's colonist picture.
+  press(home, 2, 2, true);
+  ASSERT_EQ(DragDropActive(), 1);
+  const objcel* colonist = CritterFrame(kCritterCitiz + race, 0);
+  ASSERT_NE(colonist, nullptr);
+  EXPECT_EQ(dragDrop.s, colonist->pixelData);
+  EXPECT_EQ(dragDrop.basePoint, kDragAnchorCentre);
+  EXPECT_EQ(dragDrop.callback, &DropPopulation);
+  EXPECT_EQ(movePopSource, home);
+
+  // A material figure of an own territory: its legend picture; iron is the fourth figure.
+  resourcesVisible = 1;
+  press(home, 3, 0, true);
+  ASSERT_EQ(DragDropActive(), 1);
+  const objcel* legend = CritterFrame(kCritterResleg30, respic[3][3]);
+  ASSERT_NE(legend, nullptr);
+  EXPECT_EQ(dragDrop.s, legend->pixelData);
+  EXPECT_EQ(dragDrop.basePoint, kDragAnchorCentre);
+  EXPECT_EQ(dragDrop.callback, &DropResource);
+  EXPECT_EQ(resourceDrag, IRON);
+  EXPECT_EQ(resourceSourceTer, home);
+  DragDropCancel();
+}
+
+TEST_F(MapMouse, ARightClickOffMarkersZoomsAndOnAFigureOpensTheArmyScreen) {
+  ClaimBlock(home);
+  const ScreenPoint bare = On(bx + 1, by + 1);
+  RightMouseDownOnWorldMap(bare.x, bare.y, bare.x, bare.y);
+  EXPECT_EQ(curDialog, DLG_SETTLEMENT) << "the settlement of the territory opened";
+  EXPECT_TRUE(StandInCalls().empty());
+
+  curDialog = DLG_WORLD;
+  resourcesVisible = 1;
+  const ScreenPoint food = On(bx, by);
+  RightMouseDownOnWorldMap(food.x, food.y, food.x, food.y);
+  EXPECT_EQ(curDialog, DLG_WORLD);
+  EXPECT_EQ(StandInCalls(), std::vector<std::string>{"InitArmy"});
+  EXPECT_EQ(ArgsOf("InitArmy"), std::vector<int>{home});
+}
+
 TEST_F(MapMouse, ARightClickOnAStackOpensTheArmyScreenWithItSelected) {
   ClaimBlock(home);
   screenStandIns.Queue("SelectAllUnitsOfType", 2);
@@ -599,6 +734,26 @@ TEST_F(MapMouse, SingleUnitDrops) {
   EXPECT_EQ(MovedIds(rec), sameKind) << rec.Listing();
 }
 
+TEST_F(MapMouse, WithAltMissilesOfTheTargetsOwnerGoOnlyBackWhereTheyStarted) {
+  CommandRecorder rec;
+  std::vector<tagArmy*> missiles;
+  for (tagArmy& a : armies)
+    if (a.type != NO_UNIT && a.unitClass == UC_MISSILE && a.owner == 0) missiles.push_back(&a);
+  ASSERT_EQ(missiles.size(), 1u);
+  tagArmy* stranded = PlaceUnitRecord(home, 0, missiles[0]->type);
+  ASSERT_NE(stranded, nullptr);
+  ASSERT_EQ(stranded->unitClass, UC_MISSILE);
+  // The selected missile came from the target, the other one from home.
+  tagArmy* back = missiles[0];
+  back->startTerritory = TerRefFromNumber(fixture.second);
+  stranded->startTerritory = TerRefFromNumber(home);
+  selectedArmy = back;
+  DropArmy(fixture.second, 1);
+  EXPECT_TRUE(boxes.messageTexts.empty());
+  EXPECT_EQ(MovedIds(rec), std::vector<int>{back->globalID}) << rec.Listing();
+  EXPECT_TRUE(stranded->dst.IsNull());
+}
+
 // --- colonists ---------------------------------------------------------------------------------------------
 
 class Colonists : public MapMouse {
@@ -711,6 +866,13 @@ TEST_F(Colonists, ForeignUnhousedAndFullTargetsSayWhy) {
   };
   EXPECT_EQ(boxes.messageTexts, want);
   EXPECT_EQ(boxes.messagePictures, (std::vector<int>{11, 11, 11}));
+}
+
+TEST_F(Colonists, ASourceWithNobodyLeftMovesNobodyAndAsksNothing) {
+  territory[source].population = 0;
+  EXPECT_TRUE(DropOn(target).empty());
+  EXPECT_TRUE(boxes.messages.empty());
+  EXPECT_TRUE(screenStandIns.calls.empty());
 }
 
 TEST_F(Colonists, ADropOffBothMapsForgetsTheDrag) {
