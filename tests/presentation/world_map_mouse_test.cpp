@@ -681,6 +681,7 @@ TEST_F(MapMouse, MissilesGoOnlyToNeutralOrEnemyLand) {
   ASSERT_EQ(boxes.messageTexts.size(), 1u);
   EXPECT_EQ(boxes.messageTexts[0], "Missiles can only be launched into neutral or enemy territories.");
   EXPECT_EQ(boxes.messages[0], "Derev's Advice");
+  EXPECT_EQ(boxes.messagePictures[0], 9);
 
   // The single-unit drop says the same.
   for (tagArmy& a : armies)
@@ -804,6 +805,7 @@ TEST_F(Colonists, TheAmountDialogAndTheCreditCheck) {
   ASSERT_EQ(boxes.messages.size(), 1u);
   EXPECT_EQ(boxes.messages[0], "Transfer failed");
   EXPECT_EQ(boxes.messageTexts[0], "You need 25 credits to move each colonist.");
+  EXPECT_EQ(boxes.messagePictures[0], 17);
 
   screenStandIns.Queue("RunMoveStuffDialog", 3);
   PACKED_SET(player[0].materials, CREDITS, 100);
@@ -827,6 +829,7 @@ TEST_F(Colonists, MovingEveryoneAsksAboutAbandoningTheTerritory) {
   EXPECT_EQ(boxes.messageTexts[0], std::string("You will abandon this territory if you move everyone out of it.\n"
                                                "Are you sure that you want to leave ") +
                                        territory[source].name + "?");
+  EXPECT_EQ(boxes.messagePictures[0], 12);
   EXPECT_EQ(territory[source].population, 500);
 
   // A number beyond the people there moves them all (after the same question).
@@ -911,6 +914,7 @@ TEST_F(MapMouse, MaterialDrops) {
   EXPECT_TRUE(drop(unowned).empty());
   ASSERT_EQ(boxes.messageTexts.size(), 1u);
   EXPECT_EQ(boxes.messageTexts[0], "You can only ship resources to territories that another colony owns.");
+  EXPECT_EQ(boxes.messagePictures[0], 14);
 
   // Own: 40 typed moves 40 of iron and nothing else.
   screenStandIns.Queue("RunMoveStuffDialog", 40);
