@@ -2,7 +2,8 @@
 // every building and unit record in use), drawn into the 16-bit play port on the null backend:
 // one step of a 40 by 20 picture drag (the play window's mouse move: the picture put back, moved,
 // the pixels under it saved and the picture drawn), and a press on an own unit stack (the marker found among 560 units and its
-// drag started). Targets: kDragStepTargetMs and kPressTargetMs. A game or display that cannot be
+// drag started), and a press that moves the active territory with its redraws (no target of its
+// own). Targets: kDragStepTargetMs and kPressTargetMs. A game or display that cannot be
 // built, a drag that does not start, a picture that is not drawn, or a press that finds no
 // marker, fails the run.
 #include <benchmark/benchmark.h>
@@ -135,5 +136,43 @@ void BM_PressOnAStack(benchmark::State& state) {
   CloseLargestMap();
 }
 BENCHMARK(BM_PressOnAStack)->Unit(benchmark::kMillisecond);
+
+// A press that moves the active territory, back and forth between territory 1 and another one on
+// the map area: the press with the redraws it brings (the map, the satellite map and the panel's
+// figures). Measured beside the press above, without a target of its own: the views' drawing
+// has its targets in map_bench.
+void BM_PressMovingTheActiveTerritory(benchmark::State& state) {
+  ScreenBenchDisplay display;
+  if (const char* failure = OpenLargestMap(display, "BenchPressActive")) {
+    state.SkipWithError(failure);
+    return;
+  }
+  // A tile of another territory among the 20 by 10 tiles in view.
+  int ox = -1, oy = -1;
+  for (int y = 0; y < 10 && ox < 0; ++y)
+    for (int x = 0; x < 20 && ox < 0; ++x)
+      if (TileOwner(x, y) > 1) {
+        ox = x;
+        oy = y;
+      }
+  if (ox < 0 || TileOwner(0, 0) != 1) {
+    state.SkipWithError("no second territory in view");
+    CloseLargestMap();
+    return;
+  }
+  int step = 0;
+  for (auto _ : state) {
+    const int x = (step & 1) != 0 ? 8 : ox * 32 + 8;
+    const int y = (step & 1) != 0 ? 8 : oy * 32 + 8;
+    ++step;
+    MouseDownOnWorldMap(x, y, x, y, plat::MK_LBUTTON);
+    state.PauseTiming();
+    DragDropCancel();
+    state.ResumeTiming();
+  }
+  if (activeTerritory != ((step & 1) != 0 ? TileOwner(ox, oy) : 1)) state.SkipWithError("the press moved nothing");
+  CloseLargestMap();
+}
+BENCHMARK(BM_PressMovingTheActiveTerritory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
