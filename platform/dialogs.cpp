@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/state_reset.h"
+#include "platform/windows_internal.h"
 
 namespace plat {
 namespace {
@@ -817,14 +818,15 @@ LRESULT DefDlgProcA(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam) {
         Frame(dc, r, kHighlight, kDark);
       }
       EndPaint(hwnd, &ps);
-      // The controls draw over the dialog, after it.
-      if ((d = FindDialog(hwnd))) {
-        const std::vector<HWND> children = d->controls;
-        for (HWND c : children) {
-          if (!IsWindow(c) || !IsWindowVisible(c)) continue;
-          InvalidateRect(c, nullptr, false);
-          UpdateWindow(c);
-        }
+      // The child windows draw over the dialog, after it: the template's controls and any
+      // window its procedure made (a picture), in the order they were made.
+      std::vector<HWND> children;
+      detail::ForEachChild(
+          hwnd, [](HWND c, void* out) { static_cast<std::vector<HWND>*>(out)->push_back(c); }, &children);
+      for (HWND c : children) {
+        if (!IsWindow(c) || !IsWindowVisible(c)) continue;
+        InvalidateRect(c, nullptr, false);
+        UpdateWindow(c);
       }
       return 0;
     }

@@ -14,6 +14,8 @@
 // lParam the control; the brush returned paints its background, 0 keeps the default),
 // WM_ERASEBKGND (wParam a DC of the dialog; non-zero when it erased), WM_MEASUREITEM (once for each owner-drawn list box,
 // before WM_INITDIALOG) and WM_DRAWITEM (each visible row of an owner-drawn list box).
+// Windows the procedure makes inside its dialog (a picture, say) are painted after the dialog
+// with its controls, and what they post to the dialog reaches the procedure like any message.
 // A dialog procedure returns TRUE for a message it handled and FALSE for default handling;
 // for WM_CTLCOLOR* its return value is the brush.
 #pragma once

@@ -226,6 +226,13 @@ void ForEachTopLevel(void (*fn)(HWND, void*), void* context) {
   for (HWND h : tops) fn(h, context);
 }
 
+void ForEachChild(HWND parent, void (*fn)(HWND, void*), void* context) {
+  std::vector<HWND> children;
+  for (auto& [h, w] : S().windows)
+    if (parent && w->parent == parent && !w->destroying) children.push_back(h);
+  for (HWND h : children) fn(h, context);
+}
+
 HWND MainWindow() {
   for (auto& [h, w] : S().windows)
     if (!w->parent && !w->destroying) return h;

@@ -20,6 +20,8 @@ bool WindowScreenRect(HWND hwnd, RECT* rect);
 uint32_t WindowClassStyle(HWND hwnd);
 // Top-level windows, in creation order.
 void ForEachTopLevel(void (*fn)(HWND, void*), void* context);
+// The children of `parent`, in creation order.
+void ForEachChild(HWND parent, void (*fn)(HWND, void*), void* context);
 HWND MainWindow();  // the first top-level window still alive, 0 for none
 
 // Queue internals. The text is what a key-down typed (kept for TranslateMessage).

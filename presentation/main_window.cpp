@@ -55,16 +55,18 @@ void ZoomAction(uint16_t) {
 void CheatCodesAction(uint16_t) { RunHookOr(windowHooks.testCheatCodes, [] { TestCheatCodes(); }); }
 void PlaceUnitAction(uint16_t) { RunHookOr(windowHooks.placeUnit, [] { EditorPlaceUnit(); }); }
 void RenameTerritoryAction(uint16_t) { RunHook(windowHooks.renameTerritory); }
-void TerritoryResourcesAction(uint16_t) { RunHook(windowHooks.territoryResourcesDialog); }
+void TerritoryResourcesAction(uint16_t) {
+  RunHookOr(windowHooks.territoryResourcesDialog, [] { RunTerritoryResourcesDialog(); });
+}
 void SetupAction(uint16_t) { RunSetupDialog(); }
 void NextSeatAction(uint16_t) {
   RunHookOr(windowHooks.toggleHumanPlayer, [](int seat) { ToggleHumanPlayer(seat); }, -1);
 }
 void CheatResearchAction(uint16_t) { RunHookOr(windowHooks.cheatResearch, [] { CheatResearch(); }); }
-void AddRaceAction(uint16_t) { RunHook(windowHooks.addRace); }
-void DeletePlayersAction(uint16_t) { RunHook(windowHooks.deletePlayers); }
-void ChangeRaceAction(uint16_t) { RunHook(windowHooks.changeRace); }
-void CampaignNumberAction(uint16_t) { RunHook(windowHooks.campaignNumberDialog); }
+void AddRaceAction(uint16_t) { RunHookOr(windowHooks.addRace, [] { EditorAddRace(); }); }
+void DeletePlayersAction(uint16_t) { RunHookOr(windowHooks.deletePlayers, [] { DeletePlayers(); }); }
+void ChangeRaceAction(uint16_t) { RunHookOr(windowHooks.changeRace, [] { EditorRotateRace(); }); }
+void CampaignNumberAction(uint16_t) { RunHookOr(windowHooks.campaignNumberDialog, [] { RunCampaignNumberDialog(); }); }
 
 constexpr uint8_t kKey = plat::FVIRTKEY;
 constexpr uint8_t kCtrl = plat::FVIRTKEY | plat::FCONTROL;

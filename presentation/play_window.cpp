@@ -26,6 +26,7 @@
 #include "presentation/satellite_map.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
+#include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
 
 namespace {
@@ -460,7 +461,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
     if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDownOnSettlement, x, y, rx, ry, k);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
-      RunHook(windowHooks.mouseDownOnWorldMap, x, y, rx, ry, k);
+      RunHookOr(windowHooks.mouseDownOnWorldMap, MouseDownOnWorldMap, x, y, rx, ry, k);
     }
   } else if (hs == kSatelliteHotSpot) {
     int tx = 0, ty = 0;
@@ -519,7 +520,7 @@ void BackWndLButtonDblClk(plat::LPARAM lParam, plat::WPARAM keys) {
   const int hs = GetMousePos(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam), &rx, &ry);
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_WORLD) {
-      RunHook(windowHooks.mouseDblClkOnWorldMap, rx, ry);
+      RunHookOr(windowHooks.mouseDblClkOnWorldMap, MouseDblClkOnWorldMap, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
     }
@@ -536,7 +537,7 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
   if (hs < 0 || CheckInterfaceDialog() != 0) return;
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
-      RunHook(windowHooks.rightMouseDownOnWorldMap, x, y, rx, ry);
+      RunHookOr(windowHooks.rightMouseDownOnWorldMap, RightMouseDownOnWorldMap, x, y, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, 0);
     } else {

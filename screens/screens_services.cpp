@@ -48,7 +48,3 @@ char* RunSaveGameDialog(const char* name, int* isMap) {
   return path;
 }
 
-plat::LRESULT SpecifyTerDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
-                               plat::LPARAM lParam) {
-  return 0;
-}

@@ -79,10 +79,36 @@ void SetBuildWorldCaption(const char* text);
 int CheckBuildWorld();
 void CloseBuildWorld();
 
-// Dialog procedure of the scenario editor's territory dialog; the dialog ends with 2 when
-// cancelled.
+// --- the scenario editor's dialogs and player editing (screens/editor_dialogs) ---------------
+// Modal dialogs over the main window; they change the world records directly (no command).
+// The campaign number (CampaignGameNumber, 0 for none).
+void RunCampaignNumberDialog();
+// Population, the local player's credits and the stocks of the active territory.
+void RunTerritoryResourcesDialog();
+// Ground type and bonus of settlement tile editTile (0..35) of the active territory; another
+// tile opens nothing.
+void RunTileResourcesDialog();
+// The territories' base terrain, painted while the editor builds a world: 1 Done, 2 Cancel.
+int RunSpecifyTerritoriesDialog();
+// Dialog procedure of that dialog.
 plat::LRESULT SpecifyTerDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
                                plat::LPARAM lParam);
+
+// Answers of the player-editing operations.
+enum RaceEditResult : int {
+  kRaceEditDone = 0,
+  kRaceTerritoryOccupied = 1,    // AddRace: another race holds the territory
+  kRaceTerritoryUnbuildable = 2, // AddRace: sea, wasteland, no tiles or no real territory
+  kRaceMaxPlayers = 3,           // AddRace: seven seats already
+  kRaceAllRacesUsed = 4,         // RotateRace: seven seats, no race left to take
+};
+struct tagTer;
+// A new seat landing in home (made the local seat).
+int AddRace(tagTer* home);
+// Every seat goes, with its units, buildings, territories and stocks; numPlayers becomes 0.
+int DeletePlayers();
+// Seat `seat` (0..numPlayers-1; others change nothing) takes the next race nobody holds.
+int RotateRace(int seat);
 
 // The help browser. It is not built yet: opening it shows nothing and returns at once, and the
 // call is recorded (how often, and the last node asked for).
@@ -195,10 +221,3 @@ int RunTrade(tagTer* from, tagTer* to, int material);
 // --- the segue screen, until it is built --------------------------------------------------------
 // The segue picture which (0 to 6); stands in like the screens above, recording which.
 void RunSegueScreenDialog(int which);
-
-// --- the scenario editor's player editing (screens/editor_dialogs.h) -----------------------------
-// A new seat landed in pHomeTerritory: 0 done, 1 the territory is owned, 2 it is no landing site
-// (sea, wasteland, no tiles, no real territory), 3 seven seats are in use.
-int AddRace(tagTer* pHomeTerritory);
-// Seat iPlayerNum takes the next race nobody holds: 0 done, 4 when seven seats are in use.
-int RotateRace(int iPlayerNum);

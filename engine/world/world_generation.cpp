@@ -454,8 +454,13 @@ void GenWorld() {
     if (!SetTerritories()) continue;
     if (gameOver) return CloseBuildWorld();
 
-    // The scenario editor would let the player edit the territories here (dialog 25300); the
-    // dialog layer does not exist on this platform yet, so the editor goes straight on.
+    // In the editor the designer paints the territories' base terrain now; a cancel drops the
+    // world and the game.
+    if (worldGen && RunSpecifyTerritoriesDialog() == 2) {
+      gameOver = 1;
+      CloseBuildWorld();
+      return;
+    }
 
     SetBuildWorldProgress(75);
     if (cancelled()) return;

@@ -687,4 +687,126 @@ TEST_F(DialogHost, AModelessDialogLeavesOtherWindowsMessagesAlone) {
   EXPECT_FALSE(IsDialogWindow(dlg));
 }
 
+TEST_F(DialogHost, APlainListKeepsItsRowsDataAndReportsOnlyTheUsersSelection) {
+  // The rows name stored values that are not their row numbers: the last one stands for 255.
+  auto fill = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_INITDIALOG) {
+      const std::pair<const char*, LPARAM> rows[] = {{"Clear", 0}, {"Rough", 1}, {"Wet", 255}};
+      for (const auto& [text, data] : rows) {
+        const auto at = SendDlgItemMessageA(dlg, 6, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessageA(dlg, 6, LB_SETITEMDATA, static_cast<WPARAM>(at), data);
+      }
+      SendDlgItemMessageA(dlg, 6, LB_SETCURSEL, 2, 0);
+    }
+    return ButtonsEnd(dlg, message, wParam, lParam);
+  };
+  const HWND dlg = CreateDialogIndirectParamA(0, ListDialog(LBS_NOTIFY), 0, fill, 0);
+  ASSERT_NE(dlg, 0);
+  RunModeless(dlg);
+  EXPECT_EQ(Count(WM_COMMAND, LBN_SELCHANGE), 0);  // the program's own choice
+  const HWND list = GetDlgItem(dlg, 6);
+  const auto selectedData = [&] {
+    return SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(SendMessageA(list, LB_GETCURSEL, 0, 0)), 0);
+  };
+  EXPECT_EQ(selectedData(), 255);
+  char text[16];
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text)), 3);
+  EXPECT_STREQ(text, "Wet");
+
+  // A click on the second row (rows are 16 high at y 10 of the dialog at 0, 0): reported once,
+  // and the row is shown selected, white on navy, the others white.
+  null::Click(MouseButton::Left, 10 + 100, 10 + 16 + 8);
+  RunModeless(dlg);
+  EXPECT_EQ(Count(WM_COMMAND, LBN_SELCHANGE), 1);
+  EXPECT_EQ(selectedData(), 1);
+  EXPECT_EQ(PixelRGB(10 + 150, 10 + 16 + 2) & 0xFFFF00u, 0u);
+  EXPECT_GE(PixelRGB(10 + 150, 10 + 16 + 2) & 0xFFu, 0x80u);
+  EXPECT_EQ(PixelRGB(10 + 150, 10 + 32 + 2), 0xFFFFFFu);
+  // The same row again is no change; a double click on it is.
+  seen.clear();
+  null::Click(MouseButton::Left, 10 + 100, 10 + 16 + 8);
+  RunModeless(dlg);
+  EXPECT_EQ(Count(WM_COMMAND, LBN_SELCHANGE), 0);
+  EXPECT_EQ(Count(WM_COMMAND, LBN_DBLCLK), 1);
+  // Below the last row nothing is chosen.
+  seen.clear();
+  null::Click(MouseButton::Left, 10 + 100, 10 + 90);
+  RunModeless(dlg);
+  EXPECT_EQ(Count(WM_COMMAND, LBN_SELCHANGE), 0);
+  EXPECT_EQ(selectedData(), 1);
+  EXPECT_EQ(SendMessageA(list, LB_SETITEMDATA, 3, 9), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 3, 0), LB_ERR);
+  DestroyWindow(dlg);
+}
+
+// A picture window the dialog procedure makes beside its template's controls: it paints itself
+// red and passes left presses and double clicks to its parent as a message of the program's own
+// (wParam the button message, lParam the point in the picture).
+constexpr uint32_t kPictureMouse = WM_USER + 6000;
+LRESULT PictureProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT r;
+      GetClientRect(hwnd, &r);
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+      FillRect(dc, &r, red);
+      DeleteObject(red);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: PostMessage(GetParent(hwnd), kPictureMouse, message, lParam); return 0;
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+}
+
+TEST_F(DialogHost, APictureWindowMadeByTheProcedureIsPaintedOverTheDialogAndPassesItsClicksOn) {
+  ASSERT_TRUE(RegisterClassOnce("TestPicture", PictureProc, CS_DBLCLKS));
+  // The procedure makes the picture as it starts and ends with 7 on the picture's second click.
+  auto withPicture = [](HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_INITDIALOG) {
+      CreateWindowExA(0, "TestPicture", "", WS_CHILD | WS_VISIBLE, 20, 40, 40, 30, dlg, static_cast<HMENU>(455), 0,
+                      nullptr);
+      return TRUE;
+    }
+    if (message == kPictureMouse) {
+      seen.push_back({message, wParam, lParam});
+      if (wParam == WM_LBUTTONDBLCLK) EndDialog(dlg, 7);
+      return TRUE;
+    }
+    return ButtonsEnd(dlg, message, wParam, lParam);
+  };
+  // The name dialog sits at (100, 50); its edit spans y 30 to 50, under the picture's top. Painting
+  // the dialog paints the picture again over it.
+  uint32_t inside = 0, outside = 0, editOverlap = 0;
+  script = {[&] {
+              const HWND dlg = FindWindowA(kDialogClass, nullptr);
+              InvalidateRect(dlg, nullptr, true);
+              UpdateWindow(dlg);
+              inside = PixelRGB(100 + 20 + 39, 50 + 40 + 29);
+              outside = PixelRGB(100 + 20 + 40, 50 + 40 + 29);
+              editOverlap = PixelRGB(100 + 25, 50 + 45);
+            },
+            [] { null::Click(MouseButton::Right, 100 + 20 + 5, 50 + 40 + 7); },
+            [] { null::Click(MouseButton::Left, 100 + 20 + 5, 50 + 40 + 7); },
+            [] { null::Click(MouseButton::Left, 100 + 20 + 5, 50 + 40 + 7); }};
+  EXPECT_EQ(DialogBoxIndirectParamA(0, NameDialog(), 0, withPicture, 0), 7);
+  EXPECT_EQ(inside, 0xFF0000u);
+  EXPECT_NE(outside, 0xFF0000u);
+  EXPECT_EQ(editOverlap, 0xFF0000u);  // made after the edit, so drawn over it
+  std::vector<Seen> clicks;
+  for (const Seen& s : seen)
+    if (s.message == kPictureMouse) clicks.push_back(s);
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[0].wParam, static_cast<WPARAM>(WM_LBUTTONDOWN));
+  EXPECT_EQ(clicks[1].wParam, static_cast<WPARAM>(WM_LBUTTONDBLCLK));
+  for (const Seen& c : clicks) {
+    EXPECT_EQ(GET_X_LPARAM(c.lParam), 5);
+    EXPECT_EQ(GET_Y_LPARAM(c.lParam), 7);
+  }
+}
+
 }  // namespace dialog_host_test

@@ -1,0 +1,618 @@
+// The scenario editor's dialogs on the dialog host over the fixture planet, answered by keys and
+// clicks while their modal loops run: the campaign number, a territory's and a tile's resources,
+// the territory types with their world picture, and the player-editing operations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/economy/logistics.h"
+#include "engine/economy/labour.h"
+#include "engine/economy/production.h"
+#include "engine/game/campaign.h"
+#include "engine/game/headless_hooks.h"
+#include "engine/game/message_pump.h"
+#include "engine/game/session_loop.h"
+#include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/world/map.h"
+#include "engine/world/territory_names.h"
+#include "engine/world/world_generation.h"
+#include "platform/dialogs.h"
+#include "platform/windows.h"
+#include "presentation/dialog_drawing.h"
+#include "presentation/satellite_map.h"
+#include "presentation/surface_windows.h"
+#include "presentation/world_view_harness.h"
+#include "screens/editor_dialogs.h"
+#include "screens/screens_services.h"
+
+namespace editor_dialogs_test {
+
+using world_view_harness::MapViewTest;
+
+// The dialog being run, caught as it starts.
+plat::HWND shown = 0;
+plat::DLGPROC watched = nullptr;
+std::vector<std::string> boxes;  // titles of the message boxes shown
+
+plat::INT_PTR Watch(plat::HWND d, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
+  if (m == plat::WM_INITDIALOG) shown = d;
+  return watched(d, m, wp, lp);
+}
+
+class EditorDialogs : public MapViewTest {
+ protected:
+  void SetUp() override {
+    MapViewTest::SetUp();
+    shown = 0;
+    boxes.clear();
+    gameHooks.userMessage = [](const char* title, const char*, int, int) {
+      boxes.emplace_back(title);
+      return 1;
+    };
+  }
+  void TearDown() override {
+    gameHooks.userMessage = nullptr;
+    pumpScript.clear();
+    if (hGrayBrush != nullptr) plat::DeleteObject(hGrayBrush);
+    if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
+    if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
+    hGrayBrush = nullptr;
+    dialogPaper = nullptr;
+    compatHDC = nullptr;
+    MapViewTest::TearDown();
+  }
+
+  // The display, the fixture planet in the editor (seat 0 local, its home active) and the
+  // dialogs' paper as the start-up makes it.
+  void Open(int depth, int side = 20) {
+    ASSERT_NO_FATAL_FAILURE(Begin(depth, side));
+    ASSERT_TRUE(RegisterClassOnce("QuonWinG", WinGWndProc, plat::CS_DBLCLKS));
+    worldGen = 1;
+    activeTerritory = fixture.home[0];
+    compatHDC = plat::CreateCompatibleDC(nullptr);
+    allowPatternFill = 1;
+    dialogPaper = LoadDIB(hMainWnd, 2);
+    ASSERT_NE(dialogPaper, nullptr);
+    const plat::HBITMAP grey = LoadDIB(hMainWnd, 55);
+    ASSERT_NE(grey, nullptr);
+    hGrayBrush = plat::CreatePatternBrush(grey);
+    plat::DeleteObject(grey);
+  }
+
+  // Handles every message waiting, as the dialog's loop would, without running more steps.
+  static void Settle() {
+    plat::SetEventPump(nullptr);
+    plat::MSG msg;
+    for (int i = 0; i < 1000 && plat::PeekMessage(&msg, plat::PM_REMOVE); ++i) {
+      const plat::HWND dlg = Find();
+      if (dlg == 0 || !plat::IsDialogMessageA(dlg, &msg)) {
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+      }
+    }
+    plat::SetEventPump(ScriptPump);
+  }
+  // A step that waits for the dialog to be up and settled, then acts and lets the action settle.
+  static std::function<void()> Settled(std::function<void()> action) {
+    return [action] {
+      const plat::HWND dlg = Find();
+      if (dlg == 0 || !plat::IsWindowVisible(dlg)) {
+        pumpScript.push_front(Settled(action));
+        return;
+      }
+      Settle();
+      action();
+      Settle();
+      // Something to take, so that the loop waits for the next step rather than finding nothing
+      // left to come.
+      if (const plat::HWND still = Find()) plat::PostMessage(still, 0, 0, 0);
+    };
+  }
+  // Runs the Run function with steps fed in while its loop pumps, each once the one before has
+  // been handled.
+  template <typename Run>
+  void RunWith(Run run, std::deque<std::function<void()>> steps) {
+    shown = 0;
+    pumpScript.clear();
+    for (auto& step : steps) pumpScript.push_back(Settled(std::move(step)));
+    plat::SetEventPump(ScriptPump);
+    run();
+    pumpScript.clear();
+  }
+  int RunSpecify(std::deque<std::function<void()>> steps) {
+    int answer = 0;
+    RunWith([&] { answer = RunSpecifyTerritoriesDialog(); }, std::move(steps));
+    return answer;
+  }
+
+  static plat::HWND Find() { return plat::FindWindowA(plat::kDialogClass, nullptr); }
+
+  // Clicks the middle of control id of the dialog that is up.
+  static void ClickControl(int id) {
+    const plat::HWND control = plat::GetDlgItem(Find(), id);
+    ASSERT_NE(control, 0) << "control " << id;
+    RECT r;
+    ASSERT_TRUE(plat::GetWindowRect(control, &r));
+    plat::null::Click(plat::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // Gives edit id the focus with all its text selected, so typing replaces it.
+  static void SelectEdit(int id) {
+    const plat::HWND edit = plat::GetDlgItem(Find(), id);
+    plat::SetFocus(edit);
+    plat::SendMessageA(edit, plat::EM_SETSEL, 0, -1);
+  }
+  static std::string Text(int id) {
+    char text[64] = {};
+    plat::GetDlgItemTextA(Find(), id, text, sizeof text);
+    return text;
+  }
+  // Clicks row `row` of list box id (rows of 16 pixels).
+  static void ClickRow(int id, int row) {
+    const plat::HWND list = plat::GetDlgItem(Find(), id);
+    RECT r;
+    plat::GetWindowRect(list, &r);
+    plat::null::Click(plat::MouseButton::Left, r.left + 20, r.top + row * 16 + 8);
+  }
+  // A press at picture point (x, y) as the picture window passes it on.
+  static void PressPicture(int x, int y) {
+    plat::SendMessageA(Find(), kSurfaceWindowMouse, plat::WM_LBUTTONDOWN, plat::MAKELPARAM(x, y));
+  }
+  // The picture's pixel (x, y) on the screen, read back in RGB.
+  static uint32_t PicturePixel(int x, int y) {
+    RECT r;
+    plat::GetWindowRect(hPict, &r);
+    return plat::FramebufferPixelRGB(r.left + x, r.top + y);
+  }
+  // The first tile of territory t (column, row).
+  static void FirstTile(int t, int* x, int* y) {
+    const TILE* tile = ListedTile(territory[t], 0);
+    ASSERT_NE(tile, nullptr);
+    *x = TileColumn(tile);
+    *y = TileRow(tile);
+  }
+};
+
+// --- 25000 ------------------------------------------------------------------------------------
+
+TEST_F(EditorDialogs, TheCampaignNumberIsHeldTo1To42AndItsResearchBanReinitialisesTheTechnologies) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  // A campaign with the research ban and one without, as the table has them.
+  int banned = 0, free = 0;
+  for (int n = 1; n <= 42 && (banned == 0 || free == 0); ++n) {
+    CampaignGameNumber = n;
+    ApplyCampaignFeatures(0);
+    (IsFeatureOn(CANT_RESEARCH_TECH) ? banned : free) = n;
+  }
+  ASSERT_NE(banned, 0);
+  ASSERT_NE(free, 0);
+
+  struct Case {
+    const char* name;
+    int before;
+    std::string typed;  // empty: OK on what the dialog shows
+    int stored;
+    bool techsReset;
+  };
+  const std::vector<Case> cases = {
+      {"none shown, none kept", 0, "", 0, false},
+      {"above 42", 0, "43", 0, false},
+      {"words", 0, "abc", 0, false},
+      {"a campaign without the ban", 0, std::to_string(free), free, false},
+      {"a campaign with the ban", 0, std::to_string(banned), banned, true},
+      {"leaving a ban", banned, std::to_string(free), free, true},
+      {"the same number", banned, std::to_string(banned), banned, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CampaignGameNumber = c.before;
+    ApplyCampaignFeatures(0);
+    // A technology seat 0 has learnt: InitTech forgets it.
+    technology[1].whoKnows = 1;
+    std::string shownText;
+    uint32_t selStart = 9, selEnd = 0;
+    std::deque<std::function<void()>> steps = {[&] {
+      shownText = Text(14);
+      plat::SendDlgItemMessageA(Find(), 14, plat::EM_GETSEL, reinterpret_cast<plat::WPARAM>(&selStart),
+                                reinterpret_cast<plat::LPARAM>(&selEnd));
+    }};
+    if (!c.typed.empty()) steps.push_back([&c] { plat::null::TypeText(c.typed); });
+    steps.push_back([] { plat::null::KeyPress(plat::VK_RETURN); });
+    RunWith([] { RunCampaignNumberDialog(); }, steps);
+    EXPECT_EQ(shownText, c.before == 0 ? "none" : std::to_string(c.before));
+    EXPECT_EQ(selStart, 0u);
+    EXPECT_EQ(selEnd, shownText.size());
+    EXPECT_EQ(CampaignGameNumber, c.stored);
+    EXPECT_EQ(technology[1].whoKnows == 0, c.techsReset);
+  }
+  // Escape keeps the number.
+  CampaignGameNumber = 5;
+  RunWith([] { RunCampaignNumberDialog(); }, {[] {}, [] { plat::null::TypeText("9"); }, [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+  EXPECT_EQ(CampaignGameNumber, 5);
+}
+
+// --- 25100 ------------------------------------------------------------------------------------
+
+TEST_F(EditorDialogs, TerritoryStocksAndCreditsAreHeldToTheirLimitsAndStoredAtOnceUntilACancel) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  tagTer& t = territory[fixture.home[0]];
+  const int food = PACKED_GET(t.materials, FOOD);
+  const int wood = PACKED_GET(t.materials, WOOD);
+  const int credits = PACKED_GET(human->materials, CREDITS);
+  const int population = t.population;
+  std::string title, foodShown;
+  int foodStored = -1, creditsStored = -1;
+  RunWith([] { RunTerritoryResourcesDialog(); },
+          {[&] {
+             char text[64];
+             plat::GetWindowTextA(Find(), text, sizeof text);
+             title = text;
+           },
+           [] { SelectEdit(102); }, [] { plat::null::TypeText("20000"); },
+           [] { SelectEdit(104); }, [] { plat::null::TypeText("77"); },
+           [] { SelectEdit(101); }, [] { plat::null::TypeText("123456"); },
+           [] { SelectEdit(100); }, [] { plat::null::TypeText("9000"); },
+           [&] {
+             foodShown = Text(102);
+             foodStored = PACKED_GET(t.materials, FOOD);
+             creditsStored = PACKED_GET(human->materials, CREDITS);
+           },
+           [] { ClickControl(plat::IDCANCEL); }});
+  EXPECT_EQ(title, std::string("Territory '") + t.name + "'");
+  EXPECT_EQ(foodShown, "10000");
+  EXPECT_EQ(foodStored, 10000);
+  EXPECT_EQ(creditsStored, 100000);
+  // Cancel puts everything back, the population too.
+  EXPECT_EQ(PACKED_GET(t.materials, FOOD), food);
+  EXPECT_EQ(PACKED_GET(t.materials, WOOD), wood);
+  EXPECT_EQ(PACKED_GET(human->materials, CREDITS), credits);
+  EXPECT_EQ(t.population, population);
+
+  // OK: the stocks stay as typed; a population above the maximum is stored as the maximum.
+  RunWith([] { RunTerritoryResourcesDialog(); },
+          {[] {}, [] { SelectEdit(104); }, [] { plat::null::TypeText("77"); }, [] { SelectEdit(100); },
+           [] { plat::null::TypeText("9000"); }, [] { ClickControl(plat::IDOK); }});
+  EXPECT_EQ(PACKED_GET(t.materials, WOOD), 77);
+  const int max = MaxPop(&t);
+  ASSERT_LT(max, 9000);
+  ASSERT_NE(max, population);
+  EXPECT_EQ(t.population, max);
+}
+
+TEST_F(EditorDialogs, APopulationTypedIntoAnUnownedTerritoryMakesItTheLocalSeats) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  int unowned = 0;
+  for (int n = 1; n <= LastTerritoryNumber() && unowned == 0; ++n) {
+    if (IsRealTerritory(territory[n]) && territory[n].baseTerrain != TERRAIN_SEA && territory[n].owner < 0) unowned = n;
+  }
+  ASSERT_NE(unowned, 0);
+  activeTerritory = unowned;
+  RunWith([] { RunTerritoryResourcesDialog(); },
+          {[] {}, [] { SelectEdit(100); }, [] { plat::null::TypeText("50"); }, [] { ClickControl(plat::IDOK); }});
+  EXPECT_EQ(territory[unowned].owner, localHumanPlayer);
+}
+
+// --- 25200 ------------------------------------------------------------------------------------
+
+TEST_F(EditorDialogs, TheTileDialogStoresTheGroundTypeWithItsBonusRuleAndCancelRestoresTheTile) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  tagTer& t = territory[fixture.home[0]];
+  // An empty tile of the home settlement, with a platform bit in its high byte.
+  int free = -1;
+  for (int i = 0; i < SETTLEMENT_TILES && free < 0; ++i) {
+    if (BuildingAt(&t, i) == nullptr && (t.settlement[i].groundType & 0xFF) <= 3) free = i;
+  }
+  ASSERT_GE(free, 0);
+  editTile = free;
+  S_TILE& tile = t.settlement[free];
+  tile.groundType = static_cast<int16_t>(0x0100 | (tile.groundType & 0xFF));
+  tile.bonus = 0;
+  const S_TILE before = tile;
+
+  // Wet: ground type 255 with the high byte kept, no bonus, the box unchecked.
+  int wetGround = 0, wetBonus = -1, wetBox = -1;
+  // Rocky with the bonus: iron (4), the iron line refreshed.
+  int rockyGround = 0, rockyBonus = -1;
+  std::string ironShown;
+  int ironExpected = -1, rows = 0;
+  std::string titleShown;
+  RunWith([] { RunTileResourcesDialog(); },
+          {[&] {
+             rows = static_cast<int>(plat::SendDlgItemMessageA(Find(), 302, plat::LB_GETCOUNT, 0, 0));
+             char text[96];
+             plat::GetWindowTextA(Find(), text, sizeof text);
+             titleShown = text;
+           },
+           [] { ClickControl(301); },  // checked on a tile without a bonus type's row chosen
+           [] { ClickRow(302, 6); },
+           [&] {
+             wetGround = tile.groundType;
+             wetBonus = tile.bonus;
+             wetBox = plat::IsDlgButtonChecked(Find(), 301);
+           },
+           [] { ClickRow(302, 4); }, [] { ClickControl(301); },
+           [&] {
+             rockyGround = tile.groundType;
+             rockyBonus = tile.bonus;
+             ironShown = Text(204);
+             ironExpected = CalcTileProduction(&t, editTile, MINE_IRON, 100, 1);
+           },
+           [] { ClickControl(plat::IDCANCEL); }});
+  EXPECT_EQ(rows, 7);
+  EXPECT_EQ(titleShown, std::string("Edit Resources (base terrain is ") + terrainTypes[t.baseTerrain] + ")");
+  EXPECT_EQ(wetGround & 0xFFFF, 0x01FF);
+  EXPECT_EQ(wetBonus, 0);
+  EXPECT_EQ(wetBox, plat::BST_UNCHECKED);
+  EXPECT_EQ(rockyGround & 0xFFFF, 0x0104);
+  EXPECT_EQ(rockyBonus, IRON);
+  EXPECT_EQ(ironShown, std::to_string(ironExpected));
+  // Cancel: the tile as it was.
+  EXPECT_EQ(tile.groundType, before.groundType);
+  EXPECT_EQ(tile.bonus, before.bonus);
+  EXPECT_EQ(tile.iron, before.iron);
+  EXPECT_EQ(tile.food, before.food);
+
+  // OK keeps the choice.
+  RunWith([] { RunTileResourcesDialog(); }, {[] {}, [] { ClickRow(302, 1); }, [] { ClickControl(plat::IDOK); }});
+  EXPECT_EQ(tile.groundType & 0xFFFF, 0x0101);
+}
+
+TEST_F(EditorDialogs, ATileOutsideTheSettlementOpensNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  for (int bad : {-1, 36, 255}) {
+    SCOPED_TRACE(bad);
+    editTile = bad;
+    bool opened = false;
+    RunWith([] { RunTileResourcesDialog(); }, {[&] { opened = Find() != 0; }, [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+    EXPECT_FALSE(opened);
+  }
+}
+
+// --- 25300 ------------------------------------------------------------------------------------
+
+TEST_F(EditorDialogs, ClicksInTheWorldPicturePaintTheirTerritoryWithTheChosenTerrain) {
+  ASSERT_NO_FATAL_FAILURE(Open(16));
+  const int sea = fixture.sea;
+  int sx = 0, sy = 0;
+  ASSERT_NO_FATAL_FAILURE(FirstTile(sea, &sx, &sy));
+  uint32_t seaBefore = 0, seaAfter = 0;
+  int size = 0, flag = -1;
+  RECT picture{};
+  RunSpecify({[&] {
+                size = tileSize;
+                flag = specifyTerritory;
+                plat::GetWindowRect(hPict, &picture);
+                seaBefore = PicturePixel(sx * tileSize + tileSize / 2, sy * tileSize + tileSize / 2);
+              },
+              [] { ClickControl(104); },  // mountains
+              [&] {
+                plat::null::Click(plat::MouseButton::Left, picture.left + sx * size + size / 2,
+                                  picture.top + sy * size + size / 2);
+              },
+              [&] { seaAfter = PicturePixel(sx * size + size / 2, sy * size + size / 2); },
+              [] { ClickControl(plat::IDOK); }});
+  // 400 by 322 above static 43: 16 pixels a tile for 20 tiles.
+  EXPECT_EQ(size, 16);
+  EXPECT_EQ(picture.right - picture.left, 320);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(specifyTerritory, 0);
+  EXPECT_EQ(territory[sea].baseTerrain, TERRAIN_MOUNTAINS);
+  EXPECT_EQ(curSelTer, sea);
+  EXPECT_NE(seaBefore, seaAfter);
+}
+
+TEST_F(EditorDialogs, PressesOffTheWorldOrOnNoTerritoryPaintNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  std::vector<int8_t> before;
+  for (const tagTer& t : territory) before.push_back(t.baseTerrain);
+  int size = 0;
+  RunSpecify({[&] { size = tileSize; }, [] { ClickControl(105); },
+              [&] {
+                PressPicture(20 * size, 0);
+                PressPicture(0, 20 * size + 1);
+                PressPicture(-1, 5);
+                PressPicture(0x7FFF, 0x7FFF);
+                // A tile without a territory.
+                worldMap[0][0].tNum = 0;
+                PressPicture(0, 0);
+              },
+              [] { ClickControl(plat::IDCANCEL); }});
+  std::vector<int8_t> after;
+  for (const tagTer& t : territory) after.push_back(t.baseTerrain);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(EditorDialogs, DoneWithFewerLandingSitesThanPlayersStaysOpenWithTheError) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  // Two land territories left for four seats.
+  int land = 0;
+  for (int n = 1; n <= world.numTerritories; ++n) {
+    tagTer& t = territory[n];
+    if (t.numTiles <= 0 || t.baseTerrain == TERRAIN_SEA || t.baseTerrain == TERRAIN_WASTELAND) continue;
+    if (++land > 2) t.baseTerrain = n % 2 ? TERRAIN_SEA : TERRAIN_WASTELAND;
+  }
+  numPlayers = 4;
+  bool stillOpen = false;
+  const int answer = RunSpecify({[] {}, [] { ClickControl(plat::IDOK); }, [&] { stillOpen = Find() != 0; },
+                                 [] { ClickControl(plat::IDCANCEL); }});
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Territory Specification Error..."});
+  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(specifyTerritory, 0);
+}
+
+TEST_F(EditorDialogs, TheWorldPictureTakesAtLeastAPixelATile) {
+  ASSERT_NO_FATAL_FAILURE(Open(8, 40));
+  // A dialog with 30 pixels above its control 43: too small for 40 tiles at any whole size.
+  plat::DialogTemplate small;
+  small.style = plat::WS_POPUP | plat::WS_VISIBLE;
+  small.cx = 60;
+  small.cy = 80;
+  plat::DialogItemTemplate floor;
+  floor.className = "STATIC";
+  floor.id = kWorldPictureFloor;
+  floor.x = 0;
+  floor.y = 38;
+  floor.cx = 60;
+  floor.cy = 2;
+  floor.style = plat::WS_CHILD | plat::WS_VISIBLE;
+  small.items = {floor};
+  const plat::HWND dlg = plat::CreateDialogIndirectParamA(
+      0, small, 0, [](plat::HWND, uint32_t m, plat::WPARAM, plat::LPARAM) -> plat::INT_PTR { return m == plat::WM_INITDIALOG; },
+      0);
+  ASSERT_NE(dlg, 0);
+  EXPECT_EQ(WorldDialogInit(dlg), 1);
+  EXPECT_EQ(mapSurfaceW, 40);
+  ASSERT_NE(hPict, 0);
+  EXPECT_EQ(plat::GetDlgCtrlID(hPict), kWorldPictureId);
+  EXPECT_GE(SurfaceOfWindow(hPict), 1);
+  plat::DestroyWindow(dlg);
+  hPict = 0;
+}
+
+TEST_F(EditorDialogs, ACancelledTerritoryDialogEndsTheEditorsWorldAndTheGame) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  gameHooks.generateWorld = nullptr;
+  gameOver = 0;
+  numPlayers = 0;
+  // The world building pumps too: each pump looks for the dialog and cancels it once it is up.
+  bool seen = false;
+  std::function<void()> cancelWhenUp = [&] {
+    if (Find() != 0 && plat::GetDlgItem(Find(), 105) != 0) {
+      seen = true;
+      ClickControl(plat::IDCANCEL);
+    } else {
+      pumpScript.push_back(cancelWhenUp);
+    }
+  };
+  pumpScript = {cancelWhenUp};
+  plat::SetEventPump(ScriptPump);
+  GenWorld();
+  pumpScript.clear();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(gameOver, 1);
+  gameOver = 0;
+}
+
+// --- player editing ---------------------------------------------------------------------------
+
+TEST_F(EditorDialogs, AddRaceRefusesOwnedUnbuildableAndFullAndElseSeatsANewLocalRace) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const int seats = numPlayers;
+  ASSERT_EQ(seats, 4);
+  int free = 0;
+  for (int n = 1; n <= LastTerritoryNumber() && free == 0; ++n) {
+    const tagTer& t = territory[n];
+    if (IsRealTerritory(t) && t.baseTerrain != TERRAIN_SEA && t.baseTerrain != TERRAIN_WASTELAND && t.owner < 0) free = n;
+  }
+  ASSERT_NE(free, 0);
+  struct Case {
+    const char* name;
+    tagTer* home;
+    int players;
+    int expected;
+  };
+  const std::vector<Case> refusals = {
+      {"another race's home", &territory[fixture.home[1]], seats, kRaceTerritoryOccupied},
+      {"the sea", &territory[fixture.sea], seats, kRaceTerritoryUnbuildable},
+      {"no territory", nullptr, seats, kRaceTerritoryUnbuildable},
+      {"record 0", &territory[0], seats, kRaceTerritoryUnbuildable},
+      {"seven seats", &territory[free], NUM_SEATS, kRaceMaxPlayers},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.name);
+    numPlayers = c.players;
+    EXPECT_EQ(AddRace(c.home), c.expected);
+    EXPECT_EQ(numPlayers, c.players);
+    EXPECT_EQ(territory[free].owner, -1);
+    EXPECT_EQ(localHumanPlayer, 0);
+  }
+  numPlayers = seats;
+  std::set<int> held;
+  for (int q = 0; q < seats; ++q) held.insert(player[q].race);
+  int lowestFree = 0;
+  while (held.count(lowestFree)) ++lowestFree;
+  territory[fixture.home[0]].flags |= 0x2;
+
+  EXPECT_EQ(AddRace(&territory[free]), kRaceEditDone);
+  const PLAYER& p = player[seats];
+  EXPECT_EQ(numPlayers, seats + 1);
+  EXPECT_EQ(p.controller, CONTROLLER_LOCAL_HUMAN);
+  EXPECT_EQ(p.pNum, seats);
+  EXPECT_EQ(PACKED_GET(p.materials, CREDITS), 500);
+  EXPECT_EQ(p.taxRate, 2);
+  EXPECT_EQ(p.sendTo, 127);
+  EXPECT_EQ(p.curTechProject, 0);
+  EXPECT_EQ(chSkillLevel[seats], 2);
+  EXPECT_EQ(p.race, lowestFree);
+  EXPECT_EQ(p.homeTerritory, free);
+  EXPECT_EQ(territory[free].owner, seats);
+  // Made the local seat, its home active and highlighted alone.
+  EXPECT_EQ(localHumanPlayer, seats);
+  EXPECT_EQ(human, &player[seats]);
+  EXPECT_EQ(activeTerritory, free);
+  for (int n = 1; n <= LastTerritoryNumber(); ++n) EXPECT_EQ((territory[n].flags & 0x2) != 0, n == free) << n;
+}
+
+TEST_F(EditorDialogs, RotateRaceTakesTheNextFreeRaceAndRebrandsTheSeatsBuildings) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  // Six seats holding races 1 to 6: seat 0 (race 1) can only take race 0.
+  numPlayers = 6;
+  for (int q = 0; q < 6; ++q) player[q].race = static_cast<int8_t>(q + 1);
+  tagTer& home = territory[fixture.home[0]];
+  std::vector<tagBuilding*> own, foreign;
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    if (tagBuilding* b = BuildingAt(&home, i)) (own.size() <= foreign.size() ? own : foreign).push_back(b);
+  }
+  ASSERT_FALSE(own.empty());
+  ASSERT_FALSE(foreign.empty());
+  for (tagBuilding* b : own) b->whoBuilt = 1;
+  for (tagBuilding* b : foreign) b->whoBuilt = 3;
+
+  // Seats outside the game change nothing.
+  for (int bad : {-1, 6, 7}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(RotateRace(bad), kRaceEditDone);
+    for (int q = 0; q < 6; ++q) EXPECT_EQ(player[q].race, q + 1);
+  }
+  EXPECT_EQ(RotateRace(0), kRaceEditDone);
+  EXPECT_EQ(player[0].race, 0);
+  for (tagBuilding* b : own) EXPECT_EQ(b->whoBuilt, 0);
+  for (tagBuilding* b : foreign) EXPECT_EQ(b->whoBuilt, 3);
+  // Going round: seat 5 (race 6) passes 0 (held now) and takes 1.
+  EXPECT_EQ(RotateRace(5), kRaceEditDone);
+  EXPECT_EQ(player[5].race, 1);
+  numPlayers = NUM_SEATS;
+  EXPECT_EQ(RotateRace(0), kRaceAllRacesUsed);
+  EXPECT_EQ(player[0].race, 0);
+}
+
+TEST_F(EditorDialogs, DeletePlayersClearsEverySeatsTerritoriesAndLeavesRoomForNewRaces) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const int home = fixture.home[1];
+  const std::string oldName = territory[home].name;
+  localHumanPlayer = 2;
+  EXPECT_EQ(DeletePlayers(), 0);
+  EXPECT_EQ(numPlayers, 0);
+  EXPECT_EQ(localHumanPlayer, 0);
+  EXPECT_NE(std::string(territory[home].name), oldName);
+  for (int n = 1; n <= LastTerritoryNumber(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(territory[n].owner, -1);
+    if (n == fixture.home[0] || n == fixture.second) {
+      for (int m = 0; m < TOTAL_MATERIALS; ++m) EXPECT_EQ(PACKED_GET(territory[n].materials, m), 0);
+    }
+  }
+  // A new race lands in the old home as seat 0 with the first race.
+  EXPECT_EQ(AddRace(&territory[home]), kRaceEditDone);
+  EXPECT_EQ(numPlayers, 1);
+  EXPECT_EQ(player[0].race, 0);
+  EXPECT_EQ(localHumanPlayer, 0);
+}
+
+}  // namespace editor_dialogs_test
