@@ -9,7 +9,11 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/gdi.h"
 #include "platform/state_reset.h"
+#include "presentation/balloon_help.h"
+#include "presentation/drag_drop.h"
+#include "presentation/editor_commands.h"
 #include "presentation/main_panel_routines.h"
+#include "presentation/map_navigation.h"
 #include "presentation/play_window.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
@@ -37,22 +41,28 @@ constexpr int kExitSaveCancel = 2;
 void NewGameAction(uint16_t) { RunHookOr(windowHooks.newGame, [] { NewGame(); }); }
 void SaveAction(uint16_t) { SaveGame(nullptr, 1, 0); }
 void ScrollAction(uint16_t command) {
-  RunHook(windowHooks.scrollMap, static_cast<int>(command) - 401, 1);
+  RunHookOr(windowHooks.scrollMap, ScrollMap, static_cast<int>(command) - 401, 1);
 }
 void PrevResourceViewAction(uint16_t) { RunHookOr(windowHooks.prevResourceView, [] { PrevResourceView(); }); }
 void ArmyAction(uint16_t) { RunHook(windowHooks.initArmy, activeTerritory); }
-void NextTerritoryAction(uint16_t) { RunHook(windowHooks.nextTerritory); }
-void PreviousTerritoryAction(uint16_t) { RunHook(windowHooks.previousTerritory); }
-void ZoomAction(uint16_t) { RunHook(windowHooks.tryToZoomIntoTerritory); }
-void CheatCodesAction(uint16_t) { RunHook(windowHooks.testCheatCodes); }
-void PlaceUnitAction(uint16_t) { RunHook(windowHooks.placeUnit); }
+void NextTerritoryAction(uint16_t) { RunHookOr(windowHooks.nextTerritory, NextTerritory); }
+void PreviousTerritoryAction(uint16_t) {
+  RunHookOr(windowHooks.previousTerritory, PreviousTerritory);
+}
+void ZoomAction(uint16_t) {
+  RunHookOr(windowHooks.tryToZoomIntoTerritory, TryToZoomIntoTerritory);
+}
+void CheatCodesAction(uint16_t) { RunHookOr(windowHooks.testCheatCodes, [] { TestCheatCodes(); }); }
+void PlaceUnitAction(uint16_t) { RunHookOr(windowHooks.placeUnit, [] { EditorPlaceUnit(); }); }
 void RenameTerritoryAction(uint16_t) { RunHook(windowHooks.renameTerritory); }
 void TerritoryResourcesAction(uint16_t) {
   RunHookOr(windowHooks.territoryResourcesDialog, [] { RunTerritoryResourcesDialog(); });
 }
 void SetupAction(uint16_t) { RunSetupDialog(); }
-void NextSeatAction(uint16_t) { RunHook(windowHooks.toggleHumanPlayer, -1); }
-void CheatResearchAction(uint16_t) { RunHook(windowHooks.cheatResearch); }
+void NextSeatAction(uint16_t) {
+  RunHookOr(windowHooks.toggleHumanPlayer, [](int seat) { ToggleHumanPlayer(seat); }, -1);
+}
+void CheatResearchAction(uint16_t) { RunHookOr(windowHooks.cheatResearch, [] { CheatResearch(); }); }
 void AddRaceAction(uint16_t) { RunHook(windowHooks.addRace); }
 void DeletePlayersAction(uint16_t) { RunHookOr(windowHooks.deletePlayers, [] { DeletePlayers(); }); }
 void ChangeRaceAction(uint16_t) { RunHook(windowHooks.changeRace); }
@@ -127,7 +137,7 @@ void MainWndSetPalette() {
 }
 
 void CancelAction() {
-  RunHook(windowHooks.dragDropCancel);
+  RunHookOr(windowHooks.dragDropCancel, DragDropCancel);
   RunHookOr(windowHooks.endBalloonHelp, [] { EndBalloonHelp(); });
   CloseTTip();
 }
@@ -185,7 +195,7 @@ void MainWndTimer() {
   if (hMainWnd != 0 && plat::GetActiveWindow() == hMainWnd) {
     GLCursorUpdate();
     PollTTip();
-    RunHook(windowHooks.incBalloonHelpTime);
+    RunHookOr(windowHooks.incBalloonHelpTime, IncBalloonHelpTime);
   }
   while (RetrieveNetCapsule() != 0) {
   }

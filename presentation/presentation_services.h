@@ -31,7 +31,7 @@ extern tagTer* activeSettlement;
 extern int32_t isCombatReplay;       // a stored battle is being replayed
 extern int32_t fullScreenVideoMode;  // a full-screen video or still is up; input ends it
 extern int32_t updateAnims;
-extern int32_t worldView;            // world-view cheat mode, 1 or 2
+extern int32_t worldView;            // world-view cheat mode, 1 or 2 (editor_commands.cpp)
 extern int32_t ProductionFocus;
 extern int32_t allowPatternFill;
 // Set by screens and waits that pump messages but must not react to menu commands.

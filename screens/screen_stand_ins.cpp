@@ -1,5 +1,6 @@
 // The screens the main panel opens, until each is built: they record the call and answer what a
 // test queued.
+#include "engine/state/globals.h"
 #include "platform/state_reset.h"
 #include "screens/screens_services.h"
 
@@ -33,5 +34,41 @@ int RunChatScreenDialog() { return screenStandIns.Call("RunChatScreenDialog"); }
 int InitSkirneen() { return screenStandIns.Call("InitSkirneen", 1); }
 
 int RunSkirneen() { return screenStandIns.Call("RunSkirneen"); }
+
+namespace {
+int TerNumber(const tagTer* t) { return t != nullptr ? t->tNum : 0; }
+}  // namespace
+
+int InitArmy(int ter) { return screenStandIns.CallWith("InitArmy", {ter}, 1); }
+
+void ChangeDisplayedArmyTerritory(int ter) {
+  screenStandIns.CallWith("ChangeDisplayedArmyTerritory", {ter});
+}
+
+int SelectAllUnitsOfType(int stackType) {
+  return screenStandIns.CallWith("SelectAllUnitsOfType", {stackType});
+}
+
+void RunPropDialogOnCurrentSelection() { screenStandIns.Call("RunPropDialogOnCurrentSelection"); }
+
+int RunMoveStuffDialog(int type, int available, int unitCost) {
+  return screenStandIns.CallWith("RunMoveStuffDialog", {type, available, unitCost});
+}
+
+int RunUnitListDialog(tagBuilding* bld) {
+  return screenStandIns.CallWith("RunUnitListDialog",
+                                 {bld != nullptr ? static_cast<int>(bld->position) : -1});
+}
+
+void BuildingsScreenSelection(int16_t* tile, int16_t* task) {
+  *tile = -1;
+  *task = -1;
+}
+
+int RunTrade(tagTer* from, tagTer* to, int material) {
+  return screenStandIns.CallWith("RunTrade", {TerNumber(from), TerNumber(to), material}, 2);
+}
+
+void RunSegueScreenDialog(int which) { screenStandIns.CallWith("RunSegueScreenDialog", {which}); }
 
 KESTRANE_STATE_RESET(kResetState, [] { screenStandIns = StandInRecord{}; });

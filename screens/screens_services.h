@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/messages.h"
@@ -40,6 +41,9 @@ void NoteRaceCommandSkill(int pNum, int skill);
 void SelectHomeTerritories();
 // Executor of the home-selection command: seat pNum lands in territory tNum.
 void SelectHome(int pNum, int tNum);
+// The landing map's description of the territory under a screen point while the screen runs
+// with balloon help on, else null.
+const char* PickTerritoryMouseOnWhat(POINT point);
 // Rules screen: 44 OK, 45 Cancel.
 int RunSetupDialog();
 // Planet size into optionWorldSize: 12 OK, 13 Cancel.
@@ -151,12 +155,17 @@ void DisableLanding(bool flag);
 // a test queued for it, else its default; none of them shows anything.
 struct StandInRecord {
   std::vector<std::string> calls;
+  // The numbers each call carried, beside calls (empty for a call made without any).
+  std::vector<std::vector<int>> callArgs;
   std::map<std::string, std::deque<int>> answers;
   // The next call of `name` answers `answer`.
   void Queue(const std::string& name, int answer) { answers[name].push_back(answer); }
   // Records a call of `name`; the answer queued first for it, else `otherwise`.
-  int Call(const char* name, int otherwise = 0) {
+  int Call(const char* name, int otherwise = 0) { return CallWith(name, {}, otherwise); }
+  // The same, keeping the numbers the call carried.
+  int CallWith(const char* name, std::vector<int> args, int otherwise = 0) {
     calls.emplace_back(name);
+    callArgs.push_back(std::move(args));
     std::deque<int>& queued = answers[name];
     if (queued.empty()) return otherwise;
     const int answer = queued.front();
@@ -183,3 +192,39 @@ int RunChatScreenDialog();
 // The black market: Init answers 1, Run 0 by default.
 int InitSkirneen();
 int RunSkirneen();
+
+// --- the army, unit list, move-amount and trade screens, until each is built -------------------
+// They stand in like the screens above; territories are recorded by number, a building by its
+// tile (-1 for none).
+struct tagTer;
+struct tagBuilding;
+// Army screen of territory ter: 1 (opened) by default.
+int InitArmy(int ter);
+// Shows another territory in the open army screen.
+void ChangeDisplayedArmyTerritory(int ter);
+// Selects the local seat's shown units of a stack kind; how many: what a test queued, else 0.
+int SelectAllUnitsOfType(int stackType);
+// The unit properties dialog for the army screen's selection.
+void RunPropDialogOnCurrentSelection();
+// How many to move of a material (0..10) or of people (11) out of `available` at unitCost each:
+// the number the player typed, unchecked against available; 0 on Cancel (and by default).
+int RunMoveStuffDialog(int type, int available, int unitCost);
+// The unit type chosen for bld (null: every type, in the editor); 0 on Cancel and by default.
+int RunUnitListDialog(tagBuilding* bld);
+// The buildings screen's selected building (its settlement tile) and task slot (0 first); -1 and
+// -1 while no building is selected, as here.
+void BuildingsScreenSelection(int16_t* tile, int16_t* task);
+// The trade screen offering material from `from` to `to`: 1 after an offer was made and
+// answered, 2 when nothing was offered (by default).
+int RunTrade(tagTer* from, tagTer* to, int material);
+
+// --- the segue screen, until it is built --------------------------------------------------------
+// The segue picture which (0 to 6); stands in like the screens above, recording which.
+void RunSegueScreenDialog(int which);
+
+// --- the scenario editor's player editing (screens/editor_dialogs.h) -----------------------------
+// A new seat landed in pHomeTerritory: 0 done, 1 the territory is owned, 2 it is no landing site
+// (sea, wasteland, no tiles, no real territory), 3 seven seats are in use.
+int AddRace(tagTer* pHomeTerritory);
+// Seat iPlayerNum takes the next race nobody holds: 0 done, 4 when seven seats are in use.
+int RotateRace(int iPlayerNum);

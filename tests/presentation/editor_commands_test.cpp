@@ -1,0 +1,495 @@
+// The hidden command dialog and the editor's keyboard commands on the fixture planet: each code
+// typed into the real dialog and what it changes, the research dialog's list, the local-seat
+// switch, the commands reached through the main window's command keys (and refused in a network
+// game or outside the editor), and the two dialogs' looks at 8 and 16 bits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ai/ai_services.h"
+#include "commands/executor_hooks.h"
+#include "engine/economy/logistics.h"
+#include "engine/economy/research.h"
+#include "engine/game/debug_aids.h"
+#include "engine/game/headless_hooks.h"
+#include "engine/game/message_pump.h"
+#include "engine/game/session_loop.h"
+#include "engine/state/globals.h"
+#include "engine/state/none_values.h"
+#include "engine/state/packed_arrays.h"
+#include "engine/military/unit_rule_helpers.h"
+#include "engine/military/units.h"
+#include "engine/world/visibility.h"
+#include "platform/dialogs.h"
+#include "platform/input.h"
+#include "platform/program_resources.h"
+#include "presentation/editor_commands.h"
+#include "presentation/presentation_services.h"
+#include "screens/screens_services.h"
+#include "support/map_fixture.h"
+#include "support/null_backend_harness.h"
+#include "support/production_fixture.h"
+
+namespace editor_commands_test {
+
+// The dialog being run, caught as it starts, and whether every scripted step ran before it ended.
+plat::HWND shown = 0;
+plat::DLGPROC watched = nullptr;
+
+plat::INT_PTR Watch(plat::HWND d, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
+  if (m == plat::WM_INITDIALOG) shown = d;
+  return watched(d, m, wp, lp);
+}
+
+// What the talking-head hook was asked to show.
+int filmsShown = 0;
+std::string lastFilm;
+const char* lastText = "unset";
+
+struct SeenBox {
+  std::string title, text;
+  int style, art;
+};
+
+class EditorCommandsTest : public NullBackendTest {
+ protected:
+  void SetUp() override {
+    NullBackendTest::SetUp();
+    fixture = BuildMapFixture(20);
+    activeTerritory = fixture.home[0];
+    gameHooks.userMessage = [this](const char* title, const char* text, int style, int art) {
+      boxes.push_back(SeenBox{title, text, style, art});
+      return 1;
+    };
+    plat::SetEventPump(ScriptPump);
+  }
+  void TearDown() override {
+    pumpScript.clear();
+    NullBackendTest::TearDown();
+  }
+
+  // Runs a dialog of the program's templates with its procedure; the steps run one per pump.
+  // The answer, and in `allRan` whether the dialog was still up for every step.
+  plat::INT_PTR RunDialog(int templateId, plat::DLGPROC proc, std::deque<std::function<void()>> steps) {
+    shown = 0;
+    watched = proc;
+    pumpScript = std::move(steps);
+    const plat::INT_PTR answer =
+        plat::DialogBoxParamA(0, plat::MAKEINTRESOURCEA(templateId), 0, Watch, 0);
+    allRan = pumpScript.empty();
+    pumpScript.clear();
+    return answer;
+  }
+  // The command dialog: the text typed, then Enter.
+  plat::INT_PTR Type(const std::string& text) {
+    return RunDialog(kCommandDialog, GetCommandDialog,
+                     {[] {}, [text] { plat::null::TypeText(text); },
+                      [] { plat::null::KeyPress(plat::VK_RETURN); }});
+  }
+
+  MapFixture fixture;
+  std::vector<SeenBox> boxes;
+  bool allRan = false;
+};
+
+int Stock(int t, int m) { return PACKED_GET(territory[t].materials, m); }
+int Credits(int seat) { return PACKED_GET(player[seat].materials, CREDITS); }
+bool Knows(int seat, int tech) { return (technology[tech].whoKnows & (1 << seat)) != 0; }
+
+// Every code of the table typed into the dialog, in any case: the dialog's answer, and the film
+// and segue arguments where they come with the code. Unknown text, overlong or odd film codes and
+// segue numbers with no picture answer nothing and store nothing.
+TEST_F(EditorCommandsTest, TheCommandDialogAnswersTheCodeTyped) {
+  struct Case {
+    const char* typed;
+    int answer;
+    const char* film;  // headCode afterwards
+    int segue;         // whichSegue afterwards
+  };
+  const Case cases[] = {
+      {"take it up", CHEAT_RESOURCES, "", 0},
+      {"K73", CHEAT_ALL_RESEARCH, "", 0},
+      {"Flonkers", CHEAT_RESEARCH, "", 0},
+      {"door5door", CHEAT_POPULATION, "", 0},
+      {"kip", CHEAT_SHOW_SATELLITE, "", 0},
+      {"MUDPIE", CHEAT_SHOW_SCOUTED, "", 0},
+      {"velocity", CHEAT_AI_FRIENDS, "", 0},
+      {"drboot", CHEAT_SOCK_PUPPET, "", 0},
+      {"plumbery", CHEAT_NEXT_SEAT, "", 0},
+      {"zap", CHEAT_END_ALL_TURNS, "", 0},
+      {"wub ccab", CHEAT_SAY, "CCAB", 0},
+      {"glide 3", CHEAT_SEGUE, "CCAB", 3},
+      {"xyz", CHEAT_NONE, "CCAB", 3},
+      {"kip ", CHEAT_NONE, "CCAB", 3},            // the whole text must match
+      {"take it up please", CHEAT_NONE, "CCAB", 3},
+      {"wub abcdefgh", CHEAT_SAY, "ABCDEFGH", 3},  // eight letters fit
+      {"wub abcdefghi", CHEAT_NONE, "ABCDEFGH", 3},
+      {"wub ../x", CHEAT_NONE, "ABCDEFGH", 3},
+      {"wub", CHEAT_NONE, "ABCDEFGH", 3},
+      {"glide 7", CHEAT_NONE, "ABCDEFGH", 3},
+      {"glide -1", CHEAT_NONE, "ABCDEFGH", 3},
+      {"glide", CHEAT_NONE, "ABCDEFGH", 3},
+      {"glide 0", CHEAT_SEGUE, "ABCDEFGH", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(Type(c.typed), c.answer);
+    EXPECT_TRUE(allRan);
+    EXPECT_STREQ(headCode, c.film);
+    EXPECT_EQ(whichSegue, c.segue);
+  }
+  // Cancel answers nothing whatever was typed.
+  EXPECT_EQ(RunDialog(kCommandDialog, GetCommandDialog,
+                      {[] {}, [] { plat::null::TypeText("kip"); },
+                       [] { plat::null::KeyPress(plat::VK_ESCAPE); }}),
+            CHEAT_NONE);
+  // Only 63 characters of the text count.
+  const std::string longText = "wub " + std::string(70, 'a');
+  EXPECT_EQ(MatchCheatCode(longText.c_str()), CHEAT_NONE);
+  EXPECT_EQ(MatchCheatCode(nullptr), CHEAT_NONE);
+}
+
+// The dialog opens centred with the edit focused and its text selected, so typing replaces it.
+TEST_F(EditorCommandsTest, TheCommandDialogOpensCentredOnTheEdit) {
+  RECT where{};
+  plat::HWND focus = 0, edit = 0;
+  EXPECT_EQ(RunDialog(kCommandDialog, GetCommandDialog,
+                      {[] {},
+                       [&] {
+                         plat::GetWindowRect(shown, &where);
+                         focus = plat::GetFocus();
+                         edit = plat::GetDlgItem(shown, kCommandEdit);
+                       },
+                       [] { plat::null::TypeText("zap"); },
+                       [] { plat::null::KeyPress(plat::VK_RETURN); }}),
+            CHEAT_END_ALL_TURNS);
+  EXPECT_NE(edit, 0);
+  EXPECT_EQ(focus, edit);
+  EXPECT_EQ(where.left, (640 - (where.right - where.left)) / 2);
+  EXPECT_EQ(where.top, (480 - (where.bottom - where.top)) / 3);
+}
+
+// Each code through TestCheatCodes on the planet: what it changes, and that the local seat (and
+// no other) is marked as having cheated.
+TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
+  const int home = fixture.home[0];
+  for (int s = 1; s < 4; ++s) player[s].controller = CONTROLLER_FIRST_COMPUTER;
+  std::vector<int16_t> people;
+  for (int t = 0; t <= LastTerritoryNumber(); ++t) people.push_back(territory[t].population);
+  filmsShown = 0;
+  executorHooks.runHeadScreenDialog = [](const char* film, const char* text) {
+    ++filmsShown;
+    lastFilm = film != nullptr ? film : "null";
+    lastText = text;
+    return 1;
+  };
+  struct Case {
+    const char* typed;
+    std::function<void()> before;
+    std::function<void()> check;
+    int cheater;  // the seat marked afterwards
+  };
+  int stocks[11] = {};
+  int8_t othersSee[NUM_TERRITORY_RECORDS] = {};
+  int credits = 0;
+  const Case cases[] = {
+      {"kip",
+       [&othersSee] {
+         CalcWhoSeesWhat();
+         int hidden = 0;
+         for (int t = 1; t <= LastTerritoryNumber(); ++t) {
+           hidden += territory[t].whoSees[0] < ACCESS_SATELLITE ? 1 : 0;
+         }
+         EXPECT_GT(hidden, 0);
+         for (int t = 1; t <= LastTerritoryNumber(); ++t) othersSee[t] = territory[t].whoSees[1];
+       },
+       [&othersSee] {
+         EXPECT_EQ(worldView, 1);
+         for (int t = 1; t <= LastTerritoryNumber(); ++t) {
+           EXPECT_GE(territory[t].whoSees[0], ACCESS_SATELLITE) << t;
+           EXPECT_EQ(territory[t].whoSees[1], othersSee[t]) << t;  // only the local seat's view
+         }
+       },
+       0},
+      {"mudpie", {},
+       [] {
+         EXPECT_EQ(worldView, 2);
+         for (int t = 1; t <= LastTerritoryNumber(); ++t) EXPECT_GE(territory[t].whoSees[0], ACCESS_SCOUTED) << t;
+       },
+       0},
+      {"TAKE IT UP",
+       [&] {
+         for (int m = 0; m <= 10; ++m) stocks[m] = Stock(home, m);
+         credits = Credits(0);
+       },
+       [&] {
+         EXPECT_EQ(Stock(home, 0), stocks[0]);
+         for (int m = 1; m <= 10; ++m) EXPECT_EQ(Stock(home, m), stocks[m] + 100) << m;
+         EXPECT_EQ(Credits(0), credits + 5000);
+         EXPECT_EQ(Credits(1), 0);
+       },
+       0},
+      {"k73", {},
+       [] {
+         for (int t = 1; t < 47; ++t) EXPECT_TRUE(Knows(0, t)) << t;  // row 0 is "nothing"
+         EXPECT_FALSE(Knows(0, 47));
+         EXPECT_FALSE(Knows(1, 5));
+       },
+       0},
+      {"door5door", {},
+       [&people] {
+         int owned = 0;
+         for (int t = 1; t <= LastTerritoryNumber(); ++t) {
+           if (territory[t].owner == 0) {
+             ++owned;
+             EXPECT_EQ(territory[t].population, MaxPop(&territory[t])) << t;
+           } else {
+             EXPECT_EQ(territory[t].population, people[static_cast<size_t>(t)]) << t;
+           }
+         }
+         EXPECT_GT(owned, 1);
+       },
+       0},
+      {"velocity", [] { feelingsTowards[2][0] = -40; },
+       [] {
+         for (int s = 1; s < 4; ++s) EXPECT_EQ(feelingsTowards[s][0], 50) << s;
+       },
+       0},
+      {"drboot", {},
+       [this] {
+         ASSERT_EQ(boxes.size(), 1u);
+         EXPECT_EQ(boxes[0].title, "DRBOOT");
+         EXPECT_EQ(boxes[0].text, "This cheat will toggle the sock puppet replacing the talking heads.");
+         EXPECT_EQ(boxes[0].style, 2);
+       },
+       0},
+      {"zap", {},
+       [] {
+         for (int s = 0; s < 4; ++s) EXPECT_EQ(player[s].turnFinished, 1) << s;
+         EXPECT_EQ(player[4].turnFinished, 0);
+       },
+       0},
+      {"wub ccab", {},
+       [] {
+         EXPECT_EQ(filmsShown, 1);
+         EXPECT_EQ(lastFilm, "CCAB");
+         EXPECT_EQ(lastText, nullptr);
+       },
+       0},
+      {"glide 3", {},
+       [] {
+         ASSERT_FALSE(screenStandIns.calls.empty());
+         EXPECT_EQ(screenStandIns.calls.back(), "RunSegueScreenDialog");
+         EXPECT_EQ(screenStandIns.callArgs.back(), std::vector<int>{3});
+       },
+       0},
+      {"plumbery", {},
+       [] {
+         EXPECT_EQ(localHumanPlayer, 1);
+         EXPECT_EQ(human, &player[1]);
+         for (int s = 0; s < 4; ++s) EXPECT_EQ(player[s].controller, CONTROLLER_LOCAL_HUMAN) << s;
+         EXPECT_EQ(player[4].controller, CONTROLLER_EMPTY);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (int s = 0; s < NUM_SEATS; ++s) player[s].fHasCheated = 0;
+    boxes.clear();
+    if (c.before) c.before();
+    pumpScript = {[] {}, [&c] { plat::null::TypeText(c.typed); },
+                  [] { plat::null::KeyPress(plat::VK_RETURN); }};
+    TestCheatCodes();
+    EXPECT_TRUE(pumpScript.empty()) << "the dialog ended before its answer";
+    pumpScript.clear();
+    c.check();
+    for (int s = 0; s < NUM_SEATS; ++s) EXPECT_EQ(player[s].fHasCheated, s == c.cheater ? 1 : 0) << s;
+  }
+}
+
+// Cancel, an unknown code and a network game change nothing and mark nobody; in a network game
+// the dialog does not even open.
+TEST_F(EditorCommandsTest, NothingRunsOnCancelOnAnUnknownCodeOrInANetworkGame) {
+  const int home = fixture.home[0];
+  const int food = Stock(home, 1);
+  const int credits = Credits(0);
+  struct Case {
+    const char* what;
+    int net;
+    std::deque<std::function<void()>> steps;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"cancel", 0,
+       {[] {}, [] { plat::null::TypeText("take it up"); }, [] { plat::null::KeyPress(plat::VK_ESCAPE); }},
+       true},
+      {"unknown", 0,
+       {[] {}, [] { plat::null::TypeText("take it"); }, [] { plat::null::KeyPress(plat::VK_RETURN); }},
+       true},
+      {"network game", 4,
+       {[] {}, [] { plat::null::TypeText("take it up"); }, [] { plat::null::KeyPress(plat::VK_RETURN); }},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    netType = c.net;
+    shown = 0;
+    pumpScript = c.steps;
+    TestCheatCodes();
+    EXPECT_EQ(pumpScript.empty(), c.opens);
+    pumpScript.clear();
+    EXPECT_EQ(Stock(home, 1), food);
+    EXPECT_EQ(Credits(0), credits);
+    for (int s = 0; s < NUM_SEATS; ++s) EXPECT_EQ(player[s].fHasCheated, 0) << s;
+  }
+  netType = 0;
+}
+
+// The research dialog lists the 48 technologies with their numbers; Discover teaches the selected
+// one to the local seat, makes the next available technology its project and leaves the dialog
+// open; Done closes it.
+TEST_F(EditorCommandsTest, TheResearchDialogDiscoversTheSelectedTechnologyAndStaysOpen) {
+  int pick = -1;
+  for (int t = TECHNOLOGY_COUNT - 1; t >= 0 && pick < 0; --t) {
+    if (!Knows(0, t)) pick = t;
+  }
+  ASSERT_GE(pick, 0);
+  human->curTechProject = static_cast<int8_t>(pick);
+  int count = 0;
+  std::vector<std::string> names;
+  bool openAfterDiscover = false;
+  const plat::INT_PTR answer = RunDialog(
+      kCheatTechDialog, CheatTechDialog,
+      {[] {},
+       [&] {
+         count = static_cast<int>(plat::SendDlgItemMessageA(shown, kCheatTechList, plat::LB_GETCOUNT, 0, 0));
+         for (int row = 0; row < count; ++row) {
+           char name[128] = {};
+           plat::SendDlgItemMessageA(shown, kCheatTechList, plat::LB_GETTEXT, static_cast<plat::WPARAM>(row),
+                                     reinterpret_cast<plat::LPARAM>(name));
+           const auto tech = plat::SendDlgItemMessageA(shown, kCheatTechList, plat::LB_GETITEMDATA,
+                                                       static_cast<plat::WPARAM>(row), 0);
+           ASSERT_GE(tech, 0);
+           ASSERT_LT(tech, TECHNOLOGY_COUNT);
+           EXPECT_STREQ(name, technology[tech].name);
+           names.emplace_back(name);
+           if (tech == pick) {
+             plat::SendDlgItemMessageA(shown, kCheatTechList, plat::LB_SETCURSEL,
+                                       static_cast<plat::WPARAM>(row), 0);
+           }
+         }
+       },
+       [] { plat::null::KeyPress(plat::VK_RETURN); },  // Discover is the default button
+       [&] { openAfterDiscover = plat::IsWindow(shown); },
+       [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+  EXPECT_EQ(answer, kCheatTechDone);
+  EXPECT_TRUE(allRan);
+  EXPECT_TRUE(openAfterDiscover);
+  EXPECT_EQ(count, TECHNOLOGY_COUNT);
+  EXPECT_TRUE(Knows(0, pick));
+  EXPECT_FALSE(Knows(1, pick));
+  EXPECT_EQ(human->curTechProject, NextAvailTech(human, 0));
+
+  // Discover without a selection does nothing; the Done button closes.
+  const int known = [] {
+    int n = 0;
+    for (int t = 0; t < TECHNOLOGY_COUNT; ++t) n += Knows(0, t) ? 1 : 0;
+    return n;
+  }();
+  EXPECT_EQ(RunDialog(kCheatTechDialog, CheatTechDialog,
+                      {[] {}, [] { plat::null::KeyPress(plat::VK_RETURN); }, [] {},
+                       [] {
+                         RECT r;
+                         plat::GetWindowRect(plat::GetDlgItem(shown, kCheatTechDone), &r);
+                         plat::null::Click(plat::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                       }}),
+            kCheatTechDone);
+  EXPECT_TRUE(allRan);
+  int knownAfter = 0;
+  for (int t = 0; t < TECHNOLOGY_COUNT; ++t) knownAfter += Knows(0, t) ? 1 : 0;
+  EXPECT_EQ(knownAfter, known);
+}
+
+// The local seat moves on (wrapping) or to the seat asked for; every seat in play becomes a local
+// human; a seat outside the game changes nothing; with no seats left seat 0 stays local.
+TEST_F(EditorCommandsTest, ToggleHumanPlayerMovesTheLocalSeat) {
+  struct Case {
+    int players;
+    int from;
+    int seat;
+    int expected;
+  };
+  const Case cases[] = {
+      {4, 0, -1, 1}, {4, 3, -1, 0}, {4, 1, 3, 3}, {4, 2, 0, 0},
+      {4, 1, 4, 1},  {4, 1, 7, 1},  {4, 1, -2, 1}, {1, 0, -1, 0},
+      {0, 0, -1, 0},  // every seat deleted by the editor
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.players) + " seats, from " + std::to_string(c.from) + " to " +
+                 std::to_string(c.seat));
+    SeatPlayers(4);
+    player[2].controller = CONTROLLER_FIRST_COMPUTER;
+    numPlayers = c.players;
+    localHumanPlayer = c.from;
+    human = &player[c.from];
+    ToggleHumanPlayer(c.seat);
+    EXPECT_EQ(localHumanPlayer, c.expected);
+    EXPECT_EQ(human, &player[c.expected]);
+    const bool changed = c.seat == -1 || (c.seat >= 0 && c.seat < c.players);
+    EXPECT_EQ(player[2].controller, changed && c.players > 2 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER);
+    EXPECT_EQ(player[5].controller, CONTROLLER_EMPTY);
+  }
+}
+
+// Ctrl+U's unit list answer: a unit type made in the active territory for the local seat, a mine
+// type mining it, anything else nothing; outside the editor nothing at all.
+TEST_F(EditorCommandsTest, PlaceUnitMakesTheChosenUnitOrLaysMines) {
+  const int home = fixture.home[0];
+  auto units = [home] {
+    int n = 0;
+    ForEachInList(DefendersOf(&territory[home]), [&n](tagArmy* a) { n += a->owner == 0 ? 1 : 0; });
+    return n;
+  };
+  worldGen = 1;
+  struct Case {
+    int answer;
+    int unitsAdded;
+    int mined;
+  };
+  const Case cases[] = {{5, 1, 0}, {36, 1, 0}, {0, 0, 0}, {39, 0, 0}, {-3, 0, 0}, {37, 0, 1}, {38, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    territory[home].isMined = 0;
+    const int before = units();
+    screenStandIns.Queue("RunUnitListDialog", c.answer);
+    EditorPlaceUnit();
+    EXPECT_EQ(screenStandIns.calls.back(), "RunUnitListDialog");
+    EXPECT_EQ(screenStandIns.callArgs.back(), std::vector<int>{-1});  // every type
+    EXPECT_EQ(units() - before, c.unitsAdded);
+    EXPECT_EQ(territory[home].isMined, c.mined);
+  }
+  worldGen = 0;
+  const size_t calls = screenStandIns.calls.size();
+  screenStandIns.Queue("RunUnitListDialog", 5);
+  const int before = units();
+  EditorPlaceUnit();
+  EXPECT_EQ(screenStandIns.calls.size(), calls);
+  EXPECT_EQ(units(), before);
+}
+
+// The debug note of work without a handler.
+TEST_F(EditorCommandsTest, NotImplementedLeavesADebugNote) {
+  static std::vector<std::string> notes;
+  notes.clear();
+  const DebugReceiver old = SetDebugReceiver([](const char* text) { notes.emplace_back(text); });
+  NotImplemented();
+  SetDebugReceiver(old);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "Not Implemented Yet");
+}
+
+}  // namespace editor_commands_test
