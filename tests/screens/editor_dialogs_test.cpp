@@ -26,6 +26,8 @@
 #include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "presentation/dialog_drawing.h"
+#include "presentation/editor_commands.h"
+#include "presentation/main_window.h"
 #include "presentation/satellite_map.h"
 #include "presentation/surface_windows.h"
 #include "presentation/world_view_harness.h"
@@ -654,6 +656,40 @@ TEST_F(EditorDialogs, TheFourDialogsShowAsPinnedAtBothDepths) {
     TearDown();
     SetUp();
   }
+}
+
+// --- the main window's editor commands -----------------------------------------------------------
+
+TEST_F(EditorDialogs, TheEditorsKeysOpenTheCampaignAndResourceDialogsAndDeleteThePlayers) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  curDialog = DLG_WORLD;
+  inGame = 1;
+  dontProcessMessages = 0;
+  // Outside the editor Ctrl+F4 opens nothing.
+  worldGen = 0;
+  bool opened = false;
+  RunWith([] { MainWndCommand(hMainWnd, 432); }, {[&] { opened = true; }, [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+  EXPECT_FALSE(opened);
+  worldGen = 1;
+  CampaignGameNumber = 0;
+  RunWith([] { MainWndCommand(hMainWnd, 432); }, {[] { plat::null::TypeText("12"); }, [] { plat::null::KeyPress(plat::VK_RETURN); }});
+  EXPECT_EQ(CampaignGameNumber, 12);
+  std::string title;
+  RunWith([] { MainWndCommand(hMainWnd, 421); },
+          {[&] {
+             char text[64];
+             plat::GetWindowTextA(Find(), text, sizeof text);
+             title = text;
+           },
+           [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+  EXPECT_EQ(title, std::string("Territory '") + territory[fixture.home[0]].name + "'");
+  // Ctrl+F7 deletes the players; the seat switch after it stays on seat 0.
+  MainWndCommand(hMainWnd, 427);
+  EXPECT_EQ(numPlayers, 0);
+  ToggleHumanPlayer(-1);
+  EXPECT_EQ(localHumanPlayer, 0);
+  EXPECT_EQ(human, &player[0]);
+  inGame = 0;
 }
 
 }  // namespace editor_dialogs_test
