@@ -554,7 +554,9 @@ int RunSpecifyTerritoriesDialog() {
   const int answer = Modal(kTerritoryTypesDialog, SpecifyTerDialog);
   specifyTerritory = 0;
   hPict = 0;
-  return answer == 1 ? 1 : 2;
+  // Only the designer's cancel drops the world; a dialog that could not be made (no display, no
+  // template) leaves the territories as generated.
+  return answer == 2 ? 2 : 1;
 }
 
 // --- player editing ---------------------------------------------------------------------------
