@@ -14,8 +14,6 @@ void ToggleFlatBuildings() {
   showFlatBuildings = showFlatBuildings == 0 ? 1 : 0;
 }
 
-void TryToZoomIntoTerritory() { viewStandIns.Call("TryToZoomIntoTerritory"); }
-
 KESTRANE_STATE_RESET(kResetState, [] {
   viewStandIns = StandInRecord{};
   showFlatBuildings = 0;

@@ -15,5 +15,3 @@ extern int32_t showFlatBuildings;
 void SelectBuilding();
 void DemolishBuilding();
 void ToggleFlatBuildings();
-// Opens the active territory's settlement from the world map, or goes back to the world map.
-void TryToZoomIntoTerritory();

@@ -9,8 +9,11 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/gdi.h"
 #include "platform/state_reset.h"
+#include "presentation/balloon_help.h"
+#include "presentation/drag_drop.h"
 #include "presentation/editor_commands.h"
 #include "presentation/main_panel_routines.h"
+#include "presentation/map_navigation.h"
 #include "presentation/play_window.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
@@ -38,13 +41,17 @@ constexpr int kExitSaveCancel = 2;
 void NewGameAction(uint16_t) { RunHookOr(windowHooks.newGame, [] { NewGame(); }); }
 void SaveAction(uint16_t) { SaveGame(nullptr, 1, 0); }
 void ScrollAction(uint16_t command) {
-  RunHook(windowHooks.scrollMap, static_cast<int>(command) - 401, 1);
+  RunHookOr(windowHooks.scrollMap, ScrollMap, static_cast<int>(command) - 401, 1);
 }
 void PrevResourceViewAction(uint16_t) { RunHookOr(windowHooks.prevResourceView, [] { PrevResourceView(); }); }
 void ArmyAction(uint16_t) { RunHook(windowHooks.initArmy, activeTerritory); }
-void NextTerritoryAction(uint16_t) { RunHook(windowHooks.nextTerritory); }
-void PreviousTerritoryAction(uint16_t) { RunHook(windowHooks.previousTerritory); }
-void ZoomAction(uint16_t) { RunHook(windowHooks.tryToZoomIntoTerritory); }
+void NextTerritoryAction(uint16_t) { RunHookOr(windowHooks.nextTerritory, NextTerritory); }
+void PreviousTerritoryAction(uint16_t) {
+  RunHookOr(windowHooks.previousTerritory, PreviousTerritory);
+}
+void ZoomAction(uint16_t) {
+  RunHookOr(windowHooks.tryToZoomIntoTerritory, TryToZoomIntoTerritory);
+}
 void CheatCodesAction(uint16_t) { RunHookOr(windowHooks.testCheatCodes, [] { TestCheatCodes(); }); }
 void PlaceUnitAction(uint16_t) { RunHookOr(windowHooks.placeUnit, [] { EditorPlaceUnit(); }); }
 void RenameTerritoryAction(uint16_t) { RunHook(windowHooks.renameTerritory); }
@@ -130,7 +137,7 @@ void MainWndSetPalette() {
 }
 
 void CancelAction() {
-  RunHook(windowHooks.dragDropCancel);
+  RunHookOr(windowHooks.dragDropCancel, DragDropCancel);
   RunHookOr(windowHooks.endBalloonHelp, [] { EndBalloonHelp(); });
   CloseTTip();
 }
@@ -188,7 +195,7 @@ void MainWndTimer() {
   if (hMainWnd != 0 && plat::GetActiveWindow() == hMainWnd) {
     GLCursorUpdate();
     PollTTip();
-    RunHook(windowHooks.incBalloonHelpTime);
+    RunHookOr(windowHooks.incBalloonHelpTime, IncBalloonHelpTime);
   }
   while (RetrieveNetCapsule() != 0) {
   }

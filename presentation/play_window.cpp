@@ -16,13 +16,16 @@
 #include "gamelib/input/event_pump.h"
 #include "platform/state_reset.h"
 #include "presentation/dialog_drawing.h"
+#include "presentation/drag_drop.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/main_window.h"
+#include "presentation/map_navigation.h"
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
+#include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
 
 namespace {
@@ -68,7 +71,9 @@ constexpr int kSettlementAccess = 3;
 // The help topic a right click off the map views opens.
 constexpr int kPlayAreaHelpTopic = 9;
 
-bool DragActive() { return AskHook(windowHooks.dragDropActive) != 0; }
+bool DragActive() {
+  return windowHooks.dragDropActive ? windowHooks.dragDropActive() != 0 : DragDropActive() != 0;
+}
 
 // The port of the play surface, which the map views draw into, or the active port while the
 // play surface is not built.
@@ -78,7 +83,7 @@ Offport* PlaySurfacePort() {
 }
 
 int ScrollMapBy(int direction, int amount) {
-  return AskHook(windowHooks.scrollMap, direction, amount);
+  return windowHooks.scrollMap ? windowHooks.scrollMap(direction, amount) : ScrollMap(direction, amount);
 }
 
 MapScrollState ScrollState() {
@@ -123,8 +128,8 @@ int SatelliteTerritory(int rx, int ry) {
 void ZoomIntoSatelliteTerritory(int rx, int ry) {
   const int t = SatelliteTerritory(rx, ry);
   if (t < 0) return;
-  RunHook(windowHooks.activateTerritory, t, 0);
-  RunHook(windowHooks.tryToZoomIntoTerritory);
+  RunHookOr(windowHooks.activateTerritory, ActivateTerritory, t, 0);
+  RunHookOr(windowHooks.tryToZoomIntoTerritory, TryToZoomIntoTerritory);
 }
 
 void CenterOnSatelliteTile(int rx, int ry) {
@@ -162,20 +167,20 @@ void ThumbTo(bool horizontal, int position) {
   if (curDialog == DLG_WORLD || (horizontal && curDialog == DLG_ARMY)) {
     if (worldMapMode == 1) {
       if (horizontal) {
-        RunHook(windowHooks.set3DMapScroll, position + s.minScrollX3D, s.scroll3DTop);
+        RunHookOr(windowHooks.set3DMapScroll, Set3DMapScroll, position + s.minScrollX3D, s.scroll3DTop);
       } else {
-        RunHook(windowHooks.set3DMapScroll, s.scroll3DLeft, position);
+        RunHookOr(windowHooks.set3DMapScroll, Set3DMapScroll, s.scroll3DLeft, position);
       }
     } else if (horizontal) {
-      RunHook(windowHooks.setMapScroll, position, static_cast<int>(scrollTop));
+      RunHookOr(windowHooks.setMapScroll, SetMapScroll, position, static_cast<int>(scrollTop));
     } else {
-      RunHook(windowHooks.setMapScroll, static_cast<int>(scrollLeft), position);
+      RunHookOr(windowHooks.setMapScroll, SetMapScroll, static_cast<int>(scrollLeft), position);
     }
   } else if (curDialog == DLG_SETTLEMENT) {
     if (horizontal) {
-      RunHook(windowHooks.setSettlementScroll, position, s.settlementTop);
+      RunHookOr(windowHooks.setSettlementScroll, SetSettlementScroll, position, s.settlementTop);
     } else {
-      RunHook(windowHooks.setSettlementScroll, s.settlementLeft, position);
+      RunHookOr(windowHooks.setSettlementScroll, SetSettlementScroll, s.settlementLeft, position);
     }
   }
   if (curDialog == DLG_WORLD || curDialog == DLG_SETTLEMENT || curDialog == DLG_ARMY) {
@@ -276,7 +281,7 @@ void SetupHotSpots(int layout) {
   }
   if (curDialog == DLG_WORLD || curDialog == DLG_SETTLEMENT || curDialog == DLG_TECH_TREE ||
       curDialog == DLG_ARMY) {
-    RunHook(windowHooks.setMapScroll, static_cast<int>(scrollLeft), static_cast<int>(scrollTop));
+    RunHookOr(windowHooks.setMapScroll, SetMapScroll, static_cast<int>(scrollLeft), static_cast<int>(scrollTop));
     RunHookOr(windowHooks.initSatelliteView, InitSatelliteView, layout);
   }
 }
@@ -291,7 +296,7 @@ void SetWorldMapClip() {
 // --- redraws -----------------------------------------------------------------------------------
 
 void RedrawBackWnd() {
-  RunHook(windowHooks.dragDropCancel);
+  RunHookOr(windowHooks.dragDropCancel, DragDropCancel);
   SetActiveSurface(1);
   SetupHotSpots(screenLayout);
   SetActiveSurface(1);
@@ -310,7 +315,7 @@ void RedrawBackWnd() {
 }
 
 void RedrawWorldMap() {
-  RunHook(windowHooks.dragDropEraseSprite);
+  RunHookOr(windowHooks.dragDropEraseSprite, DragDropEraseSprite);
   // The map views draw through the library as well as into the surface: the library draws into
   // the play surface's port (the surface the map clip makes active) until the port that was
   // active comes back.
@@ -326,7 +331,7 @@ void RedrawWorldMap() {
   }
   // A drag over the map, or from the buildings screen or the colony assistant, is drawn again.
   if (IsMapScreen(curDialog) || curDialog == DLG_BUILDING || curDialog == DLG_COLONY_ASSISTANT) {
-    RunHook(windowHooks.dragDropRefreshSprite);
+    RunHookOr(windowHooks.dragDropRefreshSprite, DragDropRefreshSprite);
   }
   if (IsMapScreen(curDialog)) {
     SetWorldMapClip();
@@ -392,7 +397,9 @@ void TickScreenAnimations() {
 
 void BackWndTimer() {
   MainWndTimer();
-  if (AskHook(windowHooks.loadingSprites) != 0 || AskHook(windowHooks.videoPlaying) != 0) return;
+  if (loadingSprites != 0 || AskHook(windowHooks.loadingSprites) != 0 || AskHook(windowHooks.videoPlaying) != 0) {
+    return;
+  }
   switch (curDialog) {
     case DLG_WORLD:
       // While the turn phase runs the clock counts down on every screen, so a clock that has run
@@ -435,7 +442,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
   const int x = plat::GET_X_LPARAM(lParam);
   const int y = plat::GET_Y_LPARAM(lParam);
   if (DragActive()) {
-    RunHook(windowHooks.dragDropEnd, x, y);
+    RunHookOr(windowHooks.dragDropEnd, DragDropEnd, x, y);
     return;
   }
   if (CheckInterfaceDialog() != 0) return;
@@ -446,7 +453,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
     if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDownOnSettlement, x, y, rx, ry, k);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
-      RunHook(windowHooks.mouseDownOnWorldMap, x, y, rx, ry, k);
+      RunHookOr(windowHooks.mouseDownOnWorldMap, MouseDownOnWorldMap, x, y, rx, ry, k);
     }
   } else if (hs == kSatelliteHotSpot) {
     int tx = 0, ty = 0;
@@ -479,7 +486,7 @@ void BackWndMouseMove(plat::LPARAM lParam, plat::WPARAM keys) {
   const int y = plat::GET_Y_LPARAM(lParam);
   GLCursorUpdate();
   SetActiveSurface(1);
-  const int moved = AskHook(windowHooks.dragDropMoveMouse, x, y);
+  const int moved = windowHooks.dragDropMoveMouse ? windowHooks.dragDropMoveMouse(x, y) : DragDropMoveMouse(x, y);
   if (moved != 0) return;
   if (CheckInterfaceDialog() != 0) return;
   // Holding the button and moving repeats the press, unless shift is held.
@@ -495,8 +502,8 @@ void BackWndLButtonUp(plat::LPARAM lParam, plat::WPARAM) {
     fDragDropOverride = 0;
     return;
   }
-  RunHook(windowHooks.dragDropEnd, static_cast<int>(plat::GET_X_LPARAM(lParam)),
-      static_cast<int>(plat::GET_Y_LPARAM(lParam)));
+  RunHookOr(windowHooks.dragDropEnd, DragDropEnd, static_cast<int>(plat::GET_X_LPARAM(lParam)),
+            static_cast<int>(plat::GET_Y_LPARAM(lParam)));
 }
 
 void BackWndLButtonDblClk(plat::LPARAM lParam, plat::WPARAM keys) {
@@ -505,7 +512,7 @@ void BackWndLButtonDblClk(plat::LPARAM lParam, plat::WPARAM keys) {
   const int hs = GetMousePos(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam), &rx, &ry);
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_WORLD) {
-      RunHook(windowHooks.mouseDblClkOnWorldMap, rx, ry);
+      RunHookOr(windowHooks.mouseDblClkOnWorldMap, MouseDblClkOnWorldMap, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
     }
@@ -522,7 +529,7 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
   if (hs < 0 || CheckInterfaceDialog() != 0) return;
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
-      RunHook(windowHooks.rightMouseDownOnWorldMap, x, y, rx, ry);
+      RunHookOr(windowHooks.rightMouseDownOnWorldMap, RightMouseDownOnWorldMap, x, y, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
       RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, 0);
     } else {
@@ -550,7 +557,7 @@ void ChangeSettlementTerritory(int tx, int ty) {
   int x = 0, y = 0;
   if (!SettlementTileOf(t, &x, &y)) return;
   RunHook(windowHooks.initSettlementView, static_cast<int>(screenLayout), x, y);
-  RunHook(windowHooks.activateTerritory, t, 1);
+  RunHookOr(windowHooks.activateTerritory, ActivateTerritory, t, 1);
   RedrawMorale();
   RedrawProduction();
 }

@@ -6,9 +6,8 @@
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 
-// Apart from the territory marks, the operations
-// below are placeholders until the presentation is built: nothing is shown or heard. The combat
-// replay's sprite effects go to their hooks when a test or tool installed them.
+// The operations below are placeholders until the presentation is built: nothing is shown or
+// heard. The combat replay's sprite effects go to their hooks when a test or tool installed them.
 
 tagTer* activeSettlement = nullptr;
 int32_t isCombatReplay = 0;
@@ -16,8 +15,6 @@ int32_t fullScreenVideoMode = 0;
 int32_t updateAnims = 0;
 int32_t allowPatternFill = 0;
 int32_t dontProcessMessages = 0;
-int32_t balloonIsOn = 0;
-ScreenPoint startP = {-1, -1};
 int32_t loopVideos = 0;
 
 CombatViewHooks combatViewHooks;
@@ -31,14 +28,6 @@ void Forward(const Hook& hook, Args... args) {
 }
 
 }  // namespace
-
-void UnFlagAllTerritories(int32_t mask) {
-  for (tagTer& t : territory) t.flags &= ~mask;
-}
-
-void CenterOnPos(int x, int y) {}
-
-void ToggleSettlementView() {}
 
 // With nothing to draw there is nothing to run out of: the back buffer "opens".
 int AllocBackBuf() { return 1; }
@@ -148,13 +137,6 @@ void LoadSmackerDLL() {}
 
 void FreeSmackerDLL() {}
 
-plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM wParam,
-                             plat::LPARAM lParam) {
-  return plat::DefWindowProcA(window, message, wParam, lParam);
-}
-
-void EndBalloonHelp() {}
-
 
 int PrepareHeadFilm(const char* id) { return 0; }
 
@@ -166,7 +148,5 @@ KESTRANE_STATE_RESET(kResetHooks, [] {
   updateAnims = 0;
   allowPatternFill = 0;
   dontProcessMessages = 0;
-  balloonIsOn = 0;
-  startP = ScreenPoint{-1, -1};
   loopVideos = 0;
 });

@@ -36,6 +36,7 @@
 #include "platform/clock.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
+#include "presentation/balloon_help.h"
 #include "presentation/satellite_map.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/race_land_background.h"
@@ -66,8 +67,6 @@ constexpr const char* kTerrainHelpPages[NUM_BASE_TERRAINS] = {"Oceans", "Plains"
 
 // The map text's box under the map.
 constexpr RECT kMapTextRect = {323, 315, 609, 359};
-// Where the balloon stands in: a panel left of the map.
-constexpr RECT kBalloonRect = {40, 120, 310, 290};
 
 // A computer's or remote human's turn is shown this long.
 constexpr uint32_t kChooserPauseMs = 1000;
@@ -155,25 +154,6 @@ void DrawCentredText(SMenuItem* item, const char* text, const RECT& box, uint32_
   DrawTextBox(copy, &r, flags, 0);
 }
 
-void DrawBalloon(SMenuItem* item) {
-  if (landing.inBalloonHelp == 0) return;
-  int32_t x = 0, y = 0;
-  MSPos(&x, &y);
-  const char* text = PickTerritoryMouseOnWhat(POINT{x, y});
-  if (text == nullptr) return;
-  Offport* port = gpActiveOffport;
-  if (port == nullptr) return;
-  DRect(kBalloonRect.left, kBalloonRect.top, kBalloonRect.right, kBalloonRect.bottom, RGBToPixel(port, 0xF0E8C8));
-  DFrameRect(kBalloonRect.left, kBalloonRect.top, kBalloonRect.right, kBalloonRect.bottom, RGBToPixel(port, 0x000000));
-  if (!SetupSMenuItemFont(item, nullptr)) return;
-  FSetBackColor(FONT_NO_BACKGROUND);
-  FSetForeColor(0);
-  RECT r = {kBalloonRect.left + 8, kBalloonRect.top + 6, kBalloonRect.right - 8, kBalloonRect.bottom - 6};
-  char copy[kLandingBalloonSize];
-  std::snprintf(copy, sizeof copy, "%s", text);
-  DrawTextBox(copy, &r, 0, 0);
-}
-
 int32_t BackgroundProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
   if (message != SMM_DRAW) return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
   SMenu* menu = GetSMenuItemParent(item);
@@ -190,7 +170,6 @@ int32_t BackgroundProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_
     DrawFrames();
     DrawSatellite();
     DrawCentredText(item, landing.mapText, kMapTextRect, GLTB_CENTER | GLTB_CENTER_VERTICAL);
-    DrawBalloon(item);
   }
   PopDClip();
   return 1;
@@ -297,10 +276,11 @@ bool MapMouseEvent() {
   } else if (MSPeekPress(0x2, &x, &y, &flags) == 2 && InMap(x, y)) {
     MSPress(0x2, &x, &y, &flags);
     landing.inBalloonHelp = 1;
-    InvalidateLanding();
+    BeginBalloonHelp();
   } else if (landing.inBalloonHelp != 0 && MSPeekRelease(0x2, &x, &y, &flags) == 2) {
     MSRelease(0x2, &x, &y, &flags);
     landing.inBalloonHelp = 0;
+    EndBalloonHelp();
     InvalidateLanding();
   } else {
     return false;
@@ -314,8 +294,6 @@ void MapMouse() {
   for (int i = 0; i < kMouseBufferSize && screen.IsOpen() && landing.endNow == 0; ++i) {
     if (!MapMouseEvent()) break;
   }
-  // The balloon follows the pointer.
-  if (landing.inBalloonHelp != 0) InvalidateLanding();
 }
 
 void PollDraw() {
@@ -521,6 +499,7 @@ void CloseLanding() {
   ClearMarks(kLandingMarkSelected | kLandingMarkNoLanding);
   EndSatelliteView();
   landing.inBalloonHelp = 0;
+  EndBalloonHelp();
   ForgetLandings();
 }
 
@@ -569,7 +548,10 @@ int CheckLanding() {
 }
 
 void InvalidateLanding() {
-  if (screen.IsOpen()) InvalidateInterfaceRect(&kWholeScreenRect);
+  if (!screen.IsOpen()) return;
+  InvalidateInterfaceRect(&kWholeScreenRect);
+  // A balloon over the map is painted again after the screen under it.
+  if (hWndBalloon != 0) plat::InvalidateRect(hWndBalloon, nullptr, false);
 }
 
 void DrawLanding() {

@@ -41,6 +41,9 @@ void NoteRaceCommandSkill(int pNum, int skill);
 void SelectHomeTerritories();
 // Executor of the home-selection command: seat pNum lands in territory tNum.
 void SelectHome(int pNum, int tNum);
+// The landing map's description of the territory under a screen point while the screen runs
+// with balloon help on, else null.
+const char* PickTerritoryMouseOnWhat(POINT point);
 // Rules screen: 44 OK, 45 Cancel.
 int RunSetupDialog();
 // Planet size into optionWorldSize: 12 OK, 13 Cancel.
@@ -85,7 +88,8 @@ void RunTerritoryResourcesDialog();
 // Ground type and bonus of settlement tile editTile (0..35) of the active territory; another
 // tile opens nothing.
 void RunTileResourcesDialog();
-// The territories' base terrain, painted while the editor builds a world: 1 Done, 2 Cancel.
+// The territories' base terrain, painted while the editor builds a world: 2 when the designer
+// cancelled, else 1 (Done, or no dialog could be made).
 int RunSpecifyTerritoriesDialog();
 // Dialog procedure of that dialog.
 plat::LRESULT SpecifyTerDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,

@@ -3,6 +3,7 @@
 // the territory types with their world picture, and the player-editing operations.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -25,6 +26,8 @@
 #include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "presentation/dialog_drawing.h"
+#include "presentation/editor_commands.h"
+#include "presentation/main_window.h"
 #include "presentation/satellite_map.h"
 #include "presentation/surface_windows.h"
 #include "presentation/world_view_harness.h"
@@ -574,12 +577,15 @@ TEST_F(EditorDialogs, RotateRaceTakesTheNextFreeRaceAndRebrandsTheSeatsBuildings
   for (tagBuilding* b : own) b->whoBuilt = 1;
   for (tagBuilding* b : foreign) b->whoBuilt = 3;
 
-  // Seats outside the game change nothing.
+  // Seats outside the game change nothing, the empty seat behind them included.
+  player[6].race = 0;
   for (int bad : {-1, 6, 7}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(RotateRace(bad), kRaceEditDone);
     for (int q = 0; q < 6; ++q) EXPECT_EQ(player[q].race, q + 1);
+    EXPECT_EQ(player[6].race, 0);
   }
+  player[6].race = static_cast<int8_t>(RACE_NONE);
   EXPECT_EQ(RotateRace(0), kRaceEditDone);
   EXPECT_EQ(player[0].race, 0);
   for (tagBuilding* b : own) EXPECT_EQ(b->whoBuilt, 0);
@@ -613,6 +619,77 @@ TEST_F(EditorDialogs, DeletePlayersClearsEverySeatsTerritoriesAndLeavesRoomForNe
   EXPECT_EQ(numPlayers, 1);
   EXPECT_EQ(player[0].race, 0);
   EXPECT_EQ(localHumanPlayer, 0);
+}
+
+// --- pictures ---------------------------------------------------------------------------------
+
+// The four dialogs as they first show, at 8 and 16 bits; 25300 with its picture of the planet.
+TEST_F(EditorDialogs, TheFourDialogsShowAsPinnedAtBothDepths) {
+  struct Shot {
+    const char* label;
+    int depth;
+    std::function<void()> run;
+    uint64_t expected;
+  };
+  const auto campaign = [] { RunCampaignNumberDialog(); };
+  const auto resources = [] { RunTerritoryResourcesDialog(); };
+  const auto tile = [] { RunTileResourcesDialog(); };
+  const auto types = [] { RunSpecifyTerritoriesDialog(); };
+  const std::vector<Shot> shots = {
+      {"campaign-8", 8, campaign, 0x51c13492702f67a4ull}, {"campaign-16", 16, campaign, 0xec94b2a5f7d290ebull},
+      {"resources-8", 8, resources, 0xfa41694e3137f09bull}, {"resources-16", 16, resources, 0xc011cf361f73dafbull},
+      {"tile-8", 8, tile, 0xe313dff15764ee74ull}, {"tile-16", 16, tile, 0x339ac4d1aaf71f82ull},
+      {"types-8", 8, types, 0x4d42f660b8de5a62ull}, {"types-16", 16, types, 0xda2b496f447fd7feull},
+  };
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.label);
+    ASSERT_NO_FATAL_FAILURE(Open(shot.depth));
+    editTile = 14;
+    CampaignGameNumber = 7;
+    uint64_t got = 0;
+    RunWith(shot.run, {[&] {
+                         got = plat::null::FramebufferHash();
+                       },
+                       [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+    EXPECT_EQ(got, shot.expected) << std::hex << got;
+    if (got != shot.expected) plat::null::WritePng(std::string("EditorDialogs-") + shot.label + ".png");
+    TearDown();
+    SetUp();
+  }
+}
+
+// --- the main window's editor commands -----------------------------------------------------------
+
+TEST_F(EditorDialogs, TheEditorsKeysOpenTheCampaignAndResourceDialogsAndDeleteThePlayers) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  curDialog = DLG_WORLD;
+  inGame = 1;
+  dontProcessMessages = 0;
+  // Outside the editor Ctrl+F4 opens nothing.
+  worldGen = 0;
+  bool opened = false;
+  RunWith([] { MainWndCommand(hMainWnd, 432); }, {[&] { opened = true; }, [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+  EXPECT_FALSE(opened);
+  worldGen = 1;
+  CampaignGameNumber = 0;
+  RunWith([] { MainWndCommand(hMainWnd, 432); }, {[] { plat::null::TypeText("12"); }, [] { plat::null::KeyPress(plat::VK_RETURN); }});
+  EXPECT_EQ(CampaignGameNumber, 12);
+  std::string title;
+  RunWith([] { MainWndCommand(hMainWnd, 421); },
+          {[&] {
+             char text[64];
+             plat::GetWindowTextA(Find(), text, sizeof text);
+             title = text;
+           },
+           [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+  EXPECT_EQ(title, std::string("Territory '") + territory[fixture.home[0]].name + "'");
+  // Ctrl+F7 deletes the players; the seat switch after it stays on seat 0.
+  MainWndCommand(hMainWnd, 427);
+  EXPECT_EQ(numPlayers, 0);
+  ToggleHumanPlayer(-1);
+  EXPECT_EQ(localHumanPlayer, 0);
+  EXPECT_EQ(human, &player[0]);
+  inGame = 0;
 }
 
 }  // namespace editor_dialogs_test
