@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/game/debug_aids.h"
+#include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "platform/state_reset.h"
 #include "presentation/game_drawing.h"
@@ -109,7 +110,10 @@ void BeginBalloonHelp() {
     hWndBalloon = 0;
     plat::DestroyWindow(old);
   }
-  const plat::HWND parent = plat::GetActiveWindow();
+  // The active window holds the balloon; while none is (a modal loop between activations) the
+  // main window does.
+  plat::HWND parent = plat::GetActiveWindow();
+  if (parent == 0) parent = hMainWnd;
   const plat::SIZE text = MeasureText(parent, balloonText);
   const int w = text.cx + 2 * kTextMargin;
   const int h = text.cy + 2 * kTextMargin;
@@ -145,7 +149,9 @@ plat::LRESULT BalloonWndProc(plat::HWND window, uint32_t message, plat::WPARAM w
                              plat::LPARAM lParam) {
   switch (message) {
     case plat::WM_DESTROY:
+      // Also when its parent goes first: no handle of a window gone is kept.
       balloonIsOn = 0;
+      if (window == hWndBalloon) hWndBalloon = 0;
       return 0;
     case plat::WM_PAINT:
       PaintBalloon(window);

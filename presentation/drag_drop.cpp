@@ -206,7 +206,8 @@ void DragDropDrawSprite(int x, int y) {
     auto* image = static_cast<ImageDef*>(LockMPHandle(dragDrop.hTile, 1));
     if (image != nullptr) {
       PushActiveOffport(PlayPort());
-      ImgDraw(image, static_cast<uint32_t>(dragDrop.part), dragDrop.dir, 0, x, y, -1);
+      // The set is the part; the frame the direction, in the set's first frame list.
+      ImgDraw(image, static_cast<uint32_t>(dragDrop.part), 0, dragDrop.dir, x, y, -1);
       PopActiveOffport();
       LockMPHandle(dragDrop.hTile, 0);
     }
@@ -224,7 +225,7 @@ void DragDropHighlightTarget() {}
 
 KESTRANE_STATE_RESET(kResetViews, [] {
   // The under-buffer goes back to its pool before the pools are emptied; the image set's
-  // library is closed by then, and its reference with it.
+  // reference is left to the libraries' own reset.
   if (dragDrop.saveBuffer != nullptr) DisposeOffport2(dragDrop.saveBuffer);
   dragDrop = DRAG_DROP{};
   startTerr = 0;

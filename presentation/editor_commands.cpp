@@ -21,7 +21,6 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/visibility.h"
 #include "platform/state_reset.h"
-#include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
@@ -51,11 +50,6 @@ constexpr int kLastStock = 10;   // art objects
 constexpr int kFirstUnitType = 1;
 constexpr int kLastUnitType = 36;
 constexpr int kLastMineType = 38;
-
-constexpr int kAddRaceOccupied = 1;
-constexpr int kAddRaceUnbuildable = 2;
-constexpr int kAddRaceTooMany = 3;
-constexpr int kRotateAllUsed = 4;
 
 // Message-box style and picture of the editor's refusals, and the sock-puppet note's.
 constexpr int kErrorStyle = 4;
@@ -285,10 +279,10 @@ void CheatSegue() { RunSegueScreenDialog(whichSegue); }
 
 void ToggleHumanPlayer(int seat) {
   if (seat != -1 && (seat < 0 || seat >= numPlayers || seat >= NUM_SEATS)) return;
-  const int seats = numPlayers < NUM_SEATS ? numPlayers : NUM_SEATS;
-  for (int s = 0; s < seats; ++s) {
-    if (player[s].controller != CONTROLLER_EMPTY) player[s].controller = CONTROLLER_LOCAL_HUMAN;
+  for (PLAYER& p : player) {
+    if (p.controller != CONTROLLER_EMPTY) p.controller = CONTROLLER_LOCAL_HUMAN;
   }
+  const int seats = numPlayers < NUM_SEATS ? numPlayers : NUM_SEATS;
   if (seat == -1) {
     // Without seats (the editor removed them all) there is nowhere to go: seat 0 stays.
     if (seats <= 0) {
@@ -329,4 +323,25 @@ void EditorPlaceUnit() {
     return;
   }
   RedrawWorldMap();
+}
+
+void EditorAddRace() {
+  if (worldGen == 0) return;
+  tagTer* t = ActiveTerritoryRecord();
+  const char* why = nullptr;
+  switch (t != nullptr ? AddRace(t) : kRaceTerritoryUnbuildable) {
+    case kRaceTerritoryOccupied: why = "You cannot create a landing site on another race's territory."; break;
+    case kRaceTerritoryUnbuildable: why = "That territory is not suitable as a landing site."; break;
+    case kRaceMaxPlayers: why = "There are already 7 races in this scenario."; break;
+    default: break;
+  }
+  if (why != nullptr) UserMessage("Add Race Error", why, kErrorStyle, nullptr, kErrorArt);
+}
+
+void EditorRotateRace() {
+  if (worldGen == 0) return;
+  if (RotateRace(localHumanPlayer) == kRaceAllRacesUsed) {
+    UserMessage("Rotate Race Error", "Can't change player's race because all are in use.",
+                kErrorStyle, nullptr, kErrorArt);
+  }
 }

@@ -82,8 +82,8 @@ void CheatShowWorld(int mode);
 void CheatSay();
 // The segue picture whichSegue.
 void CheatSegue();
-// Every seat in play becomes a local human; seat -1 passes the local seat to the next seat
-// (wrapping), any other seat 0..numPlayers-1 becomes the local seat. A seat outside the game
+// Every seat with a controller becomes a local human; seat -1 passes the local seat to the next
+// seat (wrapping), any other seat 0..numPlayers-1 becomes the local seat. A seat outside the game
 // changes nothing; without seats the local seat stays seat 0.
 void ToggleHumanPlayer(int seat);
 // Every seat 0..numPlayers-1 has finished its turn.

@@ -63,9 +63,9 @@ void NextSeatAction(uint16_t) {
   RunHookOr(windowHooks.toggleHumanPlayer, [](int seat) { ToggleHumanPlayer(seat); }, -1);
 }
 void CheatResearchAction(uint16_t) { RunHookOr(windowHooks.cheatResearch, [] { CheatResearch(); }); }
-void AddRaceAction(uint16_t) { RunHook(windowHooks.addRace); }
+void AddRaceAction(uint16_t) { RunHookOr(windowHooks.addRace, [] { EditorAddRace(); }); }
 void DeletePlayersAction(uint16_t) { RunHookOr(windowHooks.deletePlayers, [] { DeletePlayers(); }); }
-void ChangeRaceAction(uint16_t) { RunHook(windowHooks.changeRace); }
+void ChangeRaceAction(uint16_t) { RunHookOr(windowHooks.changeRace, [] { EditorRotateRace(); }); }
 void CampaignNumberAction(uint16_t) { RunHookOr(windowHooks.campaignNumberDialog, [] { RunCampaignNumberDialog(); }); }
 
 constexpr uint8_t kKey = plat::FVIRTKEY;

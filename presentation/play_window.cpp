@@ -19,6 +19,7 @@
 #include "presentation/drag_drop.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel_routines.h"
+#include "presentation/main_panel_stand_ins.h"
 #include "presentation/main_window.h"
 #include "presentation/map_navigation.h"
 #include "presentation/relief_map.h"
@@ -151,6 +152,13 @@ void DrawMapOfScreen() {
   }
 }
 
+// The settlement view of the settlement at map tile (x, y). The view is not built: without a row
+// of its own the opening is only recorded.
+void OpenSettlementView(int layout, int x, int y) {
+  RunHookOr(windowHooks.initSettlementView,
+            [](int l, int tx, int ty) { viewStandIns.CallWith("InitSettlementView", {l, tx, ty}); }, layout, x, y);
+}
+
 // The map tile of a territory's settlement, or false when it has none.
 bool SettlementTileOf(int t, int* x, int* y) {
   if (t < 1 || t > LastTerritoryNumber()) return false;
@@ -256,7 +264,7 @@ void SetupHotSpots(int layout) {
   switch (curDialog) {
     case DLG_SETTLEMENT:
       if (SettlementTileOf(activeTerritory, &x, &y)) {
-        RunHook(windowHooks.initSettlementView, layout, x, y);
+        OpenSettlementView(layout, x, y);
       }
       break;
     case DLG_COMBAT: {
@@ -556,7 +564,7 @@ void ChangeSettlementTerritory(int tx, int ty) {
   if (PACKED_GET(territory[t].whoSees, localHumanPlayer) < kSettlementAccess) return;
   int x = 0, y = 0;
   if (!SettlementTileOf(t, &x, &y)) return;
-  RunHook(windowHooks.initSettlementView, static_cast<int>(screenLayout), x, y);
+  OpenSettlementView(static_cast<int>(screenLayout), x, y);
   RunHookOr(windowHooks.activateTerritory, ActivateTerritory, t, 1);
   RedrawMorale();
   RedrawProduction();

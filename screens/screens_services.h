@@ -222,10 +222,3 @@ int RunTrade(tagTer* from, tagTer* to, int material);
 // --- the segue screen, until it is built --------------------------------------------------------
 // The segue picture which (0 to 6); stands in like the screens above, recording which.
 void RunSegueScreenDialog(int which);
-
-// --- the scenario editor's player editing (screens/editor_dialogs.h) -----------------------------
-// A new seat landed in pHomeTerritory: 0 done, 1 the territory is owned, 2 it is no landing site
-// (sea, wasteland, no tiles, no real territory), 3 seven seats are in use.
-int AddRace(tagTer* pHomeTerritory);
-// Seat iPlayerNum takes the next race nobody holds: 0 done, 4 when seven seats are in use.
-int RotateRace(int iPlayerNum);

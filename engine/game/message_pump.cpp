@@ -16,9 +16,10 @@ bool IsDismissInput(uint32_t m) {
   return m == plat::WM_KEYDOWN || m == plat::WM_SYSKEYDOWN || m == plat::WM_LBUTTONDOWN;
 }
 
-bool IsButtonMessage(uint32_t m) {
+// Input that ends a balloon wherever the mouse is: a button pressed or released, a key pressed.
+bool EndsBalloonWherever(uint32_t m) {
   return m == plat::WM_LBUTTONDOWN || m == plat::WM_LBUTTONUP || m == plat::WM_RBUTTONDOWN ||
-         m == plat::WM_RBUTTONUP;
+         m == plat::WM_RBUTTONUP || m == plat::WM_KEYDOWN || m == plat::WM_SYSKEYDOWN;
 }
 
 // The modeless dialog takes the messages meant for it or its controls (its keys included).
@@ -74,7 +75,7 @@ int CheckMessages() {
     }
   }
   if (balloonIsOn) {
-    if (IsButtonMessage(msg.message)) {
+    if (EndsBalloonWherever(msg.message)) {
       EndBalloonHelp();
     } else if (msg.message == plat::WM_MOUSEMOVE &&
                (plat::GET_X_LPARAM(msg.lParam) != startP.x ||

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/military/unit_rule_helpers.h"
 #include "engine/military/units.h"
+#include "engine/world/map.h"
 #include "engine/world/visibility.h"
 #include "platform/dialogs.h"
 #include "platform/input.h"
@@ -33,6 +35,9 @@
 #include "support/map_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/production_fixture.h"
+#include "gamelib/gfx_display_fixture.h"
+#include "presentation/game_drawing.h"
+#include "window_test_fixture.h"
 
 namespace editor_commands_test {
 
@@ -54,6 +59,19 @@ struct SeenBox {
   std::string title, text;
   int style, art;
 };
+
+// A pump step that waits (one pump at a time) until the technology dialog is up, then runs
+// `step` on it.
+std::function<void()> WhenTechDialog(std::function<void(plat::HWND)> step) {
+  return [step] {
+    const plat::HWND active = plat::GetActiveWindow();
+    if (active == 0 || plat::GetDlgItem(active, kCheatTechList) == 0) {
+      pumpScript.push_front(WhenTechDialog(step));
+      return;
+    }
+    step(active);
+  };
+}
 
 class EditorCommandsTest : public NullBackendTest {
  protected:
@@ -153,7 +171,7 @@ TEST_F(EditorCommandsTest, TheCommandDialogAnswersTheCodeTyped) {
   EXPECT_EQ(MatchCheatCode(nullptr), CHEAT_NONE);
 }
 
-// The dialog opens centred with the edit focused and its text selected, so typing replaces it.
+// The dialog opens centred, a third of the way down, with the focus on the edit.
 TEST_F(EditorCommandsTest, TheCommandDialogOpensCentredOnTheEdit) {
   RECT where{};
   plat::HWND focus = 0, edit = 0;
@@ -192,8 +210,11 @@ TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
     std::function<void()> before;
     std::function<void()> check;
     int cheater;  // the seat marked afterwards
+    // Steps for a dialog the code opens in its turn.
+    std::deque<std::function<void()>> more = {};
   };
   int stocks[11] = {};
+  int techListed = 0;
   int8_t othersSee[NUM_TERRITORY_RECORDS] = {};
   int credits = 0;
   const Case cases[] = {
@@ -221,6 +242,13 @@ TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
          for (int t = 1; t <= LastTerritoryNumber(); ++t) EXPECT_GE(territory[t].whoSees[0], ACCESS_SCOUTED) << t;
        },
        0},
+      {"flonkers", {},
+       [&] { EXPECT_EQ(techListed, TECHNOLOGY_COUNT); },
+       0,
+       {WhenTechDialog([&techListed](plat::HWND d) {
+          techListed = static_cast<int>(plat::SendDlgItemMessageA(d, kCheatTechList, plat::LB_GETCOUNT, 0, 0));
+          plat::null::KeyPress(plat::VK_ESCAPE);
+        })}},
       {"TAKE IT UP",
        [&] {
          for (int m = 0; m <= 10; ++m) stocks[m] = Stock(home, m);
@@ -303,10 +331,11 @@ TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
     if (c.before) c.before();
     pumpScript = {[] {}, [&c] { plat::null::TypeText(c.typed); },
                   [] { plat::null::KeyPress(plat::VK_RETURN); }};
+    pumpScript.insert(pumpScript.end(), c.more.begin(), c.more.end());
     TestCheatCodes();
+    c.check();
     EXPECT_TRUE(pumpScript.empty()) << "the dialog ended before its answer";
     pumpScript.clear();
-    c.check();
     for (int s = 0; s < NUM_SEATS; ++s) EXPECT_EQ(player[s].fHasCheated, s == c.cheater ? 1 : 0) << s;
   }
 }
@@ -414,8 +443,9 @@ TEST_F(EditorCommandsTest, TheResearchDialogDiscoversTheSelectedTechnologyAndSta
   EXPECT_EQ(knownAfter, known);
 }
 
-// The local seat moves on (wrapping) or to the seat asked for; every seat in play becomes a local
-// human; a seat outside the game changes nothing; with no seats left seat 0 stays local.
+// The local seat moves on (wrapping) or to the seat asked for; every seat with a controller
+// becomes a local human; a seat outside the game changes nothing; with no seats left seat 0 stays
+// local.
 TEST_F(EditorCommandsTest, ToggleHumanPlayerMovesTheLocalSeat) {
   struct Case {
     int players;
@@ -440,7 +470,7 @@ TEST_F(EditorCommandsTest, ToggleHumanPlayerMovesTheLocalSeat) {
     EXPECT_EQ(localHumanPlayer, c.expected);
     EXPECT_EQ(human, &player[c.expected]);
     const bool changed = c.seat == -1 || (c.seat >= 0 && c.seat < c.players);
-    EXPECT_EQ(player[2].controller, changed && c.players > 2 ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER);
+    EXPECT_EQ(player[2].controller, changed ? CONTROLLER_LOCAL_HUMAN : CONTROLLER_FIRST_COMPUTER);
     EXPECT_EQ(player[5].controller, CONTROLLER_EMPTY);
   }
 }
@@ -490,6 +520,298 @@ TEST_F(EditorCommandsTest, NotImplementedLeavesADebugNote) {
   SetDebugReceiver(old);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0], "Not Implemented Yet");
+}
+
+// --- through the main window's command keys ------------------------------------------------------
+
+// The dialog that has the focus now, or 0.
+plat::HWND OpenDialog() {
+  const plat::HWND active = plat::GetActiveWindow();
+  return active != 0 && plat::IsDialogWindow(active) ? active : 0;
+}
+
+// A pump step that waits (one pump at a time) until a dialog is up, then runs `step` on it.
+std::function<void()> WhenOpen(std::function<void(plat::HWND)> step) {
+  return [step] {
+    const plat::HWND dialog = OpenDialog();
+    if (dialog == 0) {
+      pumpScript.push_front(WhenOpen(step));
+      return;
+    }
+    step(dialog);
+  };
+}
+
+class EditorCommandKeysTest : public window_test::GameWindowsTest {
+ protected:
+  void SetUp() override {
+    GameWindowsTest::SetUp();
+    fixture = BuildMapFixture(20);
+    activeTerritory = fixture.home[0];
+    hAccel = plat::LoadAcceleratorsA(0, plat::MAKEINTRESOURCEA(400));
+    ASSERT_NE(hAccel, nullptr);
+    inGame = 1;
+    curDialog = DLG_WORLD;
+    plat::SetEventPump(ScriptPump);
+  }
+  void TearDown() override {
+    pumpScript.clear();
+    if (hAccel != nullptr) plat::DestroyAcceleratorTable(hAccel);
+    hAccel = nullptr;
+    NullBackendTest::TearDown();
+  }
+  void PressKey(uint32_t vk, const std::vector<uint32_t>& held) {
+    for (uint32_t m : held) plat::InputKey(m, true);
+    plat::InputKey(vk, true);
+    plat::InputKey(vk, false);
+    for (uint32_t m : held) plat::InputKey(m, false);
+    PumpInput();
+  }
+
+  MapFixture fixture;
+};
+
+// Ctrl+F1 opens the command dialog over the map and runs the code typed; in a network game it
+// opens nothing.
+TEST_F(EditorCommandKeysTest, CtrlF1OpensTheCommandDialogExceptInANetworkGame) {
+  int opened = 0;
+  auto script = [&opened] {
+    pumpScript = {WhenOpen([&opened](plat::HWND d) {
+                    ++opened;
+                    plat::null::TypeText("zap");
+                  }),
+                  [] { plat::null::KeyPress(plat::VK_RETURN); }};
+  };
+  netType = 1;
+  script();
+  PressKey(plat::VK_F1, {plat::VK_CONTROL});
+  // Pumps made while nothing opened leave the wait in the script.
+  EXPECT_EQ(opened, 0);
+  pumpScript.clear();
+  EXPECT_EQ(player[0].turnFinished, 0);
+  EXPECT_EQ(player[0].fHasCheated, 0);
+
+  netType = 0;
+  script();
+  PressKey(plat::VK_F1, {plat::VK_CONTROL});
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(pumpScript.empty());
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(player[s].turnFinished, 1) << s;
+  EXPECT_EQ(player[0].fHasCheated, 1);
+}
+
+// The editor's keys without a hook installed reach the editor commands; outside the editor they
+// do nothing.
+TEST_F(EditorCommandKeysTest, EditorKeysReachTheirCommandsOnlyInTheEditor) {
+  const int home = fixture.home[0];
+  auto units = [home] {
+    int n = 0;
+    ForEachInList(DefendersOf(&territory[home]), [&n](tagArmy*) { ++n; });
+    return n;
+  };
+  for (int editor : {0, 1}) {
+    SCOPED_TRACE(editor != 0 ? "in the editor" : "in play");
+    worldGen = static_cast<int8_t>(editor);
+    localHumanPlayer = 0;
+    human = &player[0];
+    const int before = units();
+    screenStandIns = StandInRecord{};
+    screenStandIns.Queue("RunUnitListDialog", 7);
+    PressKey('U', {plat::VK_CONTROL});
+    EXPECT_EQ(units() - before, editor);
+
+    PressKey(plat::VK_F9, {plat::VK_CONTROL});
+    EXPECT_EQ(localHumanPlayer, editor);
+
+    int listed = 0;
+    pumpScript = {WhenOpen([&listed](plat::HWND d) {
+                    listed = static_cast<int>(
+                        plat::SendDlgItemMessageA(d, kCheatTechList, plat::LB_GETCOUNT, 0, 0));
+                    plat::null::KeyPress(plat::VK_ESCAPE);
+                  })};
+    PressKey(plat::VK_F5, {plat::VK_CONTROL});
+    EXPECT_EQ(listed, editor != 0 ? TECHNOLOGY_COUNT : 0);
+    pumpScript.clear();
+  }
+  worldGen = 0;
+}
+
+// Ctrl+F6 lands a new race in the active territory or says why not; Ctrl+F8 gives the local seat
+// another race or says that none is free. Outside the editor neither does anything.
+TEST_F(EditorCommandKeysTest, AddRaceAndChangeRaceShowTheirRefusals) {
+  std::vector<std::string> texts;
+  std::vector<std::string> titles;
+  gameHooks.userMessage = [&](const char* title, const char* text, int style, int art) {
+    titles.emplace_back(title);
+    texts.emplace_back(text);
+    EXPECT_EQ(style, 4);
+    EXPECT_EQ(art, 9);
+    return 1;
+  };
+  int freeLand = 0;
+  for (int t = 1; t <= LastTerritoryNumber() && freeLand == 0; ++t) {
+    const tagTer& ter = territory[t];
+    if (IsRealTerritory(ter) && ter.owner < 0 && ter.baseTerrain != TERRAIN_SEA &&
+        ter.baseTerrain != TERRAIN_WASTELAND) {
+      freeLand = t;
+    }
+  }
+  ASSERT_NE(freeLand, 0);
+  constexpr uint32_t kF6 = 0x75, kF8 = 0x77;
+  struct Case {
+    const char* what;
+    int editor;
+    int seats;
+    int territory;
+    uint32_t key;
+    const char* title;  // nullptr: no box
+    const char* text;
+    int seatsAfter;
+  };
+  const Case cases[] = {
+      {"another race's land", 1, 4, fixture.home[1], kF6, "Add Race Error",
+       "You cannot create a landing site on another race's territory.", 4},
+      {"the sea", 1, 4, fixture.sea, kF6, "Add Race Error", "That territory is not suitable as a landing site.", 4},
+      {"seven seats", 1, 7, freeLand, kF6, "Add Race Error", "There are already 7 races in this scenario.", 7},
+      {"free land", 1, 4, freeLand, kF6, nullptr, nullptr, 5},
+      {"free land outside the editor", 0, 4, freeLand, kF6, nullptr, nullptr, 4},
+      {"every race held", 1, 7, freeLand, kF8, "Rotate Race Error",
+       "Can't change player's race because all are in use.", 7},
+      {"a race free", 1, 4, freeLand, kF8, nullptr, nullptr, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    titles.clear();
+    texts.clear();
+    SeatPlayers(c.seats);
+    localHumanPlayer = 0;
+    human = &player[0];
+    worldGen = static_cast<int8_t>(c.editor);
+    activeTerritory = c.territory;
+    const int raceBefore = player[0].race;
+    PressKey(c.key, {plat::VK_CONTROL});
+    if (c.title == nullptr) {
+      EXPECT_TRUE(titles.empty());
+    } else {
+      ASSERT_EQ(titles.size(), 1u);
+      EXPECT_EQ(titles[0], c.title);
+      EXPECT_EQ(texts[0], c.text);
+    }
+    EXPECT_EQ(numPlayers, c.seatsAfter);
+    if (c.key == kF8 && c.seats < 7) {
+      EXPECT_NE(player[0].race, raceBefore);
+    } else if (c.key == kF8) {
+      EXPECT_EQ(player[0].race, raceBefore);
+    }
+  }
+  worldGen = 0;
+}
+
+// Once Ctrl+F7 has removed every seat, Ctrl+F9 has no seat to move to: seat 0 stays local.
+TEST_F(EditorCommandKeysTest, NextSeatAfterDeletingEveryPlayerKeepsSeatZero) {
+  worldGen = 1;
+  localHumanPlayer = 2;
+  human = &player[2];
+  PressKey(0x76 /* F7 */, {plat::VK_CONTROL});
+  ASSERT_EQ(numPlayers, 0);
+  PressKey(plat::VK_F9, {plat::VK_CONTROL});
+  EXPECT_EQ(localHumanPlayer, 0);
+  EXPECT_EQ(human, &player[0]);
+  worldGen = 0;
+}
+
+// --- the dialogs' looks -----------------------------------------------------------------------------
+
+// A pump step that runs `step` once every message queued so far (paint included) is handled,
+// waiting one pump at a time until then.
+std::function<void()> WhenSettled(std::function<void()> step) {
+  return [step] {
+    plat::MSG msg;
+    if (plat::PeekMessage(&msg, plat::PM_NOREMOVE)) {
+      pumpScript.push_front(WhenSettled(step));
+      return;
+    }
+    step();
+  };
+}
+
+class EditorDialogLooksTest : public GfxDisplayTest {
+ protected:
+  void TearDown() override {
+    pumpScript.clear();
+    if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
+    dialogPaper = nullptr;  // the start-up's, which this stands in for
+    SetProgramBitmapFinder(nullptr);
+    hMainWnd = 0;
+    hPalApp = nullptr;
+    mainWndHDC = nullptr;
+    GfxDisplayTest::TearDown();
+  }
+  // The display at depth in the planets' palette, with the program's paper for the dialogs.
+  void Begin(int depth) {
+    Start(depth);
+    SetOffscreenAllocation(5);
+    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
+    hMainWnd = window;
+    GetSysColors();
+    SetRGBPalette();
+    allowPatternFill = 1;
+    SetProgramBitmapFinder([](int id, const uint8_t** data, size_t* size) {
+      const std::span<const uint8_t> bytes = plat::FindProgramResource(plat::RT_BITMAP, static_cast<uint32_t>(id));
+      if (bytes.empty()) return false;
+      *data = bytes.data();
+      *size = bytes.size();
+      return true;
+    });
+    dialogPaper = LoadDIB(window, 2);
+    ASSERT_NE(dialogPaper, nullptr);
+    plat::SetEventPump(ScriptPump);
+  }
+};
+
+// The command dialog with a code typed and the technology dialog with a row selected, as they
+// stand on the screen at 8 and 16 bits. A wrong hash leaves the screen as a PNG.
+TEST_F(EditorDialogLooksTest, TheTwoDialogsLookAsStored) {
+  struct Case {
+    int depth;
+    int dialog;
+    const char* label;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {8, kCheatTechDialog, "technologies-8", 0x5d3cad09badf84abull},
+      {8, kCommandDialog, "command-8", 0x41f0f21b020dee30ull},
+      {16, kCommandDialog, "command-16", 0xd54835a176bf1fd9ull},
+      {16, kCheatTechDialog, "technologies-16", 0xc7fe188f85002da5ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Begin(c.depth);
+    const bool command = c.dialog == kCommandDialog;
+    // The dialog is painted again over whatever the display drew after it opened; once that is
+    // done the picture is taken and Escape pressed in one step (a step that brings no message
+    // would let the modal loop end).
+    pumpScript = {[] {},
+                  [command] {
+                    const plat::HWND d = OpenDialog();
+                    if (command) {
+                      plat::null::TypeText("glide 3");
+                    } else {
+                      plat::SendDlgItemMessageA(d, kCheatTechList, plat::LB_SETCURSEL, 3, 0);
+                    }
+                    plat::InvalidateRect(d, nullptr, true);
+                  },
+                  WhenSettled([&c, this] {
+                    ExpectHash(c.hash, c.label);
+                    plat::null::KeyPress(plat::VK_ESCAPE);
+                  })};
+    const plat::INT_PTR answer = plat::DialogBoxParamA(0, plat::MAKEINTRESOURCEA(c.dialog), hMainWnd,
+                                                       command ? GetCommandDialog : CheatTechDialog, 0);
+    EXPECT_EQ(answer, command ? CHEAT_NONE : kCheatTechDone);
+    EXPECT_TRUE(pumpScript.empty());
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace editor_commands_test

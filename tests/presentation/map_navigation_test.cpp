@@ -17,13 +17,16 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "gamelib/ui/smenu.h"
+#include "presentation/balloon_help.h"
 #include "presentation/drag_drop.h"
 #include "presentation/main_panel.h"
+#include "presentation/main_panel_stand_ins.h"
 #include "presentation/main_window.h"
 #include "presentation/map_navigation.h"
 #include "presentation/relief_map.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box_fixture.h"
+#include "support/state_image.h"
 #include "world_view_harness.h"
 
 namespace map_navigation_test {
@@ -423,6 +426,9 @@ TEST_F(ZoomTest, ZoomingNeedsASettlementTheSeatSeesWell) {
   EXPECT_EQ(DragDropActive(), 0);
   EXPECT_EQ(loadingWhileSwitching, 1);
   EXPECT_EQ(loadingSprites, 0);
+  // The settlement view (not built) is opened on territory 9's settlement, its first tile.
+  ASSERT_EQ(viewStandIns.calls, std::vector<std::string>{"InitSettlementView"});
+  EXPECT_EQ(viewStandIns.callArgs[0], (std::vector<int>{0, 0, 5}));
 
   MainWndCommand(0, 650);  // the plus key acts on the world map only
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
@@ -437,6 +443,47 @@ TEST_F(ZoomTest, ZoomingNeedsASettlementTheSeatSeesWell) {
   ToggleSettlementView();
   EXPECT_EQ(curDialog, DLG_TAXES);
   EXPECT_EQ(loadingSprites, 0);
+}
+
+}  // namespace map_navigation_test
+
+namespace map_navigation_test {
+
+// Navigating, dragging and balloon help over the fixture's game touch no synchronised state but
+// the territories' selection and highlight bits.
+class StateTest : public world_view_harness::MapViewTest {};
+
+TEST_F(StateTest, NavigationAndDraggingChangeOnlyTheSelectionBits) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8, 40));
+  hWorldMap = window;
+  inGame = 1;
+  gameHooks.userMessage = [](const char*, const char*, int, int) { return 1; };
+  auto image = [] {
+    std::vector<int32_t> flags;
+    for (tagTer& t : territory) {
+      flags.push_back(t.flags);
+      t.flags &= ~(TER_FLAG_SELECTED | TER_FLAG_SELECTED2);
+    }
+    const StateImage shot = TakeStateImage();
+    for (size_t i = 0; i < flags.size(); ++i) territory[i].flags = flags[i];
+    return shot;
+  };
+  const StateImage before = image();
+  static const uint8_t picture[16 * 16] = {};
+  for (uint16_t command : {402, 404, 401, 403, 630, 640, 630, 650}) MainWndCommand(0, command);
+  CenterOnPos(12, 30);
+  ScrollMap(1, 3);
+  ActivateTerritory(fixture.home[1], 1);
+  ASSERT_EQ(DragDropBegin(window, picture, 100, 100, 16, 16, 0, nullptr), 1);
+  for (int x = 0; x < 600; x += 37) DragDropMoveMouse(x, x / 3);
+  DragDropEnd(300, 120);
+  IncBalloonHelpTime();
+  BeginBalloonHelp();
+  EndBalloonHelp();
+  const StateImage after = image();
+  EXPECT_EQ(FirstDifference(before, after), "");
+  gameHooks = GameHooks{};
+  hWorldMap = 0;
 }
 
 }  // namespace map_navigation_test

@@ -305,6 +305,43 @@ TEST_F(MapMouse, APressMakesTheTerritoryActiveAndClearsHighlights) {
   EXPECT_EQ(ArgsOf("ChangeDisplayedArmyTerritory"), std::vector<int>{target});
 }
 
+TEST_F(MapMouse, InTheEditorAPressOnAnotherSeatsLandMakesThatSeatLocal) {
+  worldGen = 1;
+  const ScreenPoint p = PointOf(fixture.home[2]);
+  MouseDownOnWorldMap(p.x, p.y, p.x, p.y, 0);
+  EXPECT_EQ(activeTerritory, fixture.home[2]);
+  EXPECT_EQ(localHumanPlayer, 2);
+  worldGen = 0;
+}
+
+TEST_F(MapMouse, ADoubleClickZoomsOnlyWhereThereIsNoMarker) {
+  ClaimBlock(home);
+  const ScreenPoint marker = On(bx, by, kLower);
+  MouseDblClkOnWorldMap(marker.x, marker.y);
+  EXPECT_EQ(curDialog, DLG_WORLD);
+  const ScreenPoint bare = On(bx + 1, by + 1);
+  MouseDblClkOnWorldMap(bare.x, bare.y);
+  EXPECT_EQ(curDialog, DLG_SETTLEMENT) << "the settlement of the territory opened";
+  EXPECT_EQ(activeTerritory, home);
+}
+
+TEST_F(MapMouse, SelectNextArmyStepsThroughTheKindAndWraps) {
+  // The own units of the trooper's kind in the active territory, in the order the map lists them.
+  tagTer* ter = &territory[home];
+  tagArmy* first = GetViewableArmy(ter, 0, 0, 0);
+  ASSERT_NE(first, nullptr);
+  std::vector<tagArmy*> listed;
+  for (int n = 0; tagArmy* a = GetViewableArmy(ter, 0, n, 0); ++n) listed.push_back(a);
+  ASSERT_GT(listed.size(), 1u);
+  selectedArmy = first;
+  stackIndexSelected = 0;
+  for (size_t k = 1; k <= listed.size(); ++k) {
+    SelectNextArmy();
+    EXPECT_EQ(selectedArmy, listed[k % listed.size()]) << "step " << k;
+  }
+  EXPECT_EQ(stackIndexSelected, 0);
+}
+
 TEST_F(MapMouse, ARightClickOnAStackOpensTheArmyScreenWithItSelected) {
   ClaimBlock(home);
   screenStandIns.Queue("SelectAllUnitsOfType", 2);
@@ -683,7 +720,11 @@ TEST_F(Colonists, ADropOffBothMapsForgetsTheDrag) {
   EXPECT_EQ(movePopSource, 0);
   EXPECT_TRUE(rec.commands().empty());
   EXPECT_TRUE(screenStandIns.calls.empty());
-  // On the source itself nothing happens either.
+  // Off the planet, and on the source itself, nothing happens either.
+  scrollLeft = world.w - 1;
+  movePopSource = source;
+  DropPopulation(kTile + 8, 8);
+  EXPECT_TRUE(rec.commands().empty());
   EXPECT_TRUE(DropOn(source).empty());
   EXPECT_TRUE(boxes.messages.empty());
 }
