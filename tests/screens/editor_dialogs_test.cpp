@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_services.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/production.h"
+#include "engine/economy/research.h"
 #include "engine/game/campaign.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
@@ -384,11 +386,16 @@ TEST_F(EditorDialogs, ClicksInTheWorldPicturePaintTheirTerritoryWithTheChosenTer
   int sx = 0, sy = 0;
   ASSERT_NO_FATAL_FAILURE(FirstTile(sea, &sx, &sy));
   uint32_t seaBefore = 0, seaAfter = 0;
-  int size = 0, flag = -1;
+  int size = 0, flag = -1, marked = -1;
   RECT picture{};
+  // Marks left by a picker: the dialog starts without them.
+  territory[fixture.home[0]].flags |= 0x6;
+  territory[sea].flags |= 0x4;
   RunSpecify({[&] {
                 size = tileSize;
                 flag = specifyTerritory;
+                marked = 0;
+                for (const tagTer& t : territory) marked += (t.flags & 0x6) != 0 ? 1 : 0;
                 plat::GetWindowRect(hPict, &picture);
                 seaBefore = PicturePixel(sx * tileSize + tileSize / 2, sy * tileSize + tileSize / 2);
               },
@@ -403,6 +410,7 @@ TEST_F(EditorDialogs, ClicksInTheWorldPicturePaintTheirTerritoryWithTheChosenTer
   EXPECT_EQ(size, 16);
   EXPECT_EQ(picture.right - picture.left, 320);
   EXPECT_EQ(flag, 1);
+  EXPECT_EQ(marked, 0);
   EXPECT_EQ(specifyTerritory, 0);
   EXPECT_EQ(territory[sea].baseTerrain, TERRAIN_MOUNTAINS);
   EXPECT_EQ(curSelTer, sea);
@@ -478,6 +486,100 @@ TEST_F(EditorDialogs, TheWorldPictureTakesAtLeastAPixelATile) {
   hPict = 0;
 }
 
+// The world picture in a plain dialog with 200 by 200 pixels above its control 43 (10 pixels a
+// tile of the fixture planet), painted grey before each drawing: outside the editor only a frame
+// goes round it; in the editor the territories are filled by base terrain while types are
+// painted, else only marked territories are drawn on.
+TEST_F(EditorDialogs, TheWorldPictureShowsAFrameTheTerrainsOrTheMarksByWhatIsEdited) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  plat::DialogTemplate form;
+  form.style = plat::WS_POPUP | plat::WS_VISIBLE;
+  form.cx = 210;
+  form.cy = 260;
+  plat::DialogItemTemplate floor;
+  floor.className = "STATIC";
+  floor.id = kWorldPictureFloor;
+  floor.x = 0;
+  floor.y = 208;
+  floor.cx = 210;
+  floor.cy = 2;
+  floor.style = plat::WS_CHILD | plat::WS_VISIBLE;
+  form.items = {floor};
+  const plat::HWND dlg = plat::CreateDialogIndirectParamA(
+      0, form, 0, [](plat::HWND, uint32_t m, plat::WPARAM, plat::LPARAM) -> plat::INT_PTR { return m == plat::WM_INITDIALOG; },
+      0);
+  ASSERT_NE(dlg, 0);
+  worldGen = 0;
+  ASSERT_EQ(WorldDialogInit(dlg), 10);
+  const int n = SurfaceOfWindow(hPict);
+  ASSERT_GE(n, 1);
+
+  // An unowned land territory and the sea: no banners stand on either.
+  int land = 0;
+  for (int t = 1; t <= LastTerritoryNumber() && land == 0; ++t) {
+    const tagTer& ter = territory[t];
+    if (IsRealTerritory(ter) && ter.owner < 0 && ter.baseTerrain != TERRAIN_SEA && ter.baseTerrain != TERRAIN_WASTELAND) land = t;
+  }
+  ASSERT_NE(land, 0);
+  const int sea = fixture.sea;
+  for (tagTer& t : territory) t.flags &= ~0x6;
+  int lx = 0, ly = 0, sx = 0, sy = 0;
+  ASSERT_NO_FATAL_FAILURE(FirstTile(land, &lx, &ly));
+  ASSERT_NO_FATAL_FAILURE(FirstTile(sea, &sx, &sy));
+
+  constexpr uint8_t kGrey = 7;
+  const auto pixel = [n](int x, int y) {
+    const SURFACE& s = dib[n];
+    return s.pixels[static_cast<ptrdiff_t>(y) * s.nextLine + x];
+  };
+  const auto centre = [&](int tx, int ty) { return pixel(tx * 10 + 5, ty * 10 + 5); };
+  // Pixels of tile (tx, ty) in colour c.
+  const auto count = [&](int tx, int ty, uint8_t c) {
+    int k = 0;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) k += pixel(tx * 10 + x, ty * 10 + y) == c ? 1 : 0;
+    return k;
+  };
+  const auto redraw = [&] {
+    SetActiveSurface(n);
+    ClipRect(0, 0, mapSurfaceW, mapSurfaceH, kGrey, 1);
+    SetActiveSurface(kPlaySurface);
+    DrawWorldDialog();
+  };
+
+  // Outside the editor (a territory picker): a frame, nothing inside it.
+  redraw();
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(pixel(199, 199), 0);
+  EXPECT_EQ(pixel(100, 0), 0);
+  EXPECT_EQ(centre(lx, ly), kGrey);
+  EXPECT_EQ(centre(sx, sy), kGrey);
+
+  // The editor painting types: every territory filled, the sea unlike the land.
+  worldGen = 1;
+  specifyTerritory = 1;
+  redraw();
+  EXPECT_NE(centre(lx, ly), kGrey);
+  EXPECT_NE(centre(sx, sy), kGrey);
+  EXPECT_NE(centre(lx, ly), centre(sx, sy));
+
+  // The editor otherwise: unmarked territories keep what was there; a highlighted one is framed.
+  specifyTerritory = 0;
+  redraw();
+  EXPECT_EQ(centre(lx, ly), kGrey);
+  EXPECT_EQ(centre(sx, sy), kGrey);
+  const int framedBefore = count(lx, ly, 255);
+  territory[land].flags |= 0x2;
+  redraw();
+  EXPECT_EQ(centre(sx, sy), kGrey);
+  EXPECT_GT(count(lx, ly, 255), framedBefore);
+
+  // Without a picture nothing is drawn.
+  plat::DestroyWindow(dlg);
+  hPict = 0;
+  DrawWorldDialog();
+}
+
 TEST_F(EditorDialogs, ACancelledTerritoryDialogEndsTheEditorsWorldAndTheGame) {
   ASSERT_NO_FATAL_FAILURE(Open(8));
   gameHooks.generateWorld = nullptr;
@@ -541,9 +643,36 @@ TEST_F(EditorDialogs, AddRaceRefusesOwnedUnbuildableAndFullAndElseSeatsANewLocal
   int lowestFree = 0;
   while (held.count(lowestFree)) ++lowestFree;
   territory[fixture.home[0]].flags |= 0x2;
+  // The seat's record as a seat of an earlier game left it: a computer with a project, a queue,
+  // pacts, proposals and another tax, skill and listener.
+  PLAYER& stale = player[seats];
+  stale.controller = CONTROLLER_FIRST_COMPUTER;
+  stale.pNum = 0;
+  PACKED_SET(stale.materials, CREDITS, 9999);
+  stale.curTechProject = 5;
+  stale.taxRate = 4;
+  stale.sendTo = 1;
+  chSkillLevel[seats] = 4;
+  TechNodeRef queue = stale.headTech;
+  ASSERT_EQ(AddQueueTech(&queue, 3), 1);
+  stale.headTech = queue;
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    PACKED_SET(stale.alliance, q, 1);
+    PACKED_SET(stale.pubAlliance, q, 1);
+    lastProposal[seats][q] = 12;
+  }
+  // A technology seat 0 has learnt: the technologies start again.
+  technology[1].whoKnows = 1;
 
   EXPECT_EQ(AddRace(&territory[free]), kRaceEditDone);
   const PLAYER& p = player[seats];
+  EXPECT_EQ(GetHeadTech(p.headTech), -1);
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    EXPECT_EQ(PACKED_GET(p.alliance, q), 0) << q;
+    EXPECT_EQ(PACKED_GET(p.pubAlliance, q), 0) << q;
+    EXPECT_EQ(lastProposal[seats][q], 0) << q;
+  }
+  EXPECT_EQ(technology[1].whoKnows, 0);
   EXPECT_EQ(numPlayers, seats + 1);
   EXPECT_EQ(p.controller, CONTROLLER_LOCAL_HUMAN);
   EXPECT_EQ(p.pNum, seats);
