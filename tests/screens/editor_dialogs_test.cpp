@@ -604,6 +604,36 @@ TEST_F(EditorDialogs, ACancelledTerritoryDialogEndsTheEditorsWorldAndTheGame) {
   gameOver = 0;
 }
 
+TEST_F(EditorDialogs, TheEditorsWorldKeepsTheTerrainPaintedBeforeDone) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  gameHooks.generateWorld = nullptr;
+  gameOver = 0;
+  numPlayers = 0;
+  // Each time the dialog is up (a world thrown away brings it back): the territory of tile (0, 0)
+  // becomes wasteland, then Done.
+  int shows = 0, painted = 0;
+  std::function<void()> paintWhenUp = [&] {
+    if (Find() != 0 && plat::GetDlgItem(Find(), 105) != 0 && hPict != 0) {
+      ++shows;
+      ClickControl(105);
+      PressPicture(0, 0);
+      painted = curSelTer;
+      ClickControl(plat::IDOK);
+    }
+    pumpScript.push_back(paintWhenUp);
+  };
+  pumpScript = {paintWhenUp};
+  plat::SetEventPump(ScriptPump);
+  GenWorld();
+  pumpScript.clear();
+  EXPECT_EQ(gameOver, 0);
+  EXPECT_GE(shows, 1);
+  ASSERT_GE(painted, 1);
+  EXPECT_EQ(TileOwner(0, 0), painted);
+  EXPECT_EQ(territory[painted].baseTerrain, TERRAIN_WASTELAND);
+  EXPECT_EQ(specifyTerritory, 0);
+}
+
 // --- player editing ---------------------------------------------------------------------------
 
 TEST_F(EditorDialogs, AddRaceRefusesOwnedUnbuildableAndFullAndElseSeatsANewLocalRace) {
@@ -815,7 +845,7 @@ TEST_F(EditorDialogs, TheEditorsKeysOpenTheCampaignAndResourceDialogsAndDeleteTh
   // Ctrl+F7 deletes the players; the seat switch after it stays on seat 0.
   MainWndCommand(hMainWnd, 427);
   EXPECT_EQ(numPlayers, 0);
-  ToggleHumanPlayer(-1);
+  MainWndCommand(hMainWnd, 424);
   EXPECT_EQ(localHumanPlayer, 0);
   EXPECT_EQ(human, &player[0]);
   inGame = 0;
