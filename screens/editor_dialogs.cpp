@@ -233,8 +233,11 @@ void TerritoryOK(plat::HWND dialog) {
     }
     UpdateBuildingTasks();
     const int max = MaxPop(t);
-    if (population != territoryEntry.population && !(population > max && max == territoryEntry.population)) {
-      t->population = static_cast<int16_t>(std::min(population, max));
+    if (population != territoryEntry.population) {
+      // Above a maximum that equals what the territory had, what it had stays.
+      if (!(population > max && max == territoryEntry.population)) {
+        t->population = static_cast<int16_t>(std::min(population, max));
+      }
       VerifyLaborUnits(t);
       RedrawMorale();
       RedrawWorldMap();

@@ -19,6 +19,7 @@
 #include "engine/game/campaign.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
+#include "engine/game/scenario_status.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
@@ -300,6 +301,27 @@ TEST_F(EditorDialogs, APopulationTypedIntoAnUnownedTerritoryMakesItTheLocalSeats
   RunWith([] { RunTerritoryResourcesDialog(); },
           {[] {}, [] { SelectEdit(100); }, [] { plat::null::TypeText("50"); }, [] { ClickControl(plat::IDOK); }});
   EXPECT_EQ(territory[unowned].owner, localHumanPlayer);
+}
+
+// A population typed into an own territory with no room: nothing is stored, but the colony is
+// looked over again as for any other change (an empty colony is content).
+TEST_F(EditorDialogs, APopulationAboveANoRoomMaximumStoresNothingButRechecksTheColony) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  int bare = 0;
+  for (int n = 1; n <= LastTerritoryNumber() && bare == 0; ++n) {
+    if (IsRealTerritory(territory[n]) && territory[n].baseTerrain != TERRAIN_SEA && territory[n].owner < 0) bare = n;
+  }
+  ASSERT_NE(bare, 0);
+  tagTer& t = territory[bare];
+  SetNewTerritoryOwner(&t, localHumanPlayer);
+  t.population = 0;
+  t.morale = 40;
+  ASSERT_EQ(MaxPop(&t), 0);
+  activeTerritory = bare;
+  RunWith([] { RunTerritoryResourcesDialog(); },
+          {[] {}, [] { SelectEdit(100); }, [] { plat::null::TypeText("50"); }, [] { ClickControl(plat::IDOK); }});
+  EXPECT_EQ(t.population, 0);
+  EXPECT_EQ(t.morale, 100);
 }
 
 // --- 25200 ------------------------------------------------------------------------------------
