@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai_services.h"
@@ -35,6 +36,7 @@
 #include "presentation/surface_windows.h"
 #include "presentation/world_view_harness.h"
 #include "screens/editor_dialogs.h"
+#include "screens/message_box.h"
 #include "screens/screens_services.h"
 
 namespace editor_dialogs_test {
@@ -45,6 +47,8 @@ using world_view_harness::MapViewTest;
 plat::HWND shown = 0;
 plat::DLGPROC watched = nullptr;
 std::vector<std::string> boxes;  // titles of the message boxes shown
+std::vector<std::string> boxTexts;  // and their texts
+std::vector<std::pair<int, int>> boxForms;  // and their styles and pictures
 
 plat::INT_PTR Watch(plat::HWND d, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
   if (m == plat::WM_INITDIALOG) shown = d;
@@ -57,8 +61,12 @@ class EditorDialogs : public MapViewTest {
     MapViewTest::SetUp();
     shown = 0;
     boxes.clear();
-    gameHooks.userMessage = [](const char* title, const char*, int, int) {
+    boxTexts.clear();
+    boxForms.clear();
+    gameHooks.userMessage = [](const char* title, const char* text, int style, int art) {
       boxes.emplace_back(title);
+      boxTexts.emplace_back(text);
+      boxForms.emplace_back(style, art);
       return 1;
     };
   }
@@ -475,6 +483,8 @@ TEST_F(EditorDialogs, DoneWithFewerLandingSitesThanPlayersStaysOpenWithTheError)
                                  [] { ClickControl(plat::IDCANCEL); }});
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(boxes, std::vector<std::string>{"Territory Specification Error..."});
+  EXPECT_EQ(boxTexts, std::vector<std::string>{"There must be at least as many landing sites (4) as players!"});
+  EXPECT_EQ(boxForms, (std::vector<std::pair<int, int>>{{MB_STYLE_OK_ONLY, 2}}));
   EXPECT_EQ(answer, 2);
   EXPECT_EQ(specifyTerritory, 0);
 }
