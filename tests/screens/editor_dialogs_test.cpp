@@ -392,8 +392,13 @@ TEST_F(EditorDialogs, TheTileDialogStoresTheGroundTypeWithItsBonusRuleAndCancelR
   EXPECT_EQ(tile.iron, before.iron);
   EXPECT_EQ(tile.food, before.food);
 
-  // OK keeps the choice.
-  RunWith([] { RunTileResourcesDialog(); }, {[] {}, [] { ClickRow(302, 1); }, [] { ClickControl(plat::IDOK); }});
+  // A wet tile opens on "Wet"; OK keeps the choice.
+  tile.groundType = 0x01FF;
+  int openedOn = -1;
+  RunWith([] { RunTileResourcesDialog(); },
+          {[&] { openedOn = static_cast<int>(plat::SendDlgItemMessageA(Find(), 302, plat::LB_GETCURSEL, 0, 0)); },
+           [] { ClickRow(302, 1); }, [] { ClickControl(plat::IDOK); }});
+  EXPECT_EQ(openedOn, 6);
   EXPECT_EQ(tile.groundType & 0xFFFF, 0x0101);
 }
 
