@@ -6,29 +6,39 @@
 // own). Targets: kDragStepTargetMs and kPressTargetMs. A game or display that cannot be
 // built, a drag that does not start, a picture that is not drawn, or a press that finds no
 // marker, fails the run.
+// Also the scenario editor's territory-types dialog opened over the largest planet: made from its
+// template, its 320 by 320 picture built and drawn in the territories' terrain, painted, and
+// closed (kTerritoryTypesOpenTargetMs); a picture of another size or none fails the run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 #include "engine/world/world_generation.h"
 #include "largest_game.h"
+#include "platform/dialogs.h"
+#include "presentation/dialog_drawing.h"
 #include "presentation/drag_drop.h"
 #include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
+#include "presentation/surface_windows.h"
 #include "presentation/text_output.h"
 #include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
+#include "screens/editor_dialogs.h"
+#include "screens/screens_services.h"
 #include "support/screen_bench_display.h"
 
 namespace {
 
 constexpr double kDragStepTargetMs = 1.0;
 constexpr double kPressTargetMs = 1.0;
+constexpr double kTerritoryTypesOpenTargetMs = 20.0;
 
 // The largest game on the flat map, drawn once into surface 1 of a 16-bit display.
 const char* OpenLargestMap(ScreenBenchDisplay& display, const char* windowClass) {
@@ -174,5 +184,50 @@ void BM_PressMovingTheActiveTerritory(benchmark::State& state) {
   CloseLargestMap();
 }
 BENCHMARK(BM_PressMovingTheActiveTerritory)->Unit(benchmark::kMillisecond);
+
+// The territory-types dialog of the editor over the largest planet (40 by 40 tiles): each pass
+// makes it (its picture built and drawn at initialisation), paints it and destroys it.
+void BM_TerritoryTypesDialog40x40(benchmark::State& state) {
+  ScreenBenchDisplay display;
+  if (const char* failure = OpenLargestMap(display, "BenchTerritoryTypes")) {
+    state.SkipWithError(failure);
+    return;
+  }
+  plat::WNDCLASSEXA wc{};
+  wc.style = plat::CS_DBLCLKS;
+  wc.lpfnWndProc = WinGWndProc;
+  wc.cbWndExtra = 16;
+  wc.lpszClassName = "QuonWinG";
+  plat::RegisterClassExA(&wc);
+  hMainWnd = display.window();
+  compatHDC = plat::CreateCompatibleDC(nullptr);
+  allowPatternFill = 1;
+  dialogPaper = LoadDIB(hMainWnd, 2);
+  worldGen = 1;
+  bool shown = true;
+  for (auto _ : state) {
+    const plat::HWND dialog = plat::CreateDialogParamA(0, plat::MAKEINTRESOURCEA(kTerritoryTypesDialog), hMainWnd,
+                                                       SpecifyTerDialog, 0);
+    if (dialog == 0) {
+      state.SkipWithError("the dialog was not made");
+      break;
+    }
+    plat::ShowWindow(dialog, plat::SW_SHOW);
+    plat::UpdateWindow(dialog);
+    shown = shown && hPict != 0 && mapSurfaceW == 320 && mapSurfaceH == 320 && SurfaceOfWindow(hPict) >= 1;
+    plat::DestroyWindow(dialog);
+  }
+  if (!shown) state.SkipWithError("the dialog showed no 320 by 320 picture");
+  worldGen = 0;
+  specifyTerritory = 0;
+  if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
+  dialogPaper = nullptr;
+  plat::DeleteDC(compatHDC);
+  compatHDC = nullptr;
+  hMainWnd = 0;
+  state.counters["target_ms"] = kTerritoryTypesOpenTargetMs;
+  CloseLargestMap();
+}
+BENCHMARK(BM_TerritoryTypesDialog40x40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

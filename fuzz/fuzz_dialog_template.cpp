@@ -31,6 +31,8 @@ void ExerciseFile(const std::vector<uint8_t>& image) {
     Check(r.bytes.empty() || (r.bytes.data() >= image.data() &&
                               r.bytes.data() + r.bytes.size() <= image.data() + image.size()));
     const char* name = plat::MAKEINTRESOURCEA(static_cast<int>(r.id));
+    // Only ids 1 to 65535 can be named by number (0 makes no name at all).
+    const bool named = r.id >= 1 && r.id <= 0xFFFF;
     switch (r.type) {
       case plat::RT_STRING: {
         for (int size : {1, 2, 17, 5000}) {
@@ -42,21 +44,21 @@ void ExerciseFile(const std::vector<uint8_t>& image) {
         break;
       }
       case plat::RT_ACCELERATOR:
-        if (r.id <= 0xFFFF) Check(plat::LoadAcceleratorsA(0, name) != nullptr);
+        if (named) Check(plat::LoadAcceleratorsA(0, name) != nullptr);
         break;
       case plat::RT_BITMAP:
-        if (r.id <= 0xFFFF) {
+        if (named) {
           plat::HBITMAP b = plat::LoadBitmapA(0, name);
           Check(b != nullptr);
           plat::DeleteObject(b);
         }
         break;
       case plat::RT_ICON:
-        if (r.id <= 0xFFFF) Check(plat::IconImage(plat::LoadIconA(0, name)).size() == r.bytes.size());
+        if (named) Check(plat::IconImage(plat::LoadIconA(0, name)).size() == r.bytes.size());
         break;
       case plat::RT_DIALOG: {
         plat::DialogTemplate d;
-        if (r.id <= 0xFFFF) Check(plat::FindDialogTemplate(name, &d));
+        if (named) Check(plat::FindDialogTemplate(name, &d));
         break;
       }
       default: Check(false);

@@ -22,6 +22,7 @@
 #include "engine/world/world_initialisation.h"
 #include "platform/state_reset.h"
 #include "presentation/dialog_drawing.h"
+#include "presentation/editor_commands.h"
 #include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
@@ -232,8 +233,11 @@ void TerritoryOK(plat::HWND dialog) {
     }
     UpdateBuildingTasks();
     const int max = MaxPop(t);
-    if (population != territoryEntry.population && !(population > max && max == territoryEntry.population)) {
-      t->population = static_cast<int16_t>(std::min(population, max));
+    if (population != territoryEntry.population) {
+      // Above a maximum that equals what the territory had, what it had stays.
+      if (!(population > max && max == territoryEntry.population)) {
+        t->population = static_cast<int16_t>(std::min(population, max));
+      }
       VerifyLaborUnits(t);
       RedrawMorale();
       RedrawWorldMap();
@@ -553,7 +557,9 @@ int RunSpecifyTerritoriesDialog() {
   const int answer = Modal(kTerritoryTypesDialog, SpecifyTerDialog);
   specifyTerritory = 0;
   hPict = 0;
-  return answer == 1 ? 1 : 2;
+  // Only the designer's cancel drops the world; a dialog that could not be made (no display, no
+  // template) leaves the territories as generated.
+  return answer == 2 ? 2 : 1;
 }
 
 // --- player editing ---------------------------------------------------------------------------
@@ -565,15 +571,6 @@ bool RaceHeld(int race, int exceptSeat) {
     if (q != exceptSeat && player[q].race == race) return true;
   }
   return false;
-}
-
-// Every seat with a controller becomes a local human; seat becomes the local one.
-void MakeLocalSeat(int seat) {
-  for (PLAYER& p : player) {
-    if (p.controller != CONTROLLER_EMPTY) p.controller = CONTROLLER_LOCAL_HUMAN;
-  }
-  localHumanPlayer = seat;
-  human = &player[seat];
 }
 
 }  // namespace
@@ -608,7 +605,7 @@ int AddRace(tagTer* home) {
   seat.race = static_cast<int8_t>(race);
   InitHomeTerritory(p, home->tNum);
   InitAIFeelings();
-  MakeLocalSeat(p);
+  ToggleHumanPlayer(p);
   activeTerritory = home->tNum;
   UnFlagAllTerritories(kMarkHighlighted);
   home->flags |= kMarkHighlighted;

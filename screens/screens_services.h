@@ -88,7 +88,8 @@ void RunTerritoryResourcesDialog();
 // Ground type and bonus of settlement tile editTile (0..35) of the active territory; another
 // tile opens nothing.
 void RunTileResourcesDialog();
-// The territories' base terrain, painted while the editor builds a world: 1 Done, 2 Cancel.
+// The territories' base terrain, painted while the editor builds a world: 2 when the designer
+// cancelled, else 1 (Done, or no dialog could be made).
 int RunSpecifyTerritoriesDialog();
 // Dialog procedure of that dialog.
 plat::LRESULT SpecifyTerDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,

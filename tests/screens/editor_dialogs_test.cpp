@@ -3,19 +3,24 @@
 // the territory types with their world picture, and the player-editing operations.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ai/ai_services.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/labour.h"
 #include "engine/economy/production.h"
+#include "engine/economy/research.h"
 #include "engine/game/campaign.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
+#include "engine/game/scenario_status.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
@@ -25,10 +30,13 @@
 #include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "presentation/dialog_drawing.h"
+#include "presentation/editor_commands.h"
+#include "presentation/main_window.h"
 #include "presentation/satellite_map.h"
 #include "presentation/surface_windows.h"
 #include "presentation/world_view_harness.h"
 #include "screens/editor_dialogs.h"
+#include "screens/message_box.h"
 #include "screens/screens_services.h"
 
 namespace editor_dialogs_test {
@@ -39,6 +47,8 @@ using world_view_harness::MapViewTest;
 plat::HWND shown = 0;
 plat::DLGPROC watched = nullptr;
 std::vector<std::string> boxes;  // titles of the message boxes shown
+std::vector<std::string> boxTexts;  // and their texts
+std::vector<std::pair<int, int>> boxForms;  // and their styles and pictures
 
 plat::INT_PTR Watch(plat::HWND d, uint32_t m, plat::WPARAM wp, plat::LPARAM lp) {
   if (m == plat::WM_INITDIALOG) shown = d;
@@ -51,8 +61,12 @@ class EditorDialogs : public MapViewTest {
     MapViewTest::SetUp();
     shown = 0;
     boxes.clear();
-    gameHooks.userMessage = [](const char* title, const char*, int, int) {
+    boxTexts.clear();
+    boxForms.clear();
+    gameHooks.userMessage = [](const char* title, const char* text, int style, int art) {
       boxes.emplace_back(title);
+      boxTexts.emplace_back(text);
+      boxForms.emplace_back(style, art);
       return 1;
     };
   }
@@ -297,6 +311,27 @@ TEST_F(EditorDialogs, APopulationTypedIntoAnUnownedTerritoryMakesItTheLocalSeats
   EXPECT_EQ(territory[unowned].owner, localHumanPlayer);
 }
 
+// A population typed into an own territory with no room: nothing is stored, but the colony is
+// looked over again as for any other change (an empty colony is content).
+TEST_F(EditorDialogs, APopulationAboveANoRoomMaximumStoresNothingButRechecksTheColony) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  int bare = 0;
+  for (int n = 1; n <= LastTerritoryNumber() && bare == 0; ++n) {
+    if (IsRealTerritory(territory[n]) && territory[n].baseTerrain != TERRAIN_SEA && territory[n].owner < 0) bare = n;
+  }
+  ASSERT_NE(bare, 0);
+  tagTer& t = territory[bare];
+  SetNewTerritoryOwner(&t, localHumanPlayer);
+  t.population = 0;
+  t.morale = 40;
+  ASSERT_EQ(MaxPop(&t), 0);
+  activeTerritory = bare;
+  RunWith([] { RunTerritoryResourcesDialog(); },
+          {[] {}, [] { SelectEdit(100); }, [] { plat::null::TypeText("50"); }, [] { ClickControl(plat::IDOK); }});
+  EXPECT_EQ(t.population, 0);
+  EXPECT_EQ(t.morale, 100);
+}
+
 // --- 25200 ------------------------------------------------------------------------------------
 
 TEST_F(EditorDialogs, TheTileDialogStoresTheGroundTypeWithItsBonusRuleAndCancelRestoresTheTile) {
@@ -357,8 +392,13 @@ TEST_F(EditorDialogs, TheTileDialogStoresTheGroundTypeWithItsBonusRuleAndCancelR
   EXPECT_EQ(tile.iron, before.iron);
   EXPECT_EQ(tile.food, before.food);
 
-  // OK keeps the choice.
-  RunWith([] { RunTileResourcesDialog(); }, {[] {}, [] { ClickRow(302, 1); }, [] { ClickControl(plat::IDOK); }});
+  // A wet tile opens on "Wet"; OK keeps the choice.
+  tile.groundType = 0x01FF;
+  int openedOn = -1;
+  RunWith([] { RunTileResourcesDialog(); },
+          {[&] { openedOn = static_cast<int>(plat::SendDlgItemMessageA(Find(), 302, plat::LB_GETCURSEL, 0, 0)); },
+           [] { ClickRow(302, 1); }, [] { ClickControl(plat::IDOK); }});
+  EXPECT_EQ(openedOn, 6);
   EXPECT_EQ(tile.groundType & 0xFFFF, 0x0101);
 }
 
@@ -381,11 +421,16 @@ TEST_F(EditorDialogs, ClicksInTheWorldPicturePaintTheirTerritoryWithTheChosenTer
   int sx = 0, sy = 0;
   ASSERT_NO_FATAL_FAILURE(FirstTile(sea, &sx, &sy));
   uint32_t seaBefore = 0, seaAfter = 0;
-  int size = 0, flag = -1;
+  int size = 0, flag = -1, marked = -1;
   RECT picture{};
+  // Marks left by a picker: the dialog starts without them.
+  territory[fixture.home[0]].flags |= 0x6;
+  territory[sea].flags |= 0x4;
   RunSpecify({[&] {
                 size = tileSize;
                 flag = specifyTerritory;
+                marked = 0;
+                for (const tagTer& t : territory) marked += (t.flags & 0x6) != 0 ? 1 : 0;
                 plat::GetWindowRect(hPict, &picture);
                 seaBefore = PicturePixel(sx * tileSize + tileSize / 2, sy * tileSize + tileSize / 2);
               },
@@ -400,6 +445,7 @@ TEST_F(EditorDialogs, ClicksInTheWorldPicturePaintTheirTerritoryWithTheChosenTer
   EXPECT_EQ(size, 16);
   EXPECT_EQ(picture.right - picture.left, 320);
   EXPECT_EQ(flag, 1);
+  EXPECT_EQ(marked, 0);
   EXPECT_EQ(specifyTerritory, 0);
   EXPECT_EQ(territory[sea].baseTerrain, TERRAIN_MOUNTAINS);
   EXPECT_EQ(curSelTer, sea);
@@ -442,6 +488,8 @@ TEST_F(EditorDialogs, DoneWithFewerLandingSitesThanPlayersStaysOpenWithTheError)
                                  [] { ClickControl(plat::IDCANCEL); }});
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(boxes, std::vector<std::string>{"Territory Specification Error..."});
+  EXPECT_EQ(boxTexts, std::vector<std::string>{"There must be at least as many landing sites (4) as players!"});
+  EXPECT_EQ(boxForms, (std::vector<std::pair<int, int>>{{MB_STYLE_OK_ONLY, 2}}));
   EXPECT_EQ(answer, 2);
   EXPECT_EQ(specifyTerritory, 0);
 }
@@ -475,6 +523,100 @@ TEST_F(EditorDialogs, TheWorldPictureTakesAtLeastAPixelATile) {
   hPict = 0;
 }
 
+// The world picture in a plain dialog with 200 by 200 pixels above its control 43 (10 pixels a
+// tile of the fixture planet), painted grey before each drawing: outside the editor only a frame
+// goes round it; in the editor the territories are filled by base terrain while types are
+// painted, else only marked territories are drawn on.
+TEST_F(EditorDialogs, TheWorldPictureShowsAFrameTheTerrainsOrTheMarksByWhatIsEdited) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  plat::DialogTemplate form;
+  form.style = plat::WS_POPUP | plat::WS_VISIBLE;
+  form.cx = 210;
+  form.cy = 260;
+  plat::DialogItemTemplate floor;
+  floor.className = "STATIC";
+  floor.id = kWorldPictureFloor;
+  floor.x = 0;
+  floor.y = 208;
+  floor.cx = 210;
+  floor.cy = 2;
+  floor.style = plat::WS_CHILD | plat::WS_VISIBLE;
+  form.items = {floor};
+  const plat::HWND dlg = plat::CreateDialogIndirectParamA(
+      0, form, 0, [](plat::HWND, uint32_t m, plat::WPARAM, plat::LPARAM) -> plat::INT_PTR { return m == plat::WM_INITDIALOG; },
+      0);
+  ASSERT_NE(dlg, 0);
+  worldGen = 0;
+  ASSERT_EQ(WorldDialogInit(dlg), 10);
+  const int n = SurfaceOfWindow(hPict);
+  ASSERT_GE(n, 1);
+
+  // An unowned land territory and the sea: no banners stand on either.
+  int land = 0;
+  for (int t = 1; t <= LastTerritoryNumber() && land == 0; ++t) {
+    const tagTer& ter = territory[t];
+    if (IsRealTerritory(ter) && ter.owner < 0 && ter.baseTerrain != TERRAIN_SEA && ter.baseTerrain != TERRAIN_WASTELAND) land = t;
+  }
+  ASSERT_NE(land, 0);
+  const int sea = fixture.sea;
+  for (tagTer& t : territory) t.flags &= ~0x6;
+  int lx = 0, ly = 0, sx = 0, sy = 0;
+  ASSERT_NO_FATAL_FAILURE(FirstTile(land, &lx, &ly));
+  ASSERT_NO_FATAL_FAILURE(FirstTile(sea, &sx, &sy));
+
+  constexpr uint8_t kGrey = 7;
+  const auto pixel = [n](int x, int y) {
+    const SURFACE& s = dib[n];
+    return s.pixels[static_cast<ptrdiff_t>(y) * s.nextLine + x];
+  };
+  const auto centre = [&](int tx, int ty) { return pixel(tx * 10 + 5, ty * 10 + 5); };
+  // Pixels of tile (tx, ty) in colour c.
+  const auto count = [&](int tx, int ty, uint8_t c) {
+    int k = 0;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) k += pixel(tx * 10 + x, ty * 10 + y) == c ? 1 : 0;
+    return k;
+  };
+  const auto redraw = [&] {
+    SetActiveSurface(n);
+    ClipRect(0, 0, mapSurfaceW, mapSurfaceH, kGrey, 1);
+    SetActiveSurface(kPlaySurface);
+    DrawWorldDialog();
+  };
+
+  // Outside the editor (a territory picker): a frame, nothing inside it.
+  redraw();
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(pixel(199, 199), 0);
+  EXPECT_EQ(pixel(100, 0), 0);
+  EXPECT_EQ(centre(lx, ly), kGrey);
+  EXPECT_EQ(centre(sx, sy), kGrey);
+
+  // The editor painting types: every territory filled, the sea unlike the land.
+  worldGen = 1;
+  specifyTerritory = 1;
+  redraw();
+  EXPECT_NE(centre(lx, ly), kGrey);
+  EXPECT_NE(centre(sx, sy), kGrey);
+  EXPECT_NE(centre(lx, ly), centre(sx, sy));
+
+  // The editor otherwise: unmarked territories keep what was there; a highlighted one is framed.
+  specifyTerritory = 0;
+  redraw();
+  EXPECT_EQ(centre(lx, ly), kGrey);
+  EXPECT_EQ(centre(sx, sy), kGrey);
+  const int framedBefore = count(lx, ly, 255);
+  territory[land].flags |= 0x2;
+  redraw();
+  EXPECT_EQ(centre(sx, sy), kGrey);
+  EXPECT_GT(count(lx, ly, 255), framedBefore);
+
+  // Without a picture nothing is drawn.
+  plat::DestroyWindow(dlg);
+  hPict = 0;
+  DrawWorldDialog();
+}
+
 TEST_F(EditorDialogs, ACancelledTerritoryDialogEndsTheEditorsWorldAndTheGame) {
   ASSERT_NO_FATAL_FAILURE(Open(8));
   gameHooks.generateWorld = nullptr;
@@ -497,6 +639,36 @@ TEST_F(EditorDialogs, ACancelledTerritoryDialogEndsTheEditorsWorldAndTheGame) {
   EXPECT_TRUE(seen);
   EXPECT_EQ(gameOver, 1);
   gameOver = 0;
+}
+
+TEST_F(EditorDialogs, TheEditorsWorldKeepsTheTerrainPaintedBeforeDone) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  gameHooks.generateWorld = nullptr;
+  gameOver = 0;
+  numPlayers = 0;
+  // Each time the dialog is up (a world thrown away brings it back): the territory of tile (0, 0)
+  // becomes wasteland, then Done.
+  int shows = 0, painted = 0;
+  std::function<void()> paintWhenUp = [&] {
+    if (Find() != 0 && plat::GetDlgItem(Find(), 105) != 0 && hPict != 0) {
+      ++shows;
+      ClickControl(105);
+      PressPicture(0, 0);
+      painted = curSelTer;
+      ClickControl(plat::IDOK);
+    }
+    pumpScript.push_back(paintWhenUp);
+  };
+  pumpScript = {paintWhenUp};
+  plat::SetEventPump(ScriptPump);
+  GenWorld();
+  pumpScript.clear();
+  EXPECT_EQ(gameOver, 0);
+  EXPECT_GE(shows, 1);
+  ASSERT_GE(painted, 1);
+  EXPECT_EQ(TileOwner(0, 0), painted);
+  EXPECT_EQ(territory[painted].baseTerrain, TERRAIN_WASTELAND);
+  EXPECT_EQ(specifyTerritory, 0);
 }
 
 // --- player editing ---------------------------------------------------------------------------
@@ -538,9 +710,36 @@ TEST_F(EditorDialogs, AddRaceRefusesOwnedUnbuildableAndFullAndElseSeatsANewLocal
   int lowestFree = 0;
   while (held.count(lowestFree)) ++lowestFree;
   territory[fixture.home[0]].flags |= 0x2;
+  // The seat's record as a seat of an earlier game left it: a computer with a project, a queue,
+  // pacts, proposals and another tax, skill and listener.
+  PLAYER& stale = player[seats];
+  stale.controller = CONTROLLER_FIRST_COMPUTER;
+  stale.pNum = 0;
+  PACKED_SET(stale.materials, CREDITS, 9999);
+  stale.curTechProject = 5;
+  stale.taxRate = 4;
+  stale.sendTo = 1;
+  chSkillLevel[seats] = 4;
+  TechNodeRef queue = stale.headTech;
+  ASSERT_EQ(AddQueueTech(&queue, 3), 1);
+  stale.headTech = queue;
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    PACKED_SET(stale.alliance, q, 1);
+    PACKED_SET(stale.pubAlliance, q, 1);
+    lastProposal[seats][q] = 12;
+  }
+  // A technology seat 0 has learnt: the technologies start again.
+  technology[1].whoKnows = 1;
 
   EXPECT_EQ(AddRace(&territory[free]), kRaceEditDone);
   const PLAYER& p = player[seats];
+  EXPECT_EQ(GetHeadTech(p.headTech), -1);
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    EXPECT_EQ(PACKED_GET(p.alliance, q), 0) << q;
+    EXPECT_EQ(PACKED_GET(p.pubAlliance, q), 0) << q;
+    EXPECT_EQ(lastProposal[seats][q], 0) << q;
+  }
+  EXPECT_EQ(technology[1].whoKnows, 0);
   EXPECT_EQ(numPlayers, seats + 1);
   EXPECT_EQ(p.controller, CONTROLLER_LOCAL_HUMAN);
   EXPECT_EQ(p.pNum, seats);
@@ -574,12 +773,15 @@ TEST_F(EditorDialogs, RotateRaceTakesTheNextFreeRaceAndRebrandsTheSeatsBuildings
   for (tagBuilding* b : own) b->whoBuilt = 1;
   for (tagBuilding* b : foreign) b->whoBuilt = 3;
 
-  // Seats outside the game change nothing.
+  // Seats outside the game change nothing, the empty seat behind them included.
+  player[6].race = 0;
   for (int bad : {-1, 6, 7}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(RotateRace(bad), kRaceEditDone);
     for (int q = 0; q < 6; ++q) EXPECT_EQ(player[q].race, q + 1);
+    EXPECT_EQ(player[6].race, 0);
   }
+  player[6].race = static_cast<int8_t>(RACE_NONE);
   EXPECT_EQ(RotateRace(0), kRaceEditDone);
   EXPECT_EQ(player[0].race, 0);
   for (tagBuilding* b : own) EXPECT_EQ(b->whoBuilt, 0);
@@ -613,6 +815,77 @@ TEST_F(EditorDialogs, DeletePlayersClearsEverySeatsTerritoriesAndLeavesRoomForNe
   EXPECT_EQ(numPlayers, 1);
   EXPECT_EQ(player[0].race, 0);
   EXPECT_EQ(localHumanPlayer, 0);
+}
+
+// --- pictures ---------------------------------------------------------------------------------
+
+// The four dialogs as they first show, at 8 and 16 bits; 25300 with its picture of the planet.
+TEST_F(EditorDialogs, TheFourDialogsShowAsPinnedAtBothDepths) {
+  struct Shot {
+    const char* label;
+    int depth;
+    std::function<void()> run;
+    uint64_t expected;
+  };
+  const auto campaign = [] { RunCampaignNumberDialog(); };
+  const auto resources = [] { RunTerritoryResourcesDialog(); };
+  const auto tile = [] { RunTileResourcesDialog(); };
+  const auto types = [] { RunSpecifyTerritoriesDialog(); };
+  const std::vector<Shot> shots = {
+      {"campaign-8", 8, campaign, 0x51c13492702f67a4ull}, {"campaign-16", 16, campaign, 0xec94b2a5f7d290ebull},
+      {"resources-8", 8, resources, 0xfa41694e3137f09bull}, {"resources-16", 16, resources, 0xc011cf361f73dafbull},
+      {"tile-8", 8, tile, 0xe313dff15764ee74ull}, {"tile-16", 16, tile, 0x339ac4d1aaf71f82ull},
+      {"types-8", 8, types, 0x4d42f660b8de5a62ull}, {"types-16", 16, types, 0xda2b496f447fd7feull},
+  };
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.label);
+    ASSERT_NO_FATAL_FAILURE(Open(shot.depth));
+    editTile = 14;
+    CampaignGameNumber = 7;
+    uint64_t got = 0;
+    RunWith(shot.run, {[&] {
+                         got = plat::null::FramebufferHash();
+                       },
+                       [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+    EXPECT_EQ(got, shot.expected) << std::hex << got;
+    if (got != shot.expected) plat::null::WritePng(std::string("EditorDialogs-") + shot.label + ".png");
+    TearDown();
+    SetUp();
+  }
+}
+
+// --- the main window's editor commands -----------------------------------------------------------
+
+TEST_F(EditorDialogs, TheEditorsKeysOpenTheCampaignAndResourceDialogsAndDeleteThePlayers) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  curDialog = DLG_WORLD;
+  inGame = 1;
+  dontProcessMessages = 0;
+  // Outside the editor Ctrl+F4 opens nothing.
+  worldGen = 0;
+  bool opened = false;
+  RunWith([] { MainWndCommand(hMainWnd, 432); }, {[&] { opened = true; }, [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+  EXPECT_FALSE(opened);
+  worldGen = 1;
+  CampaignGameNumber = 0;
+  RunWith([] { MainWndCommand(hMainWnd, 432); }, {[] { plat::null::TypeText("12"); }, [] { plat::null::KeyPress(plat::VK_RETURN); }});
+  EXPECT_EQ(CampaignGameNumber, 12);
+  std::string title;
+  RunWith([] { MainWndCommand(hMainWnd, 421); },
+          {[&] {
+             char text[64];
+             plat::GetWindowTextA(Find(), text, sizeof text);
+             title = text;
+           },
+           [] { plat::null::KeyPress(plat::VK_ESCAPE); }});
+  EXPECT_EQ(title, std::string("Territory '") + territory[fixture.home[0]].name + "'");
+  // Ctrl+F7 deletes the players; the seat switch after it stays on seat 0.
+  MainWndCommand(hMainWnd, 427);
+  EXPECT_EQ(numPlayers, 0);
+  MainWndCommand(hMainWnd, 424);
+  EXPECT_EQ(localHumanPlayer, 0);
+  EXPECT_EQ(human, &player[0]);
+  inGame = 0;
 }
 
 }  // namespace editor_dialogs_test
