@@ -92,11 +92,12 @@ int MatchFilmCode(const char* text) {
   return CHEAT_SAY;
 }
 
-// The picture number of "GLIDE <number>".
+// The picture number of "GLIDE <number>". Without a number the picture asked for last (0 at
+// first) is shown again; a number with no picture does nothing.
 int MatchSegueCode(const char* text) {
   char word[kTypedCharacters + 1] = {};
   int which = -1;
-  if (std::sscanf(text, "%63s %d", word, &which) != 2) return CHEAT_NONE;
+  if (std::sscanf(text, "%63s %d", word, &which) != 2) return CHEAT_SEGUE;
   if (which < 0 || which > kLastSegue) return CHEAT_NONE;
   whichSegue = which;
   return CHEAT_SEGUE;

@@ -50,7 +50,7 @@ enum CheatCode : int {
 // The code typed (any case; up to 63 characters count) as the command dialog's answer. The film
 // and segue codes store their argument in headCode or whichSegue; a film code that is no word
 // of 1 to 8 letters or digits, or a segue number outside 0..kLastSegue, answers CHEAT_NONE and
-// stores nothing.
+// stores nothing. A segue code without a number keeps whichSegue as it was.
 int MatchCheatCode(const char* typed);
 
 // Ctrl+F1: the command dialog; a recognised code runs its action and marks the local seat as

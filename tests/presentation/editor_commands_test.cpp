@@ -150,7 +150,8 @@ TEST_F(EditorCommandsTest, TheCommandDialogAnswersTheCodeTyped) {
       {"wub", CHEAT_NONE, "ABCDEFGH", 3},
       {"glide 7", CHEAT_NONE, "ABCDEFGH", 3},
       {"glide -1", CHEAT_NONE, "ABCDEFGH", 3},
-      {"glide", CHEAT_NONE, "ABCDEFGH", 3},
+      {"glide", CHEAT_SEGUE, "ABCDEFGH", 3},  // no number: the last picture again
+      {"glide x", CHEAT_SEGUE, "ABCDEFGH", 3},
       {"glide 0", CHEAT_SEGUE, "ABCDEFGH", 0},
   };
   for (const Case& c : cases) {
@@ -165,9 +166,16 @@ TEST_F(EditorCommandsTest, TheCommandDialogAnswersTheCodeTyped) {
                       {[] {}, [] { plat::null::TypeText("kip"); },
                        [] { plat::null::KeyPress(plat::VK_ESCAPE); }}),
             CHEAT_NONE);
-  // Only 63 characters of the text count.
-  const std::string longText = "wub " + std::string(70, 'a');
-  EXPECT_EQ(MatchCheatCode(longText.c_str()), CHEAT_NONE);
+  // Only the first 63 characters typed count: a film code that ends on the 63rd is kept whole,
+  // one character further it loses its last letter.
+  const std::string fits = "wub" + std::string(56, ' ') + "ccab";
+  ASSERT_EQ(fits.size(), 63u);
+  EXPECT_EQ(Type(fits), CHEAT_SAY);
+  EXPECT_STREQ(headCode, "CCAB");
+  EXPECT_EQ(Type("wub" + std::string(57, ' ') + "ccab"), CHEAT_SAY);
+  EXPECT_STREQ(headCode, "CCA");
+  EXPECT_EQ(MatchCheatCode(("wub" + std::string(57, ' ') + "ccab").c_str()), CHEAT_SAY);
+  EXPECT_STREQ(headCode, "CCA");
   EXPECT_EQ(MatchCheatCode(nullptr), CHEAT_NONE);
 }
 
@@ -293,6 +301,7 @@ TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
          EXPECT_EQ(boxes[0].title, "DRBOOT");
          EXPECT_EQ(boxes[0].text, "This cheat will toggle the sock puppet replacing the talking heads.");
          EXPECT_EQ(boxes[0].style, 2);
+         EXPECT_EQ(boxes[0].art, 0);
        },
        0},
       {"zap", {},
@@ -376,6 +385,18 @@ TEST_F(EditorCommandsTest, NothingRunsOnCancelOnAnUnknownCodeOrInANetworkGame) {
     for (int s = 0; s < NUM_SEATS; ++s) EXPECT_EQ(player[s].fHasCheated, 0) << s;
   }
   netType = 0;
+}
+
+// The stock code gives nothing, not even credits, to a seat that has lost its home territory.
+TEST_F(EditorCommandsTest, StocksNeedAHomeTerritory) {
+  const int home = fixture.home[0];
+  int stocks[11] = {};
+  for (int m = 0; m <= 10; ++m) stocks[m] = Stock(home, m);
+  const int credits = Credits(0);
+  human->homeTerritory = -1;
+  CheatResources();
+  for (int m = 0; m <= 10; ++m) EXPECT_EQ(Stock(home, m), stocks[m]) << m;
+  EXPECT_EQ(Credits(0), credits);
 }
 
 // The research dialog lists the 48 technologies with their numbers; Discover teaches the selected
