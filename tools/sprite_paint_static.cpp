@@ -314,6 +314,15 @@ void KindFarm(const Iso& iso, const RowSpec& spec, const BuildingState& st) {
   iso.Windows(8, 8, n * 0.36, n * 0.4, 0, n * 0.18, st.lit);
   iso.Cylinder(n * 0.42, n * 0.14, n * 0.07, 0, n * 0.42, GreyTone(18));
   iso.Dome(n * 0.42, n * 0.14, n * 0.07, n * 0.42, GreyTone(22));
+  // A wind pump whose blades turn while the farm works.
+  iso.Lattice(n * 0.9, n * 0.3, 3, 0, n * 0.4, Grey(20));
+  const auto hub = iso.P(n * 0.9, n * 0.3, n * 0.4);
+  const double turn = (st.phase >= 0 ? st.phase : 0) * kPi / 8;
+  for (int k = 0; k < 4; ++k) {
+    const double a = turn + k * kPi / 2;
+    iso.f->Line(hub.first, hub.second, hub.first + static_cast<int>(8 * std::cos(a)), hub.second + static_cast<int>(8 * std::sin(a)), kWhite);
+  }
+  iso.f->Put(hub.first, hub.second, kDarkRed);
 }
 
 void KindHydroponic(const Iso& iso, const RowSpec& spec, const BuildingState& st) {
@@ -722,7 +731,7 @@ void KindStoneRing(const Iso& iso, const RowSpec& spec, const BuildingState& st)
   for (const auto& o : order) {
     const double a = 2 * kPi * o.second / stones;
     const double u = c + r * std::cos(a), v = c + r * std::sin(a);
-    iso.Box(u - 2.5, v - 2.5, u + 2.5, v + 2.5, 0, n * 0.32 + (o.second % 3) * 2, GreyTone(18));
+    iso.Box(u - 3, v - 3, u + 3, v + 3, 0, n * 0.2 + (o.second % 3) * 2, GreyTone(18));
   }
   iso.Box(c - 4, c - 4, c + 4, c + 4, 0, n * 0.08, GreyTone(22));
   const auto g = iso.P(c, c, n * 0.08 + 4);
@@ -970,6 +979,11 @@ bool PaintBuilding(const RowSpec& spec, int frame, Frame* out, std::string* erro
   }
   const BuildingState st{frame >= 1, frame >= 2 ? frame - 2 : -1};
   fn(iso, spec, st);
+  // A lamp post at the right corner: lit while the building works, flickering when idle.
+  const auto post = iso.P(iso.n - 4, 4);
+  iso.f->FillRect(post.first, post.second - 12, 1, 12, Grey(8));
+  const bool lamp = st.lit && (st.phase < 0 || st.phase % 4 != 1);
+  iso.f->FillRect(post.first - 1, post.second - 14, 3, 2, lamp ? kGold : Grey(12));
   Sign(iso, spec.Str("sign", ""));
   return true;
 }
@@ -1138,11 +1152,15 @@ void Tree(const Iso& iso, double u, double v, double h, int world) {
   } else if (world == 1) {  // palms
     iso.f->Line(b.first, b.second, b.first + 2, b.second - ih, c.trunk);
     iso.f->Line(b.first + 1, b.second, b.first + 3, b.second - ih, c.trunk);
-    for (int k = -2; k <= 2; ++k) iso.f->Line(b.first + 2, b.second - ih, b.first + 2 + k * 4, b.second - ih + 4 - std::abs(k), (k & 1) ? c.leaf : c.leafLight);
+    for (int k = -2; k <= 2; ++k)
+      for (int t = 0; t < 3; ++t)
+        iso.f->Line(b.first + 2, b.second - ih + t - 1, b.first + 2 + k * 4, b.second - ih + 4 - std::abs(k) + t, (k & 1) ? c.leaf : c.leafLight);
   } else if (world == 4) {  // cacti
-    iso.f->FillRect(b.first - 1, b.second - ih, 3, ih, c.leaf);
-    iso.f->FillRect(b.first - 5, b.second - ih * 2 / 3, 2, ih / 3, c.leaf);
-    iso.f->FillRect(b.first - 4, b.second - ih / 3 - 1, 4, 2, c.leaf);
+    iso.f->FillRect(b.first - 2, b.second - ih, 5, ih, c.leaf);
+    iso.f->FillRect(b.first - 6, b.second - ih * 2 / 3, 3, ih / 3, c.leaf);
+    iso.f->FillRect(b.first - 5, b.second - ih / 3 - 2, 4, 3, c.leaf);
+    iso.f->FillRect(b.first + 4, b.second - ih * 3 / 4, 3, ih / 3, c.leaf);
+    iso.f->FillRect(b.first + 2, b.second - ih / 2 - 2, 3, 3, c.leaf);
     iso.f->FillRect(b.first + 1, b.second - ih, 1, ih, c.leafLight);
   } else {  // round crowns
     iso.f->FillRect(b.first, b.second - ih / 2, 2, ih / 2 + 1, c.trunk);
@@ -1186,7 +1204,7 @@ bool PaintTerrain(const RowSpec& spec, int frame, Frame* out, std::string* error
     const bool dense = frame >= 4, anywhere = (frame % 4) >= 2;
     std::vector<std::pair<double, double>> spots;
     const std::pair<double, double> corners[] = {{8, 8}, {42, 8}, {8, 42}, {42, 42}, {14, 4}, {4, 14}, {36, 46}, {46, 36}, {42, 14}, {14, 42}};
-    const int count = dense ? 10 : 4;
+    const int count = dense ? 10 : 7;
     for (int i = 0; i < count; ++i) {
       auto s = corners[(i + frame) % 10];
       s.first += d.Next(5) - 2;
@@ -1198,8 +1216,29 @@ bool PaintTerrain(const RowSpec& spec, int frame, Frame* out, std::string* error
       for (int i = 0; i < extra; ++i) spots.push_back({18 + d.Next(15), 18 + d.Next(15)});
     }
     std::sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first + a.second < b.first + b.second; });
-    for (const auto& s : spots) Patch(iso, s.first, s.second, dense ? 7 : 6, c.ground);
-    for (const auto& s : spots) Tree(iso, s.first, s.second, (dense ? 22 : 18) + d.Next(8), world);
+    // Undergrowth under the trees, kept off the road strips when the trees are: the four
+    // corners of the tile between the roads, and patches around each tree.
+    for (const auto& q : {std::pair<double, double>{1, 1}, {33, 1}, {1, 33}, {33, 33}}) {
+      iso.Flat(q.first, q.second, q.first + 16, q.second + 16, 0, c.ground);
+      for (int k = 0; k < 6; ++k) {
+        const auto p = iso.P(q.first + 2 + d.Next(12), q.second + 2 + d.Next(12));
+        iso.f->Put(p.first, p.second, c.leafLight);
+      }
+    }
+    for (const auto& s : spots) {
+      const double r = 8;
+      double u0 = s.first - r, u1 = s.first + r, v0 = s.second - r, v1 = s.second + r;
+      if (!anywhere) {
+        const auto clear = [](double* a0, double* a1, double mid) {
+          if (mid < 25) *a1 = std::min(*a1, 17.0);
+          else *a0 = std::max(*a0, 33.0);
+        };
+        clear(&u0, &u1, s.first);
+        clear(&v0, &v1, s.second);
+      }
+      iso.Flat(std::max(1.0, u0), std::max(1.0, v0), std::min(49.0, u1), std::min(49.0, v1), 0, c.ground);
+    }
+    for (const auto& s : spots) Tree(iso, s.first, s.second, dense ? 20 + d.Next(8) : 15 + d.Next(5), world);
     return true;
   }
   if (kind == "debris") {
@@ -1488,7 +1527,7 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   auto plate = [&](uint8_t c) { f->FillRect(0, 0, w, h, c); f->FillRect(1, 1, w - 2, h - 2, Grey(6)); };
   // The icon of a building draws the building itself, small, on a framed plate.
   RowSpec s;
-  std::string kind;
+  std::string kind, fort = "laser";
   int size = 1, race = -1;
   if (icon <= 1) kind = icon == 0 ? "airport" : "airbase", size = 2;
   else if (icon == 2) kind = "culture";
@@ -1500,7 +1539,7 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   else if (icon == 14) kind = "farm", size = 2;
   else if (icon == 15) kind = "hydroponic", size = 2;
   else if (icon == 16) kind = "foodrep";
-  else if (icon <= 19) kind = "fort";
+  else if (icon <= 19) kind = "fort", fort = icon == 17 ? "laser" : icon == 18 ? "energy" : "antimatter";
   else if (icon <= 26) kind = "citycenter", size = 2, race = icon - 20;
   else if (icon == 27) kind = "surfacemine", size = 2;
   else if (icon == 28) kind = "drill";
@@ -1523,15 +1562,15 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   else if (icon == 62) kind = "shrine", size = 2;
   else if (icon <= 69 && clist) kind = "emblem", race = icon - 63;
   else if (icon == 63) kind = "clone";
-  else if (icon == 64) kind = "fort";
+  else if (icon == 64) kind = "fort", fort = "flak";
   else if (icon == 65) kind = "hospital";
   else if (icon == 66) kind = "training", size = 2;
   else if (icon == 67) kind = "bunker";
   else if (icon == 68) kind = "shrine_small";
   else if (icon == 69) kind = "shrine_sea";
   else if (icon == 70) kind = "kelp";
-  else if (icon == 71) kind = clist ? "site" : "fort";
-  else if (icon == 72) kind = clist ? "fort" : "tidal";
+  else if (icon == 71) kind = clist ? "site" : "fort", fort = "torpedo";
+  else if (icon == 72) kind = clist ? "fort" : "tidal", fort = "flak";
   else if (icon == 73) kind = clist ? "hospital" : "vortex";
   else if (icon == 74) kind = clist ? "training" : "weather";
   else if (icon == 75) kind = "platform", size = 5;
@@ -1561,7 +1600,7 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   s.row = 0;
   s.race = race;
   s.frames = 11;
-  s.params["kind"] = kind == "fort" ? "laser" : kind == "site" ? "pile" : kind;
+  s.params["kind"] = kind == "fort" ? fort : kind == "site" ? "pile" : kind;
   s.params["size"] = std::to_string(size);
   s.anchorX = 50;
   s.anchorY = size >= 5 ? 220 : size == 2 ? 165 : 120;
@@ -1678,14 +1717,14 @@ void RoadPiece(Frame* f, int px, int py, int bits, int level, int variant) {
   const uint8_t fill = level == 0 ? kTan : level == 1 ? Grey(18) : Grey(9);
   const int half = level == 0 ? 3 : 4;
   const int c = 16;
-  auto arm = [&](int x0, int y0, int x1, int y1) {
-    f->FillRect(px + std::min(x0, x1) - half - 1, py + std::min(y0, y1) - half - 1, std::abs(x1 - x0) + 2 * half + 3,
-                std::abs(y1 - y0) + 2 * half + 3, edge);
+  // Rectangles cut to the piece, so that no piece reaches into its neighbours.
+  auto rect = [&](int x0, int y0, int x1, int y1, int grow, uint8_t col) {
+    const int l = std::max(0, std::min(x0, x1) - grow), t = std::max(0, std::min(y0, y1) - grow);
+    const int r = std::min(31, std::max(x0, x1) + grow), b = std::min(31, std::max(y0, y1) + grow);
+    f->FillRect(px + l, py + t, r - l + 1, b - t + 1, col);
   };
-  auto core = [&](int x0, int y0, int x1, int y1) {
-    f->FillRect(px + std::min(x0, x1) - half, py + std::min(y0, y1) - half, std::abs(x1 - x0) + 2 * half + 1,
-                std::abs(y1 - y0) + 2 * half + 1, fill);
-  };
+  auto arm = [&](int x0, int y0, int x1, int y1) { rect(x0, y0, x1, y1, half + 1, edge); };
+  auto core = [&](int x0, int y0, int x1, int y1) { rect(x0, y0, x1, y1, half, fill); };
   const int ends[4][2] = {{c, 0}, {31, c}, {c, 31}, {0, c}};
   if (bits == 0) {
     arm(c, c, c, c);
