@@ -814,16 +814,17 @@ void KindCityCenter(const Iso& iso, const RowSpec& spec, const BuildingState& st
   Pad(iso, Grey(20), Grey(12));
   // A plaza, two wings and the central tower under a dome.
   iso.Flat(n * 0.55, n * 0.55, n * 0.92, n * 0.92, 0, Grey(24));
-  iso.Box(6, 6, n * 0.45, n * 0.75, 0, n * 0.2, GreyTone(22));
+  const Tone wing{own.top, Grey(22), Grey(15), Grey(8)};
+  iso.Box(6, 6, n * 0.45, n * 0.75, 0, n * 0.2, wing);
   iso.Windows(6, 6, n * 0.45, n * 0.75, 0, n * 0.2, st.lit, 2);
-  iso.Box(n * 0.5, 6, n * 0.9, n * 0.45, 0, n * 0.2, GreyTone(22));
+  iso.Box(n * 0.5, 6, n * 0.9, n * 0.45, 0, n * 0.2, wing);
   iso.Windows(n * 0.5, 6, n * 0.9, n * 0.45, 0, n * 0.2, st.lit, 2);
   iso.Box(n * 0.3, n * 0.3, n * 0.55, n * 0.55, 0, n * 0.55, GreyTone(25));
   iso.Windows(n * 0.3, n * 0.3, n * 0.55, n * 0.55, 0, n * 0.55, st.lit, 4);
   iso.Dome(n * 0.425, n * 0.425, n * 0.14, n * 0.55, own);
   // The race's banner on the plaza.
   const auto p = iso.P(n * 0.75, n * 0.75);
-  iso.f->FillRect(p.first, p.second - 40, 1, 40, Grey(26));
+  iso.f->FillRect(p.first, p.second - 40, 1, 40, Grey(6));
   const int wave = st.phase >= 0 ? st.phase % 2 : 0;
   iso.f->FillRect(p.first + 1, p.second - 40 + wave, 12, 8, own.top);
   iso.f->FillRect(p.first + 1, p.second - 36 + wave, 12, 4, own.left);
@@ -1107,7 +1108,7 @@ bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* err
   iso.Lattice(n * 0.9, n * 0.12, 3, 0, mastH, kGold);
   const auto top = iso.P(n * 0.9, n * 0.12, mastH);
   const int swing = frame >= 2 ? frame - 2 : 1;
-  const auto [dx, dy] = FacingDir(4 + swing * 2, 16);
+  const auto [dx, dy] = FacingDir(7 + swing * 2, 16);  // over the building, south-west to north
   const int len = static_cast<int>(n * 0.55);
   const int ex = top.first + static_cast<int>(dx * len), ey = top.second + static_cast<int>(dy * len);
   iso.f->Line(top.first - static_cast<int>(dx * 10), top.second - static_cast<int>(dy * 10), ex, ey, kGold);
@@ -1322,11 +1323,13 @@ bool PaintTerrain(const RowSpec& spec, int frame, Frame* out, std::string* error
 
 // A figure standing with its feet at (x, y), h tall.
 void Figure(Frame* f, int x, int y, int h, uint8_t body, uint8_t head, uint8_t legs) {
-  const int hr = std::max(1, h / 8);
+  const int hr = std::max(2, h / 7);
   f->Disc(x, y - h + hr, hr, head);
-  f->FillRect(x - h / 6, y - h + 2 * hr + 1, h / 3 + 1, h / 2 - hr, body);
-  f->FillRect(x - h / 6, y - h / 2 + 1, h / 8 + 1, h / 2 - 1, legs);
-  f->FillRect(x + h / 6 - h / 8, y - h / 2 + 1, h / 8 + 1, h / 2 - 1, legs);
+  f->FillRect(x - h / 5, y - h + 2 * hr + 1, 2 * (h / 5) + 1, h / 2 - hr + 1, body);
+  f->FillRect(x - h / 5 - 2, y - h + 2 * hr + 2, 2, h / 3, body);  // arms
+  f->FillRect(x + h / 5 + 1, y - h + 2 * hr + 2, 2, h / 3, body);
+  f->FillRect(x - h / 5, y - h / 2 + 1, h / 6 + 1, h / 2 - 1, legs);
+  f->FillRect(x + h / 5 - h / 6, y - h / 2 + 1, h / 6 + 1, h / 2 - 1, legs);
 }
 
 // A hull seen from the side (bow to the right), deck at y.
@@ -1356,8 +1359,10 @@ void UnitPicture(Frame* f, const std::string& what, int r) {
       }
     }
     if (what == "medic") {
-      f->FillRect(w / 2 - 3, gy - h / 2 - 4, 7, 3, kLightRed);
-      f->FillRect(w / 2 - 1, gy - h / 2 - 6, 3, 7, kLightRed);
+      f->FillRect(w / 2 - 2, gy - h / 2 + 1, 5, 1, kWhite);  // a red cross on the chest
+      f->FillRect(w / 2 - 2, gy - h / 2, 5, 3, kWhite);
+      f->FillRect(w / 2 - 2, gy - h / 2 + 1, 5, 1, kLightRed);
+      f->FillRect(w / 2, gy - h / 2 - 1, 1, 5, kLightRed);
     }
     if (what == "general") f->FillRect(w / 2 - 1, gy - h + 4, 3, 3, kGold);
     if (what == "scout") f->FillRect(w / 2 - 6, gy - h / 2, 4, 3, Grey(4));
@@ -1837,6 +1842,75 @@ void Arrow(Frame* f, int k, uint8_t col) {
   f->FillPolygon({{tx, ty}, {hx + static_cast<int>(-uy * 5), hy + static_cast<int>(ux * 5)}, {hx - static_cast<int>(-uy * 5), hy - static_cast<int>(ux * 5)}}, col);
 }
 
+// The event log's icons: 0 warning, 1 question, 2 growth, 3 decline, 4 battle, 5 defence,
+// 6 plague, 7 money, 8 research, 9 a new town, 10 energy, 11 a message.
+void EventIcon(Frame* f, int k) {
+  const int w = f->w, h = f->h, m = w / 2;
+  f->FillRect(0, 0, w, h, Grey(4));
+  f->FillRect(1, 1, w - 2, h - 2, Grey(14));
+  switch (k % 12) {
+    case 0:
+      f->FillPolygon({{m, 3}, {w - 3, h - 4}, {2, h - 4}}, kGold);
+      Text(f, m - 1, 11, "!", kBlack, 3 * w / 64 + 1);
+      break;
+    case 1:
+      f->Disc(m, h / 2, m - 4, kBlue);
+      Text(f, m - 4, h / 2 - 6, "?", kWhite, 3 * w / 64 + 1);
+      break;
+    case 2:
+      f->FillPolygon({{m, 3}, {w - 5, m}, {m + 4, m}, {m + 4, h - 4}, {m - 4, h - 4}, {m - 4, m}, {4, m}}, kGreen);
+      break;
+    case 3:
+      f->FillPolygon({{m, h - 3}, {w - 5, m}, {m + 4, m}, {m + 4, 4}, {m - 4, 4}, {m - 4, m}, {4, m}}, kDarkRed);
+      break;
+    case 4:
+      f->Line(5, 5, w - 6, h - 6, Grey(28));
+      f->Line(6, 5, w - 5, h - 6, Grey(28));
+      f->Line(w - 6, 5, 5, h - 6, Grey(28));
+      f->Line(w - 5, 5, 6, h - 6, Grey(28));
+      f->FillRect(4, h - 9, 7, 2, kGold);
+      f->FillRect(w - 11, h - 9, 7, 2, kGold);
+      break;
+    case 5:
+      f->FillPolygon({{4, 4}, {w - 5, 4}, {w - 5, h / 2}, {m, h - 3}, {4, h / 2}}, kBlue);
+      f->FillRect(m - 1, 6, 3, h - 12, kWhite);
+      f->FillRect(7, h / 2 - 4, w - 14, 3, kWhite);
+      break;
+    case 6:
+      f->Disc(m, h / 2 - 2, m - 6, Grey(28));
+      f->Disc(m - 4, h / 2 - 3, 2, kBlack);
+      f->Disc(m + 4, h / 2 - 3, 2, kBlack);
+      f->FillRect(m - 5, h / 2 + 6, 11, 4, Grey(28));
+      f->FillRect(m - 3, h / 2 + 6, 1, 4, kBlack);
+      f->FillRect(m + 1, h / 2 + 6, 1, 4, kBlack);
+      break;
+    case 7:
+      for (int i = 0; i < 3; ++i) {
+        f->Ellipse(m, h - 8 - i * 4, m - 5, 3, kGold);
+        f->Ellipse(m, h - 9 - i * 4, m - 7, 2, kTan);
+      }
+      break;
+    case 8:
+      f->FillRect(m - 2, 4, 5, 9, kWhite);
+      f->FillPolygon({{m - 2, 12}, {m + 3, 12}, {w - 5, h - 4}, {4, h - 4}}, kWhite);
+      f->FillPolygon({{m - 5, h / 2 + 3}, {m + 6, h / 2 + 3}, {w - 6, h - 5}, {5, h - 5}}, kLightGreen);
+      break;
+    case 9:
+      f->FillRect(7, h / 2, w - 14, h / 2 - 4, kTan);
+      f->FillPolygon({{4, h / 2 + 1}, {m, 5}, {w - 4, h / 2 + 1}}, kDarkRed);
+      f->FillRect(m - 2, h - 11, 5, 7, kDarkBrown);
+      break;
+    case 10:
+      f->FillPolygon({{m + 3, 2}, {m - 7, m + 2}, {m, m + 2}, {m - 4, h - 2}, {m + 8, m - 3}, {m + 1, m - 3}, {m + 6, 2}}, kGold);
+      break;
+    default:
+      f->FillRect(4, 8, w - 8, h - 16, kWhite);
+      f->Line(4, 8, m, h / 2 + 2, Grey(10));
+      f->Line(w - 5, 8, m, h / 2 + 2, Grey(10));
+      break;
+  }
+}
+
 bool PaintIface(const RowSpec& spec, int frame, Frame* out, std::string* error) {
   if (!CheckFrame(spec, frame, error)) return false;
   const std::string kind = spec.Str("kind", "");
@@ -1900,12 +1974,7 @@ bool PaintIface(const RowSpec& spec, int frame, Frame* out, std::string* error) 
     const int level = frame / 2, variant = frame % 2;
     for (int b = 0; b < 16; ++b) RoadPiece(out, (b & 3) * 32, (b >> 2) * 32, b, level, variant);
   } else if (kind == "event") {
-    out->FillRect(0, 0, w, h, Grey(4));
-    out->FillRect(1, 1, w - 2, h - 2, Grey(14));
-    static const char* kSigns[] = {"!", "?", "+", "-", "A", "B", "C", "D", "E", "F", "G", "H"};
-    static const uint8_t kColours[] = {kLightRed, kBlue, kGreen, kDarkRed, kGold, kViolet, kCyan, kBrown, kLightGreen, kLightBlue, kTan, kWhite};
-    out->Disc(w / 2, h / 2, w / 2 - 4, kColours[frame % 12]);
-    Text(out, w / 2 - 5, h / 2 - 7, kSigns[frame % 12], kBlack, 3);
+    EventIcon(out, frame);
   } else if (kind == "back") {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) out->Put(x, y, Grey(6 + ((x / 4 + y / 4) % 2) * 2 + ((x * 7 + y * 3) % 5 == 0)));
