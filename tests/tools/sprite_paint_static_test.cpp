@@ -8,18 +8,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/world/world_generation.h"
 #include "support/screenshot.h"
 #include "tools/sprite_art.h"
+#include "tools/sprite_data.h"
 
 namespace sprite_paint_static_test {
 
@@ -29,92 +28,14 @@ using sprite_art::RowSpec;
 const std::string kRecipe = std::string(KESTRANE_SOURCE_DIR) + "/assets/sprites/static.txt";
 const char* const kRaceSuffix[7] = {"ch", "cy", "hu", "ma", "re", "ta", "uv"};
 
-// One recipe line, expanded: rows (one, or seven for a race set) or a list name.
-struct Line {
-  std::string rows;  // as written
-  std::vector<RowSpec> specs;
-};
-
-bool ParseLine(const std::string& text, Line* out, std::string* why) {
-  std::istringstream in(text);
-  std::string rows, name, painter, frames, anchor, speed, script;
-  if (!(in >> rows >> name >> painter >> frames >> anchor >> speed >> script)) {
-    *why = "short line: " + text;
-    return false;
-  }
-  RowSpec base;
-  base.setName = name;
-  base.painter = painter;
-  base.frames = std::atoi(frames.c_str());
-  const size_t comma = anchor.find(',');
-  if (comma == std::string::npos) {
-    *why = "bad anchor: " + text;
-    return false;
-  }
-  base.anchorX = std::atoi(anchor.substr(0, comma).c_str());
-  base.anchorY = std::atoi(anchor.substr(comma + 1).c_str());
-  base.baseSpeed = std::atoi(speed.c_str());
-  base.script = script == "-" ? "" : script;
-  std::string kv;
-  while (in >> kv) {
-    const size_t eq = kv.find('=');
-    if (eq == std::string::npos) {
-      *why = "bad parameter " + kv;
-      return false;
-    }
-    base.params[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  out->rows = rows;
-  const size_t dash = rows.find('-');
-  if (!rows.empty() && std::isdigit(static_cast<unsigned char>(rows[0])) && dash != std::string::npos) {
-    const int first = std::atoi(rows.c_str()), last = std::atoi(rows.c_str() + dash + 1);
-    if (last - first != 6) {
-      *why = "a race set is seven rows: " + text;
-      return false;
-    }
-    for (int r = 0; r < 7; ++r) {
-      RowSpec s = base;
-      s.row = first + r;
-      s.race = r;
-      s.name = name + "_" + kRaceSuffix[r];
-      out->specs.push_back(s);
-    }
-  } else if (!rows.empty() && std::isdigit(static_cast<unsigned char>(rows[0]))) {
-    RowSpec s = base;
-    s.row = std::atoi(rows.c_str());
-    s.name = name;
-    out->specs.push_back(s);
-  } else {
-    RowSpec s = base;
-    s.row = -1;
-    s.name = name;
-    out->specs.push_back(s);
-  }
-  return true;
-}
-
-std::vector<Line> ReadRecipe() {
-  std::ifstream f(kRecipe);
-  EXPECT_TRUE(f.good()) << kRecipe;
-  std::vector<Line> lines;
-  std::string text;
-  while (std::getline(f, text)) {
-    const size_t hash = text.find('#');
-    if (hash != std::string::npos) text.resize(hash);
-    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Line line;
-    std::string why;
-    EXPECT_TRUE(ParseLine(text, &line, &why)) << why;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Every row of the recipe (lists included, row -1).
+// Every row of the recipe, read as the data set tool reads it (lists have row -1).
 std::vector<RowSpec> AllSpecs() {
+  std::vector<sprite_data::RecipeLine> lines;
+  std::string why;
+  EXPECT_TRUE(sprite_data::ReadRecipeFile(kRecipe, &lines, &why)) << why;
   std::vector<RowSpec> out;
-  for (const Line& l : ReadRecipe())
-    for (const RowSpec& s : l.specs) out.push_back(s);
+  for (const sprite_data::RecipeLine& l : lines)
+    for (const RowSpec& s : l.rows) out.push_back(s);
   return out;
 }
 
