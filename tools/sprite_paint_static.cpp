@@ -1063,16 +1063,25 @@ bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* err
   if (spec.Str("kind", "") == "pile") {
     // Materials gathered on an unpaid site: stacked logs, a heap of ore, steel beams.
     const int piles = size == 2 ? 5 : 3;
+    const double k = n / 50;  // pile sizes grow with the site
     for (int i = 0; i < piles; ++i) {
-      const double u = n * (0.15 + 0.7 * i / piles), v = n * ((i & 1) ? 0.6 : 0.3);
-      if (i % 3 == 0) {
-        for (int k = 0; k < 3; ++k) iso.Box(u, v + k * 3, u + n * 0.22, v + k * 3 + 3, k * 2, 3, kWood);
-      } else if (i % 3 == 1) {
-        const auto p = iso.P(u + 6, v + 6);
-        iso.f->FillPolygon({{p.first - 10, p.second}, {p.first, p.second - 9}, {p.first + 10, p.second}}, Grey(12));
-        iso.f->FillPolygon({{p.first - 4, p.second - 5}, {p.first, p.second - 9}, {p.first + 3, p.second - 5}}, Grey(20));
-      } else {
-        for (int k = 0; k < 2; ++k) iso.Box(u, v + k * 4, u + n * 0.25, v + k * 4 + 2, k * 2, 2, GreyTone(20));
+      const double u = n * (0.12 + 0.72 * i / piles), v = n * ((i & 1) ? 0.58 : 0.22);
+      if (i % 3 == 0) {  // stacked logs, ends showing
+        for (int l = 0; l < 3; ++l) {
+          const double lv = v + (l == 2 ? 3 * k : l * 6 * k);
+          iso.Box(u, lv, u + 16 * k, lv + 5 * k, l == 2 ? 5 * k : 0, 5 * k, kWood);
+          const auto e = iso.P(u + 16 * k, lv + 2.5 * k, (l == 2 ? 5 * k : 0) + 2.5 * k);
+          iso.f->Disc(e.first, e.second, static_cast<int>(2 * k), kTan);
+        }
+      } else if (i % 3 == 1) {  // a heap of ore
+        const auto p = iso.P(u + 8 * k, v + 8 * k);
+        const int r = static_cast<int>(12 * k);
+        iso.f->FillPolygon({{p.first - r, p.second}, {p.first - r / 3, p.second - r}, {p.first + r / 4, p.second - r + 1}, {p.first + r, p.second}}, Grey(10));
+        iso.f->FillPolygon({{p.first - r / 3, p.second - r}, {p.first + r / 4, p.second - r + 1}, {p.first + r, p.second}, {p.first + r / 3, p.second}}, Grey(18));
+        iso.f->Disc(p.first - 2, p.second - r / 3, 1, kDarkRed);
+      } else {  // steel beams
+        for (int l = 0; l < 3; ++l) iso.Box(u, v + l * 5 * k, u + 18 * k, v + l * 5 * k + 3 * k, 0, 3 * k, GreyTone(22));
+        iso.Box(u + 2 * k, v, u + 5 * k, v + 13 * k, 3 * k, 3 * k, GreyTone(20));
       }
     }
     // Stakes at the corners and a string between them mark the site.
