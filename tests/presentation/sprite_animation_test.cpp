@@ -107,10 +107,12 @@ std::vector<std::string> debugTexts;
 class SpriteAnimation : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The rows the cases use get frames of their own, no script, speed or flags.
     frames.Make(kFrames, -2, -3);
-    SetCritterFrames(kRow, frames.cels.data());
+    critters[kRow] = CRITTER{frames.cels.data(), nullptr, 0, 0};
     other.Make(4, 5, -10);
-    SetCritterFrames(kOtherRow, other.cels.data());
+    critters[kOtherRow] = CRITTER{other.cels.data(), nullptr, 0, 0};
+    critters[kEmptyRow] = CRITTER{};
     debugTexts.clear();
     previousReceiver = SetDebugReceiver([](const char* text) { debugTexts.emplace_back(text); });
     InitAnimArray();
