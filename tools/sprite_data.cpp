@@ -9,14 +9,6 @@
 #include "tools/little_endian_writer.h"
 #include "tools/sprite_scripts.h"
 
-#if KESTRANE_SPRITE_NO_STATIC_PAINTERS
-// Built without the static painters' file: no row can name one of them.
-const std::map<std::string, sprite_art::Painter>& sprite_art::StaticPainters() {
-  static const std::map<std::string, Painter> none;
-  return none;
-}
-#endif
-
 namespace sprite_data {
 namespace {
 
