@@ -1591,7 +1591,11 @@ IconArt IconFor(int icon, bool clist) {
   if (icon == 72) return clist ? IconArt{"fort", 1, -1, "flak"} : IconArt{"tidal"};
   if (icon == 73) return clist ? IconArt{"hospital"} : IconArt{"vortex"};
   if (icon == 74) return clist ? IconArt{"training", 2} : IconArt{"weather"};
-  if (icon == 75) return {"platform", 5};
+  // The building table gives the sea platform and the SeaHab one icon, 75; clist then adds the
+  // builder four times over for SeaHabs (75 + 4 race) and the builder, always 0, for the
+  // platform. So 75 is the SeaHab on its deck: neutral in blist, race 0's in clist, where the
+  // other races' SeaHabs follow at 79, 83, ... 99.
+  if (icon == 75) return {"seahab", 1, clist ? 0 : -1};
   return {"seahab", 1, std::min(6, (icon - 75) / 4)};  // SeaHabs by race, four apart
 }
 

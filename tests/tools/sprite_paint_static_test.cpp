@@ -389,6 +389,53 @@ TEST(SpritePaintStatic, PicturesOfOneRowAreTellApart) {
   }
 }
 
+// Icon numbers that add the builder's race step through the races in that race's colours: the
+// list dialogs add it for the art complex and city centre (both lists), and in clist three times
+// for housing, four times for SeaHabs (75 + 4 race: the SeaHab of race 0 shares 75 with the sea
+// platform) and once for the race emblems at 63. Icons that add no race wear none.
+TEST(SpritePaintStatic, IconsThatAddARaceWearThatRace) {
+  const std::map<int, RowSpec> rows = RowsByNumber();
+  struct Series {
+    int row, first, step;
+    bool sameShape;
+  };
+  const Series series[] = {{1, 4, 1, true},  {1, 20, 1, true}, {1, 40, 3, true},  {1, 41, 3, true}, {1, 42, 3, true},
+                           {1, 75, 4, true}, {1, 63, 1, false}, {0, 4, 1, true}, {0, 20, 1, true}};
+  auto paint = [&](int row, int frame) {
+    Frame f;
+    std::string why;
+    EXPECT_TRUE(Paint(rows.at(row), frame, &f, &why)) << why;
+    return f;
+  };
+  auto ramps = [](const Frame& f) {
+    std::set<int> out;
+    for (uint8_t c : f.px)
+      if (RampOf(c) >= 0) out.insert(RampOf(c));
+    return out;
+  };
+  auto mask = [](const Frame& f) {
+    std::vector<bool> m;
+    for (uint8_t c : f.px) m.push_back(c != sprite_art::kTransparent);
+    return m;
+  };
+  for (const Series& s : series) {
+    const Frame first = paint(s.row, s.first);
+    for (int race = 0; race < 7; ++race) {
+      const int icon = s.first + s.step * race;
+      SCOPED_TRACE(rows.at(s.row).name + " icon " + std::to_string(icon));
+      const Frame f = paint(s.row, icon);
+      EXPECT_EQ(ramps(f), std::set<int>{race});
+      if (s.sameShape) {
+        EXPECT_EQ(mask(f), mask(first));
+      }
+    }
+  }
+  for (int icon : {2, 13, 14, 39, 61, 70, 71, 72, 75}) EXPECT_TRUE(ramps(paint(0, icon)).empty()) << "blist " << icon;
+  for (int icon : {2, 13, 14, 39, 61, 70, 71, 72}) EXPECT_TRUE(ramps(paint(1, icon)).empty()) << "clist " << icon;
+  // blist adds no race to housing: one neutral picture per kind.
+  for (int icon : {40, 41, 42}) EXPECT_TRUE(ramps(paint(0, icon)).empty()) << "blist " << icon;
+}
+
 // --- contact sheets -----------------------------------------------------------------------------
 
 uint32_t PaletteRgb(int index) {
