@@ -381,7 +381,7 @@ TEST(SpritePaintStatic, PicturesOfOneRowAreTellApart) {
       Frame frame;
       std::string why;
       ASSERT_TRUE(Paint(rows.at(r), f, &frame, &why)) << why;
-      if (r == 1 && (f == 71 || (f >= 76 && (f - 75) % 4 != 0))) continue;  // icons no rule derives
+      if (r == 1 && (f >= 76 && (f - 75) % 4 != 0)) continue;  // between the SeaHabs: icons no rule derives
       if (r == 173 && (f == 3 || f == 7 || f == 12)) continue;              // frames no unit type shows
       for (const auto& other : seen) EXPECT_NE(other, frame.px) << rows.at(r).name << " frame " << f;
       seen.push_back(frame.px);
