@@ -1009,7 +1009,9 @@ bool PaintFort(const RowSpec& spec, int frame, Frame* out, std::string* error) {
     return true;
   }
   const bool lit = frame >= 1;
-  const int facing = frame >= 2 ? frame - 2 : 2;  // at rest the gun points east
+  // At rest the gun points at the viewer, over the fort's own floor, so that the turning turret
+  // (drawn over the working fort at the same place) hides the resting one whole.
+  const int facing = frame >= 2 ? frame - 2 : 6;
   Pad(iso, sea ? kBlue : Grey(10), sea ? kLightBlue : Grey(5));
   Tone wall = GreyTone(14);
   if (kind == "flak") wall = Tone{kTan, kBrown, kDarkBrown, kBlack};
