@@ -980,6 +980,19 @@ bool PaintBuilding(const RowSpec& spec, int frame, Frame* out, std::string* erro
   }
   const BuildingState st{frame >= 1, frame >= 2 ? frame - 2 : -1};
   fn(iso, spec, st);
+  if (frame == 1 && spec.Int("alone", 0) == 0) {
+    // A working building runs its idle frames as a sprite over this frame at the same place:
+    // what moves (blades, jibs, flags) must not stay behind where an idle frame leaves the
+    // ground clear, so this frame keeps only the pixels every idle frame covers. (Pictures
+    // drawn alone, such as the icons, keep it all.)
+    for (int idle = 2; idle <= 9; ++idle) {
+      Frame other;
+      const Iso otherIso = Canvas(&other, spec, size);
+      fn(otherIso, spec, BuildingState{true, idle - 2});
+      for (size_t i = 0; i < out->px.size(); ++i)
+        if (other.px[i] == kTransparent) out->px[i] = kTransparent;
+    }
+  }
   // A lamp post at the right corner: lit while the building works, flickering when idle.
   const auto post = iso.P(iso.n - 4, 4);
   iso.f->FillRect(post.first, post.second - 12, 1, 12, Grey(8));
@@ -1640,6 +1653,7 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   s.frames = 11;
   s.params["kind"] = kind == "fort" ? fort : kind;
   s.params["size"] = std::to_string(size);
+  s.params["alone"] = "1";
   s.anchorX = 50;
   s.anchorY = size >= 5 ? 220 : size == 2 ? 165 : 120;
   if (kind == "fort") {

@@ -299,7 +299,8 @@ TEST(SpritePaintStatic, FortTurretTakesSixteenFacingsAndFramesDiffer) {
       EXPECT_EQ(uncovered, 0) << rows.at(r).name << " shows beside the turret at facing " << f - 2;
     }
   }
-  // A building's switched-off and working frames differ, and its idle frames move.
+  // A building's switched-off and working frames differ, and its idle frames move. The idle
+  // frames run as a sprite over the working frame at the same anchor, so they cover it.
   for (const auto& [row, s] : rows) {
     if (s.painter != "building") continue;
     Frame off, on;
@@ -311,6 +312,13 @@ TEST(SpritePaintStatic, FortTurretTakesSixteenFacingsAndFramesDiffer) {
       Frame frame;
       ASSERT_TRUE(Paint(s, f, &frame, &why)) << why;
       idle.insert(frame.px);
+      int uncovered = 0;
+      for (int y = 0; y < on.h; ++y)
+        for (int x = 0; x < on.w; ++x)
+          if (on.At(x, y) != sprite_art::kTransparent &&
+              frame.At(x + on.xOff - frame.xOff, y + on.yOff - frame.yOff) == sprite_art::kTransparent)
+            ++uncovered;
+      EXPECT_EQ(uncovered, 0) << s.name << " working frame shows beside idle frame " << f;
     }
     EXPECT_GE(idle.size(), 2u) << s.name << " has no idle animation";
   }
@@ -595,7 +603,8 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
 
 // A settlement drawn the way the settlement view places its pictures: tile (p, q)'s box at
 // ((p - q) x 50 + 300, (p + q) x 25 + 60), roads and terrain objects at the box's point
-// (50, 50), buildings at their anchor tile's, back to front. Written beside the contact sheets;
+// (50, 50), buildings (their working frame with their sprite's frame over it) at their anchor
+// tile's, back to front. Written beside the contact sheets;
 // each building's pixels must stay over its own tiles.
 TEST(SpritePaintStatic, SettlementSceneKeepsBuildingsOnTheirTiles) {
   const std::map<int, RowSpec> rows = RowsByNumber();
@@ -642,8 +651,13 @@ TEST(SpritePaintStatic, SettlementSceneKeepsBuildingsOnTheirTiles) {
   const Placed buildings[] = {{77, 3, 1, 1}, {61, 5, 1, 1}, {50, 0, 3, 2}, {53, 2, 2, 1}, {72, 3, 4, 2}, {128, 5, 5, 0}, {84, 0, 5, 1}};
   for (const Placed& b : buildings) {
     const auto [x, y] = box(b.p, b.q);
-    const int frame = b.size == 0 ? 5 : 1;  // terrain objects: a dense wood
-    blit(frameOf(b.row, frame), x + 50, y + 50, b.size == 0 ? -1 : b.row);
+    if (b.size == 0) {  // a terrain object: a dense wood
+      blit(frameOf(b.row, 5), x + 50, y + 50, -1);
+      continue;
+    }
+    // The working frame, then the building's sprite over it: an idle frame, a fort's turret.
+    blit(frameOf(b.row, 1), x + 50, y + 50, b.row);
+    blit(frameOf(b.row, b.row == 53 ? 2 + 6 : 2), x + 50, y + 50, b.row);
   }
   // Every building pixel lies above one of its tiles' diamonds (the columns it may rise over)
   // and not below its footprint.
