@@ -1069,8 +1069,25 @@ bool PaintFort(const RowSpec& spec, int frame, Frame* out, std::string* error) {
 
 // --- construction stages: scaffolds 30, 60, 90 % tall; frames 0 site, 1 active, 2-5 crane -------
 
+void ConstructPicture(const RowSpec& spec, int frame, Frame* out);
+
 bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* error) {
   if (!CheckFrame(spec, frame, error)) return false;
+  ConstructPicture(spec, frame, out);
+  if (frame == 1 && spec.frames > 5 && spec.Int("alone", 0) == 0) {
+    // A working site runs the crane (frames 2-5) as a sprite over this frame: keep only what
+    // each crane frame covers, so that no second jib stays behind.
+    for (int crane = 2; crane <= 5; ++crane) {
+      Frame other;
+      ConstructPicture(spec, crane, &other);
+      for (size_t i = 0; i < out->px.size(); ++i)
+        if (other.px[i] == kTransparent) out->px[i] = kTransparent;
+    }
+  }
+  return true;
+}
+
+void ConstructPicture(const RowSpec& spec, int frame, Frame* out) {
   const int size = spec.Int("size", 1);
   const Iso iso = Canvas(out, spec, size);
   const double n = iso.n;
@@ -1105,7 +1122,7 @@ bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* err
       iso.f->FillRect(p.first, p.second - 6, 1, 6, kDarkBrown);
     }
     if (frame >= 1) iso.Box(n * 0.45, n * 0.75, n * 0.5, n * 0.8, 0, 8, kBrick);
-    return true;
+    return;
   }
   const double full = size == 2 ? n * 0.6 : n * 0.9;
   const double h = full * spec.Int("stage", 30) / 100.0;
@@ -1140,7 +1157,6 @@ bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* err
   const int drop = frame == 0 ? 6 : 14 + (swing % 2) * 6;
   iso.f->Line(ex, ey, ex, ey + drop, Grey(4));
   if (frame >= 1) iso.f->FillRect(ex - 3, ey + drop, 7, 3, frame % 2 ? kBrick.right : GreyTone(20).top);
-  return true;
 }
 
 // --- settlement terrain objects -----------------------------------------------------------------

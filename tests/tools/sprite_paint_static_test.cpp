@@ -322,6 +322,23 @@ TEST(SpritePaintStatic, FortTurretTakesSixteenFacingsAndFramesDiffer) {
     }
     EXPECT_GE(idle.size(), 2u) << s.name << " has no idle animation";
   }
+  // Likewise a working building site under its swinging crane (frames 2-5).
+  for (int r = 112; r <= 117; ++r) {
+    Frame on;
+    std::string why;
+    ASSERT_TRUE(Paint(rows.at(r), 1, &on, &why)) << why;
+    for (int f = 2; f <= 5; ++f) {
+      Frame crane;
+      ASSERT_TRUE(Paint(rows.at(r), f, &crane, &why)) << why;
+      int uncovered = 0;
+      for (int y = 0; y < on.h; ++y)
+        for (int x = 0; x < on.w; ++x)
+          if (on.At(x, y) != sprite_art::kTransparent &&
+              crane.At(x + on.xOff - crane.xOff, y + on.yOff - crane.yOff) == sprite_art::kTransparent)
+            ++uncovered;
+      EXPECT_EQ(uncovered, 0) << rows.at(r).name << " working frame shows beside crane frame " << f;
+    }
+  }
 }
 
 // --- race sets ----------------------------------------------------------------------------------
