@@ -382,6 +382,20 @@ TEST(SpritePaintStatic, RaceSetsShareOneShapeAndChangeOnlyRaceColours) {
     }
     EXPECT_TRUE(coloured) << name << " is not in race colours";
   }
+  // The lists by race (flags, race pictures): frame r is race r's, in its ramp alone.
+  for (const RowSpec& s : AllSpecs()) {
+    if (s.row >= 0 || s.name == "eventic2") continue;
+    ASSERT_EQ(s.frames, 7) << s.name;
+    for (int r = 0; r < 7; ++r) {
+      Frame f;
+      std::string why;
+      ASSERT_TRUE(Paint(s, r, &f, &why)) << why;
+      std::set<int> ramps;
+      for (uint8_t c : f.px)
+        if (RampOf(c) >= 0) ramps.insert(RampOf(c));
+      EXPECT_EQ(ramps, std::set<int>{r}) << s.name << " frame " << r;
+    }
+  }
 }
 
 // --- pictures whose parts are read by position --------------------------------------------------
