@@ -585,12 +585,13 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
     const char* file;
     int first, last, width;
     const char* painter;  // lists: this painter's lists
-    int onlyFrame = -1;   // one frame of each row, or all
+    int onlyFrame = -1;   // one frame of each row (buildings: the first idle frame, the working
+                          // building as it is seen with its sprite running), or all
   };
   const Family families[] = {{"interface", 0, 21, 1400, nullptr},   {"buildings", 22, 69, 1800, nullptr},
                              {"race_buildings", 70, 104, 1800, nullptr}, {"construction", 112, 119, 1400, nullptr},
                              {"terrain", 120, 136, 1400, nullptr},  {"stills", 138, 180, 1000, nullptr},
-                             {"lists", -1, -1, 1000, "*"},              {"buildings_working", 22, 119, 1200, nullptr, 1}};
+                             {"lists", -1, -1, 1000, "*"},              {"buildings_working", 22, 119, 1200, nullptr, 2}};
   const std::vector<RowSpec> specs = AllSpecs();
   const std::string folder = std::string(KESTRANE_BINARY_DIR) + "/sprite_sheets";
   std::filesystem::create_directories(folder);
