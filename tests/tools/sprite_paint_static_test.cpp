@@ -398,6 +398,38 @@ TEST(SpritePaintStatic, RaceSetsShareOneShapeAndChangeOnlyRaceColours) {
   }
 }
 
+// The maps show a unit by its type's picture row and frame: the row set (plus the race) and the
+// frame the unit table gives each type that can stand on a map.
+TEST(SpritePaintStatic, UnitPicturesFollowTheUnitTable) {
+  const std::map<int, RowSpec> rows = RowsByNumber();
+  struct Shown {
+    const char* unit;
+    int row, frame;
+  };
+  const Shown shown[] = {
+      {"inf1", 166, 1},     {"inf2", 166, 2},     {"inf3", 166, 3},    {"inf4", 166, 4},      {"cannon1", 173, 8},
+      {"cannon2", 173, 9},  {"cannon3", 173, 10}, {"cannon4", 173, 11}, {"fighter", 173, 0},   {"bomber", 173, 1},
+      {"spyjet", 173, 2},   {"transport", 173, 4}, {"dread", 173, 5},  {"carrier", 173, 6},   {"general", 166, 0},
+      {"warhead1", 180, 0}, {"warhead2", 180, 1}, {"warhead3", 180, 2}, {"scout", 166, 6},     {"colonizer", 173, 13},
+      {"medic", 152, 0},    {"aav", 159, 0},      {"acom", 159, 1},    {"dest", 159, 2},      {"sub", 159, 3},
+      {"seacol", 159, 7},   {"scom", 159, 5},     {"flak", 159, 4},    {"siege", 159, 6},     {"siegemissile", 180, 3},
+      {"mine", 180, 4}};
+  for (const Shown& s : shown) {
+    const int last = s.row == 180 ? 180 : s.row + 6;
+    for (int r = s.row; r <= last; ++r) {
+      std::vector<std::string> units;
+      std::string list = rows.at(r).Str("units", "");
+      for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        units.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+      ASSERT_LT(s.frame, static_cast<int>(units.size())) << rows.at(r).name;
+      EXPECT_EQ(units[static_cast<size_t>(s.frame)], s.unit) << rows.at(r).name << " frame " << s.frame;
+    }
+  }
+}
+
 // --- pictures whose parts are read by position --------------------------------------------------
 
 TEST(SpritePaintStatic, RoadPiecesShowTheirRoadBits) {
