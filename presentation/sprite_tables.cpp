@@ -1,15 +1,7 @@
 #include "presentation/sprite_tables.h"
 
-#include "platform/state_reset.h"
-
-CRITTER critters[kNumCritters] = {};
-
-namespace {
-// The flag list holds only its end mark until flag pictures exist.
-objcel noFlags[1] = {};
-}  // namespace
-
-objcel* flags_cels = noFlags;
+// The tables themselves (critters, the frame arrays and lists, the script pool) are written by
+// the sprite data tool into the build tree and compiled with these functions.
 
 void SetCritterFrames(int row, objcel* frames) {
   if (row < 0 || row >= kNumCritters) return;
@@ -44,9 +36,3 @@ void TranslateSprite(objcel* cel) {
     }
   }
 }
-
-KESTRANE_STATE_RESET(kResetState, [] {
-  for (CRITTER& c : critters) c = CRITTER{};
-  noFlags[0] = objcel{};
-  flags_cels = noFlags;
-});
