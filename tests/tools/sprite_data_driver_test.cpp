@@ -10,6 +10,7 @@
 #include "engine/game/random.h"
 #include "presentation/sprite_animation.h"
 #include "presentation/sprite_tables.h"
+#include "support/game_state_reset.h"
 
 namespace sprite_data_driver_test {
 
@@ -164,6 +165,23 @@ TEST(SpriteDataDriver, BuildingsIdleThroughTheirOverlaysAndMissilesFly) {
   }
   for (int row : {112, 115}) EXPECT_EQ(Distinct(RunSprite(row, 0, 0, 0, 200)), (std::set<int>{2, 3, 4, 5})) << row;
   for (int row : {191, 206}) EXPECT_EQ(Distinct(RunSprite(row, 0, 0, 0, 100)), (std::set<int>{0, 1, 2, 3})) << row;
+}
+
+TEST(SpriteDataDriver, AResetPutsTheTablesBackAsWrittenAndUnloaded) {
+  objcel own[2] = {{0, 0, 1, 1, nullptr, 0}, {}};
+  objcel* const built = critters[300].baseObjcel;
+  ASSERT_NE(built, nullptr);
+  GivePixels(kCritterCitiz);
+  SetCritterFrames(300, own);
+  critters[301].script = nullptr;
+  flags_cels = own;
+  ResetGameState();
+  EXPECT_EQ(critters[300].baseObjcel, built);
+  EXPECT_EQ(critters[301].script, crittersAsBuilt[301].script);
+  EXPECT_NE(critters[301].script, nullptr);
+  EXPECT_EQ(flags_cels, spriteListsAsBuilt[0]);
+  for (int k = 0; k < CritterFrameCount(kCritterCitiz); ++k)
+    EXPECT_EQ(critters[kCritterCitiz].baseObjcel[k].pixelData, nullptr) << k;
 }
 
 }  // namespace sprite_data_driver_test
