@@ -166,7 +166,7 @@ constexpr Style kStyles[] = {
     {"tnk3", Kind::kVehicle, 10, 7, 6, 12, 4},  {"tnk4", Kind::kVehicle, 12, 8, 6, 14, 3},
     {"col", Kind::kVehicle, 10, 6, 5, 5, 5},    {"aav", Kind::kHover, 10, 7, 5, 10, 1},
     {"aav2", Kind::kHover, 10, 7, 5, 10, 1},    {"air1", Kind::kAircraft, 11, 11, 10, 4, 1},
-    {"air2", Kind::kAircraft, 13, 14, 10, 4, 3}, {"air3", Kind::kAircraft, 12, 9, 12, 4, 1},
+    {"air2", Kind::kAircraft, 13, 14, 10, 4, 3}, {"air3", Kind::kAircraft, 12, 10, 10, 4, 1},
     {"acom", Kind::kAircraft, 14, 13, 10, 5, 5}, {"dest", Kind::kShip, 20, 6, 4, 9, 1},
     {"sub", Kind::kSub, 19, 5, 2, 6, 1},        {"scom", Kind::kShip, 20, 7, 4, 8, 5},
     {"fshp", Kind::kShip, 18, 7, 4, 8, 4},      {"siege", Kind::kShip, 22, 8, 4, 12, 3},
@@ -328,7 +328,8 @@ void DrawVehicle(const Ground& g, const Style& s, const Paint& paint, int phase,
 void DrawAircraft(const Ground& g, const Style& s, const Paint& paint, int phase) {
   const double L = s.len, W = s.wid, Z = s.hgt;
   // Shadow on the ground, then the plane above it.
-  g.Poly({{L, 0}, {-L * 0.2, W}, {-L, W * 0.4}, {-L, -W * 0.4}, {-L * 0.2, -W}}, 0, Grey(4));
+  g.Poly({{L * 0.8, 0}, {-L * 0.2, W * 0.8}, {-L * 0.8, W * 0.3}, {-L * 0.8, -W * 0.3}, {-L * 0.2, -W * 0.8}}, 0,
+         Grey(7));
   const uint8_t flame = (phase % 2) ? kGold : kLightRed;
   g.Seg(-L, 0, Z, -L - 3 - (phase % 2) * 2, 0, Z, flame);
   g.Seg(-L, 1, Z, -L - 2, 1, Z, kGold);
