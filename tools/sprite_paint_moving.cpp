@@ -769,13 +769,14 @@ bool PaintMissile(const RowSpec& spec, int frame, Frame* out, std::string* error
   const uint8_t body = model == 4 ? Grey(22) : model == 3 ? kLightGreen : model == 2 ? Grey(16) : kTan;
   // Smoke trail and flame behind, flickering frame by frame.
   for (int k = 0; k < 4; ++k) g.Dot(-L - 4 - k * 2.5, ((frame + k) % 2) ? 0.8 : -0.8, 3, k < 2 ? 1 : 0, Grey(18 + 3 * k));
-  const double flame = 2 + (frame % 2) * 2 + (frame == 2 ? 1 : 0);
-  g.Poly({{-L, -W}, {-L - flame, 0}, {-L, W}}, 3, kGold);
+  const double flame = 4 + (frame % 2) * 2 + (frame == 2 ? 1 : 0);
+  g.Poly({{-L, -W - 1}, {-L - flame, 0}, {-L, W + 1}}, 3, kLightRed);
+  g.Poly({{-L, -W}, {-L - flame * 0.6, 0}, {-L, W}}, 3, kGold);
   g.Dot(-L - 1, 0, 3, 0, kWhite);
   g.Prism({{L, 0}, {L - 2.5, W}, {-L, W}, {-L, -W}, {L - 2.5, -W}}, 2, 4, Grey(5), Grey(9), body);
   g.Poly({{-L + 3, W}, {-L, W + 2.5}, {-L, W}}, 3, Grey(8));
   g.Poly({{-L + 3, -W}, {-L, -W - 2.5}, {-L, -W}}, 3, Grey(8));
-  g.Dot(L - 1, 0, 4, 0, kDarkRed);
+  g.Poly({{L, 0}, {L - 2.5, W}, {L - 2.5, -W}}, 4, kDarkRed);  // warhead
   return Trim(out, error);
 }
 
