@@ -226,6 +226,16 @@ TEST(SpriteDataSet, RaceSetsShareOneShapeAndUseOnlyTheirRacesRamp) {
     }
   }
   EXPECT_GE(sets, 2);
+  // Rows of one race outside a set (berserk Human, juggernaut Tarth) keep to that race's ramp too.
+  for (int row = 403; row <= 410; ++row) {
+    const std::string& name = set.rows[static_cast<size_t>(row)].name;
+    const int race = name.ends_with("_hu") ? 2 : 5;
+    for (const BuiltFrame& f : set.rows[static_cast<size_t>(row)].frames)
+      for (uint8_t c : sprite_data::FramePixels(set, f))
+        if (c >= sprite_art::kRampFirst && c < sprite_art::kRampFirst + 56) {
+          ASSERT_EQ((c - sprite_art::kRampFirst) / 8, race) << name;
+        }
+  }
 }
 
 // One cell step per facing (0 north-east ... 7 north), in 24.8 fixed point.
@@ -272,6 +282,29 @@ TEST(SpriteDataSet, UnitsAndTheRoadVehicleShowTheirFacingByTheirMarker) {
   const std::vector<BuiltFrame>& vehicle = set.rows[137].frames;
   ASSERT_EQ(vehicle.size(), 8u);
   for (int k = 0; k < 8; ++k) EXPECT_EQ(MarkerFacing(set, vehicle[static_cast<size_t>(k)]), (k + 7) % 8) << k;
+}
+
+TEST(SpriteDataSet, MuzzleFlashesSitAtTheFrontOfTheirUnits) {
+  const DataSet& set = Built();
+  // Each flash row and the first row of the unit set that fires it.
+  const std::pair<int, int> flashes[] = {{415, 375}, {416, 382}, {417, 389}, {418, 396}, {419, 228}, {420, 235},
+                                         {421, 242}, {422, 354}, {423, 361}, {424, 368}, {425, 207}, {426, 221},
+                                         {427, 312}, {428, 319}, {429, 326}, {430, 333}, {431, 340}, {432, 347},
+                                         {433, 256}};
+  for (const auto& [flashRow, unitRow] : flashes) {
+    for (int f = 0; f < 8; ++f) {
+      const Extent unit = ExtentOf(set, set.rows[static_cast<size_t>(unitRow)].frames[static_cast<size_t>(5 * f)]);
+      const Extent flash = ExtentOf(set, set.rows[static_cast<size_t>(flashRow)].frames[static_cast<size_t>(2 * f)]);
+      const int grow = 4;
+      EXPECT_TRUE(flash.left < unit.right + grow && flash.right > unit.left - grow && flash.top < unit.bottom + grow &&
+                  flash.bottom > unit.top - grow)
+          << "row " << flashRow << " facing " << f << " flashes away from its unit";
+      const int centre = flash.left + flash.right;  // twice the flash's centre, from the anchor
+      if (kStepX[f] != 0) {
+        EXPECT_EQ(centre > 0, kStepX[f] > 0) << "row " << flashRow << " facing " << f << " flashes behind its unit";
+      }
+    }
+  }
 }
 
 TEST(SpriteDataSet, EffectsGrowThenFade) {
