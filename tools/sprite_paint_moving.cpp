@@ -91,19 +91,38 @@ struct Ground {
     for (const auto& [u, v] : uv) pts.push_back(P(u, v, z));
     f->FillPolygon(pts, c);
   }
-  // A prism: the outline extruded from z0 to z1, sides dark, top light.
-  void Prism(const std::vector<std::pair<double, double>>& uv, double z0, double z1, uint8_t side, uint8_t top) const {
-    for (double z = z0; z < z1; z += 1) Poly(uv, z, side);
-    Poly(uv, z1, top);
-    // The outline of the top face, a shade darker than the side, reads as an edge.
-    for (size_t i = 0; i < uv.size(); ++i) {
-      const auto a = P(uv[i].first, uv[i].second, z1);
-      const auto b = P(uv[(i + 1) % uv.size()].first, uv[(i + 1) % uv.size()].second, z1);
-      if (b.second >= a.second - 1 && (a.second + b.second) / 2.0 >= P(0, 0, z1).second) f->Line(a.first, a.second, b.first, b.second, side);
+  // A prism: the outline extruded from z0 to z1; its sides facing right in `mid`, those facing
+  // left in `dark`, its top in `top`.
+  void Prism(const std::vector<std::pair<double, double>>& uv, double z0, double z1, uint8_t dark, uint8_t mid,
+             uint8_t top) const {
+    const size_t n = uv.size();
+    std::vector<std::pair<int, int>> lo, hi;
+    double area = 0;
+    for (size_t i = 0; i < n; ++i) {
+      lo.push_back(P(uv[i].first, uv[i].second, z0));
+      hi.push_back(P(uv[i].first, uv[i].second, z1));
+      const auto& a = uv[i];
+      const auto& b = uv[(i + 1) % n];
+      const double ax2 = a.first * fx + a.second * sx, ay2 = a.first * fy + a.second * sy;
+      const double bx2 = b.first * fx + b.second * sx, by2 = b.first * fy + b.second * sy;
+      area += ax2 * by2 - bx2 * ay2;
     }
+    // Sides from the farthest to the nearest, so the near ones cover the far ones.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    auto depth = [&](size_t i) { return lo[i].second + lo[(i + 1) % n].second; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return depth(a) < depth(b); });
+    for (size_t i : order) {
+      const size_t j = (i + 1) % n;
+      const double ey = lo[j].second - lo[i].second;
+      const double nx = area > 0 ? ey : -ey;  // the edge's outward normal across the screen
+      f->FillPolygon({lo[i], lo[j], hi[j], hi[i]}, nx > 0 ? mid : dark);
+    }
+    f->FillPolygon(hi, top);
   }
-  void Box(double u0, double u1, double v0, double v1, double z0, double z1, uint8_t side, uint8_t top) const {
-    Prism({{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, z0, z1, side, top);
+  void Box(double u0, double u1, double v0, double v1, double z0, double z1, uint8_t dark, uint8_t mid,
+           uint8_t top) const {
+    Prism({{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, z0, z1, dark, mid, top);
   }
   void Seg(double u0, double v0, double z0, double u1, double v1, double z1, uint8_t c) const {
     const auto a = P(u0, v0, z0), b = P(u1, v1, z1);
@@ -255,18 +274,18 @@ void DrawVehicle(const Ground& g, const Style& s, const Paint& paint, int phase,
       const double a = (k + phase * 0.5) * kPi / 5;
       g.Dot(std::cos(a) * (L + 2), std::sin(a) * (W + 2), 0, 1, spray);
     }
-    g.Prism({{-L, -W}, {L - 2, -W}, {L + 1, 0}, {L - 2, W}, {-L, W}}, 0, 2, Grey(6), Grey(10));
-    g.Prism({{-L + 1, -W + 1}, {L - 3, -W + 1}, {L - 1, 0}, {L - 3, W - 1}, {-L + 1, W - 1}}, 2, H, paint.Shade(3),
+    g.Prism({{-L, -W}, {L - 2, -W}, {L + 1, 0}, {L - 2, W}, {-L, W}}, 0, 2, Grey(5), Grey(8), Grey(12));
+    g.Prism({{-L + 1, -W + 1}, {L - 3, -W + 1}, {L - 1, 0}, {L - 3, W - 1}, {-L + 1, W - 1}}, 2, H, paint.Shade(2), paint.Shade(4),
             paint.Shade(6));
   } else {
     // Tracks with their links moving, then the hull.
-    g.Box(-L, L, -W, -W + 2.5, 0, 3, Grey(4), Grey(9));
-    g.Box(-L, L, W - 2.5, W, 0, 3, Grey(4), Grey(9));
+    g.Box(-L, L, -W, -W + 2.5, 0, 3, Grey(3), Grey(6), Grey(10));
+    g.Box(-L, L, W - 2.5, W, 0, 3, Grey(3), Grey(6), Grey(10));
     for (double u = -L + 1 + (phase % 4); u < L; u += 4) {
       g.Dot(u, -W + 1.2, 3, 0, Grey(16));
       g.Dot(u, W - 1.2, 3, 0, Grey(16));
     }
-    g.Prism({{-L + 1, -W + 2}, {L - 1, -W + 2}, {L + 1, 0}, {L - 1, W - 2}, {-L + 1, W - 2}}, 2, H, paint.Shade(3),
+    g.Prism({{-L + 1, -W + 2}, {L - 1, -W + 2}, {L + 1, 0}, {L - 1, W - 2}, {-L + 1, W - 2}}, 2, H, paint.Shade(2), paint.Shade(4),
             paint.Shade(6));
   }
   const double recoil = phase == 4 ? -2 : 0;
@@ -280,12 +299,12 @@ void DrawVehicle(const Ground& g, const Style& s, const Paint& paint, int phase,
   if (g.FacesAway()) barrel();
   if (s.gun == 5) {
     // The colonizer's dome over its cabin, and its load behind.
-    g.Box(-L + 2, -1, -W + 2.5, W - 2.5, H, H + 3, kBrown, kTan);
+    g.Box(-L + 2, -1, -W + 2.5, W - 2.5, H, H + 3, kDarkBrown, kBrown, kTan);
     const auto c = g.P(3, 0, H + 2);
     g.f->Ellipse(c.first, c.second, 4, 3, paint.Shade(7));
     g.f->Put(c.first - 1, c.second - 1, kWhite);
   } else {
-    g.Prism({{-4, -3}, {2, -3}, {4, 0}, {2, 3}, {-4, 3}}, H, H + 3 + (s.gun == 3 ? 1 : 0), paint.Shade(2),
+    g.Prism({{-4, -3}, {2, -3}, {4, 0}, {2, 3}, {-4, 3}}, H, H + 3 + (s.gun == 3 ? 1 : 0), paint.Shade(1), paint.Shade(3),
             paint.Shade(7));
   }
   if (!g.FacesAway()) barrel();
@@ -300,7 +319,7 @@ void DrawAircraft(const Ground& g, const Style& s, const Paint& paint, int phase
   g.Seg(-L, 1, Z, -L - 2, 1, Z, kGold);
   if (s.gun == 5) {
     // The flying command post: a broad hull with two engine pods.
-    g.Prism({{L, -2}, {L, 2}, {-L, W * 0.5}, {-L, -W * 0.5}}, Z - 2, Z, paint.Shade(2), paint.Shade(5));
+    g.Prism({{L, -2}, {L, 2}, {-L, W * 0.5}, {-L, -W * 0.5}}, Z - 2, Z, paint.Shade(1), paint.Shade(3), paint.Shade(5));
     g.Poly({{L * 0.3, 0}, {-L * 0.5, W}, {-L * 0.7, W}, {-L * 0.7, -W}, {-L * 0.5, -W}}, Z, paint.Shade(4));
     g.Dot(-L * 0.4, W * 0.8, Z + 1, 1, Grey(14));
     g.Dot(-L * 0.4, -W * 0.8, Z + 1, 1, Grey(14));
@@ -309,7 +328,7 @@ void DrawAircraft(const Ground& g, const Style& s, const Paint& paint, int phase
     g.Poly({{L * 0.2, 0}, {-L * 0.5, W}, {-L * 0.75, W}, {-L * 0.55, 0}, {-L * 0.75, -W}, {-L * 0.5, -W}}, Z,
            paint.Shade(4));
     g.Poly({{-L * 0.7, 0}, {-L, W * 0.4}, {-L, -W * 0.4}}, Z, paint.Shade(3));
-    g.Prism({{L, 0}, {L * 0.4, 1.5}, {-L, 1.5}, {-L, -1.5}, {L * 0.4, -1.5}}, Z - 1, Z + 1, paint.Shade(2),
+    g.Prism({{L, 0}, {L * 0.4, 1.5}, {-L, 1.5}, {-L, -1.5}, {L * 0.4, -1.5}}, Z - 1, Z + 1, paint.Shade(1), paint.Shade(3),
             paint.Shade(6));
     g.Dot(L * 0.45, 0, Z + 2, 0, kLightBlue);
     g.Dot(L * 0.35, 0, Z + 2, 0, kLightBlue);
@@ -324,7 +343,7 @@ void DrawAircraft(const Ground& g, const Style& s, const Paint& paint, int phase
 void DrawShip(const Ground& g, const Style& s, const Paint& paint, int phase, bool sub) {
   const double L = s.len, W = s.wid, H = s.hgt;
   // Wake and bow wave, rippling as it sails.
-  for (int k = 0; k < 6; ++k) {
+  for (int k = 0; k < 4; ++k) {
     const double u = -L - 2 - k * 2.2 - (phase % 2);
     g.Dot(u, (k % 2 ? 1 : -1) * (W * 0.5 + k * 0.6), 0, 0, kLightBlue);
     g.Dot(u, (k % 2 ? -1 : 1) * (W * 0.5 + k * 0.6), 0, 0, kWhite);
@@ -332,20 +351,20 @@ void DrawShip(const Ground& g, const Style& s, const Paint& paint, int phase, bo
   g.Poly({{L + 2, 0}, {L * 0.6, W + 1.5}, {-L - 1, W + 1}, {-L - 1, -W - 1}, {L * 0.6, -W - 1.5}}, 0, kLightBlue);
   const std::vector<std::pair<double, double>> hull = {{L, 0}, {L * 0.6, W}, {-L, W * 0.85}, {-L, -W * 0.85}, {L * 0.6, -W}};
   if (sub) {
-    g.Prism(hull, 0, H, paint.Shade(1), paint.Shade(3));
-    g.Box(-3, 4, -1.5, 1.5, H, H + 5, paint.Shade(2), paint.Shade(5));  // conning tower
+    g.Prism(hull, 0, H, paint.Shade(0), paint.Shade(2), paint.Shade(3));
+    g.Box(-3, 4, -1.5, 1.5, H, H + 5, paint.Shade(1), paint.Shade(3), paint.Shade(5));  // conning tower
     g.Seg(2, 0, H + 5, 2, 0, H + 8, Grey(12));                            // periscope
   } else {
-    g.Prism(hull, 0, H, Grey(8), paint.Shade(5));
+    g.Prism(hull, 0, H, Grey(6), Grey(11), paint.Shade(5));
     g.Poly({{L * 0.8, 0}, {L * 0.5, W * 0.6}, {L * 0.5, -W * 0.6}}, H, Grey(22));  // foredeck
     if (s.gun == 0) {
       // The carrier: a flight deck with its island to one side and a plane parked on it.
       g.Poly({{L * 0.7, -W * 0.6}, {L * 0.7, W * 0.6}, {-L * 0.9, W * 0.6}, {-L * 0.9, -W * 0.6}}, H, Grey(14));
       g.Seg(L * 0.6, 0, H, -L * 0.8, 0, H, kWhite);
-      g.Box(-L * 0.2, L * 0.15, W * 0.4, W * 0.85, H, H + 6, paint.Shade(2), paint.Shade(6));
+      g.Box(-L * 0.2, L * 0.15, W * 0.4, W * 0.85, H, H + 6, paint.Shade(1), paint.Shade(4), paint.Shade(6));
       g.Dot(-L * 0.5, -W * 0.2, H + 1, 1, paint.Shade(7));
     } else {
-      g.Box(-L * 0.55, L * 0.05, -W * 0.5, W * 0.5, H, H + 5, paint.Shade(2), paint.Shade(7));  // bridge
+      g.Box(-L * 0.55, L * 0.05, -W * 0.5, W * 0.5, H, H + 5, paint.Shade(1), paint.Shade(4), paint.Shade(7));  // bridge
       g.Seg(-L * 0.25, 0, H + 5, -L * 0.25, 0, H + 10, Grey(14));                                 // mast
       if (s.gun == 5) g.Dot(-L * 0.25, 0, H + 10, 1, kGold);                                      // command dish
     }
@@ -374,7 +393,7 @@ void DrawWreck(const Ground& g, const Style& s, const Paint& paint) {
   }
   Lcg r(static_cast<uint32_t>(L * 31 + W));
   g.Poly({{L, -W}, {L * 0.3, -W * 0.4}, {L, W}, {-L, W}, {-L * 0.4, 0}, {-L, -W}}, 0, Grey(3));
-  g.Prism({{L * 0.6, -W * 0.7}, {L * 0.1, W * 0.8}, {-L * 0.7, W * 0.5}, {-L * 0.5, -W * 0.8}}, 0, 3, Grey(2),
+  g.Prism({{L * 0.6, -W * 0.7}, {L * 0.1, W * 0.8}, {-L * 0.7, W * 0.5}, {-L * 0.5, -W * 0.8}}, 0, 3, Grey(2), Grey(5),
           paint.Shade(1));
   for (int k = 0; k < 10; ++k) {
     const double u = (r.Unit() - 0.5) * 2 * L, v = (r.Unit() - 0.5) * 2 * W;
@@ -552,10 +571,10 @@ bool PaintRoadVehicle(const RowSpec& spec, int frame, Frame* out, std::string* e
     g.Dot(4, 3.6 * k, 1, 1, Grey(2));
     g.Dot(-4, 3.6 * k, 1, 1, Grey(2));
   }
-  g.Box(-6, 6, -3, 3, 1, 3, Grey(8), Grey(14));             // chassis
-  g.Box(2, 6, -3, 3, 3, 7, kDarkRed, kLightRed);            // cab
-  g.Box(2.5, 5.5, -2.5, 2.5, 5, 6, kLightBlue, kLightBlue);  // windows
-  g.Box(-6, 1, -3, 3, 3, 5, kBrown, kGold);                 // load
+  g.Box(-6, 6, -3, 3, 1, 3, Grey(6), Grey(10), Grey(14));             // chassis
+  g.Box(2, 6, -3, 3, 3, 7, kDarkRed, kDarkRed, kLightRed);            // cab
+  g.Box(3.5, 5.5, -2.5, 2.5, 5, 6, kBlue, kLightBlue, kLightBlue);  // windows
+  g.Box(-6, 1, -3, 3, 3, 5, kDarkBrown, kBrown, kGold);                 // load
   g.Marker(10);
   return Trim(out, error);
 }
@@ -575,8 +594,8 @@ Phase EffectPhase(int i, int n) {
     p.grow = 0.35 + 0.65 * i / peak;
     p.keep = 1;
   } else {
-    p.grow = 1 + 0.15 * (i - peak) / std::max(1, n - 1 - peak);
-    p.keep = 1.0 - 0.8 * (i - peak) / std::max(1, n - 1 - peak);
+    p.grow = 1;
+    p.keep = 1.0 - 0.5 * (i - peak) / std::max(1, n - 1 - peak);
   }
   p.heat = 1.0 - static_cast<double>(i) / std::max(1, n - 1);
   return p;
@@ -591,17 +610,29 @@ uint8_t FireColour(double heat, double at) {
   return Grey(static_cast<int>(8 + 14 * (1 - h)));
 }
 
+// A fixed noise value 0..1 of a canvas pixel, so that a fading effect loses pixels frame by frame
+// and never regains them.
+double Noise(int x, int y, uint32_t salt) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + salt * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  h ^= h >> 16;
+  return static_cast<double>(h & 0xffff) / 65536.0;
+}
+
 // A round blob of fire or smoke of radius r around (cx, cy), kept at `keep` density.
 void Blob(Frame* f, double cx, double cy, double r, double keep, const Phase& p, Lcg& rnd,
           uint8_t (*colour)(double, double)) {
   const int R = static_cast<int>(std::ceil(r));
+  const int x0 = Round(cx), y0 = Round(cy);
   for (int y = -R; y <= R; ++y)
     for (int x = -R; x <= R; ++x) {
+      const int px = x0 + x, py = y0 + y;
       const double d = std::sqrt(static_cast<double>(x * x + y * y)) / std::max(0.5, r);
-      if (d > 1.0) continue;
-      const double roll = rnd.Unit();
-      if (roll > keep) continue;
-      f->Put(Round(cx + x), Round(cy + y), colour(p.heat, d));
+      // A ragged rim and flickering tongues of colour, not rings.
+      if (d > 1.0 - 0.2 * Noise(px, py, 1)) continue;
+      if (Noise(px, py, 2) > keep) continue;
+      const double flicker = rnd.Unit();
+      f->Put(px, py, colour(p.heat, std::clamp(d + (flicker - 0.5) * 0.45, 0.0, 1.0)));
     }
 }
 
@@ -671,7 +702,7 @@ bool PaintEffect(const RowSpec& spec, int frame, Frame* out, std::string* error)
                     k % 2 ? kDarkBrown : Grey(9));
     }
   } else if (kind == "spark") {
-    Blob(out, cx, cy, r * 0.5, p.keep, p, rnd, SparkColour);
+    Blob(out, cx, cy, r * 0.7, p.keep, p, rnd, SparkColour);
     const int len = Round(r);
     for (int k = 0; k < 8; ++k) {
       const double a = k * kPi / 4;
@@ -725,7 +756,7 @@ bool PaintMissile(const RowSpec& spec, int frame, Frame* out, std::string* error
   const double flame = 2 + (frame % 2) * 2 + (frame == 2 ? 1 : 0);
   g.Poly({{-L, -W}, {-L - flame, 0}, {-L, W}}, 3, kGold);
   g.Dot(-L - 1, 0, 3, 0, kWhite);
-  g.Prism({{L, 0}, {L - 2.5, W}, {-L, W}, {-L, -W}, {L - 2.5, -W}}, 2, 4, Grey(7), body);
+  g.Prism({{L, 0}, {L - 2.5, W}, {-L, W}, {-L, -W}, {L - 2.5, -W}}, 2, 4, Grey(5), Grey(9), body);
   g.Poly({{-L + 3, W}, {-L, W + 2.5}, {-L, W}}, 3, Grey(8));
   g.Poly({{-L + 3, -W}, {-L, -W - 2.5}, {-L, -W}}, 3, Grey(8));
   g.Dot(L - 1, 0, 4, 0, kDarkRed);
