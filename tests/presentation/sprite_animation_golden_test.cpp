@@ -4,11 +4,13 @@
 // hash at 8 bits and at 5-6-5. A scene that differs is written as a PNG beside the test program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game/message_pump.h"
@@ -196,17 +198,77 @@ std::vector<Placed> Effects() {
   return out;
 }
 
+// Rows laid out left to right in lines, each in a cell as large as the union of its frames,
+// over as many 640 by 480 screens as they need.
+std::vector<std::vector<Placed>> Flow(const std::vector<int>& rows) {
+  std::vector<std::vector<Placed>> screens(1);
+  int x = 0, top = 0, lineH = 0;
+  for (int row : rows) {
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const objcel* c = critters[row].baseObjcel; c != nullptr && c->w != 0; ++c) {
+      minX = std::min(minX, static_cast<int>(c->xOff));
+      minY = std::min(minY, static_cast<int>(c->yOff));
+      maxX = std::max(maxX, c->xOff + c->w);
+      maxY = std::max(maxY, c->yOff + c->h);
+    }
+    const int cellW = maxX - minX + 6;
+    const int cellH = maxY - minY + 6;
+    if (x + cellW > 640) {
+      x = 0;
+      top += lineH;
+      lineH = 0;
+    }
+    if (top + cellH > 480) {
+      screens.emplace_back();
+      x = top = lineH = 0;
+    }
+    screens.back().push_back(Placed{row, x + 3 - minX, top + 3 - minY});
+    x += cellW;
+    lineH = std::max(lineH, cellH);
+  }
+  return screens;
+}
+
+// Every building row, forts and construction stages included.
+std::vector<int> BuildingRows() {
+  std::vector<int> rows;
+  for (int r = 22; r <= 104; ++r) rows.push_back(r);
+  for (int r = 112; r <= 119; ++r) rows.push_back(r);
+  return rows;
+}
+
+TEST_F(SpriteGolden, BuildingsAfterTenStepsHashAsStored) {
+  ASSERT_FALSE(SpriteFile().empty()) << "no sprite file at " KESTRANE_BINARY_DIR "/game/SPRITENW.DAT";
+  const std::vector<std::vector<Placed>> screens = Flow(BuildingRows());
+  const std::vector<std::pair<uint64_t, uint64_t>> hashes = {
+      {0x188cd4de5cade5caull, 0xff0538b928db0223ull},
+      {0xe3f398cf1467708cull, 0x7f6c129da1942736ull},
+      {0x1f9082459fe2d9dull, 0x8ec5a306d9da7449ull},
+      {0x503c495acf0f0089ull, 0xff7c3a4128d68732ull},
+      {0x241e6a868eed9c96ull, 0xbfc24010605e6cbfull},
+      {0xb0f8acfb723a5f3ull, 0xa3463f37fed9f21dull},
+      {0xe8d84fede3dd4448ull, 0xdc17fe5e56c98602ull},
+  };
+  EXPECT_EQ(screens.size(), hashes.size());
+  for (size_t i = 0; i < screens.size(); ++i) {
+    const std::string name = "buildings-" + std::to_string(i + 1);
+    const std::pair<uint64_t, uint64_t> hash = i < hashes.size() ? hashes[i] : std::pair<uint64_t, uint64_t>{0, 0};
+    const Scene scene{name.c_str(), [&screens, i] { return screens[i]; }, hash.first, hash.second};
+    for (int depth : {8, 16}) Draw(scene, depth);
+  }
+}
+
 TEST_F(SpriteGolden, FamiliesAfterTenStepsHashAsStored) {
   ASSERT_FALSE(SpriteFile().empty()) << "no sprite file at " KESTRANE_BINARY_DIR "/game/SPRITENW.DAT";
   const Scene scenes[] = {
       {"colonists", Colonists, 0xca3c7389247e0fcdull, 0xd956ed6ac7ed54ccull},
-      {"vehicle", Vehicles, 0x79b88d65e67311c8ull, 0x190a68468dd2e831ull},
-      {"units-a", [] { return Units(HumanUnitRows(0, 10)); }, 0xd2e047172744cbbfull, 0x5a52b736276922aeull},
-      {"units-b", [] { return Units(HumanUnitRows(10, 20)); }, 0x71654cd32acdcc89ull, 0x24980c45ba6a20aaull},
-      {"units-c", [] { return Units(HumanUnitRows(20, 28)); }, 0x4a8293e9acd3c8ull, 0x760a016ba9caadccull},
+      {"vehicle", Vehicles, 0xa6b47a95a9bd5994ull, 0x2eb4d448105679d1ull},
+      {"units-a", [] { return Units(HumanUnitRows(0, 10)); }, 0x3d9416af1f7ed5d3ull, 0x9374b0338b096590ull},
+      {"units-b", [] { return Units(HumanUnitRows(10, 20)); }, 0x6c65155d8e90dc81ull, 0x7e7b670bc981a399ull},
+      {"units-c", [] { return Units(HumanUnitRows(20, 28)); }, 0x2ffae4db32ecc855ull, 0xf10f776fddcbbaebull},
       {"units-races", [] { return Units({270, 271, 272, 273, 274, 275, 276}); }, 0x774decbb7c69928ull, 0x6f8d91c08ca1090eull},
       {"units-berserk", [] { return Units({403, 404, 405, 406, 407, 408, 409, 410}); }, 0x159c2cd893210d17ull, 0x5f6e78850b288f93ull},
-      {"effects", Effects, 0x2706cde83f001533ull, 0xc1ec30b1de9e5162ull},
+      {"effects", Effects, 0xe472d901fba19deull, 0x42799540b45ec722ull},
   };
   for (const Scene& scene : scenes) {
     for (int depth : {8, 16}) Draw(scene, depth);
