@@ -1,7 +1,8 @@
 // The data set's sprites as the game animates and draws them: one scene per family of rows (the
 // frames read from the sprite file the build draws, their own scripts run for 10 steps from
 // LocalSrand(3)), drawn onto a 640 by 480 surface, copied to the null screen and compared by
-// hash at 8 bits and at 5-6-5. A scene that differs is written as a PNG beside the test program.
+// hash at 8 bits and at 5-6-5. A scene that differs fails with a PNG of the screen in the test's
+// working folder; KESTRANE_SCREENSHOT_DIR=<folder> keeps a PNG of every scene there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
