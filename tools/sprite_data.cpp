@@ -9,14 +9,6 @@
 #include "tools/little_endian_writer.h"
 #include "tools/sprite_scripts.h"
 
-#if KESTRANE_SPRITE_NO_STATIC_PAINTERS
-// Built without the static painters' file: no row can name one of them.
-const std::map<std::string, sprite_art::Painter>& sprite_art::StaticPainters() {
-  static const std::map<std::string, Painter> none;
-  return none;
-}
-#endif
-
 namespace sprite_data {
 namespace {
 
@@ -323,7 +315,6 @@ std::string GeneratedSource(const DataSet& set) {
   o << "// The sprite frame tables, the sprite type table and the animation scripts, written by\n"
        "// `kasset sprites` from assets/sprites with the sprite file beside the program.\n"
        "#include <cstdint>\n\n"
-       "#include \"platform/state_reset.h\"\n"
        "#include \"presentation/sprite_tables.h\"\n\n"
        "namespace {\n\n";
   for (int r = 0; r < kRows; ++r) {
@@ -353,36 +344,22 @@ std::string GeneratedSource(const DataSet& set) {
     c << ", " << row.baseSpeed << ", " << row.flags << "}";
     return c.str();
   };
-  o << "namespace {\nconst CRITTER kCrittersAsBuilt[kNumCritters] = {\n";
+  o << "const CRITTER crittersAsBuilt[kNumCritters] = {\n";
   for (int r = 0; r < kRows; ++r)
     o << "    " << critter(r) << ",  // " << r << " " << set.rows[static_cast<size_t>(r)].name << "\n";
-  o << "};\n}  // namespace\n\n";
+  o << "};\n\n";
   o << "CRITTER critters[kNumCritters] = {\n";
   for (int r = 0; r < kRows; ++r) o << "    " << critter(r) << ",\n";
   o << "};\n\n";
   o << "const char* const critterNames[kNumCritters] = {\n";
   for (int r = 0; r < kRows; ++r) o << "    \"" << set.rows[static_cast<size_t>(r)].name << "\",\n";
   o << "};\n\n";
-  o << "objcel* flags_cels = list_flags;\n"
+  o << "objcel* const spriteListsAsBuilt[kNumSpriteLists] = {list_flags, list_eventic2, list_racepic_large,\n"
+       "                                                       list_racepic_small};\n"
+       "objcel* flags_cels = list_flags;\n"
        "objcel* eventic2_cels = list_eventic2;\n"
        "objcel* racePicLarge_cels = list_racepic_large;\n"
-       "objcel* racePicSmall_cels = list_racepic_small;\n\n";
-  o << "namespace {\n"
-       "void Unload(objcel* cels) {\n"
-       "  for (; cels != nullptr && cels->w != 0; ++cels) cels->pixelData = nullptr;\n"
-       "}\n"
-       "}  // namespace\n\n"
-       "KESTRANE_STATE_RESET(kResetState, [] {\n"
-       "  for (int r = 0; r < kNumCritters; ++r) {\n"
-       "    critters[r] = kCrittersAsBuilt[r];\n"
-       "    Unload(critters[r].baseObjcel);\n"
-       "  }\n"
-       "  flags_cels = list_flags;\n"
-       "  eventic2_cels = list_eventic2;\n"
-       "  racePicLarge_cels = list_racepic_large;\n"
-       "  racePicSmall_cels = list_racepic_small;\n"
-       "  for (objcel* list : {list_flags, list_eventic2, list_racepic_large, list_racepic_small}) Unload(list);\n"
-       "});\n";
+       "objcel* racePicSmall_cels = list_racepic_small;\n";
   return o.str();
 }
 

@@ -237,6 +237,7 @@ TEST(SpriteDataTool, PlacesRowsListsAndScriptsWhereTheTablesSay) {
   EXPECT_NE(source.find("{cels_105, spriteScriptPool + 4, 4, 8},  // 105 citiz_ch"), std::string::npos);
   EXPECT_NE(source.find("{nullptr, nullptr, 0, 0},  // 23 "), std::string::npos);
   EXPECT_NE(source.find("objcel* flags_cels = list_flags;"), std::string::npos);
+  EXPECT_NE(source.find("const CRITTER crittersAsBuilt[kNumCritters] = {"), std::string::npos);
 }
 
 }  // namespace sprite_data_scripts_test
