@@ -1063,16 +1063,25 @@ bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* err
   if (spec.Str("kind", "") == "pile") {
     // Materials gathered on an unpaid site: stacked logs, a heap of ore, steel beams.
     const int piles = size == 2 ? 5 : 3;
+    const double k = n / 50;  // pile sizes grow with the site
     for (int i = 0; i < piles; ++i) {
-      const double u = n * (0.15 + 0.7 * i / piles), v = n * ((i & 1) ? 0.6 : 0.3);
-      if (i % 3 == 0) {
-        for (int k = 0; k < 3; ++k) iso.Box(u, v + k * 3, u + n * 0.22, v + k * 3 + 3, k * 2, 3, kWood);
-      } else if (i % 3 == 1) {
-        const auto p = iso.P(u + 6, v + 6);
-        iso.f->FillPolygon({{p.first - 10, p.second}, {p.first, p.second - 9}, {p.first + 10, p.second}}, Grey(12));
-        iso.f->FillPolygon({{p.first - 4, p.second - 5}, {p.first, p.second - 9}, {p.first + 3, p.second - 5}}, Grey(20));
-      } else {
-        for (int k = 0; k < 2; ++k) iso.Box(u, v + k * 4, u + n * 0.25, v + k * 4 + 2, k * 2, 2, GreyTone(20));
+      const double u = n * (0.12 + 0.72 * i / piles), v = n * ((i & 1) ? 0.58 : 0.22);
+      if (i % 3 == 0) {  // stacked logs, ends showing
+        for (int l = 0; l < 3; ++l) {
+          const double lv = v + (l == 2 ? 3 * k : l * 6 * k);
+          iso.Box(u, lv, u + 16 * k, lv + 5 * k, l == 2 ? 5 * k : 0, 5 * k, kWood);
+          const auto e = iso.P(u + 16 * k, lv + 2.5 * k, (l == 2 ? 5 * k : 0) + 2.5 * k);
+          iso.f->Disc(e.first, e.second, static_cast<int>(2 * k), kTan);
+        }
+      } else if (i % 3 == 1) {  // a heap of ore
+        const auto p = iso.P(u + 8 * k, v + 8 * k);
+        const int r = static_cast<int>(12 * k);
+        iso.f->FillPolygon({{p.first - r, p.second}, {p.first - r / 3, p.second - r}, {p.first + r / 4, p.second - r + 1}, {p.first + r, p.second}}, Grey(10));
+        iso.f->FillPolygon({{p.first - r / 3, p.second - r}, {p.first + r / 4, p.second - r + 1}, {p.first + r, p.second}, {p.first + r / 3, p.second}}, Grey(18));
+        iso.f->Disc(p.first - 2, p.second - r / 3, 1, kDarkRed);
+      } else {  // steel beams
+        for (int l = 0; l < 3; ++l) iso.Box(u, v + l * 5 * k, u + 18 * k, v + l * 5 * k + 3 * k, 0, 3 * k, GreyTone(22));
+        iso.Box(u + 2 * k, v, u + 5 * k, v + 13 * k, 3 * k, 3 * k, GreyTone(20));
       }
     }
     // Stakes at the corners and a string between them mark the site.
@@ -1526,60 +1535,75 @@ bool PaintStill(const RowSpec& spec, int frame, Frame* out, std::string* error) 
 
 // --- interface pictures -------------------------------------------------------------------------
 
+// What a building icon shows: the building kind (with its fort kind), its size, and the race
+// whose colours it wears (-1 none). clist also holds the race emblems at 63 + race.
+struct IconArt {
+  const char* kind;
+  int size = 1;
+  int race = -1;
+  const char* fort = "laser";
+};
+
+IconArt IconFor(int icon, bool clist) {
+  if (icon <= 1) return {icon == 0 ? "airport" : "airbase", 2};
+  if (icon == 2) return {"culture"};
+  if (icon == 3) return {"museum"};
+  if (icon <= 10) return {"artcomplex", 2, icon - 4};
+  if (icon == 11) return {"autofactory"};
+  if (icon == 12) return {"replicator"};
+  if (icon == 13) return {"factory", 2};
+  if (icon == 14) return {"farm", 2};
+  if (icon == 15) return {"hydroponic", 2};
+  if (icon == 16) return {"foodrep"};
+  if (icon <= 19) return {"fort", 1, -1, icon == 17 ? "laser" : icon == 18 ? "energy" : "antimatter"};
+  if (icon <= 26) return {"citycenter", 2, icon - 20};
+  if (icon == 27) return {"surfacemine", 2};
+  if (icon == 28) return {"drill"};
+  if (icon == 29) return {"magnet"};
+  if (icon == 30) return {"shipyard"};
+  if (icon == 31) return {"hydroport"};
+  if (icon == 32) return {"nuclear"};
+  if (icon == 33) return {"fusion"};
+  if (icon == 34) return {"antimatter"};
+  if (icon == 35) return {"missilebase"};
+  if (icon == 36) return {"silo"};
+  if (icon == 37) return {"techlab"};
+  if (icon == 38) return {"collective"};
+  if (icon == 39) return {"university", 2};
+  if (icon <= 60) {  // housing, apartments, luxury housing; in clist three a race
+    const int k = (icon - 40) % 3;
+    return {k == 0 ? "house" : k == 1 ? "apartment" : "luxury", 1, clist ? (icon - 40) / 3 : -1};
+  }
+  if (icon == 61) return {"depot"};
+  if (icon == 62) return {"shrine", 2};
+  if (icon <= 69 && clist) return {"emblem", 1, icon - 63};
+  if (icon == 63) return {"clone"};
+  if (icon == 64) return {"fort", 1, -1, "flak"};
+  if (icon == 65) return {"hospital"};
+  if (icon == 66) return {"training", 2};
+  if (icon == 67) return {"bunker"};
+  if (icon == 68) return {"shrine_small"};
+  if (icon == 69) return {"shrine_sea"};
+  if (icon == 70) return {"kelp"};
+  // clist moves the cloning centre (71), flak launcher, hospital and training centre 8 places
+  // on, past the race emblems; 71 is also its building site's icon, which it shows.
+  if (icon == 71) return clist ? IconArt{"site"} : IconArt{"fort", 1, -1, "torpedo"};
+  if (icon == 72) return clist ? IconArt{"fort", 1, -1, "flak"} : IconArt{"tidal"};
+  if (icon == 73) return clist ? IconArt{"hospital"} : IconArt{"vortex"};
+  if (icon == 74) return clist ? IconArt{"training", 2} : IconArt{"weather"};
+  if (icon == 75) return {"platform", 5};
+  return {"seahab", 1, std::min(6, (icon - 75) / 4)};  // SeaHabs by race, four apart
+}
+
 // A building icon by its icon number, in race r's colours where the icon is a race's.
 void BuildingIcon(Frame* f, int icon, bool clist) {
   const int w = f->w, h = f->h;
   auto plate = [&](uint8_t c) { f->FillRect(0, 0, w, h, c); f->FillRect(1, 1, w - 2, h - 2, Grey(6)); };
   // The icon of a building draws the building itself, small, on a framed plate.
-  RowSpec s;
-  std::string kind, fort = "laser";
-  int size = 1, race = -1;
-  if (icon <= 1) kind = icon == 0 ? "airport" : "airbase", size = 2;
-  else if (icon == 2) kind = "culture";
-  else if (icon == 3) kind = "museum";
-  else if (icon <= 10) kind = "artcomplex", size = 2, race = icon - 4;
-  else if (icon == 11) kind = "autofactory";
-  else if (icon == 12) kind = "replicator";
-  else if (icon == 13) kind = "factory", size = 2;
-  else if (icon == 14) kind = "farm", size = 2;
-  else if (icon == 15) kind = "hydroponic", size = 2;
-  else if (icon == 16) kind = "foodrep";
-  else if (icon <= 19) kind = "fort", fort = icon == 17 ? "laser" : icon == 18 ? "energy" : "antimatter";
-  else if (icon <= 26) kind = "citycenter", size = 2, race = icon - 20;
-  else if (icon == 27) kind = "surfacemine", size = 2;
-  else if (icon == 28) kind = "drill";
-  else if (icon == 29) kind = "magnet";
-  else if (icon == 30) kind = "shipyard";
-  else if (icon == 31) kind = "hydroport";
-  else if (icon == 32) kind = "nuclear";
-  else if (icon == 33) kind = "fusion";
-  else if (icon == 34) kind = "antimatter";
-  else if (icon == 35) kind = "missilebase";
-  else if (icon == 36) kind = "silo";
-  else if (icon == 37) kind = "techlab";
-  else if (icon == 38) kind = "collective";
-  else if (icon == 39) kind = "university", size = 2;
-  else if (icon <= 60) {
-    const int k = (icon - 40) % 3;
-    kind = k == 0 ? "house" : k == 1 ? "apartment" : "luxury";
-    race = clist ? (icon - 40) / 3 : -1;
-  } else if (icon == 61) kind = "depot";
-  else if (icon == 62) kind = "shrine", size = 2;
-  else if (icon <= 69 && clist) kind = "emblem", race = icon - 63;
-  else if (icon == 63) kind = "clone";
-  else if (icon == 64) kind = "fort", fort = "flak";
-  else if (icon == 65) kind = "hospital";
-  else if (icon == 66) kind = "training", size = 2;
-  else if (icon == 67) kind = "bunker";
-  else if (icon == 68) kind = "shrine_small";
-  else if (icon == 69) kind = "shrine_sea";
-  else if (icon == 70) kind = "kelp";
-  else if (icon == 71) kind = clist ? "site" : "fort", fort = "torpedo";
-  else if (icon == 72) kind = clist ? "fort" : "tidal", fort = "flak";
-  else if (icon == 73) kind = clist ? "hospital" : "vortex";
-  else if (icon == 74) kind = clist ? "training" : "weather";
-  else if (icon == 75) kind = "platform", size = 5;
-  else kind = "seahab", race = (icon - 75) / 4;
+  const IconArt art = IconFor(icon, clist);
+  const std::string kind = art.kind, fort = art.fort;
+  const int size = art.size;
+  int race = art.race;
   if (race > 6) race = 6;
   plate(race >= 0 ? RaceShade(race, 3) : Grey(16));
   if (kind == "emblem") {
@@ -1602,6 +1626,7 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   }
   // Draw the building into a temporary frame and shrink it onto the plate.
   Frame big;
+  RowSpec s;
   s.row = 0;
   s.race = race;
   s.frames = 11;

@@ -480,11 +480,12 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
     const char* file;
     int first, last, width;
     const char* painter;  // lists: this painter's lists
+    int onlyFrame = -1;   // one frame of each row, or all
   };
   const Family families[] = {{"interface", 0, 21, 1400, nullptr},   {"buildings", 22, 69, 1800, nullptr},
                              {"race_buildings", 70, 104, 1800, nullptr}, {"construction", 112, 119, 1400, nullptr},
                              {"terrain", 120, 136, 1400, nullptr},  {"stills", 138, 180, 1000, nullptr},
-                             {"lists", -1, -1, 1000, "*"}};
+                             {"lists", -1, -1, 1000, "*"},              {"buildings_working", 22, 119, 1200, nullptr, 1}};
   const std::vector<RowSpec> specs = AllSpecs();
   const std::string folder = std::string(KESTRANE_BINARY_DIR) + "/sprite_sheets";
   std::filesystem::create_directories(folder);
@@ -496,12 +497,13 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
       if (!in) continue;
       if (probeRow == nullptr) probeRow = &s;
       for (int f = 0; f < s.frames; ++f) {
+        if (fam.onlyFrame >= 0 && f != fam.onlyFrame) continue;
         Frame frame;
         std::string why;
         ASSERT_TRUE(Paint(s, f, &frame, &why)) << why;
         sheet.Add(frame);
       }
-      sheet.NewLine();
+      if (fam.onlyFrame < 0) sheet.NewLine();
     }
     ASSERT_NE(probeRow, nullptr) << fam.file;
     const std::string path = folder + "/" + fam.file + ".png";
@@ -523,6 +525,76 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
       }
     EXPECT_GT(checked, 0) << fam.file;
   }
+}
+
+// A settlement drawn the way the settlement view places its pictures: tile (p, q)'s box at
+// ((p - q) x 50 + 300, (p + q) x 25 + 60), roads and terrain objects at the box's point
+// (50, 50), buildings at their anchor tile's, back to front. Written beside the contact sheets;
+// each building's pixels must stay over its own tiles.
+TEST(SpritePaintStatic, SettlementSceneKeepsBuildingsOnTheirTiles) {
+  const std::map<int, RowSpec> rows = RowsByNumber();
+  const int W = 700, H = 420;
+  std::vector<uint8_t> px(static_cast<size_t>(W) * H, 0);
+  std::vector<int> owner(px.size(), -1);  // which building drew a pixel
+  auto box = [](int p, int q) { return std::pair<int, int>{(p - q) * 50 + 300, (p + q) * 25 + 60}; };
+  auto blit = [&](const Frame& f, int x, int y, int who) {
+    for (int yy = 0; yy < f.h; ++yy)
+      for (int xx = 0; xx < f.w; ++xx) {
+        const uint8_t c = f.At(xx, yy);
+        const int sx = x + f.xOff + xx, sy = y + f.yOff + yy;
+        if (c == 0 || sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
+        px[static_cast<size_t>(sy) * W + sx] = c;
+        owner[static_cast<size_t>(sy) * W + sx] = who;
+      }
+  };
+  auto frameOf = [&](int row, int f) {
+    Frame frame;
+    std::string why;
+    EXPECT_TRUE(Paint(rows.at(row), f, &frame, &why)) << why;
+    return frame;
+  };
+  // Ground: grass diamonds.
+  for (int q = 0; q < 6; ++q)
+    for (int p = 0; p < 6; ++p) {
+      const auto [x, y] = box(p, q);
+      for (int yy = 0; yy < 50; ++yy) {
+        const int half = yy < 25 ? yy * 2 : (49 - yy) * 2;
+        for (int xx = 50 - half; xx < 50 + half; ++xx)
+          px[static_cast<size_t>(y + yy) * W + x + xx] = ((p + q) & 1) ? sprite_art::kGreen : sprite_art::kLightGreen;
+      }
+    }
+  // A road along the back row (q = 0), east to west: road bits 2 and 8 through transRoad.
+  const int transRoad[16] = {0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15};
+  for (int p = 0; p < 6; ++p) {
+    const auto [x, y] = box(p, 0);
+    blit(frameOf(12, transRoad[(p > 0 ? 8 : 0) | (p < 5 ? 2 : 0)]), x + 50, y + 50, -1);
+  }
+  // Buildings: (row, anchor p, q, size), listed back to front.
+  struct Placed {
+    int row, p, q, size;
+  };
+  const Placed buildings[] = {{77, 3, 1, 1}, {61, 5, 1, 1}, {50, 0, 3, 2}, {53, 2, 2, 1}, {72, 3, 4, 2}, {128, 5, 5, 0}, {84, 0, 5, 1}};
+  for (const Placed& b : buildings) {
+    const auto [x, y] = box(b.p, b.q);
+    const int frame = b.size == 0 ? 5 : 1;  // terrain objects: a dense wood
+    blit(frameOf(b.row, frame), x + 50, y + 50, b.size == 0 ? -1 : b.row);
+  }
+  // Every building pixel lies above one of its tiles' diamonds (the columns it may rise over)
+  // and not below its footprint.
+  for (const Placed& b : buildings) {
+    if (b.size == 0) continue;
+    const auto [ax, ay] = box(b.p, b.q);
+    const int left = ax - 0, right = ax + 100 + (b.size - 1) * 100;
+    const int bottom = ay + 50 + (b.size - 1) * 25;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        if (owner[static_cast<size_t>(y) * W + x] != b.row) continue;
+        ASSERT_TRUE(x >= left && x < right && y < bottom) << rows.at(b.row).name << " at " << x << "," << y;
+      }
+  }
+  const std::string folder = std::string(KESTRANE_BINARY_DIR) + "/sprite_sheets";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(WritePng(folder + "/settlement_scene.png", W, H, px));
 }
 
 }  // namespace sprite_paint_static_test
