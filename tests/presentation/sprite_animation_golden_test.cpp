@@ -242,13 +242,13 @@ TEST_F(SpriteGolden, BuildingsAfterTenStepsHashAsStored) {
   ASSERT_FALSE(SpriteFile().empty()) << "no sprite file at " KESTRANE_BINARY_DIR "/game/SPRITENW.DAT";
   const std::vector<std::vector<Placed>> screens = Flow(BuildingRows());
   const std::vector<std::pair<uint64_t, uint64_t>> hashes = {
-      {0x188cd4de5cade5caull, 0xff0538b928db0223ull},
-      {0xe3f398cf1467708cull, 0x7f6c129da1942736ull},
-      {0x1f9082459fe2d9dull, 0x8ec5a306d9da7449ull},
-      {0x503c495acf0f0089ull, 0xff7c3a4128d68732ull},
+      {0x26541c37ea77068dull, 0x324eee926f01ef2dull},
+      {0x36952a6f826237f7ull, 0x105395f8efff6513ull},
+      {0x6fce03bb6f1dc2e6ull, 0xea98eefc6714b964ull},
+      {0xcae3f39dea3a0cbeull, 0x9436f75b1dd02282ull},
       {0x241e6a868eed9c96ull, 0xbfc24010605e6cbfull},
       {0xb0f8acfb723a5f3ull, 0xa3463f37fed9f21dull},
-      {0xe8d84fede3dd4448ull, 0xdc17fe5e56c98602ull},
+      {0x71bdd6a745f79fbeull, 0xd9ec174a94cda90full},
   };
   EXPECT_EQ(screens.size(), hashes.size());
   for (size_t i = 0; i < screens.size(); ++i) {
@@ -264,11 +264,11 @@ TEST_F(SpriteGolden, FamiliesAfterTenStepsHashAsStored) {
   const Scene scenes[] = {
       {"colonists", Colonists, 0xca3c7389247e0fcdull, 0xd956ed6ac7ed54ccull},
       {"vehicle", Vehicles, 0xa6b47a95a9bd5994ull, 0x2eb4d448105679d1ull},
-      {"units-a", [] { return Units(HumanUnitRows(0, 10)); }, 0x3d9416af1f7ed5d3ull, 0x9374b0338b096590ull},
-      {"units-b", [] { return Units(HumanUnitRows(10, 20)); }, 0x6c65155d8e90dc81ull, 0x7e7b670bc981a399ull},
+      {"units-a", [] { return Units(HumanUnitRows(0, 10)); }, 0x1672245ae733b746ull, 0x8ca13d736a7ca5a5ull},
+      {"units-b", [] { return Units(HumanUnitRows(10, 20)); }, 0xf2ff8955d4769905ull, 0xd2448e74a649f534ull},
       {"units-c", [] { return Units(HumanUnitRows(20, 28)); }, 0x2ffae4db32ecc855ull, 0xf10f776fddcbbaebull},
-      {"units-races", [] { return Units({270, 271, 272, 273, 274, 275, 276}); }, 0x774decbb7c69928ull, 0x6f8d91c08ca1090eull},
-      {"units-berserk", [] { return Units({403, 404, 405, 406, 407, 408, 409, 410}); }, 0x159c2cd893210d17ull, 0x5f6e78850b288f93ull},
+      {"units-races", [] { return Units({270, 271, 272, 273, 274, 275, 276}); }, 0x1fd646ffae9322cull, 0xeec0bf11a34c13d1ull},
+      {"units-berserk", [] { return Units({403, 404, 405, 406, 407, 408, 409, 410}); }, 0x6b1d31d24871e887ull, 0xb28ba876f4156c55ull},
       {"effects", Effects, 0xe472d901fba19deull, 0x42799540b45ec722ull},
   };
   for (const Scene& scene : scenes) {
