@@ -266,6 +266,10 @@ bool BuildDataSet(const std::string& dir, const PainterMap& painters, DataSet* o
       std::vector<BuiltFrame> frames;
       if (!DrawRow(line, spec, painters, &out->file, &frames, error)) return false;
       if (!line.list.empty()) {
+        if (!spec.script.empty()) {
+          *error = Located(line, "the list " + line.list + " runs no script (write - for SCRIPT)");
+          return false;
+        }
         out->lists[line.list] = std::move(frames);
         continue;
       }

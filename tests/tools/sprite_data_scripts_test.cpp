@@ -195,6 +195,7 @@ TEST(SpriteDataTool, RefusesRecipesItCannotDrawOrPlace) {
       {"22 farm block 2 0,0 1 nosuch\n", "no script named nosuch"},
       {"flags f block 7 0,0 0 -\nflags g block 7 0,0 0 -\n", "list flags is given twice"},
       {"22 farm block 2 0 1 -\n", "ANCHOR reads X,Y"},
+      {"eventic2 e block 6 0,0 0 loop\n", "runs no script"},
   };
   for (const auto& c : cases) {
     const std::string error = BuildError(c.recipes, loop);
