@@ -385,6 +385,21 @@ int RunSpritesCommand(const std::vector<std::string>& args, std::string* message
     *message = "kasset sprites: " + error + "\n";
     return 1;
   }
+  // The game indexes every row and list: a data set without one of them is not written.
+  std::string missing;
+  for (int r = 0; r < kRows; ++r) {
+    if (set.rows[static_cast<size_t>(r)].present) continue;
+    int e = r;
+    while (e + 1 < kRows && !set.rows[static_cast<size_t>(e + 1)].present) ++e;
+    missing += (missing.empty() ? "rows " : ", ") + (e == r ? std::to_string(r) : std::to_string(r) + "-" + std::to_string(e));
+    r = e;
+  }
+  for (const char* name : kListNames)
+    if (set.lists[name].empty()) missing += (missing.empty() ? "the list " : ", the list ") + std::string(name);
+  if (!missing.empty()) {
+    *message = "kasset sprites: no recipe gives " + missing + "\n";
+    return 1;
+  }
   if (!WriteBytesToFile(args[1], set.file)) {
     *message = "kasset sprites: cannot write " + args[1] + "\n";
     return 1;
@@ -399,15 +414,6 @@ int RunSpritesCommand(const std::vector<std::string>& args, std::string* message
       return 1;
     }
   }
-  std::string missing;
-  for (int r = 0; r < kRows; ++r) {
-    if (set.rows[static_cast<size_t>(r)].present) continue;
-    int e = r;
-    while (e + 1 < kRows && !set.rows[static_cast<size_t>(e + 1)].present) ++e;
-    missing += (missing.empty() ? "" : ", ") + (e == r ? std::to_string(r) : std::to_string(r) + "-" + std::to_string(e));
-    r = e;
-  }
-  if (!missing.empty()) *message = "kasset sprites: rows without a recipe stay empty: " + missing + "\n";
   return 0;
 }
 

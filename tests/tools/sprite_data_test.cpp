@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -92,6 +93,21 @@ TEST(SpriteDataSet, TwoRunsOfTheToolWriteTheSameBytes) {
   EXPECT_EQ(datA.size(), Built().file.size());
   EXPECT_TRUE(std::equal(datA.begin(), datA.end(), Built().file.begin(), Built().file.end(),
                          [](char x, uint8_t y) { return static_cast<uint8_t>(x) == y; }));
+}
+
+TEST(SpriteDataSet, TheToolWritesNoDataSetWithRowsOrListsMissing) {
+  TempFolder folder;
+  const std::string dir = std::string(KESTRANE_SOURCE_DIR) + "/assets/sprites";
+  WriteWholeFile(folder / "moving.txt", ReadWholeFile(dir + "/moving.txt"));
+  WriteWholeFile(folder / "scripts.txt", ReadWholeFile(dir + "/scripts.txt"));
+  const ProgramRun run = RunProgram({KESTRANE_KASSET_PROGRAM, "sprites", folder / "S.DAT", folder / "t.cpp", folder.path()},
+                                    std::chrono::seconds(120));
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("no recipe gives rows 0-104, 112-136, 138-180, the list flags, the list eventic2"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(folder / "S.DAT"));
 }
 
 TEST(SpriteDataSet, RowsCarryTheTableNamesInTheToolAndInTheGame) {
