@@ -1009,7 +1009,9 @@ bool PaintFort(const RowSpec& spec, int frame, Frame* out, std::string* error) {
     return true;
   }
   const bool lit = frame >= 1;
-  const int facing = frame >= 2 ? frame - 2 : 2;  // at rest the gun points east
+  // At rest the gun points at the viewer, over the fort's own floor, so that the turning turret
+  // (drawn over the working fort at the same place) hides the resting one whole.
+  const int facing = frame >= 2 ? frame - 2 : 6;
   Pad(iso, sea ? kBlue : Grey(10), sea ? kLightBlue : Grey(5));
   Tone wall = GreyTone(14);
   if (kind == "flak") wall = Tone{kTan, kBrown, kDarkBrown, kBlack};
@@ -1585,9 +1587,11 @@ IconArt IconFor(int icon, bool clist) {
   if (icon == 68) return {"shrine_small"};
   if (icon == 69) return {"shrine_sea"};
   if (icon == 70) return {"kelp"};
-  // clist moves the cloning centre (71), flak launcher, hospital and training centre 8 places
-  // on, past the race emblems; 71 is also its building site's icon, which it shows.
-  if (icon == 71) return clist ? IconArt{"site"} : IconArt{"fort", 1, -1, "torpedo"};
+  // clist moves the cloning centre, flak launcher, hospital and training centre (63 to 66) 8
+  // places on as one block, past the race emblems, so its 71 to 74 are those four. The torpedo
+  // fort, tidal plant, vortex generator and weather station keep their own icons 71 to 74 in
+  // blist but meet the moved four in clist, as does a remembered building site, listed as 71.
+  if (icon == 71) return clist ? IconArt{"clone"} : IconArt{"fort", 1, -1, "torpedo"};
   if (icon == 72) return clist ? IconArt{"fort", 1, -1, "flak"} : IconArt{"tidal"};
   if (icon == 73) return clist ? IconArt{"hospital"} : IconArt{"vortex"};
   if (icon == 74) return clist ? IconArt{"training", 2} : IconArt{"weather"};
@@ -1634,16 +1638,12 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   s.row = 0;
   s.race = race;
   s.frames = 11;
-  s.params["kind"] = kind == "fort" ? fort : kind == "site" ? "pile" : kind;
+  s.params["kind"] = kind == "fort" ? fort : kind;
   s.params["size"] = std::to_string(size);
   s.anchorX = 50;
   s.anchorY = size >= 5 ? 220 : size == 2 ? 165 : 120;
   if (kind == "fort") {
     PaintFort(s, 1, &big, nullptr);
-  } else if (kind == "site") {
-    s.params["stage"] = "60";
-    s.params.erase("kind");
-    PaintConstruct(s, 1, &big, nullptr);
   } else {
     PaintBuilding(s, 1, &big, nullptr);
   }

@@ -280,6 +280,25 @@ TEST(SpritePaintStatic, FortTurretTakesSixteenFacingsAndFramesDiffer) {
       seen.push_back(frame.px);
     }
   }
+  // The settlement view draws the turning turret (frames 2-17) over the working fort (frame 1)
+  // at one anchor: every pixel of the working fort lies under each turret frame, so no second,
+  // resting gun shows beside the turning one.
+  for (int r : {24, 35, 53, 54, 55}) {
+    Frame still;
+    std::string why;
+    ASSERT_TRUE(Paint(rows.at(r), 1, &still, &why)) << why;
+    for (int f = 2; f <= 17; ++f) {
+      Frame turret;
+      ASSERT_TRUE(Paint(rows.at(r), f, &turret, &why)) << why;
+      int uncovered = 0;
+      for (int y = 0; y < still.h; ++y)
+        for (int x = 0; x < still.w; ++x)
+          if (still.At(x, y) != sprite_art::kTransparent &&
+              turret.At(x + still.xOff - turret.xOff, y + still.yOff - turret.yOff) == sprite_art::kTransparent)
+            ++uncovered;
+      EXPECT_EQ(uncovered, 0) << rows.at(r).name << " shows beside the turret at facing " << f - 2;
+    }
+  }
   // A building's switched-off and working frames differ, and its idle frames move.
   for (const auto& [row, s] : rows) {
     if (s.painter != "building") continue;
@@ -381,7 +400,7 @@ TEST(SpritePaintStatic, PicturesOfOneRowAreTellApart) {
       Frame frame;
       std::string why;
       ASSERT_TRUE(Paint(rows.at(r), f, &frame, &why)) << why;
-      if (r == 1 && (f == 71 || (f >= 76 && (f - 75) % 4 != 0))) continue;  // icons no rule derives
+      if (r == 1 && (f >= 76 && (f - 75) % 4 != 0)) continue;  // between the SeaHabs: icons no rule derives
       if (r == 173 && (f == 3 || f == 7 || f == 12)) continue;              // frames no unit type shows
       for (const auto& other : seen) EXPECT_NE(other, frame.px) << rows.at(r).name << " frame " << f;
       seen.push_back(frame.px);
