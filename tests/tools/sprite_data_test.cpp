@@ -127,6 +127,28 @@ TEST(SpriteDataSet, RowsCarryTheTableNamesInTheToolAndInTheGame) {
   for (int r = 0; r < kNumCritters; ++r) EXPECT_EQ(critters[r].flags, (r >= 105 && r <= 111) ? 8 : 0) << r;
 }
 
+// The game's frame tables describe the sprite file the tool draws: every frame of every row and
+// list at the same place and size, unloaded, each array ended by a frame of width 0.
+TEST(SpriteDataSet, TheGamesFrameTablesMatchTheSpriteFile) {
+  const DataSet& set = Built();
+  auto same = [](const objcel* game, const std::vector<BuiltFrame>& built, const std::string& what) {
+    ASSERT_NE(game, nullptr) << what;
+    for (size_t k = 0; k < built.size(); ++k) {
+      const objcel& g = game[k];
+      const BuiltFrame& b = built[k];
+      ASSERT_TRUE(g.xOff == b.xOff && g.yOff == b.yOff && g.w == b.w && g.h == b.h && g.offset == b.offset)
+          << what << " frame " << k << ": the game has " << g.w << "x" << g.h << " at " << g.offset << ", the file "
+          << b.w << "x" << b.h << " at " << b.offset;
+      EXPECT_EQ(g.pixelData, nullptr) << what << " frame " << k;
+    }
+    EXPECT_EQ(game[built.size()].w, 0) << what << " ends after its frames";
+  };
+  for (int r = 0; r < kNumCritters; ++r) same(critters[r].baseObjcel, set.rows[static_cast<size_t>(r)].frames, "row " + std::to_string(r));
+  const std::pair<objcel*, const char*> lists[] = {
+      {flags_cels, "flags"}, {eventic2_cels, "eventic2"}, {racePicLarge_cels, "racepic_large"}, {racePicSmall_cels, "racepic_small"}};
+  for (const auto& [cels, name] : lists) same(cels, set.lists.at(name), name);
+}
+
 // The least number of frames of each group of rows, by the frames the views and scripts ask for.
 struct MinFrames {
   int first, last, frames;
