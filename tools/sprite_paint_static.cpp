@@ -980,6 +980,19 @@ bool PaintBuilding(const RowSpec& spec, int frame, Frame* out, std::string* erro
   }
   const BuildingState st{frame >= 1, frame >= 2 ? frame - 2 : -1};
   fn(iso, spec, st);
+  if (frame == 1 && spec.Int("alone", 0) == 0) {
+    // A working building runs its idle frames as a sprite over this frame at the same place:
+    // what moves (blades, jibs, flags) must not stay behind where an idle frame leaves the
+    // ground clear, so this frame keeps only the pixels every idle frame covers. (Pictures
+    // drawn alone, such as the icons, keep it all.)
+    for (int idle = 2; idle <= 9; ++idle) {
+      Frame other;
+      const Iso otherIso = Canvas(&other, spec, size);
+      fn(otherIso, spec, BuildingState{true, idle - 2});
+      for (size_t i = 0; i < out->px.size(); ++i)
+        if (other.px[i] == kTransparent) out->px[i] = kTransparent;
+    }
+  }
   // A lamp post at the right corner: lit while the building works, flickering when idle.
   const auto post = iso.P(iso.n - 4, 4);
   iso.f->FillRect(post.first, post.second - 12, 1, 12, Grey(8));
@@ -1056,8 +1069,25 @@ bool PaintFort(const RowSpec& spec, int frame, Frame* out, std::string* error) {
 
 // --- construction stages: scaffolds 30, 60, 90 % tall; frames 0 site, 1 active, 2-5 crane -------
 
+void ConstructPicture(const RowSpec& spec, int frame, Frame* out);
+
 bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* error) {
   if (!CheckFrame(spec, frame, error)) return false;
+  ConstructPicture(spec, frame, out);
+  if (frame == 1 && spec.frames > 5 && spec.Int("alone", 0) == 0) {
+    // A working site runs the crane (frames 2-5) as a sprite over this frame: keep only what
+    // each crane frame covers, so that no second jib stays behind.
+    for (int crane = 2; crane <= 5; ++crane) {
+      Frame other;
+      ConstructPicture(spec, crane, &other);
+      for (size_t i = 0; i < out->px.size(); ++i)
+        if (other.px[i] == kTransparent) out->px[i] = kTransparent;
+    }
+  }
+  return true;
+}
+
+void ConstructPicture(const RowSpec& spec, int frame, Frame* out) {
   const int size = spec.Int("size", 1);
   const Iso iso = Canvas(out, spec, size);
   const double n = iso.n;
@@ -1092,7 +1122,7 @@ bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* err
       iso.f->FillRect(p.first, p.second - 6, 1, 6, kDarkBrown);
     }
     if (frame >= 1) iso.Box(n * 0.45, n * 0.75, n * 0.5, n * 0.8, 0, 8, kBrick);
-    return true;
+    return;
   }
   const double full = size == 2 ? n * 0.6 : n * 0.9;
   const double h = full * spec.Int("stage", 30) / 100.0;
@@ -1127,7 +1157,6 @@ bool PaintConstruct(const RowSpec& spec, int frame, Frame* out, std::string* err
   const int drop = frame == 0 ? 6 : 14 + (swing % 2) * 6;
   iso.f->Line(ex, ey, ex, ey + drop, Grey(4));
   if (frame >= 1) iso.f->FillRect(ex - 3, ey + drop, 7, 3, frame % 2 ? kBrick.right : GreyTone(20).top);
-  return true;
 }
 
 // --- settlement terrain objects -----------------------------------------------------------------
@@ -1640,6 +1669,7 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   s.frames = 11;
   s.params["kind"] = kind == "fort" ? fort : kind;
   s.params["size"] = std::to_string(size);
+  s.params["alone"] = "1";
   s.anchorX = 50;
   s.anchorY = size >= 5 ? 220 : size == 2 ? 165 : 120;
   if (kind == "fort") {

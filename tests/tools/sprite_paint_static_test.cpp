@@ -299,7 +299,8 @@ TEST(SpritePaintStatic, FortTurretTakesSixteenFacingsAndFramesDiffer) {
       EXPECT_EQ(uncovered, 0) << rows.at(r).name << " shows beside the turret at facing " << f - 2;
     }
   }
-  // A building's switched-off and working frames differ, and its idle frames move.
+  // A building's switched-off and working frames differ, and its idle frames move. The idle
+  // frames run as a sprite over the working frame at the same anchor, so they cover it.
   for (const auto& [row, s] : rows) {
     if (s.painter != "building") continue;
     Frame off, on;
@@ -311,8 +312,32 @@ TEST(SpritePaintStatic, FortTurretTakesSixteenFacingsAndFramesDiffer) {
       Frame frame;
       ASSERT_TRUE(Paint(s, f, &frame, &why)) << why;
       idle.insert(frame.px);
+      int uncovered = 0;
+      for (int y = 0; y < on.h; ++y)
+        for (int x = 0; x < on.w; ++x)
+          if (on.At(x, y) != sprite_art::kTransparent &&
+              frame.At(x + on.xOff - frame.xOff, y + on.yOff - frame.yOff) == sprite_art::kTransparent)
+            ++uncovered;
+      EXPECT_EQ(uncovered, 0) << s.name << " working frame shows beside idle frame " << f;
     }
     EXPECT_GE(idle.size(), 2u) << s.name << " has no idle animation";
+  }
+  // Likewise a working building site under its swinging crane (frames 2-5).
+  for (int r = 112; r <= 117; ++r) {
+    Frame on;
+    std::string why;
+    ASSERT_TRUE(Paint(rows.at(r), 1, &on, &why)) << why;
+    for (int f = 2; f <= 5; ++f) {
+      Frame crane;
+      ASSERT_TRUE(Paint(rows.at(r), f, &crane, &why)) << why;
+      int uncovered = 0;
+      for (int y = 0; y < on.h; ++y)
+        for (int x = 0; x < on.w; ++x)
+          if (on.At(x, y) != sprite_art::kTransparent &&
+              crane.At(x + on.xOff - crane.xOff, y + on.yOff - crane.yOff) == sprite_art::kTransparent)
+            ++uncovered;
+      EXPECT_EQ(uncovered, 0) << rows.at(r).name << " working frame shows beside crane frame " << f;
+    }
   }
 }
 
@@ -356,6 +381,52 @@ TEST(SpritePaintStatic, RaceSetsShareOneShapeAndChangeOnlyRaceColours) {
       }
     }
     EXPECT_TRUE(coloured) << name << " is not in race colours";
+  }
+  // The lists by race (flags, race pictures): frame r is race r's, in its ramp alone.
+  for (const RowSpec& s : AllSpecs()) {
+    if (s.row >= 0 || s.name == "eventic2") continue;
+    ASSERT_EQ(s.frames, 7) << s.name;
+    for (int r = 0; r < 7; ++r) {
+      Frame f;
+      std::string why;
+      ASSERT_TRUE(Paint(s, r, &f, &why)) << why;
+      std::set<int> ramps;
+      for (uint8_t c : f.px)
+        if (RampOf(c) >= 0) ramps.insert(RampOf(c));
+      EXPECT_EQ(ramps, std::set<int>{r}) << s.name << " frame " << r;
+    }
+  }
+}
+
+// The maps show a unit by its type's picture row and frame: the row set (plus the race) and the
+// frame the unit table gives each type that can stand on a map.
+TEST(SpritePaintStatic, UnitPicturesFollowTheUnitTable) {
+  const std::map<int, RowSpec> rows = RowsByNumber();
+  struct Shown {
+    const char* unit;
+    int row, frame;
+  };
+  const Shown shown[] = {
+      {"inf1", 166, 1},     {"inf2", 166, 2},     {"inf3", 166, 3},    {"inf4", 166, 4},      {"cannon1", 173, 8},
+      {"cannon2", 173, 9},  {"cannon3", 173, 10}, {"cannon4", 173, 11}, {"fighter", 173, 0},   {"bomber", 173, 1},
+      {"spyjet", 173, 2},   {"transport", 173, 4}, {"dread", 173, 5},  {"carrier", 173, 6},   {"general", 166, 0},
+      {"warhead1", 180, 0}, {"warhead2", 180, 1}, {"warhead3", 180, 2}, {"scout", 166, 6},     {"colonizer", 173, 13},
+      {"medic", 152, 0},    {"aav", 159, 0},      {"acom", 159, 1},    {"dest", 159, 2},      {"sub", 159, 3},
+      {"seacol", 159, 7},   {"scom", 159, 5},     {"flak", 159, 4},    {"siege", 159, 6},     {"siegemissile", 180, 3},
+      {"mine", 180, 4}};
+  for (const Shown& s : shown) {
+    const int last = s.row == 180 ? 180 : s.row + 6;
+    for (int r = s.row; r <= last; ++r) {
+      std::vector<std::string> units;
+      std::string list = rows.at(r).Str("units", "");
+      for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        units.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+      ASSERT_LT(s.frame, static_cast<int>(units.size())) << rows.at(r).name;
+      EXPECT_EQ(units[static_cast<size_t>(s.frame)], s.unit) << rows.at(r).name << " frame " << s.frame;
+    }
   }
 }
 
@@ -546,12 +617,13 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
     const char* file;
     int first, last, width;
     const char* painter;  // lists: this painter's lists
-    int onlyFrame = -1;   // one frame of each row, or all
+    int onlyFrame = -1;   // one frame of each row (buildings: the first idle frame, the working
+                          // building as it is seen with its sprite running), or all
   };
   const Family families[] = {{"interface", 0, 21, 1400, nullptr},   {"buildings", 22, 69, 1800, nullptr},
                              {"race_buildings", 70, 104, 1800, nullptr}, {"construction", 112, 119, 1400, nullptr},
                              {"terrain", 120, 136, 1400, nullptr},  {"stills", 138, 180, 1000, nullptr},
-                             {"lists", -1, -1, 1000, "*"},              {"buildings_working", 22, 119, 1200, nullptr, 1}};
+                             {"lists", -1, -1, 1000, "*"},              {"buildings_working", 22, 119, 1200, nullptr, 2}};
   const std::vector<RowSpec> specs = AllSpecs();
   const std::string folder = std::string(KESTRANE_BINARY_DIR) + "/sprite_sheets";
   std::filesystem::create_directories(folder);
@@ -595,7 +667,8 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
 
 // A settlement drawn the way the settlement view places its pictures: tile (p, q)'s box at
 // ((p - q) x 50 + 300, (p + q) x 25 + 60), roads and terrain objects at the box's point
-// (50, 50), buildings at their anchor tile's, back to front. Written beside the contact sheets;
+// (50, 50), buildings (their working frame with their sprite's frame over it) at their anchor
+// tile's, back to front. Written beside the contact sheets;
 // each building's pixels must stay over its own tiles.
 TEST(SpritePaintStatic, SettlementSceneKeepsBuildingsOnTheirTiles) {
   const std::map<int, RowSpec> rows = RowsByNumber();
@@ -642,8 +715,13 @@ TEST(SpritePaintStatic, SettlementSceneKeepsBuildingsOnTheirTiles) {
   const Placed buildings[] = {{77, 3, 1, 1}, {61, 5, 1, 1}, {50, 0, 3, 2}, {53, 2, 2, 1}, {72, 3, 4, 2}, {128, 5, 5, 0}, {84, 0, 5, 1}};
   for (const Placed& b : buildings) {
     const auto [x, y] = box(b.p, b.q);
-    const int frame = b.size == 0 ? 5 : 1;  // terrain objects: a dense wood
-    blit(frameOf(b.row, frame), x + 50, y + 50, b.size == 0 ? -1 : b.row);
+    if (b.size == 0) {  // a terrain object: a dense wood
+      blit(frameOf(b.row, 5), x + 50, y + 50, -1);
+      continue;
+    }
+    // The working frame, then the building's sprite over it: an idle frame, a fort's turret.
+    blit(frameOf(b.row, 1), x + 50, y + 50, b.row);
+    blit(frameOf(b.row, b.row == 53 ? 2 + 6 : 2), x + 50, y + 50, b.row);
   }
   // Every building pixel lies above one of its tiles' diamonds (the columns it may rise over)
   // and not below its footprint.
