@@ -93,6 +93,13 @@ TEST(SpriteDataSet, TwoRunsOfTheToolWriteTheSameBytes) {
   EXPECT_GT(datA.size(), 0u);
   EXPECT_TRUE(datA == datB) << "the sprite file differs between runs";
   EXPECT_TRUE(ReadWholeFile(a / "t.cpp") == ReadWholeFile(b / "t.cpp")) << "the tables differ between runs";
+  // A run that would write the same tables leaves the file as it was, so the build compiles the
+  // game's tables again only when they change.
+  const auto written = std::filesystem::last_write_time(a / "t.cpp");
+  const ProgramRun again = RunProgram({KESTRANE_KASSET_PROGRAM, "sprites", a / "SPRITENW.DAT", a / "t.cpp", dir},
+                                      std::chrono::seconds(120));
+  ASSERT_TRUE(again.exited && again.exitCode == 0) << again.output;
+  EXPECT_EQ(std::filesystem::last_write_time(a / "t.cpp"), written);
   // The program's build draws the same data set as the tool does in here.
   EXPECT_EQ(datA.size(), Built().file.size());
   EXPECT_TRUE(std::equal(datA.begin(), datA.end(), Built().file.begin(), Built().file.end(),
