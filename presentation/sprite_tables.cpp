@@ -1,5 +1,7 @@
 #include "presentation/sprite_tables.h"
 
+#include "platform/state_reset.h"
+
 // The tables themselves (critters, the frame arrays and lists, the script pool) are written by
 // the sprite data tool into the build tree and compiled with these functions.
 
@@ -36,3 +38,22 @@ void TranslateSprite(objcel* cel) {
     }
   }
 }
+
+namespace {
+void Unload(objcel* cels) {
+  for (; cels != nullptr && cels->w != 0; ++cels) cels->pixelData = nullptr;
+}
+}  // namespace
+
+// The tables' state lives in the generated file: every row and list back as written, unloaded.
+KESTRANE_STATE_RESET(kResetState, [] {
+  for (int r = 0; r < kNumCritters; ++r) {
+    critters[r] = crittersAsBuilt[r];
+    Unload(critters[r].baseObjcel);
+  }
+  for (objcel* list : spriteListsAsBuilt) Unload(list);
+  flags_cels = spriteListsAsBuilt[0];
+  eventic2_cels = spriteListsAsBuilt[1];
+  racePicLarge_cels = spriteListsAsBuilt[2];
+  racePicSmall_cels = spriteListsAsBuilt[3];
+});

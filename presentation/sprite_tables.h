@@ -42,6 +42,13 @@ extern objcel* eventic2_cels;
 extern objcel* racePicLarge_cels;
 extern objcel* racePicSmall_cels;
 
+// The type table and the four lists as the sprite data tool wrote them, which the state reset
+// restores (with no frame loaded); the lists in the order flags, event icons, large and small race
+// pictures.
+inline constexpr int kNumSpriteLists = 4;
+extern const CRITTER crittersAsBuilt[kNumCritters];
+extern objcel* const spriteListsAsBuilt[kNumSpriteLists];
+
 // Every animation script in one pool of 16-bit words; a row's script points into it. Script
 // positions are word indices into the pool (two words, low word first).
 extern const int16_t spriteScriptPool[];

@@ -266,6 +266,10 @@ bool BuildDataSet(const std::string& dir, const PainterMap& painters, DataSet* o
       std::vector<BuiltFrame> frames;
       if (!DrawRow(line, spec, painters, &out->file, &frames, error)) return false;
       if (!line.list.empty()) {
+        if (!spec.script.empty()) {
+          *error = Located(line, "the list " + line.list + " runs no script (write - for SCRIPT)");
+          return false;
+        }
         out->lists[line.list] = std::move(frames);
         continue;
       }
@@ -315,7 +319,6 @@ std::string GeneratedSource(const DataSet& set) {
   o << "// The sprite frame tables, the sprite type table and the animation scripts, written by\n"
        "// `kasset sprites` from assets/sprites with the sprite file beside the program.\n"
        "#include <cstdint>\n\n"
-       "#include \"platform/state_reset.h\"\n"
        "#include \"presentation/sprite_tables.h\"\n\n"
        "namespace {\n\n";
   for (int r = 0; r < kRows; ++r) {
@@ -345,36 +348,22 @@ std::string GeneratedSource(const DataSet& set) {
     c << ", " << row.baseSpeed << ", " << row.flags << "}";
     return c.str();
   };
-  o << "namespace {\nconst CRITTER kCrittersAsBuilt[kNumCritters] = {\n";
+  o << "const CRITTER crittersAsBuilt[kNumCritters] = {\n";
   for (int r = 0; r < kRows; ++r)
     o << "    " << critter(r) << ",  // " << r << " " << set.rows[static_cast<size_t>(r)].name << "\n";
-  o << "};\n}  // namespace\n\n";
+  o << "};\n\n";
   o << "CRITTER critters[kNumCritters] = {\n";
   for (int r = 0; r < kRows; ++r) o << "    " << critter(r) << ",\n";
   o << "};\n\n";
   o << "const char* const critterNames[kNumCritters] = {\n";
   for (int r = 0; r < kRows; ++r) o << "    \"" << set.rows[static_cast<size_t>(r)].name << "\",\n";
   o << "};\n\n";
-  o << "objcel* flags_cels = list_flags;\n"
+  o << "objcel* const spriteListsAsBuilt[kNumSpriteLists] = {list_flags, list_eventic2, list_racepic_large,\n"
+       "                                                       list_racepic_small};\n"
+       "objcel* flags_cels = list_flags;\n"
        "objcel* eventic2_cels = list_eventic2;\n"
        "objcel* racePicLarge_cels = list_racepic_large;\n"
-       "objcel* racePicSmall_cels = list_racepic_small;\n\n";
-  o << "namespace {\n"
-       "void Unload(objcel* cels) {\n"
-       "  for (; cels != nullptr && cels->w != 0; ++cels) cels->pixelData = nullptr;\n"
-       "}\n"
-       "}  // namespace\n\n"
-       "KESTRANE_STATE_RESET(kResetState, [] {\n"
-       "  for (int r = 0; r < kNumCritters; ++r) {\n"
-       "    critters[r] = kCrittersAsBuilt[r];\n"
-       "    Unload(critters[r].baseObjcel);\n"
-       "  }\n"
-       "  flags_cels = list_flags;\n"
-       "  eventic2_cels = list_eventic2;\n"
-       "  racePicLarge_cels = list_racepic_large;\n"
-       "  racePicSmall_cels = list_racepic_small;\n"
-       "  for (objcel* list : {list_flags, list_eventic2, list_racepic_large, list_racepic_small}) Unload(list);\n"
-       "});\n";
+       "objcel* racePicSmall_cels = list_racepic_small;\n";
   return o.str();
 }
 
@@ -396,6 +385,21 @@ int RunSpritesCommand(const std::vector<std::string>& args, std::string* message
     *message = "kasset sprites: " + error + "\n";
     return 1;
   }
+  // The game indexes every row and list: a data set without one of them is not written.
+  std::string missing;
+  for (int r = 0; r < kRows; ++r) {
+    if (set.rows[static_cast<size_t>(r)].present) continue;
+    int e = r;
+    while (e + 1 < kRows && !set.rows[static_cast<size_t>(e + 1)].present) ++e;
+    missing += (missing.empty() ? "rows " : ", ") + (e == r ? std::to_string(r) : std::to_string(r) + "-" + std::to_string(e));
+    r = e;
+  }
+  for (const char* name : kListNames)
+    if (set.lists[name].empty()) missing += (missing.empty() ? "the list " : ", the list ") + std::string(name);
+  if (!missing.empty()) {
+    *message = "kasset sprites: no recipe gives " + missing + "\n";
+    return 1;
+  }
   if (!WriteBytesToFile(args[1], set.file)) {
     *message = "kasset sprites: cannot write " + args[1] + "\n";
     return 1;
@@ -410,15 +414,6 @@ int RunSpritesCommand(const std::vector<std::string>& args, std::string* message
       return 1;
     }
   }
-  std::string missing;
-  for (int r = 0; r < kRows; ++r) {
-    if (set.rows[static_cast<size_t>(r)].present) continue;
-    int e = r;
-    while (e + 1 < kRows && !set.rows[static_cast<size_t>(e + 1)].present) ++e;
-    missing += (missing.empty() ? "" : ", ") + (e == r ? std::to_string(r) : std::to_string(r) + "-" + std::to_string(e));
-    r = e;
-  }
-  if (!missing.empty()) *message = "kasset sprites: rows without a recipe stay empty: " + missing + "\n";
   return 0;
 }
 

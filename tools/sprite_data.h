@@ -7,8 +7,9 @@
 //     reads every recipe file DIR/*.txt (their lines: sprite_art.h) except DIR/scripts.txt,
 //     which holds the scripts (sprite_scripts.h); writes the sprite file DAT and the tables CPP.
 //
-// Every row 0..433 comes from at most one recipe line (a row given twice, or a race set that
-// does not span seven rows, is refused); a row no recipe gives stays empty. Besides rows, a
+// Every row 0..433 comes from exactly one recipe line (a row given twice, or a race set that
+// does not span seven rows, is refused; so is a data set without every row and every list, which
+// BuildDataSet alone leaves empty). Besides rows, a
 // line may give one of the extra frame lists by writing its name where the rows go: flags,
 // eventic2, racepic_large, racepic_small. A painter that does not exist, a frame it fails to
 // draw or leaves empty, a colour outside the allowed ones, a script that does not exist or does

@@ -166,7 +166,7 @@ constexpr Style kStyles[] = {
     {"tnk3", Kind::kVehicle, 10, 7, 6, 12, 4},  {"tnk4", Kind::kVehicle, 12, 8, 6, 14, 3},
     {"col", Kind::kVehicle, 10, 6, 5, 5, 5},    {"aav", Kind::kHover, 10, 7, 5, 10, 1},
     {"aav2", Kind::kHover, 10, 7, 5, 10, 1},    {"air1", Kind::kAircraft, 11, 11, 10, 4, 1},
-    {"air2", Kind::kAircraft, 13, 14, 10, 4, 3}, {"air3", Kind::kAircraft, 12, 9, 12, 4, 1},
+    {"air2", Kind::kAircraft, 13, 14, 10, 4, 3}, {"air3", Kind::kAircraft, 12, 10, 10, 4, 1},
     {"acom", Kind::kAircraft, 14, 13, 10, 5, 5}, {"dest", Kind::kShip, 20, 6, 4, 9, 1},
     {"sub", Kind::kSub, 19, 5, 2, 6, 1},        {"scom", Kind::kShip, 20, 7, 4, 8, 5},
     {"fshp", Kind::kShip, 18, 7, 4, 8, 4},      {"siege", Kind::kShip, 22, 8, 4, 12, 3},
@@ -187,7 +187,7 @@ struct Tip {
 Tip GunTip(const Style& s) {
   switch (s.kind) {
     case Kind::kInfantry:
-      return {3.0 + s.barrel * 0.7, 1.5, 10};
+      return {3.0 + s.barrel * 0.7, 1.5, 11};
     case Kind::kVehicle:
     case Kind::kHover:
       return {2 + s.barrel, 0, s.hgt + 3};
@@ -225,41 +225,56 @@ void MuzzleFlash(const Ground& g, Tip t, int big) {
 void DrawInfantry(const Ground& g, const Style& s, const Paint& paint, int phase) {
   const double strides[5] = {0, 2, 0, -2, 0};
   const double stride = strides[phase];
-  g.f->Ellipse(Round(g.ax), Round(g.ay), 4, 2, Grey(5));  // shadow
-  const uint8_t dark = paint.Shade(2), body = paint.Shade(5), light = paint.Shade(7);
-  // Legs, walking.
-  g.Seg(0, -1.2, 7, stride, -1.5, 0, dark);
-  g.Seg(0, 1.2, 7, -stride, 1.5, 0, dark);
-  g.Seg(0, -1.2, 7, stride + 0.5, -1.5, 0, dark);
+  g.f->Ellipse(Round(g.ax), Round(g.ay), 3, 1, Grey(7));  // shadow
+  const uint8_t dark = paint.Shade(1), body = paint.Shade(4), light = paint.Shade(6);
+  // Legs, striding, with boots.
+  for (int side : {-1, 1}) {
+    const double foot = side < 0 ? stride : -stride;
+    g.Seg(0, side * 1.0, 7, foot, side * 1.2, 1, dark);
+    g.Seg(0, side * 1.6, 7, foot, side * 1.8, 1, dark);
+    g.Dot(foot + 0.5, side * 1.5, 0, 0, kBlack);
+    g.Dot(foot, side * 1.5, 0, 0, kBlack);
+  }
+  const double gunZ = phase == 4 ? 11 : 10;
+  const Tip tip{3.0 + s.barrel * 0.7, 1.5, gunZ + 1};
   auto gun = [&] {
     if (s.gun == 0 || s.barrel <= 0) return;
-    const double z = phase == 4 ? 10 : 9;
-    const uint8_t metal = s.gun == 2 ? Grey(18) : Grey(8);
-    g.Seg(0.5, 1.5, z, 3 + s.barrel * 0.7, 1.5, z + 1, metal);
-    if (s.gun >= 2) g.Seg(0.5, 1.5, z + 1, 3 + s.barrel * 0.6, 1.5, z + 2, metal);
-    if (phase == 4) MuzzleFlash(g, Tip{3.0 + s.barrel * 0.7, 1.5, z + 1}, 0);
+    const uint8_t metal = s.gun == 2 ? Grey(16) : Grey(5);
+    g.Seg(-1, 1.5, gunZ - 1, tip.u, tip.v, tip.z, metal);
+    g.Seg(-1, 1.5, gunZ, tip.u, tip.v, tip.z, metal);
+    if (s.gun >= 2) g.Seg(0, 1.5, gunZ + 1, tip.u - 1, tip.v, tip.z + 1, s.gun == 2 ? Grey(20) : Grey(8));
+    if (phase == 4) MuzzleFlash(g, tip, 0);
   };
   if (g.FacesAway()) gun();
-  // Torso and pack.
+  // Torso with a belt, a lit and a shaded side.
   const auto hip = g.P(0, 0, 7);
   g.f->FillRect(hip.first - 2, hip.second - 6, 5, 7, body);
-  g.f->Line(hip.first + 2, hip.second - 6, hip.first + 2, hip.second, dark);
+  g.f->Line(hip.first + 2, hip.second - 6, hip.first + 2, hip.second, paint.Shade(2));
   g.f->Line(hip.first - 2, hip.second - 6, hip.first - 2, hip.second - 1, light);
+  g.f->Line(hip.first - 2, hip.second, hip.first + 2, hip.second, Grey(6));
   if (s.gun == 0 && s.barrel == 0) {  // the medic's cross
-    g.f->Put(hip.first, hip.second - 4, kLightRed);
-    g.f->Put(hip.first - 1, hip.second - 4, kLightRed);
-    g.f->Put(hip.first + 1, hip.second - 4, kLightRed);
-    g.f->Put(hip.first, hip.second - 5, kLightRed);
-    g.f->Put(hip.first, hip.second - 3, kLightRed);
+    g.f->Line(hip.first - 1, hip.second - 4, hip.first + 1, hip.second - 4, kLightRed);
+    g.f->Line(hip.first, hip.second - 5, hip.first, hip.second - 3, kLightRed);
   }
-  // Head with helmet; the face shows on the side the figure looks at.
-  const auto head = g.P(0, 0, 15);
-  g.f->Disc(head.first, head.second, 2, light);
-  const auto face = g.P(1.3, 0, 15);
-  if (!g.FacesAway()) g.f->Put(face.first, face.second, kTan);
+  // Arms reaching for the gun (or hanging).
+  const auto shoulder = g.P(0, 1.8, 13);
+  const auto hand = (s.gun != 0 && s.barrel > 0) ? g.P(2.5, 1.5, gunZ) : g.P(0, 2.2, 8);
+  g.f->Line(shoulder.first, shoulder.second, hand.first, hand.second, body);
+  // Head: a helmet in the race's colour over a face turned the way the figure looks.
+  const auto head = g.P(0, 0, 16);
+  g.f->Disc(head.first, head.second, 2, kTan);
+  g.f->Line(head.first - 2, head.second - 1, head.first + 2, head.second - 1, dark);
+  g.f->Line(head.first - 1, head.second - 2, head.first + 1, head.second - 2, paint.Shade(3));
+  if (g.FacesAway()) {
+    g.f->Line(head.first - 1, head.second, head.first + 1, head.second, dark);
+  } else {
+    const auto eye = g.P(1.5, 0.6, 16);
+    g.f->Put(eye.first, eye.second, kBlack);
+  }
   if (s.gun == 0 && s.barrel > 0) {  // the commander's banner pole
-    g.Seg(-1, -1.5, 7, -1, -1.5, 20, Grey(20));
-    g.f->FillRect(g.P(-1, -1.5, 20).first, g.P(-1, -1.5, 20).second, 4, 3, kGold);
+    g.Seg(-1, -1.5, 7, -1, -1.5, 21, Grey(20));
+    const auto top = g.P(-1, -1.5, 21);
+    g.f->FillRect(top.first, top.second, 4, 3, kGold);
   }
   if (!g.FacesAway()) gun();
 }
@@ -313,7 +328,8 @@ void DrawVehicle(const Ground& g, const Style& s, const Paint& paint, int phase,
 void DrawAircraft(const Ground& g, const Style& s, const Paint& paint, int phase) {
   const double L = s.len, W = s.wid, Z = s.hgt;
   // Shadow on the ground, then the plane above it.
-  g.Poly({{L, 0}, {-L * 0.2, W}, {-L, W * 0.4}, {-L, -W * 0.4}, {-L * 0.2, -W}}, 0, Grey(4));
+  g.Poly({{L * 0.8, 0}, {-L * 0.2, W * 0.8}, {-L * 0.8, W * 0.3}, {-L * 0.8, -W * 0.3}, {-L * 0.2, -W * 0.8}}, 0,
+         Grey(7));
   const uint8_t flame = (phase % 2) ? kGold : kLightRed;
   g.Seg(-L, 0, Z, -L - 3 - (phase % 2) * 2, 0, Z, flame);
   g.Seg(-L, 1, Z, -L - 2, 1, Z, kGold);
@@ -753,13 +769,14 @@ bool PaintMissile(const RowSpec& spec, int frame, Frame* out, std::string* error
   const uint8_t body = model == 4 ? Grey(22) : model == 3 ? kLightGreen : model == 2 ? Grey(16) : kTan;
   // Smoke trail and flame behind, flickering frame by frame.
   for (int k = 0; k < 4; ++k) g.Dot(-L - 4 - k * 2.5, ((frame + k) % 2) ? 0.8 : -0.8, 3, k < 2 ? 1 : 0, Grey(18 + 3 * k));
-  const double flame = 2 + (frame % 2) * 2 + (frame == 2 ? 1 : 0);
-  g.Poly({{-L, -W}, {-L - flame, 0}, {-L, W}}, 3, kGold);
+  const double flame = 4 + (frame % 2) * 2 + (frame == 2 ? 1 : 0);
+  g.Poly({{-L, -W - 1}, {-L - flame, 0}, {-L, W + 1}}, 3, kLightRed);
+  g.Poly({{-L, -W}, {-L - flame * 0.6, 0}, {-L, W}}, 3, kGold);
   g.Dot(-L - 1, 0, 3, 0, kWhite);
   g.Prism({{L, 0}, {L - 2.5, W}, {-L, W}, {-L, -W}, {L - 2.5, -W}}, 2, 4, Grey(5), Grey(9), body);
   g.Poly({{-L + 3, W}, {-L, W + 2.5}, {-L, W}}, 3, Grey(8));
   g.Poly({{-L + 3, -W}, {-L, -W - 2.5}, {-L, -W}}, 3, Grey(8));
-  g.Dot(L - 1, 0, 4, 0, kDarkRed);
+  g.Poly({{L, 0}, {L - 2.5, W}, {L - 2.5, -W}}, 4, kDarkRed);  // warhead
   return Trim(out, error);
 }
 

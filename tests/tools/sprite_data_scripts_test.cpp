@@ -195,6 +195,7 @@ TEST(SpriteDataTool, RefusesRecipesItCannotDrawOrPlace) {
       {"22 farm block 2 0,0 1 nosuch\n", "no script named nosuch"},
       {"flags f block 7 0,0 0 -\nflags g block 7 0,0 0 -\n", "list flags is given twice"},
       {"22 farm block 2 0 1 -\n", "ANCHOR reads X,Y"},
+      {"eventic2 e block 6 0,0 0 loop\n", "runs no script"},
   };
   for (const auto& c : cases) {
     const std::string error = BuildError(c.recipes, loop);
@@ -237,6 +238,7 @@ TEST(SpriteDataTool, PlacesRowsListsAndScriptsWhereTheTablesSay) {
   EXPECT_NE(source.find("{cels_105, spriteScriptPool + 4, 4, 8},  // 105 citiz_ch"), std::string::npos);
   EXPECT_NE(source.find("{nullptr, nullptr, 0, 0},  // 23 "), std::string::npos);
   EXPECT_NE(source.find("objcel* flags_cels = list_flags;"), std::string::npos);
+  EXPECT_NE(source.find("const CRITTER crittersAsBuilt[kNumCritters] = {"), std::string::npos);
 }
 
 }  // namespace sprite_data_scripts_test

@@ -1,15 +1,20 @@
 // The sprite data set drawn from assets/sprites: what the views index exists and can be seen, the
 // art is placed and coloured as its readers expect, and the tool writes the same bytes every time.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/economy/building_tables.h"
+#include "engine/world/world_generation.h"
 #include "presentation/sprite_tables.h"
+#include "support/screenshot.h"
 #include "support/temp_folder.h"
 #include "tools/run_program.h"
 #include "tools/sprite_art.h"
@@ -88,10 +93,32 @@ TEST(SpriteDataSet, TwoRunsOfTheToolWriteTheSameBytes) {
   EXPECT_GT(datA.size(), 0u);
   EXPECT_TRUE(datA == datB) << "the sprite file differs between runs";
   EXPECT_TRUE(ReadWholeFile(a / "t.cpp") == ReadWholeFile(b / "t.cpp")) << "the tables differ between runs";
+  // A run that would write the same tables leaves the file as it was, so the build compiles the
+  // game's tables again only when they change.
+  const auto written = std::filesystem::last_write_time(a / "t.cpp");
+  const ProgramRun again = RunProgram({KESTRANE_KASSET_PROGRAM, "sprites", a / "SPRITENW.DAT", a / "t.cpp", dir},
+                                      std::chrono::seconds(120));
+  ASSERT_TRUE(again.exited && again.exitCode == 0) << again.output;
+  EXPECT_EQ(std::filesystem::last_write_time(a / "t.cpp"), written);
   // The program's build draws the same data set as the tool does in here.
   EXPECT_EQ(datA.size(), Built().file.size());
   EXPECT_TRUE(std::equal(datA.begin(), datA.end(), Built().file.begin(), Built().file.end(),
                          [](char x, uint8_t y) { return static_cast<uint8_t>(x) == y; }));
+}
+
+TEST(SpriteDataSet, TheToolWritesNoDataSetWithRowsOrListsMissing) {
+  TempFolder folder;
+  const std::string dir = std::string(KESTRANE_SOURCE_DIR) + "/assets/sprites";
+  WriteWholeFile(folder / "moving.txt", ReadWholeFile(dir + "/moving.txt"));
+  WriteWholeFile(folder / "scripts.txt", ReadWholeFile(dir + "/scripts.txt"));
+  const ProgramRun run = RunProgram({KESTRANE_KASSET_PROGRAM, "sprites", folder / "S.DAT", folder / "t.cpp", folder.path()},
+                                    std::chrono::seconds(120));
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("no recipe gives rows 0-104, 112-136, 138-180, the list flags, the list eventic2"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(folder / "S.DAT"));
 }
 
 TEST(SpriteDataSet, RowsCarryTheTableNamesInTheToolAndInTheGame) {
@@ -105,6 +132,28 @@ TEST(SpriteDataSet, RowsCarryTheTableNamesInTheToolAndInTheGame) {
   }
   // Colonists are flagged, nothing else is.
   for (int r = 0; r < kNumCritters; ++r) EXPECT_EQ(critters[r].flags, (r >= 105 && r <= 111) ? 8 : 0) << r;
+}
+
+// The game's frame tables describe the sprite file the tool draws: every frame of every row and
+// list at the same place and size, unloaded, each array ended by a frame of width 0.
+TEST(SpriteDataSet, TheGamesFrameTablesMatchTheSpriteFile) {
+  const DataSet& set = Built();
+  auto same = [](const objcel* game, const std::vector<BuiltFrame>& built, const std::string& what) {
+    ASSERT_NE(game, nullptr) << what;
+    for (size_t k = 0; k < built.size(); ++k) {
+      const objcel& g = game[k];
+      const BuiltFrame& b = built[k];
+      ASSERT_TRUE(g.xOff == b.xOff && g.yOff == b.yOff && g.w == b.w && g.h == b.h && g.offset == b.offset)
+          << what << " frame " << k << ": the game has " << g.w << "x" << g.h << " at " << g.offset << ", the file "
+          << b.w << "x" << b.h << " at " << b.offset;
+      EXPECT_EQ(g.pixelData, nullptr) << what << " frame " << k;
+    }
+    EXPECT_EQ(game[built.size()].w, 0) << what << " ends after its frames";
+  };
+  for (int r = 0; r < kNumCritters; ++r) same(critters[r].baseObjcel, set.rows[static_cast<size_t>(r)].frames, "row " + std::to_string(r));
+  const std::pair<objcel*, const char*> lists[] = {
+      {flags_cels, "flags"}, {eventic2_cels, "eventic2"}, {racePicLarge_cels, "racepic_large"}, {racePicSmall_cels, "racepic_small"}};
+  for (const auto& [cels, name] : lists) same(cels, set.lists.at(name), name);
 }
 
 // The least number of frames of each group of rows, by the frames the views and scripts ask for.
@@ -226,6 +275,16 @@ TEST(SpriteDataSet, RaceSetsShareOneShapeAndUseOnlyTheirRacesRamp) {
     }
   }
   EXPECT_GE(sets, 2);
+  // Rows of one race outside a set (berserk Human, juggernaut Tarth) keep to that race's ramp too.
+  for (int row = 403; row <= 410; ++row) {
+    const std::string& name = set.rows[static_cast<size_t>(row)].name;
+    const int race = name.ends_with("_hu") ? 2 : 5;
+    for (const BuiltFrame& f : set.rows[static_cast<size_t>(row)].frames)
+      for (uint8_t c : sprite_data::FramePixels(set, f))
+        if (c >= sprite_art::kRampFirst && c < sprite_art::kRampFirst + 56) {
+          ASSERT_EQ((c - sprite_art::kRampFirst) / 8, race) << name;
+        }
+  }
 }
 
 // One cell step per facing (0 north-east ... 7 north), in 24.8 fixed point.
@@ -274,6 +333,29 @@ TEST(SpriteDataSet, UnitsAndTheRoadVehicleShowTheirFacingByTheirMarker) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(MarkerFacing(set, vehicle[static_cast<size_t>(k)]), (k + 7) % 8) << k;
 }
 
+TEST(SpriteDataSet, MuzzleFlashesSitAtTheFrontOfTheirUnits) {
+  const DataSet& set = Built();
+  // Each flash row and the first row of the unit set that fires it.
+  const std::pair<int, int> flashes[] = {{415, 375}, {416, 382}, {417, 389}, {418, 396}, {419, 228}, {420, 235},
+                                         {421, 242}, {422, 354}, {423, 361}, {424, 368}, {425, 207}, {426, 221},
+                                         {427, 312}, {428, 319}, {429, 326}, {430, 333}, {431, 340}, {432, 347},
+                                         {433, 256}};
+  for (const auto& [flashRow, unitRow] : flashes) {
+    for (int f = 0; f < 8; ++f) {
+      const Extent unit = ExtentOf(set, set.rows[static_cast<size_t>(unitRow)].frames[static_cast<size_t>(5 * f)]);
+      const Extent flash = ExtentOf(set, set.rows[static_cast<size_t>(flashRow)].frames[static_cast<size_t>(2 * f)]);
+      const int grow = 4;
+      EXPECT_TRUE(flash.left < unit.right + grow && flash.right > unit.left - grow && flash.top < unit.bottom + grow &&
+                  flash.bottom > unit.top - grow)
+          << "row " << flashRow << " facing " << f << " flashes away from its unit";
+      const int centre = flash.left + flash.right;  // twice the flash's centre, from the anchor
+      if (kStepX[f] != 0) {
+        EXPECT_EQ(centre > 0, kStepX[f] > 0) << "row " << flashRow << " facing " << f << " flashes behind its unit";
+      }
+    }
+  }
+}
+
 TEST(SpriteDataSet, EffectsGrowThenFade) {
   const DataSet& set = Built();
   struct Run {
@@ -319,6 +401,133 @@ TEST(SpriteDataSet, TheGamesTablesPointIntoTheScriptPool) {
   EXPECT_EQ(set.rows[184].script, "explosion");
   EXPECT_EQ(set.rows[415].script, "muzzle");
   EXPECT_EQ(set.rows[191].script, "missile");
+}
+
+// --- contact sheets of the moving families -----------------------------------------------------
+
+uint32_t SheetRgb(int index) {
+  if (index >= FIXED_PALETTE_LOW_FIRST && index < FIXED_PALETTE_LOW_FIRST + FIXED_PALETTE_LOW_SIZE) {
+    const auto& q = fixedPalLow[static_cast<size_t>(index - FIXED_PALETTE_LOW_FIRST)];
+    return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
+  }
+  if (index >= FIXED_PALETTE_FIRST && index < FIXED_PALETTE_FIRST + FIXED_PALETTE_SIZE) {
+    const auto& q = fixedPal[static_cast<size_t>(index - FIXED_PALETTE_FIRST)];
+    return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
+  }
+  return index == 0 ? 0x5A6E82u : 0x202020u;  // transparent shows as slate, the gutters dark
+}
+
+// An RGB picture written as a PNG (colour type 2).
+bool WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgb) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(n >> s));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(crc >> s));
+  };
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
+    for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      raw.insert(raw.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    }
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(size);
+  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 1) != Z_OK) return false;
+  packed.resize(size);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return out.good();
+}
+
+// Every frame of the rows given, one row of the sheet per sprite row, each frame in a cell of
+// its own with its anchor marked, enlarged `scale` times. Written under the build folder for
+// looking at the pictures; each must read back as drawn.
+TEST(SpriteDataSet, MovingContactSheetsAreWrittenAndReadBack) {
+  const DataSet& set = Built();
+  struct Family {
+    const char* file;
+    std::vector<int> rows;
+  };
+  const Family families[] = {
+      {"moving_colonists", {105, 106, 107, 108, 109, 110, 111}},
+      {"moving_vehicle_missiles", {137, 191, 192, 193, 194, 195, 199, 203}},
+      {"moving_infantry", {249, 263, 270, 277, 284, 291, 298, 305, 403, 410}},
+      {"moving_vehicles", {207, 214, 256, 375, 382, 389, 396}},
+      {"moving_aircraft", {221, 228, 235, 242}},
+      {"moving_ships", {312, 319, 326, 333, 340, 347, 354, 361, 368}},
+      {"moving_effects", {181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 411, 412, 413, 414}},
+      {"moving_muzzles", {415, 419, 422, 425, 426, 427, 428, 429, 430, 431, 432, 433}},
+  };
+  const std::string folder = std::string(KESTRANE_BINARY_DIR) + "/sprite_sheets";
+  std::filesystem::create_directories(folder);
+  const int scale = 2;
+  for (const Family& fam : families) {
+    // Cells as wide and tall as the family's largest extent around the anchor.
+    int left = 0, right = 1, top = 0, bottom = 1, columns = 0;
+    for (int row : fam.rows)
+      for (const BuiltFrame& f : set.rows[static_cast<size_t>(row)].frames) {
+        left = std::min(left, static_cast<int>(f.xOff));
+        top = std::min(top, static_cast<int>(f.yOff));
+        right = std::max(right, f.xOff + f.w);
+        bottom = std::max(bottom, f.yOff + f.h);
+        columns = std::max(columns, static_cast<int>(set.rows[static_cast<size_t>(row)].frames.size()));
+      }
+    const int cellW = right - left + 2, cellH = bottom - top + 2;
+    const int w = columns * cellW * scale, h = static_cast<int>(fam.rows.size()) * cellH * scale;
+    std::vector<uint32_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h), SheetRgb(1));
+    auto put = [&](int x, int y, uint32_t c) {
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+          rgb[static_cast<size_t>(y * scale + dy) * static_cast<size_t>(w) + static_cast<size_t>(x * scale + dx)] = c;
+    };
+    uint32_t probe = 0;
+    int probeX = -1, probeY = -1;
+    for (size_t line = 0; line < fam.rows.size(); ++line) {
+      const std::vector<BuiltFrame>& frames = set.rows[static_cast<size_t>(fam.rows[line])].frames;
+      for (size_t k = 0; k < frames.size(); ++k) {
+        const int cx = static_cast<int>(k) * cellW + 1 - left, cy = static_cast<int>(line) * cellH + 1 - top;
+        for (int y = top; y < bottom; ++y)
+          for (int x = left; x < right; ++x) put(cx + x, cy + y, SheetRgb(0));
+        const BuiltFrame& f = frames[k];
+        const std::vector<uint8_t> px = sprite_data::FramePixels(set, f);
+        for (int y = 0; y < f.h; ++y)
+          for (int x = 0; x < f.w; ++x) {
+            const uint8_t c = px[static_cast<size_t>(y * f.w + x)];
+            if (c == 0) continue;
+            put(cx + f.xOff + x, cy + f.yOff + y, SheetRgb(c));
+            if (probeX < 0) {
+              probe = SheetRgb(c);
+              probeX = (cx + f.xOff + x) * scale;
+              probeY = (cy + f.yOff + y) * scale;
+            }
+          }
+        put(cx, cy + bottom, 0xFF00FFu);  // the anchor's column, under the cell
+      }
+    }
+    const std::string path = folder + "/" + fam.file + ".png";
+    ASSERT_TRUE(WriteRgbPng(path, w, h, rgb)) << path;
+    screenshot::Image image;
+    ASSERT_TRUE(screenshot::ReadPng(path, &image)) << path;
+    ASSERT_EQ(image.width, w);
+    ASSERT_EQ(image.height, h);
+    ASSERT_GE(probeX, 0) << fam.file;
+    EXPECT_EQ(image.At(probeX, probeY), probe) << fam.file;
+    EXPECT_EQ(image.At(probeX + scale - 1, probeY + scale - 1), probe) << fam.file;
+  }
 }
 
 }  // namespace sprite_data_test
