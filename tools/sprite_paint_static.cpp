@@ -1036,7 +1036,8 @@ bool PaintFort(const RowSpec& spec, int frame, Frame* out, std::string* error) {
   iso.Windows(6, 6, n - 6, n - 6, 0, n * 0.14, lit);
   const double turretZ = n * 0.14;
   const auto c = iso.P(n / 2, n / 2, turretZ + n * 0.16);
-  const auto [dx, dy] = FacingDir(facing, 16);
+  const std::pair<double, double> dir = FacingDir(facing, 16);
+  const double dx = dir.first, dy = dir.second;  // plain names: the lambda below captures them
   const int len = static_cast<int>(n * 0.5);
   const bool behind = dy < 0;  // a barrel pointing away is hidden behind the turret
   auto barrel = [&] {
