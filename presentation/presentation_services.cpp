@@ -44,10 +44,6 @@ void ToggleSettlementView() {}
 // With nothing to draw there is nothing to run out of: the back buffer "opens".
 int AllocBackBuf() { return 1; }
 
-void InitPhase(int n) {}
-
-void LoadSettlementSprites() {}
-
 int GetConstructionType(tagBuilding* b) { return 0; }
 
 void SetWarriorMotion(WARRIOR* w, int speed) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/state/globals.h"
 #include "engine/world/world_generation.h"
