@@ -11,6 +11,7 @@
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
+#include "presentation/dialog_drawing.h"
 #include "presentation/sprite_loader.h"
 #include "presentation/sprite_tables.h"
 #include "presentation/text_output.h"
@@ -31,6 +32,9 @@ constexpr int kMil7Row = 159;
 constexpr int kMil16Row = 166;
 constexpr int kMil32Row = 173;
 constexpr int kFrameRow = 18;
+// The building animations.
+constexpr int kFirstBuildingRow = 22;
+constexpr int kLastBuildingRow = 104;
 
 // Building types with a picture per race: housing 1-3, Art Complex, City Center, SeaHab.
 constexpr int kRaceSpecificBuildings[] = {1, 2, 3, 23, 37, 39};
@@ -206,6 +210,24 @@ void LoadCombatSprites() {
 }
 
 int PhaseSpriteCount() { return phaseCount; }
+
+int FirstBuildingSecondFrameWidth() {
+  const objcel* cels = critters[kFirstBuildingRow].baseObjcel;
+  if (cels == nullptr || cels[0].w == 0) return 0;
+  return cels[1].w;
+}
+
+void EmptyBuildingAnimations() {
+  for (int row = kFirstBuildingRow; row <= kLastBuildingRow; ++row) {
+    objcel* cels = critters[row].baseObjcel;
+    if (cels == nullptr || cels[0].w == 0) continue;
+    for (objcel* c = cels + 1; c->w != 0; ++c) {
+      c->w = 0;
+      c->h = 0;
+      c->pixelData = nullptr;
+    }
+  }
+}
 
 KESTRANE_STATE_RESET(kResetState, [] {
   ClearLists();

@@ -5,6 +5,7 @@
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
+#include "presentation/play_window.h"
 
 // Apart from the territory marks, the operations
 // below are placeholders until the presentation is built: nothing is shown or heard. The combat
@@ -45,6 +46,24 @@ void ToggleSettlementView() {}
 int AllocBackBuf() { return 1; }
 
 int GetConstructionType(tagBuilding* b) { return 0; }
+
+// The settlement view's layout over a back buffer of 640 by 320 that is not scrolled: tile
+// (0, 0)'s top vertex at (320, 10), placed at the map hot spot's corner.
+namespace {
+constexpr int kSetCX = 320;
+constexpr int kSetCY = 10;
+}  // namespace
+
+void GetSettlementScreenCoord(int p, int q, int* sx, int* sy) {
+  if (sx != nullptr) *sx = (p - q) * 50 + kSetCX - 50 + hotSpot[kMapHotSpot].x;
+  if (sy != nullptr) *sy = (p + q) * 25 + kSetCY + hotSpot[kMapHotSpot].y;
+}
+
+// Tiles by diagonal from the back, left to right on screen within one: the inverse of the order
+// 0; 6, 1; 12, 7, 2; ... 34, 29; 35.
+const int tilePriority[36] = {0,  2,  5,  9,  14, 20, 1,  4,  8,  13, 19, 25,
+                              3,  7,  12, 18, 24, 29, 6,  11, 17, 23, 28, 32,
+                              10, 16, 22, 27, 31, 34, 15, 21, 26, 30, 33, 35};
 
 void SetWarriorMotion(WARRIOR* w, int speed) {
   Forward(combatViewHooks.setWarriorMotion, w, speed);
