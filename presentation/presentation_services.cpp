@@ -121,14 +121,6 @@ void DestroyAnim(WARRIOR* w, int isMindBlast) {
   Forward(combatViewHooks.destroyAnim, w, isMindBlast);
 }
 
-void KillCritter(tagAnim* anim) {
-  Forward(combatViewHooks.killCritter, anim);
-}
-
-void StartManeuver(tagAnim* anim, int maneuver, int interrupt) {
-  Forward(combatViewHooks.startManeuver, anim, maneuver, interrupt);
-}
-
 int SoundFx_Init(int isSoundOn) { return isSoundOn ? -1 : 0; }
 
 void SoundFx_Shutdown() {}
