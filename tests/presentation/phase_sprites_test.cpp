@@ -68,7 +68,7 @@ TEST_F(PhaseSprites, SeatsOfRaces022LoadTwoVariantsOfEachRaceBuilding) {
 
   InitPhase(2);
   const std::vector<int> rows = Collected();
-  for (int b : {HOUSING, 2, 3, 23, 37, SEA_HOUSING}) {
+  for (int b : {1, 2, 3, 23, 37, 39}) {
     const int row = buildingStats[b].critterType;
     SCOPED_TRACE(std::string(buildingStats[b].name));
     EXPECT_TRUE(Has(rows, row));
@@ -98,8 +98,11 @@ TEST_F(PhaseSprites, SeatsWithoutARaceAddNothing) {
   std::vector<int> rows = Collected();
   EXPECT_TRUE(Has(rows, 123) && Has(rows, 124));
   EXPECT_TRUE(Has(rows, 77 + 6));
-  EXPECT_FALSE(Has(rows, 77 - 1));
   EXPECT_FALSE(Has(rows, 152 - 1));
+  Seats({6});
+  InitPhase(2);
+  EXPECT_EQ(Collected(), rows);  // the same as a game of that one seat
+  Seats({6, -1});
 
   InitPhase(1);
   rows = Collected();
@@ -152,6 +155,7 @@ TEST_F(PhaseSprites, ABattleLoadsItsOwnRows) {
   b[0].pNext = &b[1];
   battle.pHeadBldg = &b[0];
   g_pBattle = &battle;
+  InitAbilities();
   ASSERT_NE(RaceAbility(5, 34), 0);
   ASSERT_NE(RaceAbility(1, 31), 0);
   ASSERT_EQ(RaceAbility(1, 32), 0);
