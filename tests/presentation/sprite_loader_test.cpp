@@ -15,6 +15,11 @@
 #include "presentation/presentation_services.h"
 #include "presentation/sprite_loader.h"
 #include "presentation/sprite_tables.h"
+#include "engine/game/message_pump.h"
+#include "engine/world/world_generation.h"
+#include "gamelib/gfx_display_fixture.h"
+#include "presentation/game_drawing.h"
+#include "presentation/sprite_animation.h"
 #include "support/loader_budget.h"
 #include "support/sanitizer_build.h"
 #include "support/temp_folder.h"
@@ -271,6 +276,58 @@ TEST_F(SpriteLoader, BlocksTheFullRegistryCouldNotRecordAreFreed) {
   (void)loaded;
 #endif
   for (void* p : fillers) EXPECT_EQ(FreeMem(p), 1);
+}
+
+// A loaded frame drawn as a sprite on an 8-bit surface: file byte 0 leaves the surface as it
+// was, 255 shows 192, the rest show themselves.
+class SpriteLoaderDrawing : public GfxDisplayTest {
+ protected:
+  void TearDown() override {
+    InitAnimArray();
+    UnloadAllSprites();
+    for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
+    hMainWnd = 0;
+    hPalApp = nullptr;
+    hPalOld = nullptr;
+    mainWndHDC = nullptr;
+    if (!oldDir.empty()) PSetDefDir(oldDir.c_str());
+    GfxDisplayTest::TearDown();
+  }
+  TempFolder folder;
+  TestSpriteFile file;
+  std::string oldDir;
+};
+
+TEST_F(SpriteLoaderDrawing, FileByte255Draws192AndZeroIsTransparent) {
+  Start(8);
+  SetOffscreenAllocation(8);
+  for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
+  hMainWnd = window;
+  GetSysColors();
+  SetRGBPalette();
+  ASSERT_EQ(BuildWinGSurface(1, 32, 16, nullptr), 1);
+  SetActiveSurface(1);
+  for (int y = 0; y < 16; ++y) std::memset(dib[1].pixels + y * dib[1].nextLine, 9, 32);
+
+  file.AddType(90, {{3, 2}});
+  file.SetPixels(90, 0, {0, 255, 1, 254, 192, 0});
+  file.Frames(90)[0].xOff = 0;
+  file.Frames(90)[0].yOff = 0;
+  char here[1024];
+  ASSERT_GE(PGetDefDir(here), 0);
+  oldDir = here;
+  ASSERT_TRUE(file.WriteInto(folder.path()));
+  ASSERT_EQ(PSetDefDir(folder.path().c_str()), 0);
+  const int list[] = {90};
+  ASSERT_EQ(LoadPhaseSprites(list, 1), 1);
+
+  InitAnimArray();
+  ASSERT_NE(BirthCritter(90, 4, 5, nullptr), nullptr);
+  DrawSpritesToPriority(liveHead, 32767);
+  const uint8_t want[2][3] = {{9, 192, 1}, {254, 192, 9}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(dib[1].pixels[(5 + y) * dib[1].nextLine + 4 + x], want[y][x]) << x << "," << y;
+  EXPECT_EQ(dib[1].pixels[5 * dib[1].nextLine + 3], 9);
 }
 
 }  // namespace sprite_loader_test
