@@ -172,6 +172,22 @@ TEST_F(PhaseSprites, ABattleLoadsItsOwnRows) {
                            249 + 1};   // the Cyth Command Corps
   std::sort(want.begin(), want.end());
   EXPECT_EQ(Collected(), want);
+
+  // Pieces of a seat without a race (a broken record) add no rows of their own: no race offset
+  // is added, and nothing outside the table is marked.
+  static WARRIOR stray{};
+  static BLDG strayHouse{};
+  stray = WARRIOR{};
+  stray.type = 23;  // Militia
+  stray.owner = 200;
+  stray.orders = 1;
+  w[3].pNext = &stray;
+  strayHouse = BLDG{};
+  strayHouse.type = HOUSING;
+  strayHouse.whoBuilt = 200;
+  b[1].pNext = &strayHouse;
+  InitPhase(3);
+  EXPECT_EQ(Collected(), want);
 }
 
 TEST_F(PhaseSprites, PreloadingLoadsTheGlobalSetWithRow4First) {
