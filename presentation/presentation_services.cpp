@@ -5,7 +5,6 @@
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
-#include "presentation/play_window.h"
 
 // Apart from the territory marks, the operations
 // below are placeholders until the presentation is built: nothing is shown or heard. The combat
@@ -48,15 +47,15 @@ int AllocBackBuf() { return 1; }
 int GetConstructionType(tagBuilding* b) { return 0; }
 
 // The settlement view's layout over a back buffer of 640 by 320 that is not scrolled: tile
-// (0, 0)'s top vertex at (320, 10), placed at the map hot spot's corner.
+// (0, 0)'s top vertex at (320, 10), the buffer at the play surface's corner.
 namespace {
 constexpr int kSetCX = 320;
 constexpr int kSetCY = 10;
 }  // namespace
 
 void GetSettlementScreenCoord(int p, int q, int* sx, int* sy) {
-  if (sx != nullptr) *sx = (p - q) * 50 + kSetCX - 50 + hotSpot[kMapHotSpot].x;
-  if (sy != nullptr) *sy = (p + q) * 25 + kSetCY + hotSpot[kMapHotSpot].y;
+  if (sx != nullptr) *sx = (p - q) * 50 + kSetCX - 50;
+  if (sy != nullptr) *sy = (p + q) * 25 + kSetCY;
 }
 
 // Tiles by diagonal from the back, left to right on screen within one: the inverse of the order
