@@ -10,13 +10,6 @@
 #include "presentation/game_drawing.h"
 #include "presentation/sprite_tables.h"
 
-// The generated sprite tables define the script pool. These stand in for it (an empty pool) in a
-// build that links no generated tables; the generated definitions replace them.
-extern const int16_t spriteScriptPool[];
-extern const int32_t spriteScriptPoolWords;
-[[gnu::weak]] extern const int16_t spriteScriptPool[1] = {0};
-[[gnu::weak]] extern const int32_t spriteScriptPoolWords = 0;
-
 tagAnim anims[kAnimPoolSize] = {};
 tagAnim* liveHead = nullptr;
 tagAnim* liveTail = nullptr;

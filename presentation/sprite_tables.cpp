@@ -2,14 +2,8 @@
 
 #include "platform/state_reset.h"
 
-CRITTER critters[kNumCritters] = {};
-
-namespace {
-// The flag list holds only its end mark until flag pictures exist.
-objcel noFlags[1] = {};
-}  // namespace
-
-objcel* flags_cels = noFlags;
+// The tables themselves (critters, the frame arrays and lists, the script pool) are written by
+// the sprite data tool into the build tree and compiled with these functions.
 
 void SetCritterFrames(int row, objcel* frames) {
   if (row < 0 || row >= kNumCritters) return;
@@ -45,8 +39,21 @@ void TranslateSprite(objcel* cel) {
   }
 }
 
+namespace {
+void Unload(objcel* cels) {
+  for (; cels != nullptr && cels->w != 0; ++cels) cels->pixelData = nullptr;
+}
+}  // namespace
+
+// The tables' state lives in the generated file: every row and list back as written, unloaded.
 KESTRANE_STATE_RESET(kResetState, [] {
-  for (CRITTER& c : critters) c = CRITTER{};
-  noFlags[0] = objcel{};
-  flags_cels = noFlags;
+  for (int r = 0; r < kNumCritters; ++r) {
+    critters[r] = crittersAsBuilt[r];
+    Unload(critters[r].baseObjcel);
+  }
+  for (objcel* list : spriteListsAsBuilt) Unload(list);
+  flags_cels = spriteListsAsBuilt[0];
+  eventic2_cels = spriteListsAsBuilt[1];
+  racePicLarge_cels = spriteListsAsBuilt[2];
+  racePicSmall_cels = spriteListsAsBuilt[3];
 });

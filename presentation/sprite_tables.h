@@ -3,8 +3,9 @@
 // pictures from it: road pieces, status icons, the resource legend, town pictures, colonists,
 // unit pictures and experience marks.
 //
-// Until the sprite loader fills them, every row is empty (no frames: nothing is drawn) and so is
-// the flag frame list; a caller that has pictures points rows at frame arrays of its own.
+// The tables are written by the sprite data tool with the sprite file (SPRITENW.DAT): each row's
+// frames hold their sizes and file offsets, and no pixels until the sprite loader reads them, so
+// nothing is drawn before that. A caller that has pictures of its own may point rows at them.
 #pragma once
 #include <cstdint>
 
@@ -31,8 +32,27 @@ inline constexpr int kCritterSet = 138;       // settlement pictures, a race set
 inline constexpr int kCritterTset = 145;      // town pictures by size, a race set
 
 extern CRITTER critters[kNumCritters];
-// The flag frames of the satellite map's banners (a list ended by a frame of width 0).
+// Each row's name (its frame array's; race sets "NAME_ch" ... "NAME_uv"), "" for a row without frames.
+extern const char* const critterNames[kNumCritters];
+// Frame lists outside the table, each ended by a frame of width 0: the flag frames of the
+// satellite map's banners (one per race), the six event icons, and the race pictures in a large
+// and a small size (one frame per race).
 extern objcel* flags_cels;
+extern objcel* eventic2_cels;
+extern objcel* racePicLarge_cels;
+extern objcel* racePicSmall_cels;
+
+// The type table and the four lists as the sprite data tool wrote them, which the state reset
+// restores (with no frame loaded); the lists in the order flags, event icons, large and small race
+// pictures.
+inline constexpr int kNumSpriteLists = 4;
+extern const CRITTER crittersAsBuilt[kNumCritters];
+extern objcel* const spriteListsAsBuilt[kNumSpriteLists];
+
+// Every animation script in one pool of 16-bit words; a row's script points into it. Script
+// positions are word indices into the pool (two words, low word first).
+extern const int16_t spriteScriptPool[];
+extern const int32_t spriteScriptPoolWords;
 
 // Points row at frames (null empties it); rows outside the table are ignored.
 void SetCritterFrames(int row, objcel* frames);

@@ -27,6 +27,7 @@
 #include "tools/program_resource_writer.h"
 #include "tools/recipe_pictures.h"
 #include "tools/resource_library_writer.h"
+#include "tools/sprite_data.h"
 #include "tools/string_table_writer.h"
 #include "tools/wave_writer.h"
 
@@ -47,6 +48,7 @@ const char kUsage[] =
     "       kasset tile|image|group|picture ... (art resources; see each command's usage)\n"
     "       kasset movie OUT RECIPE [--pict] (a stand-in movie; see movie_writer.h)\n"
     "       kasset program OUT --source TEXTFILE (the program's resources; see program_resource_writer.h)\n"
+    "       kasset sprites DAT CPP DIR (the sprite file and its tables; see sprite_data.h)\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
 
@@ -420,5 +422,7 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "program") return RunProgramCommand(args, message);
   // Still pictures drawn by recipe (still_writer.h).
   if (args[0] == "stills") return RunStillsCommand(args, message);
+  // The sprite file, its frame tables and scripts (sprite_data.h).
+  if (args[0] == "sprites") return sprite_data::RunSpritesCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }

@@ -32,6 +32,8 @@
 //     the program's resource file: see program_resource_writer.h.
 //   stills OUT RECIPE
 //     a library of still pictures drawn by recipe: see still_writer.h.
+//   sprites DAT CPP DIR
+//     the sprite file and the C++ source of its frame tables and scripts: see sprite_data.h.
 //
 // In text files, "\n" stands for a line break and "\\" for a backslash; a trailing carriage
 // return is dropped.

@@ -79,15 +79,40 @@ struct Pool {
   void Install() const { SetScriptPool(words.data(), static_cast<int32_t>(words.size())); }
 };
 
+// Checks the live and free lists hold every node once, the live list in ascending priority.
+void ExpectListsSound() {
+  int live = 0;
+  int previous = -32768;
+  const tagAnim* back = nullptr;
+  for (const tagAnim* a = liveHead; a != nullptr; a = a->nextNode) {
+    ASSERT_TRUE(IsAnimLive(a));
+    ASSERT_EQ(a->prevNode, back);
+    ASSERT_LE(previous, a->priority);
+    previous = a->priority;
+    back = a;
+    ++live;
+  }
+  ASSERT_EQ(liveTail, back);
+  int free = 0;
+  for (const tagAnim* a = freeList; a != nullptr; a = a->nextNode) {
+    ASSERT_FALSE(IsAnimLive(a));
+    ++free;
+  }
+  ASSERT_GE(free, 1);
+  ASSERT_EQ(live + free, kAnimPoolSize);
+}
+
 std::vector<std::string> debugTexts;
 
 class SpriteAnimation : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The rows the cases use get frames of their own, no script, speed or flags.
     frames.Make(kFrames, -2, -3);
-    SetCritterFrames(kRow, frames.cels.data());
+    critters[kRow] = CRITTER{frames.cels.data(), nullptr, 0, 0};
     other.Make(4, 5, -10);
-    SetCritterFrames(kOtherRow, other.cels.data());
+    critters[kOtherRow] = CRITTER{other.cels.data(), nullptr, 0, 0};
+    critters[kEmptyRow] = CRITTER{};
     debugTexts.clear();
     previousReceiver = SetDebugReceiver([](const char* text) { debugTexts.emplace_back(text); });
     InitAnimArray();
@@ -364,6 +389,56 @@ TEST_F(SpriteAnimation, WrongScriptsAreSkippedWithoutHarm) {
   EXPECT_EQ(a->script, nullptr);
 }
 
+// Pools of random words, instruction words made likely and positions mostly inside the pool:
+// sprites running them (attached to each other at random) never leave the pool or their frames,
+// and every step ends.
+TEST_F(SpriteAnimation, RandomWordsNeverLeadOutsideThePoolOrTheFrames) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    InitAnimArray();
+    Pool pool;
+    const int size = 8 + static_cast<int>(rng() % 120);
+    while (pool.Here() < size) {
+      const uint32_t r = rng();
+      if (r % 3 == 0) {
+        pool.Frame(static_cast<int>(rng() % 40));
+      } else if (r % 3 == 1) {
+        pool.words.push_back(ScriptInstruction(static_cast<int>(rng() % 13), static_cast<int>(rng() % 4)));
+      } else if (r % 2 == 0) {
+        pool.Pos(static_cast<int>(rng() % static_cast<uint32_t>(size + 4)) - 2);
+      } else {
+        pool.words.push_back(static_cast<int16_t>(static_cast<int>(rng() % 12) - 4));
+      }
+    }
+    pool.Install();
+    std::vector<tagAnim*> born;
+    for (int i = 0; i < 12; ++i) {
+      tagAnim* a = BirthCritter(kRow, i * 10, 0, pool.At(static_cast<int>(rng() % static_cast<uint32_t>(pool.Here()))));
+      ASSERT_NE(a, nullptr);
+      a->vars[0] = static_cast<int16_t>(static_cast<int>(rng() % 6) - 1);
+      if (i > 0 && rng() % 3 == 0) {
+        a->flags = static_cast<int16_t>(a->flags | kAnimAttached);
+        a->vars[3] = static_cast<int16_t>(AnimIndex(born[rng() % born.size()]));
+      }
+      SetAnimPriority(a, static_cast<int>(rng() % 5));
+      born.push_back(a);
+    }
+    RecordingBlit blits;
+    for (int step = 0; step < 60; ++step) {
+      AnimDriver(1 + step % 2);
+      DrawAllSprites();
+      for (const tagAnim* a = liveHead; a != nullptr; a = a->nextNode) {
+        const int frame = FrameNo(a);
+        ASSERT_TRUE(frame >= 0 && frame < kFrames) << "round " << round;
+        ASSERT_TRUE(a->script == nullptr || (a->script >= pool.At(0) && a->script < pool.At(0) + pool.Here()))
+            << "round " << round;
+      }
+    }
+    ExpectListsSound();
+    ASSERT_FALSE(HasFatalFailure()) << "round " << round;
+  }
+}
+
 TEST_F(SpriteAnimation, AScriptThatNeverYieldsStopsAfterAThousandWordsAStep) {
   Pool pool;
   pool.Op(kOpSet, {1, 1500});
@@ -489,29 +564,6 @@ TEST_F(SpriteAnimation, KillAndManeuverReportToTheCombatHooksFirst) {
   EXPECT_EQ(debugTexts, (std::vector<std::string>{"Freeing an invalid ANIM.", "Freeing an invalid ANIM."}));
   EXPECT_EQ(LiveList(), std::vector<tagAnim*>{b});
   combatViewHooks = CombatViewHooks{};
-}
-
-// Checks the live and free lists hold every node once, the live list in ascending priority.
-void ExpectListsSound() {
-  int live = 0;
-  int previous = -32768;
-  const tagAnim* back = nullptr;
-  for (const tagAnim* a = liveHead; a != nullptr; a = a->nextNode) {
-    ASSERT_TRUE(IsAnimLive(a));
-    ASSERT_EQ(a->prevNode, back);
-    ASSERT_LE(previous, a->priority);
-    previous = a->priority;
-    back = a;
-    ++live;
-  }
-  ASSERT_EQ(liveTail, back);
-  int free = 0;
-  for (const tagAnim* a = freeList; a != nullptr; a = a->nextNode) {
-    ASSERT_FALSE(IsAnimLive(a));
-    ++free;
-  }
-  ASSERT_GE(free, 1);
-  ASSERT_EQ(live + free, kAnimPoolSize);
 }
 
 TEST_F(SpriteAnimation, RandomBirthsKillsAndMovesKeepTheListSortedAndMarkWhatAMovePasses) {

@@ -68,10 +68,10 @@ TEST(WorldViewFixture, SpriteRowsPointAtTranslatedFramesOfTheFile) {
   EXPECT_EQ(CritterFrame(kCritterCitiz + 7, 0), nullptr) << "the row after the colonists holds nothing";
   EXPECT_EQ(CritterFrame(-1, 0), nullptr);
   EXPECT_EQ(CritterFrame(kNumCritters, 0), nullptr);
-  // Rows nobody pointed anywhere hold nothing; so does the flag list.
-  EXPECT_EQ(CritterFrameCount(300), 0);
+  // Rows the fixture left alone keep their frame lists, with no pixels until something loads them.
+  EXPECT_GT(CritterFrameCount(300), 0);
+  EXPECT_EQ(CritterFrame(300, 0), nullptr);
   ASSERT_NE(flags_cels, nullptr);
-  EXPECT_EQ(flags_cels[0].w, 0);
 }
 
 TEST(SpriteTables, TranslationSwapsTheTransparentAndWhiteBytesOnly) {
