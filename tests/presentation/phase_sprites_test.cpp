@@ -27,6 +27,8 @@ namespace phase_sprites_test {
 class PhaseSprites : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Only the rows a test gives frames of its own have any.
+    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
     char here[1024];
     ASSERT_GE(PGetDefDir(here), 0);
     oldDir_ = here;

@@ -29,6 +29,8 @@ namespace sprite_loader_test {
 class SpriteLoader : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Only the rows a test gives frames of its own have any.
+    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
     char here[1024];
     ASSERT_GE(PGetDefDir(here), 0);
     oldDir_ = here;
@@ -299,6 +301,7 @@ class SpriteLoaderDrawing : public GfxDisplayTest {
 };
 
 TEST_F(SpriteLoaderDrawing, FileByte255Draws192AndZeroIsTransparent) {
+  for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
   Start(8);
   SetOffscreenAllocation(8);
   for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
