@@ -224,6 +224,44 @@ BENCHMARK(BM_DrawSprites149)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 constexpr double kColdLoadTargetMs = 20.0;
 
+// Loads cold, in each timed call, what a four-seat settlement phase needs from the sprite file
+// set up by Open, and reports against kColdLoadTargetMs.
+template <typename Scene>
+void MeasureColdLoad(benchmark::State& state, Scene& scene) {
+  scene.Open();
+  if (scene.failure != nullptr) {
+    state.SkipWithError(scene.failure);
+    scene.Close();
+    return;
+  }
+  double total = 0;
+  double slowest = 0;
+  int calls = 0;
+  for (auto _ : state) {
+    UnloadAllSprites();
+    const auto start = std::chrono::steady_clock::now();
+    LoadSettlementSprites();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(ms / 1000.0);
+    total += ms;
+    slowest = std::max(slowest, ms);
+    ++calls;
+  }
+  const double perCall = calls > 0 ? total / calls : 0;
+  state.counters["call_ms"] = perCall;
+  state.counters["slowest_ms"] = slowest;
+  state.counters["loaded_mb"] = static_cast<double>(SpriteLoaderBytesHeld()) / (1 << 20);
+  state.counters["target_ms"] = kColdLoadTargetMs;
+  state.counters["within_target"] = perCall <= kColdLoadTargetMs ? 1 : 0;
+  scene.Close();
+}
+
+void FourSeats() {
+  numPlayers = 4;
+  for (int seat = 0; seat < 4; ++seat) player[seat].race = static_cast<int8_t>(seat);
+  world.color = 0;
+}
+
 // A sprite file shaped like the game's for what a four-seat settlement phase loads: building
 // rows of 11 frames of 100 by 75 (the 2 by 2 ones 200 by 150, the platform 500 by 250),
 // construction sites, terrain objects, the vehicle and the army pictures. Null when the file
@@ -233,11 +271,12 @@ struct SettlementFile {
   TestSpriteFile file;
   std::string oldDir;
   const char* failure = nullptr;
+  std::vector<CRITTER> table;  // the game's rows, put back by Close
 
   void Open() {
-    numPlayers = 4;
-    for (int seat = 0; seat < 4; ++seat) player[seat].race = static_cast<int8_t>(seat);
-    world.color = 0;
+    FourSeats();
+    table.assign(critters, critters + kNumCritters);
+    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
     const auto frames = [](int n, int w, int h) { return std::vector<std::pair<int, int>>(static_cast<size_t>(n), {w, h}); };
     for (int row = 22; row <= 104; ++row) {
       int w = 100, h = 75;
@@ -266,40 +305,49 @@ struct SettlementFile {
 
   void Close() {
     UnloadAllSprites();
-    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
+    std::copy(table.begin(), table.end(), critters);
     if (!oldDir.empty()) PSetDefDir(oldDir.c_str());
   }
 };
 
 void BM_SettlementPhaseCold(benchmark::State& state) {
   SettlementFile scene;
-  scene.Open();
-  if (scene.failure != nullptr) {
-    state.SkipWithError(scene.failure);
-    scene.Close();
-    return;
-  }
-  double total = 0;
-  double slowest = 0;
-  int calls = 0;
-  for (auto _ : state) {
-    UnloadAllSprites();
-    const auto start = std::chrono::steady_clock::now();
-    LoadSettlementSprites();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(ms / 1000.0);
-    total += ms;
-    slowest = std::max(slowest, ms);
-    ++calls;
-  }
-  const double perCall = calls > 0 ? total / calls : 0;
-  state.counters["call_ms"] = perCall;
-  state.counters["slowest_ms"] = slowest;
-  state.counters["loaded_mb"] = static_cast<double>(SpriteLoaderBytesHeld()) / (1 << 20);
-  state.counters["target_ms"] = kColdLoadTargetMs;
-  state.counters["within_target"] = perCall <= kColdLoadTargetMs ? 1 : 0;
-  scene.Close();
+  MeasureColdLoad(state, scene);
 }
 BENCHMARK(BM_SettlementPhaseCold)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same from the game's own sprite file and tables, as the build draws them.
+struct DataSet {
+  std::string oldDir;
+  const char* failure = nullptr;
+
+  void Open() {
+    FourSeats();
+    std::string folder = KESTRANE_SPRITE_FILE;
+    folder.resize(folder.rfind('/'));
+    char here[1024];
+    if (PGetDefDir(here) < 0 || PSetDefDir(folder.c_str()) != 0) {
+      failure = "the sprite file's folder cannot be entered";
+      return;
+    }
+    oldDir = here;
+    InitSpriteLoader();
+    LoadSettlementSprites();
+    const int housing = buildingStats[1].critterType;
+    if (!IsSpriteLoaded(housing + 3) || CritterFrame(housing + 3, 1) == nullptr || CritterFrame(137, 7) == nullptr)
+      failure = "the settlement phase did not load from the game's sprite file";
+  }
+
+  void Close() {
+    UnloadAllSprites();
+    if (!oldDir.empty()) PSetDefDir(oldDir.c_str());
+  }
+};
+
+void BM_SettlementPhaseColdDataSet(benchmark::State& state) {
+  DataSet scene;
+  MeasureColdLoad(state, scene);
+}
+BENCHMARK(BM_SettlementPhaseColdDataSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
