@@ -1,5 +1,7 @@
 #include "presentation/phase_sprites.h"
 
+#include <vector>
+
 #include "engine/economy/building_tables.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/race_abilities.h"
@@ -49,6 +51,16 @@ constexpr int kMindBlastAbility = 31;
 constexpr int kMindControlAbility = 32;
 
 int phaseCount = 0;
+
+// The frames of the program's own frame arrays that EmptyBuildingAnimations cut off, with the
+// sizes they had, so that the state reset can put them back. Frames a caller pointed a row at
+// are its own business and are not kept here.
+struct EmptiedFrame {
+  objcel* cel;
+  int16_t w;
+  int16_t h;
+};
+std::vector<EmptiedFrame> emptiedFrames;
 
 void ClearLists() {
   for (int32_t& w : loadWho) w = 0;
@@ -221,7 +233,9 @@ void EmptyBuildingAnimations() {
   for (int row = kFirstBuildingRow; row <= kLastBuildingRow; ++row) {
     objcel* cels = critters[row].baseObjcel;
     if (cels == nullptr || cels[0].w == 0) continue;
+    const bool built = cels == crittersAsBuilt[row].baseObjcel;
     for (objcel* c = cels + 1; c->w != 0; ++c) {
+      if (built) emptiedFrames.push_back(EmptiedFrame{c, c->w, c->h});
       c->w = 0;
       c->h = 0;
       c->pixelData = nullptr;
@@ -232,4 +246,10 @@ void EmptyBuildingAnimations() {
 KESTRANE_STATE_RESET(kResetState, [] {
   ClearLists();
   for (int i = 0; i < kNumGlobalSprites; ++i) globalSprites[i] = kStartGlobalSprites[i];
+  // The building animations come back whole, newest emptying first.
+  for (auto e = emptiedFrames.rbegin(); e != emptiedFrames.rend(); ++e) {
+    e->cel->w = e->w;
+    e->cel->h = e->h;
+  }
+  emptiedFrames.clear();
 });

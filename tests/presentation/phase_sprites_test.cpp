@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/economy/building_tables.h"
+#include "engine/game/profile.h"
 #include "engine/game/race_abilities.h"
+#include "engine/game/startup.h"
 #include "engine/military/battle_map.h"
 #include "engine/military/battle_records.h"
 #include "engine/state/building_types.h"
@@ -19,6 +21,7 @@
 #include "presentation/presentation_services.h"
 #include "presentation/sprite_loader.h"
 #include "presentation/sprite_tables.h"
+#include "support/game_state_reset.h"
 #include "support/loader_budget.h"
 #include "support/temp_folder.h"
 
@@ -231,6 +234,40 @@ TEST_F(PhaseSprites, EmptyingBuildingAnimationsLeavesTheirFirstFrames) {
   ASSERT_EQ(LoadPhaseSprites(list, 1), 1);
   ASSERT_EQ(budget.requests().size(), 1u);
   EXPECT_EQ(budget.requests()[0].size, 16 + 4);
+}
+
+// The program's own building rows, stilled by the start-up's memory check for a forced small
+// sprite set, animate again after the state reset; the rows around them are never touched.
+TEST(PhaseSpriteTables, StilledBuildingRowsComeBackWithTheStateReset) {
+  ResetGameState();
+  const auto sizes = [](int row) {
+    std::vector<std::pair<int, int>> out;
+    for (const objcel* c = critters[row].baseObjcel; c != nullptr && c->w != 0; ++c) out.emplace_back(c->w, c->h);
+    return out;
+  };
+  std::vector<std::vector<std::pair<int, int>>> before;
+  for (int row = 0; row < kNumCritters; ++row) before.push_back(sizes(row));
+  ASSERT_GT(FirstBuildingSecondFrameWidth(), 1);
+
+  forceSmallSprites = 1;
+  TestMemoryWith(64, FirstBuildingSecondFrameWidth());
+  for (int row = 22; row <= 104; ++row)
+    EXPECT_EQ(CritterFrameCount(row), before[static_cast<size_t>(row)].empty() ? 0 : 1) << row;
+  EXPECT_EQ(sizes(21), before[21]);
+  EXPECT_EQ(sizes(105), before[105]);
+  EXPECT_EQ(FirstBuildingSecondFrameWidth(), 0);
+
+  // A row a caller pointed at frames of its own is stilled too, but the reset leaves those
+  // frames alone (they are gone by then).
+  {
+    TestSpriteFile own;
+    own.AddType(30, {{4, 4}, {6, 2}});
+    EmptyBuildingAnimations();
+    EXPECT_EQ(CritterFrameCount(30), 1);
+  }
+  ResetGameState();
+  for (int row = 0; row < kNumCritters; ++row) EXPECT_EQ(sizes(row), before[static_cast<size_t>(row)]) << row;
+  EXPECT_GT(FirstBuildingSecondFrameWidth(), 1);
 }
 
 }  // namespace phase_sprites_test
