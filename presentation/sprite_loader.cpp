@@ -59,9 +59,6 @@ void UnloadType(int t) {
   for (objcel* c = cels; c->w != 0; ++c) c->pixelData = nullptr;
 }
 
-// Round up so that the type list after the frames is aligned for its ints.
-int64_t AlignedFrames(int64_t bytes) { return (bytes + 3) & ~int64_t{3}; }
-
 uint8_t* AllocBlock(const char* name, int64_t size) {
   if (allocGate && !allocGate(name, static_cast<long>(size))) return nullptr;
   auto* block = static_cast<uint8_t*>(AllocMem(name, static_cast<long>(size)));
@@ -138,12 +135,14 @@ SetLoad LoadSet(const std::vector<Wanted>& types, int reducedFrom, int num, cons
   int64_t need = 0;
   for (const Wanted& w : types)
     need += w.at < reducedFrom ? SpriteTypeBytes(w.type) : SpriteFrameZeroBytes(w.type);
-  const int64_t listAt = AlignedFrames(need);
-  uint8_t* block = AllocBlock(name, listAt + 4 * static_cast<int64_t>(num));
+  // One block of need + 4 * num bytes: the type list at its start (where its ints are aligned),
+  // the frames straight after it.
+  const int64_t listBytes = 4 * static_cast<int64_t>(num);
+  uint8_t* block = AllocBlock(name, need + listBytes);
   if (block == nullptr) return SetLoad::kNoMemory;
-  auto* list = reinterpret_cast<int32_t*>(block + listAt);
+  auto* list = reinterpret_cast<int32_t*>(block);
   int loaded = 0;
-  uint8_t* at = block;
+  uint8_t* at = block + listBytes;
   int32_t file = -1;
   bool ok = true;
   for (const Wanted& w : types) {

@@ -18,7 +18,7 @@ inline constexpr int kLoadedMarkWords = 109;     // marks of the 434 types, four
 
 // One loaded phase set.
 struct PHASE {
-  uint8_t* pBuff;     // the block: the set's frames, then its type list
+  uint8_t* pBuff;     // the block: the set's type list, then its frames
   int32_t* aAnims;    // the types this set loaded (inside pBuff)
   int32_t nAnims;
 };

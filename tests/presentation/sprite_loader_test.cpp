@@ -72,7 +72,7 @@ class SpriteLoader : public ::testing::Test {
   }
   static int Sets() { return (g_iNextPhase - g_iOldestPhase + kPhaseRingSize) % kPhaseRingSize; }
   // A phase block's size for frames of `bytes` and a list of num types.
-  static long Block(int64_t bytes, int num) { return static_cast<long>((bytes + 3) / 4 * 4 + 4 * num); }
+  static long Block(int64_t bytes, int num) { return static_cast<long>(bytes + 4 * num); }
 
   TempFolder folder;
   TestSpriteFile file;
@@ -232,6 +232,54 @@ TEST_F(SpriteLoader, AFailedReadUndoesTheWholeSet) {
     EXPECT_EQ(SpriteLoaderBytesHeld(), 0);
     for (uint32_t w : g_aLoaded) EXPECT_EQ(w, 0u);
   }
+}
+
+// One type read from the file directly: a frame without pixels is no failure, a frame past the
+// file's end is; a single picture leaves the later frames empty so they fall back to frame 0.
+TEST_F(SpriteLoader, LoadAnimAndLoadFrameTellEmptyFramesFromShortReads) {
+  file.AddType(100, {{3, 2}, {4, 0}, {2, 2}});  // the middle frame has no pixels
+  file.AddType(101, {{5, 0}, {2, 2}});          // frame 0 has no pixels
+  file.AddType(102, {});                        // no frames at all
+  file.AddType(103, {{2, 2}, {3, 3}});
+  Install();
+  file.Frames(103)[1].offset = 1 << 20;  // past the file's end
+  const int32_t fd = POpen(kSpriteFileName, P_OPEN_READ);
+  ASSERT_GE(fd, 0);
+  std::vector<uint8_t> buffer(256, 0xEE);
+  const struct {
+    int row;
+    bool single;
+    int64_t used;
+  } cases[] = {
+      {100, false, 6 + 4}, {100, true, 6}, {101, false, 4}, {101, true, 0},
+      {102, false, 0},     {102, true, 0}, {103, false, -1}, {103, true, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("row " + std::to_string(c.row) + (c.single ? ", one picture" : ", whole"));
+    objcel* frames = file.Frames(c.row);
+    for (objcel* f = frames; f->w != 0; ++f) f->pixelData = reinterpret_cast<uint8_t*>(&buffer[255]);  // stale
+    const int64_t used = c.single ? LoadFrame(fd, frames, buffer.data()) : LoadAnim(fd, frames, buffer.data());
+    EXPECT_EQ(used, c.used);
+    if (used < 0) continue;
+    const std::vector<std::pair<int, int>> sizes = [&] {
+      std::vector<std::pair<int, int>> out;
+      for (objcel* f = frames; f->w != 0; ++f) out.emplace_back(f->w, f->h);
+      return out;
+    }();
+    int64_t at = 0;
+    for (size_t f = 0; f < sizes.size(); ++f) {
+      const int64_t n = sizes[f].first * sizes[f].second;
+      if (n == 0 || (c.single && f > 0)) {
+        EXPECT_EQ(frames[f].pixelData, nullptr) << "frame " << f;
+        continue;
+      }
+      EXPECT_EQ(frames[f].pixelData, buffer.data() + at) << "frame " << f;  // packed one after the other
+      const std::vector<uint8_t>& want = file.FileBytes(c.row, static_cast<int>(f));
+      EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + at, buffer.begin() + at + n), want) << "frame " << f;
+      at += n;
+    }
+  }
+  PClose(fd);
 }
 
 TEST_F(SpriteLoader, TheRingHoldsAtMost2047Sets) {
