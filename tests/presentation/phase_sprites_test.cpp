@@ -2,11 +2,13 @@
 // load, the global set at start-up, and the stilled building animations of the small sprite set.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/economy/building_tables.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/profile.h"
 #include "engine/game/race_abilities.h"
 #include "engine/game/startup.h"
@@ -212,6 +214,48 @@ TEST_F(PhaseSprites, PreloadingLoadsTheGlobalSetWithRow4First) {
   InitPhase(1);
   EXPECT_NE(CritterFrame(141, 0), nullptr);
   EXPECT_NE(CritterFrame(4, 1), nullptr);
+}
+
+std::vector<std::string> notes;
+void Note(const char* text) { notes.emplace_back(text); }
+
+// Without the sprite file every loader fails and says which; a missile from no side loads its
+// row unshifted and says so.
+TEST_F(PhaseSprites, FailedLoadsLeaveTheirDebugNotes) {
+  for (int row : {4, 18, 112, 191}) file.AddType(row, {{2, 2}});
+  ASSERT_EQ(PSetDefDir(folder.path().c_str()), 0);  // an empty folder: no sprite file
+  Seats({0});
+  static BATTLE battle{};
+  static WARRIOR missile{};
+  battle = BATTLE{};
+  missile = WARRIOR{};
+  missile.type = 16;  // Scatterpack Warhead, row 191
+  missile.dirOrig = 3;
+  battle.pHeadWarrior = &missile;
+  notes.clear();
+  const DebugReceiver old = SetDebugReceiver(Note);
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"start-up", [] { PreloadSprites(); }, {"Could not load global sprites."}},
+      {"world map", [] { InitPhase(1); }, {"Could not load Control Phase sprites."}},
+      {"settlement", [] { InitPhase(2); }, {"Could not load Settlement Phase sprites."}},
+      {"battle", [] { g_pBattle = &battle; InitPhase(3); },
+       {"LoadCombatSprites: Missile from ?", "Could not load Combat Phase sprites."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    notes.clear();
+    c.run();
+    EXPECT_EQ(notes, c.said);
+  }
+  SetDebugReceiver(old);
+  const std::vector<int> rows = Collected();
+  EXPECT_TRUE(Has(rows, 191));
+  for (int shifted : {192, 193, 194}) EXPECT_FALSE(Has(rows, shifted));
+  for (int row : {4, 18, 112, 191}) EXPECT_FALSE(IsSpriteLoaded(row)) << row;
 }
 
 // The small sprite set: every building animation (rows 22 to 104) keeps only its first frame.

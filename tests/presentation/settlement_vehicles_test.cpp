@@ -83,6 +83,42 @@ TEST_F(SettlementVehicles, ADeadEndAlwaysReverses) {
   }
 }
 
+// At a corner of an inner tile the vehicle takes one of the roads that leave it, never the one
+// it came by while another is open; with no road it keeps on. A lone road is always taken, from
+// whichever side the vehicle comes: the road bits turn with the vehicle's facing.
+TEST_F(SettlementVehicles, AtACornerTheVehicleTakesTheRoadsItsShapeAllows) {
+  const struct {
+    int facing, roads;
+    std::set<int> taken;
+  } cases[] = {
+      {1, 2, {2}}, {1, 8, {8}}, {2, 1, {1}}, {2, 4, {4}},  // a lone road to one side
+      {4, 2, {2}}, {4, 8, {8}}, {8, 1, {1}}, {8, 4, {4}},
+      {1, 1, {1}}, {4, 4, {4}},                              // a lone road ahead
+      {2, 0, {2}}, {8, 0, {8}},                              // no road at all
+      {8, 8 | 2, {8}}, {1, 1 | 4, {1}},                      // straight through
+      {1, 2 | 4, {2}}, {4, 8 | 1, {8}}, {8, 1 | 2, {1}},     // a side road and the way back
+      {1, 1 | 2, {1, 2}}, {4, 4 | 2, {4, 2}},                // ahead or one side
+      {2, 15, {2, 4, 1}}, {8, 15, {8, 1, 4}},                // a crossing: anything but back
+      {4, 2 | 8, {2, 8}},                                    // a T: one side or the other
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("facing " + std::to_string(c.facing) + ", roads " + std::to_string(c.roads));
+    InitAnimArray();
+    totalVehicles = 0;
+    Roads(14, c.roads);
+    VEHICLE& v = Place(14, c.facing, 8);
+    std::set<int> taken;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+      LocalSrand(seed);
+      v.facing = c.facing;
+      SelectVehicleFacing(&v);
+      taken.insert(v.facing);
+      EXPECT_EQ(v.anim->vars[0], TranslateFacing(v.facing));
+    }
+    EXPECT_EQ(taken, c.taken);
+  }
+}
+
 // On a straight road running east, a vehicle of speed 8 takes 24 steps to reach the next
 // tile's corner, moving 2 pixels right and 1 down per step, and is placed there exactly.
 TEST_F(SettlementVehicles, Speed8CrossesATileIn24Steps) {
@@ -183,6 +219,33 @@ TEST_F(SettlementVehicles, VehiclesOnEdgeRoadsStayOnTheGrid) {
     }
   }
   for (int t : {0, 5, 30, 35}) EXPECT_EQ(visited.count(t), 1u) << t;  // the corners are reached
+}
+
+// A recorded run: one vehicle from tile 0 on the edge roads with the local generator seeded 1,
+// the tile and facing at each corner it reaches. It runs down the inner tiles (no roads: it keeps
+// on), turns back at the bottom-left corner rather than leave the grid, and stays on 0..35.
+TEST_F(SettlementVehicles, AStoredTraceFromSeed1) {
+  for (int t = 0; t < 36; ++t) {
+    const int row = t / 6, column = t % 6;
+    if (row == 0 || row == 5 || column == 0 || column == 5) Roads(t, 0xF);
+  }
+  LocalSrand(1);
+  BirthVehicle(0);
+  ASSERT_EQ(totalVehicles, 1);
+  EXPECT_EQ(vehicle[0].speed, 14);
+  EXPECT_EQ(vehicle[0].facing, 2);
+  const std::vector<std::pair<int, int>> want = {
+      {1, 4},  {7, 4},  {13, 4}, {19, 4}, {25, 4}, {31, 8}, {30, 2}, {31, 2}, {32, 2}, {33, 1},
+      {27, 1}, {21, 1}, {15, 1}, {9, 1},  {3, 2},  {4, 4},  {10, 4}, {16, 4}, {22, 4}, {28, 4},
+      {34, 2}, {35, 1}, {29, 8}, {28, 8}, {27, 8}, {26, 8}, {25, 8}, {24, 1}};
+  std::vector<std::pair<int, int>> corners;
+  for (int step = 0; step < 1200 && corners.size() < want.size(); ++step) {
+    ProcessVehicles();
+    const VEHICLE& v = vehicle[0];
+    ASSERT_TRUE(v.tileNum >= 0 && v.tileNum < 36) << step;
+    if (v.subX == 0 && v.subY == 0 && v.timer == v.speed) corners.emplace_back(v.tileNum, v.facing);
+  }
+  EXPECT_EQ(corners, want);
 }
 
 }  // namespace settlement_vehicles_test
