@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game/message_pump.h"
@@ -18,7 +20,15 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/windows.h"
+#include "engine/economy/building_tables.h"
+#include "engine/state/globals.h"
+#include "gamelib/core/file_layer.h"
 #include "presentation/game_drawing.h"
+#include "presentation/phase_sprites.h"
+#include "presentation/presentation_services.h"
+#include "presentation/sprite_loader.h"
+#include "support/loader_budget.h"
+#include "support/temp_folder.h"
 #include "presentation/sprite_animation.h"
 #include "presentation/sprite_tables.h"
 
@@ -209,5 +219,135 @@ void BM_DrawSprites149(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_DrawSprites149)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// --- the settlement phase set, loaded cold ------------------------------------------------------
+
+constexpr double kColdLoadTargetMs = 20.0;
+
+// Loads cold, in each timed call, what a four-seat settlement phase needs from the sprite file
+// set up by Open, and reports against kColdLoadTargetMs.
+template <typename Scene>
+void MeasureColdLoad(benchmark::State& state, Scene& scene) {
+  scene.Open();
+  if (scene.failure != nullptr) {
+    state.SkipWithError(scene.failure);
+    scene.Close();
+    return;
+  }
+  double total = 0;
+  double slowest = 0;
+  int calls = 0;
+  for (auto _ : state) {
+    UnloadAllSprites();
+    const auto start = std::chrono::steady_clock::now();
+    LoadSettlementSprites();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(ms / 1000.0);
+    total += ms;
+    slowest = std::max(slowest, ms);
+    ++calls;
+  }
+  const double perCall = calls > 0 ? total / calls : 0;
+  state.counters["call_ms"] = perCall;
+  state.counters["slowest_ms"] = slowest;
+  state.counters["loaded_mb"] = static_cast<double>(SpriteLoaderBytesHeld()) / (1 << 20);
+  state.counters["target_ms"] = kColdLoadTargetMs;
+  state.counters["within_target"] = perCall <= kColdLoadTargetMs ? 1 : 0;
+  scene.Close();
+}
+
+void FourSeats() {
+  numPlayers = 4;
+  for (int seat = 0; seat < 4; ++seat) player[seat].race = static_cast<int8_t>(seat);
+  world.color = 0;
+}
+
+// A sprite file shaped like the game's for what a four-seat settlement phase loads: building
+// rows of 11 frames of 100 by 75 (the 2 by 2 ones 200 by 150, the platform 500 by 250),
+// construction sites, terrain objects, the vehicle and the army pictures. Null when the file
+// could not be written.
+struct SettlementFile {
+  TempFolder folder;
+  TestSpriteFile file;
+  std::string oldDir;
+  const char* failure = nullptr;
+  std::vector<CRITTER> table;  // the game's rows, put back by Close
+
+  void Open() {
+    FourSeats();
+    table.assign(critters, critters + kNumCritters);
+    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
+    const auto frames = [](int n, int w, int h) { return std::vector<std::pair<int, int>>(static_cast<size_t>(n), {w, h}); };
+    for (int row = 22; row <= 104; ++row) {
+      int w = 100, h = 75;
+      for (int b = 0; b < TOTAL_BUILDINGS; ++b)
+        if (buildingStats[b].critterType == row && buildingStats[b].size == 2) w = 200, h = 150;
+      if (row == 27) w = 500, h = 250;  // the sea platform
+      file.AddType(row, frames(11, w, h));
+    }
+    for (int row = 112; row <= 119; ++row) file.AddType(row, frames(6, row == 115 || row == 116 || row == 117 ? 200 : 100, 75));
+    file.AddType(12, frames(16, 100, 50));
+    file.AddType(16, frames(4, 100, 50));
+    for (int row = 120; row <= 136; ++row) file.AddType(row, frames(12, 50, 50));
+    file.AddType(137, frames(8, 20, 14));
+    for (int row = 152; row <= 179; ++row) file.AddType(row, frames(1, 32, 32));
+    char here[1024];
+    if (PGetDefDir(here) < 0 || !file.WriteInto(folder.path()) || PSetDefDir(folder.path().c_str()) != 0) {
+      failure = "the sprite file could not be written";
+      return;
+    }
+    oldDir = here;
+    InitSpriteLoader();
+    LoadSettlementSprites();
+    if (!IsSpriteLoaded(77 + 3) || CritterFrame(27, 10) == nullptr || CritterFrame(137, 7) == nullptr)
+      failure = "the settlement phase did not load";
+  }
+
+  void Close() {
+    UnloadAllSprites();
+    std::copy(table.begin(), table.end(), critters);
+    if (!oldDir.empty()) PSetDefDir(oldDir.c_str());
+  }
+};
+
+void BM_SettlementPhaseCold(benchmark::State& state) {
+  SettlementFile scene;
+  MeasureColdLoad(state, scene);
+}
+BENCHMARK(BM_SettlementPhaseCold)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same from the game's own sprite file and tables, as the build draws them.
+struct DataSet {
+  std::string oldDir;
+  const char* failure = nullptr;
+
+  void Open() {
+    FourSeats();
+    std::string folder = KESTRANE_SPRITE_FILE;
+    folder.resize(folder.rfind('/'));
+    char here[1024];
+    if (PGetDefDir(here) < 0 || PSetDefDir(folder.c_str()) != 0) {
+      failure = "the sprite file's folder cannot be entered";
+      return;
+    }
+    oldDir = here;
+    InitSpriteLoader();
+    LoadSettlementSprites();
+    const int housing = buildingStats[1].critterType;
+    if (!IsSpriteLoaded(housing + 3) || CritterFrame(housing + 3, 1) == nullptr || CritterFrame(137, 7) == nullptr)
+      failure = "the settlement phase did not load from the game's sprite file";
+  }
+
+  void Close() {
+    UnloadAllSprites();
+    if (!oldDir.empty()) PSetDefDir(oldDir.c_str());
+  }
+};
+
+void BM_SettlementPhaseColdDataSet(benchmark::State& state) {
+  DataSet scene;
+  MeasureColdLoad(state, scene);
+}
+BENCHMARK(BM_SettlementPhaseColdDataSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

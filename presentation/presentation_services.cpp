@@ -32,11 +32,25 @@ void Forward(const Hook& hook, Args... args) {
 // With nothing to draw there is nothing to run out of: the back buffer "opens".
 int AllocBackBuf() { return 1; }
 
-void InitPhase(int n) {}
-
-void LoadSettlementSprites() {}
-
 int GetConstructionType(tagBuilding* b) { return 0; }
+
+// The settlement view's layout over a back buffer of 640 by 320 that is not scrolled: tile
+// (0, 0)'s top vertex at (320, 10), the buffer at the play surface's corner.
+namespace {
+constexpr int kSetCX = 320;
+constexpr int kSetCY = 10;
+}  // namespace
+
+void GetSettlementScreenCoord(int p, int q, int* sx, int* sy) {
+  if (sx != nullptr) *sx = (p - q) * 50 + kSetCX - 50;
+  if (sy != nullptr) *sy = (p + q) * 25 + kSetCY;
+}
+
+// Tiles by diagonal from the back, left to right on screen within one: the inverse of the order
+// 0; 6, 1; 12, 7, 2; ... 34, 29; 35.
+const int tilePriority[36] = {0,  2,  5,  9,  14, 20, 1,  4,  8,  13, 19, 25,
+                              3,  7,  12, 18, 24, 29, 6,  11, 17, 23, 28, 32,
+                              10, 16, 22, 27, 31, 34, 15, 21, 26, 30, 33, 35};
 
 void SetWarriorMotion(WARRIOR* w, int speed) {
   Forward(combatViewHooks.setWarriorMotion, w, speed);

@@ -80,6 +80,16 @@ void InitPhase(int n);
 void PreloadSprites();
 void LoadSettlementSprites();
 void UnloadAllSprites();
+// The width of frame 1 of the first building animation; 0 when it has no second frame.
+int FirstBuildingSecondFrameWidth();
+// Stills every building animation (the building rows of the sprite table): each frame after the
+// first gets width and height 0, which ends its list.
+void EmptyBuildingAnimations();
+// The settlement view's tiles: the top-left of tile (p, q)'s 100 by 50 box on the play surface
+// (p the column, q the row of the 6 by 6 grid), and each tile's position in the back-to-front
+// drawing order (its sprites take priorities 100 times that to 100 times that + 99).
+void GetSettlementScreenCoord(int p, int q, int* sx, int* sy);
+extern const int tilePriority[36];
 // Clears the bits of mask in the flags of all territory records.
 void UnFlagAllTerritories(int32_t mask);
 // Redraws the main panel's figures for player record p when it is the local seat's; the game

@@ -8,7 +8,6 @@
 #include "gamelib/res/resource_library.h"
 #include "gamelib/text/fonts.h"
 #include "platform/state_reset.h"
-#include "platform/windows.h"
 #include "presentation/game_drawing.h"
 #include "presentation/presentation_services.h"
 
@@ -187,21 +186,6 @@ void InsertLineBreaks(char* text, int maxLen) {
       line = p == line ? p + 1 : p;
     }
   }
-}
-
-// --- start-up art ----------------------------------------------------------------------------------
-// Of the global art only the static fonts are loaded: there is no sprite file to load from.
-
-void PreloadSprites() {
-  InitKS2StaticFont(kSmallStaticFontID, 0);
-  InitKS2StaticFont(kLargeStaticFontID, 1);
-  defaultFont = plat::GetSystemMetrics(plat::SM_CXSCREEN) >= 1000 ? 1 : 0;
-  SetFont(defaultFont);
-}
-
-void UnloadAllSprites() {
-  DisposeKS2StaticFont(0);
-  DisposeKS2StaticFont(1);
 }
 
 // The handles belong to the resource libraries, which are closed and reset on their own.

@@ -20,6 +20,8 @@
 #include "platform/state_reset.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
+#include "presentation/settlement_vehicles.h"
+#include "presentation/sprite_animation.h"
 #include "screens/event_log.h"
 #include "screens/message_box.h"
 
@@ -315,7 +317,12 @@ void MoveArmiesToDst() {
 
 // --- animation timing ---------------------------------------------------------------------------
 
-void UpdateSettlementAnims(int steps) { settlementAnimSteps += steps; }
+// The vehicles move and every sprite steps once, however many steps passed.
+void UpdateSettlementAnims(int steps) {
+  settlementAnimSteps += steps;
+  ProcessVehicles();
+  AnimDriver(1);
+}
 
 void UpdateWorldAnims(int steps) { worldAnimSteps += steps; }
 

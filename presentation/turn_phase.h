@@ -56,8 +56,8 @@ void MoveArmiesToDst();
 // One timed step of the map view's animations: as many 66 ms steps as passed since the last one,
 // at most 8.
 void UpdateScreenAnimations();
-// Advance the settlement view's sprites by steps; until that view is built it only counts the
-// steps it was given.
+// One animation tick of the settlement or combat view: the vehicles move and every sprite steps
+// once, whatever steps says (the steps are counted). Nothing draws the frame yet.
 void UpdateSettlementAnims(int steps);
 // The flat world map has no animations: its steps are only counted (the timing's tests read them).
 void UpdateWorldAnims(int steps);

@@ -175,15 +175,14 @@ void TestMemoryWith(int32_t megabytes, int32_t secondFrameWidth) {
     forceSmallSprites = UserMessage("Possible memory shortage", text, 24, nullptr, 0) == 1 ? 1 : 0;
   }
   if (forceSmallSprites) {
-    // The building animations stand in as empty lists: nothing is loaded to empty.
     TraceText("EmptyBuildingAnimations " + std::to_string(kBuildingAnimationLists));
+    EmptyBuildingAnimations();
   }
 }
 
 void TestMemory() {
   const int32_t megabytes = static_cast<int32_t>(plat::InstalledMemoryBytes() >> 20) + 1;
-  // The stand-in building animations have a single frame each.
-  TestMemoryWith(megabytes, 0);
+  TestMemoryWith(megabytes, FirstBuildingSecondFrameWidth());
 }
 
 void GameExit(int disconnect) {
