@@ -10,6 +10,7 @@
 #include "ai/material_jobs.h"
 #include "ai/task_forces.h"
 #include "ai/world_analysis.h"
+#include "commands/command_layer.h"
 #include "commands/world_commands.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
@@ -26,6 +27,7 @@
 #include "engine/state/none_values.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
+#include "platform/state_reset.h"
 #include "screens/message_box.h"
 
 namespace {
@@ -90,6 +92,74 @@ struct Stage {
   std::vector<tagTer*> path;    // ended by null, beginning at the destination's end
 };
 
+// The moves a stage search may spend.
+constexpr int kStageMoves = 100;
+
+// A search of a seat from a territory as it ended, with what it read besides the map: the
+// command revision (every change of an owner or a building within a computer turn is a
+// command), the seat's pacts, and the KeepSeatStatistics scope it was made in.
+struct KeptReach {
+  bool valid = false;
+  uint64_t scope = 0;
+  uint64_t revision = 0;
+  uint32_t pacts = 0;
+  int style = 0;
+  ReachOutcome outcome;
+};
+KeptReach keptReaches[NUM_TERRITORY_RECORDS][NUM_SEATS];
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  for (auto& row : keptReaches) {
+    for (KeptReach& k : row) k.valid = false;
+  }
+});
+
+// The three pacts a search asks about, toward every other seat.
+uint32_t SearchPacts(int owner) {
+  uint32_t bits = 0;
+  for (int q = 0; q < NUM_SEATS; ++q) {
+    if (q == owner || HasAPact(owner, q) == 0) continue;
+    const uint32_t three = (HasPactType(owner, q, ALLIANCE_NON_AGGRESSION) != 0 ? 1u : 0u) |
+                           (HasPactType(owner, q, ALLIANCE_MILITARY) != 0 ? 2u : 0u) |
+                           (HasPactType(owner, q, ALLIANCE_VICTORY) != 0 ? 4u : 0u);
+    bits |= three << (3 * q);
+  }
+  return bits;
+}
+
+// FlagReachableTerritories for a stage. A flyer's search (which reads no fuel depot, transport
+// or unit) is kept while KeepSeatStatistics lives, and while no command has run and the seat's
+// pacts stand it is put back on the records instead of walked again.
+void StageSearch(tagTer* start, int style, int owner, int32_t flag) {
+  const uint64_t scope = KeptStatisticsScope();
+  if (scope == 0 || style != FLYS || worldGen || !IsSeat(owner)) {
+    FlagReachableTerritories(start, kStageMoves, style, owner, flag);
+    return;
+  }
+  KeptReach& k = keptReaches[start - territory][owner];
+  const uint64_t revision = CommandRevision();
+  const uint32_t pacts = SearchPacts(owner);
+  if (k.valid && k.scope == scope && k.revision == revision && k.pacts == pacts &&
+      k.style == style) {
+    ++seatStatisticsCheck.kept;
+    if (seatStatisticsCheck.check) {
+      FlagReachableTerritories(start, kStageMoves, style, owner, flag);
+      ReachOutcome fresh;
+      if (!ReadReachOutcome(owner, flag, &fresh) || !(fresh == k.outcome)) {
+        ++seatStatisticsCheck.differed;
+      }
+    }
+    PutReachOutcome(start, owner, flag, k.outcome);
+    return;
+  }
+  FlagReachableTerritories(start, kStageMoves, style, owner, flag);
+  k.valid = ReadReachOutcome(owner, flag, &k.outcome);
+  k.scope = scope;
+  k.revision = revision;
+  k.pacts = pacts;
+  k.style = style;
+}
+
 // The reachability search and walk back from t that a stage toward t takes.
 Stage FindStage(tagArmy* a, tagTer* start, tagTer* t, int style, int stopShort) {
   Stage stage;
@@ -98,7 +168,7 @@ Stage FindStage(tagArmy* a, tagTer* start, tagTer* t, int style, int stopShort) 
   // The marks are the search's scratch in a saved field: they go back as they were once the
   // path is read, so a computer's stage leaves the master's territories as the others' are.
   const TerritoryFlagsKept kept(flag);
-  FlagReachableTerritories(start, 100, style, owner, flag);
+  StageSearch(start, style, owner, flag);
   // The walk keeps its last entry for the null end, so a list whose last but one entry is taken
   // may have been cut short: the walk (which clears its own marks) is repeated with twice the
   // room.

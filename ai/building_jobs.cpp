@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "ai/ai_services.h"
 #include "ai/computer_player.h"
@@ -199,13 +200,15 @@ bool AnyConnected(const tagTer& t, Visit visit) {
 }
 
 // Depth first through empty territories, marking each with p's search flag.
-bool EnemyFrontSearch(tagTer* t, int p) {
+// marked, when given, collects the numbers of the territories the search marks.
+bool EnemyFrontSearch(tagTer* t, int p, std::vector<int>* marked = nullptr) {
   if (t->population > 0) return IsEnemyHeld(t, p);
   t->flags |= SearchFlag(p);
-  return AnyConnected(*t, [p](int n) {
+  if (marked != nullptr) marked->push_back(static_cast<int>(t - territory));
+  return AnyConnected(*t, [p, marked](int n) {
     tagTer* next = &territory[n];
     if ((next->flags & SearchFlag(p)) != 0) return false;
-    return EnemyFrontSearch(next, p);
+    return EnemyFrontSearch(next, p, marked);
   });
 }
 
@@ -506,7 +509,10 @@ int FindBestTile(tagTer* t, int type, int reason, int* spot, int* bestSpotValue)
   int bestSpot = -1;
   int64_t bestValue = NO_SITE_SCORE;
   int bestYield = 0;
-  if (t != nullptr && IsBuildingType(type)) {
+  int sites[SETTLEMENT_TILES];
+  // The defence grid only reads (its search marks go back as they were): a territory without a
+  // legal tile does without it.
+  if (t != nullptr && IsBuildingType(type) && BuildSiteAnswers(t, type, sites)) {
     int defenseBonus[SETTLEMENT_TILES];
     CalcDefGrid(t, defenseBonus);
     const int cls = ClassOfType(type);
@@ -514,7 +520,7 @@ int FindBestTile(tagTer* t, int type, int reason, int* spot, int* bestSpotValue)
     const int terrain = t->baseTerrain;
     const int research = BuildingsOfClass(t, CLASS_RESEARCH);
     for (const int8_t tile : centerMost) {
-      if (IsLegalBuildSite(t, type, tile) != SITE_LEGAL) continue;
+      if (sites[tile] != SITE_LEGAL) continue;
       const int64_t food = CalcTileProduction(t, tile, GROW_FOOD, 100, size);
       const int64_t wood = CalcTileProduction(t, tile, MAKE_WOOD, 100, size);
       const int64_t energy = CalcTileProduction(t, tile, MAKE_ENERGY, 100, size);
@@ -661,11 +667,15 @@ int CalcDefFronts(tagTer* t, int p) {
   if (t == nullptr || !IsSeatNumber(p)) return 0;
   const auto saved = SaveSearchFlags(p);
   int result = 0;
+  // Each neighbour's search starts from no marks: the marks of the one before are taken off.
+  ClearSearchFlags(p);
+  std::vector<int> marked;
   AnyConnected(*t, [&](int n) {
-    ClearSearchFlags(p);
+    for (const int m : marked) territory[m].flags &= ~SearchFlag(p);
+    marked.clear();
     tagTer* neighbour = &territory[n];
     // Two fronts on one side are still one side.
-    if (EnemyFrontSearch(neighbour, p)) result |= AttackDir(neighbour, t, 0);
+    if (EnemyFrontSearch(neighbour, p, &marked)) result |= AttackDir(neighbour, t, 0);
     return false;
   });
   SetSearchFlags(p, saved);

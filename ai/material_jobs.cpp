@@ -155,6 +155,8 @@ struct KeptUnits {
   SeatUnits units;
 };
 int keepDepth = 0;
+uint64_t keepScope = 0;
+uint64_t keepScopes = 0;  // how many have begun
 KeptPart keptParts[NUM_TERRITORY_RECORDS];
 KeptOnHand keptOnHand[NUM_SEATS];
 KeptStats keptStats[NUM_SEATS];
@@ -411,6 +413,8 @@ SeatStatisticsCheck seatStatisticsCheck;
 
 KESTRANE_STATE_RESET(kResetState, [] {
   seatStatisticsCheck = SeatStatisticsCheck{};
+  keepScope = 0;
+  keepScopes = 0;
   for (KeptHoused& k : keptHoused) k.valid = false;
   keptRoutes.clear();
   keptSites.clear();
@@ -418,6 +422,7 @@ KESTRANE_STATE_RESET(kResetState, [] {
 
 KeepSeatStatistics::KeepSeatStatistics() : routes_(CommandRevision), outputs_(CommandRevision) {
   if (keepDepth++ == 0) {
+    keepScope = ++keepScopes;
     ForgetKeptStatistics();
     routeLevelsCheck = RouteLevelsCheck{.check = seatStatisticsCheck.check};
     buildingOutputsCheck = BuildingOutputsCheck{.check = seatStatisticsCheck.check};
@@ -426,6 +431,7 @@ KeepSeatStatistics::KeepSeatStatistics() : routes_(CommandRevision), outputs_(Co
 
 KeepSeatStatistics::~KeepSeatStatistics() {
   if (--keepDepth == 0) {
+    keepScope = 0;
     ForgetKeptStatistics();
     seatStatisticsCheck.kept += routeLevelsCheck.kept + buildingOutputsCheck.kept;
     seatStatisticsCheck.differed += routeLevelsCheck.differed + buildingOutputsCheck.differed;
@@ -433,6 +439,8 @@ KeepSeatStatistics::~KeepSeatStatistics() {
     buildingOutputsCheck = BuildingOutputsCheck{};
   }
 }
+
+uint64_t KeptStatisticsScope() { return keepScope; }
 
 int SeatStatistics(PLAYER_STATS* stats, int p) {
   if (stats == nullptr || !SeatInRange(p) || keepDepth == 0) return GetPlayerStats(stats, p);

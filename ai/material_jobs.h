@@ -57,6 +57,9 @@ class KeepSeatStatistics {
   RouteLevelsKept routes_;
   BuildingOutputsKept outputs_;
 };
+// A number for the KeepSeatStatistics alive now (the outermost), never the same for two; 0 while
+// none is. Answers kept elsewhere under the same rules name the one they were worked out in.
+uint64_t KeptStatisticsScope();
 // With check on, every kept answer is also worked out afresh and compared: kept counts the
 // answers taken from the store, differed those that did not equal the fresh one.
 struct SeatStatisticsCheck {

@@ -385,6 +385,17 @@ int IsLegalBuildSite(const tagTer* t, int type, int where) {
   return answer != SITE_LEGAL ? answer : TileSiteAnswer(t, type, where, &platform);
 }
 
+bool BuildSiteAnswers(const tagTer* t, int type, int answers[SETTLEMENT_TILES]) {
+  const int answer = TerritorySiteAnswer(t, type);
+  bool any = false;
+  int platform = kUnasked;  // the tests only read t
+  for (int where = 0; where < SETTLEMENT_TILES; ++where) {
+    answers[where] = answer != SITE_LEGAL ? answer : TileSiteAnswer(t, type, where, &platform);
+    any = any || answers[where] == SITE_LEGAL;
+  }
+  return any;
+}
+
 int FindConstructionSite(const tagTer* t, int type) {
   if (!IsTerritoryRecord(t) || !IsBuildingType(type)) return -1;
   if (IsAirBuildingExcluded(type)) return -1;

@@ -83,6 +83,9 @@ int BuildingSize(int type);
 
 // 0 when a building of type may stand anchored at where, else one of the SITE_ reasons.
 int IsLegalBuildSite(const tagTer* t, int type, int where);
+// IsLegalBuildSite's answer for every tile of t, the territory's part asked once; whether any
+// tile is legal.
+bool BuildSiteAnswers(const tagTer* t, int type, int answers[SETTLEMENT_TILES]);
 // The tile where a new building of type would go in t, or -1. May draw from the game generator
 // (the corner of a sea shrine).
 int FindConstructionSite(const tagTer* t, int type);

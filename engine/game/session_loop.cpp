@@ -441,6 +441,8 @@ void ResetTurn(int loadingGame) {
     ter.orgPopulation = ter.population;
   }
   if (!loadingGame) {
+    // The pass moves, hands over and deletes units, never a building.
+    const TrainingCentersKept centers;
     for (int t = 1; t <= last; ++t) {
       ResetUnits(&territory[t]);
       DropUndefendedOwner(t);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "commands/command_layer.h"
 #include "engine/game/assertion.h"
@@ -15,6 +16,7 @@
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
 #include "engine/world/visibility.h"
+#include "platform/state_reset.h"
 #include "presentation/presentation_services.h"
 #include "screens/event_log.h"
 
@@ -97,13 +99,39 @@ void RenewUnit(tagArmy* a, const TrainingCenterMap& centers) {
 }
 
 // Every unit in use, by ascending identifier; units created on the way wait for the next call.
+// The map the renewals share while a TrainingCentersKept lives (made at the first that asks).
+int centersKeptDepth = 0;
+bool sharedCentersMapped = false;
+TrainingCenterMap sharedCenters;
+
+// The training centers for one renewal: the shared map while one is kept, else *own, made here.
+const TrainingCenterMap& CentersForRenewal(TrainingCenterMap* own) {
+  if (centersKeptDepth == 0) {
+    MapTrainingCenters(own);
+    return *own;
+  }
+  if (!sharedCentersMapped) {
+    MapTrainingCenters(&sharedCenters);
+    sharedCentersMapped = true;
+    return sharedCenters;
+  }
+  ++trainingCentersCheck.kept;
+  if (trainingCentersCheck.check) {
+    MapTrainingCenters(own);
+    if (!std::equal(std::begin(own->has), std::end(own->has), std::begin(sharedCenters.has))) {
+      ++trainingCentersCheck.differed;
+    }
+  }
+  return sharedCenters;
+}
+
 void RenewAllUnits() {
   int order[ARMY_POOL_SIZE];
   uint16_t ids[ARMY_POOL_SIZE];
   const int n = UsedUnitsByGlobalID(order);
   for (int i = 0; i < n; ++i) ids[i] = armies[order[i]].globalID;
-  TrainingCenterMap centers;
-  MapTrainingCenters(&centers);
+  TrainingCenterMap own;
+  const TrainingCenterMap& centers = CentersForRenewal(&own);
   for (int i = 0; i < n; ++i) {
     tagArmy* a = &armies[order[i]];
     if (UnitSnap{a, ids[i]}.Alive()) RenewUnit(a, centers);
@@ -266,6 +294,22 @@ int AssignDefaultMission(tagArmy* army) {
   if (!IsLegalMission(army, MISSION_TRAIN, SeatRace(army->owner))) return 0;
   army->mission = MISSION_TRAIN;
   return 1;
+}
+
+TrainingCentersCheck trainingCentersCheck;
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  trainingCentersCheck = TrainingCentersCheck{};
+  centersKeptDepth = 0;
+  sharedCentersMapped = false;
+});
+
+TrainingCentersKept::TrainingCentersKept() {
+  if (centersKeptDepth++ == 0) sharedCentersMapped = false;
+}
+
+TrainingCentersKept::~TrainingCentersKept() {
+  if (--centersKeptDepth == 0) sharedCentersMapped = false;
 }
 
 void ResetUnits(tagTer* t) {

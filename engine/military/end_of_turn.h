@@ -5,6 +5,8 @@
 // ResetTurn runs ResetUnits and then FixOverstacking for every territory in number order; like
 // every turn phase they run on every machine and draw only from the synchronised generator.
 #pragma once
+#include <cstdint>
+
 #include "engine/state/records.h"
 
 // 1 when the unit is on one of the covert missions.
@@ -26,6 +28,25 @@ void MarkPlaneRanges();
 // Sets the Train mission when the unit may train; 1 when set.
 int AssignDefaultMission(tagArmy* army);
 void ResetUnits(tagTer* t);
+// While one lives, the units renewed by ResetUnits take the training centers from one map, made
+// at the first renewal that asks, in place of a map of their own. The one who opens it answers
+// for no building being raised, finished, switched, paid for or pulled down meanwhile (the turn
+// reset's pass over the territories moves, hands over and deletes units only). Scopes nest.
+class TrainingCentersKept {
+ public:
+  TrainingCentersKept();
+  ~TrainingCentersKept();
+  TrainingCentersKept(const TrainingCentersKept&) = delete;
+  TrainingCentersKept& operator=(const TrainingCentersKept&) = delete;
+};
+// kept counts the renewals that took the shared map; with check on, each of them also maps the
+// centers afresh, and differed counts the maps that did not match.
+struct TrainingCentersCheck {
+  bool check = false;
+  int64_t kept = 0;
+  int64_t differed = 0;
+};
+extern TrainingCentersCheck trainingCentersCheck;
 void FixOverstacking(tagTer* t);
 // Experience level: 0 below 100 points, 1 from 100 to 400, 2 above 400.
 int GetLevel(int experience);

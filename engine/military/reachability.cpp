@@ -302,6 +302,33 @@ void FindPathToDst(tagTer* s, tagTer* d, int moves, int moveStyle, int pNum, int
   StartSearch(s, d, moves, moveStyle, pNum, flag);
 }
 
+bool ReadReachOutcome(int pNum, int flag, ReachOutcome* out) {
+  if (!IsSeat(pNum) || out == nullptr) return false;
+  const int last = LastTerritoryNumber();
+  for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+    out->marked[n] = (territory[n].flags & flag) != 0;
+    out->cost[n] = static_cast<int16_t>(GetCost(&territory[n], pNum));
+    if (n > last && out->marked[n]) return false;
+  }
+  return true;
+}
+
+void PutReachOutcome(tagTer* s, int pNum, int flag, const ReachOutcome& outcome) {
+  UnFlagAllTerritories(flag);
+  SetMoveCost(UNREACHED_COST, pNum);
+  searchStart = s;
+  dstT = nullptr;
+  bestCostToGoal = 10000;
+  // Only the records up to the last territory can have been marked (ReadReachOutcome), and only
+  // the marked ones were given a cost of their own.
+  const int last = std::min(LastTerritoryNumber(), NUM_TERRITORY_RECORDS - 1);
+  for (int n = 0; n <= last; ++n) {
+    if (!outcome.marked[n]) continue;
+    territory[n].flags = territory[n].flags | flag;
+    PutCost(&territory[n], pNum, outcome.cost[n]);
+  }
+}
+
 DepotsKeptCheck depotsKeptCheck;
 
 DepotsKept::DepotsKept() {

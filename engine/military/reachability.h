@@ -47,6 +47,20 @@ struct DepotsKeptCheck {
 };
 extern DepotsKeptCheck depotsKeptCheck;
 
+// What a search without a destination for a seat leaves on the records: which it marked with its
+// flag and every record's cost for the seat.
+struct ReachOutcome {
+  bool marked[NUM_TERRITORY_RECORDS];
+  int16_t cost[NUM_TERRITORY_RECORDS];
+  bool operator==(const ReachOutcome&) const = default;
+};
+// Reads what the last search of seat pNum with flag left; false when it marked a record past the
+// last territory (whose cost no search sets back first), which PutReachOutcome could not repeat.
+bool ReadReachOutcome(int pNum, int flag, ReachOutcome* out);
+// Leaves the records and the search state as FlagReachableTerritories(s, moves, style, pNum,
+// flag) does when it ends with outcome: for a caller that knows the search would find it again.
+void PutReachOutcome(tagTer* s, int pNum, int flag, const ReachOutcome& outcome);
+
 // One step of the search: enters t at enterCost and tries every neighbour.
 void RecursiveFlagNext(tagTer* t, int enterCost, int moves, int style, int pNum, int flag);
 // The cost the last search of pNum found for t (the scratch table when pNum is no seat).

@@ -1,6 +1,8 @@
 #include "engine/world/roads.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
@@ -196,10 +198,21 @@ void ConnectBuildings(tagTer* t) {
   if (IsSeaTerritory(*t)) return;
   const int start = FindBuilding(t, CLASS_HOUSING, 0);
   if (start < 0 || start >= SETTLEMENT_TILES) return;
-  for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+  int last = -1;
+  for (int k = SETTLEMENT_TILES - 1; k >= 0 && last < 0; --k) {
+    if (k != start && BuildingAt(t, k) != nullptr) last = k;
+  }
+  for (int k = 0; k < last; ++k) {
     if (k == start || BuildingAt(t, k) == nullptr) continue;
-    SettlementFill(t, start, k);
+    // The trace reads only the tiles cheaper than its end, and those hold their least costs after
+    // either walk; the next fill writes every tile's cost again.
+    SettlementLeastCosts(t, start, k);
     SettlementTraceBack(t, k);
+  }
+  // The last fill's costs stay on the tiles (they are saved with the game): the full walk.
+  if (last >= 0) {
+    SettlementFill(t, start, last);
+    SettlementTraceBack(t, last);
   }
 }
 
@@ -276,6 +289,48 @@ void SettlementFill(tagTer* t, int start, int end) {
   FillRecurse(w, start, 0);
   for (int k = 0; k < SETTLEMENT_TILES; ++k) t->settlement[k].temp = w.temp[k];
   searchMaxWeight = w.maxWeight;
+}
+
+// Least costs from start in cost order, stopping once no tile left is cheaper than end: every
+// tile cheaper than end holds its least cost, as after the full walk, and every other tile holds
+// at least end's cost (the mark when never reached). Each tile leaves the open set settled, as
+// every step costs at least 1.
+void SettlementLeastCosts(tagTer* t, int start, int end) {
+  if (t == nullptr || start < 0 || start >= SETTLEMENT_TILES || end < 0 ||
+      end >= SETTLEMENT_TILES) {
+    return;
+  }
+  int16_t cost[SETTLEMENT_TILES];
+  int8_t enter[SETTLEMENT_TILES];
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+    cost[k] = UNVISITED_COST;
+    enter[k] = static_cast<int8_t>(EnterCost(t->settlement[k]));
+  }
+  static_assert(SETTLEMENT_TILES <= 64, "the open set is one word");
+  cost[start] = 0;
+  uint64_t open = uint64_t{1} << start;
+  while (open != 0) {
+    int pos = -1;
+    for (uint64_t m = open; m != 0; m &= m - 1) {
+      const int k = std::countr_zero(m);
+      if (pos < 0 || cost[k] < cost[pos]) pos = k;
+    }
+    if (cost[pos] >= cost[end]) break;
+    open &= ~(uint64_t{1} << pos);
+    for (int d = 0; d < 4; ++d) {
+      const int n = kNeighbours[pos][d];
+      if (n < 0 || enter[n] < 0) continue;
+      const int c = cost[pos] + enter[n];
+      if (c < cost[n]) {
+        cost[n] = static_cast<int16_t>(c);
+        open |= uint64_t{1} << n;
+      }
+    }
+  }
+  for (int k = 0; k < SETTLEMENT_TILES; ++k) t->settlement[k].temp = cost[k];
+  searchTerritory = t;
+  searchEndPos = end;
+  searchMaxWeight = cost[end];
 }
 
 // Depth first: along one chain the costs only rise, so no tile repeats and the depth stays

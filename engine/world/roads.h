@@ -57,6 +57,9 @@ int PopWeight(int* x, int* y);
 void ConnectBuildings(tagTer* t);
 // Fills the temp of t's settlement tiles with path costs from tile start toward tile end.
 void SettlementFill(tagTer* t, int start, int end);
+// The costs a trace toward end reads, for less work than SettlementFill: every tile cheaper than
+// end holds the cost SettlementFill leaves there, every other tile at least end's cost.
+void SettlementLeastCosts(tagTer* t, int start, int end);
 void SettlementRoadRecurse(int pos, int weight);
 // Walks back from tile end over the costs of the last fill, setting road bits.
 void SettlementTraceBack(tagTer* t, int end);

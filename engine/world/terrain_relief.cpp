@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/game/allocation_registry.h"
 #include "engine/game/random.h"
@@ -553,20 +554,23 @@ void ScaleTerrain(char* dst, int size, int dstW, int extraPixels) {
   const int rem = PIXELS_PER_TILE % size;
   const int extra = std::max(extraPixels, 0);
 
-  // One output row from source row sy: regular pixels advance the source by step and one more
-  // on a remainder overflow; after regular pixel 1, 1 + size, ... an extra pixel half a step
-  // further right fills a column, until the row's allowance is spent.
-  const auto scaleRow = [&](char* out, int sy) {
-    const uint8_t* src = displayColor + static_cast<size_t>(sy) * bitmapWidth;
+  // The source column of each output pixel, the same for every row: regular pixels advance the
+  // source by step and one more on a remainder overflow; after regular pixel 1, 1 + size, ... an
+  // extra pixel half a step further right fills a column, until the row's allowance is spent.
+  std::vector<int> columns;
+  columns.reserve(static_cast<size_t>(w) * size + extra);
+  {
     int sx = 0;
     int acc = 0;
     int extraLeft = extra;
+    int phase = 0;  // the pixel's number modulo size
     for (int i = 0; i < w * size; ++i) {
-      *out++ = static_cast<char>(src[sx]);
-      if (i % size == 1 && extraLeft > 0) {
-        *out++ = static_cast<char>(src[sx + step / 2]);
+      columns.push_back(sx);
+      if (phase == 1 && extraLeft > 0) {
+        columns.push_back(sx + step / 2);
         --extraLeft;
       }
+      if (++phase == size) phase = 0;
       sx += step;
       acc += rem;
       if (acc >= size) {
@@ -574,6 +578,10 @@ void ScaleTerrain(char* dst, int size, int dstW, int extraPixels) {
         acc -= size;
       }
     }
+  }
+  const auto scaleRow = [&](char* out, int sy) {
+    const uint8_t* src = displayColor + static_cast<size_t>(sy) * bitmapWidth;
+    for (const int sx : columns) *out++ = static_cast<char>(src[sx]);
   };
 
   int sy = 0;

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "ai/ai_services.h"
+#include "ai/material_jobs.h"
 #include "ai/task_forces.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/logistics.h"
 #include "engine/economy/materials.h"
+#include "engine/game/pacts.h"
 #include "engine/game/race_abilities.h"
 #include "engine/military/battle_map.h"
 #include "engine/military/missions.h"
+#include "engine/military/reachability.h"
 #include "engine/military/unit_tables.h"
 #include "engine/military/units.h"
 #include "engine/state/building_types.h"
@@ -225,6 +228,51 @@ TEST(StageTo, PlanesWithinRangeAndAirCommandLimits) {
     EXPECT_EQ(FlyerReach(a, T(2)), c.moves) << c.type << " reach " << c.reach;
     EXPECT_EQ(StageTo(a, T(2), 0), c.moves) << c.type << " reach " << c.reach;
   }
+}
+
+// A flyer's search is kept through a computer turn: asked again from the same territory it is
+// put back on the records as a fresh search leaves them (costs and marks), a pact made between
+// two asks is searched afresh, and an owner written behind the commands' back is caught by the
+// check.
+TEST(FlyerReach, KeptSearchesLeaveTheRecordsAsAFreshOneAndTheCheckCatchesAStaleOwner) {
+  Chain({Land(0, 0), Land(0, 0), Land(1, 0), Land(1, 0), Land(0, 0)});
+  player[0].controller = CONTROLLER_FIRST_COMPUTER;
+  tagArmy* plane = Unit(1, 0, PLANE1);
+  ASSERT_EQ(unitStats[PLANE1].moveStyle, FLYS);
+  const auto records = [] {
+    std::vector<int> out;
+    for (int n = 0; n < NUM_TERRITORY_RECORDS; ++n) {
+      out.push_back(ReachCost(T(n), 0));
+      out.push_back(territory[n].flags);
+    }
+    return out;
+  };
+  seatStatisticsCheck = SeatStatisticsCheck{.check = true};
+  {
+    const KeepSeatStatistics keep;
+    ASSERT_EQ(FlyerReach(plane, T(5)), 1);
+    const std::vector<int> fresh = records();
+    const int64_t kept = seatStatisticsCheck.kept;
+    ASSERT_EQ(FlyerReach(plane, T(5)), 1);
+    EXPECT_GT(seatStatisticsCheck.kept, kept) << "the second ask takes the kept search";
+    EXPECT_EQ(records(), fresh);
+    EXPECT_EQ(seatStatisticsCheck.differed, 0);
+
+    // No flying over a seat it has promised not to attack.
+    ASSERT_EQ(MakePact(0, 1, ALLIANCE_NON_AGGRESSION), 1);
+    EXPECT_EQ(FlyerReach(plane, T(5)), 0);
+    EXPECT_EQ(seatStatisticsCheck.differed, 0);
+
+    // The land changes hands without a command: the kept search no longer holds.
+    territory[3].owner = 0;
+    territory[4].owner = 0;
+    FlyerReach(plane, T(5));
+    EXPECT_GT(seatStatisticsCheck.differed, 0);
+  }
+  // Outside a computer turn every search is walked.
+  seatStatisticsCheck = SeatStatisticsCheck{};
+  EXPECT_EQ(FlyerReach(plane, T(5)), 1);
+  EXPECT_EQ(seatStatisticsCheck.kept, 0);
 }
 
 TEST(FlyerReach, AMissileMustReachItsTargetWhileAPlaneMayStageTowardIt) {

@@ -281,6 +281,15 @@ TEST_F(BuildingsTest, LegalBuildSiteGivesTheFirstReasonThatApplies) {
     if (c.setup) c.setup();
     const tagTer* t = c.territoryNumber < 0 ? nullptr : T(c.territoryNumber);
     EXPECT_EQ(IsLegalBuildSite(t, c.type, c.where), c.expected) << c.name;
+    // The answers for the whole grid at once are the single tiles' answers.
+    int answers[SETTLEMENT_TILES];
+    const bool any = BuildSiteAnswers(t, c.type, answers);
+    bool anyLegal = false;
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      EXPECT_EQ(answers[k], IsLegalBuildSite(t, c.type, k)) << c.name << ", tile " << k;
+      anyLegal = anyLegal || answers[k] == SITE_LEGAL;
+    }
+    EXPECT_EQ(any, anyLegal) << c.name;
   }
 }
 
@@ -484,6 +493,11 @@ TEST_F(BuildingsTest, BuildingsCreatedAndDeletedAtRandomKeepUniqueIdentifiersAnd
       const int n = lands[rng() % 3];
       const int type = rng() % 3 == 0 ? FARMBLDG1 : HOUSING;
       const int where = static_cast<int>(rng() % SETTLEMENT_TILES);
+      int answers[SETTLEMENT_TILES];
+      BuildSiteAnswers(T(n), type, answers);
+      for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+        ASSERT_EQ(answers[k], IsLegalBuildSite(T(n), type, k)) << "step " << step << " tile " << k;
+      }
       if (IsLegalBuildSite(T(n), type, where) != SITE_LEGAL) continue;
       ASSERT_NE(Create(n, type, where), nullptr);
       ++created;

@@ -337,6 +337,36 @@ TEST_F(EndOfTurnTest, EveryUnitIsRenewedRepairedOrSetToTrain) {
   EXPECT_EQ(FirstUncleanFreeRecord(), -1) << "free records are not written";
 }
 
+// Over a turn reset's pass the renewals share one map of the training centers: a unit renewed
+// later in the pass trains as with a map of its own, and a center switched off behind the pass's
+// back is caught by the check.
+TEST_F(EndOfTurnTest, RenewalsOfAPassShareTheTrainingCentersAndTheCheckCatchesAChange) {
+  tagBuilding* center = PlaceBuildingRecord(1, MILITARY_CENTER, 3);
+  tagArmy* soldier = PlaceUnitRecord(1, 0, INFANTRY1);
+  trainingCentersCheck = TrainingCentersCheck{.check = true};
+  {
+    const TrainingCentersKept kept;
+    ResetUnits(T(2));
+    EXPECT_EQ(soldier->mission, MISSION_TRAIN);
+    soldier->mission = MISSION_NONE;
+    ResetUnits(T(3));
+    EXPECT_EQ(soldier->mission, MISSION_TRAIN);
+    EXPECT_EQ(trainingCentersCheck.kept, 1);
+    EXPECT_EQ(trainingCentersCheck.differed, 0);
+
+    center->flags = static_cast<int16_t>(center->flags & ~BLDG_FLAG_ON);  // not a pass's write
+    soldier->mission = MISSION_NONE;
+    ResetUnits(T(4));
+    EXPECT_EQ(trainingCentersCheck.differed, 1);
+  }
+  // Without a pass every renewal maps the centers itself.
+  trainingCentersCheck = TrainingCentersCheck{};
+  soldier->mission = MISSION_NONE;
+  ResetUnits(T(5));
+  EXPECT_EQ(soldier->mission, MISSION_NONE) << "the center is switched off";
+  EXPECT_EQ(trainingCentersCheck.kept, 0);
+}
+
 TEST_F(EndOfTurnTest, CruisersWithoutMissilesAreArmedByIdentifierWhateverThePoolOrder) {
   // Which new missile goes with which cruiser (and so each missile's identifier) must not depend
   // on where the records lie in the pool.

@@ -212,7 +212,8 @@ struct ReferenceWalk {
 
 // Random settlements of every ground (the table's codes, codes past it, water, roads and the
 // right halves of buildings), ends on the start, off the grid and unreachable: the fill leaves
-// every tile's cost as the plain recursion does, and the roads traced from it match.
+// every tile's cost as the plain recursion does, the least costs match it below the end's cost,
+// and the roads traced from it match.
 TEST_F(SettlementRoadsTest, TheFillLeavesTheCostsOfAPlainRecursionOnRandomSettlements) {
   std::mt19937 random(36);
   auto pick = [&random](int from, int to) {
@@ -238,6 +239,16 @@ TEST_F(SettlementRoadsTest, TheFillLeavesTheCostsOfAPlainRecursionOnRandomSettle
       ASSERT_EQ(Ter()->settlement[k].temp, reference.temp[k]) << "round " << round << " tile " << k;
     }
     if (end < 0) continue;
+    // The least costs agree below the end's cost and reach it everywhere else.
+    SettlementLeastCosts(Ter(), start, end);
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      if (reference.temp[k] < reference.temp[end]) {
+        ASSERT_EQ(Ter()->settlement[k].temp, reference.temp[k]) << "round " << round << " tile " << k;
+      } else {
+        ASSERT_GE(Ter()->settlement[k].temp, reference.temp[end]) << "round " << round << " tile " << k;
+      }
+    }
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) Ter()->settlement[k].temp = reference.temp[k];
     // The trace reads only the costs, so its roads follow.
     std::vector<int> before;
     for (int k = 0; k < SETTLEMENT_TILES; ++k) before.push_back(Ter()->settlement[k].roads);
@@ -253,6 +264,58 @@ TEST_F(SettlementRoadsTest, TheFillLeavesTheCostsOfAPlainRecursionOnRandomSettle
       ASSERT_EQ(Ter()->settlement[k].roads, ours[k]) << "round " << round << " tile " << k;
     }
   }
+}
+
+// Random settlements with a housing and up to a dozen other buildings: joining them leaves the
+// roads and every tile's cost as a fill by the plain recursion before each trace does.
+TEST_F(SettlementRoadsTest, JoiningBuildingsMatchesPlainRecursionsOnRandomSettlements) {
+  std::mt19937 random(6);
+  auto pick = [&random](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
+  const int grounds[] = {0, 1, 2, 3, 4, 5, 6, 7, 0xFF, 0x2000, 0x1000};
+  int joined = 0;
+  for (int round = 0; round < 300; ++round) {
+    ClearBuildingRecords();
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      S_TILE tile = Ter()->settlement[k];
+      tile.groundType = static_cast<int16_t>(grounds[pick(0, 10)]);
+      tile.roads = static_cast<int8_t>(pick(0, 5) == 0 ? ROAD_EAST : 0);
+      tile.temp = static_cast<int16_t>(pick(-5, 100));
+      Ter()->settlement[k] = tile;
+    }
+    PlaceBuildingRecord(1, HOUSING, pick(0, SETTLEMENT_TILES - 1));
+    const int others = pick(0, 12);
+    for (int i = 0; i < others; ++i) {
+      const int where = pick(0, SETTLEMENT_TILES - 1);
+      if (BuildingAt(Ter(), where) == nullptr) PlaceBuildingRecord(1, FARMBLDG3, where);
+    }
+    S_TILE saved[SETTLEMENT_TILES];
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) saved[k] = Ter()->settlement[k];
+
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) Ter()->settlement[k].roads = 0;
+    const int start = FindBuilding(Ter(), CLASS_HOUSING, 0);
+    ASSERT_GE(start, 0);
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      if (k == start || BuildingAt(Ter(), k) == nullptr) continue;
+      ReferenceWalk reference{Ter(), k};
+      for (int16_t& v : reference.temp) v = UNVISITED_COST;
+      reference.Recurse(start, 0);
+      for (int j = 0; j < SETTLEMENT_TILES; ++j) Ter()->settlement[j].temp = reference.temp[j];
+      SettlementTraceBack(Ter(), k);
+      ++joined;
+    }
+    S_TILE expected[SETTLEMENT_TILES];
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) expected[k] = Ter()->settlement[k];
+
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) Ter()->settlement[k] = saved[k];
+    ConnectBuildings(Ter());
+    for (int k = 0; k < SETTLEMENT_TILES; ++k) {
+      ASSERT_EQ(Ter()->settlement[k].roads, expected[k].roads) << "round " << round << " tile " << k;
+      ASSERT_EQ(Ter()->settlement[k].temp, expected[k].temp) << "round " << round << " tile " << k;
+    }
+  }
+  EXPECT_GT(joined, 1000) << "the rounds join many buildings";
 }
 
 TEST_F(SettlementRoadsTest, BuildingsAreJoinedToTheFirstHousing) {
