@@ -221,9 +221,10 @@ TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuit
   EXPECT_EQ(ColoursIn(landing, 340, 304, 600, 305), 1u) << "the frame below";
   EXPECT_EQ(ColoursIn(landing, 600, 44, 601, 304), 1u) << "the frame to the right";
 
-  // The first turn on the relief: the map area's corners outside the relief's diamond are black.
+  // The first turn on the relief, centred on the home territory: its many shades. Outside the
+  // relief's diamond the map area is black, but that shows only when the home lies near the
+  // planet's edge, which a new game's random planet may or may not give.
   EXPECT_GT(ColoursIn(relief, 0, 0, 640, kMapBottom), 50u) << "the relief map";
-  EXPECT_GT(BlackInMap(relief), 640 * kMapBottom / 20) << "the relief's black corners";
   ExpectFirstTurnPanel(relief);
 
   // The quit on the first turn asked nothing (the game ended), and the name was kept.
