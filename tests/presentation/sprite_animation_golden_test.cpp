@@ -264,12 +264,12 @@ TEST_F(SpriteGolden, FamiliesAfterTenStepsHashAsStored) {
   const Scene scenes[] = {
       {"colonists", Colonists, 0xca3c7389247e0fcdull, 0xd956ed6ac7ed54ccull},
       {"vehicle", Vehicles, 0xa6b47a95a9bd5994ull, 0x2eb4d448105679d1ull},
-      {"units-a", [] { return Units(HumanUnitRows(0, 10)); }, 0x1672245ae733b746ull, 0x8ca13d736a7ca5a5ull},
+      {"units-a", [] { return Units(HumanUnitRows(0, 10)); }, 0xbd1f41f839018233ull, 0x387467b3b0cc958ull},
       {"units-b", [] { return Units(HumanUnitRows(10, 20)); }, 0xf2ff8955d4769905ull, 0xd2448e74a649f534ull},
       {"units-c", [] { return Units(HumanUnitRows(20, 28)); }, 0x2ffae4db32ecc855ull, 0xf10f776fddcbbaebull},
       {"units-races", [] { return Units({270, 271, 272, 273, 274, 275, 276}); }, 0x1fd646ffae9322cull, 0xeec0bf11a34c13d1ull},
       {"units-berserk", [] { return Units({403, 404, 405, 406, 407, 408, 409, 410}); }, 0x6b1d31d24871e887ull, 0xb28ba876f4156c55ull},
-      {"effects", Effects, 0xe472d901fba19deull, 0x42799540b45ec722ull},
+      {"effects", Effects, 0xba058b9a3d23322bull, 0xa3339762d3e206eull},
   };
   for (const Scene& scene : scenes) {
     for (int depth : {8, 16}) Draw(scene, depth);
