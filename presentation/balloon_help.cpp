@@ -1,7 +1,6 @@
 #include "presentation/balloon_help.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "engine/game/debug_aids.h"
 #include "engine/game/message_pump.h"
@@ -37,23 +36,6 @@ constexpr plat::COLORREF kBlack = plat::RGB(0, 0, 0);
 constexpr int kRoundedFrame = 7;
 constexpr int kRaisedFrame = 8;
 constexpr int kSunkenFrame = 9;
-
-// A polyline with a pen of the colour, the DC's pen put back afterwards.
-void Lines(plat::HDC dc, plat::COLORREF colour, std::initializer_list<plat::POINT> points) {
-  plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, colour);
-  plat::HGDIOBJ old = plat::SelectObject(dc, pen);
-  bool first = true;
-  for (const plat::POINT& p : points) {
-    if (first) {
-      plat::MoveToEx(dc, p.x, p.y, nullptr);
-      first = false;
-    } else {
-      plat::LineTo(dc, p.x, p.y);
-    }
-  }
-  plat::SelectObject(dc, old);
-  plat::DeleteObject(pen);
-}
 
 int CursorMetric(int index) {
   const int size = plat::GetSystemMetrics(index);
@@ -211,9 +193,9 @@ void CustomPaint(plat::HWND window) {
     const int l = r.left, t = r.top, rt = r.right, b = r.bottom;
     switch (plat::GetWindowLongA(window, plat::GWL_STYLE) & 0xF) {
       case kRoundedFrame:
-        Lines(dc, kBlack, {{l + 4, t}, {rt - 5, t}, {rt - 1, t + 4}});
-        Lines(dc, kWhite, {{rt - 1, t + 4}, {rt - 1, b - 5}, {rt - 5, b - 1}, {l + 4, b - 1}});
-        Lines(dc, kBlack, {{l + 4, b - 1}, {l, b - 5}, {l, t + 4}, {l + 4, t}});
+        GDILines(dc, kBlack, {{l + 4, t}, {rt - 5, t}, {rt - 1, t + 4}});
+        GDILines(dc, kWhite, {{rt - 1, t + 4}, {rt - 1, b - 5}, {rt - 5, b - 1}, {l + 4, b - 1}});
+        GDILines(dc, kBlack, {{l + 4, b - 1}, {l, b - 5}, {l, t + 4}, {l + 4, t}});
         break;
       case kRaisedFrame: {
         GDIOutlineDraw(dc, &r, 0);

@@ -58,23 +58,6 @@ class BitmapSource {
   bool own_ = false;
 };
 
-// Draws a polyline with a pen of the colour, the DC's pen put back afterwards.
-void Lines(plat::HDC dc, plat::COLORREF colour, std::initializer_list<plat::POINT> points) {
-  plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, colour);
-  plat::HGDIOBJ old = plat::SelectObject(dc, pen);
-  bool first = true;
-  for (const plat::POINT& p : points) {
-    if (first) {
-      plat::MoveToEx(dc, p.x, p.y, nullptr);
-      first = false;
-    } else {
-      plat::LineTo(dc, p.x, p.y);
-    }
-  }
-  plat::SelectObject(dc, old);
-  plat::DeleteObject(pen);
-}
-
 void FillSolid(plat::HDC dc, const RECT& r, plat::COLORREF colour) {
   plat::HBRUSH brush = plat::CreateSolidBrush(colour);
   plat::FillRect(dc, &r, brush);
@@ -124,14 +107,30 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8)
 
 }  // namespace
 
+void GDILines(plat::HDC dc, plat::COLORREF colour, std::initializer_list<plat::POINT> points) {
+  plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, colour);
+  plat::HGDIOBJ old = plat::SelectObject(dc, pen);
+  bool first = true;
+  for (const plat::POINT& p : points) {
+    if (first) {
+      plat::MoveToEx(dc, p.x, p.y, nullptr);
+      first = false;
+    } else {
+      plat::LineTo(dc, p.x, p.y);
+    }
+  }
+  plat::SelectObject(dc, old);
+  plat::DeleteObject(pen);
+}
+
 void GDIOutlineDraw(plat::HDC dc, const RECT* rect, int sunken) {
   if (dc == nullptr || rect == nullptr) return;
   const plat::COLORREF topLeft = sunken != 0 ? kDarkGrey : kWhite;
   const plat::COLORREF bottomRight = sunken != 0 ? kWhite : kDarkGrey;
   plat::HGDIOBJ oldBrush = plat::SelectObject(dc, plat::GetStockObject(plat::NULL_BRUSH));
   const int l = rect->left, t = rect->top, r = rect->right - 1, b = rect->bottom - 1;
-  Lines(dc, topLeft, {{l, b}, {l, t}, {r, t}});
-  Lines(dc, bottomRight, {{r, t}, {r, b}, {l, b}});
+  GDILines(dc, topLeft, {{l, b}, {l, t}, {r, t}});
+  GDILines(dc, bottomRight, {{r, t}, {r, b}, {l, b}});
   plat::SelectObject(dc, oldBrush);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -37,6 +38,8 @@ inline constexpr const char* kSpriteFileName = "SPRITENW.DAT";
 // The cell buffer of a list item's picture: callers keep cells within 50 by 50.
 inline constexpr int kListCellBytes = 2500;
 
+// A polyline through points with a one-pixel pen of the colour; the DC's pen is put back afterwards.
+void GDILines(plat::HDC dc, plat::COLORREF colour, std::initializer_list<plat::POINT> points);
 // A one-pixel outline just inside rect: dark grey left and top and white right and bottom when
 // sunken, the reverse when raised.
 void GDIOutlineDraw(plat::HDC dc, const RECT* rect, int sunken);
