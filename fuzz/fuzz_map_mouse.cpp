@@ -24,6 +24,7 @@
 #include "engine/world/map.h"
 #include "engine/world/world_generation.h"
 #include "fuzz_common.h"
+#include "map_fuzz_common.h"
 #include "gamelib/gfx/blitters.h"
 #include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/drawing_ports.h"
@@ -46,57 +47,9 @@
 
 namespace {
 
-// The game as the fixture left it, put back before every input.
-struct Snapshot {
-  std::vector<tagTer> territories;
-  std::vector<TILE> tiles;
-  WORLD planet;
-  std::vector<tagArmy> units;
-  std::vector<tagBuilding> buildings;
-  std::vector<PLAYER> seats;
-  int32_t active;
-};
-
-Snapshot Take() {
-  Snapshot s;
-  s.territories.assign(std::begin(territory), std::end(territory));
-  s.tiles.assign(&worldMap[0][0], &worldMap[0][0] + MAX_WORLD_SIZE * MAX_WORLD_SIZE);
-  s.planet = world;
-  s.units.assign(std::begin(armies), std::end(armies));
-  s.buildings.assign(std::begin(building), std::end(building));
-  s.seats.assign(std::begin(player), std::end(player));
-  s.active = activeTerritory;
-  return s;
-}
-
-void Restore(const Snapshot& s) {
-  std::copy(s.territories.begin(), s.territories.end(), std::begin(territory));
-  std::copy(s.tiles.begin(), s.tiles.end(), &worldMap[0][0]);
-  world = s.planet;
-  std::copy(s.units.begin(), s.units.end(), std::begin(armies));
-  std::copy(s.buildings.begin(), s.buildings.end(), std::begin(building));
-  std::copy(s.seats.begin(), s.seats.end(), std::begin(player));
-  localHumanPlayer = 0;
-  human = &player[0];
-  activeTerritory = s.active;
-}
-
-struct Range {
-  size_t first;
-  size_t size;
-};
-// Writes a byte into a record at an offset outside the skipped ranges (list links).
-void PokeRecord(void* record, size_t size, size_t at, uint8_t value, std::initializer_list<Range> skipped) {
-  at %= size;
-  for (const Range& r : skipped) {
-    if (at >= r.first && at < r.first + r.size) return;
-  }
-  static_cast<uint8_t*>(record)[at] = value;
-}
-
 struct Map {
   bool ready = false;
-  Snapshot game;
+  MapSnapshot game;
 };
 
 Map& Setup() {
@@ -104,35 +57,9 @@ Map& Setup() {
   static bool tried = false;
   if (tried) return m;
   tried = true;
-  EnterOwnFolder("fuzz_map_mouse");
-  plat::DisplayConfig config;
-  config.depth = 8;
-  config.windowed = true;
-  config.virtualClock = true;
-  if (!plat::OpenBackend("null", config)) return m;
-  plat::WNDCLASSEXA wc{};
-  wc.lpfnWndProc = plat::DefWindowProcA;
-  wc.cbWndExtra = 16;
-  wc.lpszClassName = "FuzzMapMouse";
-  plat::RegisterClassExA(&wc);
-  const plat::HWND window =
-      plat::CreateWindowExA(0, "FuzzMapMouse", "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
-  if (window == 0 || InitGLDirectDraw(window, 0, 640, 480, 8) != 1) return m;
-  InitKVBlitter(0);
-  BuildMapFixture(20);
-  for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-  hMainWnd = window;
-  hWorldMap = window;
-  GetSysColors();
-  RealizeWorldPalette();
-  InitKvLibProcessing(10, 1);
-  InitGLFont(40, 40);
-  if (AddKvLibDesciptor(KESTRANE_STAND_IN_LIBRARY) == nullptr) return m;
-  PreloadSprites();
-  if (!MapFixtureSprites(".")) return m;
-  SetOffscreenAllocation(8);
+  if (!OpenFixtureMapDisplay("fuzz_map_mouse", "FuzzMapMouse", 8, 20)) return m;
   if (BuildWinGSurface(kPlaySurface, 640, 480, gpPlayOffport) != 1) return m;
-  m.game = Take();
+  m.game = TakeMapSnapshot();
   m.ready = true;
   std::atexit([] {
     DragDropCancel();
@@ -200,7 +127,8 @@ int Coordinate(FuzzedDataProvider& in) { return in.ConsumeIntegralInRange<int>(-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Map& m = Setup();
   Check(m.ready);
-  Restore(m.game);
+  RestoreMapSnapshot(m.game);
+  localHumanPlayer = 0;
   FuzzedDataProvider in(data, size);
   const int changes = in.ConsumeIntegralInRange<int>(0, 12);
   for (int i = 0; i < changes && in.remaining_bytes() > 0; ++i) Damage(in);

@@ -27,6 +27,7 @@
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
 #include "fuzz_common.h"
+#include "map_fuzz_common.h"
 #include "gamelib/gfx/blitters.h"
 #include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/drawing_ports.h"
@@ -47,59 +48,6 @@
 #include "support/map_fixture.h"
 
 namespace {
-
-// The game as the fixture left it, put back before every input.
-struct Snapshot {
-  std::vector<tagTer> territories;
-  std::vector<TILE> tiles;
-  WORLD planet;
-  std::vector<tagArmy> units;
-  std::vector<tagBuilding> buildings;
-  std::vector<TECH> techs;
-  std::vector<PLAYER> seats;
-  int32_t local;
-  int32_t active;
-};
-
-Snapshot Take() {
-  Snapshot s;
-  s.territories.assign(std::begin(territory), std::end(territory));
-  s.tiles.assign(&worldMap[0][0], &worldMap[0][0] + MAX_WORLD_SIZE * MAX_WORLD_SIZE);
-  s.planet = world;
-  s.units.assign(std::begin(armies), std::end(armies));
-  s.buildings.assign(std::begin(building), std::end(building));
-  s.techs.assign(std::begin(technology), std::end(technology));
-  s.seats.assign(std::begin(player), std::end(player));
-  s.local = localHumanPlayer;
-  s.active = activeTerritory;
-  return s;
-}
-
-void Restore(const Snapshot& s) {
-  std::copy(s.territories.begin(), s.territories.end(), std::begin(territory));
-  std::copy(s.tiles.begin(), s.tiles.end(), &worldMap[0][0]);
-  world = s.planet;
-  std::copy(s.units.begin(), s.units.end(), std::begin(armies));
-  std::copy(s.buildings.begin(), s.buildings.end(), std::begin(building));
-  std::copy(s.techs.begin(), s.techs.end(), std::begin(technology));
-  std::copy(s.seats.begin(), s.seats.end(), std::begin(player));
-  localHumanPlayer = s.local;
-  human = &player[0];
-  activeTerritory = s.active;
-}
-
-// Writes a byte into a record at an offset outside the skipped ranges (list links).
-struct Range {
-  size_t first;
-  size_t size;
-};
-void PokeRecord(void* record, size_t size, size_t at, uint8_t value, std::initializer_list<Range> skipped) {
-  at %= size;
-  for (const Range& r : skipped) {
-    if (at >= r.first && at < r.first + r.size) return;
-  }
-  static_cast<uint8_t*>(record)[at] = value;
-}
 
 // Everything that must not change while drawing: the records the views read.
 uint64_t GameHash() {
@@ -123,7 +71,7 @@ uint64_t GameHash() {
 struct Views {
   bool ready = false;
   Offport* ports[2] = {nullptr, nullptr};  // 8 and 16 bits
-  Snapshot game;
+  MapSnapshot game;
   uint8_t* picture = nullptr;  // the fixture's picture, which a changed planet size must not move
 };
 
@@ -132,34 +80,7 @@ Views& Setup() {
   static bool tried = false;
   if (tried) return v;
   tried = true;
-  EnterOwnFolder("fuzz_world_views");
-  plat::DisplayConfig config;
-  config.depth = 16;
-  config.windowed = true;
-  config.virtualClock = true;
-  if (!plat::OpenBackend("null", config)) return v;
-  plat::WNDCLASSEXA wc{};
-  wc.lpfnWndProc = plat::DefWindowProcA;
-  wc.cbWndExtra = 16;
-  wc.lpszClassName = "FuzzWorldViews";
-  plat::RegisterClassExA(&wc);
-  const plat::HWND window =
-      plat::CreateWindowExA(0, "FuzzWorldViews", "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
-  if (window == 0 || InitGLDirectDraw(window, 0, 640, 480, 16) != 1) return v;
-  InitKVBlitter(0);
-  // The planet before the panel exists: generating it disables the panel.
-  BuildMapFixture(40);
-  for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-  hMainWnd = window;
-  hWorldMap = window;
-  GetSysColors();
-  RealizeWorldPalette();
-  InitKvLibProcessing(10, 1);
-  InitGLFont(40, 40);
-  if (AddKvLibDesciptor(KESTRANE_STAND_IN_LIBRARY) == nullptr) return v;
-  PreloadSprites();
-  if (!MapFixtureSprites(".")) return v;
-  SetOffscreenAllocation(8);
+  if (!OpenFixtureMapDisplay("fuzz_world_views", "FuzzWorldViews", 16, 40)) return v;
   v.ports[0] = AllocateOffport2(640, 480, 8);
   v.ports[1] = AllocateOffport2(640, 480, 16);
   if (v.ports[0] == nullptr || v.ports[1] == nullptr) return v;
@@ -167,7 +88,7 @@ Views& Setup() {
   curDialog = DLG_WORLD;
   screenLayout = 0;
   if (InitMainInterface() == 0) return v;
-  v.game = Take();
+  v.game = TakeMapSnapshot();
   v.picture = displayColor;
   v.ready = true;
   // Everything opened here is closed again at exit, before the library's own tables go.
@@ -257,7 +178,7 @@ void Damage(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Views& v = Setup();
   Check(v.ready);
-  Restore(v.game);
+  RestoreMapSnapshot(v.game);
   FuzzedDataProvider in(data, size);
   const int changes = in.ConsumeIntegralInRange<int>(0, 24);
   for (int i = 0; i < changes && in.remaining_bytes() > 0; ++i) Damage(in);
