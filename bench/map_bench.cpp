@@ -25,6 +25,7 @@
 #include "presentation/satellite_map.h"
 #include "presentation/text_output.h"
 #include "presentation/world_view.h"
+#include "support/largest_map_display.h"
 #include "support/screen_bench_display.h"
 
 namespace {
@@ -37,11 +38,7 @@ constexpr double kPanelTargetMs = 20.0;
 // built.
 bool MakeLargestGame() {
   gameOver = 0;
-  BuildLargestPlanet();
-  SeatLargestGame();
-  PlaceLargestGameBuildings();
-  PlaceLargestGameArmies();
-  for (int t = 1; t <= kLargestTerritories; ++t) SortTileList(t);
+  BuildLargestMapGame();
   Make3DMap();
   return gameOver == 0 && displayColor != nullptr && displayHeight != nullptr &&
          bitmapWidth == kLargestSide * PIXELS_PER_TILE;
@@ -50,16 +47,7 @@ bool MakeLargestGame() {
 // The display at 16 bits with the game palette and surface 1 over the play port.
 const char* OpenDisplay(ScreenBenchDisplay& display, const char* windowClass) {
   if (!MakeLargestGame()) return "the largest game's relief was not built";
-  if (const char* failure = display.Open(16, windowClass)) return failure;
-  if (BuildWinGSurface(kPlaySurface, 640, 480, gpPlayOffport) != 1) return "surface 1 was not built";
-  SetActiveSurface(kPlaySurface);
-  // The game palette with the planet's colours, as a loaded game has it.
-  for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-  RealizeWorldPalette();
-  PreloadSprites();
-  curDialog = DLG_WORLD;
-  screenLayout = 0;
-  return nullptr;
+  return OpenLargestMapDisplay(display, windowClass);
 }
 
 // Whether any pixel of the rectangle is not black.

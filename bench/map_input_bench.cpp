@@ -32,6 +32,7 @@
 #include "presentation/world_view.h"
 #include "screens/editor_dialogs.h"
 #include "screens/screens_services.h"
+#include "support/largest_map_display.h"
 #include "support/screen_bench_display.h"
 
 namespace {
@@ -42,20 +43,9 @@ constexpr double kTerritoryTypesOpenTargetMs = 20.0;
 
 // The largest game on the flat map, drawn once into surface 1 of a 16-bit display.
 const char* OpenLargestMap(ScreenBenchDisplay& display, const char* windowClass) {
-  BuildLargestPlanet();
-  SeatLargestGame();
-  PlaceLargestGameBuildings();
-  PlaceLargestGameArmies();
-  for (int t = 1; t <= kLargestTerritories; ++t) SortTileList(t);
-  if (const char* failure = display.Open(16, windowClass)) return failure;
-  if (BuildWinGSurface(kPlaySurface, 640, 480, gpPlayOffport) != 1) return "surface 1 was not built";
-  SetActiveSurface(kPlaySurface);
-  for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-  RealizeWorldPalette();
-  PreloadSprites();
+  BuildLargestMapGame();
+  if (const char* failure = OpenLargestMapDisplay(display, windowClass)) return failure;
   hWorldMap = display.window();
-  curDialog = DLG_WORLD;
-  screenLayout = 0;
   worldMapMode = 0;
   resourcesVisible = 0;
   InitWorldView(0);
