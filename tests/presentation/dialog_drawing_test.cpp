@@ -19,6 +19,7 @@
 #include "presentation/game_drawing.h"
 #include "presentation/presentation_services.h"
 #include "presentation/surface_windows.h"
+#include "dialog_display_fixture.h"
 
 namespace dialog_drawing_test {
 
@@ -55,27 +56,16 @@ Bytes DibResource(int w, int h, int bits, uint32_t clrUsed, int (*index)(int x, 
 int Diagonal(int x, int y) { return (x + 2 * y) % 64 + 150; }
 int Nibble(int x, int y) { return (x + y) % 16; }
 
-class DialogDrawing : public GfxDisplayTest {
+class DialogDrawing : public dialog_display::DialogDisplayTest {
  protected:
   void TearDown() override {
     for (plat::HBITMAP b : bitmaps_) plat::DeleteObject(b);
     dialogPaper = nullptr;  // the start-up's, which these tests stand in for
     for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
-    hMainWnd = 0;
-    hPalApp = nullptr;
-    mainWndHDC = nullptr;
-    GfxDisplayTest::TearDown();
+    DialogDisplayTest::TearDown();
   }
 
-  void Begin(int depth) {
-    Start(depth);
-    SetOffscreenAllocation(5);
-    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-    hMainWnd = window;
-    GetSysColors();
-    SetRGBPalette();
-    allowPatternFill = 1;
-  }
+  void Begin(int depth) { StartDialogDisplay(depth); }
 
   plat::HBITMAP Keep(plat::HBITMAP b) {
     if (b != nullptr) bitmaps_.push_back(b);

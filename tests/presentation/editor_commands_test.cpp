@@ -37,6 +37,7 @@
 #include "support/production_fixture.h"
 #include "gamelib/gfx_display_fixture.h"
 #include "presentation/game_drawing.h"
+#include "dialog_display_fixture.h"
 #include "window_test_fixture.h"
 
 namespace editor_commands_test {
@@ -756,27 +757,18 @@ std::function<void()> WhenSettled(std::function<void()> step) {
   };
 }
 
-class EditorDialogLooksTest : public GfxDisplayTest {
+class EditorDialogLooksTest : public dialog_display::DialogDisplayTest {
  protected:
   void TearDown() override {
     pumpScript.clear();
     if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
     dialogPaper = nullptr;  // the start-up's, which this stands in for
     SetProgramBitmapFinder(nullptr);
-    hMainWnd = 0;
-    hPalApp = nullptr;
-    mainWndHDC = nullptr;
-    GfxDisplayTest::TearDown();
+    DialogDisplayTest::TearDown();
   }
   // The display at depth in the planets' palette, with the program's paper for the dialogs.
   void Begin(int depth) {
-    Start(depth);
-    SetOffscreenAllocation(5);
-    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-    hMainWnd = window;
-    GetSysColors();
-    SetRGBPalette();
-    allowPatternFill = 1;
+    StartDialogDisplay(depth);
     SetProgramBitmapFinder([](int id, const uint8_t** data, size_t* size) {
       const std::span<const uint8_t> bytes = plat::FindProgramResource(plat::RT_BITMAP, static_cast<uint32_t>(id));
       if (bytes.empty()) return false;
