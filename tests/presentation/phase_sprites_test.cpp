@@ -25,27 +25,16 @@
 #include "presentation/sprite_tables.h"
 #include "support/game_state_reset.h"
 #include "support/loader_budget.h"
+#include "support/sprite_file_fixture.h"
 #include "support/temp_folder.h"
 
 namespace phase_sprites_test {
 
-class PhaseSprites : public ::testing::Test {
+class PhaseSprites : public SpriteFileTest {
  protected:
-  void SetUp() override {
-    // Only the rows a test gives frames of its own have any.
-    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
-    char here[1024];
-    ASSERT_GE(PGetDefDir(here), 0);
-    oldDir_ = here;
-  }
   void TearDown() override {
     g_pBattle = nullptr;
-    UnloadAllSprites();
-    PSetDefDir(oldDir_.c_str());
-  }
-  void Install() {
-    ASSERT_TRUE(file.WriteInto(folder.path()));
-    ASSERT_EQ(PSetDefDir(folder.path().c_str()), 0);
+    SpriteFileTest::TearDown();
   }
   static void Seats(const std::vector<int>& races) {
     numPlayers = static_cast<int32_t>(races.size());
@@ -59,10 +48,6 @@ class PhaseSprites : public ::testing::Test {
     return rows;
   }
   static bool Has(const std::vector<int>& rows, int row) { return std::count(rows.begin(), rows.end(), row) == 1; }
-
-  TempFolder folder;
-  TestSpriteFile file;
-  std::string oldDir_;
 };
 
 TEST_F(PhaseSprites, SeatsOfRaces022LoadTwoVariantsOfEachRaceBuilding) {

@@ -22,30 +22,13 @@
 #include "presentation/sprite_animation.h"
 #include "support/loader_budget.h"
 #include "support/sanitizer_build.h"
+#include "support/sprite_file_fixture.h"
 #include "support/temp_folder.h"
 
 namespace sprite_loader_test {
 
-class SpriteLoader : public ::testing::Test {
+class SpriteLoader : public SpriteFileTest {
  protected:
-  void SetUp() override {
-    // Only the rows a test gives frames of its own have any.
-    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
-    char here[1024];
-    ASSERT_GE(PGetDefDir(here), 0);
-    oldDir_ = here;
-  }
-  void TearDown() override {
-    UnloadAllSprites();
-    PSetDefDir(oldDir_.c_str());
-  }
-
-  // Writes the file and makes its folder the current one.
-  void Install() {
-    ASSERT_TRUE(file.WriteInto(folder.path()));
-    ASSERT_EQ(PSetDefDir(folder.path().c_str()), 0);
-  }
-
   // Every frame of row has the file's bytes as its pixels.
   void ExpectWhole(int row) {
     SCOPED_TRACE("row " + std::to_string(row));
@@ -73,10 +56,6 @@ class SpriteLoader : public ::testing::Test {
   static int Sets() { return (g_iNextPhase - g_iOldestPhase + kPhaseRingSize) % kPhaseRingSize; }
   // A phase block's size for frames of `bytes` and a list of num types.
   static long Block(int64_t bytes, int num) { return static_cast<long>(bytes + 4 * num); }
-
-  TempFolder folder;
-  TestSpriteFile file;
-  std::string oldDir_;
 };
 
 TEST_F(SpriteLoader, MarksSitFourToAWordAndALoadedListAllocatesNothing) {
