@@ -1,7 +1,6 @@
 // The sprite data set drawn from assets/sprites: what the views index exists and can be seen, the
 // art is placed and coloured as its readers expect, and the tool writes the same bytes every time.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "engine/world/world_generation.h"
 #include "presentation/sprite_tables.h"
 #include "support/screenshot.h"
+#include "support/sheet_png.h"
 #include "support/temp_folder.h"
 #include "tools/run_program.h"
 #include "tools/sprite_art.h"
@@ -405,53 +405,8 @@ TEST(SpriteDataSet, TheGamesTablesPointIntoTheScriptPool) {
 
 // --- contact sheets of the moving families -----------------------------------------------------
 
-uint32_t SheetRgb(int index) {
-  if (index >= FIXED_PALETTE_LOW_FIRST && index < FIXED_PALETTE_LOW_FIRST + FIXED_PALETTE_LOW_SIZE) {
-    const auto& q = fixedPalLow[static_cast<size_t>(index - FIXED_PALETTE_LOW_FIRST)];
-    return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
-  }
-  if (index >= FIXED_PALETTE_FIRST && index < FIXED_PALETTE_FIRST + FIXED_PALETTE_SIZE) {
-    const auto& q = fixedPal[static_cast<size_t>(index - FIXED_PALETTE_FIRST)];
-    return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
-  }
-  return index == 0 ? 0x5A6E82u : 0x202020u;  // transparent shows as slate, the gutters dark
-}
-
-// An RGB picture written as a PNG (colour type 2).
-bool WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint32_t>& rgb) {
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-    const uint32_t n = static_cast<uint32_t>(data.size());
-    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(n >> s));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
-    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(crc >> s));
-  };
-  std::vector<uint8_t> ihdr;
-  for (uint32_t v : {static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
-    for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  chunk("IHDR", ihdr);
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-      raw.insert(raw.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
-    }
-  }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(size);
-  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 1) != Z_OK) return false;
-  packed.resize(size);
-  chunk("IDAT", packed);
-  chunk("IEND", {});
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return out.good();
-}
+using sheet_png::SheetRgb;
+using sheet_png::WriteRgbPng;
 
 // Every frame of the rows given, one row of the sheet per sprite row, each frame in a cell of
 // its own with its anchor marked, enlarged `scale` times. Written under the build folder for

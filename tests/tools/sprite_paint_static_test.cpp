@@ -4,7 +4,6 @@
 // shape with only the race's colours changing, and contact sheets of all of it can be written
 // as PNG files for looking at.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@
 
 #include "engine/world/world_generation.h"
 #include "support/screenshot.h"
+#include "support/sheet_png.h"
 #include "tools/sprite_art.h"
 #include "tools/sprite_data.h"
 
@@ -528,57 +528,8 @@ TEST(SpritePaintStatic, IconsThatAddARaceWearThatRace) {
 
 // --- contact sheets -----------------------------------------------------------------------------
 
-uint32_t PaletteRgb(int index) {
-  if (index >= FIXED_PALETTE_LOW_FIRST && index < FIXED_PALETTE_LOW_FIRST + FIXED_PALETTE_LOW_SIZE) {
-    const auto& q = fixedPalLow[static_cast<size_t>(index - FIXED_PALETTE_LOW_FIRST)];
-    return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
-  }
-  if (index >= FIXED_PALETTE_FIRST && index < FIXED_PALETTE_FIRST + FIXED_PALETTE_SIZE) {
-    const auto& q = fixedPal[static_cast<size_t>(index - FIXED_PALETTE_FIRST)];
-    return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
-  }
-  return index == 0 ? 0x5A6E82u : 0x202020u;  // transparent shows as slate, the gutters dark
-}
-
-void PutChunk(std::vector<uint8_t>* png, const char* type, const std::vector<uint8_t>& data) {
-  const uint32_t n = static_cast<uint32_t>(data.size());
-  for (int s = 24; s >= 0; s -= 8) png->push_back(static_cast<uint8_t>(n >> s));
-  std::vector<uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png->insert(png->end(), body.begin(), body.end());
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
-  for (int s = 24; s >= 0; s -= 8) png->push_back(static_cast<uint8_t>(crc >> s));
-}
-
-// An indexed picture written as a paletted PNG.
-bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& px) {
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> ihdr;
-  for (uint32_t v : {static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
-    for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
-  ihdr.insert(ihdr.end(), {8, 3, 0, 0, 0});
-  PutChunk(&png, "IHDR", ihdr);
-  std::vector<uint8_t> plte;
-  for (int i = 0; i < 256; ++i) {
-    const uint32_t c = PaletteRgb(i);
-    plte.insert(plte.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
-  }
-  PutChunk(&png, "PLTE", plte);
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    raw.insert(raw.end(), px.begin() + static_cast<ptrdiff_t>(y) * w, px.begin() + static_cast<ptrdiff_t>(y + 1) * w);
-  }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(size);
-  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return false;
-  packed.resize(size);
-  PutChunk(&png, "IDAT", packed);
-  PutChunk(&png, "IEND", {});
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return out.good();
-}
+using sheet_png::WriteIndexedPng;
+using sheet_png::SheetRgb;
 
 // Frames laid out row after row (one sprite row a line, wrapping at `width`), 1 the gutter.
 struct Sheet {
@@ -646,7 +597,7 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
     ASSERT_NE(probeRow, nullptr) << fam.file;
     const std::string path = folder + "/" + fam.file + ".png";
     const std::vector<uint8_t> px = sheet.Pixels();
-    ASSERT_TRUE(WritePng(path, sheet.width, sheet.h, px)) << path;
+    ASSERT_TRUE(WriteIndexedPng(path, sheet.width, sheet.h, px)) << path;
     // The file reads back with every pixel in its palette colour.
     screenshot::Image image;
     ASSERT_TRUE(screenshot::ReadPng(path, &image)) << path;
@@ -658,7 +609,7 @@ TEST(SpritePaintStatic, ContactSheetsAreWrittenAndReadBack) {
       for (int x = 0; x < first.f.w; ++x) {
         const uint8_t c = first.f.At(x, y);
         if (c == 0) continue;
-        ASSERT_EQ(image.At(first.x + x, first.y + y), PaletteRgb(c)) << fam.file << " " << x << "," << y;
+        ASSERT_EQ(image.At(first.x + x, first.y + y), SheetRgb(c)) << fam.file << " " << x << "," << y;
         ++checked;
       }
     EXPECT_GT(checked, 0) << fam.file;
@@ -738,7 +689,7 @@ TEST(SpritePaintStatic, SettlementSceneKeepsBuildingsOnTheirTiles) {
   }
   const std::string folder = std::string(KESTRANE_BINARY_DIR) + "/sprite_sheets";
   std::filesystem::create_directories(folder);
-  EXPECT_TRUE(WritePng(folder + "/settlement_scene.png", W, H, px));
+  EXPECT_TRUE(WriteIndexedPng(folder + "/settlement_scene.png", W, H, px));
 }
 
 }  // namespace sprite_paint_static_test
