@@ -13,19 +13,14 @@
 #include "engine/game/profile.h"
 #include "support/screenshot.h"
 #include "support/temp_folder.h"
+#include "support/xvfb_game.h"
 
 namespace kestrane_xvfb_command_test {
 
-using screenshot::Have;
 using screenshot::Image;
 using screenshot::ReadPng;
 
-constexpr int kNewGameX = 225, kNewGameY = 223;  // start menu: New Game
-constexpr int kHumanX = 398, kHumanY = 133;      // race screen: Human
-constexpr int kRaceOkX = 471, kRaceOkY = 437;    // race screen: OK
-constexpr int kLandX = 536, kLandY = 386;        // landing screen: Land Here
-constexpr int kBarLeft = 176, kBarRight = 325, kBarRow = 365;
-constexpr int kSatX = 486, kSatY = 325, kSatSide = 145;
+using namespace xvfb_game;
 // The command dialog, centred a third down: 300 by 120 at (170, 120); its edit control.
 constexpr int kDialogX = 170, kDialogY = 120, kDialogW = 300, kDialogH = 120;
 constexpr int kEditLeft = kDialogX + 18, kEditTop = kDialogY + 40, kEditRight = kDialogX + 282,
@@ -41,58 +36,23 @@ int Differing(const Image& a, const Image& b, int left, int top, int right, int 
 int Brightness(uint32_t c) { return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)); }
 
 TEST(KestraneCommandDialogUnderX, CtrlF1OpensTheCommandDialogAndKipLightsTheWholePlanet) {
-  for (const char* tool : {"xvfb-run", "import", "convert", "xdotool"})
-    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
+  if (const std::string tool = MissingTool(); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
   TempFolder here;
   const std::string dir = here.path();
+  WriteFlatMapProfile(dir);
 
-  // A profile that chooses the flat map.
-  RestoreProfileStartValues();
-  worldMapMode = 0;
-  PLAYER_PROFILE profile = playerProfile;
-  GetProfileSettings(&profile);
-  uint8_t bytes[PROFILE_FILE_SIZE];
-  EncodeProfile(profile, bytes);
-  {
-    std::ofstream f(dir + "/KS2.PRF", std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes), PROFILE_FILE_SIZE);
-  }
-
-  const std::string game = std::string(KESTRANE_BINARY_DIR) + "/game";
-  const auto click = [](int x, int y) {
-    return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " click 1; ";
-  };
-  const auto colours = [](int w, int h, int x, int y) {
-    return "$(import -window $wid png:- | convert - -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-           std::to_string(x) + "+" + std::to_string(y) + " +repage -format %k info: 2>/dev/null || echo 0)";
-  };
-  const auto shot = [&](const std::string& name) { return "import -window $wid " + dir + "/" + name + ".png; "; };
-  const std::string waitForMap =
-      "for i in $(seq 120); do [ " + colours(261, 261, 340, 44) + " -gt 80 ] && break; sleep 1; done; ";
-  const std::string turnIsUp = "[ " + colours(kBarRight - kBarLeft, 1, kBarLeft, kBarRow) + " -le 1 ]";
-  const std::string landWhenAsked =
-      "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; " + turnIsUp + " && break; done; ";
-  const std::string waitForTurn =
-      "for i in $(seq 60); do [ " + colours(kSatSide, kSatSide, kSatX, kSatY) + " -gt 40 ] && break; sleep 1; done; sleep 2; ";
+  const auto shot = [&](const std::string& name) { return Shot(dir + "/" + name); };
   // The pointer rests at the bottom left of the panel, away from the map, the dialog and the
   // satellite map, while the shots are taken.
   const std::string script =
-      "cd " + dir + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + dir +
-      "/program.txt 2>&1 & pid=$!; "
-      "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; "
+      StartGame(dir, dir + "/program.txt") +
       "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
-      click(kNewGameX, kNewGameY) + "sleep 3; " + click(kHumanX, kHumanY) + "sleep 0.5; " + click(kRaceOkX, kRaceOkY) +
-      waitForMap + landWhenAsked + waitForTurn + "xdotool mousemove --window $wid 20 470; sleep 1; " + shot("turn") +
-      "xdotool key --window $wid ctrl+F1; sleep 2; " + shot("command") +
-      "xdotool type --delay 60 kip; sleep 0.5; xdotool key --window $wid Return; sleep 3; " + shot("kip") +
-      "kill -TERM $pid; "
-      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
-      "if kill -0 $pid 2>/dev/null; then echo still-running; kill -9 $pid; fi; "
-      "wait $pid; echo exit=$?";
-  const std::string out = dir + "/out.txt";
-  std::system(("xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + script + "' > " + out + " 2>&1").c_str());
-  const std::string printed = ReadWholeFile(out);
+      Click(kNewGameX, kNewGameY) + "sleep 3; " + Click(kHumanX, kHumanY) + "sleep 0.5; " + Click(kRaceOkX, kRaceOkY) +
+      WaitForLandingMap() + LandWhenAsked() + WaitForFirstTurn() + "xdotool mousemove --window $wid 20 470; sleep 1; " +
+      shot("turn") + "xdotool key --window $wid ctrl+F1; sleep 2; " + shot("command") +
+      "xdotool type --delay 60 kip; sleep 0.5; xdotool key --window $wid Return; sleep 3; " + shot("kip") + EndGame();
+  const std::string printed = RunUnderXvfb(script, dir + "/out.txt");
   EXPECT_NE(printed.find("exit=0"), std::string::npos) << printed << ReadWholeFile(dir + "/program.txt");
 
   Image turn, command, kip;

@@ -21,20 +21,15 @@
 #include "engine/game/profile.h"
 #include "support/screenshot.h"
 #include "support/temp_folder.h"
+#include "support/xvfb_game.h"
 
 namespace kestrane_xvfb_map_mouse_test {
 
-using screenshot::Have;
 using screenshot::Image;
 using screenshot::ReadPng;
 
-constexpr int kNewGameX = 225, kNewGameY = 223;  // start menu: New Game
-constexpr int kHumanX = 398, kHumanY = 133;      // race screen: Human
-constexpr int kRaceOkX = 471, kRaceOkY = 437;    // race screen: OK
-constexpr int kLandX = 536, kLandY = 386;        // landing screen: Land Here
-constexpr int kBarLeft = 176, kBarRight = 325, kBarRow = 365;
-constexpr int kSatX = 486, kSatY = 325, kSatSide = 145;
-constexpr int kMapBottom = 320;
+using namespace xvfb_game;
+
 constexpr int kMarker = 16;
 constexpr int kSpecialistFrame = 4;
 
@@ -157,60 +152,28 @@ bool WaitForFile(const std::string& path, int seconds, const std::atomic<bool>& 
 }
 
 TEST(KestraneMapMouseUnderX, TheColonizerMarkerFollowsTheDragAndAReleaseWhereItBeganLeavesTheMap) {
-  for (const char* tool : {"xvfb-run", "import", "convert", "xdotool"})
-    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
+  if (const std::string tool = MissingTool(); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
   const std::vector<Marker> markers = SpecialistMarkers();
   ASSERT_EQ(markers.size(), 7u) << "the marker art's recipe was not read";
   TempFolder here;
   const std::string dir = here.path();
+  WriteFlatMapProfile(dir);
 
-  // A profile that chooses the flat map.
-  RestoreProfileStartValues();
-  worldMapMode = 0;
-  PLAYER_PROFILE profile = playerProfile;
-  GetProfileSettings(&profile);
-  uint8_t bytes[PROFILE_FILE_SIZE];
-  EncodeProfile(profile, bytes);
-  {
-    std::ofstream f(dir + "/KS2.PRF", std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes), PROFILE_FILE_SIZE);
-  }
-
-  const std::string game = std::string(KESTRANE_BINARY_DIR) + "/game";
-  const auto click = [](int x, int y) {
-    return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " click 1; ";
-  };
-  const auto colours = [](int w, int h, int x, int y) {
-    return "$(import -window $wid png:- | convert - -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-           std::to_string(x) + "+" + std::to_string(y) + " +repage -format %k info: 2>/dev/null || echo 0)";
-  };
-  const auto shot = [&](const std::string& name) { return "import -window $wid " + dir + "/" + name + ".png; "; };
-  const std::string waitForMap =
-      "for i in $(seq 120); do [ " + colours(261, 261, 340, 44) + " -gt 80 ] && break; sleep 1; done; ";
-  const std::string turnIsUp = "[ " + colours(kBarRight - kBarLeft, 1, kBarLeft, kBarRow) + " -le 1 ]";
-  const std::string landWhenAsked =
-      "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; " + turnIsUp + " && break; done; ";
-  const std::string waitForTurn =
-      "for i in $(seq 60); do [ " + colours(kSatSide, kSatSide, kSatX, kSatY) + " -gt 40 ] && break; sleep 1; done; sleep 2; ";
+  const auto shot = [&](const std::string& name) { return Shot(dir + "/" + name); };
   // The pointer rests at the bottom left of the panel while the map is shot; the test then names
   // the drag's points in drag.sh (or an empty file when there is no marker to drag).
   const std::string script =
-      "cd " + dir + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + dir +
-      "/program.txt 2>&1 & pid=$!; "
-      "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; "
+      StartGame(dir, dir + "/program.txt") +
       "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
-      click(kNewGameX, kNewGameY) + "sleep 3; " + click(kHumanX, kHumanY) + "sleep 0.5; " + click(kRaceOkX, kRaceOkY) +
-      waitForMap + landWhenAsked + waitForTurn + "xdotool mousemove --window $wid 20 470; sleep 1; " + shot("turn") +
-      "for i in $(seq 300); do [ -f " + dir + "/drag.sh ] && break; sleep 0.1; done; . " + dir + "/drag.sh; "
-      "kill -TERM $pid; "
-      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
-      "if kill -0 $pid 2>/dev/null; then echo still-running; kill -9 $pid; fi; "
-      "wait $pid; echo exit=$?";
+      Click(kNewGameX, kNewGameY) + "sleep 3; " + Click(kHumanX, kHumanY) + "sleep 0.5; " + Click(kRaceOkX, kRaceOkY) +
+      WaitForLandingMap() + LandWhenAsked() + WaitForFirstTurn() + "xdotool mousemove --window $wid 20 470; sleep 1; " +
+      shot("turn") + "for i in $(seq 300); do [ -f " + dir + "/drag.sh ] && break; sleep 0.1; done; . " + dir +
+      "/drag.sh; " + EndGame();
   const std::string out = dir + "/out.txt";
   std::atomic<bool> ended{false};
   std::thread x([&] {
-    std::system(("xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + script + "' > " + out + " 2>&1").c_str());
+    RunUnderXvfb(script, out);
     ended = true;
   });
 

@@ -22,18 +22,14 @@
 #include "engine/world/world_generation.h"
 #include "support/screenshot.h"
 #include "support/temp_folder.h"
+#include "support/xvfb_game.h"
 
 namespace kestrane_xvfb_setup_test {
 
-using screenshot::Have;
 using screenshot::Image;
 using screenshot::ReadPng;
 
-// Where the player clicks, in window pixels (the screens' own rectangles).
-constexpr int kNewGameX = 225, kNewGameY = 223;    // start menu: New Game
-constexpr int kHumanX = 398, kHumanY = 133;        // race screen: Human
-constexpr int kRaceOkX = 471, kRaceOkY = 437;      // race screen: OK
-constexpr int kLandX = 536, kLandY = 386;          // landing screen: Land Here
+using namespace xvfb_game;
 
 // The colours of a rectangle of a shot.
 size_t ColoursIn(const Image& shot, int left, int top, int right, int bottom) {
@@ -51,11 +47,7 @@ int Differing(const Image& a, const Image& b) {
   return n;
 }
 
-// The play window's areas: the map above the panel, the panel's satellite map (hot spot 1), the
-// research bar's first row and the turn number's box.
-constexpr int kMapBottom = 320;
-constexpr int kSatX = 486, kSatY = 325, kSatSide = 145;
-constexpr int kBarLeft = 176, kBarRight = 325, kBarRow = 365;
+// The turn number's box on the panel.
 constexpr int kTurnLeft = 181, kTurnTop = 443, kTurnRight = 223, kTurnBottom = 470;
 
 // Two colours within a 5-6-5 port's rounding of each other.
@@ -126,45 +118,14 @@ bool ShowsTurnOne(const Image& shot, std::string* why) {
 // turn once the panel's satellite map shows the planet (shot "<prefix>game"), and the window
 // system's quit. What the shell printed.
 std::string RunThroughSetup(const std::string& dir, const std::string& prefix) {
-  const std::string game = std::string(KESTRANE_BINARY_DIR) + "/game";
-  const auto click = [](int x, int y) {
-    return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " click 1; ";
-  };
-  const auto shot = [&](const std::string& name) { return "import -window $wid " + dir + "/" + prefix + name + ".png; "; };
-  const auto colours = [](int w, int h, int x, int y) {
-    return "$(import -window $wid png:- | convert - -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-           std::to_string(x) + "+" + std::to_string(y) + " +repage -format %k info: 2>/dev/null || echo 0)";
-  };
-  // The computer seats' races and the planet take a while (longer in a sanitizer build): wait,
-  // up to two minutes, until the landing map's many colours show in the map area.
-  const std::string mapColours = colours(261, 261, 340, 44);
-  const std::string waitForMap = std::string("for i in $(seq 120); do [ ") + mapColours +
-                                 " -gt 80 ] && break; sleep 1; done; ";
-  // Land Here answers only on the human's turn (computer colonies may land first): press it
-  // until the first turn is up, which the panel's research bar tells (its first row is one
-  // colour across; the landing screen's race picture lies there). A press after that would fall
-  // on the panel's satellite map and move the map.
-  const std::string turnIsUp = "[ " + colours(kBarRight - kBarLeft, 1, kBarLeft, kBarRow) + " -le 1 ]";
-  const std::string landWhenAsked = "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; " + turnIsUp +
-                                    " && break; done; ";
-  // The first turn: the panel's satellite map shows the planet.
-  const std::string waitForTurn = "for i in $(seq 60); do [ " + colours(kSatSide, kSatSide, kSatX, kSatY) +
-                                  " -gt 40 ] && break; sleep 1; done; sleep 2; ";
+  const auto shot = [&](const std::string& name) { return Shot(dir + "/" + prefix + name); };
   const std::string script =
-      "cd " + dir + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + dir + "/" + prefix +
-      "program.txt 2>&1 & pid=$!; "
-      "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; " +
-      shot("start") + "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
-      click(kNewGameX, kNewGameY) + "sleep 3; " + shot("race") + click(kHumanX, kHumanY) + "sleep 0.5; " +
-      click(kRaceOkX, kRaceOkY) + waitForMap + shot("landing") + landWhenAsked + waitForTurn + shot("game") +
-      "kill -TERM $pid; "
-      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
-      "if kill -0 $pid 2>/dev/null; then echo still-running; kill -9 $pid; fi; "
-      "wait $pid; echo exit=$?";
-  const std::string out = dir + "/" + prefix + "out.txt";
-  std::system(("xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + script + "' > " + out + " 2>&1").c_str());
-  return ReadWholeFile(out);
+      StartGame(dir, dir + "/" + prefix + "program.txt") + shot("start") +
+      "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
+      Click(kNewGameX, kNewGameY) + "sleep 3; " + shot("race") + Click(kHumanX, kHumanY) + "sleep 0.5; " +
+      Click(kRaceOkX, kRaceOkY) + WaitForLandingMap() + shot("landing") + LandWhenAsked() + WaitForFirstTurn() +
+      shot("game") + EndGame();
+  return RunUnderXvfb(script, dir + "/" + prefix + "out.txt");
 }
 
 // The panel of the first turn: the satellite map varied with the view frame in index 218, the
@@ -182,8 +143,8 @@ void ExpectFirstTurnPanel(const Image& shot) {
 }
 
 TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuitKeepsTheName) {
-  for (const char* tool : {"xvfb-run", "import", "convert", "xdotool"})
-    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
+  if (const std::string tool = MissingTool(); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
   TempFolder here;
   const std::string dir = here.path();
   const std::string printed = RunThroughSetup(dir, "");

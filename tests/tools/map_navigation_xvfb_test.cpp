@@ -12,21 +12,16 @@
 #include "engine/game/profile.h"
 #include "support/screenshot.h"
 #include "support/temp_folder.h"
+#include "support/xvfb_game.h"
 
 namespace map_navigation_xvfb_test {
 
-using screenshot::Have;
 using screenshot::Image;
 using screenshot::ReadPng;
 
-constexpr int kNewGameX = 225, kNewGameY = 223;  // start menu: New Game
-constexpr int kHumanX = 398, kHumanY = 133;      // race screen: Human
-constexpr int kRaceOkX = 471, kRaceOkY = 437;    // race screen: OK
-constexpr int kLandX = 536, kLandY = 386;        // landing screen: Land Here
-constexpr int kRestX = 430, kRestY = 120;        // a point of the landing map
-constexpr int kMapBottom = 320;
-constexpr int kBarLeft = 176, kBarRight = 325, kBarRow = 365;
-constexpr int kSatX = 486, kSatY = 325, kSatSide = 145;
+using namespace xvfb_game;
+
+constexpr int kRestX = 430, kRestY = 120;  // a point of the landing map
 constexpr int kShift = 64;
 
 bool Close(uint32_t a, uint32_t b) {
@@ -60,22 +55,7 @@ int ShiftedShare(const Image& before, const Image& after, int dx) {
 }
 
 std::string RunTheGame(const std::string& dir) {
-  const std::string game = std::string(KESTRANE_BINARY_DIR) + "/game";
-  const auto click = [](int x, int y) {
-    return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " click 1; ";
-  };
-  const auto shot = [&](const std::string& name) { return "import -window $wid " + dir + "/" + name + ".png; "; };
-  const auto colours = [](int w, int h, int x, int y) {
-    return "$(import -window $wid png:- | convert - -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-           std::to_string(x) + "+" + std::to_string(y) + " +repage -format %k info: 2>/dev/null || echo 0)";
-  };
-  const std::string waitForMap = "for i in $(seq 120); do [ " + colours(261, 261, 340, 44) +
-                                 " -gt 80 ] && break; sleep 1; done; ";
-  const std::string turnIsUp = "[ " + colours(kBarRight - kBarLeft, 1, kBarLeft, kBarRow) + " -le 1 ]";
-  const std::string landWhenAsked = "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; " + turnIsUp +
-                                    " && break; done; ";
-  const std::string waitForTurn = "for i in $(seq 60); do [ " + colours(kSatSide, kSatSide, kSatX, kSatY) +
-                                  " -gt 40 ] && break; sleep 1; done; sleep 2; ";
+  const auto shot = [&](const std::string& name) { return Shot(dir + "/" + name); };
   const std::string rest = "xdotool mousemove --window $wid " + std::to_string(kRestX) + " " + std::to_string(kRestY) +
                            "; sleep 0.5; xdotool mousedown 3; sleep 1.5; " + shot("balloon") +
                            "xdotool mouseup 3; sleep 1; " + shot("after-balloon");
@@ -88,38 +68,20 @@ std::string RunTheGame(const std::string& dir) {
                            "xdotool key --window $wid Left; sleep 0.4; xdotool key --window $wid Left; sleep 1.5; " +
                            shot("map3");
   const std::string script =
-      "cd " + dir + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + dir +
-      "/program.txt 2>&1 & pid=$!; "
-      "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; xdotool windowfocus --sync $wid 2>/dev/null; " +
-      click(kNewGameX, kNewGameY) + "sleep 3; " + click(kHumanX, kHumanY) + "sleep 0.5; " + click(kRaceOkX, kRaceOkY) +
-      waitForMap + rest + landWhenAsked + waitForTurn + "xdotool windowfocus --sync $wid 2>/dev/null; " + keys +
-      "kill -TERM $pid; "
-      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
-      "if kill -0 $pid 2>/dev/null; then echo still-running; kill -9 $pid; fi; "
-      "wait $pid; echo exit=$?";
-  const std::string out = dir + "/out.txt";
-  std::system(("xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + script + "' > " + out + " 2>&1").c_str());
-  return ReadWholeFile(out);
+      StartGame(dir, dir + "/program.txt") + "xdotool windowfocus --sync $wid 2>/dev/null; " +
+      Click(kNewGameX, kNewGameY) + "sleep 3; " + Click(kHumanX, kHumanY) + "sleep 0.5; " + Click(kRaceOkX, kRaceOkY) +
+      WaitForLandingMap() + rest + LandWhenAsked() + WaitForFirstTurn() +
+      "xdotool windowfocus --sync $wid 2>/dev/null; " + keys + EndGame();
+  return RunUnderXvfb(script, dir + "/out.txt");
 }
 
 TEST(MapNavigationUnderX, TheLandingBalloonShowsAndArrowKeysMoveTheMapTwoTiles) {
-  for (const char* tool : {"xvfb-run", "import", "convert", "xdotool"})
-    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
+  if (const std::string tool = MissingTool(); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
   TempFolder here;
   const std::string dir = here.path();
   // A profile with the name typed and the flat map chosen.
-  RestoreProfileStartValues();
-  worldMapMode = 0;
-  std::snprintf(playerName, sizeof playerName, "%s", "Tester");
-  PLAYER_PROFILE profile = playerProfile;
-  GetProfileSettings(&profile);
-  uint8_t bytes[PROFILE_FILE_SIZE];
-  EncodeProfile(profile, bytes);
-  {
-    std::ofstream f(dir + "/" + PROFILE_FILE_NAME, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  }
+  WriteFlatMapProfile(dir, "Tester");
   RestoreProfileStartValues();
 
   const std::string printed = RunTheGame(dir);
