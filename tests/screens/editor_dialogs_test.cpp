@@ -494,25 +494,31 @@ TEST_F(EditorDialogs, DoneWithFewerLandingSitesThanPlayersStaysOpenWithTheError)
   EXPECT_EQ(specifyTerritory, 0);
 }
 
-TEST_F(EditorDialogs, TheWorldPictureTakesAtLeastAPixelATile) {
-  ASSERT_NO_FATAL_FAILURE(Open(8, 40));
-  // A dialog with 30 pixels above its control 43: too small for 40 tiles at any whole size.
-  plat::DialogTemplate small;
-  small.style = plat::WS_POPUP | plat::WS_VISIBLE;
-  small.cx = 60;
-  small.cy = 80;
+// A plain dialog of w by h whose world picture floor (control 43, as wide as the dialog, two
+// high) stands at floorY; its procedure answers only the initialisation.
+plat::HWND PlainPictureDialog(int w, int h, int floorY) {
+  plat::DialogTemplate form;
+  form.style = plat::WS_POPUP | plat::WS_VISIBLE;
+  form.cx = static_cast<int16_t>(w);
+  form.cy = static_cast<int16_t>(h);
   plat::DialogItemTemplate floor;
   floor.className = "STATIC";
   floor.id = kWorldPictureFloor;
   floor.x = 0;
-  floor.y = 38;
-  floor.cx = 60;
+  floor.y = static_cast<int16_t>(floorY);
+  floor.cx = static_cast<int16_t>(w);
   floor.cy = 2;
   floor.style = plat::WS_CHILD | plat::WS_VISIBLE;
-  small.items = {floor};
-  const plat::HWND dlg = plat::CreateDialogIndirectParamA(
-      0, small, 0, [](plat::HWND, uint32_t m, plat::WPARAM, plat::LPARAM) -> plat::INT_PTR { return m == plat::WM_INITDIALOG; },
+  form.items = {floor};
+  return plat::CreateDialogIndirectParamA(
+      0, form, 0, [](plat::HWND, uint32_t m, plat::WPARAM, plat::LPARAM) -> plat::INT_PTR { return m == plat::WM_INITDIALOG; },
       0);
+}
+
+TEST_F(EditorDialogs, TheWorldPictureTakesAtLeastAPixelATile) {
+  ASSERT_NO_FATAL_FAILURE(Open(8, 40));
+  // A dialog with 30 pixels above its control 43: too small for 40 tiles at any whole size.
+  const plat::HWND dlg = PlainPictureDialog(60, 80, 38);
   ASSERT_NE(dlg, 0);
   EXPECT_EQ(WorldDialogInit(dlg), 1);
   EXPECT_EQ(mapSurfaceW, 40);
@@ -529,22 +535,7 @@ TEST_F(EditorDialogs, TheWorldPictureTakesAtLeastAPixelATile) {
 // painted, else only marked territories are drawn on.
 TEST_F(EditorDialogs, TheWorldPictureShowsAFrameTheTerrainsOrTheMarksByWhatIsEdited) {
   ASSERT_NO_FATAL_FAILURE(Open(8));
-  plat::DialogTemplate form;
-  form.style = plat::WS_POPUP | plat::WS_VISIBLE;
-  form.cx = 210;
-  form.cy = 260;
-  plat::DialogItemTemplate floor;
-  floor.className = "STATIC";
-  floor.id = kWorldPictureFloor;
-  floor.x = 0;
-  floor.y = 208;
-  floor.cx = 210;
-  floor.cy = 2;
-  floor.style = plat::WS_CHILD | plat::WS_VISIBLE;
-  form.items = {floor};
-  const plat::HWND dlg = plat::CreateDialogIndirectParamA(
-      0, form, 0, [](plat::HWND, uint32_t m, plat::WPARAM, plat::LPARAM) -> plat::INT_PTR { return m == plat::WM_INITDIALOG; },
-      0);
+  const plat::HWND dlg = PlainPictureDialog(210, 260, 208);
   ASSERT_NE(dlg, 0);
   worldGen = 0;
   ASSERT_EQ(WorldDialogInit(dlg), 10);
