@@ -42,6 +42,14 @@ class SettlementVehicles : public ::testing::Test {
     SetVehicleMotion(tile % 6 * 3, tile / 6 * 3, facing, speed, v.anim);
     return v;
   }
+  // The animations started afresh, tile 14 given the road bits, and vehicle 0 placed on it alone
+  // (Place's facing, speed 8).
+  static VEHICLE& AloneOnTile14(int facing, int roads) {
+    InitAnimArray();
+    totalVehicles = 0;
+    Roads(14, roads);
+    return Place(14, facing, 8);
+  }
 };
 
 TEST_F(SettlementVehicles, The33rdVehicleIsRefusedAndSpeedsRunFrom8To15) {
@@ -69,10 +77,7 @@ TEST_F(SettlementVehicles, ADeadEndAlwaysReverses) {
   } cases[] = {{1, 4, 4}, {2, 8, 8}, {4, 1, 1}, {8, 2, 2}, {1, 0xF4 - 256, 4}, {2, 0x78, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE("facing " + std::to_string(c.facing) + ", roads " + std::to_string(c.roads));
-    InitAnimArray();
-    totalVehicles = 0;
-    Roads(14, c.roads);
-    VEHICLE& v = Place(14, c.facing, 8);
+    VEHICLE& v = AloneOnTile14(c.facing, c.roads);
     for (uint32_t seed = 0; seed < 12; ++seed) {
       LocalSrand(seed);
       v.facing = c.facing;
@@ -103,10 +108,7 @@ TEST_F(SettlementVehicles, AtACornerTheVehicleTakesTheRoadsItsShapeAllows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("facing " + std::to_string(c.facing) + ", roads " + std::to_string(c.roads));
-    InitAnimArray();
-    totalVehicles = 0;
-    Roads(14, c.roads);
-    VEHICLE& v = Place(14, c.facing, 8);
+    VEHICLE& v = AloneOnTile14(c.facing, c.roads);
     std::set<int> taken;
     for (uint32_t seed = 0; seed < 40; ++seed) {
       LocalSrand(seed);
