@@ -21,12 +21,21 @@ bool ReadPng(const std::string& path, Image* out) {
   return true;
 }
 
-bool Near(uint32_t a, uint32_t b) {
+bool Within(uint32_t a, uint32_t b, int tolerance) {
   for (int shift : {0, 8, 16}) {
     const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
-    if (d > 4 || d < -4) return false;
+    if (d > tolerance || d < -tolerance) return false;
   }
   return true;
+}
+
+bool Near(uint32_t a, uint32_t b) { return Within(a, b, 4); }
+
+int CountWithin(const Image& shot, int left, int top, int right, int bottom, uint32_t rgb, int tolerance) {
+  int n = 0;
+  for (int y = top; y < bottom && y < shot.height; ++y)
+    for (int x = left; x < right && x < shot.width; ++x) n += Within(shot.At(x, y), rgb, tolerance) ? 1 : 0;
+  return n;
 }
 
 bool Have(const char* tool) {

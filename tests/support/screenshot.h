@@ -18,8 +18,12 @@ struct Image {
 // Reads a PNG file; false when it cannot.
 bool ReadPng(const std::string& path, Image* out);
 
+// Two colours within `tolerance` of each other in every channel.
+bool Within(uint32_t a, uint32_t b, int tolerance);
 // Two colours within 4 of each other in every channel.
 bool Near(uint32_t a, uint32_t b);
+// Pixels of the rectangle, cut to the picture, within `tolerance` of rgb in every channel.
+int CountWithin(const Image& shot, int left, int top, int right, int bottom, uint32_t rgb, int tolerance);
 
 // A program is on the PATH.
 bool Have(const char* tool);

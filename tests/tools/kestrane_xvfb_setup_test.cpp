@@ -50,21 +50,9 @@ int Differing(const Image& a, const Image& b) {
 // The turn number's box on the panel.
 constexpr int kTurnLeft = 181, kTurnTop = 443, kTurnRight = 223, kTurnBottom = 470;
 
-// Two colours within a 5-6-5 port's rounding of each other.
-bool Close(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d < -8 || d > 8) return false;
-  }
-  return true;
-}
-
-// Pixels of a rectangle close to a colour.
+// Pixels of a rectangle within a 5-6-5 port's rounding of a colour.
 int CountClose(const Image& shot, int left, int top, int right, int bottom, uint32_t rgb) {
-  int n = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) n += Close(shot.At(x, y), rgb) ? 1 : 0;
-  return n;
+  return screenshot::CountWithin(shot, left, top, right, bottom, rgb, 8);
 }
 
 // Pure black pixels of the map area: the relief leaves the corners outside its diamond black, the

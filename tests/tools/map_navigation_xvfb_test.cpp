@@ -24,19 +24,9 @@ using namespace xvfb_game;
 constexpr int kRestX = 430, kRestY = 120;  // a point of the landing map
 constexpr int kShift = 64;
 
-bool Close(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d < -8 || d > 8) return false;
-  }
-  return true;
-}
-
+// Pixels of a rectangle within a 5-6-5 port's rounding of a colour.
 int CountClose(const Image& shot, int left, int top, int right, int bottom, uint32_t rgb) {
-  int n = 0;
-  for (int y = top; y < bottom && y < shot.height; ++y)
-    for (int x = left; x < right && x < shot.width; ++x) n += Close(shot.At(x, y), rgb) ? 1 : 0;
-  return n;
+  return screenshot::CountWithin(shot, left, top, right, bottom, rgb, 8);
 }
 
 // Of the map area's pixels that a move by dx columns keeps on screen, the share (in percent)
