@@ -287,9 +287,7 @@ TEST(ComputerTurnLockStep, ASlaveFedTheMastersCommandsReachesTheMastersWorld) {
   JoinNetGame(kSlaveSeat);
   player[kComputerSeat].controller = CONTROLLER_FIRST_COMPUTER;
 
-  for (const FakeTransport::SentMessage& m : master.stream) {
-    if (m.dest == kNoPeer || m.dest == SeatPeer(kSlaveSeat)) fake.QueueBytes(kMasterPeer, m.bytes);
-  }
+  fake.QueueSentTo(kMasterPeer, SeatPeer(kSlaveSeat), master.stream);
   while (fake.Remaining() > 0) EXPECT_EQ(RetrieveNetCapsule(), 1);
   EXPECT_TRUE(fake.sent().empty()) << "the slave answered the master";
   const int slaveFinished = player[kComputerSeat].turnFinished;

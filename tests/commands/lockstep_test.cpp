@@ -124,9 +124,7 @@ Session ReplayOnASlave(const std::vector<FakeTransport::SentMessage>& stream,
   MakeLocalSeat(0);
   *start = SavedGameBytes(folder);
   MakeLocalSeat(kSlaveSeat);
-  for (const FakeTransport::SentMessage& m : stream) {
-    if (m.dest == kNoPeer || m.dest == SeatPeer(kSlaveSeat)) fake.QueueBytes(kMasterPeer, m.bytes);
-  }
+  fake.QueueSentTo(kMasterPeer, SeatPeer(kSlaveSeat), stream);
   while (fake.Remaining() > 0) EXPECT_EQ(RetrieveNetCapsule(), 1);
   // A slave answers nothing it is given from the master.
   EXPECT_TRUE(fake.sent().empty());

@@ -66,9 +66,7 @@ void ExpectSlaveFollows(int t, Play play) {
   FakeTransport fake(false);
   fake.SetMasterPeer(kMasterPeer);
   JoinNetGame(kSlaveSeat);
-  for (const FakeTransport::SentMessage& m : stream) {
-    if (m.dest == kNoPeer || m.dest == SeatPeer(kSlaveSeat)) fake.QueueBytes(kMasterPeer, m.bytes);
-  }
+  fake.QueueSentTo(kMasterPeer, SeatPeer(kSlaveSeat), stream);
   while (fake.Remaining() > 0) RetrieveNetCapsule();
   EXPECT_EQ(BuildingsIn(t), masterBuildings);
   MakeLocalSeat(0);

@@ -313,9 +313,7 @@ TEST(BlackMarketNetwork, ASlaveFedTheMastersCommandsReachesTheMastersPurchase) {
     FakeTransport fake(false);
     fake.SetMasterPeer(kMasterPeer);
     JoinNetGame(2);
-    for (const FakeTransport::SentMessage& m : stream) {
-      if (m.dest == kNoPeer || m.dest == SeatPeer(2)) fake.QueueBytes(kMasterPeer, m.bytes);
-    }
+    fake.QueueSentTo(kMasterPeer, SeatPeer(2), stream);
     while (fake.Remaining() > 0) RetrieveNetCapsule();
     EXPECT_TRUE(fake.sent().empty()) << "the slave answered the master";
 

@@ -100,9 +100,7 @@ TEST(WorldMapMouseReplay, DropsOnAMasterReplayedIntoASlaveGiveTheSameSavedGame) 
   FakeTransport fake(false);
   fake.SetMasterPeer(kMasterPeer);
   JoinNetGame(kSlaveSeat);
-  for (const FakeTransport::SentMessage& m : stream) {
-    if (m.dest == kNoPeer || m.dest == SeatPeer(kSlaveSeat)) fake.QueueBytes(kMasterPeer, m.bytes);
-  }
+  fake.QueueSentTo(kMasterPeer, SeatPeer(kSlaveSeat), stream);
   while (fake.Remaining() > 0) RetrieveNetCapsule();
   EXPECT_EQ(territory[3].population, 400);
   MakeLocalSeat(0);

@@ -63,6 +63,12 @@ void FakeTransport::QueueBytes(NetPeer from, std::vector<uint8_t> bytes) {
   script_.push_back({from, std::move(bytes), gate_, poll_gate_, {}});
 }
 
+void FakeTransport::QueueSentTo(NetPeer from, NetPeer peer, const std::vector<SentMessage>& stream) {
+  for (const SentMessage& m : stream) {
+    if (m.dest == kNoPeer || m.dest == peer) QueueBytes(from, m.bytes);
+  }
+}
+
 void FakeTransport::QueueCapsule(NetPeer from, const _capsule& cap) {
   const CapsuleImage image = EncodeCapsule(cap);
   QueueBytes(from, std::vector<uint8_t>(image.begin(), image.end()));

@@ -79,6 +79,9 @@ class FakeTransport : public NetTransport {
   void HoldForPolls(int polls) { poll_gate_ = polls; }
   // Any message, of any length, from peer from.
   void QueueBytes(NetPeer from, std::vector<uint8_t> bytes);
+  // Of the messages another transport sent, in order, those to everyone or to peer, as from
+  // peer from (a slave's share of what its master sent).
+  void QueueSentTo(NetPeer from, NetPeer peer, const std::vector<SentMessage>& stream);
   // A capsule exactly as given.
   void QueueCapsule(NetPeer from, const _capsule& cap);
   // A generic capsule built by a peer: origin CAP_ORIGIN_MASTER when fromMaster, else 0;
