@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace sprite_art {
 
@@ -11,6 +12,31 @@ void Frame::Reset(int width, int height, int anchorX, int anchorY) {
   xOff = -anchorX;
   yOff = -anchorY;
   px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), kTransparent);
+}
+
+bool Frame::CropToOpaque() {
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (At(x, y) != kTransparent) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return false;
+  if (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1) return true;
+  Frame c;
+  c.w = x1 - x0 + 1;
+  c.h = y1 - y0 + 1;
+  c.xOff = xOff + x0;
+  c.yOff = yOff + y0;
+  c.px.resize(static_cast<size_t>(c.w) * static_cast<size_t>(c.h));
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      c.px[static_cast<size_t>(y) * static_cast<size_t>(c.w) + static_cast<size_t>(x)] = At(x0 + x, y0 + y);
+  *this = std::move(c);
+  return true;
 }
 
 void Frame::Put(int x, int y, uint8_t c) {

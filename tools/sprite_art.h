@@ -57,6 +57,9 @@ struct Frame {
   void Ellipse(int cx, int cy, int rx, int ry, uint8_t c);  // filled
   void Ring(int cx, int cy, int r, uint8_t c);              // outline
   int OpaqueCount() const;
+  // Cuts the canvas down to the box around its opaque pixels, the anchor staying where it was;
+  // false, and the frame left as it is, when no pixel is opaque.
+  bool CropToOpaque();
 };
 
 // One recipe line, expanded for one row.

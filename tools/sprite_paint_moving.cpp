@@ -32,25 +32,9 @@ struct Lcg {
 
 // Cuts the transparent border off a frame, keeping its anchor; false for an empty frame.
 bool Trim(Frame* f, std::string* error) {
-  int x0 = f->w, y0 = f->h, x1 = -1, y1 = -1;
-  for (int y = 0; y < f->h; ++y)
-    for (int x = 0; x < f->w; ++x)
-      if (f->At(x, y) != kTransparent) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-      }
-  if (x1 < 0) {
-    *error = "the frame came out empty";
-    return false;
-  }
-  Frame out;
-  out.Reset(x1 - x0 + 1, y1 - y0 + 1, -f->xOff - x0, -f->yOff - y0);
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) out.Put(x - x0, y - y0, f->At(x, y));
-  *f = std::move(out);
-  return true;
+  if (f->CropToOpaque()) return true;
+  *error = "the frame came out empty";
+  return false;
 }
 
 int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }

@@ -936,27 +936,7 @@ bool CheckFrame(const RowSpec& spec, int frame, std::string* error) {
 }
 
 // Cuts the frame down to the box around its opaque pixels; the anchor stays where it was.
-void CropToContent(Frame* f) {
-  int x0 = f->w, y0 = f->h, x1 = -1, y1 = -1;
-  for (int y = 0; y < f->h; ++y)
-    for (int x = 0; x < f->w; ++x)
-      if (f->At(x, y) != kTransparent) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
-  if (x1 < 0 || (x0 == 0 && y0 == 0 && x1 == f->w - 1 && y1 == f->h - 1)) return;
-  Frame c;
-  c.w = x1 - x0 + 1;
-  c.h = y1 - y0 + 1;
-  c.xOff = f->xOff + x0;
-  c.yOff = f->yOff + y0;
-  c.px.resize(static_cast<size_t>(c.w) * static_cast<size_t>(c.h));
-  for (int y = 0; y < c.h; ++y)
-    for (int x = 0; x < c.w; ++x) c.px[static_cast<size_t>(y) * static_cast<size_t>(c.w) + static_cast<size_t>(x)] = f->At(x0 + x, y0 + y);
-  *f = std::move(c);
-}
+void CropToContent(Frame* f) { f->CropToOpaque(); }
 
 // A painter whose pictures are placed by their offsets, cut to their content.
 template <Painter paint>
