@@ -67,6 +67,12 @@ std::string WaitForFirstTurn() {
          " -gt 40 ] && break; sleep 1; done; sleep 2; ";
 }
 
+std::string PlayToFirstTurn() {
+  return "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
+         Click(kNewGameX, kNewGameY) + "sleep 3; " + Click(kHumanX, kHumanY) + "sleep 0.5; " +
+         Click(kRaceOkX, kRaceOkY) + WaitForLandingMap() + LandWhenAsked() + WaitForFirstTurn();
+}
+
 std::string EndGame() {
   return "kill -TERM $pid; "
          "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "

@@ -42,6 +42,10 @@ std::string WaitForLandingMap();
 std::string LandWhenAsked();
 // Waits until the panel's satellite map shows the planet.
 std::string WaitForFirstTurn();
+// The whole setup as a player does it on the running program: "Tester" typed over the start
+// menu's name, New Game, the human race and OK, Land Here once the landing map shows, and the
+// wait for the first turn.
+std::string PlayToFirstTurn();
 // Ends the program with the window system's quit (SIGTERM), forcing it after ten seconds, and
 // prints "exit=<status>".
 std::string EndGame();

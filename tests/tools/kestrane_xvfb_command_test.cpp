@@ -47,9 +47,7 @@ TEST(KestraneCommandDialogUnderX, CtrlF1OpensTheCommandDialogAndKipLightsTheWhol
   // satellite map, while the shots are taken.
   const std::string script =
       StartGame(dir, dir + "/program.txt") +
-      "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
-      Click(kNewGameX, kNewGameY) + "sleep 3; " + Click(kHumanX, kHumanY) + "sleep 0.5; " + Click(kRaceOkX, kRaceOkY) +
-      WaitForLandingMap() + LandWhenAsked() + WaitForFirstTurn() + "xdotool mousemove --window $wid 20 470; sleep 1; " +
+      PlayToFirstTurn() + "xdotool mousemove --window $wid 20 470; sleep 1; " +
       shot("turn") + "xdotool key --window $wid ctrl+F1; sleep 2; " + shot("command") +
       "xdotool type --delay 60 kip; sleep 0.5; xdotool key --window $wid Return; sleep 3; " + shot("kip") + EndGame();
   const std::string printed = RunUnderXvfb(script, dir + "/out.txt");

@@ -165,9 +165,7 @@ TEST(KestraneMapMouseUnderX, TheColonizerMarkerFollowsTheDragAndAReleaseWhereItB
   // the drag's points in drag.sh (or an empty file when there is no marker to drag).
   const std::string script =
       StartGame(dir, dir + "/program.txt") +
-      "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
-      Click(kNewGameX, kNewGameY) + "sleep 3; " + Click(kHumanX, kHumanY) + "sleep 0.5; " + Click(kRaceOkX, kRaceOkY) +
-      WaitForLandingMap() + LandWhenAsked() + WaitForFirstTurn() + "xdotool mousemove --window $wid 20 470; sleep 1; " +
+      PlayToFirstTurn() + "xdotool mousemove --window $wid 20 470; sleep 1; " +
       shot("turn") + "for i in $(seq 300); do [ -f " + dir + "/drag.sh ] && break; sleep 0.1; done; . " + dir +
       "/drag.sh; " + EndGame();
   const std::string out = dir + "/out.txt";
