@@ -178,8 +178,20 @@ TEST_F(SpriteAnimation, PoolKeepsOneNodeFreeAndTakesKilledNodesBack) {
   EXPECT_EQ(BirthCritter(kRow, 0, 0, nullptr), victim);
   EXPECT_EQ(BirthCritter(kRow, 0, 0, nullptr), nullptr);
 
-  // A reset kills them all and chains the nodes in index order.
+  // A reset kills them all, leaving where they were drawn to repaint, and chains the nodes in
+  // index order.
+  born[0]->screenX = -40;
+  born[0]->screenY = 30;
+  born[0]->screenW = born[0]->screenH = 5;
+  born[1]->screenX = 200;
+  born[1]->screenY = 100;
+  born[1]->screenW = born[1]->screenH = 7;
+  ClearDirtyRect();
   InitAnimArray();
+  EXPECT_EQ(dirtyRect.left, -40);
+  EXPECT_EQ(dirtyRect.top, 30);
+  EXPECT_EQ(dirtyRect.right, 207);
+  EXPECT_EQ(dirtyRect.bottom, 107);
   EXPECT_EQ(liveHead, nullptr);
   EXPECT_EQ(liveTail, nullptr);
   ASSERT_EQ(freeList, &anims[0]);
