@@ -329,6 +329,26 @@ TEST_F(SpriteAnimation, ScriptWordsStepFramesAsWritten) {
   }
 }
 
+// With high below low - 1 the range is negative: taken unsigned it is larger than any draw, so
+// the variable takes low plus the draw itself (a signed remainder would give 0 here).
+TEST_F(SpriteAnimation, RandomTakesTheRemainderUnsigned) {
+  Pool pool;
+  pool.Op(kOpRandom, {1, 0, -2}).Frame(1).Op(kOpJump).Pos(0);
+  pool.Install();
+  tagAnim* a = BirthCritter(kRow, 0, 0, pool.At(0));
+  LocalSrand(9);
+  std::vector<int> draws;
+  for (int i = 0; i < 5; ++i) draws.push_back(LocalRand());
+  LocalSrand(9);
+  std::vector<int> taken;
+  for (int i = 0; i < 5; ++i) {
+    AnimDriver(1);
+    taken.push_back(a->vars[1]);
+  }
+  EXPECT_EQ(taken, draws);
+  EXPECT_GT(*std::max_element(taken.begin(), taken.end()), 1);
+}
+
 TEST_F(SpriteAnimation, SwitchTakesItsEntryAndEntryZeroForAnIndexOutsideTheTable) {
   const struct {
     int length;  // recorded in the instruction, 0 for none
