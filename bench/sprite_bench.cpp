@@ -165,7 +165,7 @@ struct Scene {
   void Close() {
     InitAnimArray();
     SetScriptPool(nullptr, 0);
-    for (int t = 0; t < kTypes; ++t) critters[kFirstRow + t] = CRITTER{};
+    for (int t = 0; t < kTypes; ++t) critters[kFirstRow + t] = crittersAsBuilt[kFirstRow + t];
     for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
     ShutdownGLDirectDraw();
     hMainWnd = 0;

@@ -305,9 +305,9 @@ bool IsAnimLive(const tagAnim* anim) {
 }
 
 void InitAnimArray() {
+  // Each sprite killed here leaves its rectangle in dirtyRect, as any kill does.
   while (liveHead != nullptr) KillTree(liveHead);
   ChainFreeList();
-  ClearDirtyRect();
 }
 
 tagAnim* BirthCritter(int type, int x, int y, const int16_t* script) {

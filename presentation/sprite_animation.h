@@ -92,7 +92,8 @@ extern tagAnim* freeList;
 // pixels; empty across when left equals right, downward when top equals bottom).
 extern RECT dirtyRect;
 
-// Kills every live sprite, clears the pool and chains all nodes into the free list.
+// Kills every live sprite (their rectangles go into dirtyRect, as with any kill), clears the
+// pool and chains all nodes into the free list in index order.
 void InitAnimArray();
 // A new sprite of type (0..433) at pixel (x, y), at priority 1 before every sprite of priority 1
 // or more, running `script` (null: the type's script) from the next step. Null when the type is

@@ -71,6 +71,9 @@ Placed Cell(int row, int index, int columns, int cellW, int cellH, int margin) {
 class SpriteGolden : public GfxDisplayTest {
  protected:
   void TearDown() override {
+    // The frames loaded here point at this test's buffers: unload them before the buffers go.
+    for (objcel* c : loaded_) c->pixelData = nullptr;
+    loaded_.clear();
     for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
     hMainWnd = 0;
     hPalApp = nullptr;
@@ -89,6 +92,7 @@ class SpriteGolden : public GfxDisplayTest {
       ASSERT_LE(static_cast<size_t>(c->offset) + bytes, file.size()) << "row " << row;
       pixels_.emplace_back(file.begin() + c->offset, file.begin() + c->offset + static_cast<ptrdiff_t>(bytes));
       c->pixelData = pixels_.back().data();
+      loaded_.push_back(c);
       TranslateSprite(c);
     }
   }
@@ -139,6 +143,7 @@ class SpriteGolden : public GfxDisplayTest {
   }
 
   std::vector<std::vector<uint8_t>> pixels_;
+  std::vector<objcel*> loaded_;  // the frames whose pixels are in pixels_
 };
 
 // Colonists of every race, three working and three idle each.

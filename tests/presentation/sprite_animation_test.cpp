@@ -178,8 +178,20 @@ TEST_F(SpriteAnimation, PoolKeepsOneNodeFreeAndTakesKilledNodesBack) {
   EXPECT_EQ(BirthCritter(kRow, 0, 0, nullptr), victim);
   EXPECT_EQ(BirthCritter(kRow, 0, 0, nullptr), nullptr);
 
-  // A reset kills them all and chains the nodes in index order.
+  // A reset kills them all, leaving where they were drawn to repaint, and chains the nodes in
+  // index order.
+  born[0]->screenX = -40;
+  born[0]->screenY = 30;
+  born[0]->screenW = born[0]->screenH = 5;
+  born[1]->screenX = 200;
+  born[1]->screenY = 100;
+  born[1]->screenW = born[1]->screenH = 7;
+  ClearDirtyRect();
   InitAnimArray();
+  EXPECT_EQ(dirtyRect.left, -40);
+  EXPECT_EQ(dirtyRect.top, 30);
+  EXPECT_EQ(dirtyRect.right, 207);
+  EXPECT_EQ(dirtyRect.bottom, 107);
   EXPECT_EQ(liveHead, nullptr);
   EXPECT_EQ(liveTail, nullptr);
   ASSERT_EQ(freeList, &anims[0]);
@@ -315,6 +327,26 @@ TEST_F(SpriteAnimation, ScriptWordsStepFramesAsWritten) {
     const int start = c.write(pool);
     EXPECT_EQ(Run(pool, start, c.steps, nullptr, c.maneuver), c.shown) << c.name;
   }
+}
+
+// With high below low - 1 the range is negative: taken unsigned it is larger than any draw, so
+// the variable takes low plus the draw itself (a signed remainder would give 0 here).
+TEST_F(SpriteAnimation, RandomTakesTheRemainderUnsigned) {
+  Pool pool;
+  pool.Op(kOpRandom, {1, 0, -2}).Frame(1).Op(kOpJump).Pos(0);
+  pool.Install();
+  tagAnim* a = BirthCritter(kRow, 0, 0, pool.At(0));
+  LocalSrand(9);
+  std::vector<int> draws;
+  for (int i = 0; i < 5; ++i) draws.push_back(LocalRand());
+  LocalSrand(9);
+  std::vector<int> taken;
+  for (int i = 0; i < 5; ++i) {
+    AnimDriver(1);
+    taken.push_back(a->vars[1]);
+  }
+  EXPECT_EQ(taken, draws);
+  EXPECT_GT(*std::max_element(taken.begin(), taken.end()), 1);
 }
 
 TEST_F(SpriteAnimation, SwitchTakesItsEntryAndEntryZeroForAnIndexOutsideTheTable) {
