@@ -2,9 +2,12 @@
 // up by hand (Human) reaches its first turn, once on the flat map and once on the relief. The view
 // opens on the home territory, whose settlement shows the town picture of its size and the banner,
 // both in the Human colours: each is found in the shot by its picture read from the sprite file
-// the program ships, the town at its tile's point of the view's grid and the banner at its place
-// from the same tile's point; the other races' pictures of the same shape do not match there.
-// KESTRANE_PNG_FOLDER keeps the shots. Skipped where the X tools are not installed.
+// the program ships (where the city centre, colonist and population drawn later leave it
+// uncovered), the town at a settlement tile's point of the view's grid (the largest town picture
+// that shows there, near the middle, as the view opens on the home territory; it may be clipped
+// at the map's edge) and the banner at its place from the same point; the other races' pictures of
+// the same shapes do not match there. KESTRANE_PNG_FOLDER keeps the shots. Skipped where the X
+// tools are not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
