@@ -71,7 +71,7 @@ const uint8_t* FramePixels(const objcel* cel) {
   if (cel->pixelData != nullptr) return cel->pixelData;
   const int bytes = cel->w * cel->h;
   if (bytes > kMaxFrameBytes || cel->offset < 0) return nullptr;
-  const int32_t fd = POpen(kSpriteFileName, 0);
+  const int32_t fd = POpenData(kSpriteFileName);
   if (fd < 0) return nullptr;
   frameBuffer.assign(static_cast<size_t>(bytes), 0);
   const bool whole = PLSeek(fd, cel->offset, 0) == cel->offset && PRead(fd, frameBuffer.data(), bytes) == bytes;

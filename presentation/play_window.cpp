@@ -599,7 +599,7 @@ int ShowFrame(int x, int y, int w, int h, const objcel* frame, uint8_t* buffer,
   if (frame->offset < 0) return 0;
   const int32_t bytes = static_cast<int32_t>(frame->w) * frame->h;
   if (bytes > bufferSize) return 0;
-  const int32_t fd = POpen(kSpriteFileName, 0);
+  const int32_t fd = POpenData(kSpriteFileName);
   if (fd < 0) return 0;
   const bool whole =
       PLSeek(fd, frame->offset, 0) == frame->offset && PRead(fd, buffer, bytes) == bytes;

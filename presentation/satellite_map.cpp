@@ -530,7 +530,7 @@ int DrawFlag(const objcel* frame, int x, int bottom) {
   if (frame == nullptr || frame->w <= 0 || frame->h <= 0 || frame->offset < 0) return 0;
   const int32_t bytes = static_cast<int32_t>(frame->w) * frame->h;
   if (bytes > kFlagScratchBytes) return 0;
-  const int32_t fd = POpen(kSpriteFileName, 0);
+  const int32_t fd = POpenData(kSpriteFileName);
   if (fd < 0) return 0;
   const bool whole = PLSeek(fd, frame->offset, 0) == frame->offset && PRead(fd, flagScratch, bytes) == bytes;
   PClose(fd);

@@ -148,7 +148,7 @@ SetLoad LoadSet(const std::vector<Wanted>& types, int reducedFrom, int num, cons
   for (const Wanted& w : types) {
     if (file < 0 || oncePerType) {
       if (file >= 0) PClose(file);
-      file = POpen(kSpriteFileName, P_OPEN_READ);
+      file = POpenData(kSpriteFileName);
       if (file < 0) {
         ok = false;
         break;
@@ -262,7 +262,7 @@ int LoadGlobalSprites(const int* aSprites, int num) {
   g_pGlobalSprites = block;
   uint8_t* at = block;
   for (const Wanted& w : types) {
-    const int32_t file = POpen(kSpriteFileName, P_OPEN_READ);
+    const int32_t file = POpenData(kSpriteFileName);
     const int64_t used = file >= 0 ? LoadAnim(file, critters[w.type].baseObjcel, at) : kLoadFailed;
     if (file >= 0) PClose(file);
     globalTypes.push_back(w.type);

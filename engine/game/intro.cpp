@@ -12,6 +12,7 @@
 #include "engine/state/globals.h"
 #include "engine/world/planet_palettes.h"
 #include "engine/world/world_generation.h"
+#include "gamelib/core/file_layer.h"
 #include "gamelib/input/event_pump.h"
 #include "gamelib/res/resource_library.h"
 #include "platform/clock.h"
@@ -103,13 +104,15 @@ plat::HWND ShowBigStillPict(plat::HWND parent, int x, int y, int w, const objcel
     if (fw > 0 && fh > 0) largest = std::max(largest, static_cast<long>(fw) * fh);
   }
   auto* buffer = largest > 0 ? static_cast<uint8_t*>(AllocMem("StillPic", largest)) : nullptr;
+  char spriteFile[GL_MAX_PATH];
+  PDataFilePath(kSpriteFileName, spriteFile);
   const int surface = static_cast<int>(plat::GetWindowLongA(window, kSurfaceNumberLong));
   if (buffer != nullptr) {
     if (surface != 0) SetActiveSurface(surface);
     int left = 0;
     for (int i = 0; GetObjcelFrame(cels, i, &fw, &fh, &offset); ++i) {
       if (fw > 0 && fh > 0 &&
-          LoadData(kSpriteFileName, buffer, offset, fw * fh, static_cast<int32_t>(largest))) {
+          LoadData(spriteFile, buffer, offset, fw * fh, static_cast<int32_t>(largest))) {
         ClipBlit(buffer, left, 0, fw, fh, fw, 1);
       }
       left += fw;

@@ -322,6 +322,23 @@ void PGetApplicationPath(char* dir) {
   CopyPath(dir, folder.c_str());
 }
 
+void PDataFilePath(const char* name, char* path) {
+  CopyPath(path, name);
+  if (plat::GetFileAttributesA(name) != plat::INVALID_FILE_ATTRIBUTES) return;
+  char beside[GL_MAX_PATH];
+  PGetApplicationPath(beside);
+  if (beside[0] == '\0') return;
+  AppendPath(beside, "/");
+  AppendPath(beside, name);
+  if (plat::GetFileAttributesA(beside) != plat::INVALID_FILE_ATTRIBUTES) CopyPath(path, beside);
+}
+
+int32_t POpenData(const char* name) {
+  char path[GL_MAX_PATH];
+  PDataFilePath(name, path);
+  return POpen(path, P_OPEN_READ);
+}
+
 // --- path names ------------------------------------------------------------------------------------
 
 void PGetDir(const char* name, char* dir) {

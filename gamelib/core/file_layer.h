@@ -59,6 +59,12 @@ int32_t GetDriveAttrib(int32_t drive);
 int32_t FileExists(const char* name);
 // The program's folder without a trailing separator (`dir` holds 260 characters).
 void PGetApplicationPath(char* dir);
+// Where a data file that comes with the program is read from (`path` holds 260 characters): the
+// working folder's copy when it has one, else the copy beside the program, else the bare name.
+// The program runs in the player's folder (profile, saves), not necessarily its own.
+void PDataFilePath(const char* name, char* path);
+// Opens such a data file for reading; handle or -1.
+int32_t POpenData(const char* name);
 
 // Path names: no file access; buffers hold 260 characters.
 void PGetDir(const char* name, char* dir);

@@ -145,6 +145,40 @@ TEST_F(CoreFileLayer, AttributesAndProgramFolder) {
   EXPECT_NE(dir[0], '\0');  // the test program's own folder
 }
 
+// A data file that comes with the program is read from the working folder (the player's) when it
+// holds one, else from beside the program, which need not be the working folder.
+TEST_F(CoreFileLayer, DataFilesComeFromTheWorkingFolderElseFromBesideTheProgram) {
+  ASSERT_EQ(PMakeDir(Path("program").c_str()), 0);
+  ASSERT_EQ(PMakeDir(Path("player").c_str()), 0);
+  WriteWholeFile(Path("program/shipped.dat"), "program");
+  WriteWholeFile(Path("program/both.dat"), "program");
+  WriteWholeFile(Path("player/both.dat"), "player");
+  char cwd[GL_MAX_PATH];
+  ASSERT_EQ(PGetDefDir(cwd), 0);
+  ASSERT_EQ(PSetDefDir(Path("player").c_str()), 0);
+  plat::SetProgramFolder(Path("program"));
+  const auto readThrough = [](const char* name) {
+    const int32_t fd = POpenData(name);
+    if (fd < 0) return std::string("(none)");
+    char buf[16] = {};
+    const int32_t n = PRead(fd, buf, sizeof buf);
+    PClose(fd);
+    return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  };
+  char path[GL_MAX_PATH];
+  PDataFilePath("shipped.dat", path);
+  EXPECT_EQ(std::string(path), Path("program") + "/shipped.dat");
+  EXPECT_EQ(readThrough("shipped.dat"), "program");
+  PDataFilePath("both.dat", path);
+  EXPECT_EQ(std::string(path), "both.dat");
+  EXPECT_EQ(readThrough("both.dat"), "player");
+  PDataFilePath("absent.dat", path);
+  EXPECT_EQ(std::string(path), "absent.dat");
+  EXPECT_EQ(readThrough("absent.dat"), "(none)");
+  plat::SetProgramFolder("");
+  EXPECT_EQ(PSetDefDir(cwd), 0);
+}
+
 TEST_F(CoreFileLayer, DrivesAndDefaultDirectory) {
   EXPECT_GT(DiskFree(0), 0);
   EXPECT_EQ(GetDriveAttrib(3), static_cast<int32_t>(plat::DRIVE_FIXED));  // C:
