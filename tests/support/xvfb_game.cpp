@@ -17,9 +17,9 @@ std::string MissingTool() {
   return "";
 }
 
-void WriteFlatMapProfile(const std::string& dir, const char* name) {
+void WriteMapProfile(const std::string& dir, int mapMode, const char* name) {
   RestoreProfileStartValues();
-  worldMapMode = 0;
+  worldMapMode = mapMode;
   if (name != nullptr) std::snprintf(playerName, sizeof playerName, "%s", name);
   PLAYER_PROFILE profile = playerProfile;
   GetProfileSettings(&profile);

@@ -23,9 +23,11 @@ inline constexpr int kBarLeft = 176, kBarRight = 325, kBarRow = 365;
 // The first of the X tools the tests need that is not installed; empty when all are.
 std::string MissingTool();
 
-// Writes the profile into dir with the flat map chosen (and the player's name, when given), from
-// the profile's start values.
-void WriteFlatMapProfile(const std::string& dir, const char* name = nullptr);
+// Writes the profile into dir with the world map mode chosen (0 flat, 1 relief) and the player's
+// name, when given, from the profile's start values.
+void WriteMapProfile(const std::string& dir, int mapMode, const char* name = nullptr);
+// The same with the flat map.
+inline void WriteFlatMapProfile(const std::string& dir, const char* name = nullptr) { WriteMapProfile(dir, 0, name); }
 
 // A click of the left button at (x, y) of the window.
 std::string Click(int x, int y);

@@ -26,19 +26,13 @@
 #include "presentation/sprite_tables.h"
 #include "support/screenshot.h"
 #include "support/temp_folder.h"
+#include "support/xvfb_game.h"
 
 namespace kestrane_xvfb_town_test {
 
-using screenshot::Have;
 using screenshot::Image;
 using screenshot::ReadPng;
 
-constexpr int kNewGameX = 225, kNewGameY = 223;  // start menu: New Game
-constexpr int kHumanX = 398, kHumanY = 133;      // race screen: Human
-constexpr int kRaceOkX = 471, kRaceOkY = 437;    // race screen: OK
-constexpr int kLandX = 536, kLandY = 386;        // landing screen: Land Here
-constexpr int kBarLeft = 176, kBarRight = 325, kBarRow = 365;
-constexpr int kSatX = 486, kSatY = 325, kSatSide = 145;
 // The map area: 640 by 320 at the window's corner (the relief of any planet the setup makes is
 // at least as large, so it fills the area too).
 constexpr int kMapW = 640, kMapH = 320;
@@ -167,54 +161,18 @@ bool Shows(const Agreement& a) {
 // One run of the program with the profile's map choice through the setup to the first turn, shot
 // "<prefix>turn" with the pointer resting on the panel. What the shell printed.
 std::string RunToFirstTurn(const std::string& dir, const std::string& prefix, int mapMode) {
-  RestoreProfileStartValues();
-  worldMapMode = mapMode;
-  PLAYER_PROFILE profile = playerProfile;
-  GetProfileSettings(&profile);
-  uint8_t bytes[PROFILE_FILE_SIZE];
-  EncodeProfile(profile, bytes);
-  {
-    std::ofstream f(dir + "/KS2.PRF", std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes), PROFILE_FILE_SIZE);
-  }
-  const std::string game = std::string(KESTRANE_BINARY_DIR) + "/game";
-  const auto click = [](int x, int y) {
-    return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " click 1; ";
-  };
-  const auto colours = [](int w, int h, int x, int y) {
-    return "$(import -window $wid png:- | convert - -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-           std::to_string(x) + "+" + std::to_string(y) + " +repage -format %k info: 2>/dev/null || echo 0)";
-  };
-  // The landing map's many colours, then Land Here until the research bar's first row is drawn
-  // across (the human's turn is up), then the panel's satellite map.
-  const std::string waitForMap =
-      "for i in $(seq 120); do [ " + colours(261, 261, 340, 44) + " -gt 80 ] && break; sleep 1; done; ";
-  const std::string turnIsUp = "[ " + colours(kBarRight - kBarLeft, 1, kBarLeft, kBarRow) + " -le 1 ]";
-  const std::string landWhenAsked =
-      "for i in $(seq 60); do " + click(kLandX, kLandY) + "sleep 2; " + turnIsUp + " && break; done; ";
-  const std::string waitForTurn = "for i in $(seq 60); do [ " + colours(kSatSide, kSatSide, kSatX, kSatY) +
-                                  " -gt 40 ] && break; sleep 1; done; sleep 2; ";
-  const std::string script =
-      "cd " + dir + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + dir + "/" + prefix +
-      "program.txt 2>&1 & pid=$!; "
-      "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; "
-      "xdotool windowfocus --sync $wid 2>/dev/null; xdotool type --delay 40 Tester; sleep 0.5; " +
-      click(kNewGameX, kNewGameY) + "sleep 3; " + click(kHumanX, kHumanY) + "sleep 0.5; " + click(kRaceOkX, kRaceOkY) +
-      waitForMap + landWhenAsked + waitForTurn + "xdotool mousemove --window $wid 20 470; sleep 1; " +
-      "import -window $wid " + dir + "/" + prefix + "turn.png; "
-      "kill -TERM $pid; "
-      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
-      "if kill -0 $pid 2>/dev/null; then echo still-running; kill -9 $pid; fi; "
-      "wait $pid; echo exit=$?";
-  const std::string out = dir + "/" + prefix + "out.txt";
-  std::system(("xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + script + "' > " + out + " 2>&1").c_str());
+  using namespace xvfb_game;
+  WriteMapProfile(dir, mapMode);
+  const std::string script = StartGame(dir, dir + "/" + prefix + "program.txt") + PlayToFirstTurn() +
+                             "xdotool mousemove --window $wid 20 470; sleep 1; " + Shot(dir + "/" + prefix + "turn") +
+                             EndGame();
+  const std::string printed = RunUnderXvfb(script, dir + "/" + prefix + "out.txt");
   if (const char* keep = std::getenv("KESTRANE_PNG_FOLDER")) {
     std::error_code ignored;
     std::filesystem::copy_file(dir + "/" + prefix + "turn.png", std::string(keep) + "/town-" + prefix + "turn.png",
                                std::filesystem::copy_options::overwrite_existing, ignored);
   }
-  return ReadWholeFile(out);
+  return printed;
 }
 
 // Where each view puts the town layer's pictures from the settlement tile's point (sx, sy), in
@@ -319,8 +277,8 @@ std::string Describe(const Agreement& a) {
 }
 
 TEST(KestraneTownUnderX, TheHomeTownAndItsBannerShowInTheHumanColoursWhereEachViewPutsThem) {
-  for (const char* tool : {"xvfb-run", "import", "convert", "xdotool"})
-    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
+  if (const std::string tool = xvfb_game::MissingTool(); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
   std::vector<RacePictures> races(NUM_PLAYABLE_RACES);
   for (int race = 0; race < NUM_PLAYABLE_RACES; ++race)
     ASSERT_TRUE(ReadRace(race, &races[static_cast<size_t>(race)])) << "the sprite file's pictures of race " << race;
