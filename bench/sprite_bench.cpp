@@ -175,9 +175,11 @@ struct Scene {
   }
 };
 
-template <typename Work>
-void Measure(benchmark::State& state, Work work) {
-  Scene scene;
+// Opens the scene, times each call of work (after untimed, outside the timing) and reports the
+// mean and slowest call against targetMs; extra adds counters of its own. A scene that does not
+// open fails the run.
+template <typename Scene, typename Untimed, typename Work, typename Extra>
+void MeasureCalls(benchmark::State& state, Scene& scene, double targetMs, Untimed untimed, Work work, Extra extra) {
   scene.Open();
   if (scene.failure != nullptr) {
     state.SkipWithError(scene.failure);
@@ -188,6 +190,7 @@ void Measure(benchmark::State& state, Work work) {
   double slowest = 0;
   int calls = 0;
   for (auto _ : state) {
+    untimed();
     const auto start = std::chrono::steady_clock::now();
     work(scene);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -199,9 +202,16 @@ void Measure(benchmark::State& state, Work work) {
   const double perCall = calls > 0 ? total / calls : 0;
   state.counters["call_ms"] = perCall;
   state.counters["slowest_ms"] = slowest;
-  state.counters["target_ms"] = kTargetMs;
-  state.counters["within_target"] = perCall <= kTargetMs ? 1 : 0;
+  extra(state);
+  state.counters["target_ms"] = targetMs;
+  state.counters["within_target"] = perCall <= targetMs ? 1 : 0;
   scene.Close();
+}
+
+template <typename Work>
+void Measure(benchmark::State& state, Work work) {
+  Scene scene;
+  MeasureCalls(state, scene, kTargetMs, [] {}, work, [](benchmark::State&) {});
 }
 
 void BM_AnimDriver149(benchmark::State& state) {
@@ -228,32 +238,11 @@ constexpr double kColdLoadTargetMs = 20.0;
 // set up by Open, and reports against kColdLoadTargetMs.
 template <typename Scene>
 void MeasureColdLoad(benchmark::State& state, Scene& scene) {
-  scene.Open();
-  if (scene.failure != nullptr) {
-    state.SkipWithError(scene.failure);
-    scene.Close();
-    return;
-  }
-  double total = 0;
-  double slowest = 0;
-  int calls = 0;
-  for (auto _ : state) {
-    UnloadAllSprites();
-    const auto start = std::chrono::steady_clock::now();
-    LoadSettlementSprites();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(ms / 1000.0);
-    total += ms;
-    slowest = std::max(slowest, ms);
-    ++calls;
-  }
-  const double perCall = calls > 0 ? total / calls : 0;
-  state.counters["call_ms"] = perCall;
-  state.counters["slowest_ms"] = slowest;
-  state.counters["loaded_mb"] = static_cast<double>(SpriteLoaderBytesHeld()) / (1 << 20);
-  state.counters["target_ms"] = kColdLoadTargetMs;
-  state.counters["within_target"] = perCall <= kColdLoadTargetMs ? 1 : 0;
-  scene.Close();
+  MeasureCalls(
+      state, scene, kColdLoadTargetMs, [] { UnloadAllSprites(); }, [](Scene&) { LoadSettlementSprites(); },
+      [](benchmark::State& s) {
+        s.counters["loaded_mb"] = static_cast<double>(SpriteLoaderBytesHeld()) / (1 << 20);
+      });
 }
 
 void FourSeats() {
