@@ -28,6 +28,7 @@
 #include "support/game_state_reset.h"
 #include "support/map_fixture.h"
 #include "support/temp_folder.h"
+#include "game_surfaces_teardown.h"
 
 namespace relief_map_test {
 
@@ -85,11 +86,7 @@ class ReliefMap : public GfxDisplayTest {
     displayColor = nullptr;
     displayHeight = nullptr;
     bitmapWidth = bitmapHeight = bitmapSize = 0;
-    for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
-    hMainWnd = 0;
-    hPalApp = nullptr;
-    hPalOld = nullptr;
-    mainWndHDC = nullptr;
+    DestroyGameSurfaces();
     GfxDisplayTest::TearDown();
   }
 

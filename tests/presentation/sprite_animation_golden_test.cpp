@@ -23,6 +23,7 @@
 #include "presentation/game_drawing.h"
 #include "presentation/sprite_animation.h"
 #include "presentation/sprite_tables.h"
+#include "game_surfaces_teardown.h"
 
 namespace sprite_animation_golden_test {
 
@@ -74,11 +75,7 @@ class SpriteGolden : public GfxDisplayTest {
     // The frames loaded here point at this test's buffers: unload them before the buffers go.
     for (objcel* c : loaded_) c->pixelData = nullptr;
     loaded_.clear();
-    for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
-    hMainWnd = 0;
-    hPalApp = nullptr;
-    hPalOld = nullptr;
-    mainWndHDC = nullptr;
+    DestroyGameSurfaces();
     GfxDisplayTest::TearDown();
   }
 

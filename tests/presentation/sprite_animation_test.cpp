@@ -21,6 +21,7 @@
 #include "presentation/sprite_animation.h"
 #include "presentation/sprite_tables.h"
 #include "support/recording_blit.h"
+#include "game_surfaces_teardown.h"
 
 namespace sprite_animation_test {
 
@@ -851,11 +852,7 @@ TEST_F(SpriteAnimation, AThousandStepsDrawOnlyTheMachineLocalGenerator) {
 class SpriteBlitOnSurface : public GfxDisplayTest {
  protected:
   void TearDown() override {
-    for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
-    hMainWnd = 0;
-    hPalApp = nullptr;
-    hPalOld = nullptr;
-    mainWndHDC = nullptr;
+    DestroyGameSurfaces();
     GfxDisplayTest::TearDown();
   }
 };

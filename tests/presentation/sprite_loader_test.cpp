@@ -24,6 +24,7 @@
 #include "support/sanitizer_build.h"
 #include "support/sprite_file_fixture.h"
 #include "support/temp_folder.h"
+#include "game_surfaces_teardown.h"
 
 namespace sprite_loader_test {
 
@@ -314,11 +315,7 @@ class SpriteLoaderDrawing : public GfxDisplayTest {
   void TearDown() override {
     InitAnimArray();
     UnloadAllSprites();
-    for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
-    hMainWnd = 0;
-    hPalApp = nullptr;
-    hPalOld = nullptr;
-    mainWndHDC = nullptr;
+    DestroyGameSurfaces();
     if (!oldDir.empty()) PSetDefDir(oldDir.c_str());
     GfxDisplayTest::TearDown();
   }

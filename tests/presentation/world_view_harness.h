@@ -27,6 +27,7 @@
 #include "presentation/world_view.h"
 #include "support/map_fixture.h"
 #include "support/temp_folder.h"
+#include "game_surfaces_teardown.h"
 
 namespace world_view_harness {
 
@@ -44,11 +45,7 @@ class MapViewTest : public LibraryDisplayTest {
     started_ = false;
     DisposeKS2StaticFont(0);
     DisposeKS2StaticFont(1);
-    for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
-    hMainWnd = 0;
-    hPalApp = nullptr;
-    hPalOld = nullptr;
-    mainWndHDC = nullptr;
+    DestroyGameSurfaces();
     StopLibraryDisplay();
     ResetDrawingState();
     curDialog = DLG_NONE;
