@@ -2,6 +2,7 @@
 
 #include "engine/game/headless_hooks.h"
 #include "presentation/combat_view_hooks.h"
+#include "presentation/sound_call_hooks.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
@@ -18,6 +19,7 @@ int32_t dontProcessMessages = 0;
 int32_t loopVideos = 0;
 
 CombatViewHooks combatViewHooks;
+SoundCallHooks soundCallHooks;
 
 namespace {
 
@@ -117,7 +119,26 @@ GLSndBuffer* SoundFx_StartSound(uint32_t sfxID, int loop, int randomPitch, int i
   return nullptr;
 }
 
-void SoundFx_StartMusic(uint32_t musicMode, uint32_t sfxID) {}
+// Nothing is heard yet: each call is only told to its observer.
+int SoundFx_Play(uint32_t sfxID, int loop, int randomPitch, int isStreamed, uint32_t pan,
+                 int fadeIn) {
+  Forward(soundCallHooks.play, sfxID, loop, randomPitch, isStreamed, pan, fadeIn);
+  return -1;
+}
+
+void SoundFx_StartMusic(uint32_t musicMode, uint32_t sfxID) {
+  Forward(soundCallHooks.startMusic, musicMode, sfxID);
+}
+
+void SoundFx_StartLoopCombat(uint32_t soundID, void* userData, uint32_t pan) {
+  Forward(soundCallHooks.startLoopCombat, soundID, userData, pan);
+}
+
+void SoundFx_StopLoopCombat(void* userData) { Forward(soundCallHooks.stopLoopCombat, userData); }
+
+void SoundFx_StopAllLoopCombat() { Forward(soundCallHooks.stopAllLoopCombat); }
+
+void EndNarrator() { Forward(soundCallHooks.endNarrator); }
 
 void SoundFx_SetSFXVolume(int32_t volume) {}
 
@@ -148,6 +169,7 @@ int PrepareHeadFilm(const char* id) { return 0; }
 
 KESTRANE_STATE_RESET(kResetHooks, [] {
   combatViewHooks = CombatViewHooks{};
+  soundCallHooks = SoundCallHooks{};
   activeSettlement = nullptr;
   isCombatReplay = 0;
   fullScreenVideoMode = 0;

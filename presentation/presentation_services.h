@@ -130,8 +130,20 @@ void SoundFx_Shutdown();
 // Starts a sound (music streamed and looping); the buffer, or null when it did not start.
 GLSndBuffer* SoundFx_StartSound(uint32_t sfxID, int loop, int randomPitch, int isStreamed,
                                 uint32_t pan, int fadeIn, int loadOnly);
-// Starts looping music: mode 1 the title music, mode 2 the game music of the local race.
+// Plays a sound effect (pan -10000 left to 10000 right, as an unsigned value); 0, or -1 when
+// sound is off or the sound cannot start.
+int SoundFx_Play(uint32_t sfxID, int loop, int randomPitch, int isStreamed, uint32_t pan,
+                 int fadeIn);
+// Starts looping music: mode 1 the title music, mode 2 the game music of the local race, mode 3
+// a battle replay's music, mode 4 the given id.
 void SoundFx_StartMusic(uint32_t musicMode, uint32_t sfxID);
+// Two looping battle cries keyed by the caller's pointer: a key that holds a slot only changes
+// its pan; a third cry is ignored.
+void SoundFx_StartLoopCombat(uint32_t soundID, void* userData, uint32_t pan);
+void SoundFx_StopLoopCombat(void* userData);
+void SoundFx_StopAllLoopCombat();
+// Ends a narrator film (none ever plays).
+void EndNarrator();
 // Volumes in hundredths of a decibel; -10000 silences.
 void SoundFx_SetSFXVolume(int32_t volume);
 void SoundFx_SetMusicVolume(int32_t volume);
