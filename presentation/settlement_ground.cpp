@@ -9,6 +9,7 @@
 #include "engine/game/random.h"
 #include "engine/game/startup.h"
 #include "engine/state/territory_record.h"
+#include "engine/world/map.h"
 #include "engine/world/terrain_relief.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/palettes.h"
@@ -31,7 +32,7 @@ int32_t setScrollLeft = 0;
 int32_t setScrollTop = 0;
 int32_t rands[kGroundRands] = {};
 int32_t whichRand = 0;
-const uint8_t terrainColor[6] = {64, 24, 56, 72, 32, 0};
+const uint8_t terrainColor[NUM_BASE_TERRAINS] = {64, 24, 56, 72, 32, 0};
 
 // The buffer's port belongs to the library's memory, which the tests' display teardown frees;
 // only the records are cleared here.
@@ -296,7 +297,7 @@ void DrawSettlementPermanent(tagTer* t) {
   if (t == nullptr || gpBackBufOffport == nullptr || gpBackBufOffport->base == nullptr) return;
   FakeSettlementSurface();
   DrawSettlementBackgroundOf(t);
-  if (t->baseTerrain == kBaseWasteland) {
+  if (t->baseTerrain == TERRAIN_WASTELAND) {
     DrawHighlightAround(t, kOutlineColour);
     return;
   }
@@ -348,7 +349,7 @@ void DrawSettlementBackgroundOf(const tagTer* t) {
   if (colours.depth == 0) return;
   const int detail = std::max<int>(graphicDetail, 0);
   if (detail == 0) {
-    const int base = t != nullptr && t->baseTerrain >= 0 && t->baseTerrain < 6 ? t->baseTerrain : kBaseSea;
+    const int base = t != nullptr && HasBaseTerrain(*t) ? static_cast<int>(t->baseTerrain) : static_cast<int>(TERRAIN_SEA);
     FillBuffer(colours, terrainColor[base] | kFlatShade);
     return;
   }

@@ -312,7 +312,7 @@ TEST(SettlementGroundCells, PixelsOffThePictureReadZero) {
 // The first mountain territory: the hills around its settlement give the relief something to show.
 tagTer* MountainTerritory() {
   for (int t = 1; t < world.numTerritories; ++t)
-    if (territory[t].baseTerrain == 4 && SettlementMapTile(territory[t]) != nullptr) return &territory[t];
+    if (territory[t].baseTerrain == TERRAIN_MOUNTAINS && SettlementMapTile(territory[t]) != nullptr) return &territory[t];
   return nullptr;
 }
 
@@ -610,7 +610,7 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
     ASSERT_NE(outline, Colour(24 | 3));
     ASSERT_NE(outline, Colour(0 | 3));
 
-    tagTer t = OutlineTerritory(kBasePlains, plains);
+    tagTer t = OutlineTerritory(TERRAIN_PLAINS, plains);
     DrawSettlementPermanent(&t);
     EXPECT_EQ(OffportPixel(gpBackBufOffport, 5, 5), Colour(24 | 3));  // the plains' flat colour
     ExpectOutlines(t, outline, [](const S_TILE& a, const S_TILE* b) {
@@ -618,7 +618,7 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
       return outlined(&a) || outlined(b);
     });
 
-    t = OutlineTerritory(kBaseWasteland, waste);
+    t = OutlineTerritory(TERRAIN_WASTELAND, waste);
     DrawSettlementPermanent(&t);
     EXPECT_EQ(OffportPixel(gpBackBufOffport, 5, 5), Colour(0 | 3));
     ExpectOutlines(t, outline, [](const S_TILE& a, const S_TILE* b) {
@@ -628,7 +628,7 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
 
     // The border takes the colour asked for; other dry tiles keep index 11.
     const char* const mixed[6] = {"c~~~~~", "~~~~~~", "~~W~~~", "~~~~~~", "~~~~~~", "~~~~~~"};
-    t = OutlineTerritory(kBaseWasteland, mixed);
+    t = OutlineTerritory(TERRAIN_WASTELAND, mixed);
     FakeSettlementSurface();
     DrawSettlementBackgroundOf(&t);
     DrawHighlightAround(&t, 200);
