@@ -294,20 +294,26 @@ void FakeSettlementSurface() {
 // --- the permanent layer ------------------------------------------------------------------------
 
 void DrawSettlementPermanent(tagTer* t) {
-  if (t == nullptr || gpBackBufOffport == nullptr || gpBackBufOffport->base == nullptr) return;
-  FakeSettlementSurface();
-  DrawSettlementBackgroundOf(t);
-  if (t->baseTerrain == TERRAIN_WASTELAND) {
-    DrawHighlightAround(t, kOutlineColour);
-    return;
+  if (t == nullptr || gpBackBufOffport == nullptr) return;
+  // The buffer's pixels are there while it is the library's active port (the caller has made it
+  // so; a port that needs a lock gets it here too).
+  PushActiveOffport(gpBackBufOffport);
+  if (gpBackBufOffport->base != nullptr) {
+    FakeSettlementSurface();
+    DrawSettlementBackgroundOf(t);
+    if (t->baseTerrain == TERRAIN_WASTELAND) {
+      DrawHighlightAround(t, kOutlineColour);
+    } else {
+      ForEachTileInDrawingOrder([&](int p, int q) {
+        const S_TILE& tile = t->settlement[q * kSettlementSide + p];
+        if (TerrainByte(tile) == kGroundWaterByte || tile.groundType == kGroundWorthless) return;
+        int x = 0, y = 0;
+        GetBufCoord(p, q, &x, &y);
+        DrawSTileHighlight(x, y, kOutlineColour);
+      });
+    }
   }
-  ForEachTileInDrawingOrder([&](int p, int q) {
-    const S_TILE& tile = t->settlement[q * kSettlementSide + p];
-    if (TerrainByte(tile) == kGroundWaterByte || tile.groundType == kGroundWorthless) return;
-    int x = 0, y = 0;
-    GetBufCoord(p, q, &x, &y);
-    DrawSTileHighlight(x, y, kOutlineColour);
-  });
+  PopActiveOffport();
 }
 
 void DrawSTileHighlight(int sx, int sy, int colour) {
