@@ -488,7 +488,9 @@ TEST_F(SettlementGround, CellDrawsAFlatDiamond) {
 // The generated 20 by 20 planet around its first mountain territory's settlement, drawn at each
 // detail from LocalSrand(7):
 // pinned by hashes at 8 and 16 bits. Detail 1 and 2 draw no random values (the same picture from
-// any seed); detail 4 does. KESTRANE_SCREENSHOT_DIR=<folder> keeps a sheet of the four.
+// any seed); detail 4 does. Then the permanent layer (detail 4 with the outlines: the settlement's
+// water tile (0, 0) lies where the picture shows its lake). KESTRANE_SCREENSHOT_DIR=<folder>
+// keeps a sheet of the five and each on its own.
 TEST_F(SettlementGround, ReliefAtEachDetail) {
   struct Golden {
     int detail;
@@ -500,6 +502,7 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       {2, 0x5eb689e43bf596fdull, 0x1bb50a79a910f721ull},
       {4, 0x40f3f774d88cd457ull, 0x574b8928ff312ceaull},
   };
+  constexpr uint64_t kPermanent8 = 0xb7eedea92ab648aeull, kPermanent16 = 0x09a8bfa58e026d22ull;
   for (int depth : {8, 16}) {
     ASSERT_NO_FATAL_FAILURE(Begin(depth));
     BuildMapFixture(20);
@@ -530,11 +533,19 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       }
     }
     EXPECT_EQ(std::set<uint64_t>(hashes.begin(), hashes.end()).size(), hashes.size());
+    // The permanent layer: the ground at detail 4 with the tiles' outlines.
+    graphicDetail = 4;
+    LocalSrand(7);
+    DrawSettlementPermanent(home);
+    const uint64_t permanent = Hash();
+    EXPECT_EQ(permanent, depth == 8 ? kPermanent8 : kPermanent16) << "permanent layer at " << depth << " bits: 0x" << std::hex << permanent;
+    sheet.push_back(Rgb());
     if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR")) {
       const std::string stem = std::string(dir) + "/settlement-ground-" + std::to_string(depth);
       WriteSheet(stem + ".png", sheet);
       for (size_t i = 0; i < sheet.size(); ++i) {
-        WriteSheet(stem + "-detail" + std::to_string(goldens[i].detail) + ".png", {sheet[i]});
+        const std::string name = i < std::size(goldens) ? "-detail" + std::to_string(goldens[i].detail) : "-permanent";
+        WriteSheet(stem + name + ".png", {sheet[i]});
       }
     }
     activeSettlement = nullptr;
