@@ -322,6 +322,7 @@ class SettlementGround : public GfxDisplayTest {
  protected:
   void TearDown() override {
     FreeBackBuf();
+    activeSettlement = nullptr;
     displayColor = displayHeight = nullptr;
     bitmapWidth = bitmapHeight = bitmapSize = 0;
     graphicDetail = 4;
@@ -503,9 +504,17 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       {4, 0x40f3f774d88cd457ull, 0x574b8928ff312ceaull},
   };
   constexpr uint64_t kPermanent8 = 0xb7eedea92ab648aeull, kPermanent16 = 0x09a8bfa58e026d22ull;
+  // The planet is made once; each display start puts the default colours back, so its palette is
+  // kept and put back.
+  std::vector<PLANET_RGBQUAD> planetPalette;
+  const char* keep = std::getenv("KESTRANE_SCREENSHOT_DIR");
   for (int depth : {8, 16}) {
     ASSERT_NO_FATAL_FAILURE(Begin(depth));
-    BuildMapFixture(20);
+    if (planetPalette.empty()) {
+      BuildMapFixture(20);
+      planetPalette.assign(std::begin(pfinalPal), std::end(pfinalPal));
+    }
+    std::copy(planetPalette.begin(), planetPalette.end(), std::begin(pfinalPal));
     SetRGBPalette();
     tagTer* home = MountainTerritory();
     ASSERT_NE(home, nullptr);
@@ -522,7 +531,7 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       const uint64_t h = Hash();
       hashes.push_back(h);
       EXPECT_EQ(h, depth == 8 ? g.hash8 : g.hash16) << "detail " << g.detail << " at " << depth << " bits: 0x" << std::hex << h;
-      sheet.push_back(Rgb());
+      if (keep != nullptr) sheet.push_back(Rgb());
       // Only the dithering draws random values.
       LocalSrand(99);
       DrawSettlementBackground();
@@ -539,9 +548,9 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
     DrawSettlementPermanent(home);
     const uint64_t permanent = Hash();
     EXPECT_EQ(permanent, depth == 8 ? kPermanent8 : kPermanent16) << "permanent layer at " << depth << " bits: 0x" << std::hex << permanent;
-    sheet.push_back(Rgb());
-    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR")) {
-      const std::string stem = std::string(dir) + "/settlement-ground-" + std::to_string(depth);
+    if (keep != nullptr) sheet.push_back(Rgb());
+    if (keep != nullptr) {
+      const std::string stem = std::string(keep) + "/settlement-ground-" + std::to_string(depth);
       WriteSheet(stem + ".png", sheet);
       for (size_t i = 0; i < sheet.size(); ++i) {
         const std::string name = i < std::size(goldens) ? "-detail" + std::to_string(goldens[i].detail) : "-permanent";
