@@ -660,6 +660,36 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
   }
 }
 
+// On a numbered surface (the play surface) the outline goes into that surface inside its clip;
+// the back buffer is left alone.
+TEST_F(SettlementGround, TileOutlineOnThePlaySurfaceKeepsToTheClip) {
+  for (int depth : {8, 16}) {
+    SCOPED_TRACE(testing::Message() << depth << " bits");
+    ASSERT_NO_FATAL_FAILURE(Begin(depth));
+    SetupBackBuf(0, 0, 640, 320);
+    FakeSettlementSurface();
+    graphicDetail = 0;
+    DrawSettlementBackgroundOf(nullptr);  // the sea's flat colour
+    const uint32_t sea = At(0, 0);
+    ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+    SetActiveSurface(kPlaySurface);
+    ClipRect(0, 0, 640, 480, 0, 1);
+    SetClipRect(0, 0, 150, 480);  // cuts the diamond at x 150
+    const uint32_t outline = Colour(kOutlineColour);
+    DrawSTileHighlight(100, 100, kOutlineColour);
+    auto play = [](int x, int y) { return OffportPixel(dib[kPlaySurface].pOffport, x, y); };
+    for (const Edge& e : kEdges) {
+      const int x = 100 + e.dx, y = 100 + e.dy;
+      EXPECT_EQ(play(x, y), x < 150 ? outline : 0u) << e.name;
+      EXPECT_EQ(At(x, y), sea) << e.name;
+    }
+    EXPECT_EQ(play(100, 125), outline);  // left vertex
+    EXPECT_EQ(play(148, 101), outline);  // the upper-left edge near the clip
+    EXPECT_EQ(play(150, 100), 0u);       // top vertex, cut off
+    DestroyWinGSurface(kPlaySurface);
+  }
+}
+
 // The two filters the system provides, over an 8 by 8 buffer: Sharpen gives a stray pixel the
 // ramp 64, 16 or 32 that surrounds it, or takes a stray pixel of those ramps back to its
 // upper-left neighbour's, keeping shades; SmearLight softens a bright pixel and keeps ramps.
