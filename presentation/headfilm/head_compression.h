@@ -54,6 +54,10 @@ std::vector<uint8_t> EncodeHeadRLE(const uint8_t* data, size_t size);
 uint8_t* LZSSFile2Buffer(const char* path, unsigned long* size);
 uint8_t* RLEFile2Buffer(const char* path, unsigned long* size);
 
+// Reads a whole file of at most `limit` bytes into *out; false when it cannot be opened or read,
+// or is larger.
+bool ReadHeadFile(const char* path, std::vector<uint8_t>* out, uint32_t limit);
+
 // Writes the encoded file; 1 on success, 0 when the file cannot be created or written.
 int Buffer2LZSSFile(const void* data, unsigned int size, const char* path);
 int Buffer2RLEFile(const void* data, unsigned int size, const char* path);
