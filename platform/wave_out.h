@@ -84,8 +84,7 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT wo, WAVEHDR* hdr, uint32_t size);
 // Queues a prepared block at the end of the stream.
 MMRESULT waveOutWrite(HWAVEOUT wo, WAVEHDR* hdr, uint32_t size);
 // Ends the stream: every queued block is marked done and its notice delivered before this
-// returns (from the callback thread itself: queued for delivery after the callback). The
-// stream is left playing, not paused.
+// returns (called from the callback itself: delivered after it). A paused stream stays paused.
 MMRESULT waveOutReset(HWAVEOUT wo);
 // WAVERR_STILLPLAYING while blocks are queued. No callback runs after this returns.
 MMRESULT waveOutClose(HWAVEOUT wo);
