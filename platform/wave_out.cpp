@@ -303,7 +303,7 @@ uint32_t waveOutGetNumDevs() { return 1; }
 }  // namespace plat
 
 // A stream a test left open is ended and closed.
-KESTRANE_STATE_RESET(plat::kResetDevices, [] {
+KESTRANE_STATE_RESET(kResetDevices, [] {
   plat::HWAVEOUT open;
   {
     std::lock_guard<std::mutex> lock(plat::gStreamMutex);
