@@ -16,6 +16,7 @@
 #include "presentation/headfilm/head_caches.h"
 #include "presentation/headfilm/head_dictionary.h"
 #include "presentation/headfilm/head_film.h"
+#include "presentation/presentation_services.h"
 
 HeadDictionary* pHeadDict = nullptr;
 
@@ -295,4 +296,13 @@ bool HeadPresenter::IsPlaying() const { return film_ != nullptr && film_->IsPlay
 
 void HeadPresenter::Finish() {
   if (film_ != nullptr) film_->Finish();
+}
+
+int OpenHeadDictionary(const char* name) {
+  delete pHeadDict;
+  pHeadDict = new (std::nothrow) HeadDictionary();
+  if (pHeadDict != nullptr && pHeadDict->Open(name, kHeadDictionaryRead)) return 1;
+  delete pHeadDict;
+  pHeadDict = nullptr;
+  return 0;
 }
