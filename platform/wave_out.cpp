@@ -16,7 +16,6 @@ namespace plat {
 
 namespace {
 
-constexpr uint64_t kUnitStep = 1ull << 32;
 // How often the notice thread makes a lazy output catch up on the real clock.
 constexpr auto kCatchUpPeriod = std::chrono::milliseconds(5);
 
