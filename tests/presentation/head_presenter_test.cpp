@@ -72,6 +72,7 @@ class HeadPresenterTest : public GfxDisplayTest {
     redraw = MemoryPort(640, 480, 16, nullptr);
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(redraw, nullptr);
+    for (Offport* port : {screen, redraw}) std::memset(port->base, 0, static_cast<size_t>(port->rowBytes) * 480);
     const RECT all{0, 0, 640, 480};
     SetDClip(&all);
 
