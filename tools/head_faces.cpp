@@ -670,3 +670,36 @@ bool ApplyHeadDifference(const std::vector<uint8_t>& neutral, const std::vector<
   }
   return at == difference.size();
 }
+
+bool IsSteadyGamePaletteEntry(int index) {
+  // The static colours and the low fixed entries (0..15), the fixed colours and the high static
+  // colours (144..255); the planet ramps and the narrators' picture ramps between them change.
+  return (index >= 0 && index < 16) || (index >= 144 && index < 256);
+}
+
+HeadPicture HeadInGamePalette(int species, const std::array<uint32_t, 256>& gamePalette) {
+  const HeadPicture own = PaintHead(species, 0, 0, false);
+  std::array<uint8_t, 256> nearest{};
+  for (size_t c = 0; c < 256; ++c) {
+    const int r = static_cast<int>(own.palette[c] >> 16 & 0xFF), g = static_cast<int>(own.palette[c] >> 8 & 0xFF),
+              b = static_cast<int>(own.palette[c] & 0xFF);
+    long best = -1;
+    for (int e = 0; e < 256; ++e) {
+      if (!IsSteadyGamePaletteEntry(e)) continue;
+      const uint32_t q = gamePalette[static_cast<size_t>(e)];
+      const long dr = r - static_cast<long>(q >> 16 & 0xFF), dg = g - static_cast<long>(q >> 8 & 0xFF),
+                 db = b - static_cast<long>(q & 0xFF);
+      // Green weighs most to the eye, blue least.
+      const long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+      if (best < 0 || d < best) {
+        best = d;
+        nearest[c] = static_cast<uint8_t>(e);
+      }
+    }
+  }
+  HeadPicture p;
+  p.palette = gamePalette;
+  p.pixels.resize(own.pixels.size());
+  for (size_t i = 0; i < own.pixels.size(); ++i) p.pixels[i] = nearest[own.pixels[i]];
+  return p;
+}

@@ -39,3 +39,10 @@ std::vector<uint8_t> HeadDifferenceBytes(const std::vector<uint8_t>& neutral, co
 // Applies such a difference to a copy of `neutral`; false when it is malformed.
 bool ApplyHeadDifference(const std::vector<uint8_t>& neutral, const std::vector<uint8_t>& difference,
                          std::vector<uint8_t>* out);
+
+// Game-palette entries that stay put whatever planet is shown: the still pictures of the heads
+// use only these.
+bool IsSteadyGamePaletteEntry(int index);
+// Head 0 of `species` with each colour replaced by the nearest steady entry of `gamePalette`
+// (256 entries, 0x00RRGGBB); the picture's palette becomes the game palette.
+HeadPicture HeadInGamePalette(int species, const std::array<uint32_t, 256>& gamePalette);
