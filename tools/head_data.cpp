@@ -289,7 +289,8 @@ bool AddHeadFilm(const HeadDataSources& sources, const std::string& name, HeadFi
   bool silent = false;
   for (const std::string& p : sources.silentPrefixes) silent = silent || StartsWith(name, p);
 
-  // The voice, padded with silence to fill its frames' chunks, and two quiet frames after it.
+  // The voice after a quiet first frame, padded with silence to fill its frames' chunks, and two
+  // quiet frames after it.
   std::vector<uint8_t> samples;
   std::vector<int> mouths;
   if (silent) {
@@ -303,6 +304,8 @@ bool AddHeadFilm(const HeadDataSources& sources, const std::string& name, HeadFi
       return false;
     }
     if (!SpeakHeadLine(*voice, text->second, &samples, why)) return false;
+    // A quiet first frame: the film opens with the mouth closed.
+    samples.insert(samples.begin(), HeadChunkBytes(0), 128);
     uint32_t frames = 0;
     size_t covered = 0;
     while (covered < samples.size()) covered += HeadChunkBytes(frames++);
