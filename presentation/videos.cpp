@@ -17,6 +17,7 @@
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/pictures.h"
 #include "gamelib/movie/movies.h"
+#include "gamelib/movie/smacker_movies.h"
 #include "gamelib/res/resource_library.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -119,9 +120,18 @@ void DrawSubtitle(const char* text, int x, int y, int w, int h) {
   PopActiveOffport();
 }
 
-// The movie's place in the play port, as StartVideo set it.
+// The movie's place in the play port, as StartVideo set it, and the frame last copied there.
 int movieX = 0;
 int movieY = 0;
+int32_t shownFrame = -1;
+
+// The number of frames the movie has decoded so far (its player's next frame); -1 for a movie
+// of another kind.
+int32_t FrameShown(GLMovie* movie) {
+  if (movie->type != SMK_MOVIE_TYPE || movie->pData == nullptr) return -1;
+  const Smack* player = static_cast<const tagSMKMovieMedia*>(movie->pData)->pSMK;
+  return player != nullptr ? static_cast<int32_t>(player->FrameNum) : -1;
+}
 
 // The full-screen wait: one message handled, or a short idle when none is queued.
 void PumpOnce() {
@@ -157,6 +167,7 @@ int StartVideo(uint32_t id, int position, int /*frame*/, int autoEnd, const char
     movie->flags |= GLMOVIE_FLAG_OWN_ORIGIN;
     Place(movie->width, movie->height, position, &movieX, &movieY);
     movie->Position(movie, movieX, movieY, -1, -1);
+    shownFrame = FrameShown(movie);
     return 1;
   }
   int x = 0, y = 0;
@@ -180,7 +191,15 @@ void EndVideo() {
 void ServiceVideo() {
   GLMovie* movie = MovieOf(sgVideo);
   if (movie == nullptr) return;
-  if (!movie->Poll(movie) && autoEndSmack) EndVideo();
+  const int playing = movie->Poll(movie);
+  // Each new frame also goes into the play port, which the windows over it paint from.
+  const int32_t frame = FrameShown(movie);
+  if (frame != shownFrame) {
+    shownFrame = frame;
+    CopyIntoPlayPort(&sgVideo->offport, movieX, movieY);
+    if (hMainWnd != 0) plat::InvalidateRect(hMainWnd, nullptr, false);
+  }
+  if (!playing && autoEndSmack) EndVideo();
 }
 
 int VideoPlaying() { return sgVideo != nullptr ? 1 : 0; }
@@ -329,4 +348,5 @@ KESTRANE_STATE_RESET(kResetState, [] {
   videoPaletteCount = 0;
   movieX = 0;
   movieY = 0;
+  shownFrame = -1;
 });

@@ -181,11 +181,18 @@ TEST_F(Videos, AFullScreenMovieEndsOnItsLastFrameWhichStaysInThePlayPort) {
 
 TEST_F(Videos, AKeyStopsTheMovieAtTheFrameOnScreen) {
   Begin(16);
-  When([] { return Loaded() != nullptr && MovieTest::FrameNum(Loaded()) == 4; }, PressKey);
+  const int left = (640 - film.width) / 2, top = (480 - film.height) / 2;
+  // While it plays, each frame is in the play port as soon as it is decoded.
+  std::string whilePlaying = "not reached";
+  When([] { return Loaded() != nullptr && MovieTest::FrameNum(Loaded()) == 4; },
+       [&] {
+         whilePlaying = PortMismatch(gpPlayOffport, film, 3, left, top, 0);
+         PressKey();
+       });
   EXPECT_EQ(PlayFullScreenVideo(Code("GVIC"), 0, nullptr), 1);
+  EXPECT_EQ(whilePlaying, "");
   EXPECT_EQ(sgVideo, nullptr);
   EXPECT_EQ(fullScreenVideoMode, 0);
-  const int left = (640 - film.width) / 2, top = (480 - film.height) / 2;
   EXPECT_EQ(PortMismatch(gpPlayOffport, film, 3, left, top, 0), "");
 }
 
