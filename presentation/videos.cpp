@@ -109,14 +109,18 @@ void ClearPlayPort() {
   PopActiveOffport();
 }
 
-// The subtitle in font 0, white, centred across the picture with its line's top 24 pixels plus
-// a line above the picture's bottom.
+// The subtitle in font 0, white, centred across the picture with its line's top 24 pixels and
+// a line above the picture's bottom; of a picture larger than the play port, across and above
+// the part the port shows.
 void DrawSubtitle(const char* text, int x, int y, int w, int h) {
   SetFont(kSubtitleFont);
   const int lineHeight = tallestChar;
+  const int left = std::max(x, 0);
+  const int right = std::min(x + w, gpPlayOffport->width);
+  const int bottom = std::min(y + h, gpPlayOffport->height);
   PushActiveOffport(gpPlayOffport);
-  CenteredTextOut(std::max(x, 0), y + h - kSubtitleBottomMargin - lineHeight,
-                  std::min(w, gpPlayOffport->width), lineHeight, text, kSubtitleColour);
+  CenteredTextOut(left, bottom - kSubtitleBottomMargin - lineHeight, right - left, lineHeight, text,
+                  kSubtitleColour);
   PopActiveOffport();
 }
 

@@ -310,4 +310,21 @@ TEST_F(SoundEffects, ADelayedLoopKeepsItsCallbackAndAPlayedEffectIsFreedOnceStop
   GLSndDeallocBuffer(next);
 }
 
+TEST_F(SoundEffects, TheLibrariesMayCloseBeforeTheSoundShutsDown) {
+  // The program's exit closes the resource libraries first, with music and a cry still playing.
+  ASSERT_EQ(SoundFx_Init(1), 0);
+  SoundFx_StartMusic(kMusicTitle, 0);
+  SoundFx_StartLoopCombat(kYell, this, 0);
+  ASSERT_EQ(SoundFx_Play(kShot, 0, 1, 0, 0, 0), 0);
+  Run(200);
+  ShutdownKvLibProcessing();
+  Run(200);
+  SoundFx_Shutdown();
+  EXPECT_EQ(sgSoundPrefs.isSoundOn, 0);
+  EXPECT_EQ(glSndState, 0);
+  EXPECT_EQ(sgLoopCombats[0].userData, nullptr);
+  EXPECT_EQ(SoundFx_Play(kShot, 0, 0, 0, 0, 0), -1);
+  ASSERT_EQ(InitKvLibProcessing(10, 1), 1);  // for the tear-down
+}
+
 }  // namespace sound_effects_test

@@ -379,11 +379,22 @@ TEST_F(Videos, PicturesLargerThanThePlayPortAreCutToIt) {
   ASSERT_TRUE(ReadStillRecipe(kCardRecipe, &stills, &why)) << why;
   const StillPicture& big = stills[1];
   ASSERT_EQ(StartVideo(Code("BIG1"), 0, 0, 0, "cut"), 1);
-  // Centred at (-80, -60): the port shows the middle of the picture.
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {639, 479}, {5, 5}, {320, 240}}) {
-    const uint8_t index = big.pixels[static_cast<size_t>(y + 60) * big.width + x + 80];
-    EXPECT_EQ(PortPixel(gpPlayOffport, x, y), RGBToPixel(gpPlayOffport, big.palette[index])) << x << ", " << y;
+  // Centred at (-80, -60): the port shows the middle of the picture, and the subtitle stands
+  // above the port's bottom, across it.
+  int inkTop = 480, inkLeft = 640, inkRight = -1;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t index = big.pixels[static_cast<size_t>(y + 60) * big.width + x + 80];
+      if (PortPixel(gpPlayOffport, x, y) == RGBToPixel(gpPlayOffport, big.palette[index])) continue;
+      inkTop = std::min(inkTop, y);
+      inkLeft = std::min(inkLeft, x);
+      inkRight = std::max(inkRight, x);
+    }
   }
+  ASSERT_GE(inkRight, 0) << "the subtitle shows";
+  EXPECT_GE(inkTop, 480 - 24 - 2 * tallestChar);
+  EXPECT_LT(inkTop, 480 - 24);
+  EXPECT_NEAR((inkLeft + inkRight) / 2, 320, 4);
   // A movie wider and taller than the port: its last frame is copied in cut to the port.
   ASSERT_EQ(PlayFullScreenVideo(Code("WIDE"), 0, nullptr), 1);
   EXPECT_EQ(sgVideo, nullptr);
