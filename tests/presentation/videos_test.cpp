@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game/debug_aids.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
@@ -417,7 +418,9 @@ TEST_F(Videos, TheUncalledHelpersAndTheNarratorDoNothingHarmful) {
   SetVideoPaletteParams(80, 64);
   EXPECT_EQ(videoPaletteFirst, 80);
   EXPECT_EQ(videoPaletteCount, 64);
+  osv = OS_VERSION_INFO{};
   LoadSmackerDLL();
+  EXPECT_EQ(osv.platformId, kPlatformPosix) << "the platform is read";
   EXPECT_EQ(hSmackerLib, nullptr) << "nothing is loaded by name";
   FreeSmackerDLL();
   EXPECT_EQ(hSmackerLib, nullptr);
