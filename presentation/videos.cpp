@@ -73,7 +73,6 @@ template <size_t... I>
 constexpr std::array<NarratorColour, sizeof...(I)> NarratorTable(std::index_sequence<I...>) {
   return {NarratorEntry(static_cast<int>(I))...};
 }
-constexpr auto kNarratorTable = NarratorTable(std::make_index_sequence<kNarratorColours>());
 
 GLMovie* MovieOf(KVPict* pict) {
   if (pict == nullptr || (pict->offport.info & OFFPORT_INFO_PICTURE) == 0 || (pict->info & 1) == 0) {
@@ -145,15 +144,8 @@ void PumpOnce() {
 
 }  // namespace
 
-const NarratorColour kNarratorPalette[kNarratorColours] = {
-#define N(i) kNarratorTable[i]
-    N(0),  N(1),  N(2),  N(3),  N(4),  N(5),  N(6),  N(7),  N(8),  N(9),  N(10), N(11), N(12),
-    N(13), N(14), N(15), N(16), N(17), N(18), N(19), N(20), N(21), N(22), N(23), N(24), N(25),
-    N(26), N(27), N(28), N(29), N(30), N(31), N(32), N(33), N(34), N(35), N(36), N(37), N(38),
-    N(39), N(40), N(41), N(42), N(43), N(44), N(45), N(46), N(47), N(48), N(49), N(50), N(51),
-    N(52), N(53), N(54), N(55), N(56), N(57), N(58), N(59), N(60), N(61), N(62), N(63)
-#undef N
-};
+const std::array<NarratorColour, kNarratorColours> kNarratorPalette =
+    NarratorTable(std::make_index_sequence<kNarratorColours>());
 
 int StartVideo(uint32_t id, int position, int /*frame*/, int autoEnd, const char* subTitle) {
   if (!videoOn || isMinimized || NarratorVideoPlaying()) return 0;
@@ -241,16 +233,17 @@ void PlayStillPic(uint32_t id, int timeLimit, const char* text) {
 uint32_t FinalVideoID(int eventCode) {
   switch (eventCode) {
     case E_WE_LOSE_MILITARY:
-    case 125:  // cities
-    case 129:  // the shrine
-    case 130:  // the shrines
+    case E_WE_LOSE_CITIES:
+    case E_SHRINE_LOSS:
+    case E_WE_LOSE_SHRINES:
       return Code("GDEF");
-    case 126:  // won
-    case 128:  // the alliance won
-    case 131:  // won by the shrines
+    case E_WE_WON:
+    case E_ALLIANCE_WON:
+    case E_WE_WON_SHRINES:
       return Code("GVIC");
     default:
-      return eventCode >= 135 && eventCode <= 141 ? Code("CDEF") : 0;
+      // The campaign's time limits, objectives and failures.
+      return eventCode >= E_HUMAN_TIME_LIMIT && eventCode <= E_FAILED_ESTABLISH_PACT ? Code("CDEF") : 0;
   }
 }
 

@@ -6,6 +6,7 @@
 // fullScreenVideoMode on a key or a click).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/gdi.h"
@@ -36,7 +37,7 @@ inline constexpr int kNarratorColours = 64;
 struct NarratorColour {
   uint8_t red, green, blue;
 };
-extern const NarratorColour kNarratorPalette[kNarratorColours];
+extern const std::array<NarratorColour, kNarratorColours> kNarratorPalette;
 
 // Loads and shows a video or still in the play port, centred (or at the port's origin with
 // `position`); frame has no effect. A still's subtitle goes near its bottom. 1 when something
