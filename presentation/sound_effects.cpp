@@ -26,6 +26,10 @@ void Report(const Hook& hook, Args... args) {
   if (hook) hook(args...);
 }
 
+// Between SoundFx_Suspend and SoundFx_Resume: a second suspension must not overwrite the kept
+// settings with the suspended (silent) ones.
+bool suspended = false;
+
 bool SoundOn() { return sgSoundPrefs.isSoundOn != 0; }
 
 void FreeLoopCombat(LoopCombats& slot) {
@@ -84,6 +88,8 @@ void SoundFx_Shutdown() {
 }
 
 void SoundFx_Suspend() {
+  if (suspended) return;
+  suspended = true;
   SoundFx_MusicSuspend();
   sgSuspendedPrefs = sgSoundPrefs;
   SoundFx_Shutdown();
@@ -91,6 +97,8 @@ void SoundFx_Suspend() {
 }
 
 int SoundFx_Resume() {
+  if (!suspended) return 0;
+  suspended = false;
   if (sgSuspendedPrefs.isSoundOn && OpenLibrary() != 0) return -1;
   sgSoundPrefs = sgSuspendedPrefs;
   sgSoundPrefs.musicBuffer = nullptr;
@@ -268,4 +276,5 @@ KESTRANE_STATE_RESET(kResetState, [] {
   sgSoundPrefs = kSoundOff;
   sgSuspendedPrefs = kSoundOff;
   for (LoopCombats& slot : sgLoopCombats) slot = LoopCombats{nullptr, nullptr};
+  suspended = false;
 });

@@ -172,6 +172,7 @@ TEST_F(SoundEffects, ASuspensionBringsTheSameMusicBackWhereItHadGot) {
   ASSERT_NE(sgLoopCombats[0].soundPtr, nullptr);
 
   SoundFx_Suspend();
+  SoundFx_Suspend();  // a second suspension keeps the first one's settings
   EXPECT_EQ(glSndState, 0) << "the library is shut while suspended";
   EXPECT_EQ(sgSuspendedPrefs.musicLastSfxID, Code("S015"));
   const uint32_t location = sgSuspendedPrefs.musicLastLocation;
@@ -181,6 +182,7 @@ TEST_F(SoundEffects, ASuspensionBringsTheSameMusicBackWhereItHadGot) {
   plat::null::TakeSoundCapture();
 
   ASSERT_EQ(SoundFx_Resume(), 0);
+  EXPECT_EQ(sgSoundPrefs.isSoundOn, 1);
   EXPECT_EQ(sgSoundPrefs.musicSfxID, Code("S015"));
   EXPECT_EQ(sgSoundPrefs.musicLastSfxID, kNoMusic);
   ASSERT_NE(sgSoundPrefs.musicBuffer, nullptr);
