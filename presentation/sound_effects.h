@@ -50,7 +50,8 @@ enum : uint32_t {
 // Opens the sound library when isSoundOn; 0, or -1 when it cannot be opened (sound stays off).
 int SoundFx_Init(int isSoundOn);
 void SoundFx_Shutdown();
-// Suspends the music, keeps the settings, closes the library and frees the battle cries.
+// Suspends the music, keeps the settings, closes the library and frees the battle cries; a
+// second suspension before the resumption does nothing.
 void SoundFx_Suspend();
 // Reopens the library as it was and brings the music back; -1 when it cannot be reopened.
 int SoundFx_Resume();
