@@ -126,6 +126,8 @@ void KillCritter(tagAnim* anim);
 void StartManeuver(tagAnim* anim, int maneuver, int interrupt);
 
 // --- sound, music, video and palettes -----------------------------------------------------------
+// What the engine calls of the sound effects and music (presentation/sound_effects.h) and of the
+// videos and stills (presentation/videos.h), which hold the whole of both.
 // Starts the sound layer; 0, or -1 when sound is wanted and cannot be opened.
 int SoundFx_Init(int isSoundOn);
 void SoundFx_Shutdown();

@@ -219,7 +219,7 @@ int InitKavorGame(plat::HINSTANCE hInstance, plat::HWND hWnd) {
   Trace("InitGLMouse");
   InitGLMouse();
   Trace("SoundFx_Init");
-  SoundFx_Init(sgDisableSound ? 0 : 1);
+  SoundFx_Init(!sgDisableSound);
   Trace("InitGLMovie");
   InitGLMovie();
   Trace("SMK_InitGLMovie");

@@ -37,6 +37,7 @@ std::string Shot(const std::string& path);
 std::string Colours(int w, int h, int x, int y);
 
 // Starts the program in a window in dir, its output in programLog, and waits for its window.
+// Its sound goes to SDL's silent device unless SDL_AUDIODRIVER names another.
 std::string StartGame(const std::string& dir, const std::string& programLog);
 // Waits, up to two minutes, until the landing map's many colours show in the map area.
 std::string WaitForLandingMap();
