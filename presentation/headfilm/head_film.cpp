@@ -14,12 +14,7 @@
 #include "platform/state_reset.h"
 #include "platform/timers.h"
 #include "presentation/headfilm/head_caches.h"
-
-// The sound effects module suspends the game's sound while a film holds the output device and
-// brings it back afterwards. These stand in when that module is not linked (tools and tests
-// that play films without the game's sound).
-__attribute__((weak)) void SoundFx_Suspend() {}
-__attribute__((weak)) int SoundFx_Resume() { return 0; }
+#include "presentation/sound_effects.h"
 
 int32_t bHeadInUse = 0;
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
 #include "engine/military/battle_simulation.h"
