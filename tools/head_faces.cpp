@@ -650,27 +650,6 @@ std::vector<uint8_t> HeadDifferenceBytes(const std::vector<uint8_t>& neutral, co
   return out;
 }
 
-bool ApplyHeadDifference(const std::vector<uint8_t>& neutral, const std::vector<uint8_t>& difference,
-                         std::vector<uint8_t>* out) {
-  if (difference.size() < 4) return false;
-  const size_t count = static_cast<size_t>(difference[0]) | static_cast<size_t>(difference[1]) << 8 |
-                       static_cast<size_t>(difference[2]) << 16 | static_cast<size_t>(difference[3]) << 24;
-  if (count > neutral.size()) return false;
-  *out = neutral;
-  size_t at = 4;
-  for (size_t g = 0; g * 8 < count; ++g) {
-    if (at >= difference.size()) return false;
-    const uint8_t mask = difference[at++];
-    for (int b = 7; b >= 0; --b) {
-      const size_t pos = g * 8 + static_cast<size_t>(7 - b);
-      if (!(mask >> b & 1) || pos >= count) continue;
-      if (at >= difference.size()) return false;
-      (*out)[pos] = difference[at++];
-    }
-  }
-  return at == difference.size();
-}
-
 bool IsSteadyGamePaletteEntry(int index) {
   // The static colours and the low fixed entries (0..15), the fixed colours and the high static
   // colours (144..255); the planet ramps and the narrators' picture ramps between them change.
