@@ -22,6 +22,7 @@
 #include "presentation/headfilm/head_compression.h"
 #include "presentation/headfilm/head_dictionary.h"
 #include "presentation/headfilm/head_film.h"
+#include "run_program.h"
 #include "support/temp_folder.h"
 #include "tools/asset_command.h"
 #include "tools/head_data.h"
@@ -465,6 +466,28 @@ TEST(HeadData, LeadersAndStillsKeepTheirHashes) {
       {"heads-O", 1547451636u}, {"heads-R", 3183611301u}, {"heads-S", 1984123129u}, {"heads-T", 2551539216u},
       {"heads-U", 852395963u},  {"heads-Y", 639555237u}};
   EXPECT_EQ(hashes, kStills);
+}
+
+// --- film_check ---------------------------------------------------------------------------------
+
+// The checking program plays a leader's film as the head screen does: its subtitle from the
+// dictionary, the face on the screen at the head screen's film position, and the voice it records
+// is the film's voice, every chunk once and in order. A name without a film shows the still.
+TEST(HeadData, FilmCheckPlaysAFilmAsTheHeadScreenDoes) {
+  const HeadDataSources sources = Sources();
+  TempFolder dir;
+  const std::string voice = dir / "voice.wav", picture = dir / "screen.png";
+  const ProgramRun run = RunProgram({KESTRANE_FILM_CHECK_PROGRAM, "CCSTARA", "--voice", voice, "--picture", picture});
+  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  EXPECT_NE(run.output.find("subtitle: " + sources.subtitles.at("CCSTARA") + "\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("voiced"), std::string::npos) << run.output;
+  EXPECT_TRUE(WaveSamples(voice) == WaveSamples(kCd + "/CHCHTVOI/CCSTARA.WAV"));
+  EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+
+  const ProgramRun still = RunProgram({KESTRANE_FILM_CHECK_PROGRAM, "CCSTARB"});
+  EXPECT_EQ(still.exitCode, 1);
+  EXPECT_NE(still.output.find("subtitle: " + sources.subtitles.at("CCSTARB")), std::string::npos) << still.output;
+  EXPECT_NE(still.output.find("still"), std::string::npos) << still.output;
 }
 
 }  // namespace head_data_test
