@@ -444,8 +444,11 @@ void PaintRelu(Canvas& c, int head, int mouth, bool shut) {
     }
   }
   c.FlatEllipse(100, 62, 10, 13, S(kSkin, 0.15));
-  if (shut) c.Line(92, 62, 108, 62, 2, S(kSkin, 0.1));
-  else {
+  if (shut) {
+    // The lid of the third eye, closed over it.
+    c.Ellipse(100, 62, 9, 12, kSkin, 0.95);
+    c.Line(92, 62, 108, 62, 2, S(kSkin, 0.1));
+  } else {
     c.Ellipse(100, 62, 9, 12, kGlow, 1.0, 0.6);
     c.FlatEllipse(100, 62, 3, 5, S(kIris, 0.2));
   }
