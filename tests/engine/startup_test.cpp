@@ -209,7 +209,11 @@ TEST_F(Startup, TheGameDataFolderIsTheCdWithItsMusicCinematicsAndHeads) {
 }
 
 TEST_F(Startup, WithoutItsDictionaryTheProgramEndsWithMinusFour) {
+  // Neither in the current folder nor beside the program (here a folder of its own libraries).
   std::filesystem::remove(folder_ / "chat.HDX");
+  TempFolder program;
+  std::filesystem::copy_file(std::string(KESTRANE_BINARY_DIR) + "/game/kestkav.cam", program / "kestkav.cam");
+  plat::SetProgramFolder(program.path());
   ASSERT_EQ(Run(""), -4);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "Could not open dictionary");

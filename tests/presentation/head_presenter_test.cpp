@@ -209,10 +209,15 @@ TEST_F(HeadPresenterTest, AnIdOfNoSpeakerShowsNothing) {
 
 TEST_F(HeadPresenterTest, AFilmPlaysOutAndItsLastFrameStaysAfterARedraw) {
   HeadPresenter& p = Make(HeadScreen::kHelp);
+  int before = 0;
+  int failed = 0;
+  p.SetPlayHooks([&] { ++before; }, [&] { ++failed; });
   ASSERT_EQ(p.Prepare("HCSTARA"), 1);
   ASSERT_NE(p.film(), nullptr);
   ASSERT_EQ(p.Play(), 1);
   EXPECT_TRUE(p.IsPlaying());
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(failed, 0);
   EXPECT_EQ(OffportPixel(screen, 112, 307), 0x001Fu);  // frame 0, blue, at the film position
   // Nothing is drawn over a playing film.
   p.DrawBackground(redraw);
