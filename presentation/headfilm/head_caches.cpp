@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/state_reset.h"
 #include "presentation/headfilm/head_compression.h"
+#include "presentation/presentation_services.h"
 
 HeadBMPCache* pHeadNeutralCache = nullptr;
 HeadDiffCache* pHeadMainCache = nullptr;
@@ -284,4 +285,22 @@ Offport* HeadOffportCache::GetImage(const char* id) {
     return nullptr;
   }
   return port;
+}
+
+// --- start-up ----------------------------------------------------------------------------------
+
+void CreateHeadCaches() {
+  delete pHeadMainCache;
+  delete pHeadNeutralCache;
+  pHeadNeutralCache = new HeadBMPCache();
+  pHeadMainCache = new HeadDiffCache(pHeadNeutralCache);
+  pHeadMainCache->SetCacheSize(kHeadMainCacheSize);
+}
+
+void SetHeadNeutralFolder(const char* folder) {
+  if (pHeadNeutralCache != nullptr) pHeadNeutralCache->SetImagePath(folder);
+}
+
+int PreloadHeadNeutral(const char* id) {
+  return pHeadNeutralCache != nullptr && pHeadNeutralCache->GetBMPImage(id, nullptr) != nullptr ? 1 : 0;
 }
