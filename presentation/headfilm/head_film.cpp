@@ -15,11 +15,14 @@
 #include "platform/timers.h"
 #include "presentation/headfilm/head_caches.h"
 
-// The sound effects module suspends the game's sound while a film holds the output device and
-// brings it back afterwards. These stand in when that module is not linked (tools and tests
-// that play films without the game's sound).
+// The game's sound is suspended while a film holds the output device and resumed afterwards.
+#if __has_include("presentation/sound_effects.h")
+#include "presentation/sound_effects.h"
+#else
+// A tree without the sound effects module plays films without suspending anything.
 __attribute__((weak)) void SoundFx_Suspend() {}
 __attribute__((weak)) int SoundFx_Resume() { return 0; }
+#endif
 
 int32_t bHeadInUse = 0;
 
