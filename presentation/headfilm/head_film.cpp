@@ -15,11 +15,14 @@
 #include "platform/timers.h"
 #include "presentation/headfilm/head_caches.h"
 
-// The sound effects module suspends the game's sound while a film holds the output device and
-// brings it back afterwards. These stand in when that module is not linked (tools and tests
-// that play films without the game's sound).
+// The game's sound is suspended while a film holds the output device and resumed afterwards.
+#if __has_include("presentation/sound_effects.h")
+#include "presentation/sound_effects.h"
+#else
+// A tree without the sound effects module plays films without suspending anything.
 __attribute__((weak)) void SoundFx_Suspend() {}
 __attribute__((weak)) int SoundFx_Resume() { return 0; }
+#endif
 
 int32_t bHeadInUse = 0;
 
@@ -574,7 +577,6 @@ int HeadFilm::Play() {
   if (!bSilent && (hWO == nullptr || pWaveChunks == nullptr)) return kFilmNotReady;
   ticksDone.store(0);
   chunksDone.store(0);
-  nudgePending.store(false);
   aFrames[0]->Draw(pDestPort, xpos, ypos);
   curFrame = 1;
   if (bSilent) {
@@ -610,11 +612,12 @@ void HeadFilm::waveOutProc(plat::HWAVEOUT, uint32_t msg, uintptr_t instance, uin
 }
 
 void HeadFilm::Nudge() {
-  if (!nudgePending.exchange(true)) plat::PostMessage(kFilmWnd, WM_HEADFILM_NUDGE, 0, 0);
+  // Every tick or block posts, so a message lost to a queue being emptied is followed by the
+  // next one (and the main window's tick serves the film as well).
+  plat::PostMessage(kFilmWnd, WM_HEADFILM_NUDGE, 0, 0);
 }
 
 void HeadFilm::Service() {
-  nudgePending.store(false);
   if (!bPlaying) return;
   // Frame k is due once k ticks have passed, or once block k - 1 has played.
   const int64_t done = bSilent ? static_cast<int64_t>(ticksDone.load()) : chunksDone.load();
