@@ -1,7 +1,8 @@
 // Plays one talking-head film as the head screen does: start-up's head set-up (the dictionary,
 // the shared caches, the neutral pictures), the head screen's presenter, then the film at the
-// screen's film position until it has played out. Prints the subtitle and what was shown, and
-// keeps the voice as the sound device played it.
+// screen's film position until it has played out, its subtitle then written under it in the
+// game's small font. Prints the subtitle and what was shown, and keeps the voice as the sound
+// device played it.
 //
 //   film_check FILM [--game DIR] [--voice OUT.WAV] [--picture OUT.PNG] [--window]
 //
@@ -10,12 +11,17 @@
 // --picture writes the screen at the end; with it, in a window at the film's own pace.
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/game/profile.h"
 #include "engine/game/startup.h"
+#include "engine/world/world_generation.h"
 #include "gamelib/gfx/display_startup.h"
+#include "gamelib/gfx/drawing_ports.h"
+#include "gamelib/res/resource_library.h"
+#include "gamelib/text/fonts.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/null/null_backend.h"
@@ -24,6 +30,8 @@
 #include "platform/windows.h"
 #include "presentation/headfilm/head_film.h"
 #include "presentation/headfilm/head_presenter.h"
+#include "presentation/game_drawing.h"
+#include "presentation/text_output.h"
 #include "tools/little_endian_writer.h"
 #include "tools/wave_writer.h"
 
@@ -62,6 +70,44 @@ struct VoiceRecorder {
     }
   }
 };
+
+// The subtitle under the film, in the game's small font from the main library, as the head
+// screen's subtitle item stands beside it; false when the font cannot be had.
+bool ShowSubtitle(const std::string& game, const char* text) {
+  if (text == nullptr) return false;
+  InitKvLibProcessing(10, 1);
+  if (!InitGLFont(64, 64)) return false;
+  if (AddKvLibDesciptor((game + "/kestkav.cam").c_str()) == nullptr || !InitKS2StaticFont(kSmallStaticFontID, 0)) return false;
+  SetFont(0);
+  // White from the game palette, as the screens' text has it.
+  for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
+  FixupKSPalette();
+  // Words wrapped to the film's width, a line under the other.
+  constexpr int kLeft = 390, kTop = 220, kWidth = 200;
+  PushActiveOffport(&GamelibOffport);
+  std::istringstream words(text);
+  std::string line, word;
+  int y = kTop;
+  auto flush = [&] {
+    if (line.empty()) return;
+    TextOutA(kLeft, y, line.c_str(), 255);
+    y += FindStringHeight(line.c_str()) + 2;
+    line.clear();
+  };
+  while (words >> word) {
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && FindStringWidth(longer.c_str()) > kWidth) {
+      flush();
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  flush();
+  PopActiveOffport();
+  DisposeKS2StaticFont(0);
+  return true;
+}
 
 int Usage() {
   std::fputs("usage: film_check FILM [--game DIR] [--voice OUT.WAV] [--picture OUT.PNG] [--window]\n", stderr);
@@ -144,6 +190,7 @@ int main(int argc, char** argv) {
       }
       presenter.Poll();
       std::printf("played: %u ms\n", plat::GetTickCount() - start);
+      if (!ShowSubtitle(game, presenter.text())) std::printf("the subtitle cannot be drawn: no font\n");
       if (presenter.IsPlaying()) {
         std::fprintf(stderr, "film_check: the film did not end\n");
         rc = 1;
