@@ -661,18 +661,24 @@ bool IsSteadyGamePaletteEntry(int index) {
 
 HeadPicture HeadInGamePalette(int species, const std::array<uint32_t, 256>& gamePalette) {
   const HeadPicture own = PaintHead(species, 0, 0, false);
+  // Nearness in brightness and in hue: the hue counts for more, so that a violet face stays
+  // violet (if darker) rather than turning grey.
+  auto split = [](uint32_t c, double* y, double* cb, double* cr) {
+    const double r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    *y = 0.299 * r + 0.587 * g + 0.114 * b;
+    *cb = b - *y;
+    *cr = r - *y;
+  };
   std::array<uint8_t, 256> nearest{};
   for (size_t c = 0; c < 256; ++c) {
-    const int r = static_cast<int>(own.palette[c] >> 16 & 0xFF), g = static_cast<int>(own.palette[c] >> 8 & 0xFF),
-              b = static_cast<int>(own.palette[c] & 0xFF);
-    long best = -1;
+    double y, cb, cr;
+    split(own.palette[c], &y, &cb, &cr);
+    double best = -1;
     for (int e = 0; e < 256; ++e) {
       if (!IsSteadyGamePaletteEntry(e)) continue;
-      const uint32_t q = gamePalette[static_cast<size_t>(e)];
-      const long dr = r - static_cast<long>(q >> 16 & 0xFF), dg = g - static_cast<long>(q >> 8 & 0xFF),
-                 db = b - static_cast<long>(q & 0xFF);
-      // Green weighs most to the eye, blue least.
-      const long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+      double ey, ecb, ecr;
+      split(gamePalette[static_cast<size_t>(e)], &ey, &ecb, &ecr);
+      const double d = (y - ey) * (y - ey) + 1.5 * ((cb - ecb) * (cb - ecb) + (cr - ecr) * (cr - ecr));
       if (best < 0 || d < best) {
         best = d;
         nearest[c] = static_cast<uint8_t>(e);

@@ -462,9 +462,9 @@ TEST(HeadData, LeadersAndStillsKeepTheirHashes) {
   }
   ShutdownKvLibProcessing();
   const std::map<std::string, uint32_t> kStills = {
-      {"heads", 4154993550u},   {"heads-C", 3906030684u}, {"heads-H", 4260400077u}, {"heads-M", 2604368346u},
-      {"heads-O", 1547451636u}, {"heads-R", 3183611301u}, {"heads-S", 1984123129u}, {"heads-T", 2551539216u},
-      {"heads-U", 852395963u},  {"heads-Y", 639555237u}};
+      {"heads", 4154993550u},   {"heads-C", 2087957410u}, {"heads-H", 3253118342u}, {"heads-M", 1487315926u},
+      {"heads-O", 1207730506u}, {"heads-R", 707859195u},  {"heads-S", 509777354u},  {"heads-T", 3894724151u},
+      {"heads-U", 3237786826u}, {"heads-Y", 3912503595u}};
   EXPECT_EQ(hashes, kStills);
 }
 
