@@ -50,6 +50,7 @@ const char kUsage[] =
     "       kasset movie OUT RECIPE [--pict] (a stand-in movie; see movie_writer.h)\n"
     "       kasset program OUT --source TEXTFILE (the program's resources; see program_resource_writer.h)\n"
     "       kasset sprites DAT CPP DIR (the sprite file and its tables; see sprite_data.h)\n"
+    "       kasset heads CDDIR GAMEDIR ... (the talking heads' faces, films and dictionary; see head_data.h)\n"
     "TYPE is four characters; ID is four characters or an index below 16777216.\n"
     "Each input file is read whole, up to 64 MiB.\n";
 

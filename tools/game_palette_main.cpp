@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "presentation/game_drawing.h"
+#include "tools/asset_command.h"
 #include "tools/little_endian_writer.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +16,13 @@ int main(int argc, char** argv) {
   std::string text = "# The game palette: one entry a line, red green blue.\n";
   for (const PLANET_RGBQUAD& q : planetsPal)
     text += std::to_string(q.rgbRed) + " " + std::to_string(q.rgbGreen) + " " + std::to_string(q.rgbBlue) + "\n";
-  if (!WriteBytesToFile(argv[1], std::vector<uint8_t>(text.begin(), text.end()))) {
+  // An unchanged palette leaves the file alone, so that what is made from it is not made again
+  // each time the game is rebuilt.
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  std::vector<uint8_t> old;
+  std::string why;
+  if (ReadInputFile(argv[1], &old, &why) && old == bytes) return 0;
+  if (!WriteBytesToFile(argv[1], bytes)) {
     std::fprintf(stderr, "game_palette: cannot write %s\n", argv[1]);
     return 1;
   }

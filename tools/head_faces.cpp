@@ -444,8 +444,11 @@ void PaintRelu(Canvas& c, int head, int mouth, bool shut) {
     }
   }
   c.FlatEllipse(100, 62, 10, 13, S(kSkin, 0.15));
-  if (shut) c.Line(92, 62, 108, 62, 2, S(kSkin, 0.1));
-  else {
+  if (shut) {
+    // The lid of the third eye, closed over it.
+    c.Ellipse(100, 62, 9, 12, kSkin, 0.95);
+    c.Line(92, 62, 108, 62, 2, S(kSkin, 0.1));
+  } else {
     c.Ellipse(100, 62, 9, 12, kGlow, 1.0, 0.6);
     c.FlatEllipse(100, 62, 3, 5, S(kIris, 0.2));
   }
@@ -650,27 +653,6 @@ std::vector<uint8_t> HeadDifferenceBytes(const std::vector<uint8_t>& neutral, co
   return out;
 }
 
-bool ApplyHeadDifference(const std::vector<uint8_t>& neutral, const std::vector<uint8_t>& difference,
-                         std::vector<uint8_t>* out) {
-  if (difference.size() < 4) return false;
-  const size_t count = static_cast<size_t>(difference[0]) | static_cast<size_t>(difference[1]) << 8 |
-                       static_cast<size_t>(difference[2]) << 16 | static_cast<size_t>(difference[3]) << 24;
-  if (count > neutral.size()) return false;
-  *out = neutral;
-  size_t at = 4;
-  for (size_t g = 0; g * 8 < count; ++g) {
-    if (at >= difference.size()) return false;
-    const uint8_t mask = difference[at++];
-    for (int b = 7; b >= 0; --b) {
-      const size_t pos = g * 8 + static_cast<size_t>(7 - b);
-      if (!(mask >> b & 1) || pos >= count) continue;
-      if (at >= difference.size()) return false;
-      (*out)[pos] = difference[at++];
-    }
-  }
-  return at == difference.size();
-}
-
 bool IsSteadyGamePaletteEntry(int index) {
   // The static colours and the low fixed entries (0..15), the fixed colours and the high static
   // colours (144..255); the planet ramps and the narrators' picture ramps between them change.
@@ -679,18 +661,24 @@ bool IsSteadyGamePaletteEntry(int index) {
 
 HeadPicture HeadInGamePalette(int species, const std::array<uint32_t, 256>& gamePalette) {
   const HeadPicture own = PaintHead(species, 0, 0, false);
+  // Nearness in brightness and in hue: the hue counts for more, so that a violet face stays
+  // violet (if darker) rather than turning grey.
+  auto split = [](uint32_t c, double* y, double* cb, double* cr) {
+    const double r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    *y = 0.299 * r + 0.587 * g + 0.114 * b;
+    *cb = b - *y;
+    *cr = r - *y;
+  };
   std::array<uint8_t, 256> nearest{};
   for (size_t c = 0; c < 256; ++c) {
-    const int r = static_cast<int>(own.palette[c] >> 16 & 0xFF), g = static_cast<int>(own.palette[c] >> 8 & 0xFF),
-              b = static_cast<int>(own.palette[c] & 0xFF);
-    long best = -1;
+    double y, cb, cr;
+    split(own.palette[c], &y, &cb, &cr);
+    double best = -1;
     for (int e = 0; e < 256; ++e) {
       if (!IsSteadyGamePaletteEntry(e)) continue;
-      const uint32_t q = gamePalette[static_cast<size_t>(e)];
-      const long dr = r - static_cast<long>(q >> 16 & 0xFF), dg = g - static_cast<long>(q >> 8 & 0xFF),
-                 db = b - static_cast<long>(q & 0xFF);
-      // Green weighs most to the eye, blue least.
-      const long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+      double ey, ecb, ecr;
+      split(gamePalette[static_cast<size_t>(e)], &ey, &ecb, &ecr);
+      const double d = (y - ey) * (y - ey) + 1.5 * ((cb - ecb) * (cb - ecb) + (cr - ecr) * (cr - ecr));
       if (best < 0 || d < best) {
         best = d;
         nearest[c] = static_cast<uint8_t>(e);

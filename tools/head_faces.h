@@ -36,9 +36,6 @@ std::vector<uint8_t> HeadBitmapBytes(const HeadPicture& picture);
 // the bytes it covers, then per 8 positions a mask byte (bit 7 the first position) followed by
 // the replacement byte of each set bit. The count stops after the last byte that differs.
 std::vector<uint8_t> HeadDifferenceBytes(const std::vector<uint8_t>& neutral, const std::vector<uint8_t>& frame);
-// Applies such a difference to a copy of `neutral`; false when it is malformed.
-bool ApplyHeadDifference(const std::vector<uint8_t>& neutral, const std::vector<uint8_t>& difference,
-                         std::vector<uint8_t>* out);
 
 // Game-palette entries that stay put whatever planet is shown: the still pictures of the heads
 // use only these.

@@ -32,6 +32,7 @@
 #include "platform/system_queries.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
+#include "screens/message_box.h"
 
 plat::HINSTANCE thisInstance = 0;
 uint8_t dialogPaperBuffer[8192] = {};
@@ -307,7 +308,7 @@ int InitHeads() {
   }
   Trace("HeadDictionary Open chat");
   if (!OpenHeadDictionary(dictionary.c_str())) {
-    ErrorMsg("Could not open dictionary");
+    UserMessage(" ", "Could not open dictionary", MB_STYLE_OK_ONLY, nullptr, 0);
     return 0;
   }
   if (cdFound && !kavorheimDebug) {

@@ -569,7 +569,6 @@ int HeadFilm::Play() {
   if (!bSilent && (hWO == nullptr || pWaveChunks == nullptr)) return kFilmNotReady;
   ticksDone.store(0);
   chunksDone.store(0);
-  nudgePending.store(false);
   aFrames[0]->Draw(pDestPort, xpos, ypos);
   curFrame = 1;
   if (bSilent) {
@@ -605,11 +604,12 @@ void HeadFilm::waveOutProc(plat::HWAVEOUT, uint32_t msg, uintptr_t instance, uin
 }
 
 void HeadFilm::Nudge() {
-  if (!nudgePending.exchange(true)) plat::PostMessage(kFilmWnd, WM_HEADFILM_NUDGE, 0, 0);
+  // Every tick or block posts, so a message lost to a queue being emptied is followed by the
+  // next one (and the main window's tick serves the film as well).
+  plat::PostMessage(kFilmWnd, WM_HEADFILM_NUDGE, 0, 0);
 }
 
 void HeadFilm::Service() {
-  nudgePending.store(false);
   if (!bPlaying) return;
   // Frame k is due once k ticks have passed, or once block k - 1 has played.
   const int64_t done = bSilent ? static_cast<int64_t>(ticksDone.load()) : chunksDone.load();

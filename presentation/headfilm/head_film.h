@@ -187,7 +187,6 @@ class HeadFilm {
   // Written by the callbacks, read by the main thread.
   std::atomic<uint32_t> ticksDone{0};   // timer periods elapsed since Play
   std::atomic<int32_t> chunksDone{0};   // voice blocks finished since Play
-  std::atomic<bool> nudgePending{false};
 };
 
 // Main thread: serves the film that holds the player, if it plays (the pump and the main

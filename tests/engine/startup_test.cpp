@@ -214,9 +214,14 @@ TEST_F(Startup, WithoutItsDictionaryTheProgramEndsWithMinusFour) {
   TempFolder program;
   std::filesystem::copy_file(std::string(KESTRANE_BINARY_DIR) + "/game/kestkav.cam", program / "kestkav.cam");
   plat::SetProgramFolder(program.path());
+  std::vector<std::string> shown;
+  gameHooks.userMessage = [&](const char* title, const char* text, int, int) {
+    shown.push_back(std::string(title) + "|" + text);
+    return 1;
+  };
   ASSERT_EQ(Run(""), -4);
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "Could not open dictionary");
+  EXPECT_EQ(shown, std::vector<std::string>{" |Could not open dictionary"});
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_FALSE(Has(steps_, "RunSession"));
 }
 

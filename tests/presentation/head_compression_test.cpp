@@ -62,6 +62,45 @@ TEST(HeadCompression, FirstItemMatchDecodesNothing) {
   EXPECT_EQ(out, (Bytes{0, 0, 0}));
 }
 
+// Fields into bytes least significant bit first, each field most significant bit first.
+struct BitStream {
+  Bytes bytes;
+  int used = 8;
+  void Put(uint32_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+      if (used == 8) {
+        bytes.push_back(0);
+        used = 0;
+      }
+      bytes.back() |= static_cast<uint8_t>(((value >> i) & 1u) << used++);
+    }
+  }
+};
+
+TEST(HeadCompression, DistancesStayFourteenBitsFromByte16384On) {
+  // 16384 literals, then a match of the longest distance (16383, in 14 bits although 16384 has
+  // 15), then the end item, also in 14 bits.
+  Bytes want;
+  BitStream bits;
+  for (uint32_t i = 0; i < 16384; ++i) {
+    const uint8_t b = static_cast<uint8_t>((i * 37) ^ (i >> 8));
+    want.push_back(b);
+    bits.Put(0, 1);
+    bits.Put(b, 8);
+  }
+  bits.Put(1, 1);
+  bits.Put(16383, 14);
+  bits.Put(4 - 3, 4);
+  for (int i = 1; i <= 4; ++i) want.push_back(want[static_cast<size_t>(i)]);
+  bits.Put(1, 1);
+  bits.Put(0, 14);
+  Bytes file = {0x04, 0x40, 0x00, 0x00};  // 16388
+  file.insert(file.end(), bits.bytes.begin(), bits.bytes.end());
+  EXPECT_EQ(UnLZSS(file), want);
+  // The writer codes the same input into a file that decodes the same way.
+  EXPECT_EQ(UnLZSS(LZSS(want)), want);
+}
+
 TEST(HeadCompression, RoundTrips) {
   std::mt19937 random(38);
   std::vector<Bytes> inputs = {{}, {0xAA}, {7}};

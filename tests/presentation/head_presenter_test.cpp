@@ -286,6 +286,39 @@ TEST_F(HeadPresenterTest, EveryScreenUsesItsOwnItemsAndRectangles) {
   EXPECT_TRUE(SameRect(Rect(10), RECT{13, 10, 213, 210}));
 }
 
+TEST_F(HeadPresenterTest, EveryScreenPlaysItsFilmAtItsOwnPosition) {
+  struct Case {
+    HeadScreen screen;
+    int x, y;  // the film's top left corner on the screen
+  };
+  const Case cases[] = {
+      {HeadScreen::kBlackMarket, 12, 30}, {HeadScreen::kChat, 20, 77},  {HeadScreen::kEventLog, 16, 83},
+      {HeadScreen::kHeadScreen, 390, 10}, {HeadScreen::kHelp, 12, 207}, {HeadScreen::kPactOffer, 424, 153},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.screen));
+    std::memset(screen->base, 0, static_cast<size_t>(screen->rowBytes) * 480);
+    HeadPresenter& p = Make(c.screen);
+    if (c.screen == HeadScreen::kHeadScreen) p.SetScreenRace(2);
+    ASSERT_EQ(p.Prepare("HCSTARA"), 1);
+    ASSERT_NE(p.film(), nullptr);
+    ASSERT_EQ(p.Play(), 1);
+    ASSERT_TRUE(p.IsPlaying());
+    // Frame 0 (blue) covers exactly the 200 x 200 square at the position.
+    EXPECT_EQ(OffportPixel(screen, c.x, c.y), 0x001Fu);
+    EXPECT_EQ(OffportPixel(screen, c.x + 199, c.y + 199), 0x001Fu);
+    EXPECT_EQ(OffportPixel(screen, c.x - 1, c.y), 0u);
+    EXPECT_EQ(OffportPixel(screen, c.x, c.y - 1), 0u);
+    EXPECT_EQ(OffportPixel(screen, c.x + 200, c.y + 199), 0u);
+    EXPECT_EQ(OffportPixel(screen, c.x + 199, c.y + 200), 0u);
+    // Only the black market takes its still item off the screen while the film plays.
+    if (c.screen == HeadScreen::kBlackMarket) {
+      EXPECT_EQ(Rect(13).left, 10000);
+    }
+    presenter.reset();
+  }
+}
+
 TEST_F(HeadPresenterTest, TheHeadScreenKeepsAFilmThatFailed) {
   HeadPresenter& p = Make(HeadScreen::kHeadScreen);
   ASSERT_EQ(p.Prepare("HCBROKEN"), 1);
