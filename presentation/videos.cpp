@@ -208,10 +208,11 @@ int PlayFullScreenVideo(uint32_t id, int border, const char* subTitle) {
     fullScreenVideoMode = 0;
     return told ? 1 : 0;
   }
+  // After the service that ends the movie one more message is handled, so a press that came
+  // with its end goes with it and does not dismiss what follows.
   while (!sessionDone && fullScreenVideoMode) {
     if (sgVideo == nullptr) break;
     ServiceVideo();
-    if (sgVideo == nullptr) break;
     PumpOnce();
   }
   fullScreenVideoMode = 0;
