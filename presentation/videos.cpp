@@ -318,15 +318,19 @@ void ShowStillRacePict(plat::HWND hwnd, int x, int y, int race, int big) {
   plat::MoveWindow(window, x, y, w, h, false);
   const int surface = static_cast<int>(plat::GetWindowLongA(window, kSurfaceNumberLong));
   if (surface != 0) SetActiveSurface(surface);
-  // The pixels come from the sprite file; a record reaching past the file's end is not drawn.
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
-  char spriteFile[GL_MAX_PATH];
-  PDataFilePath(kSpriteFileName, spriteFile);
-  if (big) DragDropCancel();
-  if (LoadData(spriteFile, pixels.data(), offset, w * h, w * h)) {
-    ClipBlit(pixels.data(), 0, 0, w, h, w, 1);
-    if (big) ClipHollowRect(0, 0, w, h, kFrameColour, 0);
+  if (big) {
+    DragDropCancel();
+    // The pixels come from the sprite file; a record reaching past the file's end is not drawn.
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+    char spriteFile[GL_MAX_PATH];
+    PDataFilePath(kSpriteFileName, spriteFile);
+    if (LoadData(spriteFile, pixels.data(), offset, w * h, w * h)) {
+      ClipBlit(pixels.data(), 0, 0, w, h, w, 1);
+      ClipHollowRect(0, 0, w, h, kFrameColour, 0);
+    }
   }
+  // A small picture is drawn as the help browser draws its records, which is not at all: the
+  // window stands empty.
   plat::InvalidateRect(window, nullptr, false);
   SetActiveSurface(kPlaySurface);
 }
