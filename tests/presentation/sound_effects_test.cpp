@@ -253,6 +253,16 @@ TEST_F(SoundEffects, TwoBattleCriesAtMostAndAKnownKeyOnlyPans) {
   EXPECT_EQ(told, (std::vector<std::string>{"start 50 -3000 free", "start 51 3000 free",
                                             "start 50 0 full", "start 51 5000 full", "stop",
                                             "start 50 0 full", "stop all"}));
+
+  // Stopping every sound, as a new music does, frees the cries too.
+  for (const auto stop : {+[] { EXPECT_EQ(SoundFx_StopAll(), 0); }, +[] { SoundFx_StartMusic(kMusicTitle, 0); }}) {
+    SoundFx_StartLoopCombat(kYell, &a, 0);
+    GLSndBuffer* cry = sgLoopCombats[0].soundPtr;
+    ASSERT_NE(cry, nullptr);
+    stop();
+    EXPECT_EQ(sgLoopCombats[0].userData, nullptr);
+    EXPECT_FALSE(GLSndBufferIsLive(cry));
+  }
 }
 
 TEST_F(SoundEffects, ARandomPitchStaysWithinFifteenPercent) {
