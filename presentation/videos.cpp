@@ -208,10 +208,11 @@ int PlayFullScreenVideo(uint32_t id, int border, const char* subTitle) {
     fullScreenVideoMode = 0;
     return told ? 1 : 0;
   }
+  // After the service that ends the movie one more message is handled, so a press that came
+  // with its end goes with it and does not dismiss what follows.
   while (!sessionDone && fullScreenVideoMode) {
     if (sgVideo == nullptr) break;
     ServiceVideo();
-    if (sgVideo == nullptr) break;
     PumpOnce();
   }
   fullScreenVideoMode = 0;
@@ -317,15 +318,19 @@ void ShowStillRacePict(plat::HWND hwnd, int x, int y, int race, int big) {
   plat::MoveWindow(window, x, y, w, h, false);
   const int surface = static_cast<int>(plat::GetWindowLongA(window, kSurfaceNumberLong));
   if (surface != 0) SetActiveSurface(surface);
-  // The pixels come from the sprite file; a record reaching past the file's end is not drawn.
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
-  char spriteFile[GL_MAX_PATH];
-  PDataFilePath(kSpriteFileName, spriteFile);
-  if (big) DragDropCancel();
-  if (LoadData(spriteFile, pixels.data(), offset, w * h, w * h)) {
-    ClipBlit(pixels.data(), 0, 0, w, h, w, 1);
-    if (big) ClipHollowRect(0, 0, w, h, kFrameColour, 0);
+  if (big) {
+    DragDropCancel();
+    // The pixels come from the sprite file; a record reaching past the file's end is not drawn.
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+    char spriteFile[GL_MAX_PATH];
+    PDataFilePath(kSpriteFileName, spriteFile);
+    if (LoadData(spriteFile, pixels.data(), offset, w * h, w * h)) {
+      ClipBlit(pixels.data(), 0, 0, w, h, w, 1);
+      ClipHollowRect(0, 0, w, h, kFrameColour, 0);
+    }
   }
+  // A small picture is drawn as the help browser draws its records, which is not at all: the
+  // window stands empty.
   plat::InvalidateRect(window, nullptr, false);
   SetActiveSurface(kPlaySurface);
 }

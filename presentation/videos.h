@@ -69,6 +69,7 @@ void RedrawVideo();
 int NullSmacker();
 int StartVideoInWindow(plat::HWND window, uint32_t id);
 void SetVideoPaletteParams(int first, int count);
-// A race's picture (large with big) in a child window of hwnd at (x, y), in the narrator's
-// colours; up to four such windows.
+// A race's picture in a child window of hwnd at (x, y), in the narrator's colours; up to four
+// such windows. With big the large picture is drawn and framed; without, the window takes the
+// small picture's size and stands empty, as the help browser leaves its records.
 void ShowStillRacePict(plat::HWND hwnd, int x, int y, int race, int big);

@@ -6,18 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/game/command_line.h"
+#include "engine/game/message_pump.h"
 #include "engine/game/random.h"
+#include "engine/game/startup.h"
+#include "engine/game/startup_entry.h"
 #include "engine/state/globals.h"
 #include "engine/state/player_record.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/sound/sound_driver.h"
 #include "gamelib/sound/sound_manager.h"
+#include "platform/backend.h"
 #include "platform/null/null_audio.h"
+#include "platform/path_translation.h"
+#include "platform/windows.h"
 #include "presentation/sound_call_hooks.h"
 #include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
@@ -253,6 +261,16 @@ TEST_F(SoundEffects, TwoBattleCriesAtMostAndAKnownKeyOnlyPans) {
   EXPECT_EQ(told, (std::vector<std::string>{"start 50 -3000 free", "start 51 3000 free",
                                             "start 50 0 full", "start 51 5000 full", "stop",
                                             "start 50 0 full", "stop all"}));
+
+  // Stopping every sound, as a new music does, frees the cries too.
+  for (const auto stop : {+[] { EXPECT_EQ(SoundFx_StopAll(), 0); }, +[] { SoundFx_StartMusic(kMusicTitle, 0); }}) {
+    SoundFx_StartLoopCombat(kYell, &a, 0);
+    GLSndBuffer* cry = sgLoopCombats[0].soundPtr;
+    ASSERT_NE(cry, nullptr);
+    stop();
+    EXPECT_EQ(sgLoopCombats[0].userData, nullptr);
+    EXPECT_FALSE(GLSndBufferIsLive(cry));
+  }
 }
 
 TEST_F(SoundEffects, ARandomPitchStaysWithinFifteenPercent) {
@@ -327,6 +345,56 @@ TEST_F(SoundEffects, TheLibrariesMayCloseBeforeTheSoundShutsDown) {
   EXPECT_EQ(sgLoopCombats[0].userData, nullptr);
   EXPECT_EQ(SoundFx_Play(kShot, 0, 0, 0, 0, 0), -1);
   ASSERT_EQ(InitKvLibProcessing(10, 1), 1);  // for the tear-down
+}
+
+// The program's start-up opens the sound unless the command line said "-nosound"; its end
+// closes it.
+class SoundAtStartUp : public ::testing::Test {
+ protected:
+  void Start(int disableSound) {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    sgDisableSound = disableSound;
+    startupBackend = "null";
+    plat::SetProgramFolder(std::string(KESTRANE_BINARY_DIR) + "/game");
+    ASSERT_EQ(InitFirstInstance(1), 1);
+    ASSERT_EQ(DisplayMainWindow(1), 0);
+    ASSERT_EQ(InitKavorGame(1, hMainWnd), 1);
+    started_ = true;
+  }
+  void TearDown() override {
+    if (started_) ShutdownKavorGame();
+    if (hMainWnd != 0) plat::DestroyWindow(hMainWnd);
+    hMainWnd = 0;
+    plat::CloseBackend();
+    plat::SetProgramFolder("");
+    if (!old_.empty()) std::filesystem::current_path(old_);
+  }
+  void ShutDownAndCheck() {
+    ShutdownKavorGame();
+    started_ = false;
+    EXPECT_EQ(sgSoundPrefs.isSoundOn, 0);
+    EXPECT_EQ(glSndState, 0);
+  }
+
+  TempFolder folder_;
+  std::filesystem::path old_;
+  bool started_ = false;
+};
+
+TEST_F(SoundAtStartUp, TheSoundOpensWithoutNoSound) {
+  Start(0);
+  EXPECT_EQ(sgSoundPrefs.isSoundOn, 1);
+  EXPECT_NE(glSndState, 0);
+  ShutDownAndCheck();
+}
+
+TEST_F(SoundAtStartUp, NoSoundKeepsTheSoundShut) {
+  Start(1);
+  EXPECT_EQ(sgSoundPrefs.isSoundOn, 0);
+  EXPECT_EQ(glSndState, 0);
+  EXPECT_EQ(SoundFx_Play(kShot, 0, 0, 0, 0, 0), -1);
+  ShutDownAndCheck();
 }
 
 }  // namespace sound_effects_test

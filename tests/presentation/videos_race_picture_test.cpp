@@ -96,6 +96,19 @@ TEST_F(RacePicture, ThePictureShowsInTheNarratorsColoursAndARecordPastTheFileDra
   plat::UpdateWindow(stillRaceWnd[0]);
   for (int x = 300; x < 308; ++x) EXPECT_FALSE(Near(plat::FramebufferPixelRGB(x, 51), inside)) << x;
 
+  // The small set: a window of the picture's size that stands empty, though the file holds the
+  // record's pixels.
+  racePicSmall_cels = cels_;
+  plat::DestroyWindow(stillRaceWnd[0]);
+  ShowStillRacePict(hMainWnd, 400, 50, 0, 0);
+  ASSERT_NE(stillRaceWnd[0], 0);
+  ASSERT_TRUE(plat::GetWindowRect(stillRaceWnd[0], &r));
+  EXPECT_EQ(r.right - r.left, 8);
+  EXPECT_EQ(r.bottom - r.top, 6);
+  plat::UpdateWindow(stillRaceWnd[0]);
+  for (int y = 50; y < 56; ++y)
+    for (int x = 400; x < 408; ++x) EXPECT_FALSE(Near(plat::FramebufferPixelRGB(x, y), inside)) << x << "," << y;
+
   // A race outside the seven, or a missing set, shows nothing new.
   ShowStillRacePict(hMainWnd, 0, 0, 7, 1);
   ShowStillRacePict(hMainWnd, 0, 0, -1, 1);

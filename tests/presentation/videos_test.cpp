@@ -197,6 +197,25 @@ TEST_F(Videos, AKeyStopsTheMovieAtTheFrameOnScreen) {
   EXPECT_EQ(PortMismatch(gpPlayOffport, film, 3, left, top, 0), "");
 }
 
+TEST_F(Videos, APressAsAFilmEndsGoesWithItAndTheNextFilmPlaysWhole) {
+  Begin(16);
+  // The intro's two films back to back: a key pressed as the first ends is taken by the first.
+  bool pressed = false;
+  When([] { return sgVideo == nullptr; },
+       [&] {
+         PressKey();
+         pressed = true;
+       });
+  EXPECT_EQ(PlayFullScreenVideo(Code("INT1"), 0, nullptr), 1);
+  EXPECT_TRUE(pressed) << "a message is handled after the film's end";
+  EXPECT_EQ(plat::QueuedMessageCount(), 0);
+  const uint32_t start = plat::GetTickCount();
+  EXPECT_EQ(PlayFullScreenVideo(Code("GVIC"), 0, nullptr), 1);
+  EXPECT_GE(plat::GetTickCount() - start, 6u * 1000 / 15) << "not dismissed by the earlier press";
+  const int left = (640 - film.width) / 2, top = (480 - film.height) / 2;
+  EXPECT_EQ(PortMismatch(gpPlayOffport, film, film.frames - 1, left, top, 0), "");
+}
+
 TEST_F(Videos, TheIntroIdIsIntOneAndTheEndOfTheProgramEndsAMovie) {
   Begin(16);
   ASSERT_EQ(StartVideo(kIntroVideoID, 1, 0, 0, nullptr), 1);
