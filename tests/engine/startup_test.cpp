@@ -223,6 +223,9 @@ TEST_F(Startup, WithoutItsDictionaryTheProgramEndsWithMinusFour) {
   EXPECT_EQ(shown, std::vector<std::string>{" |Could not open dictionary"});
   EXPECT_TRUE(Boxes().empty());
   EXPECT_FALSE(Has(steps_, "RunSession"));
+  // The program ends here and the system takes back what start-up made; a test process goes on,
+  // so it releases that itself.
+  AppExit();
 }
 
 TEST_F(Startup, TheDeveloperSwitchesChooseTheirFolders) {
