@@ -71,6 +71,10 @@ TEST_F(SettlementProjection, TileUnderPointsAtTheEdges) {
       {0, 0, 0, 0},      {50, 25, 1, 0},   {-50, 25, 0, 1},   {0, 49, 0, 0},
       {0, 50, 1, 1},     {0, 250, 5, 5}, {0, 300, 6, 6},    {-1000, 0, -10, 10},
       {-3001, -2, -31, 29},
+      // Odd columns on an edge: the edge crosses them between two pixel rows, and the point goes
+      // to the tile whose diamond holds it (halving x toward zero would give (0, 0), (0, 0) and
+      // (1, 1), each half a pixel outside that diamond).
+      {-49, 24, -1, 0},  {49, 24, 0, -1},  {-1, 50, 0, 1},
   };
   for (const auto& c : cases) {
     int p = 99, q = 99;
@@ -213,7 +217,9 @@ TEST(SettlementGroundCells, SlopeThresholdsAndCorners) {
     int d;
     int rows[5];
   } cases[] = {{1, {0, 0, 0, 0, 0}}, {2, {1, 0, 0, 0, 0}}, {3, {1, 1, 0, 0, 0}},  {4, {2, 1, 1, 0, 0}},
-               {5, {2, 2, 1, 1, 0}}, {9, {4, 3, 2, 1, 0}}, {10, {5, 4, 3, 2, 1}}, {40, {20, 16, 12, 8, 4}}};
+               {5, {2, 2, 1, 1, 0}}, {9, {4, 3, 2, 1, 0}}, {10, {5, 4, 3, 2, 1}}, {40, {20, 16, 12, 8, 4}},
+               // Each amount is cut to a signed byte: a cliff's steep rows wrap.
+               {256, {-128, 102, 76, 51, 25}}, {2040, {-4, 48, 100, -104, -52}}};
   for (const auto& c : cases) {
     Block b(0);
     b.heights[2][3] = c.d;
@@ -277,6 +283,46 @@ TEST(SettlementGroundCells, NeighbourColoursDitherFromDetailThree) {
   EXPECT_GT(changed[0], changed[2]);
   EXPECT_GT(changed[2], changed[4]);
   EXPECT_GT(changed[4], 0);
+}
+
+// The order the four sides draw their random values in: with values alternating between a sure
+// win (0) and a sure loss (127) every other pixel of a side changes, and which ones shows the
+// order: the upper rows forward, the lower rows from the last pixel back, the left columns and
+// then the right ones row by row, the index starting over once it has passed entry 101.
+TEST(SettlementGroundCells, DitherSidesDrawInTheirOrder) {
+  Block b;
+  for (auto& row : b.colours)
+    for (uint8_t& v : row) v = 70;
+  b.colours[2][3] = 'U';  // above
+  b.colours[4][3] = 'D';  // below
+  b.colours[3][2] = 'L';  // left
+  b.colours[3][4] = 'R';  // right
+  for (size_t i = 0; i < std::size(rands); ++i) rands[i] = i % 2 == 0 ? 0 : 127;
+  const char* const want[10] = {
+      "L.L.LRURUR", "ULULU.R.R.", "L.L.LRURUR", "ULULU.R.R.", "L.L.LRURUR",
+      ".L.L.DRDRD", "LDLDLR.R.R", ".L.L.DRDRD", "LDLDLR.R.R", ".L.L.DRDRD",
+  };
+  whichRand = 0;
+  uint8_t cell[10][10];
+  GroundCellColours(b.colours, 3, 3, 4, cell);
+  for (int r = 0; r < 10; ++r) {
+    std::string got;
+    for (int c = 0; c < 10; ++c) got += cell[r][c] == 70 ? '.' : static_cast<char>(cell[r][c]);
+    EXPECT_EQ(got, want[r]) << "row " << r;
+  }
+  // Upper 50, lower 50 (to entry 100), left 50 (past 101: back to 0), right 50.
+  EXPECT_EQ(whichRand, 50);
+  // Only the upper and right sides differ: from entry 51 the upper side ends on 101, which is not
+  // past it, so the right side goes on to 151 and starts over; from 52 it starts over at once.
+  b.colours[4][3] = b.colours[3][2] = 70;
+  const struct {
+    int start, end;
+  } wraps[] = {{0, 100}, {51, 0}, {52, 50}};
+  for (const auto& w : wraps) {
+    whichRand = w.start;
+    GroundCellColours(b.colours, 3, 3, 4, cell);
+    EXPECT_EQ(whichRand, w.end) << "from " << w.start;
+  }
 }
 
 // The block around a settlement tile at the planet picture's corners: what lies outside reads 0.
@@ -429,7 +475,20 @@ TEST_F(SettlementGround, BackBufferLife) {
   ASSERT_EQ(AllocBackBuf(), 1);
   EXPECT_EQ(maxBackBufW, 1024);
   EXPECT_EQ(maxBackBufH, 1280);
+  // The layout's line table and the faked surface over the part in use.
+  SetupBackBuf(2, 3, 600, 400);
+  for (int y : {0, 1, 399}) EXPECT_EQ(setYTable[y], y * gpBackBufOffport->rowBytes) << y;
+  EXPECT_EQ(setYTable[400], 0);
+  FakeSettlementSurface();
+  EXPECT_EQ(surfacePtr, gpBackBufOffport->base);
+  EXPECT_EQ(yTable, setYTable);
+  EXPECT_EQ(std::make_pair(surfaceWidth, surfaceHeight), std::make_pair(600, 400));
+  EXPECT_EQ(nextLine, gpBackBufOffport->rowBytes);
+  EXPECT_EQ(std::vector<int>({clipArea.left, clipArea.top, clipArea.right, clipArea.bottom}),
+            std::vector<int>({0, 0, 600, 400}));
+  EXPECT_EQ(std::vector<int>({fastClpX1, fastClpY1, fastClpX2, fastClpY2}), std::vector<int>({0, 0, 600, 400}));
   FreeBackBuf();
+  EXPECT_EQ(surfacePtr, nullptr);  // nothing draws into the freed pixels
   screenWidth = 1 << 20;  // too wide a port to make
   ASSERT_EQ(AllocBackBuf(), 1);
   EXPECT_EQ(maxBackBufW, 640);
@@ -484,6 +543,41 @@ TEST_F(SettlementGround, CellDrawsAFlatDiamond) {
   EXPECT_EQ(At(58, 25), 109u);
   EXPECT_EQ(At(40, 25), 190u);
   EXPECT_EQ(At(49, 30), 199u);
+}
+
+// A flat planet whose pixels each have their own colour, settlement at world tile (1, 1), at
+// detail 1: the rows of tiles cover the whole buffer, and each settlement tile's 25 cells show
+// its 5 by 5 planet pixels in place (cell (c, r) of tile (p, q) is planet pixel
+// (32 + 5p + c, 32 + 5q + r), its diamond centred 10 (c - r) right of and 5 (r + c) + 5 below
+// the tile's top vertex, less a pixel left).
+TEST_F(SettlementGround, ReliefRowsCoverTheBufferAndPlaceThePlanetPixels) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  constexpr int kSide = 128;
+  std::vector<uint8_t> colour(kSide * kSide), height(kSide * kSide, 0);
+  auto planet = [](int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250); };
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) colour[static_cast<size_t>(y * kSide + x)] = planet(x, y);
+  displayColor = colour.data();
+  displayHeight = height.data();
+  bitmapWidth = bitmapHeight = kSide;
+  graphicDetail = 1;
+  SetupBackBuf(1, 1, 640, 480);
+  DrawSettlementBackground();
+  int unpainted = 0;
+  for (int y = 0; y < backBufH; ++y)
+    for (int x = 0; x < backBufW; ++x) unpainted += At(x, y) == 0;
+  EXPECT_EQ(unpainted, 0);
+  for (int q = 0; q < 6; ++q) {
+    for (int p = 0; p < 6; ++p) {
+      int x = 0, y = 0;
+      GetBufCoord(p, q, &x, &y);
+      x += 50;
+      for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+          ASSERT_EQ(At(x + (c - r) * 10 - 1, y + (r + c) * 5 + 5), planet(32 + 5 * p + c, 32 + 5 * q + r))
+              << "tile " << p << ", " << q << " cell " << c << ", " << r;
+    }
+  }
 }
 
 // The generated 20 by 20 planet around its first mountain territory's settlement, drawn at each
@@ -704,16 +798,19 @@ TEST_F(SettlementGround, SharpenAndSmearLight) {
   auto put = [](int x, int y, int index) { gpBackBufOffport->base[y * gpBackBufOffport->rowBytes + x] = static_cast<uint8_t>(index); };
   const struct {
     int field, stray, want;
+    int upperLeft = -1;  // the stray's upper-left neighbour, when not of the field
   } cases[] = {
       {64 | 2, 24 | 5, 64 | 5},  // into the surrounding kept ramp
       {16 | 1, 40 | 3, 16 | 3},
       {24 | 2, 16 | 6, 24 | 6},  // a kept ramp gives way to its upper-left neighbour's
       {16 | 4, 32 | 7, 16 | 7},
+      {24 | 2, 16 | 6, 40 | 6, 40 | 1},
       {40 | 2, 24 | 5, 24 | 5},  // neither ramp kept: stays
   };
   for (const auto& c : cases) {
     fill(c.field);
     put(3, 3, c.stray);
+    if (c.upperLeft >= 0) put(2, 2, c.upperLeft);
     put(0, 0, c.stray);  // the outer ring is left alone
     Sharpen();
     EXPECT_EQ(At(3, 3), static_cast<uint32_t>(c.want)) << c.field << " around " << c.stray;
