@@ -10,6 +10,8 @@ namespace {
 std::atomic<bool> virtualOn{false};
 std::atomic<uint32_t> virtualNow{0};
 std::atomic<ClockListener> listener{nullptr};
+constexpr int kMaxExtraListeners = 4;
+std::atomic<ClockListener> extraListeners[kMaxExtraListeners] = {};
 
 std::chrono::steady_clock::time_point Start() {
   static const auto start = std::chrono::steady_clock::now();
@@ -18,6 +20,8 @@ std::chrono::steady_clock::time_point Start() {
 
 void Notify() {
   if (ClockListener l = listener.load()) l();
+  for (auto& extra : extraListeners)
+    if (ClockListener l = extra.load()) l();
 }
 }  // namespace
 
@@ -50,6 +54,13 @@ void SleepMs(uint32_t ms) {
 }
 
 void SetClockListener(ClockListener l) { listener.store(l); }
+
+void AddClockListener(ClockListener l) {
+  for (auto& extra : extraListeners) {
+    ClockListener expected = nullptr;
+    if (extra.load() == l || extra.compare_exchange_strong(expected, l) || expected == l) return;
+  }
+}
 
 }  // namespace plat
 

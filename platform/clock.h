@@ -16,5 +16,8 @@ void SleepMs(uint32_t ms);            // real sleep; on the virtual clock, advan
 // Called after the virtual clock moved (the timer thread installs it).
 using ClockListener = void (*)();
 void SetClockListener(ClockListener listener);
+// Further listeners, called after that one, in the order added (at most 4; adding one twice
+// adds it once). For devices that follow the clock, such as the wave output.
+void AddClockListener(ClockListener listener);
 
 }  // namespace plat

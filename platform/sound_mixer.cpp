@@ -65,6 +65,7 @@ struct Mixer {
   WAVEFORMATEX primaryFormat{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
   uint32_t rate = 22050;
   std::vector<SoundVoice*> voices;  // live secondary buffers, in creation order
+  std::vector<detail::MixSource*> sources;  // streams played beside the buffers
   int32_t acc[2 * kMixChunk];
   std::string outputName;
 };
@@ -186,7 +187,7 @@ void MixOne(SoundVoice& v, int32_t* acc, uint32_t n) {
 std::unique_lock<std::mutex> MixerLock() {
   Mixer& m = M();
   std::unique_lock<std::mutex> lock(m.m);
-  if (m.initialised && m.device != nullptr && m.device->catchUp != nullptr) m.device->catchUp();
+  if (m.device != nullptr && m.device->catchUp != nullptr) m.device->catchUp();
   return lock;
 }
 
@@ -218,6 +219,7 @@ void MixLocked(int16_t* out, uint32_t frames) {
     std::fill(m.acc, m.acc + 2 * n, 0);
     for (SoundVoice* v : m.voices)
       if (v->playing) MixOne(*v, m.acc, n);
+    for (MixSource* source : m.sources) source->MixInto(m.acc, n, m.rate);
     for (uint32_t i = 0; i < 2 * n; ++i) out[i] = static_cast<int16_t>(std::clamp(m.acc[i], -32768, 32767));
     out += 2 * n;
     frames -= n;
@@ -232,6 +234,50 @@ void PullSoundMix(int16_t* out, uint32_t frames) {
 std::unique_lock<std::mutex> LockSoundMixer() { return MixerLock(); }
 
 uint32_t MixRateLocked() { return M().rate; }
+
+bool AttachMixSource(MixSource* source) {
+  Mixer& m = M();
+  std::string name;
+  uint32_t rate;
+  {
+    std::lock_guard<std::mutex> lock(m.m);
+    if (m.device != nullptr) {
+      m.sources.push_back(source);
+      return true;
+    }
+    name = m.outputName.empty() ? std::string(BackendName()) : m.outputName;
+    m.primaryFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
+    m.rate = rate = m.primaryFormat.nSamplesPerSec;
+  }
+  const SoundDevice* device = DeviceNamed(name);
+  if (device == nullptr || !device->open(rate)) return false;
+  std::lock_guard<std::mutex> lock(m.m);
+  m.device = device;
+  m.sources.push_back(source);
+  return true;
+}
+
+void DetachMixSource(MixSource* source) {
+  Mixer& m = M();
+  const SoundDevice* close = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m.m);
+    auto& s = m.sources;
+    const auto it = std::find(s.begin(), s.end(), source);
+    if (it == s.end()) return;
+    s.erase(it);
+    if (s.empty() && !m.initialised) {
+      close = m.device;
+      m.device = nullptr;
+    }
+  }
+  if (close != nullptr) close->close();
+}
+
+bool MixDeviceIsLazy() {
+  std::lock_guard<std::mutex> lock(M().m);
+  return M().device != nullptr && M().device->catchUp != nullptr;
+}
 
 }  // namespace detail
 
@@ -278,8 +324,15 @@ HRESULT IDirectSound::Initialize(const void*) {
     std::lock_guard<std::mutex> lock(m.m);
     if (m.object != this) return DSERR_INVALIDCALL;
     if (m.initialised) return DSERR_ALREADYINITIALIZED;
-    name = m.outputName.empty() ? std::string(BackendName()) : m.outputName;
     m.primaryFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
+    if (m.device != nullptr) {
+      // A stream opened the device: the mixer shares it at its rate.
+      m.primaryFormat.nSamplesPerSec = m.rate;
+      m.primaryFormat.nAvgBytesPerSec = m.rate * 4;
+      m.initialised = true;
+      return DS_OK;
+    }
+    name = m.outputName.empty() ? std::string(BackendName()) : m.outputName;
     m.rate = rate = m.primaryFormat.nSamplesPerSec;
   }
   const detail::SoundDevice* device = DeviceNamed(name);
@@ -374,8 +427,9 @@ uint32_t IDirectSound::Release() {
       v->playing = false;
     }
     m.voices.clear();
-    device = m.initialised ? m.device : nullptr;
-    m.device = nullptr;
+    // Streams still playing keep the device.
+    device = m.sources.empty() ? m.device : nullptr;
+    if (m.sources.empty()) m.device = nullptr;
     m.initialised = false;
     m.object = nullptr;
   }

@@ -25,4 +25,23 @@ void MixLocked(int16_t* out, uint32_t frames);
 std::unique_lock<std::mutex> LockSoundMixer();
 uint32_t MixRateLocked();
 
+// A stream the mixer plays beside its buffers (the wave output). MixInto adds `frames` output
+// frames at `rate` into acc (interleaved stereo) and runs with the mixer's lock held, so it must
+// call nothing that takes that lock.
+class MixSource {
+ public:
+  virtual void MixInto(int32_t* acc, uint32_t frames, uint32_t rate) = 0;
+
+ protected:
+  ~MixSource() = default;
+};
+
+// Adds a source. When the mixer's device is not open (the game's sound is shut down) this opens
+// the output the mixer would open, at the mixer's default rate; false when there is none. The
+// device stays open while the mixer or a source uses it.
+bool AttachMixSource(MixSource* source);
+void DetachMixSource(MixSource* source);
+// True when the open device is one that is asked to catch up rather than pulling the mix itself.
+bool MixDeviceIsLazy();
+
 }  // namespace plat::detail

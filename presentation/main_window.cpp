@@ -12,6 +12,7 @@
 #include "presentation/balloon_help.h"
 #include "presentation/drag_drop.h"
 #include "presentation/editor_commands.h"
+#include "presentation/headfilm/head_film.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/map_navigation.h"
 #include "presentation/play_window.h"
@@ -183,8 +184,9 @@ void MainWndCommand(plat::HWND, plat::WPARAM wParam) {
 }
 
 void MainWndTimer() {
-  // The video is served on every tick, a nested one too.
+  // The video and a playing head film are served on every tick, a nested one too.
   ServiceVideoNow();
+  ServiceHeadFilm();
   if (inMainWndTimer != 0) return;
   inMainWndTimer = 1;
   // Commands dispatched below may pump messages and so tick again; the guard is cleared however

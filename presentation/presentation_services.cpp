@@ -165,7 +165,6 @@ void LoadSmackerDLL() {}
 void FreeSmackerDLL() {}
 
 
-int PrepareHeadFilm(const char* id) { return 0; }
 
 KESTRANE_STATE_RESET(kResetHooks, [] {
   combatViewHooks = CombatViewHooks{};

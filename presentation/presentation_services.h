@@ -226,5 +226,12 @@ extern int32_t defaultFont;
 extern int32_t tallestChar;
 
 // --- talking heads ------------------------------------------------------------------------------
-// Prepares the talking-head film id (or its still picture); 1 when something can be shown.
-int PrepareHeadFilm(const char* id);
+// Opens the subtitle dictionary `name` ("name.HDX" and "name.HDD") as the game's dictionary; 1,
+// or 0 when it cannot be opened.
+int OpenHeadDictionary(const char* name);
+// Makes the head picture caches every film shares: the neutral pictures' and the differences'
+// (which keeps the 100 used last).
+void CreateHeadCaches();
+// Points the neutral cache at a folder, and asks it for one neutral picture: 1 when it has it.
+void SetHeadNeutralFolder(const char* folder);
+int PreloadHeadNeutral(const char* id);

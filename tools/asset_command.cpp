@@ -19,6 +19,7 @@
 #include "tools/marker_art.h"
 #include "tools/drawn_sheet.h"
 #include "tools/font_writer.h"
+#include "tools/head_stills.h"
 #include "tools/little_endian_writer.h"
 #include "tools/menu_writer.h"
 #include "tools/movie_writer.h"
@@ -41,7 +42,7 @@ const char kUsage[] =
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
     "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... "
     "[--drawn ID/NAME=TEXTFILE]... [--marker-art ID/NAME=TEXTFILE]... [--pictures RECIPE]... [--still-sets ID/NAME=RECIPE]... "
-    "[--stills RECIPE]...\n"
+    "[--stills RECIPE]... [--head-stills ID/NAME=GAMEPALETTE]\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
@@ -255,6 +256,12 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       std::string path;
       if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad drawn sheet " + args[i], message);
       if (!AddDrawnSheetFile(path, r.id, r.name, &contents, message)) return 1;
+    } else if (a == "--head-stills" && hasValue) {
+      // The talking heads' still pictures in the game palette (head_stills.h).
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad head stills " + args[i], message);
+      if (!AddHeadStillSets(path, r.id, r.name, &contents, message)) return 1;
     } else if (a == "--palette" && hasValue) {
       LibraryResource r;
       std::string path;

@@ -16,6 +16,8 @@
 //     frame lists, and their tiles (drawn_sheet.h). --still-sets ID/NAME=RECIPE makes an IMAG whose set N shows still "N"
 //     of a still-picture recipe (still_writer.h).
 //     (drawn_image.h).
+//     --head-stills ID/NAME=GAMEPALETTE makes the talking heads' still pictures in the game
+//     palette, read from a palette source (head_stills.h).
 //     --stills RECIPE draws full-screen pictures of type PICT, each with its palette of type PALT
 //     under the same code (still_writer.h).
 //   strings OUT TEXTFILE [--lang N] [--info N]

@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "tools/asset_command.h"
+#include "tools/head_data.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string message;
   int rc;
   try {
-    rc = RunAssetCommand(args, &message);
+    // The talking heads' data speaks through the speech synthesiser, which only this program
+    // links (head_data.h).
+    rc = !args.empty() && args[0] == "heads" ? RunHeadsCommand(args, &message) : RunAssetCommand(args, &message);
   } catch (const std::exception& e) {
     // Running out of memory among many large inputs: still a message and a failure.
     message = std::string("kasset: ") + e.what() + "\n";

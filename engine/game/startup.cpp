@@ -299,21 +299,35 @@ void KillWinGWindows() {
 }
 
 int InitHeads() {
-  // The talking-head player stands in: its dictionary opens empty and its caches hold names.
+  // The dictionary lies in the current folder, else beside the program.
+  std::string dictionary = "chat";
+  if (!FileOpens(dictionary + ".HDX")) {
+    const std::string beside = InProgramFolder("chat");
+    if (FileOpens(beside + ".HDX")) dictionary = beside;
+  }
   Trace("HeadDictionary Open chat");
+  if (!OpenHeadDictionary(dictionary.c_str())) {
+    ErrorMsg("Could not open dictionary");
+    return 0;
+  }
   if (cdFound && !kavorheimDebug) {
     Trace("HeadBMPCache");
     TraceText("HeadDiffCache " + std::to_string(kHeadCacheCapacity));
+    CreateHeadCaches();
     static const char kLetters[] = "CYHMRTUOS";
     static const char* const kFolders[] = {"ART\\CHCHT\\", "ART\\CYTH\\",    "ART\\HUMAN\\",
                                            "ART\\MAUG\\",  "ART\\RELU\\",    "ART\\TARTH\\",
                                            "ART\\UVAMOSK\\", "ART\\DEREV\\", "ART\\SKIR\\"};
     for (int head = 0; head < 9; ++head) {
-      TraceText(std::string("SetImagePath ") + cdPath + kFolders[head]);
+      const std::string folder = std::string(cdPath) + kFolders[head];
+      TraceText("SetImagePath " + folder);
+      SetHeadNeutralFolder(folder.c_str());
       for (int i = 0; i < 9; ++i) {
         char name[8];
         std::snprintf(name, sizeof(name), "%c%dN", kLetters[head], i);
         TraceText(std::string("GetImage ") + name);
+        // A missing picture is not fatal: the films of that head show their still instead.
+        PreloadHeadNeutral(name);
       }
     }
   }

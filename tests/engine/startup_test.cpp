@@ -27,6 +27,8 @@
 #include "platform/processes.h"
 #include "platform/program_resources.h"
 #include "platform/windows.h"
+#include "presentation/headfilm/head_caches.h"
+#include "presentation/headfilm/head_dictionary.h"
 #include "presentation/presentation_services.h"
 #include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
@@ -61,6 +63,13 @@ int Find(const std::vector<std::string>& steps, const std::string& prefix, int f
   return -1;
 }
 
+// A subtitle dictionary "chat" of one record in `folder`: the program needs one to start.
+void WriteDictionary(const std::string& folder) {
+  const HeadDictionaryImages images = BuildHeadDictionary({{"HCSTARA", {'H', 'i', 0}}});
+  WriteWholeFile(folder + "/chat.HDX", std::string(images.index.begin(), images.index.end()));
+  WriteWholeFile(folder + "/chat.HDD", std::string(images.data.begin(), images.data.end()));
+}
+
 bool Has(const std::vector<std::string>& steps, const std::string& part) {
   return std::any_of(steps.begin(), steps.end(),
                      [&](const std::string& s) { return s.find(part) != std::string::npos; });
@@ -73,6 +82,7 @@ class Startup : public ::testing::Test {
   void SetUp() override {
     oldFolder_ = std::filesystem::current_path();
     plat::SetCurrentDirectoryA(folder_.path().c_str());
+    WriteDictionary(folder_.path());
     plat::SetProgramFolder(std::string(KESTRANE_BINARY_DIR) + "/game");
     plat::SetGameDataFolder(folder_ / "gamedata");
     startupBackend = "null";
@@ -171,6 +181,8 @@ TEST_F(Startup, WithoutTheGameDataFolderNoCdIsFoundAndNoMusicLibraryOpens) {
 TEST_F(Startup, TheGameDataFolderIsTheCdWithItsMusicCinematicsAndHeads) {
   WriteLibrary(folder_ / "gamedata/KESTRANE/ks2music.cam");
   WriteLibrary(folder_ / "gamedata/KESTRANE/kestcine.cam", {"I000", "I001", "I002"});
+  std::filesystem::create_directories(folder_ / "gamedata/KESTRANE/ART/UVAMOSK");
+  WriteWholeFile(folder_ / "gamedata/KESTRANE/ART/UVAMOSK/U4N.BMP", std::string(kHeadPictureBytes, '\0'));
   ASSERT_EQ(Run(""), 0);
   EXPECT_EQ(cdFound, 1);
   EXPECT_STREQ(cdPath, "D:\\KESTRANE\\");
@@ -188,6 +200,20 @@ TEST_F(Startup, TheGameDataFolderIsTheCdWithItsMusicCinematicsAndHeads) {
                           [](const std::string& s) { return s.rfind("GetImage ", 0) == 0; }),
             81);
   EXPECT_TRUE(Has(steps_, "GetImage S8N"));
+  // The pictures that are there are kept (here one), and the difference cache keeps 100.
+  ASSERT_NE(pHeadMainCache, nullptr);
+  EXPECT_EQ(pHeadMainCache->GetCacheSize(), 100);
+  EXPECT_EQ(pHeadNeutralCache->GetNumItems(), 1);
+  EXPECT_NE(pHeadNeutralCache->FindData("U4N", nullptr), nullptr);
+  EXPECT_STREQ(pHeadNeutralCache->GetImagePath(), "D:\\KESTRANE\\ART\\SKIR\\");
+}
+
+TEST_F(Startup, WithoutItsDictionaryTheProgramEndsWithMinusFour) {
+  std::filesystem::remove(folder_ / "chat.HDX");
+  ASSERT_EQ(Run(""), -4);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Could not open dictionary");
+  EXPECT_FALSE(Has(steps_, "RunSession"));
 }
 
 TEST_F(Startup, TheDeveloperSwitchesChooseTheirFolders) {
@@ -225,6 +251,7 @@ TEST_F(Startup, ASecondCopyInTheSameFolderLeavesAtOnceOneElsewhereStarts) {
 
   // In another folder the lock is another file.
   TempFolder other;
+  WriteDictionary(other.path());
   plat::SetCurrentDirectoryA(other.path().c_str());
   ASSERT_EQ(Run(""), 0);
   EXPECT_TRUE(Has(steps_, "RunSession"));

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/game/profile.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 #include "engine/world/terrain_relief.h"

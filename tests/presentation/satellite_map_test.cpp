@@ -18,6 +18,7 @@
 #include "engine/game/profile.h"
 #include "engine/military/battle_records.h"
 #include "engine/military/combat_phase.h"
+#include "gamelib/gfx/tiles.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 #include "engine/world/planet_palettes.h"
