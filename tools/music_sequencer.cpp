@@ -31,14 +31,34 @@ bool Option(const std::string& token, const char* key, double* v) {
   return static_cast<bool>(in >> *v) && in.peek() == EOF;
 }
 
-double Wave(const std::string& wave, double phase) {
+enum class Shape { kSine, kTri, kSquare, kPulse, kSaw, kOrgan };
+
+Shape ShapeOf(const std::string& wave) {
+  if (wave == "sine") return Shape::kSine;
+  if (wave == "tri") return Shape::kTri;
+  if (wave == "square") return Shape::kSquare;
+  if (wave == "pulse") return Shape::kPulse;
+  if (wave == "saw") return Shape::kSaw;
+  return Shape::kOrgan;
+}
+
+double Wave(Shape shape, double phase) {
   const double p = phase - std::floor(phase);
-  if (wave == "sine") return std::sin(kTwoPi * p);
-  if (wave == "tri") return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
-  if (wave == "square") return p < 0.5 ? 0.7 : -0.7;
-  if (wave == "pulse") return p < 0.25 ? 0.7 : -0.7;
-  if (wave == "saw") return 2 * p - 1;
-  // organ: a few harmonics
+  switch (shape) {
+    case Shape::kSine:
+      return std::sin(kTwoPi * p);
+    case Shape::kTri:
+      return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+    case Shape::kSquare:
+      return p < 0.5 ? 0.7 : -0.7;
+    case Shape::kPulse:
+      return p < 0.25 ? 0.7 : -0.7;
+    case Shape::kSaw:
+      return 2 * p - 1;
+    case Shape::kOrgan:
+      break;
+  }
+  // A few harmonics.
   return 0.6 * std::sin(kTwoPi * p) + 0.3 * std::sin(2 * kTwoPi * p) + 0.15 * std::sin(3 * kTwoPi * p);
 }
 
@@ -53,15 +73,18 @@ void RenderNote(const MusicVoice& v, double hz, size_t start, size_t held, uint3
   const double decay = std::max(1.0, v.decay * rate / 1000);
   const size_t release = static_cast<size_t>(v.release * rate / 1000);
   const double lowA = v.lowPass > 0 ? 1.0 - std::exp(-kTwoPi * v.lowPass / rate) : 1.0;
-  double phase = 0, y1 = 0, y2 = 0;
+  const Shape shape = ShapeOf(v.wave);
+  const double fall = std::exp(-1.0 / decay);
+  double phase = 0, y1 = 0, y2 = 0, falling = 1;
   for (size_t i = 0; i < held + release; ++i) {
     const double t = static_cast<double>(i) / rate;
     double env = std::min(1.0, static_cast<double>(i) / attack);
-    env *= v.sustain + (1 - v.sustain) * std::exp(-static_cast<double>(i) / decay);
+    env *= v.sustain + (1 - v.sustain) * falling;
+    falling *= fall;
     if (i >= held) env *= 1.0 - static_cast<double>(i - held) / static_cast<double>(release);
     double f = hz;
     if (v.vibHz > 0) f *= 1 + v.vibDepth * std::sin(kTwoPi * v.vibHz * t);
-    double s = Wave(v.wave, phase);
+    double s = Wave(shape, phase);
     phase += f / rate;
     y1 += lowA * (s - y1);
     y2 += lowA * (y1 - y2);
@@ -71,20 +94,20 @@ void RenderNote(const MusicVoice& v, double hz, size_t start, size_t held, uint3
 
 void RenderDrum(const MusicVoice& v, double amp, size_t start, uint32_t seed, uint32_t rate, LoopWriter out) {
   Noise noise(seed);
-  const std::string& k = v.wave;
-  const double seconds = k == "kick" ? 0.35 : k == "snare" ? 0.22 : k == "tom" ? 0.3 : 0.06;
+  const int kind = v.wave == "kick" ? 0 : v.wave == "tom" ? 1 : v.wave == "snare" ? 2 : 3;
+  const double seconds = kind == 0 ? 0.35 : kind == 2 ? 0.22 : kind == 1 ? 0.3 : 0.06;
   const size_t n = static_cast<size_t>(seconds * rate);
   double phase = 0, hp = 0;
   for (size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / rate;
     double s;
-    if (k == "kick") {
+    if (kind == 0) {
       phase += (45 + 110 * std::exp(-t * 30)) / rate;
       s = std::sin(kTwoPi * phase) * std::exp(-t * 9);
-    } else if (k == "tom") {
+    } else if (kind == 1) {
       phase += (90 + 60 * std::exp(-t * 20)) / rate;
       s = std::sin(kTwoPi * phase) * std::exp(-t * 10);
-    } else if (k == "snare") {
+    } else if (kind == 2) {
       phase += 190.0 / rate;
       s = (0.6 * noise.Signed() + 0.4 * std::sin(kTwoPi * phase)) * std::exp(-t * 18);
     } else {

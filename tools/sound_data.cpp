@@ -337,7 +337,7 @@ int RunMusicCommand(const std::vector<std::string>& args, std::string* message) 
 
 // --- videos ---------------------------------------------------------------------------------------
 
-bool ReadVideoRecipe(const std::string& path, VideoRecipe* recipe, std::string* why) {
+bool ReadVideoRecipe(const std::string& path, VideoRecipe* recipe, std::string* why, PictureDrawings* drawings) {
   *recipe = VideoRecipe{};
   std::vector<uint8_t> bytes;
   if (!ReadInputFile(path, &bytes, why)) return false;
@@ -371,11 +371,23 @@ bool ReadVideoRecipe(const std::string& path, VideoRecipe* recipe, std::string* 
       std::vector<uint8_t> text;
       ok = static_cast<bool>(in >> file);
       if (ok) {
-        if (!ReadInputFile((folder / file).string(), &text, why) ||
-            !ReadStillRecipe(std::string(text.begin(), text.end()), &recipe->pictures, why)) {
+        std::map<std::string, std::vector<StillPicture>> ownDrawings;
+        std::map<std::string, std::vector<StillPicture>>& drawn = drawings != nullptr ? *drawings : ownDrawings;
+        if (!ReadInputFile((folder / file).string(), &text, why)) {
           *why = where + (folder / file).string() + ": " + *why;
           return false;
         }
+        const std::string source(text.begin(), text.end());
+        auto found = drawn.find(source);
+        if (found == drawn.end()) {
+          std::vector<StillPicture> pictures;
+          if (!ReadStillRecipe(source, &pictures, why)) {
+            *why = where + (folder / file).string() + ": " + *why;
+            return false;
+          }
+          found = drawn.emplace(source, std::move(pictures)).first;
+        }
+        recipe->pictures = found->second;
       }
     } else if (word == "music") {
       std::string file;
@@ -499,12 +511,13 @@ int RunCinemaCommand(const std::vector<std::string>& args, std::string* message)
     BuildPictureResource(PICT_TGA, BuildStillTga(p), &resource);
     AddLibraryResource(&contents, FourCharCode("PICT"), {FourCharCode(p.code), p.code, resource});
   }
+  PictureDrawings drawings;  // the videos share their pictures: each recipe text is drawn once
   for (size_t i = 3; i < args.size(); ++i) {
     const std::string code = CodeOfPath(args[i]);
     VideoRecipe recipe;
     std::vector<uint8_t> movie, resource;
     if (code.size() != 4) return Fail(args[i] + ": a video's file is named by its four-character id", message);
-    if (!ReadVideoRecipe(args[i], &recipe, &why) || !BuildVideo(recipe, &movie, &why)) {
+    if (!ReadVideoRecipe(args[i], &recipe, &why, &drawings) || !BuildVideo(recipe, &movie, &why)) {
       return Fail("cannot make a video from " + args[i] + ": " + why, message);
     }
     BuildPictureResource(PICT_MOVIE, movie, &resource);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,9 @@ struct VideoRecipe {
   std::vector<VideoStep> steps;
 };
 
-bool ReadVideoRecipe(const std::string& path, VideoRecipe* recipe, std::string* why);
+// Picture recipes already drawn, by their text; videos that share one draw it once.
+using PictureDrawings = std::map<std::string, std::vector<StillPicture>>;
+bool ReadVideoRecipe(const std::string& path, VideoRecipe* recipe, std::string* why, PictureDrawings* drawings = nullptr);
 // Frame `index` as the recipe draws it.
 MovieFrame RenderVideoFrame(const VideoRecipe& recipe, int32_t index);
 // The movie file of the recipe (movie_writer.h), its sound 16-bit mono at kSoundDataRate.
