@@ -136,7 +136,7 @@ bool ParseLayer(std::istringstream& in, const std::string& wave, EffectLayer* l,
     const bool ok = Value(t, "at", &l->at) || Value(t, "len", &l->len) || Value(t, "attack", &l->attack) ||
                     Value(t, "decay", &l->decay) || Value(t, "every", &l->every) || Value(t, "lp", &l->lowPass) ||
                     Value(t, "hp", &l->highPass) || Pair(t, "am", &l->amHz, &l->amDepth) ||
-                    Pair(t, "vib", &l->vibHz, &l->vibDepth) || (Value(t, "seed", &seed) && (l->seed = static_cast<uint32_t>(seed), true)) ||
+                    Pair(t, "vib", &l->vibHz, &l->vibDepth) || (Value(t, "seed", &seed) && seed >= 0 && seed < 4294967296.0 && (l->seed = static_cast<uint32_t>(seed), true)) ||
                     (t == "curve=lin" && (l->linear = true)) || (t == "curve=exp" && !(l->linear = false));
     if (!ok) {
       *why = "unknown layer option " + t;
@@ -184,8 +184,8 @@ bool ParseEffectRecipes(const std::string& text, std::vector<EffectRecipe>* soun
           return false;
         }
       }
-      if (r.level < 0.05 || r.level > 1 || pitch < 0.1 || pitch > 10) {
-        *why = where + "level is 0.05..1 and pitch 0.1..10";
+      if (r.level < 0.05 || r.level > 1 || pitch < 0.1 || pitch > 10 || like >= (1u << 24)) {
+        *why = where + "level is 0.05..1, pitch 0.1..10 and like a sound's id";
         return false;
       }
       if (like >= 0) {
@@ -241,8 +241,8 @@ std::vector<int16_t> SynthesizeEffect(const EffectRecipe& r) {
     uint32_t seed = l.seed;
     for (size_t start = first; start < mix.size(); start += step) {
       const size_t len = l.len > 0 ? static_cast<size_t>(l.len * rate / 1000) : mix.size() - start;
-      // A held layer ends on a short ramp, unless it is a loop's ground that runs to the end.
-      const bool rampEnd = l.decay == 0 && (l.len > 0 || !r.loop);
+      // A layer ends on a short ramp, unless it is a loop's ground that runs on round the loop.
+      const bool rampEnd = l.len > 0 || !r.loop;
       RenderLayerOnce(l, start, std::max<size_t>(1, len), rampEnd, seed++, &mix);
       if (step == 0) break;
     }
@@ -365,7 +365,7 @@ bool ReadVideoRecipe(const std::string& path, VideoRecipe* recipe, std::string* 
     } else if (word == "rate") {
       ok = static_cast<bool>(in >> recipe->rate) && recipe->rate >= 1 && recipe->rate <= 30;
     } else if (word == "frames") {
-      ok = static_cast<bool>(in >> recipe->frames) && recipe->frames >= 1 && recipe->frames <= 1000;
+      ok = static_cast<bool>(in >> recipe->frames) && recipe->frames >= 1 && recipe->frames <= 480;
     } else if (word == "pictures") {
       std::string file;
       std::vector<uint8_t> text;

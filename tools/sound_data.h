@@ -13,8 +13,8 @@
 // WAVE is sine, tri, square, saw or noise (HZ0, HZ1 then ignored) or crackle (sparse random
 // pops, HZ0 of them a second). The pitch glides from HZ0 to HZ1 over the layer (exponentially
 // unless curve=lin). at: where it starts (0); len: how long (0 = to the end); attack: ramp up
-// (2 ms); decay: an exponential fall with that time constant (0 = held; a held layer ends with a
-// 5 ms ramp); every: the layer starts again every MS; lp, hp: two-pole low and high pass; am:
+// (2 ms); decay: an exponential fall with that time constant (0 = held); each sounding ends on a
+// 5 ms ramp, but for a loop's layer that runs on round the loop; every: the layer starts again every MS; lp, hp: two-pole low and high pass; am:
 // the loudness swaying HZ times a second by DEPTH (0..1); vib: the pitch swaying by DEPTH
 // (a fraction of the pitch); seed: the noise's seed (each layer has its own by default).
 //
@@ -83,7 +83,7 @@ int RunCinemaCommand(const std::vector<std::string>& args, std::string* message)
 // A video recipe is text ('#' starts a comment line), paths relative to the recipe:
 //   size W H                 the picture (1..640 by 1..480)
 //   rate FPS                 frames a second (1..30)
-//   frames N                 its length (1..1000)
+//   frames N                 its length (1..480)
 //   pictures FILE            a still-picture recipe (still_writer.h) of the scenes and sprites
 //   music FILE [GAIN]        a piece (music_sequencer.h) played from its start under the video,
 //                            faded out over its last half second
