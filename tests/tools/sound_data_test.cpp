@@ -259,8 +259,8 @@ TEST_F(SoundLibraries, EverySoundTheGameNamesLoadsAndIsWhatItsRecipeMade) {
 
 class Videos : public MovieTest {};
 
-TEST_F(Videos, EachPlaysForItsLengthAtFullSizeAndEndsOnTheLastPictureOfItsRecipe) {
-  StartMovies(16);
+TEST_F(Videos, EachPlaysItsMusicForItsLengthAtFullSizeAndEndsOnTheLastPictureOfItsRecipe) {
+  StartMovies(16, true);
   MPHandle lib = AddKvLibDesciptor((kCd + "/kestcine.cam").c_str());
   ASSERT_NE(lib, nullptr);
   for (const char* code : kVideos) {
@@ -280,6 +280,7 @@ TEST_F(Videos, EachPlaysForItsLengthAtFullSizeAndEndsOnTheLastPictureOfItsRecipe
     const int lengthMs = recipe.frames * 1000 / recipe.rate;
     EXPECT_GE(lengthMs, 3000);
     EXPECT_LE(lengthMs, 8000);
+    plat::null::StartSoundCapture();
     ASSERT_EQ(movie->Play(movie, 0), 1);
     uint32_t played = 0;
     for (; played < 10000 && movie->state == PLAYING; played += 10) {
@@ -287,6 +288,9 @@ TEST_F(Videos, EachPlaysForItsLengthAtFullSizeAndEndsOnTheLastPictureOfItsRecipe
       Step(10);
     }
     EXPECT_NEAR(static_cast<int>(played), lengthMs, 200);
+    int loudest = 0;
+    for (int16_t v : plat::null::TakeSoundCapture()) loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+    EXPECT_GT(loudest, 8000) << "the music plays under the pictures";
     const MovieFrame last = RenderVideoFrame(recipe, recipe.frames - 1);
     int wrong = 0;
     for (int y = 0; y < 480; y += 3) {
