@@ -47,6 +47,25 @@ struct LowPass {
   }
 };
 
+// A resonant band pass (a vowel's formant is two of them).
+struct BandPass {
+  double b0 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  BandPass(double hz, double q) {
+    const double w = kTwoPi * hz / kSoundDataRate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+    b0 = alpha / a0;
+    a1 = -2 * std::cos(w) / a0;
+    a2 = (1 - alpha) / a0;
+  }
+  double operator()(double x) {
+    const double y = b0 * (x - x2) - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
 double Oscillator(EffectLayer::Wave wave, double phase) {
   const double p = phase - std::floor(phase);
   switch (wave) {
@@ -69,6 +88,7 @@ void RenderLayerOnce(const EffectLayer& l, size_t start, size_t length, bool ram
   const double rate = kSoundDataRate;
   Noise noise(seed);
   LowPass low(l.lowPass), highState(l.highPass);
+  BandPass first(std::max(1.0, l.formant1), 6), second(std::max(1.0, l.formant2), 8);
   double phase = 0, pop = 0;
   const double popFade = std::exp(-1.0 / (0.002 * rate));
   const double attack = std::max(1.0, l.attack * rate / 1000);
@@ -91,6 +111,7 @@ void RenderLayerOnce(const EffectLayer& l, size_t start, size_t length, bool ram
       v = Oscillator(l.wave, phase);
       phase += hz / rate;
     }
+    if (l.formant1 > 0) v = 2.5 * (first(v) + 0.7 * second(v));
     if (l.lowPass > 0) v = low(v);
     if (l.highPass > 0) v -= highState(v);
     double env = std::min(1.0, static_cast<double>(i) / attack);
@@ -136,7 +157,7 @@ bool ParseLayer(std::istringstream& in, const std::string& wave, EffectLayer* l,
     const bool ok = Value(t, "at", &l->at) || Value(t, "len", &l->len) || Value(t, "attack", &l->attack) ||
                     Value(t, "decay", &l->decay) || Value(t, "every", &l->every) || Value(t, "lp", &l->lowPass) ||
                     Value(t, "hp", &l->highPass) || Pair(t, "am", &l->amHz, &l->amDepth) ||
-                    Pair(t, "vib", &l->vibHz, &l->vibDepth) || (Value(t, "seed", &seed) && seed >= 0 && seed < 4294967296.0 && (l->seed = static_cast<uint32_t>(seed), true)) ||
+                    Pair(t, "vib", &l->vibHz, &l->vibDepth) || Pair(t, "formant", &l->formant1, &l->formant2) || (Value(t, "seed", &seed) && seed >= 0 && seed < 4294967296.0 && (l->seed = static_cast<uint32_t>(seed), true)) ||
                     (t == "curve=lin" && (l->linear = true)) || (t == "curve=exp" && !(l->linear = false));
     if (!ok) {
       *why = "unknown layer option " + t;
@@ -144,8 +165,9 @@ bool ParseLayer(std::istringstream& in, const std::string& wave, EffectLayer* l,
     }
   }
   if (l->at < 0 || l->len < 0 || l->attack < 0 || l->decay < 0 || l->every < 0 || (l->every > 0 && l->every < 5) ||
-      l->amDepth < 0 || l->amDepth > 1 || l->vibDepth < 0 || l->vibDepth > 0.9) {
-    *why = "a layer's times are not negative, every at least 5 ms, depths within 0..1";
+      l->amDepth < 0 || l->amDepth > 1 || l->vibDepth < 0 || l->vibDepth > 0.9 || l->formant1 < 0 ||
+      l->formant2 < 0 || l->formant1 >= kSoundDataRate / 2 || l->formant2 >= kSoundDataRate / 2) {
+    *why = "a layer's times are not negative, every at least 5 ms, depths within 0..1, formants below 11025";
     return false;
   }
   return true;
@@ -199,6 +221,9 @@ bool ParseEffectRecipes(const std::string& text, std::vector<EffectRecipe>* soun
           l.hz1 = std::min(l.hz1 * pitch, kSoundDataRate * 0.45);
           if (l.lowPass > 0) l.lowPass *= pitch;
           if (l.highPass > 0) l.highPass *= pitch;
+          // A higher voice's hollows are only a little higher.
+          l.formant1 *= std::sqrt(pitch);
+          l.formant2 *= std::sqrt(pitch);
           l.seed += r.id * 7919u;
           r.layers.push_back(l);
         }

@@ -6,17 +6,19 @@
 // ID a number below 16777216, NAME at most 15 characters, MS its length in milliseconds (a
 // loop's period). "loop" makes it seamless end to start. level is the peak it is scaled to
 // (0.05..1, default 0.8). like=ID takes the layers of an earlier sound, with pitch=P multiplying
-// every frequency (and the sound's own layers, if any, are added on top).
+// its pitches and filters (and the sound's own layers, if any, are added on top).
 // The layers follow, one a line, all sounding together:
 //   WAVE AMP HZ0 HZ1 [at=MS] [len=MS] [attack=MS] [decay=MS] [every=MS] [lp=HZ] [hp=HZ]
-//                    [am=HZ/DEPTH] [vib=HZ/DEPTH] [curve=lin|exp] [seed=N]
+//                    [am=HZ/DEPTH] [vib=HZ/DEPTH] [formant=F1/F2] [curve=lin|exp] [seed=N]
 // WAVE is sine, tri, square, saw or noise (HZ0, HZ1 then ignored) or crackle (sparse random
 // pops, HZ0 of them a second). The pitch glides from HZ0 to HZ1 over the layer (exponentially
 // unless curve=lin). at: where it starts (0); len: how long (0 = to the end); attack: ramp up
 // (2 ms); decay: an exponential fall with that time constant (0 = held); each sounding ends on a
 // 5 ms ramp, but for a loop's layer that runs on round the loop; every: the layer starts again every MS; lp, hp: two-pole low and high pass; am:
 // the loudness swaying HZ times a second by DEPTH (0..1); vib: the pitch swaying by DEPTH
-// (a fraction of the pitch); seed: the noise's seed (each layer has its own by default).
+// (a fraction of the pitch); formant: the sound through two resonances at F1 and F2 Hz, as a
+// voice's throat shapes a vowel (a like=ID sound moves them by the square root of its pitch);
+// seed: the noise's seed (each layer has its own by default).
 //
 // All sounds are 22050 Hz 16-bit mono. The same recipe gives the same samples on every run.
 #pragma once
@@ -49,6 +51,8 @@ struct EffectLayer {
   double amDepth = 0;
   double vibHz = 0;
   double vibDepth = 0;
+  double formant1 = 0;  // 0: none
+  double formant2 = 0;
   bool linear = false;
   uint32_t seed = 0;
 };

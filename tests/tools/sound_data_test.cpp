@@ -185,12 +185,14 @@ TEST(SoundData, RecipesThatCannotBeMadeAreRefusedWithTheirLine) {
 TEST(SoundData, ALikeSoundTakesTheLayersAtItsPitchWithItsOwnNoise) {
   std::vector<EffectRecipe> sounds;
   std::string why;
-  ASSERT_TRUE(ParseEffectRecipes("sound 1 a 200\nsine 0.5 400 200 lp=1000\nnoise 0.2 0 0\n"
+  ASSERT_TRUE(ParseEffectRecipes("sound 1 a 200\nsine 0.5 400 200 lp=1000\nnoise 0.2 0 0\nsaw 0.3 100 100 formant=400/900\n"
                                  "sound 2 b 300 like=1 pitch=1.5\n",
                                  &sounds, &why))
       << why;
   ASSERT_EQ(sounds.size(), 2u);
-  ASSERT_EQ(sounds[1].layers.size(), 2u);
+  ASSERT_EQ(sounds[1].layers.size(), 3u);
+  EXPECT_DOUBLE_EQ(sounds[1].layers[2].formant1, 400 * std::sqrt(1.5));
+  EXPECT_DOUBLE_EQ(sounds[1].layers[2].formant2, 900 * std::sqrt(1.5));
   EXPECT_DOUBLE_EQ(sounds[1].layers[0].hz0, 600);
   EXPECT_DOUBLE_EQ(sounds[1].layers[0].hz1, 300);
   EXPECT_DOUBLE_EQ(sounds[1].layers[0].lowPass, 1500);
