@@ -28,6 +28,7 @@
 #include "tools/program_resource_writer.h"
 #include "tools/recipe_pictures.h"
 #include "tools/resource_library_writer.h"
+#include "tools/sound_data.h"
 #include "tools/sprite_data.h"
 #include "tools/string_table_writer.h"
 #include "tools/wave_writer.h"
@@ -432,5 +433,8 @@ int RunAssetCommand(const std::vector<std::string>& args, std::string* message) 
   if (args[0] == "stills") return RunStillsCommand(args, message);
   // The sprite file, its frame tables and scripts (sprite_data.h).
   if (args[0] == "sprites") return sprite_data::RunSpritesCommand(args, message);
+  if (args[0] == "sounds") return RunSoundsCommand(args, message);
+  if (args[0] == "music") return RunMusicCommand(args, message);
+  if (args[0] == "cinema") return RunCinemaCommand(args, message);
   return UsageError("unknown command " + args[0], message);
 }

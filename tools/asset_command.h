@@ -36,6 +36,8 @@
 //     a library of still pictures drawn by recipe: see still_writer.h.
 //   sprites DAT CPP DIR
 //     the sprite file and the C++ source of its frame tables and scripts: see sprite_data.h.
+//   sounds OUT RECIPE, music OUT PIECE..., cinema OUT STILLS VIDEO...
+//     the sound effects, music and cinematics libraries: see sound_data.h.
 //
 // In text files, "\n" stands for a line break and "\\" for a backslash; a trailing carriage
 // return is dropped.

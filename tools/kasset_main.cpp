@@ -6,6 +6,7 @@
 
 #include "tools/asset_command.h"
 #include "tools/head_data.h"
+#include "tools/sound_data_segue.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -14,7 +15,13 @@ int main(int argc, char** argv) {
   try {
     // The talking heads' data speaks through the speech synthesiser, which only this program
     // links (head_data.h).
-    rc = !args.empty() && args[0] == "heads" ? RunHeadsCommand(args, &message) : RunAssetCommand(args, &message);
+    if (!args.empty() && args[0] == "heads") {
+      rc = RunHeadsCommand(args, &message);
+    } else if (!args.empty() && args[0] == "segue") {
+      rc = RunSegueCommand(args, &message);
+    } else {
+      rc = RunAssetCommand(args, &message);
+    }
   } catch (const std::exception& e) {
     // Running out of memory among many large inputs: still a message and a failure.
     message = std::string("kasset: ") + e.what() + "\n";

@@ -380,7 +380,10 @@ std::vector<BuildStep> BuildSteps(const std::string& root) {
   const std::string game = root + "/game";
   return {
       {"kestkav.cam", LibraryArguments(game + "/kestkav.cam")},
-      {"gamedata/KESTRANE/kestcine.cam", {"stills", game + "/gamedata/KESTRANE/kestcine.cam", kAssets + "/stills.txt"}},
+      {"gamedata/KESTRANE/kestcine.cam",
+       {"cinema", game + "/gamedata/KESTRANE/kestcine.cam", kAssets + "/stills.txt", kAssets + "/videos/INT1.txt",
+        kAssets + "/videos/INT2.txt", kAssets + "/videos/GDEF.txt", kAssets + "/videos/GVIC.txt",
+        kAssets + "/videos/CDEF.txt"}},
       {"kestrane.res", {"program", game + "/kestrane.res", "--source", kAssets + "/program/program.txt"}},
   };
 }

@@ -72,7 +72,7 @@ TEST(Stills, TheToolWritesTheSameBytesTwice) {
   const std::string a = ReadWholeFile(f / "a.cam");
   EXPECT_FALSE(a.empty());
   EXPECT_EQ(a, ReadWholeFile(f / "b.cam"));
-  EXPECT_EQ(a, ReadWholeFile(kBuilt));
+  // The built cinematics library holds the videos too: the manifest test compares it whole.
 }
 
 TEST(Stills, ARecipeWithAFaultIsRefusedWithItsLine) {
