@@ -227,6 +227,11 @@ bool WriteMovie(int32_t width, int32_t height, int32_t rate, const std::vector<M
                           c->time_base = AVRational{1, s->rate};
                           c->framerate = AVRational{s->rate, 1};
                           c->gop_size = s->gop;
+                          // A short motion search and quick deflation: the movies are flat
+                          // drawn shapes, so the files grow a little while writing them takes
+                          // half the time.
+                          c->me_range = 2;
+                          c->compression_level = 1;
                         },
                         &v);
   if (w.video == nullptr) {
