@@ -128,7 +128,7 @@ class KestraneUnderX : public ::testing::Test {
     // In the sanitizer build the X client libraries that SDL loads leave blocks at exit (a D-Bus
     // connection among them), which the leak checker would turn into exit status 1.
     const std::string script =
-        "cd " + folder + "; ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + kGame + "/kestrane " + args + " > " + (folder_ / "program.txt") +
+        "cd " + folder + "; SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + kGame + "/kestrane " + args + " > " + (folder_ / "program.txt") +
         " 2>&1 & pid=$!; "
         "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
         "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 1.5; "+
@@ -204,7 +204,7 @@ TEST_F(KestraneUnderX, FullScreenShowsTheSameBoxScaledTwice) {
 TEST_F(KestraneUnderX, ASecondCopyInTheSameFolderLeavesWithZeroOneElsewhereStarts) {
   TempFolder here, elsewhere;
   const std::string script =
-      "cd " + here.path() + "; " + kGame + "/kestrane -w & first=$!; sleep 2; " +
+      "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}; export SDL_AUDIODRIVER; cd " + here.path() + "; " + kGame + "/kestrane -w & first=$!; sleep 2; " +
       kGame + "/kestrane -w; echo second=$?; "
       "cd " + elsewhere.path() + "; " + kGame + "/kestrane -w & third=$!; sleep 2; "
       "kill -0 $third 2>/dev/null && echo third-running; kill -9 $first $third; wait";
