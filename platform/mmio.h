@@ -58,7 +58,7 @@ struct MMIOINFO {
 
 struct MMCKINFO {
   FOURCC ckid;
-  uint32_t cksize;    // data bytes, as far as they lie inside the parent and the file
+  uint32_t cksize;    // data bytes as the chunk declares them (may claim more than the file holds)
   FOURCC fccType;     // form type of a RIFF or LIST chunk
   uint32_t dwDataOffset;
   uint32_t dwFlags;

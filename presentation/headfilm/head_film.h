@@ -17,7 +17,8 @@
 // replaces the earlier frame), its type (first letter E empty, T transition, K key), three
 // tokens that are skipped and, for T and K frames, the image id (its first 9 characters,
 // letters and digits); then "END". Indices the script leaves out are empty frames. Lines are
-// read up to 255 bytes; a line end is CR, LF or both.
+// read up to 255 bytes and end at LF; the CR and LF characters at a line's end are dropped, and
+// a last line without either keeps all its characters.
 //
 // Results: 0 done; -1 the player is in use, the film is not ready or already running, or the
 // timer or sound device failed; -2 a file cannot be opened; -3 a file is malformed; -4 out of

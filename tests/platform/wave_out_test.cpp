@@ -180,7 +180,9 @@ TEST_F(WaveOut, Refusals) {
   Open();
   EXPECT_EQ(plat::waveOutOpen(&other, plat::WAVE_MAPPER, &kMono8, 0, 0, plat::CALLBACK_NULL),
             plat::MMSYSERR_ALLOCATED);
-  plat::WAVEHDR h{};
+  // The header outlives the test body: the fixture resets the stream that still holds it.
+  headers.assign(1, plat::WAVEHDR{});
+  plat::WAVEHDR& h = headers[0];
   h.lpData = reinterpret_cast<char*>(samples.data());
   h.dwBufferLength = 10;
   EXPECT_EQ(plat::waveOutWrite(wo, &h, sizeof(h)), plat::WAVERR_UNPREPARED);

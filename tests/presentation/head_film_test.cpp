@@ -15,6 +15,17 @@
 #include "presentation/headfilm/head_film.h"
 #include "presentation/presentation_services.h"
 
+// The game's sound module, where the tree has it: the film suspends and resumes it.
+#if __has_include("presentation/sound_effects.h")
+#define HEAD_FILM_TEST_WITH_SOUND 1
+#include "gamelib/res/resource_library.h"
+#include "gamelib/sound/sound_manager.h"
+#include "platform/null/null_audio.h"
+#include "presentation/sound_effects.h"
+#include "tools/resource_library_writer.h"
+#include "tools/wave_writer.h"
+#endif
+
 namespace head_film_test {
 
 // A 16-bit colour per id (never 0, which the target starts as).
@@ -479,6 +490,99 @@ TEST_F(HeadFilmTest, VoiceFilesAreCheckedBeforeUse) {
   ASSERT_EQ(Load(Script(dir / "NONE.WAV", {"F0"})), 0);
   EXPECT_EQ(film->Prepare(), -2);
 }
+
+#ifdef HEAD_FILM_TEST_WITH_SOUND
+// A 16-bit stereo song whose every sample frame tells its own index: left the low 15 bits, right
+// the rest (never both 0, which is silence).
+std::vector<uint8_t> CountingSong(uint32_t frames) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(frames) * 4);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const uint16_t left = static_cast<uint16_t>(1 + (i & 0x7FFF));
+    const uint16_t right = static_cast<uint16_t>(1 + (i >> 15));
+    for (uint16_t v : {left, right}) {
+      bytes.push_back(static_cast<uint8_t>(v));
+      bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  }
+  return bytes;
+}
+
+// The song frame the first sound heard tells, or -1 when all is silence.
+int64_t FirstFrameHeard(const std::vector<int16_t>& heard) {
+  for (size_t i = 0; i + 1 < heard.size(); i += 2) {
+    if (heard[i] == 0 && heard[i + 1] == 0) continue;
+    return static_cast<int64_t>(static_cast<uint16_t>(heard[i]) - 1) |
+           (static_cast<int64_t>(static_cast<uint16_t>(heard[i + 1]) - 1) << 15);
+  }
+  return -1;
+}
+
+// The title music makes way for a voiced film: preparing the voice suspends the game's sound,
+// and the music stays away while the film plays and after it has played out; finishing the film
+// (or stopping it) brings the music back where it had got to. A film whose voice cannot be read
+// leaves the music playing.
+TEST_F(HeadFilmTest, TheMusicMakesWayForTheVoiceAndComesBackWhereItWas) {
+  ASSERT_EQ(InitKvLibProcessing(10, 1), 1);
+  struct SoundDown {
+    ~SoundDown() {
+      SoundFx_Shutdown();
+      plat::null::StopSoundCapture();
+      ShutdownKvLibProcessing();
+    }
+  } down;
+  LibraryContents contents;
+  LibraryType waves{GLSND_WAVE_TYPE, 0, {}};
+  waves.resources.push_back(
+      LibraryResource{KVLibCode('S', '0', '1', '5'), "S015", BuildWaveFile(22050, 16, 2, CountingSong(3 * 22050))});
+  contents.types.push_back(waves);
+  const std::string library = dir / "music.cam";
+  ASSERT_TRUE(WriteResourceLibrary(library, contents, kLibraryVersion1_1));
+  ASSERT_NE(AddKvLibDesciptor(library.c_str()), nullptr);
+  ASSERT_EQ(SoundFx_Init(1), 0);
+  SoundFx_StartMusic(kMusicTitle, 0);
+  ASSERT_NE(sgSoundPrefs.musicBuffer, nullptr);
+  const auto run = [&](uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 10) Step(10);
+    Pump();
+  };
+
+  ASSERT_EQ(Load(Script(dir / "NONE.WAV", {"F0"})), 0);
+  EXPECT_EQ(film->Prepare(), -2);
+  EXPECT_NE(sgSoundPrefs.musicBuffer, nullptr) << "a film without its voice suspends nothing";
+  delete film;
+  film = nullptr;
+
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "played out and finished");
+    run(300);
+    Ready(5, 8000);
+    EXPECT_EQ(sgSoundPrefs.musicBuffer, nullptr) << "the voice is queued with the game's sound suspended";
+    ASSERT_EQ(sgSuspendedPrefs.musicLastSfxID, KVLibCode('S', '0', '1', '5'));
+    const uint32_t location = sgSuspendedPrefs.musicLastLocation;
+    ASSERT_GT(location, 0u);
+    ASSERT_EQ(film->Play(), 0);
+    run(stop ? 100 : 400);
+    EXPECT_EQ(film->IsPlaying(), stop);
+    EXPECT_EQ(sgSoundPrefs.musicBuffer, nullptr) << "no music until the film lets the device go";
+    plat::null::StartSoundCapture();
+    if (stop) {
+      film->Stop();
+    } else {
+      film->Finish();
+    }
+    ASSERT_NE(sgSoundPrefs.musicBuffer, nullptr);
+    EXPECT_EQ(sgSoundPrefs.musicSfxID, KVLibCode('S', '0', '1', '5'));
+    run(100);
+    EXPECT_EQ(FirstFrameHeard(plat::null::TakeSoundCapture()), location / 4) << "on from where it was";
+    plat::null::StopSoundCapture();
+    // Deleting the film afterwards resumes nothing twice.
+    delete film;
+    film = nullptr;
+    EXPECT_NE(sgSoundPrefs.musicBuffer, nullptr);
+  }
+}
+#endif
 
 // --- drawing --------------------------------------------------------------------------------------
 
