@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/economy/labour.h"
+#include "engine/military/battle_records.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
@@ -15,6 +16,7 @@
 #include "gamelib/gfx/software_cursor.h"
 #include "gamelib/input/event_pump.h"
 #include "platform/state_reset.h"
+#include "presentation/combat_view.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/drag_drop.h"
 #include "presentation/game_drawing.h"
@@ -152,6 +154,17 @@ void DrawMapOfScreen() {
   }
 }
 
+// The battle the combat view shows: its territory, record and whether it is fought in the
+// settlement; false when none is replayed.
+bool ActiveBattleOf(int* t, int* battle, int* inSettlement) {
+  if (windowHooks.activeBattle) return windowHooks.activeBattle(t, battle, inSettlement);
+  if (activeBattle == nullptr || activeBattle->pTerr == nullptr) return false;
+  *t = activeBattle->pTerr->tNum;
+  *battle = static_cast<int>(activeBattle - g_aBattles);
+  *inSettlement = activeBattle->isSettBattle;
+  return true;
+}
+
 // The settlement view of the settlement at map tile (x, y). The view is not built: without a row
 // of its own the opening is only recorded.
 void OpenSettlementView(int layout, int x, int y) {
@@ -269,8 +282,7 @@ void SetupHotSpots(int layout) {
       break;
     case DLG_COMBAT: {
       int t = 0, battle = 0, inSettlement = 0;
-      if (windowHooks.activeBattle && windowHooks.activeBattle(&t, &battle, &inSettlement) &&
-          SettlementTileOf(t, &x, &y)) {
+      if (ActiveBattleOf(&t, &battle, &inSettlement) && SettlementTileOf(t, &x, &y)) {
         // A battle in the field is shown one tile beside the settlement.
         RunHook(windowHooks.initCombatView, inSettlement == 0 ? x + 1 : x, y, t, battle);
       }
@@ -423,7 +435,9 @@ void BackWndTimer() {
       AutoScroll();
       break;
     case DLG_COMBAT:
-      if (AskHook(windowHooks.combatPaused) == 0) RunHook(windowHooks.updateCombatAnimations);
+      if ((windowHooks.combatPaused ? windowHooks.combatPaused() : combatPaused) == 0) {
+        RunHookOr(windowHooks.updateCombatAnimations, UpdateCombatAnimations);
+      }
       TickTurnClocks();
       break;
     case DLG_TECH_TREE:
