@@ -14,7 +14,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gamelib/core/memory_handles.h"
+#include "presentation/combat_view_routines.h"
 
 struct BATTLE;
 struct WARRIOR;
@@ -22,16 +22,13 @@ struct SMenu;
 struct tagAnim;
 
 // --- state --------------------------------------------------------------------------------------
-extern BATTLE* activeBattle;          // the battle replayed, null when none
 // (isCombatReplay is declared in presentation_services.h for the engine.)
 extern int32_t roundTimer;            // ticks since the last round
-extern int32_t combatPaused;          // 1 while the replay is paused
 extern int32_t lastBattle;            // record index of the battle shown last, -1 none
 extern int32_t oldActiveTer;          // activeTerritory, screenLayout and curDialog before
 extern int32_t oldLayout;             // the replay, given back after it
 extern int32_t oldComDialog;
-extern MPHandle ghViewCombat;         // the control bar and its locked menu
-extern SMenu* gpViewCombat;
+extern SMenu* gpViewCombat;           // the control bar, while the view is open
 
 // Ticks of the play window's timer per battle round, and the divisor of a warrior's motion
 // (the road vehicles keep their own speed).
@@ -61,13 +58,11 @@ inline constexpr CombatFramePiece kCombatFramePieces[4] = {
 // replay: the caller does). 0 with nothing opened when the bar's template is missing or the
 // view is already open.
 int InitViewCombat(BATTLE* battle);
-// One poll of the bar: a released item acts (1 previous, 2 next, 3 pause, 4 repeat, 5 skip to
-// end, 6 close); the bar is drawn; the poll's answer.
-int CheckViewCombat();
-void DrawViewCombat();
+// CheckViewCombat polls the bar once: a released item acts (1 previous, 2 next, 3 pause,
+// 4 repeat, 5 skip to end, 6 close); the bar is drawn; it answers the poll's answer.
+// (InvalidateViewCombat, DrawViewCombat, DisableViewCombat and CheckViewCombat are in
+// combat_view_routines.h.)
 void DrawViewCombatFrame();
-void InvalidateViewCombat();
-void DisableViewCombat(bool flag);
 // Ends the replay and closes the view; the screen, layout and territory from before come back.
 void CloseViewCombat();
 // The view is open.
@@ -76,8 +71,6 @@ bool IsViewCombatOpen();
 // --- replay control -----------------------------------------------------------------------------
 void StartReplayBattle(BATTLE* b);
 void EndReplayBattle();
-// One tick of the play window's timer while the view is current and not paused.
-void UpdateCombatAnimations();
 void SkipToEndOfBattle();
 void PauseReplayBattle();
 void RepeatThisBattle();

@@ -16,7 +16,7 @@
 #include "gamelib/gfx/software_cursor.h"
 #include "gamelib/input/event_pump.h"
 #include "platform/state_reset.h"
-#include "presentation/combat_view.h"
+#include "presentation/combat_view_routines.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/drag_drop.h"
 #include "presentation/game_drawing.h"

@@ -14,7 +14,7 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
-#include "presentation/combat_view.h"
+#include "presentation/combat_view_routines.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
