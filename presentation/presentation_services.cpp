@@ -28,22 +28,7 @@ void Forward(const Hook& hook, Args... args) {
 
 }  // namespace
 
-// With nothing to draw there is nothing to run out of: the back buffer "opens".
-int AllocBackBuf() { return 1; }
-
 int GetConstructionType(tagBuilding* b) { return 0; }
-
-// The settlement view's layout over a back buffer of 640 by 320 that is not scrolled: tile
-// (0, 0)'s top vertex at (320, 10), the buffer at the play surface's corner.
-namespace {
-constexpr int kSetCX = 320;
-constexpr int kSetCY = 10;
-}  // namespace
-
-void GetSettlementScreenCoord(int p, int q, int* sx, int* sy) {
-  if (sx != nullptr) *sx = (p - q) * 50 + kSetCX - 50;
-  if (sy != nullptr) *sy = (p + q) * 25 + kSetCY;
-}
 
 // Tiles by diagonal from the back, left to right on screen within one: the inverse of the order
 // 0; 6, 1; 12, 7, 2; ... 34, 29; 35.

@@ -73,8 +73,10 @@ void DrawDebugSatellite();
 // Opens the main panel (presentation/main_panel.h); 0 when its template cannot be loaded.
 int InitMainInterface();
 void CloseMainInterface();
-// Allocates the settlement and combat back buffer; 1 on success, 0 on failure.
+// Allocates the settlement and combat back buffer; 1 on success, 0 on failure. FreeBackBuf
+// frees it (presentation/settlement_ground.h).
 int AllocBackBuf();
+void FreeBackBuf();
 // Loads the sprite set of a phase: 1 world map, 2 settlement, 3 combat.
 void InitPhase(int n);
 void PreloadSprites();

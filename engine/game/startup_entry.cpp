@@ -191,6 +191,7 @@ void GameExit(int disconnect) {
   if (disconnect && netType != 0) DisconnectPlayer(localHumanPlayer, 0);
   EndVideo();
   KillWinGWindows();
+  FreeBackBuf();
   UnloadAllSprites();
   // The planet picture is a registry block; free it through its owner, before the registry is
   // reset, so its pointers clear.
