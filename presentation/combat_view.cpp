@@ -34,6 +34,7 @@
 #include "presentation/presentation_services.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/settlement_vehicles.h"
+#include "presentation/settlement_view.h"
 #include "presentation/sprite_animation.h"
 #include "presentation/sprite_tables.h"
 #include "presentation/window_hooks.h"
@@ -90,9 +91,10 @@ constexpr int kStartDelays[15] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 4, 5, 6, 8, 10};
 
 // Offsets inside a tile's band by the cell's place in it, [x mod 3][y mod 3].
 constexpr int kCellOffset[3][3] = {{0, 5, 20}, {5, 0, 25}, {20, 25, 30}};
-// Forts stand above their own building's picture (drawn at the band + 75), so that the turret
-// of a manned fort is seen turning over it.
-constexpr int kFortOffset = 76;
+// A fort's turret stands at its band's + 75, on its building: the combat view draws the band's
+// sprites up to + 74 before the buildings, so the turret of a manned fort turns over its
+// building's picture instead of hiding under it.
+constexpr int kFortOffset = 15;
 constexpr int kGridSide = 6;
 constexpr int kCellsPerTile = 3;
 constexpr int kFieldCells = 18;
@@ -248,7 +250,10 @@ void InvalidateDirtyRect() {
 // Steps the sprites once and shows the frame.
 void ShowFrame() {
   AnimDriver(1);
-  RunHook(windowHooks.drawSettlement);
+  Offport* port = dib[kPlaySurface].pOffport;
+  if (port != nullptr) PushActiveOffport(port);
+  RunHookOr(windowHooks.drawSettlement, DrawSettlement);
+  if (port != nullptr) PopActiveOffport();
   InvalidateDirtyRect();
   RedrawVideoNow();
 }
@@ -380,6 +385,7 @@ void SetWarriorMotion(WARRIOR* w, int speed) {
   } else {
     a->xSpeed = 0;
     a->ySpeed = 0;
+    // A standing fort keeps its priority: one less would put it under its building.
     SetAnimPriority(a, fort ? priority : priority - 1);
   }
 }

@@ -9,7 +9,6 @@
 // The operations below are placeholders until the presentation is built: nothing is shown or
 // heard. (The combat replay's sprite effects are presentation/combat_view.cpp's.)
 
-tagTer* activeSettlement = nullptr;
 int32_t fullScreenVideoMode = 0;
 int32_t updateAnims = 0;
 int32_t allowPatternFill = 0;
@@ -27,14 +26,6 @@ void Forward(const Hook& hook, Args... args) {
 }
 
 }  // namespace
-
-int GetConstructionType(tagBuilding* b) { return 0; }
-
-// Tiles by diagonal from the back, left to right on screen within one: the inverse of the order
-// 0; 6, 1; 12, 7, 2; ... 34, 29; 35.
-const int tilePriority[36] = {0,  2,  5,  9,  14, 20, 1,  4,  8,  13, 19, 25,
-                              3,  7,  12, 18, 24, 29, 6,  11, 17, 23, 28, 32,
-                              10, 16, 22, 27, 31, 34, 15, 21, 26, 30, 33, 35};
 
 int SoundFx_Init(int isSoundOn) { return isSoundOn ? -1 : 0; }
 
@@ -95,7 +86,6 @@ int PrepareHeadFilm(const char* id) { return 0; }
 
 KESTRANE_STATE_RESET(kResetHooks, [] {
   soundCallHooks = SoundCallHooks{};
-  activeSettlement = nullptr;
   fullScreenVideoMode = 0;
   updateAnims = 0;
   allowPatternFill = 0;

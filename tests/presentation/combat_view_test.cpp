@@ -32,6 +32,7 @@
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
 #include "presentation/settlement_vehicles.h"
+#include "presentation/settlement_view.h"
 #include "presentation/sound_call_hooks.h"
 #include "presentation/sprite_animation.h"
 #include "presentation/window_hooks.h"
@@ -179,7 +180,7 @@ TEST(CombatPriorities, CellsOnAndOffTheGridTakeTheirTilesBand) {
       {-9, -9, false, false, 60},   // far off the top-left corner: tile (0, 0)
       {0, 26, false, false, 1860 + 20},  // below the grid: tile (0, 5), drawn 18th
       {26, 26, false, false, 4060 + 30},  // off both: row 5's band at the right, (2, 2) of its cell
-      {3, 3, true, false, 436},     // a fort: above its building's picture at + 75
+      {3, 3, true, false, 435},     // a fort: on its building's picture at + 75
       {4, 5, false, true, 30003},   // flyers above everything on the ground
   };
   for (const Case& c : cases) {
@@ -496,7 +497,7 @@ TEST_F(CombatCallbacksTest, MovesSnapToTheCellAndStepAFacingsCellPerRoundsOfTick
   SnapAnimToPos(&probe, fort->xPos + 1, fort->yPos + 1);
   EXPECT_EQ(fort->pAnim->worldX, probe.worldX);
   EXPECT_EQ(fort->pAnim->priority, CombatCellPriority(fort->xPos, fort->yPos, true, false));
-  EXPECT_EQ(fort->pAnim->priority % 100, 76);
+  EXPECT_EQ(fort->pAnim->priority % 100, 75);
   // PauseWarrior holds a sprite for frames times the playback speed.
   PauseWarrior(3, a);
   EXPECT_EQ(a->delay, 6);
@@ -593,12 +594,11 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
     activeTerritory = 1;
     screenLayout = 0;
     hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 22, 24, 600, 400};
-    // Until the settlement view opens the combat view, the opening births the sprites alone.
-    windowHooks.initCombatView = [this](int, int, int t, int) {
+    // The real opening, noted.
+    windowHooks.initCombatView = [this](int x, int y, int t, int battle) {
       ++openings;
       openedOn = t;
-      InitAnimArray();
-      BirthCombatSprites();
+      InitCombatView(x, y, &territory[t], &g_aBattles[battle]);
     };
   }
 
