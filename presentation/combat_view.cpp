@@ -600,8 +600,11 @@ int FindPreviousBattle(int i) {
 void StartReplayBattle(BATTLE* b) {
   if (b == nullptr || b < g_aBattles || b >= g_aBattles + MAX_BATTLES || b->pTerr == nullptr) return;
   lastBattle = static_cast<int32_t>(b - g_aBattles);
-  oldActiveTer = activeTerritory;
-  oldLayout = screenLayout;
+  // A start over a running replay keeps what the first start saved.
+  if (isCombatReplay == 0) {
+    oldActiveTer = activeTerritory;
+    oldLayout = screenLayout;
+  }
   roundTimer = 0;
   combatPaused = 0;
   EndNarrator();
@@ -689,7 +692,9 @@ int CheckViewCombat() {
   if (gpViewCombat == nullptr) return 0;
   int32_t item = 0;
   const int32_t answer = PollSMenu(gpViewCombat, &item);
-  if (answer == 0 && item != 0 && MSDown() == 0 && (gpViewCombat->info & SM_INFO_DISABLED) == 0) {
+  // An item counts once: when its click completes, not at the poll that starts over after it.
+  if (answer == 0 && item != 0 && MSDown() == 0 && gpViewCombat->poll.init == 0 &&
+      (gpViewCombat->info & SM_INFO_DISABLED) == 0) {
     switch (item) {
       case kCombatPrevious: ReplayPreviousBattle(); break;
       case kCombatNext: ReplayNextBattle(); break;

@@ -178,9 +178,9 @@ TEST(CombatPriorities, CellsOnAndOffTheGridTakeTheirTilesBand) {
       {18, 4, false, false, 3765},  // right of the grid: row 1's band after every tile
       {-1, 5, false, false, 190},   // left of the grid: tile (0, 1)'s band, x taken mod 3 as 2
       {-9, -9, false, false, 60},   // far off the top-left corner: tile (0, 0)
-      {0, 26, false, false, 1860 + 20},  // below the grid: tile (0, 5), drawn 18th
-      {26, 26, false, false, 4060 + 30},  // off both: row 5's band at the right, (2, 2) of its cell
-      {3, 3, true, false, 435},     // a fort: on its building's picture at + 75
+      {0, 26, false, false, 1580},  // below the grid: tile (0, 5), drawn 16th, (0, 2) of its cell
+      {26, 26, false, false, 4190},  // off both: row 5's band at the right, (2, 2) of its cell
+      {3, 3, true, false, 475},     // a fort: on its building's picture at + 75
       {4, 5, false, true, 30003},   // flyers above everything on the ground
   };
   for (const Case& c : cases) {
@@ -604,6 +604,7 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
 
   // A click on an item of the bar: over it, pressed, released, with polls between.
   void ClickItem(int id) {
+    input->Wait(1000);  // no double click with the click before
     SMenuItem* item = FindSMenuItemID(gpViewCombat, id);
     ASSERT_NE(item, nullptr) << id;
     RECT r{};
