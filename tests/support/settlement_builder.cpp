@@ -212,5 +212,14 @@ tagTer* BuildFixtureSettlement(int worldColor) {
   SetTileBonus(t, 13, 4);
   SetTileBonus(t, 21, 1);
   SetTileBonus(t, 24, 3);
+  // Yields that differ from tile to tile.
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    S_TILE& s = territory[t].settlement[i];
+    s.food = static_cast<int16_t>(200 + 150 * (i % 5));
+    s.wood = static_cast<int16_t>(100 * (i % 3));
+    s.energy = static_cast<int16_t>(100 * (i % 2));
+    s.iron = static_cast<int16_t>(100 * ((i / 6) % 3));
+    s.endurium = static_cast<int16_t>(i % 5 == 0 ? 100 : 0);
+  }
   return &territory[t];
 }

@@ -76,5 +76,6 @@ void ClearLiveBuildings(int tNum);
 // A full settlement for the drawing goldens and the benchmark: on plains, every kind of
 // building (2 by 2 farm, mine, factory, city center; housing, power, research, culture, forts,
 // a Museum under construction, an unpaid one), roads, bonuses, wooded, rough, rocky and
-// worthless tiles, workers in every building and idle people. Returns the territory.
+// worthless tiles, yields that differ by tile, workers in every building and idle people. Returns
+// the territory.
 tagTer* BuildFixtureSettlement(int worldColor = 2);
