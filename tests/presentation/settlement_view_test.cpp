@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -23,7 +22,6 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
-#include "engine/game/allocation_registry.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
@@ -294,30 +292,6 @@ TEST_F(SettlementLogic, AnAnimationTickOfEightStepsStepsTheSpritesOnce) {
 constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
 constexpr const char* kGameFolder = KESTRANE_BINARY_DIR "/game";
 
-// A synthetic planet picture for the fixture world (20 by 20 tiles): rolling hills in the plains
-// ramp with darker patches, so that the relief has slopes, shades and dithering to show.
-void PaintPlanetPicture() {
-  FreeWorldView();
-  bitmapWidth = 20 * 32;
-  bitmapHeight = 20 * 32;
-  bitmapSize = bitmapWidth * bitmapHeight;
-  auto* block = static_cast<uint8_t*>(AllocMem("Test Picture", 2L * bitmapSize));
-  ASSERT_NE(block, nullptr);
-  worldViewBuffer = block;
-  displayHeight = block;
-  displayColor = block + bitmapSize;
-  for (int y = 0; y < bitmapHeight; ++y) {
-    for (int x = 0; x < bitmapWidth; ++x) {
-      const double h = 6.0 + 3.0 * std::sin(x / 7.0) + 2.5 * std::cos(y / 5.0 + x / 11.0);
-      const size_t at = static_cast<size_t>(y) * bitmapWidth + x;
-      displayHeight[at] = static_cast<uint8_t>(std::clamp(h, 0.0, 15.0));
-      const int shade = std::clamp(static_cast<int>(h) - 3, 0, 7);
-      const bool patch = ((x / 9) + (y / 7)) % 5 == 0;
-      displayColor[at] = static_cast<uint8_t>((patch ? 56 : 24) + shade);
-    }
-  }
-}
-
 class SettlementDraw : public LibraryDisplayTest {
  protected:
   void TearDown() override {
@@ -362,7 +336,7 @@ class SettlementDraw : public LibraryDisplayTest {
     PreloadSprites();
     ASSERT_EQ(IsSpriteLoaded(kColonistRow), 1) << "no sprite file in " << kGameFolder;
     ASSERT_EQ(AllocBackBuf(), 1);
-    ASSERT_NO_FATAL_FAILURE(PaintPlanetPicture());
+    ASSERT_TRUE(PaintFixturePlanetPicture());
     curDialog = DLG_SETTLEMENT;
     graphicDetail = 4;
   }

@@ -79,3 +79,9 @@ void ClearLiveBuildings(int tNum);
 // worthless tiles, yields that differ by tile, workers in every building and idle people. Returns
 // the territory.
 tagTer* BuildFixtureSettlement(int worldColor = 2);
+
+// A planet picture for the fixture world (20 by 20 tiles, so 640 by 640 pixels): rolling hills in
+// the plains ramp with darker patches, so that the settlement's relief has slopes, shades and
+// dithering to show. Replaces any picture there was (the picture's owner frees it); false when
+// the memory could not be had.
+bool PaintFixturePlanetPicture();
