@@ -29,10 +29,6 @@ inline constexpr int kOutlineColour = 11;                 // the tile outlines' 
 inline constexpr int kGroundWorthless = 5;
 inline constexpr int kGroundWet = 6;
 inline constexpr int kGroundWaterByte = 255;
-// Base terrains (tagTer::baseTerrain) the outlines and the flat fill look at.
-inline constexpr int kBaseSea = 0;
-inline constexpr int kBasePlains = 1;
-inline constexpr int kBaseWasteland = 5;
 
 // --- the back buffer and the view's layout ------------------------------------------------------
 extern Offport* gpBackBufOffport;   // allocated by AllocBackBuf, freed by FreeBackBuf
@@ -56,7 +52,7 @@ extern int32_t setScrollTop;
 extern int32_t rands[kGroundRands];
 extern int32_t whichRand;
 // The first palette index of the ramp that colours each base terrain in the flat fill.
-extern const uint8_t terrainColor[6];
+extern const uint8_t terrainColor[6];  // by base terrain, sea to wasteland
 
 // --- projection ---------------------------------------------------------------------------------
 // Top-left of tile (p, q)'s 100 by 50 box in buffer pixels. The diamond's vertices are then
@@ -72,7 +68,7 @@ void GetSettlementTile(int sx, int sy, int* p, int* q);
 // --- the back buffer ----------------------------------------------------------------------------
 // Allocates the buffer at the screen's width by its height (at most 1280 rows) and the default
 // depth, falling back to 640 by 480; 1 when a buffer exists, else 0. A second call keeps the
-// buffer it has.
+// buffer it has. Without a main window (a headless run) no view opens: 1 without a buffer.
 int AllocBackBuf();
 // Frees the buffer (at game exit); the sizes go back to 0.
 void FreeBackBuf();
