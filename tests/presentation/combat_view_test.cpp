@@ -604,6 +604,7 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
 
   // A click on an item of the bar: over it, pressed, released, with polls between.
   void ClickItem(int id) {
+    ASSERT_TRUE(IsViewCombatOpen()) << "item " << id;
     input->Wait(1000);  // no double click with the click before
     SMenuItem* item = FindSMenuItemID(gpViewCombat, id);
     ASSERT_NE(item, nullptr) << id;
