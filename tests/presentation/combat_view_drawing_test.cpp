@@ -72,6 +72,7 @@ class CombatViewDrawing : public LibraryDisplayTest {
   void Finish() {
     if (!started_) return;
     started_ = false;
+    hMainWnd = 0;
     CloseViewCombat();
     InitAnimArray();
     UnloadAllSprites();
