@@ -238,4 +238,50 @@ TEST_F(CombatViewDrawing, BothViewsAndAWholeReplayLeaveTheGameAsTheyFoundIt) {
   EXPECT_EQ(before.hash, after.hash) << FirstDifference(before, after);
 }
 
+// A manned fort's turret turns over its building: the building's picture (which shows the gun at
+// rest) is drawn before the turret, so each way the turret points shows on the screen. Under the
+// building, the frames would look alike but for what sticks out of the building's outline.
+TEST_F(CombatViewDrawing, AMannedFortsTurretShowsOverItsBuilding) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  ASSERT_NO_FATAL_FAILURE(Fight());
+  ASSERT_NO_FATAL_FAILURE(Replay());
+  tagAnim* turret = nullptr;
+  for (WARRIOR* w = battle->pHeadWarrior; w != nullptr && turret == nullptr; w = w->pNext) {
+    if (IsFort(w) && w->isAlive != 0) turret = WarriorSprite(w);
+  }
+  ASSERT_NE(turret, nullptr);
+  // Nothing else moves between the two pictures.
+  for (tagAnim* a = liveHead; a != nullptr;) {
+    tagAnim* next = a->nextNode;
+    if (a != turret) KillCritter(a);
+    a = next;
+  }
+  std::vector<uint32_t> pictures[2];
+  const objcel* cels[2] = {nullptr, nullptr};
+  const int facings[2] = {3, 11};
+  for (int i = 0; i < 2; ++i) {
+    SetFrame(turret, 2 + facings[i]);
+    cels[i] = turret->objcel;
+    SetActiveSurface(kPlaySurface);
+    PushActiveOffport(dib[kPlaySurface].pOffport);
+    DrawSettlement();
+    PopActiveOffport();
+    for (int y = 24; y < 424; ++y) {
+      for (int x = 22; x < 622; ++x) pictures[i].push_back(At(x, y));
+    }
+  }
+  // Where the two frames differ (both frames are the same size and place).
+  ASSERT_TRUE(cels[0] != nullptr && cels[1] != nullptr && cels[0]->pixelData != nullptr && cels[1]->pixelData != nullptr);
+  ASSERT_EQ(cels[0]->w, cels[1]->w);
+  ASSERT_EQ(cels[0]->h, cels[1]->h);
+  int framesDiffer = 0;
+  for (int k = 0; k < cels[0]->w * cels[0]->h; ++k) framesDiffer += cels[0]->pixelData[k] != cels[1]->pixelData[k] ? 1 : 0;
+  int differ = 0;
+  for (size_t k = 0; k < pictures[0].size(); ++k) differ += pictures[0][k] != pictures[1][k] ? 1 : 0;
+  ASSERT_GT(framesDiffer, 40);
+  // Most of the difference shows (what stands in front of the fort may hide a little).
+  EXPECT_GE(differ * 4, framesDiffer * 3) << differ << " of " << framesDiffer;
+  EXPECT_LE(differ, framesDiffer);
+}
+
 }  // namespace combat_view_drawing_test
