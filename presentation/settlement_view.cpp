@@ -227,6 +227,8 @@ void PaintGround(tagTer* t, int x, int y, int w, int h) {
   SetupBackBuf(x, y, w, h);
   DrawSettlementPermanent(t);
   PopActiveOffport();
+  // The painting made the buffer the primitives' target: the play surface takes over again.
+  SetActiveSurface(kPlaySurface);
 }
 
 }  // namespace
