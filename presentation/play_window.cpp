@@ -99,6 +99,8 @@ MapScrollState ScrollState() {
   if (!windowHooks.mapScrollState && worldMapMode == 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
     return ReliefScrollState();
   }
+  // And the settlement view's.
+  if (!windowHooks.mapScrollState && curDialog == DLG_SETTLEMENT) return SettlementScrollState();
   return AskHook(windowHooks.mapScrollState);
 }
 

@@ -227,11 +227,26 @@ void PaintGround(tagTer* t, int x, int y, int w, int h) {
   SetupBackBuf(x, y, w, h);
   DrawSettlementPermanent(t);
   PopActiveOffport();
+  // The painting made the buffer the primitives' target: the play surface takes over again.
+  SetActiveSurface(kPlaySurface);
 }
 
 }  // namespace
 
 // --- views -------------------------------------------------------------------------------------
+
+MapScrollState SettlementScrollState() {
+  MapScrollState s;
+  s.leftScrollSize = leftScrollSize;
+  s.bottomScrollSize = bottomScrollSize;
+  s.scrollPageLR = scrollPageLR;
+  s.scrollPageTB = scrollPageTB;
+  s.scrollRight = scrollRight;
+  s.scrollBottom = scrollBottom;
+  s.settlementLeft = setScrollLeft;
+  s.settlementTop = setScrollTop;
+  return s;
+}
 
 bool SettlementViewIsLive(const tagTer* t) {
   return t != nullptr && (worldGen != 0 || LocalSight(t) == 4);
@@ -250,8 +265,8 @@ void InitSettlementView(int layout, int x, int y) {
   setScrollTop = std::max(0, (backBufH - kSettlementViewH) / 2);
   scrollPageLR = viewW;
   scrollPageTB = kSettlementViewH;
-  scrollRight = backBufW - viewW;
-  scrollBottom = backBufH - kSettlementViewH;
+  scrollRight = std::max(0, backBufW - viewW);
+  scrollBottom = std::max(0, backBufH - kSettlementViewH);
   BirthSettlementSprites();
   SetActiveSurface(kPlaySurface);
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "presentation/presentation_services.h"  // activeSettlement, GetConstructionType
+#include "presentation/window_hooks.h"           // MapScrollState
 
 struct S_TILE;
 struct objcel;
@@ -77,6 +78,9 @@ void InitSettlementView(int layout, int x, int y);
 // 400 view at (22, 24), the ground painted, every sprite cleared, the battle's sprites born and
 // stepped once. The battle is not used here.
 void InitCombatView(int x, int y, tagTer* t, BATTLE* battle);
+// What the settlement view tells the scroll bars: no bars, a page of the view's size, the range
+// the buffer has beyond the view, and the scroll position.
+MapScrollState SettlementScrollState();
 // The territory is shown live (the local seat's sight is 4, or the scenario editor runs); else
 // the remembered copies kept in its tiles are shown.
 bool SettlementViewIsLive(const tagTer* t);

@@ -557,6 +557,33 @@ TEST_F(SettlementDraw, ARememberedMuseumUnderConstructionIsAConstructionSiteOnLa
   }
 }
 
+// Flat plates in the settlement view: the flag flips and the sprites are born again, so the
+// buildings' animations go; in the combat view only the flag flips; elsewhere nothing happens.
+TEST_F(SettlementDraw, FlatBuildingsRebirthTheSettlementsSprites) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld();
+  ASSERT_NE(PlaceSettlementBuilding(kTer, FACTORY1, 33, {.workers = 2}), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  hWorldMap = window;
+  const int art = buildingStats[FACTORY1].critterType;
+  auto buildingSprites = [&] {
+    int n = 0;
+    for (const tagAnim* a = liveHead; a != nullptr; a = a->nextNode) n += a->type == art ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(buildingSprites(), 1);
+  ToggleFlatBuildings();
+  EXPECT_EQ(showFlatBuildings, 1);
+  EXPECT_EQ(buildingSprites(), 0);
+  ToggleFlatBuildings();
+  EXPECT_EQ(showFlatBuildings, 0);
+  EXPECT_EQ(buildingSprites(), 1);
+  curDialog = DLG_WORLD;
+  ToggleFlatBuildings();
+  EXPECT_EQ(showFlatBuildings, 0);
+  hWorldMap = 0;
+}
+
 // Values read from a saved game that lie outside their tables draw nothing; the same calls with
 // values inside them draw one picture each.
 TEST_F(SettlementDraw, ValuesOutsideTheirTablesDrawNothing) {
