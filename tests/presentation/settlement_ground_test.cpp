@@ -71,6 +71,10 @@ TEST_F(SettlementProjection, TileUnderPointsAtTheEdges) {
       {0, 0, 0, 0},      {50, 25, 1, 0},   {-50, 25, 0, 1},   {0, 49, 0, 0},
       {0, 50, 1, 1},     {0, 250, 5, 5}, {0, 300, 6, 6},    {-1000, 0, -10, 10},
       {-3001, -2, -31, 29},
+      // Odd columns on an edge: the edge crosses them between two pixel rows, and the point goes
+      // to the tile whose diamond holds it (halving x toward zero would give (0, 0), (0, 0) and
+      // (1, 1), each half a pixel outside that diamond).
+      {-49, 24, -1, 0},  {49, 24, 0, -1},  {-1, 50, 0, 1},
   };
   for (const auto& c : cases) {
     int p = 99, q = 99;
@@ -213,7 +217,9 @@ TEST(SettlementGroundCells, SlopeThresholdsAndCorners) {
     int d;
     int rows[5];
   } cases[] = {{1, {0, 0, 0, 0, 0}}, {2, {1, 0, 0, 0, 0}}, {3, {1, 1, 0, 0, 0}},  {4, {2, 1, 1, 0, 0}},
-               {5, {2, 2, 1, 1, 0}}, {9, {4, 3, 2, 1, 0}}, {10, {5, 4, 3, 2, 1}}, {40, {20, 16, 12, 8, 4}}};
+               {5, {2, 2, 1, 1, 0}}, {9, {4, 3, 2, 1, 0}}, {10, {5, 4, 3, 2, 1}}, {40, {20, 16, 12, 8, 4}},
+               // Each amount is cut to a signed byte: a cliff's steep rows wrap.
+               {256, {-128, 102, 76, 51, 25}}, {2040, {-4, 48, 100, -104, -52}}};
   for (const auto& c : cases) {
     Block b(0);
     b.heights[2][3] = c.d;
@@ -279,6 +285,46 @@ TEST(SettlementGroundCells, NeighbourColoursDitherFromDetailThree) {
   EXPECT_GT(changed[4], 0);
 }
 
+// The order the four sides draw their random values in: with values alternating between a sure
+// win (0) and a sure loss (127) every other pixel of a side changes, and which ones shows the
+// order: the upper rows forward, the lower rows from the last pixel back, the left columns and
+// then the right ones row by row, the index starting over once it has passed entry 101.
+TEST(SettlementGroundCells, DitherSidesDrawInTheirOrder) {
+  Block b;
+  for (auto& row : b.colours)
+    for (uint8_t& v : row) v = 70;
+  b.colours[2][3] = 'U';  // above
+  b.colours[4][3] = 'D';  // below
+  b.colours[3][2] = 'L';  // left
+  b.colours[3][4] = 'R';  // right
+  for (size_t i = 0; i < std::size(rands); ++i) rands[i] = i % 2 == 0 ? 0 : 127;
+  const char* const want[10] = {
+      "L.L.LRURUR", "ULULU.R.R.", "L.L.LRURUR", "ULULU.R.R.", "L.L.LRURUR",
+      ".L.L.DRDRD", "LDLDLR.R.R", ".L.L.DRDRD", "LDLDLR.R.R", ".L.L.DRDRD",
+  };
+  whichRand = 0;
+  uint8_t cell[10][10];
+  GroundCellColours(b.colours, 3, 3, 4, cell);
+  for (int r = 0; r < 10; ++r) {
+    std::string got;
+    for (int c = 0; c < 10; ++c) got += cell[r][c] == 70 ? '.' : static_cast<char>(cell[r][c]);
+    EXPECT_EQ(got, want[r]) << "row " << r;
+  }
+  // Upper 50, lower 50 (to entry 100), left 50 (past 101: back to 0), right 50.
+  EXPECT_EQ(whichRand, 50);
+  // Only the upper and right sides differ: from entry 51 the upper side ends on 101, which is not
+  // past it, so the right side goes on to 151 and starts over; from 52 it starts over at once.
+  b.colours[4][3] = b.colours[3][2] = 70;
+  const struct {
+    int start, end;
+  } wraps[] = {{0, 100}, {51, 0}, {52, 50}};
+  for (const auto& w : wraps) {
+    whichRand = w.start;
+    GroundCellColours(b.colours, 3, 3, 4, cell);
+    EXPECT_EQ(whichRand, w.end) << "from " << w.start;
+  }
+}
+
 // The block around a settlement tile at the planet picture's corners: what lies outside reads 0.
 TEST(SettlementGroundCells, PixelsOffThePictureReadZero) {
   std::vector<uint8_t> colour(16 * 8), height(16 * 8);
@@ -322,6 +368,7 @@ class SettlementGround : public GfxDisplayTest {
  protected:
   void TearDown() override {
     FreeBackBuf();
+    activeSettlement = nullptr;
     displayColor = displayHeight = nullptr;
     bitmapWidth = bitmapHeight = bitmapSize = 0;
     graphicDetail = 4;
@@ -428,7 +475,20 @@ TEST_F(SettlementGround, BackBufferLife) {
   ASSERT_EQ(AllocBackBuf(), 1);
   EXPECT_EQ(maxBackBufW, 1024);
   EXPECT_EQ(maxBackBufH, 1280);
+  // The layout's line table and the faked surface over the part in use.
+  SetupBackBuf(2, 3, 600, 400);
+  for (int y : {0, 1, 399}) EXPECT_EQ(setYTable[y], y * gpBackBufOffport->rowBytes) << y;
+  EXPECT_EQ(setYTable[400], 0);
+  FakeSettlementSurface();
+  EXPECT_EQ(surfacePtr, gpBackBufOffport->base);
+  EXPECT_EQ(yTable, setYTable);
+  EXPECT_EQ(std::make_pair(surfaceWidth, surfaceHeight), std::make_pair(600, 400));
+  EXPECT_EQ(nextLine, gpBackBufOffport->rowBytes);
+  EXPECT_EQ(std::vector<int>({clipArea.left, clipArea.top, clipArea.right, clipArea.bottom}),
+            std::vector<int>({0, 0, 600, 400}));
+  EXPECT_EQ(std::vector<int>({fastClpX1, fastClpY1, fastClpX2, fastClpY2}), std::vector<int>({0, 0, 600, 400}));
   FreeBackBuf();
+  EXPECT_EQ(surfacePtr, nullptr);  // nothing draws into the freed pixels
   screenWidth = 1 << 20;  // too wide a port to make
   ASSERT_EQ(AllocBackBuf(), 1);
   EXPECT_EQ(maxBackBufW, 640);
@@ -485,10 +545,47 @@ TEST_F(SettlementGround, CellDrawsAFlatDiamond) {
   EXPECT_EQ(At(49, 30), 199u);
 }
 
+// A flat planet whose pixels each have their own colour, settlement at world tile (1, 1), at
+// detail 1: the rows of tiles cover the whole buffer, and each settlement tile's 25 cells show
+// its 5 by 5 planet pixels in place (cell (c, r) of tile (p, q) is planet pixel
+// (32 + 5p + c, 32 + 5q + r), its diamond centred 10 (c - r) right of and 5 (r + c) + 5 below
+// the tile's top vertex, less a pixel left).
+TEST_F(SettlementGround, ReliefRowsCoverTheBufferAndPlaceThePlanetPixels) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  constexpr int kSide = 128;
+  std::vector<uint8_t> colour(kSide * kSide), height(kSide * kSide, 0);
+  auto planet = [](int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250); };
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) colour[static_cast<size_t>(y * kSide + x)] = planet(x, y);
+  displayColor = colour.data();
+  displayHeight = height.data();
+  bitmapWidth = bitmapHeight = kSide;
+  graphicDetail = 1;
+  SetupBackBuf(1, 1, 640, 480);
+  DrawSettlementBackground();
+  int unpainted = 0;
+  for (int y = 0; y < backBufH; ++y)
+    for (int x = 0; x < backBufW; ++x) unpainted += At(x, y) == 0;
+  EXPECT_EQ(unpainted, 0);
+  for (int q = 0; q < 6; ++q) {
+    for (int p = 0; p < 6; ++p) {
+      int x = 0, y = 0;
+      GetBufCoord(p, q, &x, &y);
+      x += 50;
+      for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+          ASSERT_EQ(At(x + (c - r) * 10 - 1, y + (r + c) * 5 + 5), planet(32 + 5 * p + c, 32 + 5 * q + r))
+              << "tile " << p << ", " << q << " cell " << c << ", " << r;
+    }
+  }
+}
+
 // The generated 20 by 20 planet around its first mountain territory's settlement, drawn at each
 // detail from LocalSrand(7):
 // pinned by hashes at 8 and 16 bits. Detail 1 and 2 draw no random values (the same picture from
-// any seed); detail 4 does. KESTRANE_SCREENSHOT_DIR=<folder> keeps a sheet of the four.
+// any seed); detail 4 does. Then the permanent layer (detail 4 with the outlines: the settlement's
+// water tile (0, 0) lies where the picture shows its lake). KESTRANE_SCREENSHOT_DIR=<folder>
+// keeps a sheet of the five and each on its own.
 TEST_F(SettlementGround, ReliefAtEachDetail) {
   struct Golden {
     int detail;
@@ -500,9 +597,18 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       {2, 0x5eb689e43bf596fdull, 0x1bb50a79a910f721ull},
       {4, 0x40f3f774d88cd457ull, 0x574b8928ff312ceaull},
   };
+  constexpr uint64_t kPermanent8 = 0xb7eedea92ab648aeull, kPermanent16 = 0x09a8bfa58e026d22ull;
+  // The planet is made once; each display start puts the default colours back, so its palette is
+  // kept and put back.
+  std::vector<PLANET_RGBQUAD> planetPalette;
+  const char* keep = std::getenv("KESTRANE_SCREENSHOT_DIR");
   for (int depth : {8, 16}) {
     ASSERT_NO_FATAL_FAILURE(Begin(depth));
-    BuildMapFixture(20);
+    if (planetPalette.empty()) {
+      BuildMapFixture(20);
+      planetPalette.assign(std::begin(pfinalPal), std::end(pfinalPal));
+    }
+    std::copy(planetPalette.begin(), planetPalette.end(), std::begin(pfinalPal));
     SetRGBPalette();
     tagTer* home = MountainTerritory();
     ASSERT_NE(home, nullptr);
@@ -519,7 +625,7 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       const uint64_t h = Hash();
       hashes.push_back(h);
       EXPECT_EQ(h, depth == 8 ? g.hash8 : g.hash16) << "detail " << g.detail << " at " << depth << " bits: 0x" << std::hex << h;
-      sheet.push_back(Rgb());
+      if (keep != nullptr) sheet.push_back(Rgb());
       // Only the dithering draws random values.
       LocalSrand(99);
       DrawSettlementBackground();
@@ -530,11 +636,19 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       }
     }
     EXPECT_EQ(std::set<uint64_t>(hashes.begin(), hashes.end()).size(), hashes.size());
-    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR")) {
-      const std::string stem = std::string(dir) + "/settlement-ground-" + std::to_string(depth);
+    // The permanent layer: the ground at detail 4 with the tiles' outlines.
+    graphicDetail = 4;
+    LocalSrand(7);
+    DrawSettlementPermanent(home);
+    const uint64_t permanent = Hash();
+    EXPECT_EQ(permanent, depth == 8 ? kPermanent8 : kPermanent16) << "permanent layer at " << depth << " bits: 0x" << std::hex << permanent;
+    if (keep != nullptr) sheet.push_back(Rgb());
+    if (keep != nullptr) {
+      const std::string stem = std::string(keep) + "/settlement-ground-" + std::to_string(depth);
       WriteSheet(stem + ".png", sheet);
       for (size_t i = 0; i < sheet.size(); ++i) {
-        WriteSheet(stem + "-detail" + std::to_string(goldens[i].detail) + ".png", {sheet[i]});
+        const std::string name = i < std::size(goldens) ? "-detail" + std::to_string(goldens[i].detail) : "-permanent";
+        WriteSheet(stem + name + ".png", {sheet[i]});
       }
     }
     activeSettlement = nullptr;
@@ -640,6 +754,36 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
   }
 }
 
+// On a numbered surface (the play surface) the outline goes into that surface inside its clip;
+// the back buffer is left alone.
+TEST_F(SettlementGround, TileOutlineOnThePlaySurfaceKeepsToTheClip) {
+  for (int depth : {8, 16}) {
+    SCOPED_TRACE(testing::Message() << depth << " bits");
+    ASSERT_NO_FATAL_FAILURE(Begin(depth));
+    SetupBackBuf(0, 0, 640, 320);
+    FakeSettlementSurface();
+    graphicDetail = 0;
+    DrawSettlementBackgroundOf(nullptr);  // the sea's flat colour
+    const uint32_t sea = At(0, 0);
+    ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+    SetActiveSurface(kPlaySurface);
+    ClipRect(0, 0, 640, 480, 0, 1);
+    SetClipRect(0, 0, 150, 480);  // cuts the diamond at x 150
+    const uint32_t outline = Colour(kOutlineColour);
+    DrawSTileHighlight(100, 100, kOutlineColour);
+    auto play = [](int x, int y) { return OffportPixel(dib[kPlaySurface].pOffport, x, y); };
+    for (const Edge& e : kEdges) {
+      const int x = 100 + e.dx, y = 100 + e.dy;
+      EXPECT_EQ(play(x, y), x < 150 ? outline : 0u) << e.name;
+      EXPECT_EQ(At(x, y), sea) << e.name;
+    }
+    EXPECT_EQ(play(100, 125), outline);  // left vertex
+    EXPECT_EQ(play(148, 101), outline);  // the upper-left edge near the clip
+    EXPECT_EQ(play(150, 100), 0u);       // top vertex, cut off
+    DestroyWinGSurface(kPlaySurface);
+  }
+}
+
 // The two filters the system provides, over an 8 by 8 buffer: Sharpen gives a stray pixel the
 // ramp 64, 16 or 32 that surrounds it, or takes a stray pixel of those ramps back to its
 // upper-left neighbour's, keeping shades; SmearLight softens a bright pixel and keeps ramps.
@@ -654,16 +798,19 @@ TEST_F(SettlementGround, SharpenAndSmearLight) {
   auto put = [](int x, int y, int index) { gpBackBufOffport->base[y * gpBackBufOffport->rowBytes + x] = static_cast<uint8_t>(index); };
   const struct {
     int field, stray, want;
+    int upperLeft = -1;  // the stray's upper-left neighbour, when not of the field
   } cases[] = {
       {64 | 2, 24 | 5, 64 | 5},  // into the surrounding kept ramp
       {16 | 1, 40 | 3, 16 | 3},
       {24 | 2, 16 | 6, 24 | 6},  // a kept ramp gives way to its upper-left neighbour's
       {16 | 4, 32 | 7, 16 | 7},
+      {24 | 2, 16 | 6, 40 | 6, 40 | 1},
       {40 | 2, 24 | 5, 24 | 5},  // neither ramp kept: stays
   };
   for (const auto& c : cases) {
     fill(c.field);
     put(3, 3, c.stray);
+    if (c.upperLeft >= 0) put(2, 2, c.upperLeft);
     put(0, 0, c.stray);  // the outer ring is left alone
     Sharpen();
     EXPECT_EQ(At(3, 3), static_cast<uint32_t>(c.want)) << c.field << " around " << c.stray;
