@@ -281,7 +281,9 @@ void InitCombatView(int x, int y, tagTer* t, BATTLE* battle) {
   PlaceView(kCombatViewX, kCombatViewY, kCombatViewW, kCombatViewH);
   setScrollLeft = 0;
   setScrollTop = 0;
+  // Every sprite goes, the settlement's vehicles with theirs: none may step a freed sprite.
   InitAnimArray();
+  totalVehicles = 0;
   BirthCombatSprites();
   AnimDriver(1);
 }

@@ -36,6 +36,7 @@
 #include "presentation/main_panel.h"
 #include "presentation/play_window.h"
 #include "presentation/settlement_ground.h"
+#include "presentation/settlement_vehicles.h"
 #include "presentation/sprite_animation.h"
 #include "presentation/sprite_loader.h"
 #include "presentation/sprite_tables.h"
@@ -623,10 +624,148 @@ TEST_F(SettlementDraw, FlatBuildingsRebirthTheSettlementsSprites) {
   ToggleFlatBuildings();
   EXPECT_EQ(showFlatBuildings, 0);
   EXPECT_EQ(buildingSprites(), 1);
+  curDialog = DLG_COMBAT;
+  ToggleFlatBuildings();
+  EXPECT_EQ(showFlatBuildings, 1);
+  EXPECT_EQ(buildingSprites(), 1) << "the combat view keeps its sprites";
+  ToggleFlatBuildings();
+  EXPECT_EQ(showFlatBuildings, 0);
   curDialog = DLG_WORLD;
   ToggleFlatBuildings();
   EXPECT_EQ(showFlatBuildings, 0);
   hWorldMap = 0;
+}
+
+// The settlement view fills the play surface's width and 320 rows from the top-left corner, over
+// a buffer at least 640 wide that it centres; the combat view is 600 by 400 at (22, 24) and
+// unscrolled, and takes the settlement's vehicles away with the rest of its sprites.
+TEST_F(SettlementDraw, TheViewsTakeTheirPlacesAndTheCombatViewDropsTheVehicles) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld();
+  for (int tile : {18, 19, 20}) SetTileRoads(kTer, tile, 2 | 8);
+  // A play surface narrower than the buffer.
+  DestroyWinGSurface(kPlaySurface);
+  ASSERT_EQ(BuildWinGSurface(kPlaySurface, 600, 480, nullptr), 1);
+  ActivateOffport(dib[kPlaySurface].pOffport);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_GE(maxBackBufW, 640);
+  EXPECT_EQ(backBufW, 640);
+  EXPECT_EQ(backBufH, 320);
+  const HOTSPOT& m = hotSpot[kMapHotSpot];
+  EXPECT_EQ(std::vector<int>({m.x, m.y, m.w, m.h}), std::vector<int>({0, 0, 600, 320}));
+  const MapScrollState s = SettlementScrollState();
+  EXPECT_EQ(std::vector<int>({s.leftScrollSize, s.bottomScrollSize, s.settlementLeft, s.settlementTop,
+                              s.scrollPageLR, s.scrollPageTB, s.scrollRight, s.scrollBottom}),
+            std::vector<int>({0, 0, 20, 0, 600, 320, 40, 0}));
+  EXPECT_EQ(totalVehicles, 3);
+
+  int x = 0, y = 0;
+  ASSERT_TRUE(SettlementTile(kTer, &x, &y));
+  curDialog = DLG_COMBAT;
+  InitCombatView(x, y, &territory[kTer], nullptr);
+  EXPECT_EQ(activeSettlement, &territory[kTer]);
+  EXPECT_EQ(backBufW, 600);
+  EXPECT_EQ(backBufH, 400);
+  EXPECT_EQ(std::vector<int>({m.x, m.y, m.w, m.h}), std::vector<int>({22, 24, 600, 400}));
+  EXPECT_EQ(setScrollLeft, 0);
+  EXPECT_EQ(setScrollTop, 0);
+  EXPECT_EQ(totalVehicles, 0);
+  EXPECT_EQ(liveHead, nullptr);
+  // A tick there steps no freed sprite.
+  UpdateSettlementAnims(1);
+  EXPECT_EQ(liveHead, nullptr);
+}
+
+// The terrain objects by tile terrain, base terrain, roads, drawing position and world colour: the
+// row and frame drawn, at the tile's bottom corner moved by the frame's offsets. The territory is
+// number 2, so r = 2 + position.
+TEST_F(SettlementDraw, TerrainObjectsPickTheirFrameByGroundAndPlace) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld();
+  ASSERT_EQ(territory[kTer].tNum, 2);
+  struct Case {
+    int kind, base, roads, order, colour;
+    int row, frame;  // row -1: nothing drawn
+  };
+  const Case cases[] = {
+      // rough: 2-3 on sea, plains and mountains, 4-5 forest, 6-7 swamp, 1 wasteland
+      {1, 1, 0, 0, 2, 131, 2},  {1, 0, 0, 1, 2, 131, 3},  {1, 4, 0, 1, 2, 131, 3},
+      {1, 2, 0, 1, 2, 131, 5},  {1, 3, 0, 0, 2, 131, 6},  {1, 5, 0, 1, 2, 131, 1},
+      {1, 1, 0, 0, 4, 125, 2},  {1, 1, 0, 0, 6, 123, 2},
+      // rocky: 8-11 of the rough set
+      {4, 1, 0, 1, 0, 127, 11}, {4, 1, 0, 2, 0, 127, 8},
+      // trees: light 0-1 by a road, 2-3 without; dense 4-5 and 6-7
+      {2, 1, 0, 1, 5, 136, 3},  {2, 1, 5, 1, 5, 136, 1},  {3, 1, 0, 0, 5, 136, 6},
+      {3, 1, 1, 1, 5, 136, 5},  {2, 2, 0, 0, 1, 134, 2},
+      // worthless: seven variants of the world colour's style for the base terrain
+      {5, 1, 0, 0, 2, 122, 16}, {5, 2, 0, 5, 0, 122, 21}, {5, 3, 0, 3, 4, 122, 19},
+      {5, 5, 0, 10, 6, 122, 12}, {5, 0, 0, 0, 3, 122, 9}, {5, 4, 0, 0, 1, 122, 9},
+      // clear and wet ground carry nothing
+      {0, 1, 0, 0, 2, -1, 0},   {6, 1, 0, 0, 2, -1, 0},
+  };
+  RecordingBlit blits;
+  world.color = -1;  // opened afresh for the first case
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " base " + std::to_string(c.base) + " order " +
+                 std::to_string(c.order) + " colour " + std::to_string(c.colour));
+    if (world.color != c.colour) {
+      // The view loads the terrain objects of the world's colour.
+      world.color = static_cast<int8_t>(c.colour);
+      ASSERT_NO_FATAL_FAILURE(Open());
+    }
+    territory[kTer].baseTerrain = static_cast<int8_t>(c.base);
+    blits.Clear();
+    DrawSTileTerrain(120, 90, c.kind, c.roads, c.order);
+    if (c.row < 0) {
+      EXPECT_TRUE(blits.draws().empty());
+      continue;
+    }
+    ASSERT_EQ(blits.draws().size(), 1u);
+    const RecordingBlit::Draw& d = blits.draws()[0];
+    EXPECT_EQ(RecordingBlit::FrameOf(d, c.row), c.frame);
+    const objcel* cel = CritterFrame(c.row, c.frame);
+    ASSERT_NE(cel, nullptr);
+    EXPECT_EQ(d.x, 120 + cel->xOff + 50);
+    EXPECT_EQ(d.y, 90 + cel->yOff + 50);
+  }
+}
+
+// The energy-shortage mark: on a switched-on building with an energy upkeep in a territory short
+// of energy, outside the editor, near the middle of its ground: (sx + 45, sy + 20) of a one-tile
+// building's box, (sx, sy + 20) of a 2 by 2 building's top-right tile (the middle of its four).
+TEST_F(SettlementDraw, TheEnergyShortageMarkStandsOnTheBuildingsThatGoShort) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld();
+  ASSERT_GT(buildingStats[RESEARCH2].energyUpkeep, 0);
+  ASSERT_GT(buildingStats[FACTORY1].energyUpkeep, 0);
+  ASSERT_EQ(buildingStats[POWER1].energyUpkeep, 0);
+  ASSERT_NE(PlaceSettlementBuilding(kTer, RESEARCH2, 20, {.workers = 2}), nullptr);
+  ASSERT_NE(PlaceSettlementBuilding(kTer, FACTORY1, 34, {.workers = 2}), nullptr);  // top right 29
+  ASSERT_NE(PlaceSettlementBuilding(kTer, RESEARCH2, 15, {.workers = 1, .active = false}), nullptr);
+  ASSERT_NE(PlaceSettlementBuilding(kTer, POWER1, 9, {.workers = 2}), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const objcel* mark = CritterFrame(kEnergyIconRow, 3);
+  ASSERT_NE(mark, nullptr);
+  auto marks = [&] {
+    RecordingBlit blits;
+    Frame();
+    std::vector<std::pair<int, int>> at;
+    for (const RecordingBlit::Draw& d : blits.draws()) {
+      if (d.pixels == mark->pixelData) at.emplace_back(d.x - mark->xOff, d.y - mark->yOff);
+    }
+    return at;
+  };
+  int lx = 0, ly = 0, fx = 0, fy = 0;
+  GetSettlementScreenCoord(20 % 6, 20 / 6, &lx, &ly);
+  GetSettlementScreenCoord(29 % 6, 29 / 6, &fx, &fy);
+  territory[kTer].energySupply = 99;
+  EXPECT_EQ(marks(), (std::vector<std::pair<int, int>>{{lx + 45, ly + 20}, {fx, fy + 20}}));
+  territory[kTer].energySupply = 100;
+  EXPECT_TRUE(marks().empty()) << "enough energy";
+  territory[kTer].energySupply = 0;
+  worldGen = 1;
+  EXPECT_TRUE(marks().empty()) << "the editor";
+  worldGen = 0;
 }
 
 // Values read from a saved game that lie outside their tables draw nothing; the same calls with
