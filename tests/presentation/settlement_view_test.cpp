@@ -22,6 +22,8 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/military/battle_map.h"
+#include "engine/military/battle_records.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
@@ -766,6 +768,136 @@ TEST_F(SettlementDraw, TheEnergyShortageMarkStandsOnTheBuildingsThatGoShort) {
   worldGen = 1;
   EXPECT_TRUE(marks().empty()) << "the editor";
   worldGen = 0;
+}
+
+// The frame a live building shows: flat plates (one for one tile, another for 2 by 2, none for
+// the platform), construction stages working only when paid and switched on, and the building's
+// own working frame when switched on.
+TEST_F(SettlementDraw, BuildingsShowTheFrameOfTheirState) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld({.baseTerrain = 0});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct Case {
+    const char* what;
+    int type;
+    int laborToComplete;
+    bool paid, active, flat;
+    int row, frame;
+  };
+  const int hab = buildingStats[SEA_HOUSING].critterType + player[0].race;
+  const int kelp = buildingStats[SEA_FARM].critterType;
+  const int platform = buildingStats[SEA_PLATFORM].critterType;
+  const Case cases[] = {
+      {"working", SEA_FARM, 0, true, true, false, kelp, 1},
+      {"switched off", SEA_FARM, 0, true, false, false, kelp, 0},
+      {"in the builder's race", SEA_HOUSING, 0, true, true, false, hab, 1},
+      {"site at work", FACTORY1, 90, true, true, false, 115, 1},
+      {"site switched off", FACTORY1, 90, true, false, false, 115, 0},
+      {"unpaid site", FACTORY1, 90, false, true, false, 119, 0},
+      {"flat", SEA_FARM, 0, true, true, true, kFlatPlateRow, 0},
+      {"flat 2 by 2", FACTORY1, 0, true, true, true, kFlatPlateRow, 1},
+      {"flat site", FACTORY1, 90, true, true, true, kFlatPlateRow, 1},
+      {"flat platform", SEA_PLATFORM, 0, true, true, true, platform, 0},
+      {"platform", SEA_PLATFORM, 0, true, true, false, platform, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tagBuilding b{};
+    b.type = static_cast<int8_t>(c.type);
+    b.buildingClass = buildingStats[c.type].buildingClass;
+    b.whoBuilt = static_cast<int8_t>(c.type == SEA_HOUSING ? player[0].race : 0);
+    b.tNum = kTer;
+    b.position = 14;
+    b.flags = static_cast<int16_t>((c.paid ? kViewBldgPaid : 0) | (c.active ? kViewBldgActive : 0));
+    b.laborToComplete = static_cast<int16_t>(c.laborToComplete);
+    showFlatBuildings = c.flat ? 1 : 0;
+    const objcel* want = CritterFrame(c.row, c.frame);
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(GetBldgObjcel(&b), want);
+  }
+  showFlatBuildings = 0;
+}
+
+// The buildings of a replayed battle as it shows them: each state of the tile's piece (standing,
+// destroyed, not among the battle's pieces; complete or under construction) picks its row and
+// frame; forts show frame 1 standing and their ruin 18; a destroyed building at sea is not drawn
+// but the platform is; flat plates replace neither a complete fort nor the platform.
+TEST_F(SettlementDraw, CombatBuildingsShowTheirStateInTheBattle) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld();
+  ASSERT_NO_FATAL_FAILURE(Open());  // every building's pictures
+  BATTLE battle{};
+  BLDG piece{};
+  battle.pTerr = &territory[kTer];
+  BATTLE* const savedBattle = g_pBattle;
+  g_pBattle = &battle;
+
+  enum State { kStanding, kDestroyed, kAbsent };
+  struct Case {
+    const char* what;
+    int type;
+    int tile;  // the tile holding the pre-battle type
+    int stage;  // construction row, 0 complete (-1: an unmanned fort's mark)
+    State state;
+    int base;
+    bool flat;
+    int row, frame;  // row -1: nothing drawn
+  };
+  const int museum = buildingStats[CULTURE2].critterType;
+  const int fort = buildingStats[FORTBLDG1].critterType;
+  const int factory = buildingStats[FACTORY1].critterType;
+  const int platform = buildingStats[SEA_PLATFORM].critterType;
+  const Case cases[] = {
+      {"standing", CULTURE2, 20, 0, kStanding, 1, false, museum, 0},
+      {"destroyed", CULTURE2, 20, 0, kDestroyed, 1, false, museum, 10},
+      {"not in the battle", CULTURE2, 20, 0, kAbsent, 1, false, museum, 10},
+      {"site standing", CULTURE2, 20, 113, kStanding, 1, false, 113, 0},
+      {"site destroyed", CULTURE2, 20, 113, kDestroyed, 1, false, 118, 0},
+      {"2 by 2 site destroyed", FACTORY1, 21, 116, kDestroyed, 1, false, 119, 0},
+      {"2 by 2 standing", FACTORY1, 21, 0, kStanding, 1, false, factory, 0},
+      {"fort standing", FORTBLDG1, 20, 0, kStanding, 1, false, fort, 1},
+      {"fort destroyed", FORTBLDG1, 20, 0, kDestroyed, 1, false, fort, 18},
+      {"fort not in the battle", FORTBLDG1, 20, 0, kAbsent, 1, false, fort, 18},
+      // an unmanned fort's piece reads -1 standing, -2 (as if absent) destroyed
+      {"unmanned fort standing", FORTBLDG1, 20, -1, kStanding, 1, false, fort, 1},
+      {"unmanned fort destroyed", FORTBLDG1, 20, -1, kDestroyed, 1, false, fort, 18},
+      {"destroyed at sea", CULTURE2, 20, 0, kDestroyed, 0, false, -1, 0},
+      {"not in the battle at sea", CULTURE2, 20, 0, kAbsent, 0, false, museum, 10},
+      {"platform destroyed at sea", SEA_PLATFORM, 0, 0, kDestroyed, 0, false, platform, 10},
+      {"flat", CULTURE2, 20, 0, kStanding, 1, true, kFlatPlateRow, 0},
+      {"flat 2 by 2", FACTORY1, 21, 0, kStanding, 1, true, kFlatPlateRow, 1},
+      {"flat site", CULTURE2, 20, 113, kStanding, 1, true, kFlatPlateRow, 0},
+      {"flat fort", FORTBLDG1, 20, 0, kStanding, 1, true, fort, 1},
+      {"flat platform", SEA_PLATFORM, 0, 0, kStanding, 0, true, platform, 0},
+  };
+  RecordingBlit blits;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    S_TILE s = territory[kTer].settlement[c.tile];
+    s.prevBldgType = static_cast<int8_t>(c.type);
+    s.prevWhoBuilt = 0;
+    // The piece on the building's top-left cell.
+    const int size = buildingStats[c.type].size;
+    piece.xPos = size == 5 ? 3 * s.x + 1 : 3 * (s.x - (size - 1)) + 1;
+    piece.yPos = 3 * s.y + 1;
+    piece.type = static_cast<int16_t>(c.type);
+    piece.constType = static_cast<int16_t>(2 * c.stage);
+    piece.maxDmg = 10;
+    piece.damage = static_cast<int16_t>(c.state == kDestroyed ? 10 : 0);
+    battle.pHeadBldg = c.state == kAbsent ? nullptr : &piece;
+    territory[kTer].baseTerrain = static_cast<int8_t>(c.base);
+    showFlatBuildings = c.flat ? 1 : 0;
+    blits.Clear();
+    DrawCombatBldg(&s, 200, 100, kTer, c.tile);
+    if (c.row < 0) {
+      EXPECT_TRUE(blits.draws().empty());
+      continue;
+    }
+    ASSERT_EQ(blits.draws().size(), 1u);
+    EXPECT_EQ(RecordingBlit::FrameOf(blits.draws()[0], c.row), c.frame);
+  }
+  showFlatBuildings = 0;
+  g_pBattle = savedBattle;
 }
 
 // Values read from a saved game that lie outside their tables draw nothing; the same calls with
