@@ -22,6 +22,7 @@
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/economy/logistics.h"
 #include "engine/military/battle_map.h"
 #include "engine/military/battle_records.h"
 #include "engine/game/message_pump.h"
@@ -768,6 +769,56 @@ TEST_F(SettlementDraw, TheEnergyShortageMarkStandsOnTheBuildingsThatGoShort) {
   worldGen = 1;
   EXPECT_TRUE(marks().empty()) << "the editor";
   worldGen = 0;
+}
+
+// The name and population lines in the view's top-right corner: the population as seen live or
+// as remembered, and only to a seat that has at least scouted the territory, never in a replay.
+TEST_F(SettlementDraw, TheNameAndPopulationLinesShowWhatTheSeatKnows) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld({.population = 1200});
+  PlaceSettlementBuilding(kTer, HOUSING2, 20);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  tagTer& t = territory[kTer];
+  t.orgPopulation = 700;
+  ASSERT_GT(TerMaxPop(&t), 0);
+  const int maxPop = MaxPop(&t);
+  const HOTSPOT& m = hotSpot[kMapHotSpot];
+  auto drawn = [&](auto draw) {
+    SetActiveSurface(kPlaySurface);
+    ClipRect(0, 0, 640, 480, 0, 1);
+    PushActiveOffport(dib[kPlaySurface].pOffport);
+    draw();
+    PopActiveOffport();
+    return Pixels(0, 0, 640, 80);
+  };
+  // The lines drawn by hand.
+  auto lines = [&](int population) {
+    return drawn([&] {
+      const std::string name = std::string(t.name) + "\n";
+      RightTextOut(m.x + 16, m.y + 16, m.w - 32, name.c_str(), 255);
+      if (population < 0) return;
+      const std::string line = "Population " + std::to_string(population) + "/" + std::to_string(maxPop);
+      RightTextOut(m.x + 16, m.y + 30, m.w - 32, line.c_str(), 255);
+    });
+  };
+  struct Case {
+    const char* what;
+    int sight;
+    int replay;
+    int population;  // -1: no population line
+  };
+  for (const Case& c : {Case{"live", 4, 0, 1200}, Case{"remembered", 3, 0, 700}, Case{"unscouted", 2, 0, -1},
+                        Case{"replay", 4, 1, -1}}) {
+    SCOPED_TRACE(c.what);
+    SetSight(kTer, 0, c.sight);
+    isCombatReplay = c.replay;
+    const std::vector<uint32_t> got = drawn([&] { DrawSettlementStats(&t); });
+    isCombatReplay = 0;
+    EXPECT_TRUE(got == lines(c.population));
+    if (c.population >= 0) {
+      EXPECT_FALSE(got == lines(-1)) << "the population line is drawn";
+    }
+  }
 }
 
 // The frame a live building shows: flat plates (one for one tile, another for 2 by 2, none for
