@@ -771,6 +771,33 @@ TEST_F(SettlementDraw, TheEnergyShortageMarkStandsOnTheBuildingsThatGoShort) {
   worldGen = 0;
 }
 
+// A shrine the local seat has not found is neither born nor drawn; found, it shows like any other
+// building.
+TEST_F(SettlementDraw, AnUndetectedShrineStaysHidden) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld();
+  tagBuilding* shrine = PlaceSettlementBuilding(kTer, HIDDEN_SHRINE, 20);
+  ASSERT_NE(shrine, nullptr);
+  const int art = buildingStats[HIDDEN_SHRINE].critterType;
+  auto seen = [&] {
+    BirthSettlementSprites();
+    int born = 0;
+    for (const tagAnim* a = liveHead; a != nullptr; a = a->nextNode) born += a->type == art ? 1 : 0;
+    RecordingBlit blits;
+    Frame();
+    int drawn = 0;
+    for (const RecordingBlit::Draw& d : blits.draws()) drawn += RecordingBlit::FrameOf(d, art) >= 0 ? 1 : 0;
+    return std::pair<int, int>(born, drawn);
+  };
+  territory[kTer].shrineDetected = 0;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(seen(), (std::pair<int, int>(0, 0)));
+  territory[kTer].shrineDetected = 1;  // seat 0
+  const auto [born, drawn] = seen();
+  EXPECT_EQ(born, 1);
+  EXPECT_GE(drawn, 2) << "the building and its sprite";
+}
+
 // The name and population lines in the view's top-right corner: the population as seen live or
 // as remembered, and only to a seat that has at least scouted the territory, never in a replay.
 TEST_F(SettlementDraw, TheNameAndPopulationLinesShowWhatTheSeatKnows) {
