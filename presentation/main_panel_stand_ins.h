@@ -1,6 +1,5 @@
 // Views the main panel's buttons open that are not built yet. Each records its call in
-// viewStandIns and does nothing else, apart from ToggleFlatBuildings, which flips
-// showFlatBuildings.
+// viewStandIns and does nothing else.
 #pragma once
 #include <cstdint>
 
@@ -8,10 +7,6 @@
 
 extern StandInRecord viewStandIns;
 
-// The settlement view shows flat building plates in place of the buildings.
-extern int32_t showFlatBuildings;
-
 // The settlement view's building placement and demolition.
 void SelectBuilding();
 void DemolishBuilding();
-void ToggleFlatBuildings();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/economy/labour.h"
+#include "engine/military/battle_records.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
@@ -15,6 +16,7 @@
 #include "gamelib/gfx/software_cursor.h"
 #include "gamelib/input/event_pump.h"
 #include "platform/state_reset.h"
+#include "presentation/combat_view_routines.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/drag_drop.h"
 #include "presentation/game_drawing.h"
@@ -24,6 +26,7 @@
 #include "presentation/map_navigation.h"
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
+#include "presentation/settlement_view.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_map_mouse.h"
@@ -96,6 +99,8 @@ MapScrollState ScrollState() {
   if (!windowHooks.mapScrollState && worldMapMode == 1 && (curDialog == DLG_WORLD || curDialog == DLG_ARMY)) {
     return ReliefScrollState();
   }
+  // And the settlement view's.
+  if (!windowHooks.mapScrollState && curDialog == DLG_SETTLEMENT) return SettlementScrollState();
   return AskHook(windowHooks.mapScrollState);
 }
 
@@ -148,15 +153,30 @@ void DrawMapOfScreen() {
       RunHookOr(windowHooks.drawWorld, [] { DrawWorld(); });
     }
   } else if (curDialog == DLG_SETTLEMENT || curDialog == DLG_COMBAT) {
-    RunHook(windowHooks.drawSettlement);
+    RunHookOr(windowHooks.drawSettlement, DrawSettlement);
   }
 }
 
-// The settlement view of the settlement at map tile (x, y). The view is not built: without a row
-// of its own the opening is only recorded.
+// The battle the combat view shows: its territory, record and whether it is fought in the
+// settlement; false when none is replayed.
+bool ActiveBattleOf(int* t, int* battle, int* inSettlement) {
+  if (windowHooks.activeBattle) return windowHooks.activeBattle(t, battle, inSettlement);
+  if (activeBattle == nullptr || activeBattle->pTerr == nullptr) return false;
+  *t = activeBattle->pTerr->tNum;
+  *battle = static_cast<int>(activeBattle - g_aBattles);
+  *inSettlement = activeBattle->isSettBattle;
+  return true;
+}
+
+// The settlement view of the settlement at map tile (x, y).
 void OpenSettlementView(int layout, int x, int y) {
-  RunHookOr(windowHooks.initSettlementView,
-            [](int l, int tx, int ty) { viewStandIns.CallWith("InitSettlementView", {l, tx, ty}); }, layout, x, y);
+  RunHookOr(windowHooks.initSettlementView, InitSettlementView, layout, x, y);
+}
+
+// The combat view of territory t's battle at map tile (x, y).
+void OpenCombatView(int x, int y, int t, int battle) {
+  BATTLE* b = battle >= 0 && battle < MAX_BATTLES ? &g_aBattles[battle] : nullptr;
+  InitCombatView(x, y, &territory[t], b);
 }
 
 // The map tile of a territory's settlement, or false when it has none.
@@ -269,10 +289,9 @@ void SetupHotSpots(int layout) {
       break;
     case DLG_COMBAT: {
       int t = 0, battle = 0, inSettlement = 0;
-      if (windowHooks.activeBattle && windowHooks.activeBattle(&t, &battle, &inSettlement) &&
-          SettlementTileOf(t, &x, &y)) {
+      if (ActiveBattleOf(&t, &battle, &inSettlement) && SettlementTileOf(t, &x, &y)) {
         // A battle in the field is shown one tile beside the settlement.
-        RunHook(windowHooks.initCombatView, inSettlement == 0 ? x + 1 : x, y, t, battle);
+        RunHookOr(windowHooks.initCombatView, OpenCombatView, inSettlement == 0 ? x + 1 : x, y, t, battle);
       }
       break;
     }
@@ -330,7 +349,7 @@ void RedrawWorldMap() {
   PushActiveOffport(PlaySurfacePort());
   if (curDialog == DLG_SETTLEMENT) {
     SetWorldMapClip();
-    RunHook(windowHooks.birthSettlementSprites);
+    RunHookOr(windowHooks.birthSettlementSprites, BirthSettlementSprites);
   }
   if (curDialog == DLG_WORLD || curDialog == DLG_ARMY || curDialog == DLG_SETTLEMENT ||
       curDialog == DLG_COMBAT) {
@@ -423,7 +442,9 @@ void BackWndTimer() {
       AutoScroll();
       break;
     case DLG_COMBAT:
-      if (AskHook(windowHooks.combatPaused) == 0) RunHook(windowHooks.updateCombatAnimations);
+      if ((windowHooks.combatPaused ? windowHooks.combatPaused() : combatPaused) == 0) {
+        RunHookOr(windowHooks.updateCombatAnimations, UpdateCombatAnimations);
+      }
       TickTurnClocks();
       break;
     case DLG_TECH_TREE:

@@ -1,6 +1,8 @@
 // battle_trace: fights one combat phase on a generated planet and replays every battle it kept,
 // printing the fight's and the replay's digest after each round. It stops with status 1 at the
-// first round where they differ, so a replay that parts from its fight is found at once.
+// first round where they differ, so a replay that parts from its fight is found at once. Each
+// replay runs as the combat view shows it (without a screen): the warriors' sprites are born and
+// every sprite callback works on them, the sprites stepping between the rounds.
 //
 //   battle_trace [-s seed] [-z size 0..3] [-p players 2..7] [-q]
 //
@@ -33,6 +35,9 @@
 #include "engine/world/planet_choice.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
+#include "presentation/combat_view.h"
+#include "presentation/presentation_services.h"
+#include "presentation/sprite_animation.h"
 
 namespace {
 
@@ -185,6 +190,25 @@ int MarchArmiesIn(const std::vector<int>& land) {
   return moved;
 }
 
+// Replays a battle as the combat view does, without drawing: its sprites born, one round every
+// kCombatPlaybackSpeed sprite steps; the sprites go at the end.
+void ReplayInView(BATTLE* b) {
+  activeBattle = b;
+  isCombatReplay = 1;
+  ResetBattle(b);
+  InitAnimArray();
+  BirthCombatSprites();
+  // The round counter ends every battle by round 751; the bound only guards a broken record.
+  for (int rounds = 0; rounds < 2 * LAST_BATTLE_ROUND && IsBattleDone() == 0; ++rounds) {
+    for (int tick = 0; tick < kCombatPlaybackSpeed; ++tick) AnimDriver(1);
+    FightRound();
+  }
+  InitAnimArray();
+  for (WARRIOR* w = b->pHeadWarrior; w != nullptr; w = w->pNext) w->pAnim = nullptr;
+  isCombatReplay = 0;
+  activeBattle = nullptr;
+}
+
 void Print(const char* who, int index, const BattleRoundDigest& d) {
   std::printf("battle %2d round %3u %s %016llx seed %08x warriors %zu\n", index, d.round, who,
               static_cast<unsigned long long>(d.hash), static_cast<uint32_t>(d.seed),
@@ -253,7 +277,7 @@ int main(int argc, char** argv) {
       if (f == nullptr || !(*f == d)) differs = true;
       ++r;
     };
-    ReplayBattle(&g_aBattles[i]);
+    ReplayInView(&g_aBattles[i]);
     g_battleRoundHook = nullptr;
     if (!differs && r != fight.size()) {
       std::printf("battle %2d: the replay ended after %zu rounds, the fight after %zu\n", i, r,

@@ -15,6 +15,7 @@
 
 #include "ai/continents.h"
 #include "engine/game/allocation_registry.h"
+#include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/military/battle_records.h"
 #include "engine/military/combat_phase.h"
@@ -25,6 +26,7 @@
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
 #include "gamelib/core/file_layer.h"
+#include "gamelib/gfx/tiles.h"
 #include "gamelib/gfx_display_fixture.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/text/fonts.h"
