@@ -15,16 +15,12 @@
 #include "presentation/headfilm/head_film.h"
 #include "presentation/presentation_services.h"
 
-// The game's sound module, where the tree has it: the film suspends and resumes it.
-#if __has_include("presentation/sound_effects.h")
-#define HEAD_FILM_TEST_WITH_SOUND 1
 #include "gamelib/res/resource_library.h"
 #include "gamelib/sound/sound_manager.h"
 #include "platform/null/null_audio.h"
 #include "presentation/sound_effects.h"
 #include "tools/resource_library_writer.h"
 #include "tools/wave_writer.h"
-#endif
 
 namespace head_film_test {
 
@@ -491,7 +487,6 @@ TEST_F(HeadFilmTest, VoiceFilesAreCheckedBeforeUse) {
   EXPECT_EQ(film->Prepare(), -2);
 }
 
-#ifdef HEAD_FILM_TEST_WITH_SOUND
 // A 16-bit stereo song whose every sample frame tells its own index: left the low 15 bits, right
 // the rest (never both 0, which is silence).
 std::vector<uint8_t> CountingSong(uint32_t frames) {
@@ -582,7 +577,6 @@ TEST_F(HeadFilmTest, TheMusicMakesWayForTheVoiceAndComesBackWhereItWas) {
     EXPECT_NE(sgSoundPrefs.musicBuffer, nullptr);
   }
 }
-#endif
 
 // --- drawing --------------------------------------------------------------------------------------
 
