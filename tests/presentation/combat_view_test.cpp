@@ -348,6 +348,16 @@ TEST_F(CombatCallbacksTest, HitsSitOnLivingTargetsAndSoundByWhoIsHit) {
   EXPECT_EQ(SpritesOfType(412)[0]->flags & kAnimAttached, 0);
   CreateMindControlHit(cannon, general);
   EXPECT_EQ(heard.played.back().id, 113u);
+  // The casts flash over the caster.
+  CreateMindBlastShot(general);
+  EXPECT_EQ(heard.played.back().id, 112u);
+  CreateMindControlShot(general);
+  EXPECT_EQ(heard.played.back().id, 114u);
+  for (int cast : {411, 413}) {
+    ASSERT_EQ(SpritesOfType(cast).size(), 1u) << cast;
+    EXPECT_EQ(SpritesOfType(cast)[0]->vars[3], AnimIndex(general->pAnim));
+    EXPECT_EQ(SpritesOfType(cast)[0]->priority, general->pAnim->priority + 1);
+  }
   // Null warriors and buildings are reported and ignored.
   const size_t before = heard.played.size();
   CreateHit(nullptr, general, 188);
@@ -512,6 +522,15 @@ TEST_F(CombatCallbacksTest, YellsLoopForJuggernautsAndBerserkersCryAtTheStart) {
   ASSERT_EQ(heard.loops.size(), 1u);
   EXPECT_GE(heard.loops[0], 107u);
   EXPECT_LE(heard.loops[0], 109u);
+  // A juggernaut's blow on a building: a spark over it, its yell stopped, sound 67.
+  std::vector<void*> stopped;
+  soundCallHooks.stopLoopCombat = [&stopped](void* key) { stopped.push_back(key); };
+  CreateJuggernautHit(gi);
+  ASSERT_EQ(SpritesOfType(188).size(), 1u);
+  EXPECT_EQ(SpritesOfType(188)[0]->priority, gi->pAnim->priority + 1);
+  EXPECT_EQ(stopped, std::vector<void*>{gi});
+  EXPECT_EQ(heard.played.back().id, 67u);
+  heard.played.clear();
   StopAllYelling();
   EXPECT_EQ(heard.stopAll, 1);
   // Without berserkers nobody cries.
