@@ -111,7 +111,9 @@ bool IsFootSoldier(int unitClass) {
   return unitClass == UC_TROOPER || unitClass == UC_GENERAL || unitClass == UC_MEDIC;
 }
 
-int ClassOf(int unitType) { return IsUnitType(unitType) ? static_cast<int>(unitStats[unitType].unitClass) : static_cast<int>(UC_NOCLASS); }
+int ClassOf(int unitType) {
+  return IsUnitType(unitType) ? static_cast<int>(unitStats[unitType].unitClass) : static_cast<int>(UC_NOCLASS);
+}
 
 bool AtSea() {
   return activeBattle != nullptr && activeBattle->snap.baseTerrain == TERRAIN_SEA;
