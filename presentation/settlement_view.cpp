@@ -185,6 +185,8 @@ void DrawTileYield(const tagTer* t, int tile, int sx, int sy) {
   if (font >= 0) SetFont(font);
 }
 
+void DrawSettlementFrame();
+
 // The view's part of the back buffer onto the map area of the active surface.
 void CopyBackBuffer() {
   const HOTSPOT& m = hotSpot[kMapHotSpot];
@@ -563,6 +565,17 @@ void DrawSettlementStats(const tagTer* t) {
 
 void DrawSettlement() {
   if (gpBackBufOffport == nullptr) return;
+  Offport* port = activeSurface >= 1 && activeSurface < kSurfaceSlots ? dib[activeSurface].pOffport : nullptr;
+  if (port == nullptr) return;
+  // Text goes through the library, into the port the surface draws on.
+  PushActiveOffport(port);
+  DrawSettlementFrame();
+  PopActiveOffport();
+}
+
+namespace {
+
+void DrawSettlementFrame() {
   CopyBackBuffer();
   const tagTer* t = activeSettlement;
   if (t == nullptr) return;
@@ -647,6 +660,8 @@ void DrawSettlement() {
   DrawSettlementStats(t);
   DrawSpritesToPriority(next, kTopPriority);
 }
+
+}  // namespace
 
 void UpdateSettlementAnims(int frames) {
   (void)frames;  // however many steps passed, the sprites step once

@@ -557,6 +557,51 @@ TEST_F(SettlementDraw, ARememberedMuseumUnderConstructionIsAConstructionSiteOnLa
   }
 }
 
+// The sea platform is drawn once, from its top-left corner's turn at its anchor's place; the
+// buildings on its sites stand moved onto its deck, after it.
+TEST_F(SettlementDraw, ThePlatformCarriesTheBuildingsOnItsSites) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  BuildSettlementWorld({.baseTerrain = 0});
+  const int anchor = 30;
+  tagBuilding* platform = PlaceSeaPlatform(kTer, anchor);
+  ASSERT_NE(platform, nullptr);
+  tagBuilding* hab = PlaceOnPlatformSite(kTer, anchor, 0, SEA_HOUSING, {.workers = 2});  // tile 8
+  tagBuilding* farm = PlaceOnPlatformSite(kTer, anchor, 3, SEA_FARM, {.workers = 1});    // tile 32
+  ASSERT_NE(hab, nullptr);
+  ASSERT_NE(farm, nullptr);
+  ASSERT_EQ(hab->position, 8);
+  ASSERT_EQ(farm->position, 32);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const objcel* deck = GetBldgObjcel(platform);
+  const objcel* habCel = GetBldgObjcel(hab);
+  const objcel* farmCel = GetBldgObjcel(farm);
+  ASSERT_NE(deck, nullptr);
+  ASSERT_NE(habCel, nullptr);
+  ASSERT_NE(farmCel, nullptr);
+  auto box = [](int tile) {
+    int sx = 0, sy = 0;
+    GetSettlementScreenCoord(tile % 6, tile / 6, &sx, &sy);
+    return std::pair<int, int>(sx, sy);
+  };
+  RecordingBlit blits;
+  Frame();
+  std::vector<std::tuple<std::string, int, int>> drawn;
+  for (const RecordingBlit::Draw& d : blits.draws()) {
+    if (d.pixels == deck->pixelData) drawn.emplace_back("platform", d.x, d.y);
+    if (d.pixels == habCel->pixelData) drawn.emplace_back("seahab", d.x, d.y);
+    if (d.pixels == farmCel->pixelData) drawn.emplace_back("kelp", d.x, d.y);
+  }
+  const auto [ax, ay] = box(anchor);
+  const auto [hx, hy] = box(8);
+  const auto [fx, fy] = box(32);
+  const std::vector<std::tuple<std::string, int, int>> expected = {
+      {"platform", ax + deck->xOff + 50, ay + deck->yOff + 50},
+      {"seahab", hx + habCel->xOff + 50 - 12, hy + habCel->yOff + 50 + 1},  // site anchor - 22
+      {"kelp", fx + farmCel->xOff + 50 - 4, fy + farmCel->yOff + 50 - 2},    // site anchor + 2
+  };
+  EXPECT_EQ(drawn, expected);
+}
+
 // Flat plates in the settlement view: the flag flips and the sprites are born again, so the
 // buildings' animations go; in the combat view only the flag flips; elsewhere nothing happens.
 TEST_F(SettlementDraw, FlatBuildingsRebirthTheSettlementsSprites) {
