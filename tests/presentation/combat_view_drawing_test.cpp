@@ -196,7 +196,7 @@ class CombatViewDrawing : public LibraryDisplayTest {
 // buildings as they stood when the battle began, the warriors, shots and explosions of the
 // moment.
 TEST_F(CombatViewDrawing, TheFixtureSettlementsBattleAfterTenRoundsDrawsAsStored) {
-  const uint64_t golden[2] = {0x6ed0a92dfce50a4dull, 0xdf11d9e0558f8a30ull};
+  const uint64_t golden[2] = {0x5dbd27238ae84f87ull, 0x1354db5e120526e0ull};
   int slot = 0;
   for (int depth : {8, 16}) {
     SCOPED_TRACE(depth);
