@@ -23,6 +23,7 @@
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
+#include "engine/world/terrain_relief.h"
 #include "gamelib/core/file_layer.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx_display_fixture.h"
@@ -37,6 +38,7 @@
 #include "presentation/sprite_tables.h"
 #include "presentation/text_output.h"
 #include "support/battle_builder.h"
+#include "support/game_state_reset.h"
 #include "support/settlement_builder.h"
 #include "support/state_image.h"
 #include "game_surfaces_teardown.h"
@@ -64,9 +66,13 @@ BATTLE* FightForTheFixtureSettlement() {
 
 class CombatViewDrawing : public LibraryDisplayTest {
  protected:
+  // The fought world and its kept battle records go too: other drawings (the satellite map's
+  // battle banners among them) must not see them.
   void TearDown() override {
     Finish();
     LibraryDisplayTest::TearDown();
+    ResetCombat();
+    ResetGameState();
   }
 
   void Finish() {
@@ -77,6 +83,7 @@ class CombatViewDrawing : public LibraryDisplayTest {
     InitAnimArray();
     UnloadAllSprites();
     FreeBackBuf();
+    FreeWorldView();
     DisposeKS2StaticFont(0);
     DisposeKS2StaticFont(1);
     DestroyGameSurfaces();

@@ -157,8 +157,11 @@ class CombatCallbacksTest : public ::testing::Test {
     hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 22, 24, 600, 400};
     LocalSrand(11);
   }
+  // The engine keeps its battle records across a reset of the game's state; the satellite
+  // map's banners and the finders of later tests must not see these.
   void TearDown() override {
     InitAnimArray();
+    ResetCombat();
     ResetGameState();
   }
   BATTLE* storm = nullptr;
@@ -548,7 +551,12 @@ class CombatFindersTest : public ::testing::Test {
     localHumanPlayer = 2;
     debugVar2 = 0;
   }
-  void TearDown() override { ResetGameState(); }
+  // The reveal-all switch is the process's, not the game's: a reset leaves it as it is.
+  void TearDown() override {
+    debugVar2 = 0;
+    ResetCombat();
+    ResetGameState();
+  }
   static void Keep(int i, int def, int inv, uint8_t participants) {
     g_aBattles[i].pTerr = &territory[1];
     g_aBattles[i].idDef = static_cast<int16_t>(def);
@@ -600,6 +608,7 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
     windowHooks = WindowHooks{};
     DestroyWinGSurface(kPlaySurface);
     ScreenTest::TearDown();
+    ResetCombat();
     ResetGameState();
   }
 
