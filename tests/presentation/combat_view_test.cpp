@@ -8,10 +8,13 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/economy/buildings.h"
+#include "engine/game/assertion.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
@@ -600,9 +603,17 @@ TEST_F(CombatFindersTest, TheFindersWalkTheKeptRecordsWhenTheCounterHasWrapped) 
 
 // --- the screen and the replay --------------------------------------------------------------------
 
+// The orderly end of a failed fatal check, in these tests: the test fails there and then.
+[[noreturn]] void ThrowOnFatalCheck() { throw std::runtime_error("a fatal check failed (DEBUG.TXT says where)"); }
+
 class CombatViewScreenTest : public screen_fixture::ScreenTest {
  protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    previousShutdown_ = SetAssertShutdown(&ThrowOnFatalCheck);
+  }
   void TearDown() override {
+    SetAssertShutdown(previousShutdown_);
     CloseViewCombat();
     InitAnimArray();
     windowHooks = WindowHooks{};
@@ -622,6 +633,12 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
     activeTerritory = 1;
     screenLayout = 0;
     hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 22, 24, 600, 400};
+    // A box (a failed check's among them) would wait for a click that never comes: it fails the
+    // test and is answered at once; a failed check then ends the test, not the program.
+    gameHooks.userMessage = [](const char* title, const char* text, int, int) {
+      ADD_FAILURE() << "a box opened: " << title << ": " << text;
+      return 1;
+    };
     // The real opening, noted.
     windowHooks.initCombatView = [this](int x, int y, int t, int battle) {
       ++openings;
@@ -648,6 +665,7 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
 
   int openings = 0;
   int openedOn = 0;
+  AssertShutdown previousShutdown_ = nullptr;
 };
 
 // The replay with the view open, tick by tick, gives the fight's digests round for round; the
