@@ -30,6 +30,7 @@
 #include "platform/windows.h"
 #include "presentation/combat_view_hooks.h"
 #include "presentation/game_drawing.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
 #include "presentation/screen_dispatch.h"
@@ -771,6 +772,9 @@ void CloseViewCombat() {
   if (isCombatReplay != 0) EndReplayBattle();
   activeBattle = nullptr;
   gpViewCombat = nullptr;
+  // The main panel comes back whatever screen the view was opened over (the event log's
+  // reports open it with the panel disabled under the log).
+  DisableMainPanelScreen(false);
   viewScreen.Close();
 }
 

@@ -32,6 +32,7 @@
 #include "presentation/combat_view.h"
 #include "presentation/combat_view_hooks.h"
 #include "presentation/game_drawing.h"
+#include "presentation/main_panel.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
 #include "presentation/settlement_vehicles.h"
@@ -615,6 +616,7 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
   void TearDown() override {
     SetAssertShutdown(previousShutdown_);
     CloseViewCombat();
+    CloseMainInterface();
     InitAnimArray();
     windowHooks = WindowHooks{};
     DestroyWinGSurface(kPlaySurface);
@@ -809,6 +811,23 @@ TEST_F(CombatViewScreenTest, TheBarsItemsDoWhatTheySay) {
   EXPECT_EQ(activeBattle, nullptr);
   EXPECT_EQ(isCombatReplay, 0);
   EXPECT_EQ(heard.music.back(), 2);
+}
+
+// Opened from a screen that keeps the main panel disabled under it (the event log's reports),
+// the view gives the panel back when it closes, and that screen becomes current again.
+TEST_F(CombatViewScreenTest, ClosingGivesBackTheMainPanelUnderTheScreenItWasOpenedFrom) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  ASSERT_EQ(InitMainInterface(), 1);
+  CombatResolutionPhase();
+  DisableMainInterface(true);
+  curDialog = DLG_EVENT_LOG;
+  BATTLE* b = BattleIn(kSettlement);
+  ASSERT_EQ(InitViewCombat(b), 1);
+  StartReplayBattle(b);
+  EXPECT_NE(gpMainInterface->info & SM_INFO_DISABLED, 0);
+  CloseViewCombat();
+  EXPECT_EQ(curDialog, DLG_EVENT_LOG);
+  EXPECT_EQ(gpMainInterface->info & SM_INFO_DISABLED, 0);
 }
 
 TEST_F(CombatViewScreenTest, TheFrameArtSurroundsTheBattlefield) {
