@@ -245,6 +245,49 @@ TEST_F(CombatCallbacksTest, EveryWarriorButMinesGetsItsOwnSpriteReportedFirst) {
   EXPECT_EQ(aav->pAnim->type, unitStats[AAV].cmbtCritter + BattleSeatRace(aav->owner) + 7);
 }
 
+std::vector<std::string> debugTexts;
+void KeepDebugText(const char* text) { debugTexts.emplace_back(text); }
+
+// Rows by kind: a missile by the side it comes from, a berserk or juggernaut trooper by its own
+// rows (unit type + 402, + 406) instead of its race's.
+TEST_F(CombatCallbacksTest, BirthsPickTheRowOfTheWarriorsKind) {
+  ShowBattle(storm);
+  WARRIOR* missile = WarriorOfType(storm, MISSILEUNIT1);
+  WARRIOR* gi = WarriorOfType(storm, INFANTRY3);
+  ASSERT_NE(missile, nullptr);
+  ASSERT_NE(gi, nullptr);
+  const int missileRow = unitStats[MISSILEUNIT1].cmbtCritter;
+  debugTexts.clear();
+  const DebugReceiver previous = SetDebugReceiver(&KeepDebugText);
+  struct Side {
+    uint8_t from;
+    int offset;
+  };
+  for (const Side& side : {Side{1, 3}, Side{2, 1}, Side{4, 2}, Side{8, 0}, Side{6, 0}}) {
+    SCOPED_TRACE(testing::Message() << "from " << int{side.from});
+    missile->dirOrig = side.from;
+    InitAnimArray();
+    BirthCombatSprites();
+    ASSERT_NE(WarriorSprite(missile), nullptr);
+    EXPECT_EQ(missile->pAnim->type, missileRow + side.offset);
+  }
+  SetDebugReceiver(previous);
+  EXPECT_EQ(debugTexts, std::vector<std::string>{"BirthCombatSprites: Missile from ?"});
+  // Berserk (orders 1, ability 33) and juggernaut (orders 2, ability 34) troopers of seat 1.
+  const int race = BattleSeatRace(gi->owner);
+  ASSERT_GE(race, 0);
+  ability[33][race] = 1;
+  ability[34][race] = 1;
+  for (int orders : {1, 2}) {
+    SCOPED_TRACE(orders);
+    gi->orders = static_cast<uint8_t>(orders);
+    InitAnimArray();
+    BirthCombatSprites();
+    ASSERT_NE(WarriorSprite(gi), nullptr);
+    EXPECT_EQ(gi->pAnim->type, INFANTRY3 + (orders == 1 ? 402 : 406));
+  }
+}
+
 // A sprite pointer left from an earlier replay (or from a dead sprite whose node another took)
 // is never used: the births clear them, and so does the replay's end.
 TEST_F(CombatCallbacksTest, StaleSpritePointersAreNeverFollowed) {
