@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <png.h>
 
+#include "engine/game/assertion.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
@@ -64,11 +67,26 @@ BATTLE* FightForTheFixtureSettlement() {
   return IsBattleHere(kTer, 0);
 }
 
+// The orderly end of a failed fatal check, in these tests: the test fails there and then.
+[[noreturn]] void ThrowOnFatalCheck() { throw std::runtime_error("a fatal check failed (DEBUG.TXT says where)"); }
+
 class CombatViewDrawing : public LibraryDisplayTest {
  protected:
+  // A box (a failed check's among them) would wait for a click that never comes: it fails the
+  // test and is answered at once; a failed check then ends the test, not the program.
+  void SetUp() override {
+    LibraryDisplayTest::SetUp();
+    previousShutdown_ = SetAssertShutdown(&ThrowOnFatalCheck);
+    gameHooks.userMessage = [](const char* title, const char* text, int, int) {
+      ADD_FAILURE() << "a box opened: " << title << ": " << text;
+      return 1;
+    };
+  }
+
   // The fought world and its kept battle records go too: other drawings (the satellite map's
   // battle banners among them) must not see them.
   void TearDown() override {
+    SetAssertShutdown(previousShutdown_);
     Finish();
     LibraryDisplayTest::TearDown();
     ResetCombat();
@@ -196,6 +214,7 @@ class CombatViewDrawing : public LibraryDisplayTest {
 
   BATTLE* battle = nullptr;
   bool started_ = false;
+  AssertShutdown previousShutdown_ = nullptr;
   std::string oldDir_;
 };
 
