@@ -30,6 +30,7 @@
 #include "platform/windows.h"
 #include "presentation/combat_view_hooks.h"
 #include "presentation/game_drawing.h"
+#include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
 #include "presentation/screen_dispatch.h"
@@ -111,7 +112,9 @@ bool IsFootSoldier(int unitClass) {
   return unitClass == UC_TROOPER || unitClass == UC_GENERAL || unitClass == UC_MEDIC;
 }
 
-int ClassOf(int unitType) { return IsUnitType(unitType) ? static_cast<int>(unitStats[unitType].unitClass) : static_cast<int>(UC_NOCLASS); }
+int ClassOf(int unitType) {
+  return IsUnitType(unitType) ? static_cast<int>(unitStats[unitType].unitClass) : static_cast<int>(UC_NOCLASS);
+}
 
 bool AtSea() {
   return activeBattle != nullptr && activeBattle->snap.baseTerrain == TERRAIN_SEA;
@@ -769,6 +772,9 @@ void CloseViewCombat() {
   if (isCombatReplay != 0) EndReplayBattle();
   activeBattle = nullptr;
   gpViewCombat = nullptr;
+  // The main panel comes back whatever screen the view was opened over (the event log's
+  // reports open it with the panel disabled under the log).
+  DisableMainPanelScreen(false);
   viewScreen.Close();
 }
 

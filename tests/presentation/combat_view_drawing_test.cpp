@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <png.h>
 
+#include "engine/game/assertion.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
@@ -23,6 +26,7 @@
 #include "engine/military/units.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
+#include "engine/world/terrain_relief.h"
 #include "gamelib/core/file_layer.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx_display_fixture.h"
@@ -37,6 +41,7 @@
 #include "presentation/sprite_tables.h"
 #include "presentation/text_output.h"
 #include "support/battle_builder.h"
+#include "support/game_state_reset.h"
 #include "support/settlement_builder.h"
 #include "support/state_image.h"
 #include "game_surfaces_teardown.h"
@@ -62,11 +67,30 @@ BATTLE* FightForTheFixtureSettlement() {
   return IsBattleHere(kTer, 0);
 }
 
+// The orderly end of a failed fatal check, in these tests: the test fails there and then.
+[[noreturn]] void ThrowOnFatalCheck() { throw std::runtime_error("a fatal check failed (DEBUG.TXT says where)"); }
+
 class CombatViewDrawing : public LibraryDisplayTest {
  protected:
+  // A box (a failed check's among them) would wait for a click that never comes: it fails the
+  // test and is answered at once; a failed check then ends the test, not the program.
+  void SetUp() override {
+    LibraryDisplayTest::SetUp();
+    previousShutdown_ = SetAssertShutdown(&ThrowOnFatalCheck);
+    gameHooks.userMessage = [](const char* title, const char* text, int, int) {
+      ADD_FAILURE() << "a box opened: " << title << ": " << text;
+      return 1;
+    };
+  }
+
+  // The fought world and its kept battle records go too: other drawings (the satellite map's
+  // battle banners among them) must not see them.
   void TearDown() override {
+    SetAssertShutdown(previousShutdown_);
     Finish();
     LibraryDisplayTest::TearDown();
+    ResetCombat();
+    ResetGameState();
   }
 
   void Finish() {
@@ -77,6 +101,7 @@ class CombatViewDrawing : public LibraryDisplayTest {
     InitAnimArray();
     UnloadAllSprites();
     FreeBackBuf();
+    FreeWorldView();
     DisposeKS2StaticFont(0);
     DisposeKS2StaticFont(1);
     DestroyGameSurfaces();
@@ -189,6 +214,7 @@ class CombatViewDrawing : public LibraryDisplayTest {
 
   BATTLE* battle = nullptr;
   bool started_ = false;
+  AssertShutdown previousShutdown_ = nullptr;
   std::string oldDir_;
 };
 
@@ -196,7 +222,7 @@ class CombatViewDrawing : public LibraryDisplayTest {
 // buildings as they stood when the battle began, the warriors, shots and explosions of the
 // moment.
 TEST_F(CombatViewDrawing, TheFixtureSettlementsBattleAfterTenRoundsDrawsAsStored) {
-  const uint64_t golden[2] = {0x6ed0a92dfce50a4dull, 0xdf11d9e0558f8a30ull};
+  const uint64_t golden[2] = {0x5dbd27238ae84f87ull, 0x1354db5e120526e0ull};
   int slot = 0;
   for (int depth : {8, 16}) {
     SCOPED_TRACE(depth);

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/economy/buildings.h"
+#include "engine/game/assertion.h"
+#include "engine/game/headless_hooks.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
@@ -29,6 +32,7 @@
 #include "presentation/combat_view.h"
 #include "presentation/combat_view_hooks.h"
 #include "presentation/game_drawing.h"
+#include "presentation/main_panel.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
 #include "presentation/settlement_vehicles.h"
@@ -157,8 +161,11 @@ class CombatCallbacksTest : public ::testing::Test {
     hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 22, 24, 600, 400};
     LocalSrand(11);
   }
+  // The engine keeps its battle records across a reset of the game's state; the satellite
+  // map's banners and the finders of later tests must not see these.
   void TearDown() override {
     InitAnimArray();
+    ResetCombat();
     ResetGameState();
   }
   BATTLE* storm = nullptr;
@@ -236,6 +243,49 @@ TEST_F(CombatCallbacksTest, EveryWarriorButMinesGetsItsOwnSpriteReportedFirst) {
   WARRIOR* aav = WarriorOfType(sea, AAV);
   ASSERT_NE(WarriorSprite(aav), nullptr);
   EXPECT_EQ(aav->pAnim->type, unitStats[AAV].cmbtCritter + BattleSeatRace(aav->owner) + 7);
+}
+
+std::vector<std::string> debugTexts;
+void KeepDebugText(const char* text) { debugTexts.emplace_back(text); }
+
+// Rows by kind: a missile by the side it comes from, a berserk or juggernaut trooper by its own
+// rows (unit type + 402, + 406) instead of its race's.
+TEST_F(CombatCallbacksTest, BirthsPickTheRowOfTheWarriorsKind) {
+  ShowBattle(storm);
+  WARRIOR* missile = WarriorOfType(storm, MISSILEUNIT1);
+  WARRIOR* gi = WarriorOfType(storm, INFANTRY3);
+  ASSERT_NE(missile, nullptr);
+  ASSERT_NE(gi, nullptr);
+  const int missileRow = unitStats[MISSILEUNIT1].cmbtCritter;
+  debugTexts.clear();
+  const DebugReceiver previous = SetDebugReceiver(&KeepDebugText);
+  struct Side {
+    uint8_t from;
+    int offset;
+  };
+  for (const Side& side : {Side{1, 3}, Side{2, 1}, Side{4, 2}, Side{8, 0}, Side{6, 0}}) {
+    SCOPED_TRACE(testing::Message() << "from " << int{side.from});
+    missile->dirOrig = side.from;
+    InitAnimArray();
+    BirthCombatSprites();
+    ASSERT_NE(WarriorSprite(missile), nullptr);
+    EXPECT_EQ(missile->pAnim->type, missileRow + side.offset);
+  }
+  SetDebugReceiver(previous);
+  EXPECT_EQ(debugTexts, std::vector<std::string>{"BirthCombatSprites: Missile from ?"});
+  // Berserk (orders 1, ability 33) and juggernaut (orders 2, ability 34) troopers of seat 1.
+  const int race = BattleSeatRace(gi->owner);
+  ASSERT_GE(race, 0);
+  ability[33][race] = 1;
+  ability[34][race] = 1;
+  for (int orders : {1, 2}) {
+    SCOPED_TRACE(orders);
+    gi->orders = static_cast<uint8_t>(orders);
+    InitAnimArray();
+    BirthCombatSprites();
+    ASSERT_NE(WarriorSprite(gi), nullptr);
+    EXPECT_EQ(gi->pAnim->type, INFANTRY3 + (orders == 1 ? 402 : 406));
+  }
 }
 
 // A sprite pointer left from an earlier replay (or from a dead sprite whose node another took)
@@ -348,6 +398,16 @@ TEST_F(CombatCallbacksTest, HitsSitOnLivingTargetsAndSoundByWhoIsHit) {
   EXPECT_EQ(SpritesOfType(412)[0]->flags & kAnimAttached, 0);
   CreateMindControlHit(cannon, general);
   EXPECT_EQ(heard.played.back().id, 113u);
+  // The casts flash over the caster.
+  CreateMindBlastShot(general);
+  EXPECT_EQ(heard.played.back().id, 112u);
+  CreateMindControlShot(general);
+  EXPECT_EQ(heard.played.back().id, 114u);
+  for (int cast : {411, 413}) {
+    ASSERT_EQ(SpritesOfType(cast).size(), 1u) << cast;
+    EXPECT_EQ(SpritesOfType(cast)[0]->vars[3], AnimIndex(general->pAnim));
+    EXPECT_EQ(SpritesOfType(cast)[0]->priority, general->pAnim->priority + 1);
+  }
   // Null warriors and buildings are reported and ignored.
   const size_t before = heard.played.size();
   CreateHit(nullptr, general, 188);
@@ -512,6 +572,15 @@ TEST_F(CombatCallbacksTest, YellsLoopForJuggernautsAndBerserkersCryAtTheStart) {
   ASSERT_EQ(heard.loops.size(), 1u);
   EXPECT_GE(heard.loops[0], 107u);
   EXPECT_LE(heard.loops[0], 109u);
+  // A juggernaut's blow on a building: a spark over it, its yell stopped, sound 67.
+  std::vector<void*> stopped;
+  soundCallHooks.stopLoopCombat = [&stopped](void* key) { stopped.push_back(key); };
+  CreateJuggernautHit(gi);
+  ASSERT_EQ(SpritesOfType(188).size(), 1u);
+  EXPECT_EQ(SpritesOfType(188)[0]->priority, gi->pAnim->priority + 1);
+  EXPECT_EQ(stopped, std::vector<void*>{gi});
+  EXPECT_EQ(heard.played.back().id, 67u);
+  heard.played.clear();
   StopAllYelling();
   EXPECT_EQ(heard.stopAll, 1);
   // Without berserkers nobody cries.
@@ -529,7 +598,12 @@ class CombatFindersTest : public ::testing::Test {
     localHumanPlayer = 2;
     debugVar2 = 0;
   }
-  void TearDown() override { ResetGameState(); }
+  // The reveal-all switch is the process's, not the game's: a reset leaves it as it is.
+  void TearDown() override {
+    debugVar2 = 0;
+    ResetCombat();
+    ResetGameState();
+  }
   static void Keep(int i, int def, int inv, uint8_t participants) {
     g_aBattles[i].pTerr = &territory[1];
     g_aBattles[i].idDef = static_cast<int16_t>(def);
@@ -573,14 +647,24 @@ TEST_F(CombatFindersTest, TheFindersWalkTheKeptRecordsWhenTheCounterHasWrapped) 
 
 // --- the screen and the replay --------------------------------------------------------------------
 
+// The orderly end of a failed fatal check, in these tests: the test fails there and then.
+[[noreturn]] void ThrowOnFatalCheck() { throw std::runtime_error("a fatal check failed (DEBUG.TXT says where)"); }
+
 class CombatViewScreenTest : public screen_fixture::ScreenTest {
  protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    previousShutdown_ = SetAssertShutdown(&ThrowOnFatalCheck);
+  }
   void TearDown() override {
+    SetAssertShutdown(previousShutdown_);
     CloseViewCombat();
+    CloseMainInterface();
     InitAnimArray();
     windowHooks = WindowHooks{};
     DestroyWinGSurface(kPlaySurface);
     ScreenTest::TearDown();
+    ResetCombat();
     ResetGameState();
   }
 
@@ -594,6 +678,12 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
     activeTerritory = 1;
     screenLayout = 0;
     hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 22, 24, 600, 400};
+    // A box (a failed check's among them) would wait for a click that never comes: it fails the
+    // test and is answered at once; a failed check then ends the test, not the program.
+    gameHooks.userMessage = [](const char* title, const char* text, int, int) {
+      ADD_FAILURE() << "a box opened: " << title << ": " << text;
+      return 1;
+    };
     // The real opening, noted.
     windowHooks.initCombatView = [this](int x, int y, int t, int battle) {
       ++openings;
@@ -620,6 +710,7 @@ class CombatViewScreenTest : public screen_fixture::ScreenTest {
 
   int openings = 0;
   int openedOn = 0;
+  AssertShutdown previousShutdown_ = nullptr;
 };
 
 // The replay with the view open, tick by tick, gives the fight's digests round for round; the
@@ -763,6 +854,23 @@ TEST_F(CombatViewScreenTest, TheBarsItemsDoWhatTheySay) {
   EXPECT_EQ(activeBattle, nullptr);
   EXPECT_EQ(isCombatReplay, 0);
   EXPECT_EQ(heard.music.back(), 2);
+}
+
+// Opened from a screen that keeps the main panel disabled under it (the event log's reports),
+// the view gives the panel back when it closes, and that screen becomes current again.
+TEST_F(CombatViewScreenTest, ClosingGivesBackTheMainPanelUnderTheScreenItWasOpenedFrom) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  ASSERT_EQ(InitMainInterface(), 1);
+  CombatResolutionPhase();
+  DisableMainInterface(true);
+  curDialog = DLG_EVENT_LOG;
+  BATTLE* b = BattleIn(kSettlement);
+  ASSERT_EQ(InitViewCombat(b), 1);
+  StartReplayBattle(b);
+  EXPECT_NE(gpMainInterface->info & SM_INFO_DISABLED, 0);
+  CloseViewCombat();
+  EXPECT_EQ(curDialog, DLG_EVENT_LOG);
+  EXPECT_EQ(gpMainInterface->info & SM_INFO_DISABLED, 0);
 }
 
 TEST_F(CombatViewScreenTest, TheFrameArtSurroundsTheBattlefield) {
