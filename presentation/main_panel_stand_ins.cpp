@@ -5,10 +5,6 @@
 StandInRecord viewStandIns;
 int32_t showFlatBuildings = 0;
 
-void SelectBuilding() { viewStandIns.Call("SelectBuilding"); }
-
-void DemolishBuilding() { viewStandIns.Call("DemolishBuilding"); }
-
 void ToggleFlatBuildings() {
   viewStandIns.Call("ToggleFlatBuildings");
   showFlatBuildings = showFlatBuildings == 0 ? 1 : 0;

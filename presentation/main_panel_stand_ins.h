@@ -1,9 +1,11 @@
 // Views the main panel's buttons open that are not built yet. Each records its call in
 // viewStandIns and does nothing else, apart from ToggleFlatBuildings, which flips
-// showFlatBuildings.
+// showFlatBuildings. (The build and demolish buttons' SelectBuilding and DemolishBuilding are the
+// settlement view's mouse, presentation/settlement_mouse.h.)
 #pragma once
 #include <cstdint>
 
+#include "presentation/settlement_mouse.h"
 #include "screens/screens_services.h"
 
 extern StandInRecord viewStandIns;
@@ -11,7 +13,4 @@ extern StandInRecord viewStandIns;
 // The settlement view shows flat building plates in place of the buildings.
 extern int32_t showFlatBuildings;
 
-// The settlement view's building placement and demolition.
-void SelectBuilding();
-void DemolishBuilding();
 void ToggleFlatBuildings();

@@ -24,6 +24,7 @@
 #include "presentation/map_navigation.h"
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
+#include "presentation/settlement_mouse.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_map_mouse.h"
@@ -459,7 +460,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
   const int k = static_cast<int>(keys);
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_SETTLEMENT) {
-      RunHook(windowHooks.mouseDownOnSettlement, x, y, rx, ry, k);
+      RunHookOr(windowHooks.mouseDownOnSettlement, MouseDownOnSettlement, x, y, rx, ry, k);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
       RunHookOr(windowHooks.mouseDownOnWorldMap, MouseDownOnWorldMap, x, y, rx, ry, k);
     }
@@ -522,7 +523,7 @@ void BackWndLButtonDblClk(plat::LPARAM lParam, plat::WPARAM keys) {
     if (curDialog == DLG_WORLD) {
       RunHookOr(windowHooks.mouseDblClkOnWorldMap, MouseDblClkOnWorldMap, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
-      RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
+      RunHookOr(windowHooks.mouseDblClkOnSettlement, MouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
     }
   } else if (hs == kSatelliteHotSpot && curDialog == DLG_WORLD) {
     ZoomIntoSatelliteTerritory(rx, ry);
@@ -539,7 +540,7 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
     if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
       RunHookOr(windowHooks.rightMouseDownOnWorldMap, RightMouseDownOnWorldMap, x, y, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
-      RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, 0);
+      RunHookOr(windowHooks.mouseDblClkOnSettlement, MouseDblClkOnSettlement, rx, ry, 0);
     } else {
       RunHook(windowHooks.showHelp, hWorldMap, kPlayAreaHelpTopic, 1);
     }
