@@ -33,6 +33,7 @@
 #include "platform/state_reset.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel_stand_ins.h"
+#include "presentation/settlement_view.h"
 #include "presentation/map_navigation.h"
 #include "presentation/play_window.h"
 #include "presentation/satellite_map.h"

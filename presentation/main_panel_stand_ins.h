@@ -1,7 +1,6 @@
 // Views the main panel's buttons open that are not built yet. Each records its call in
-// viewStandIns and does nothing else, apart from ToggleFlatBuildings, which flips
-// showFlatBuildings. (The build and demolish buttons' SelectBuilding and DemolishBuilding are the
-// settlement view's mouse, presentation/settlement_mouse.h.)
+// viewStandIns and does nothing else. (The build and demolish buttons' SelectBuilding and
+// DemolishBuilding are the settlement view's mouse, presentation/settlement_mouse.h.)
 #pragma once
 #include <cstdint>
 
@@ -9,8 +8,3 @@
 #include "screens/screens_services.h"
 
 extern StandInRecord viewStandIns;
-
-// The settlement view shows flat building plates in place of the buildings.
-extern int32_t showFlatBuildings;
-
-void ToggleFlatBuildings();

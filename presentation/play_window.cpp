@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/economy/labour.h"
+#include "engine/military/battle_records.h"
 #include "engine/game/profile.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
@@ -25,6 +26,7 @@
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
 #include "presentation/settlement_mouse.h"
+#include "presentation/settlement_view.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_map_mouse.h"
@@ -149,15 +151,19 @@ void DrawMapOfScreen() {
       RunHookOr(windowHooks.drawWorld, [] { DrawWorld(); });
     }
   } else if (curDialog == DLG_SETTLEMENT || curDialog == DLG_COMBAT) {
-    RunHook(windowHooks.drawSettlement);
+    RunHookOr(windowHooks.drawSettlement, DrawSettlement);
   }
 }
 
-// The settlement view of the settlement at map tile (x, y). The view is not built: without a row
-// of its own the opening is only recorded.
+// The settlement view of the settlement at map tile (x, y).
 void OpenSettlementView(int layout, int x, int y) {
-  RunHookOr(windowHooks.initSettlementView,
-            [](int l, int tx, int ty) { viewStandIns.CallWith("InitSettlementView", {l, tx, ty}); }, layout, x, y);
+  RunHookOr(windowHooks.initSettlementView, InitSettlementView, layout, x, y);
+}
+
+// The combat view of territory t's battle at map tile (x, y).
+void OpenCombatView(int x, int y, int t, int battle) {
+  BATTLE* b = battle >= 0 && battle < MAX_BATTLES ? &g_aBattles[battle] : nullptr;
+  InitCombatView(x, y, &territory[t], b);
 }
 
 // The map tile of a territory's settlement, or false when it has none.
@@ -273,7 +279,7 @@ void SetupHotSpots(int layout) {
       if (windowHooks.activeBattle && windowHooks.activeBattle(&t, &battle, &inSettlement) &&
           SettlementTileOf(t, &x, &y)) {
         // A battle in the field is shown one tile beside the settlement.
-        RunHook(windowHooks.initCombatView, inSettlement == 0 ? x + 1 : x, y, t, battle);
+        RunHookOr(windowHooks.initCombatView, OpenCombatView, inSettlement == 0 ? x + 1 : x, y, t, battle);
       }
       break;
     }
@@ -331,7 +337,7 @@ void RedrawWorldMap() {
   PushActiveOffport(PlaySurfacePort());
   if (curDialog == DLG_SETTLEMENT) {
     SetWorldMapClip();
-    RunHook(windowHooks.birthSettlementSprites);
+    RunHookOr(windowHooks.birthSettlementSprites, BirthSettlementSprites);
   }
   if (curDialog == DLG_WORLD || curDialog == DLG_ARMY || curDialog == DLG_SETTLEMENT ||
       curDialog == DLG_COMBAT) {

@@ -10,7 +10,6 @@
 // The operations below are placeholders until the presentation is built: nothing is shown or
 // heard. The combat replay's sprite effects go to their hooks when a test or tool installed them.
 
-tagTer* activeSettlement = nullptr;
 int32_t isCombatReplay = 0;
 int32_t fullScreenVideoMode = 0;
 int32_t updateAnims = 0;
@@ -31,13 +30,6 @@ void Forward(const Hook& hook, Args... args) {
 
 }  // namespace
 
-int GetConstructionType(tagBuilding* b) { return 0; }
-
-// Tiles by diagonal from the back, left to right on screen within one: the inverse of the order
-// 0; 6, 1; 12, 7, 2; ... 34, 29; 35.
-const int tilePriority[36] = {0,  2,  5,  9,  14, 20, 1,  4,  8,  13, 19, 25,
-                              3,  7,  12, 18, 24, 29, 6,  11, 17, 23, 28, 32,
-                              10, 16, 22, 27, 31, 34, 15, 21, 26, 30, 33, 35};
 
 void SetWarriorMotion(WARRIOR* w, int speed) {
   Forward(combatViewHooks.setWarriorMotion, w, speed);
@@ -155,7 +147,6 @@ int PrepareHeadFilm(const char* id) { return 0; }
 KESTRANE_STATE_RESET(kResetHooks, [] {
   combatViewHooks = CombatViewHooks{};
   soundCallHooks = SoundCallHooks{};
-  activeSettlement = nullptr;
   isCombatReplay = 0;
   fullScreenVideoMode = 0;
   updateAnims = 0;

@@ -25,8 +25,8 @@ struct ScreenPoint {
 };
 
 // --- values shared with the engine --------------------------------------------------------------
-// The territory shown in the settlement or combat view; the combat phase points it at the
-// battle's territory while a battle runs.
+// The territory shown in the settlement or combat view (presentation/settlement_view.cpp); the
+// combat phase points it at the battle's territory while a battle runs.
 extern tagTer* activeSettlement;
 extern int32_t isCombatReplay;       // a stored battle is being replayed
 extern int32_t fullScreenVideoMode;  // a full-screen video or still is up; input ends it
@@ -88,10 +88,8 @@ int FirstBuildingSecondFrameWidth();
 // first gets width and height 0, which ends its list.
 void EmptyBuildingAnimations();
 // The settlement view's tiles: the top-left of tile (p, q)'s 100 by 50 box on the play surface
-// (p the column, q the row of the 6 by 6 grid), and each tile's position in the back-to-front
-// drawing order (its sprites take priorities 100 times that to 100 times that + 99).
+// (p the column, q the row of the 6 by 6 grid).
 void GetSettlementScreenCoord(int p, int q, int* sx, int* sy);
-extern const int tilePriority[36];
 // Clears the bits of mask in the flags of all territory records.
 void UnFlagAllTerritories(int32_t mask);
 // Redraws the main panel's figures for player record p when it is the local seat's; the game
@@ -104,7 +102,8 @@ int GetLandUnitType(tagArmy* army);
 // In a sea territory: 1 no class, trooper, artillery, general, spy, colonizer, fort, medic;
 // 2 bomber, air command; 3 missile; 0 every other class.
 int GetSeaUnitType(tagArmy* army);
-// Picture code of a building under construction, for the owner of activeSettlement.
+// The sprite row of a building under construction, priced for the owner of activeSettlement
+// (presentation/settlement_view.cpp).
 int GetConstructionType(tagBuilding* b);
 
 // --- combat replay (no effect on the battle state or its generator) ----------------------------

@@ -4,6 +4,7 @@
 #include "engine/state/territory_record.h"
 #include "platform/state_reset.h"
 #include "presentation/presentation_services.h"
+#include "presentation/settlement_view.h"
 #include "presentation/sprite_animation.h"
 
 VEHICLE vehicle[kMaxVehicles] = {};

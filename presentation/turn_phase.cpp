@@ -20,8 +20,7 @@
 #include "platform/state_reset.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/play_window.h"
-#include "presentation/settlement_vehicles.h"
-#include "presentation/sprite_animation.h"
+#include "presentation/settlement_view.h"
 #include "screens/event_log.h"
 #include "screens/message_box.h"
 
@@ -317,13 +316,6 @@ void MoveArmiesToDst() {
 
 // --- animation timing ---------------------------------------------------------------------------
 
-// The vehicles move and every sprite steps once, however many steps passed.
-void UpdateSettlementAnims(int steps) {
-  settlementAnimSteps += steps;
-  ProcessVehicles();
-  AnimDriver(1);
-}
-
 void UpdateWorldAnims(int steps) { worldAnimSteps += steps; }
 
 void UpdateScreenAnimations() {
@@ -338,6 +330,7 @@ void UpdateScreenAnimations() {
   if (steps > kMaxAnimationSteps) steps = kMaxAnimationSteps;
   lastTime = now;
   if (curDialog != DLG_WORLD) {
+    settlementAnimSteps += static_cast<int32_t>(steps);
     UpdateSettlementAnims(static_cast<int>(steps));
   } else if (worldMapMode != 1) {
     UpdateWorldAnims(static_cast<int>(steps));

@@ -54,11 +54,9 @@ void DrawTimeLeft(int seconds);
 void MoveArmiesToDst();
 
 // One timed step of the map view's animations: as many 66 ms steps as passed since the last one,
-// at most 8.
+// at most 8, counted and given to the settlement or combat view (UpdateSettlementAnims,
+// presentation/settlement_view.h) when that view is up.
 void UpdateScreenAnimations();
-// One animation tick of the settlement or combat view: the vehicles move and every sprite steps
-// once, whatever steps says (the steps are counted). Nothing draws the frame yet.
-void UpdateSettlementAnims(int steps);
 // The flat world map has no animations: its steps are only counted (the timing's tests read them).
 void UpdateWorldAnims(int steps);
 extern int32_t settlementAnimSteps;  // steps given to the settlement view so far

@@ -29,6 +29,7 @@
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
 #include "presentation/main_panel_stand_ins.h"
+#include "presentation/settlement_view.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
 #include "presentation/screen_dispatch.h"

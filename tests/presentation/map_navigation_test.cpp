@@ -12,6 +12,7 @@
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
+#include "engine/game/random.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
@@ -424,6 +425,8 @@ TEST_F(ZoomTest, ZoomingNeedsASettlementTheSeatSeesWell) {
   ASSERT_EQ(DragDropBegin(hWorldMap, picture, 50, 50, 2, 2, 0, nullptr), 1);
   int loadingWhileSwitching = -1;
   windowHooks.drawSettlement = [&] { loadingWhileSwitching = loadingSprites; };
+  std::vector<std::vector<int>> opened;
+  windowHooks.initSettlementView = [&](int layout, int x, int y) { opened.push_back({layout, x, y}); };
   MainWndCommand(0, 650);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
@@ -434,9 +437,8 @@ TEST_F(ZoomTest, ZoomingNeedsASettlementTheSeatSeesWell) {
   EXPECT_EQ(DragDropActive(), 0);
   EXPECT_EQ(loadingWhileSwitching, 1);
   EXPECT_EQ(loadingSprites, 0);
-  // The settlement view (not built) is opened on territory 9's settlement, its first tile.
-  ASSERT_EQ(viewStandIns.calls, std::vector<std::string>{"InitSettlementView"});
-  EXPECT_EQ(viewStandIns.callArgs[0], (std::vector<int>{0, 0, 5}));
+  // The settlement view is opened on territory 9's settlement, its first tile.
+  EXPECT_EQ(opened, (std::vector<std::vector<int>>{{0, 0, 5}}));
 
   MainWndCommand(0, 650);  // the plus key acts on the world map only
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
@@ -472,7 +474,12 @@ TEST_F(StateTest, NavigationAndDraggingChangeOnlyTheSelectionBits) {
       flags.push_back(t.flags);
       t.flags &= ~(TER_FLAG_SELECTED | TER_FLAG_SELECTED2);
     }
+    // The machine-local generator belongs to the views (the settlement's relief and sprites draw
+    // from it), not to the game.
+    const uint32_t local = LocalRandState();
+    LocalSrand(0);
     const StateImage shot = TakeStateImage();
+    LocalSrand(local);
     for (size_t i = 0; i < flags.size(); ++i) territory[i].flags = flags[i];
     return shot;
   };

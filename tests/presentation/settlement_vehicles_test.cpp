@@ -11,6 +11,7 @@
 #include "engine/state/territory_record.h"
 #include "presentation/presentation_services.h"
 #include "presentation/settlement_vehicles.h"
+#include "presentation/settlement_view.h"
 #include "presentation/sprite_animation.h"
 
 namespace settlement_vehicles_test {
