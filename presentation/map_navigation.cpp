@@ -18,10 +18,6 @@
 #include "presentation/world_view.h"
 #include "screens/message_box.h"
 
-int32_t setScrollLeft = 0;
-int32_t setScrollTop = 0;
-int32_t backBufW = 0;
-int32_t backBufH = 0;
 int32_t loadingSprites = 0;
 
 namespace {
@@ -266,9 +262,5 @@ void InvalidateWorldTerritory(int t) {
 }
 
 KESTRANE_STATE_RESET(kResetState, [] {
-  setScrollLeft = 0;
-  setScrollTop = 0;
-  backBufW = 0;
-  backBufH = 0;
   loadingSprites = 0;
 });

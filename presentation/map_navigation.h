@@ -9,13 +9,10 @@
 #include <cstdint>
 
 #include "presentation/presentation_services.h"
+// The settlement view's scroll position (setScrollLeft, setScrollTop) and the size of the back
+// buffer it scrolls over (backBufW, backBufH).
+#include "presentation/settlement_ground.h"
 
-// The settlement view's scroll position in pixels and the size of the back buffer it scrolls
-// over.
-extern int32_t setScrollLeft;
-extern int32_t setScrollTop;
-extern int32_t backBufW;
-extern int32_t backBufH;
 // 1 while the view switches: the play window's tick does nothing meanwhile.
 extern int32_t loadingSprites;
 

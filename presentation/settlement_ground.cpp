@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/game/random.h"
 #include "engine/game/startup.h"
@@ -233,6 +234,9 @@ void GetSettlementTile(int sx, int sy, int* p, int* q) {
 
 int AllocBackBuf() {
   if (gpBackBufOffport != nullptr) return 1;
+  // A run without a main window (a headless game) opens no view, so it needs no buffer and must
+  // not end for the want of one; every user of the buffer checks that it exists.
+  if (hMainWnd == 0) return 1;
   const int w = screenWidth;
   const int h = std::min<int>(screenHeight, kBackBufMaxH);
   Offport* port = w > 0 && h > 0 ? AllocateOffport2(w, h, 0) : nullptr;

@@ -72,7 +72,7 @@ void GetSettlementTile(int sx, int sy, int* p, int* q);
 // --- the back buffer ----------------------------------------------------------------------------
 // Allocates the buffer at the screen's width by its height (at most 1280 rows) and the default
 // depth, falling back to 640 by 480; 1 when a buffer exists, else 0. A second call keeps the
-// buffer it has.
+// buffer it has. Without a main window (a headless run) no view opens: 1 without a buffer.
 int AllocBackBuf();
 // Frees the buffer (at game exit); the sizes go back to 0.
 void FreeBackBuf();
