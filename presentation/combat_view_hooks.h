@@ -1,5 +1,6 @@
-// Stand-ins for the combat view's sprite effects while no view runs: tests and tools install
-// them to see what a replay would show. A call whose hook is empty does nothing.
+// Observers of the combat view's sprite effects: each of the engine's callbacks (and the sprite
+// kills and maneuvers) reports here first, then does its work, so that tests and tools see what
+// a replay shows whether or not a view is open. An empty hook is skipped.
 #pragma once
 #include <functional>
 

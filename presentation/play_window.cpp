@@ -16,6 +16,7 @@
 #include "gamelib/gfx/software_cursor.h"
 #include "gamelib/input/event_pump.h"
 #include "platform/state_reset.h"
+#include "presentation/combat_view_routines.h"
 #include "presentation/dialog_drawing.h"
 #include "presentation/drag_drop.h"
 #include "presentation/game_drawing.h"
@@ -155,6 +156,17 @@ void DrawMapOfScreen() {
   }
 }
 
+// The battle the combat view shows: its territory, record and whether it is fought in the
+// settlement; false when none is replayed.
+bool ActiveBattleOf(int* t, int* battle, int* inSettlement) {
+  if (windowHooks.activeBattle) return windowHooks.activeBattle(t, battle, inSettlement);
+  if (activeBattle == nullptr || activeBattle->pTerr == nullptr) return false;
+  *t = activeBattle->pTerr->tNum;
+  *battle = static_cast<int>(activeBattle - g_aBattles);
+  *inSettlement = activeBattle->isSettBattle;
+  return true;
+}
+
 // The settlement view of the settlement at map tile (x, y).
 void OpenSettlementView(int layout, int x, int y) {
   RunHookOr(windowHooks.initSettlementView, InitSettlementView, layout, x, y);
@@ -276,8 +288,7 @@ void SetupHotSpots(int layout) {
       break;
     case DLG_COMBAT: {
       int t = 0, battle = 0, inSettlement = 0;
-      if (windowHooks.activeBattle && windowHooks.activeBattle(&t, &battle, &inSettlement) &&
-          SettlementTileOf(t, &x, &y)) {
+      if (ActiveBattleOf(&t, &battle, &inSettlement) && SettlementTileOf(t, &x, &y)) {
         // A battle in the field is shown one tile beside the settlement.
         RunHookOr(windowHooks.initCombatView, OpenCombatView, inSettlement == 0 ? x + 1 : x, y, t, battle);
       }
@@ -430,7 +441,9 @@ void BackWndTimer() {
       AutoScroll();
       break;
     case DLG_COMBAT:
-      if (AskHook(windowHooks.combatPaused) == 0) RunHook(windowHooks.updateCombatAnimations);
+      if ((windowHooks.combatPaused ? windowHooks.combatPaused() : combatPaused) == 0) {
+        RunHookOr(windowHooks.updateCombatAnimations, UpdateCombatAnimations);
+      }
       TickTurnClocks();
       break;
     case DLG_TECH_TREE:

@@ -1,23 +1,20 @@
 #include "presentation/presentation_services.h"
 
 #include "engine/game/headless_hooks.h"
-#include "presentation/combat_view_hooks.h"
 #include "presentation/sound_call_hooks.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
 
 // The operations below are placeholders until the presentation is built: nothing is shown or
-// heard. The combat replay's sprite effects go to their hooks when a test or tool installed them.
+// heard. (The combat replay's sprite effects are presentation/combat_view.cpp's.)
 
-int32_t isCombatReplay = 0;
 int32_t fullScreenVideoMode = 0;
 int32_t updateAnims = 0;
 int32_t allowPatternFill = 0;
 int32_t dontProcessMessages = 0;
 int32_t loopVideos = 0;
 
-CombatViewHooks combatViewHooks;
 SoundCallHooks soundCallHooks;
 
 namespace {
@@ -29,63 +26,6 @@ void Forward(const Hook& hook, Args... args) {
 }
 
 }  // namespace
-
-
-void SetWarriorMotion(WARRIOR* w, int speed) {
-  Forward(combatViewHooks.setWarriorMotion, w, speed);
-}
-
-void CreateShot(WARRIOR* w) {
-  Forward(combatViewHooks.createShot, w);
-}
-
-void CreateHit(WARRIOR* target, WARRIOR* shooter, int critter) {
-  Forward(combatViewHooks.createHit, target, shooter, critter);
-}
-
-void CreateBldgHit(BLDG* b, int shooterType) {
-  Forward(combatViewHooks.createBldgHit, b, shooterType);
-}
-
-void CreateMindBlastShot(WARRIOR* w) {
-  Forward(combatViewHooks.createMindBlastShot, w);
-}
-
-void CreateMindBlastHit(WARRIOR* target, WARRIOR* shooter) {
-  Forward(combatViewHooks.createMindBlastHit, target, shooter);
-}
-
-void CreateMindControlShot(WARRIOR* w) {
-  Forward(combatViewHooks.createMindControlShot, w);
-}
-
-void CreateMindControlHit(WARRIOR* target, WARRIOR* shooter) {
-  Forward(combatViewHooks.createMindControlHit, target, shooter);
-}
-
-void CreateJuggernautHit(WARRIOR* w) {
-  Forward(combatViewHooks.createJuggernautHit, w);
-}
-
-void CreateJuggernautYell(WARRIOR* w) {
-  Forward(combatViewHooks.createJuggernautYell, w);
-}
-
-void StopJuggernautYell(WARRIOR* w) {
-  Forward(combatViewHooks.stopJuggernautYell, w);
-}
-
-void CreateMineBlast(WARRIOR* w) {
-  Forward(combatViewHooks.createMineBlast, w);
-}
-
-void CreateBoom(int x, int y, int size) {
-  Forward(combatViewHooks.createBoom, x, y, size);
-}
-
-void DestroyAnim(WARRIOR* w, int isMindBlast) {
-  Forward(combatViewHooks.destroyAnim, w, isMindBlast);
-}
 
 int SoundFx_Init(int isSoundOn) { return isSoundOn ? -1 : 0; }
 
@@ -145,9 +85,7 @@ void FreeSmackerDLL() {}
 int PrepareHeadFilm(const char* id) { return 0; }
 
 KESTRANE_STATE_RESET(kResetHooks, [] {
-  combatViewHooks = CombatViewHooks{};
   soundCallHooks = SoundCallHooks{};
-  isCombatReplay = 0;
   fullScreenVideoMode = 0;
   updateAnims = 0;
   allowPatternFill = 0;

@@ -28,7 +28,7 @@ struct ScreenPoint {
 // The territory shown in the settlement or combat view (presentation/settlement_view.cpp); the
 // combat phase points it at the battle's territory while a battle runs.
 extern tagTer* activeSettlement;
-extern int32_t isCombatReplay;       // a stored battle is being replayed
+extern int32_t isCombatReplay;       // a stored battle is being replayed (combat_view.cpp)
 extern int32_t fullScreenVideoMode;  // a full-screen video or still is up; input ends it
 extern int32_t updateAnims;
 extern int32_t worldView;            // world-view cheat mode, 1 or 2 (editor_commands.cpp)
@@ -106,7 +106,8 @@ int GetSeaUnitType(tagArmy* army);
 // (presentation/settlement_view.cpp).
 int GetConstructionType(tagBuilding* b);
 
-// --- combat replay (no effect on the battle state or its generator) ----------------------------
+// --- combat replay (no effect on the battle state or its generator; presentation/combat_view.cpp)
+// Each reports to combatViewHooks first, then works on the replayed warrior's sprite.
 void SetWarriorMotion(WARRIOR* w, int speed);
 void CreateShot(WARRIOR* w);
 void CreateHit(WARRIOR* target, WARRIOR* shooter, int critter);  // critter 188: ordinary hit

@@ -14,6 +14,7 @@
 #include "gamelib/ui/tooltips.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
+#include "presentation/combat_view_routines.h"
 #include "presentation/main_panel_routines.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
@@ -111,6 +112,8 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
     case DLG_WORLD:
     case DLG_SETTLEMENT:
       return ScreenRoutines{InvalidateMainInterface, DrawMainInterface, DisableMainPanelScreen, CheckMainInterface};
+    case DLG_COMBAT:
+      return ScreenRoutines{InvalidateViewCombat, DrawViewCombat, DisableViewCombat, CheckViewCombat};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
     case DLG_GAME_SETUP:

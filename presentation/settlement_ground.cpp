@@ -9,6 +9,7 @@
 #include "engine/game/random.h"
 #include "engine/game/startup.h"
 #include "engine/state/territory_record.h"
+#include "engine/world/map.h"
 #include "engine/world/terrain_relief.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/gfx/palettes.h"
@@ -31,7 +32,7 @@ int32_t setScrollLeft = 0;
 int32_t setScrollTop = 0;
 int32_t rands[kGroundRands] = {};
 int32_t whichRand = 0;
-const uint8_t terrainColor[6] = {64, 24, 56, 72, 32, 0};
+const uint8_t terrainColor[NUM_BASE_TERRAINS] = {64, 24, 56, 72, 32, 0};
 
 // The buffer's port belongs to the library's memory, which the tests' display teardown frees;
 // only the records are cleared here.
@@ -293,20 +294,26 @@ void FakeSettlementSurface() {
 // --- the permanent layer ------------------------------------------------------------------------
 
 void DrawSettlementPermanent(tagTer* t) {
-  if (t == nullptr || gpBackBufOffport == nullptr || gpBackBufOffport->base == nullptr) return;
-  FakeSettlementSurface();
-  DrawSettlementBackgroundOf(t);
-  if (t->baseTerrain == kBaseWasteland) {
-    DrawHighlightAround(t, kOutlineColour);
-    return;
+  if (t == nullptr || gpBackBufOffport == nullptr) return;
+  // The buffer's pixels are there while it is the library's active port (the caller has made it
+  // so; a port that needs a lock gets it here too).
+  PushActiveOffport(gpBackBufOffport);
+  if (gpBackBufOffport->base != nullptr) {
+    FakeSettlementSurface();
+    DrawSettlementBackgroundOf(t);
+    if (t->baseTerrain == TERRAIN_WASTELAND) {
+      DrawHighlightAround(t, kOutlineColour);
+    } else {
+      ForEachTileInDrawingOrder([&](int p, int q) {
+        const S_TILE& tile = t->settlement[q * kSettlementSide + p];
+        if (TerrainByte(tile) == kGroundWaterByte || tile.groundType == kGroundWorthless) return;
+        int x = 0, y = 0;
+        GetBufCoord(p, q, &x, &y);
+        DrawSTileHighlight(x, y, kOutlineColour);
+      });
+    }
   }
-  ForEachTileInDrawingOrder([&](int p, int q) {
-    const S_TILE& tile = t->settlement[q * kSettlementSide + p];
-    if (TerrainByte(tile) == kGroundWaterByte || tile.groundType == kGroundWorthless) return;
-    int x = 0, y = 0;
-    GetBufCoord(p, q, &x, &y);
-    DrawSTileHighlight(x, y, kOutlineColour);
-  });
+  PopActiveOffport();
 }
 
 void DrawSTileHighlight(int sx, int sy, int colour) {
@@ -348,7 +355,7 @@ void DrawSettlementBackgroundOf(const tagTer* t) {
   if (colours.depth == 0) return;
   const int detail = std::max<int>(graphicDetail, 0);
   if (detail == 0) {
-    const int base = t != nullptr && t->baseTerrain >= 0 && t->baseTerrain < 6 ? t->baseTerrain : kBaseSea;
+    const int base = t != nullptr && HasBaseTerrain(*t) ? static_cast<int>(t->baseTerrain) : static_cast<int>(TERRAIN_SEA);
     FillBuffer(colours, terrainColor[base] | kFlatShade);
     return;
   }

@@ -29,10 +29,6 @@ inline constexpr int kOutlineColour = 11;                 // the tile outlines' 
 inline constexpr int kGroundWorthless = 5;
 inline constexpr int kGroundWet = 6;
 inline constexpr int kGroundWaterByte = 255;
-// Base terrains (tagTer::baseTerrain) the outlines and the flat fill look at.
-inline constexpr int kBaseSea = 0;
-inline constexpr int kBasePlains = 1;
-inline constexpr int kBaseWasteland = 5;
 
 // --- the back buffer and the view's layout ------------------------------------------------------
 extern Offport* gpBackBufOffport;   // allocated by AllocBackBuf, freed by FreeBackBuf
@@ -56,7 +52,7 @@ extern int32_t setScrollTop;
 extern int32_t rands[kGroundRands];
 extern int32_t whichRand;
 // The first palette index of the ramp that colours each base terrain in the flat fill.
-extern const uint8_t terrainColor[6];
+extern const uint8_t terrainColor[6];  // by base terrain, sea to wasteland
 
 // --- projection ---------------------------------------------------------------------------------
 // Top-left of tile (p, q)'s 100 by 50 box in buffer pixels. The diamond's vertices are then

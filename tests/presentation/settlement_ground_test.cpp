@@ -312,7 +312,7 @@ TEST(SettlementGroundCells, PixelsOffThePictureReadZero) {
 // The first mountain territory: the hills around its settlement give the relief something to show.
 tagTer* MountainTerritory() {
   for (int t = 1; t < world.numTerritories; ++t)
-    if (territory[t].baseTerrain == 4 && SettlementMapTile(territory[t]) != nullptr) return &territory[t];
+    if (territory[t].baseTerrain == TERRAIN_MOUNTAINS && SettlementMapTile(territory[t]) != nullptr) return &territory[t];
   return nullptr;
 }
 
@@ -610,7 +610,7 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
     ASSERT_NE(outline, Colour(24 | 3));
     ASSERT_NE(outline, Colour(0 | 3));
 
-    tagTer t = OutlineTerritory(kBasePlains, plains);
+    tagTer t = OutlineTerritory(TERRAIN_PLAINS, plains);
     DrawSettlementPermanent(&t);
     EXPECT_EQ(OffportPixel(gpBackBufOffport, 5, 5), Colour(24 | 3));  // the plains' flat colour
     ExpectOutlines(t, outline, [](const S_TILE& a, const S_TILE* b) {
@@ -618,7 +618,7 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
       return outlined(&a) || outlined(b);
     });
 
-    t = OutlineTerritory(kBaseWasteland, waste);
+    t = OutlineTerritory(TERRAIN_WASTELAND, waste);
     DrawSettlementPermanent(&t);
     EXPECT_EQ(OffportPixel(gpBackBufOffport, 5, 5), Colour(0 | 3));
     ExpectOutlines(t, outline, [](const S_TILE& a, const S_TILE* b) {
@@ -628,7 +628,7 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
 
     // The border takes the colour asked for; other dry tiles keep index 11.
     const char* const mixed[6] = {"c~~~~~", "~~~~~~", "~~W~~~", "~~~~~~", "~~~~~~", "~~~~~~"};
-    t = OutlineTerritory(kBaseWasteland, mixed);
+    t = OutlineTerritory(TERRAIN_WASTELAND, mixed);
     FakeSettlementSurface();
     DrawSettlementBackgroundOf(&t);
     DrawHighlightAround(&t, 200);
@@ -638,6 +638,54 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
     GetBufCoord(0, 0, &x, &y);
     for (const Edge& e : kEdges) EXPECT_EQ(OffportPixel(gpBackBufOffport, x + e.dx, y + e.dy), outline) << e.name;
   }
+}
+
+// The two filters the system provides, over an 8 by 8 buffer: Sharpen gives a stray pixel the
+// ramp 64, 16 or 32 that surrounds it, or takes a stray pixel of those ramps back to its
+// upper-left neighbour's, keeping shades; SmearLight softens a bright pixel and keeps ramps.
+// Neither touches the outer pixels.
+TEST_F(SettlementGround, SharpenAndSmearLight) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  SetupBackBuf(0, 0, 8, 8);
+  FakeSettlementSurface();
+  auto fill = [](int index) {
+    for (int y = 0; y < 8; ++y) std::memset(gpBackBufOffport->base + y * gpBackBufOffport->rowBytes, index, 8);
+  };
+  auto put = [](int x, int y, int index) { gpBackBufOffport->base[y * gpBackBufOffport->rowBytes + x] = static_cast<uint8_t>(index); };
+  const struct {
+    int field, stray, want;
+  } cases[] = {
+      {64 | 2, 24 | 5, 64 | 5},  // into the surrounding kept ramp
+      {16 | 1, 40 | 3, 16 | 3},
+      {24 | 2, 16 | 6, 24 | 6},  // a kept ramp gives way to its upper-left neighbour's
+      {16 | 4, 32 | 7, 16 | 7},
+      {40 | 2, 24 | 5, 24 | 5},  // neither ramp kept: stays
+  };
+  for (const auto& c : cases) {
+    fill(c.field);
+    put(3, 3, c.stray);
+    put(0, 0, c.stray);  // the outer ring is left alone
+    Sharpen();
+    EXPECT_EQ(At(3, 3), static_cast<uint32_t>(c.want)) << c.field << " around " << c.stray;
+    EXPECT_EQ(At(0, 0), static_cast<uint32_t>(c.stray));
+    EXPECT_EQ(At(4, 4), static_cast<uint32_t>(c.field));
+  }
+
+  LocalSrand(3);
+  SetRands();
+  fill(64 | 0);
+  put(3, 3, 64 | 7);
+  put(0, 0, 64 | 7);
+  SmearLight();
+  EXPECT_GE(At(3, 3), static_cast<uint32_t>(64 | 4));
+  EXPECT_LE(At(3, 3), static_cast<uint32_t>(64 | 5));
+  EXPECT_EQ(At(0, 0), static_cast<uint32_t>(64 | 7));
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x) {
+      if (x != 3 || y != 3) {
+        EXPECT_EQ(At(x, y), static_cast<uint32_t>(64)) << x << "," << y;
+      }
+    }
 }
 
 }  // namespace settlement_ground_test

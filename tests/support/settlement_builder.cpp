@@ -1,12 +1,15 @@
 #include "support/settlement_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
+#include "engine/game/allocation_registry.h"
 #include "engine/state/globals.h"
+#include "engine/world/terrain_relief.h"
 #include "support/battle_builder.h"
 #include "support/labour_fixture.h"
 
@@ -212,5 +215,37 @@ tagTer* BuildFixtureSettlement(int worldColor) {
   SetTileBonus(t, 13, 4);
   SetTileBonus(t, 21, 1);
   SetTileBonus(t, 24, 3);
+  // Yields that differ from tile to tile.
+  for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+    S_TILE& s = territory[t].settlement[i];
+    s.food = static_cast<int16_t>(200 + 150 * (i % 5));
+    s.wood = static_cast<int16_t>(100 * (i % 3));
+    s.energy = static_cast<int16_t>(100 * (i % 2));
+    s.iron = static_cast<int16_t>(100 * ((i / 6) % 3));
+    s.endurium = static_cast<int16_t>(i % 5 == 0 ? 100 : 0);
+  }
   return &territory[t];
+}
+
+bool PaintFixturePlanetPicture() {
+  FreeWorldView();
+  bitmapWidth = 20 * 32;
+  bitmapHeight = 20 * 32;
+  bitmapSize = bitmapWidth * bitmapHeight;
+  auto* block = static_cast<uint8_t*>(AllocMem("Fixture Picture", 2L * bitmapSize));
+  if (block == nullptr) return false;
+  worldViewBuffer = block;
+  displayHeight = block;
+  displayColor = block + bitmapSize;
+  for (int y = 0; y < bitmapHeight; ++y) {
+    for (int x = 0; x < bitmapWidth; ++x) {
+      const double h = 6.0 + 3.0 * std::sin(x / 7.0) + 2.5 * std::cos(y / 5.0 + x / 11.0);
+      const size_t at = static_cast<size_t>(y) * bitmapWidth + x;
+      displayHeight[at] = static_cast<uint8_t>(std::clamp(h, 0.0, 15.0));
+      const int shade = std::clamp(static_cast<int>(h) - 3, 0, 7);
+      const bool patch = ((x / 9) + (y / 7)) % 5 == 0;
+      displayColor[at] = static_cast<uint8_t>((patch ? 56 : 24) + shade);
+    }
+  }
+  return true;
 }

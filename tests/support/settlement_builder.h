@@ -76,5 +76,12 @@ void ClearLiveBuildings(int tNum);
 // A full settlement for the drawing goldens and the benchmark: on plains, every kind of
 // building (2 by 2 farm, mine, factory, city center; housing, power, research, culture, forts,
 // a Museum under construction, an unpaid one), roads, bonuses, wooded, rough, rocky and
-// worthless tiles, workers in every building and idle people. Returns the territory.
+// worthless tiles, yields that differ by tile, workers in every building and idle people. Returns
+// the territory.
 tagTer* BuildFixtureSettlement(int worldColor = 2);
+
+// A planet picture for the fixture world (20 by 20 tiles, so 640 by 640 pixels): rolling hills in
+// the plains ramp with darker patches, so that the settlement's relief has slopes, shades and
+// dithering to show. Replaces any picture there was (the picture's owner frees it); false when
+// the memory could not be had.
+bool PaintFixturePlanetPicture();
