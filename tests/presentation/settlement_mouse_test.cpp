@@ -4,11 +4,14 @@
 // not built recorded by their stand-ins).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "commands/command_layer.h"
 #include "commands/command_table.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
@@ -34,8 +37,10 @@
 #include "presentation/window_hooks.h"
 #include "screens/screens_services.h"
 #include "support/command_recorder.h"
+#include "support/fake_transport.h"
 #include "support/labour_fixture.h"
 #include "support/message_box_recorder.h"
+#include "support/net_world_fixture.h"
 #include "support/settlement_builder.h"
 #include "game_surfaces_teardown.h"
 
@@ -101,11 +106,14 @@ class SettlementMouse : public LibraryDisplayTest {
   static tagTer& Ter() { return territory[kTer]; }
 
   // The play-window point at the middle of grid position pos.
+ public:
   static plat::POINT Middle(int pos) {
     int sx = 0, sy = 0;
     GetSettlementScreenCoord(pos % 6, pos / 6, &sx, &sy);
     return plat::POINT{sx + 50, sy + 25};
   }
+
+ protected:
 
   // Messages to the play window, through the queue as the backend gives them.
   void Post(uint32_t message, plat::WPARAM wParam, plat::POINT p) {
@@ -641,6 +649,72 @@ TEST_F(SettlementMouse, DemolishingFromTheWorldMapKeepsTheShrine) {
   EXPECT_EQ(Sent(CMD_DEMOLISH_BUILDING, 0), (std::vector<int>{13, 20, 35})) << rec.Listing();
   ASSERT_NE(BuildingAt(&Ter(), 9), nullptr);
   EXPECT_EQ(BuildingAt(&Ter(), 9)->type, SHRINE);
+}
+
+// --- the sea manipulation marks after a demolition ------------------------------------------------
+
+// The marks are synchronised records: a demolition marks them again at once only without a
+// network game; in one every machine recomputes them at its next turn phase.
+class DemolitionMarks : public testing::Test {
+ protected:
+  void SetUp() override {
+    BuildNetWorld();
+    boxes = std::make_unique<MessageBoxRecorder>();  // after the reset, which empties the hooks
+    activeSettlement = &territory[1];
+    curDialog = DLG_SETTLEMENT;
+    hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 0, 0, 640, 320, "Settlement"};
+    maxBackBufW = 640;
+    maxBackBufH = 320;
+    SetupBackBuf(0, 0, 640, 320);
+    setScrollLeft = setScrollTop = 0;
+    for (int i = 0; i < SETTLEMENT_TILES; ++i) {
+      tagBuilding* b = BuildingAt(&territory[1], i);
+      if (b != nullptr && b->globalID == kSeat0Factory) factory = i;
+    }
+    ASSERT_GE(factory, 0);
+    // The fixture places its records without the tile marks the view follows.
+    tagBuilding* b = BuildingAt(&territory[1], factory);
+    MarkBuildingLocation(&territory[1], b, factory, BuildingSize(b->type));
+    for (tagTer& t : territory) std::memset(&t.seaManipulation, 0x5A, sizeof t.seaManipulation);
+  }
+  void TearDown() override { curDialog = DLG_NONE; }
+
+  // Whether every territory still holds the marks set up above.
+  static bool MarksKept() {
+    for (int t = 1; t <= LastTerritoryNumber(); ++t) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(&territory[t].seaManipulation);
+      for (size_t i = 0; i < sizeof territory[t].seaManipulation; ++i)
+        if (bytes[i] != 0x5A) return false;
+    }
+    return true;
+  }
+
+  void DropOnFactory() {
+    const plat::POINT p = SettlementMouse::Middle(factory);
+    DropDemolish(p.x, p.y);
+  }
+
+  int factory = -1;
+  std::unique_ptr<MessageBoxRecorder> boxes;
+};
+
+TEST_F(DemolitionMarks, WithoutANetworkGameTheyAreMarkedAgainAtOnce) {
+  DropOnFactory();
+  EXPECT_EQ(boxes->boxes().size(), 1u) << "the question";
+  EXPECT_EQ(BuildingAt(&territory[1], factory), nullptr);
+  EXPECT_FALSE(MarksKept());
+}
+
+TEST_F(DemolitionMarks, InANetworkGameTheDemolitionAloneIsSent) {
+  FakeTransport fake(true);
+  JoinNetGame(0);
+  playerRefs[1] = SeatPeer(1);
+  playerRefs[2] = SeatPeer(2);
+  DropOnFactory();
+  const std::vector<int> codes = fake.SentCodes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_DEMOLISH_BUILDING), 1);
+  EXPECT_EQ(BuildingAt(&territory[1], factory), nullptr);
+  EXPECT_TRUE(MarksKept());
 }
 
 }  // namespace settlement_mouse_test

@@ -70,11 +70,12 @@ void EdgeShares(const Image& shot, int* onEdges, int* inside) {
   *inside = middles > 0 ? middleHits * 100 / middles : 0;
 }
 
-// Pixels of the rectangle where two shots differ.
-int Differing(const Image& a, const Image& b, int left, int top, int right, int bottom) {
+// Pixels of the rectangle where two shots differ by more than `tolerance` in a channel (the
+// ground's dithering is drawn anew whenever the view is painted again).
+int Differing(const Image& a, const Image& b, int left, int top, int right, int bottom, int tolerance) {
   int n = 0;
   for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+    for (int x = left; x < right; ++x) n += screenshot::Within(a.At(x, y), b.At(x, y), tolerance) ? 0 : 1;
   return n;
 }
 
@@ -128,8 +129,10 @@ TEST(SettlementViewUnderX, TabAndPlusOpenTheHomeSettlementAndAShiftClickSurveysA
 
   // The survey's box covers the middle of the view, and Return takes it away again.
   const int area = (kBoxRight - kBoxLeft) * (kBoxBottom - kBoxTop);
-  const int boxed = Differing(settlement, survey, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
-  const int after = Differing(settlement, closed, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+  const int boxed = Differing(settlement, survey, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, 40);
+  const int after = Differing(settlement, closed, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, 40);
+  RecordProperty("box", std::to_string(boxed) + " changed, " + std::to_string(after) + " after closing, of " +
+                 std::to_string(area));
   EXPECT_GT(boxed, area / 2) << "no box over the view";
   EXPECT_LT(after, area / 5) << "the box stayed";
 }
