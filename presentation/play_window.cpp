@@ -326,7 +326,11 @@ void RedrawBackWnd() {
   SetActiveSurface(1);
   SetupHotSpots(screenLayout);
   SetActiveSurface(1);
+  // Text drawn with the view (the settlement's name) goes through the library into its active
+  // port: the play surface's, as RedrawWorldMap has it.
+  PushActiveOffport(PlaySurfacePort());
   DrawMapOfScreen();
+  PopActiveOffport();
   if (IsMapScreen(curDialog)) {
     RedrawSatellite();
     RedrawProduction();
