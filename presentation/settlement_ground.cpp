@@ -1,6 +1,7 @@
 #include "presentation/settlement_ground.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -34,8 +35,8 @@ int32_t rands[kGroundRands] = {};
 int32_t whichRand = 0;
 const uint8_t terrainColor[NUM_BASE_TERRAINS] = {64, 24, 56, 72, 32, 0};
 
-// The buffer's port belongs to the library's memory, which the tests' display teardown frees;
-// only the records are cleared here.
+// The buffer's port is freed by FreeBackBuf (at game exit, and by the tests that make one); a
+// reset only forgets it, as the display it was made for may already be gone.
 KESTRANE_STATE_RESET(kResetState, [] {
   gpBackBufOffport = nullptr;
   maxBackBufW = maxBackBufH = 0;
@@ -135,6 +136,7 @@ void SurfaceLine(int x1, int y1, int x2, int y2, int colour) {
   const int top = std::max<int>(clipArea.top, 0);
   const int right = std::min<int>(clipArea.right, surfaceWidth);
   const int bottom = std::min<int>(clipArea.bottom, surfaceHeight);
+  if (std::max(x1, x2) < left || std::min(x1, x2) >= right || std::max(y1, y2) < top || std::min(y1, y2) >= bottom) return;
   const int pixel = colours.Pixel(colour);
   const int dx = std::abs(x2 - x1);
   const int dy = -std::abs(y2 - y1);

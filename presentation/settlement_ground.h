@@ -76,7 +76,9 @@ void FreeBackBuf();
 // to the allocated size): the line table, setCX/setCY and the world position.
 void SetupBackBuf(int worldX, int worldY, int w, int h);
 // Makes the buffer the target of the surface primitives (surfacePtr, yTable, the clips) without
-// taking a numbered surface slot. Nothing without a buffer.
+// taking a numbered surface slot: activeSurface becomes 0, so the primitives that draw through a
+// slot's port (ClipLine, ClipRect, ClipBlit) draw nothing meanwhile; the column runs, the outlines
+// here and direct pixel writes go into the buffer. Nothing without a buffer.
 void FakeSettlementSurface();
 
 // --- the permanent layer ------------------------------------------------------------------------

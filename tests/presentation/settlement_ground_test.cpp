@@ -322,6 +322,7 @@ class SettlementGround : public GfxDisplayTest {
  protected:
   void TearDown() override {
     FreeBackBuf();
+    activeSettlement = nullptr;
     displayColor = displayHeight = nullptr;
     bitmapWidth = bitmapHeight = bitmapSize = 0;
     graphicDetail = 4;
@@ -488,7 +489,9 @@ TEST_F(SettlementGround, CellDrawsAFlatDiamond) {
 // The generated 20 by 20 planet around its first mountain territory's settlement, drawn at each
 // detail from LocalSrand(7):
 // pinned by hashes at 8 and 16 bits. Detail 1 and 2 draw no random values (the same picture from
-// any seed); detail 4 does. KESTRANE_SCREENSHOT_DIR=<folder> keeps a sheet of the four.
+// any seed); detail 4 does. Then the permanent layer (detail 4 with the outlines: the settlement's
+// water tile (0, 0) lies where the picture shows its lake). KESTRANE_SCREENSHOT_DIR=<folder>
+// keeps a sheet of the five and each on its own.
 TEST_F(SettlementGround, ReliefAtEachDetail) {
   struct Golden {
     int detail;
@@ -500,9 +503,18 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       {2, 0x5eb689e43bf596fdull, 0x1bb50a79a910f721ull},
       {4, 0x40f3f774d88cd457ull, 0x574b8928ff312ceaull},
   };
+  constexpr uint64_t kPermanent8 = 0xb7eedea92ab648aeull, kPermanent16 = 0x09a8bfa58e026d22ull;
+  // The planet is made once; each display start puts the default colours back, so its palette is
+  // kept and put back.
+  std::vector<PLANET_RGBQUAD> planetPalette;
+  const char* keep = std::getenv("KESTRANE_SCREENSHOT_DIR");
   for (int depth : {8, 16}) {
     ASSERT_NO_FATAL_FAILURE(Begin(depth));
-    BuildMapFixture(20);
+    if (planetPalette.empty()) {
+      BuildMapFixture(20);
+      planetPalette.assign(std::begin(pfinalPal), std::end(pfinalPal));
+    }
+    std::copy(planetPalette.begin(), planetPalette.end(), std::begin(pfinalPal));
     SetRGBPalette();
     tagTer* home = MountainTerritory();
     ASSERT_NE(home, nullptr);
@@ -519,7 +531,7 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       const uint64_t h = Hash();
       hashes.push_back(h);
       EXPECT_EQ(h, depth == 8 ? g.hash8 : g.hash16) << "detail " << g.detail << " at " << depth << " bits: 0x" << std::hex << h;
-      sheet.push_back(Rgb());
+      if (keep != nullptr) sheet.push_back(Rgb());
       // Only the dithering draws random values.
       LocalSrand(99);
       DrawSettlementBackground();
@@ -530,11 +542,19 @@ TEST_F(SettlementGround, ReliefAtEachDetail) {
       }
     }
     EXPECT_EQ(std::set<uint64_t>(hashes.begin(), hashes.end()).size(), hashes.size());
-    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR")) {
-      const std::string stem = std::string(dir) + "/settlement-ground-" + std::to_string(depth);
+    // The permanent layer: the ground at detail 4 with the tiles' outlines.
+    graphicDetail = 4;
+    LocalSrand(7);
+    DrawSettlementPermanent(home);
+    const uint64_t permanent = Hash();
+    EXPECT_EQ(permanent, depth == 8 ? kPermanent8 : kPermanent16) << "permanent layer at " << depth << " bits: 0x" << std::hex << permanent;
+    if (keep != nullptr) sheet.push_back(Rgb());
+    if (keep != nullptr) {
+      const std::string stem = std::string(keep) + "/settlement-ground-" + std::to_string(depth);
       WriteSheet(stem + ".png", sheet);
       for (size_t i = 0; i < sheet.size(); ++i) {
-        WriteSheet(stem + "-detail" + std::to_string(goldens[i].detail) + ".png", {sheet[i]});
+        const std::string name = i < std::size(goldens) ? "-detail" + std::to_string(goldens[i].detail) : "-permanent";
+        WriteSheet(stem + name + ".png", {sheet[i]});
       }
     }
     activeSettlement = nullptr;
@@ -637,6 +657,36 @@ TEST_F(SettlementGround, OutlinesOfPlainsAndWasteland) {
     for (const Edge& e : kEdges) EXPECT_EQ(OffportPixel(gpBackBufOffport, x + e.dx, y + e.dy), Colour(200)) << e.name;
     GetBufCoord(0, 0, &x, &y);
     for (const Edge& e : kEdges) EXPECT_EQ(OffportPixel(gpBackBufOffport, x + e.dx, y + e.dy), outline) << e.name;
+  }
+}
+
+// On a numbered surface (the play surface) the outline goes into that surface inside its clip;
+// the back buffer is left alone.
+TEST_F(SettlementGround, TileOutlineOnThePlaySurfaceKeepsToTheClip) {
+  for (int depth : {8, 16}) {
+    SCOPED_TRACE(testing::Message() << depth << " bits");
+    ASSERT_NO_FATAL_FAILURE(Begin(depth));
+    SetupBackBuf(0, 0, 640, 320);
+    FakeSettlementSurface();
+    graphicDetail = 0;
+    DrawSettlementBackgroundOf(nullptr);  // the sea's flat colour
+    const uint32_t sea = At(0, 0);
+    ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+    SetActiveSurface(kPlaySurface);
+    ClipRect(0, 0, 640, 480, 0, 1);
+    SetClipRect(0, 0, 150, 480);  // cuts the diamond at x 150
+    const uint32_t outline = Colour(kOutlineColour);
+    DrawSTileHighlight(100, 100, kOutlineColour);
+    auto play = [](int x, int y) { return OffportPixel(dib[kPlaySurface].pOffport, x, y); };
+    for (const Edge& e : kEdges) {
+      const int x = 100 + e.dx, y = 100 + e.dy;
+      EXPECT_EQ(play(x, y), x < 150 ? outline : 0u) << e.name;
+      EXPECT_EQ(At(x, y), sea) << e.name;
+    }
+    EXPECT_EQ(play(100, 125), outline);  // left vertex
+    EXPECT_EQ(play(148, 101), outline);  // the upper-left edge near the clip
+    EXPECT_EQ(play(150, 100), 0u);       // top vertex, cut off
+    DestroyWinGSurface(kPlaySurface);
   }
 }
 
