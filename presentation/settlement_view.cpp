@@ -18,6 +18,7 @@
 #include "gamelib/gfx/drawing_ports.h"
 #include "platform/state_reset.h"
 #include "platform/windows.h"
+#include "presentation/combat_view.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
 #include "presentation/play_window.h"
@@ -28,9 +29,6 @@
 #include "presentation/text_output.h"
 #include "presentation/window_hooks.h"
 #include "presentation/world_view.h"
-
-// The combat view's births of the replayed battle's warriors (presentation/combat_view.cpp).
-void BirthCombatSprites();
 
 tagTer* activeSettlement = nullptr;
 int32_t showFlatBuildings = 0;
@@ -155,7 +153,7 @@ int LocalSight(const tagTer* t) {
 }
 
 // The battle being replayed, or null.
-const BATTLE* ReplayedBattle() { return isCombatReplay != 0 ? g_pBattle : nullptr; }
+const BATTLE* ReplayedBattle() { return isCombatReplay != 0 ? activeBattle : nullptr; }
 
 void TileBox(int tile, int* sx, int* sy) { GetSettlementScreenCoord(tile % kSide, tile / kSide, sx, sy); }
 
