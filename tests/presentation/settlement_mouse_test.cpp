@@ -204,11 +204,18 @@ TEST_F(SettlementMouse, APressOnABuildingWithWorkersStartsAColonistDragOnlyForTh
   PlaceSettlementBuilding(kTer, POWER1, 21);
   Press(Middle(21));
   EXPECT_EQ(DragDropActive(), 0) << "no workers to drag";
+  // The owner's colonist picture (another seat's race than the local one's).
+  Ter().owner = 1;
+  Picture citizen;
+  SetCritterFrames(kCritterCitiz + player[1].race, citizen.frames);
   Press(Middle(20));
   EXPECT_EQ(DragDropActive(), 1);
+  EXPECT_EQ(dragDrop.s, citizen.pixels.data()) << "the owner's colonist";
+  EXPECT_EQ(dragDrop.basePoint, kDragAnchorCentre);
   EXPECT_EQ(moveLaborSourceBuilding, BuildingHere(20));
   DragDropCancel();
   moveLaborSourceBuilding = nullptr;
+  Ter().owner = 0;
 
   SetSight(kTer, 0, 3);  // scouted, not owned
   Press(Middle(20));
@@ -466,6 +473,29 @@ TEST_F(SettlementMouse, TheBuildButtonDragsTheChosenBuildingAndTheNextPressPlace
   EXPECT_EQ(Sent(CMD_START_CONSTRUCTION, 1), std::vector<int>{27}) << rec.Listing();
   ASSERT_NE(BuildingAt(&Ter(), 27), nullptr);
   EXPECT_EQ(BuildingAt(&Ter(), 27)->type, POWER1);
+
+  // A housing shows its art in the local race's style; a 2 by 2 building hangs 50 pixels above
+  // the point, the platform from its middle.
+  struct Case {
+    int type;
+    int row;
+    int anchor;
+  };
+  player[0].race = 3;
+  const Case drags[] = {{HOUSING, buildingStats[HOUSING].critterType + 3, kDragAnchorLow},
+                        {FARMBLDG1, buildingStats[FARMBLDG1].critterType, kDragAnchorHigh},
+                        {SEA_PLATFORM, buildingStats[SEA_PLATFORM].critterType, kDragAnchorCentre}};
+  for (const Case& c : drags) {
+    SCOPED_TRACE(c.type);
+    Picture art;
+    SetCritterFrames(c.row, art.frames);
+    StartBuildingDrop(c.type);
+    ASSERT_EQ(DragDropActive(), 1);
+    EXPECT_EQ(dragDrop.s, art.pixels.data());
+    EXPECT_EQ(dragDrop.basePoint, c.anchor);
+    DragDropCancel();
+    SetCritterFrames(c.row, picture.frames);
+  }
 
   // Another seat's settlement, or outside the settlement view: no list.
   screenStandIns.calls.clear();
