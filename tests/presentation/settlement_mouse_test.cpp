@@ -33,6 +33,7 @@
 #include "presentation/presentation_services.h"
 #include "presentation/settlement_ground.h"
 #include "presentation/settlement_mouse.h"
+#include "presentation/sound_call_hooks.h"
 #include "presentation/sprite_tables.h"
 #include "presentation/window_hooks.h"
 #include "screens/screens_services.h"
@@ -601,15 +602,65 @@ TEST_F(SettlementMouse, TheEditorPlacesASeaPlatformDirectlyOnlyOffACoast) {
   EXPECT_TRUE(Sent(CMD_START_CONSTRUCTION, 1).empty()) << "not a construction";
 }
 
+// A placed building is heard; in the editor another seat's territory passes to the designer's
+// seat first, and a sea manipulator marks the manipulated territories at once (in play they are
+// marked at the next turn phase, on every machine alike).
+TEST_F(SettlementMouse, APlacedBuildingSoundsAndInTheEditorASeaManipulatorMarksAtOnce) {
+  struct Case {
+    const char* what;
+    int editor;
+    int owner;
+    int type;
+    int ownerAfter;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"in play", 0, 0, SEA_TVG_BLDG, 0, false},
+      {"a vortex generator in the editor", 1, 1, SEA_TVG_BLDG, 0, true},
+      {"a weather station in the editor", 1, 1, SEA_WCS_BLDG, 0, true},
+      {"another sea building in the editor", 1, 1, SEA_FARM, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World({.baseTerrain = 0, .owner = c.owner});
+    ASSERT_NE(PlaceSeaPlatform(kTer, 24), nullptr);
+    rec.Clear();
+    boxes.Clear();
+    std::vector<uint32_t> sounds;
+    soundCallHooks.play = [&sounds](uint32_t id, int loop, int pitch, int streamed, uint32_t pan, int fade) {
+      EXPECT_EQ(std::vector<int>({loop, pitch, streamed, static_cast<int>(pan), fade}),
+                std::vector<int>({0, 1, 0, 0, 0}));
+      sounds.push_back(id);
+    };
+    for (tagTer& t : territory) std::memset(&t.seaManipulation, 0x5A, sizeof t.seaManipulation);
+    worldGen = c.editor;
+    dropBuildingType = c.type;
+    DropBuilding(Middle(14).x, Middle(14).y);  // the platform's centre site
+    worldGen = 0;
+    soundCallHooks.play = nullptr;
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.Texts()[0];
+    EXPECT_EQ(Sent(CMD_START_CONSTRUCTION, 1), std::vector<int>{14}) << rec.Listing();
+    EXPECT_EQ(sounds, std::vector<uint32_t>{131});
+    EXPECT_EQ(Ter().owner, c.ownerAfter);
+    const auto* marks = reinterpret_cast<const uint8_t*>(&Ter().seaManipulation);
+    EXPECT_EQ(marks[0] != 0x5A, c.marked);
+  }
+}
+
 // --- demolition ----------------------------------------------------------------------------------------
 
 TEST_F(SettlementMouse, TheDemolishPictureDroppedOnABuildingAsksAndDemolishes) {
   PlaceSettlementBuilding(kTer, HOUSING, 20, {.workers = 2});
   PlaceSettlementBuilding(kTer, FARMBLDG1, 13);
+  Picture demolish;
+  SetCritterFrames(16, demolish.frames);
   plat::SetCursorPos(100, 100);
   DemolishBuilding();
   ASSERT_EQ(DragDropActive(), 1);
+  EXPECT_EQ(dragDrop.s, demolish.pixels.data()) << "the demolish picture";
+  EXPECT_EQ(dragDrop.basePoint, kDragAnchorCentre);
   EXPECT_EQ(fDragDropOverride, 1);
+  SetCritterFrames(16, picture.frames);
   Release(Middle(8));
   boxes.Answer(2);
   Press(Middle(8));  // the farm's part 4
