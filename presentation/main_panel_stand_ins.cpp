@@ -4,10 +4,6 @@
 
 StandInRecord viewStandIns;
 
-void SelectBuilding() { viewStandIns.Call("SelectBuilding"); }
-
-void DemolishBuilding() { viewStandIns.Call("DemolishBuilding"); }
-
 KESTRANE_STATE_RESET(kResetState, [] {
   viewStandIns = StandInRecord{};
 });

@@ -26,6 +26,7 @@
 #include "presentation/map_navigation.h"
 #include "presentation/relief_map.h"
 #include "presentation/satellite_map.h"
+#include "presentation/settlement_mouse.h"
 #include "presentation/settlement_view.h"
 #include "presentation/turn_phase.h"
 #include "presentation/window_hooks.h"
@@ -327,7 +328,11 @@ void RedrawBackWnd() {
   SetActiveSurface(1);
   SetupHotSpots(screenLayout);
   SetActiveSurface(1);
+  // Text drawn with the view (the settlement's name) goes through the library into its active
+  // port: the play surface's, as RedrawWorldMap has it.
+  PushActiveOffport(PlaySurfacePort());
   DrawMapOfScreen();
+  PopActiveOffport();
   if (IsMapScreen(curDialog)) {
     RedrawSatellite();
     RedrawProduction();
@@ -480,7 +485,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
   const int k = static_cast<int>(keys);
   if (hs == kMapHotSpot) {
     if (curDialog == DLG_SETTLEMENT) {
-      RunHook(windowHooks.mouseDownOnSettlement, x, y, rx, ry, k);
+      RunHookOr(windowHooks.mouseDownOnSettlement, MouseDownOnSettlement, x, y, rx, ry, k);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
       RunHookOr(windowHooks.mouseDownOnWorldMap, MouseDownOnWorldMap, x, y, rx, ry, k);
     }
@@ -543,7 +548,7 @@ void BackWndLButtonDblClk(plat::LPARAM lParam, plat::WPARAM keys) {
     if (curDialog == DLG_WORLD) {
       RunHookOr(windowHooks.mouseDblClkOnWorldMap, MouseDblClkOnWorldMap, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
-      RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
+      RunHookOr(windowHooks.mouseDblClkOnSettlement, MouseDblClkOnSettlement, rx, ry, static_cast<int>(keys));
     }
   } else if (hs == kSatelliteHotSpot && curDialog == DLG_WORLD) {
     ZoomIntoSatelliteTerritory(rx, ry);
@@ -560,7 +565,7 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
     if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
       RunHookOr(windowHooks.rightMouseDownOnWorldMap, RightMouseDownOnWorldMap, x, y, rx, ry);
     } else if (curDialog == DLG_SETTLEMENT) {
-      RunHook(windowHooks.mouseDblClkOnSettlement, rx, ry, 0);
+      RunHookOr(windowHooks.mouseDblClkOnSettlement, MouseDblClkOnSettlement, rx, ry, 0);
     } else {
       RunHook(windowHooks.showHelp, hWorldMap, kPlayAreaHelpTopic, 1);
     }

@@ -86,7 +86,8 @@ void RunCampaignNumberDialog();
 // Population, the local player's credits and the stocks of the active territory.
 void RunTerritoryResourcesDialog();
 // Ground type and bonus of settlement tile editTile (0..35) of the active territory; another
-// tile opens nothing.
+// tile opens nothing. The settlement view's survey sets editTile before it opens the dialog.
+extern int32_t editTile;
 void RunTileResourcesDialog();
 // The territories' base terrain, painted while the editor builds a world: 2 when the designer
 // cancelled, else 1 (Done, or no dialog could be made).

@@ -347,7 +347,14 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
   const Case cases[] = {
       {"build on the world map", [] { curDialog = DLG_WORLD; }, MI_BUILD, "Building Button Disabled",
        "You must be in the Settlement View in order to place buildings.", {}},
-      {"build in the settlement", [] { curDialog = DLG_SETTLEMENT; }, MI_BUILD, nullptr, nullptr, {"SelectBuilding"}},
+      {"build in the settlement",
+       [] {
+         curDialog = DLG_SETTLEMENT;
+         activeSettlement = &territory[1];
+       },
+       MI_BUILD, nullptr, nullptr, {"RunBuildingListDialog"}},
+      {"build in another seat's settlement", [] { curDialog = DLG_SETTLEMENT; activeSettlement = &territory[2]; }, MI_BUILD, "Derev's Advice",
+       "Sorry.  You can only create buildings in territories you own.", {}},
       {"pacts not allowed", [] { allowAlliances = 0; }, MI_PACTS, "Pacts Button Disabled",
        "The ALLOW ALLIANCES option was not selected during game setup phase.", {}},
       {"pacts", [] { allowAlliances = 1; }, MI_PACTS, nullptr, nullptr, {"RunPactScreenDialog"}},
