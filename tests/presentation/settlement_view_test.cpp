@@ -328,11 +328,7 @@ class SettlementDraw : public LibraryDisplayTest {
     ASSERT_NO_FATAL_FAILURE(StartLibraryDisplay(depth));
     started_ = true;
     ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
-    SetOffscreenAllocation(8);
-    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-    hMainWnd = window;
-    GetSysColors();
-    SetRGBPalette();
+    UseGamePalette(window);
     ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
     ActivateOffport(dib[kPlaySurface].pOffport);
     ASSERT_EQ(PSetDefDir(kGameFolder), 0);
