@@ -26,6 +26,7 @@
 #include "presentation/headfilm/head_caches.h"
 #include "presentation/headfilm/head_compression.h"
 #include "presentation/headfilm/head_film.h"
+#include "support/bench_window.h"
 
 namespace {
 
@@ -37,19 +38,9 @@ constexpr double kPictureTargetMs = 2.0;
 class BenchDisplay {
  public:
   const char* Open(int depth) {
-    plat::DisplayConfig config;
-    config.windowed = true;
-    config.depth = depth;
-    config.virtualClock = true;
-    if (!plat::OpenBackend("null", config)) return "the null backend did not open";
+    if (!OpenNullBenchBackend(depth)) return "the null backend did not open";
     backend_ = true;
-    plat::WNDCLASSEXA wc{};
-    wc.lpfnWndProc = plat::DefWindowProcA;
-    wc.cbWndExtra = 16;
-    wc.lpszClassName = "HeadFilmBench";
-    plat::RegisterClassExA(&wc);  // once per open backend; again it is refused, harmlessly
-    const plat::HWND window = plat::CreateWindowExA(0, "HeadFilmBench", "", 0x80000000u | plat::WS_VISIBLE, 0, 0,
-                                                    640, 480, 0, 0, 0, nullptr);
+    const plat::HWND window = OpenBenchMainWindow("HeadFilmBench", 16);
     if (window == 0) return "no window";
     if (InitGLDirectDraw(window, 0, 640, 480, depth) != 1) return "the display did not start";
     display_ = true;

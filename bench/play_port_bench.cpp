@@ -29,6 +29,7 @@
 #include "presentation/surface_windows.h"
 #include "tools/drawn_image.h"
 #include "tools/resource_library_writer.h"
+#include "support/bench_window.h"
 
 namespace {
 
@@ -59,11 +60,7 @@ bool WriteCursorLibrary(const std::string& path) {
 
 void BM_PlayPortPaintWithCursor(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
-  plat::DisplayConfig config;
-  config.depth = depth;
-  config.windowed = true;
-  config.virtualClock = true;
-  if (!plat::OpenBackend("null", config)) {
+  if (!OpenNullBenchBackend(depth)) {
     state.SkipWithError("the null backend did not open");
     return;
   }
@@ -73,16 +70,13 @@ void BM_PlayPortPaintWithCursor(benchmark::State& state) {
   MPHandle lib = nullptr;
   const char* failure = nullptr;
   [&] {
+    mainWnd = OpenBenchMainWindow("BenchMain", 0);
+    // The play window's class, its surface kept beside each window.
     plat::WNDCLASSEXA wc{};
-    wc.lpfnWndProc = plat::DefWindowProcA;
-    wc.lpszClassName = "BenchMain";
-    plat::RegisterClassExA(&wc);
     wc.lpfnWndProc = WinGWndProc;
     wc.cbWndExtra = 16;
     wc.lpszClassName = "QuonWinG";
     plat::RegisterClassExA(&wc);
-    mainWnd = plat::CreateWindowExA(0, "BenchMain", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
-                                    nullptr);
     if (mainWnd == 0 || InitGLDirectDraw(mainWnd, 0, 640, 480, depth) != 1) {
       failure = "the display did not start";
       return;

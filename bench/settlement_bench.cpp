@@ -90,6 +90,18 @@ bool MapDrawn() {
   return false;
 }
 
+// OpenSettlement, then the view opened on the settlement's tile; false, the benchmark skipped and
+// everything closed, when the settlement could not be had.
+bool OpenSettlementView(benchmark::State& state, ScreenBenchDisplay& display, int* x, int* y) {
+  if (const char* failure = OpenSettlement(display, x, y)) {
+    state.SkipWithError(failure);
+    Close();
+    return false;
+  }
+  InitSettlementView(0, *x, *y);
+  return true;
+}
+
 int LiveSprites() {
   int n = 0;
   for (const tagAnim* a = liveHead; a != nullptr; a = a->nextNode) ++n;
@@ -101,12 +113,7 @@ int LiveSprites() {
 void BM_DrawSettlement(benchmark::State& state) {
   ScreenBenchDisplay display;
   int x = 0, y = 0;
-  if (const char* failure = OpenSettlement(display, &x, &y)) {
-    state.SkipWithError(failure);
-    Close();
-    return;
-  }
-  InitSettlementView(0, x, y);
+  if (!OpenSettlementView(state, display, &x, &y)) return;
   for (int i = 0; LiveSprites() < kMaxLiveAnims && i < kMaxLiveAnims; ++i) {
     int sx = 0, sy = 0;
     GetSettlementScreenCoord(i % 6, (i / 6) % 6, &sx, &sy);
@@ -137,12 +144,7 @@ BENCHMARK(BM_DrawSettlement)->Unit(benchmark::kMillisecond);
 void BM_InitSettlementView(benchmark::State& state) {
   ScreenBenchDisplay display;
   int x = 0, y = 0;
-  if (const char* failure = OpenSettlement(display, &x, &y)) {
-    state.SkipWithError(failure);
-    Close();
-    return;
-  }
-  InitSettlementView(0, x, y);  // loads the view's sprites
+  if (!OpenSettlementView(state, display, &x, &y)) return;  // the view's sprites are loaded
   if (activeSettlement != &territory[kSettlementTer] || IsSpriteLoaded(buildingStats[FACTORY1].critterType) == 0) {
     state.SkipWithError("the settlement's sprites did not load");
     Close();

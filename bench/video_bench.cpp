@@ -30,6 +30,7 @@
 #include "tools/art_writers.h"
 #include "tools/movie_writer.h"
 #include "tools/resource_library_writer.h"
+#include "support/bench_window.h"
 
 namespace {
 
@@ -63,11 +64,7 @@ bool WriteIntroLibrary(const std::string& path) {
 
 void BM_IntroVideoToFirstFrame(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
-  plat::DisplayConfig config;
-  config.depth = depth;
-  config.windowed = true;
-  config.virtualClock = true;
-  if (!plat::OpenBackend("null", config)) {
+  if (!OpenNullBenchBackend(depth)) {
     state.SkipWithError("the null backend did not open");
     return;
   }
@@ -75,12 +72,7 @@ void BM_IntroVideoToFirstFrame(benchmark::State& state) {
   plat::HWND mainWnd = 0;
   const char* failure = nullptr;
   [&] {
-    plat::WNDCLASSEXA wc{};
-    wc.lpfnWndProc = plat::DefWindowProcA;
-    wc.lpszClassName = "BenchMain";
-    plat::RegisterClassExA(&wc);
-    mainWnd = plat::CreateWindowExA(0, "BenchMain", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
-                                    nullptr);
+    mainWnd = OpenBenchMainWindow("BenchMain", 0);
     if (mainWnd == 0 || InitGLDirectDraw(mainWnd, 0, 640, 480, depth) != 1) {
       failure = "the display did not start";
       return;

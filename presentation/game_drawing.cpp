@@ -198,6 +198,16 @@ int FixupKSPalette() {
   return FSetPalette(pal) != nullptr ? 1 : 0;
 }
 
+const KVRGB16* SpritePaletteWords(const Offport* port) {
+  if (gpKestraneSpritePalette == nullptr) FixupKSPalette();
+  KVPalette* pal = gpKestraneSpritePalette;
+  if (pal == nullptr) return nullptr;
+  if ((pal->info & 0xF) == 0) {
+    CollapseKVPalette(pal, port->pixFormat == PIXFORMAT_555 ? KV_COLLAPSE_555 : KV_COLLAPSE_565);
+  }
+  return KVPaletteWords(pal);
+}
+
 int SetRGBPalette() {
   const int loaded = LoadPalette(mainWndHDC);
   if (hMainWnd != 0) plat::InvalidateRect(hMainWnd, nullptr, false);

@@ -55,6 +55,9 @@ int ReloadCurrentPalette(plat::HDC dc);
 // SetMainPalette, then ReloadCurrentPalette(dc).
 int LoadPalette(plat::HDC dc);
 int FixupKSPalette();
+// The sprite palette as pixel words of the 16-bit port's format (collapsed on first use);
+// null when there is no sprite palette.
+const KVRGB16* SpritePaletteWords(const Offport* port);
 // Makes a new pfinalPal visible: the application palette, a repaint of the main window and the
 // sprite and text palettes. LoadPalette's result.
 int SetRGBPalette();

@@ -56,17 +56,6 @@ Offport* SurfacePort() {
   return dib[activeSurface].pOffport;
 }
 
-// The sprite palette as pixel words of a 16-bit port, collapsed once to the port's format.
-const KVRGB16* SpritePaletteWords(const Offport* port) {
-  if (gpKestraneSpritePalette == nullptr) FixupKSPalette();
-  KVPalette* pal = gpKestraneSpritePalette;
-  if (pal == nullptr) return nullptr;
-  if ((pal->info & 0xF) == 0) {
-    CollapseKVPalette(pal, port->pixFormat == PIXFORMAT_555 ? KV_COLLAPSE_555 : KV_COLLAPSE_565);
-  }
-  return KVPaletteWords(pal);
-}
-
 // The top-left pixel of a 32 by 32 road piece, rows rowBytes apart; pixels null for none.
 struct RoadPiece {
   const uint8_t* pixels = nullptr;

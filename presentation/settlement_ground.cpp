@@ -86,17 +86,6 @@ const Offport* CurrentPort() {
   return nullptr;
 }
 
-// The sprite palette as pixel words of a 16-bit port, collapsed to the port's format.
-const KVRGB16* SpritePaletteWords(const Offport* port) {
-  if (gpKestraneSpritePalette == nullptr) FixupKSPalette();
-  KVPalette* pal = gpKestraneSpritePalette;
-  if (pal == nullptr) return nullptr;
-  if ((pal->info & 0xF) == 0) {
-    CollapseKVPalette(pal, port->pixFormat == PIXFORMAT_555 ? KV_COLLAPSE_555 : KV_COLLAPSE_565);
-  }
-  return KVPaletteWords(pal);
-}
-
 // How palette indices are written to the current surface: as they are at 8 bits, as sprite
 // palette words at 16; no surface of another depth is drawn on.
 struct SurfaceColours {

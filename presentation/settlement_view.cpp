@@ -238,13 +238,8 @@ void PaintGround(tagTer* t, int x, int y, int w, int h) {
 // --- views -------------------------------------------------------------------------------------
 
 MapScrollState SettlementScrollState() {
-  MapScrollState s;
-  s.leftScrollSize = leftScrollSize;
-  s.bottomScrollSize = bottomScrollSize;
-  s.scrollPageLR = scrollPageLR;
-  s.scrollPageTB = scrollPageTB;
-  s.scrollRight = scrollRight;
-  s.scrollBottom = scrollBottom;
+  // The scroll bars and pages are the world map's; the settlement adds its own scroll position.
+  MapScrollState s = WorldViewScrollState();
   s.settlementLeft = setScrollLeft;
   s.settlementTop = setScrollTop;
   return s;

@@ -5,6 +5,7 @@
 #include "tools/art_writers.h"
 #include "tools/head_faces.h"
 #include "tools/palette_writer.h"
+#include "tools/still_writer.h"
 
 bool AddHeadStillSets(const std::string& gamePalettePath, uint32_t id, const std::string& name,
                       LibraryContents* contents, std::string* message) {
@@ -30,30 +31,15 @@ bool AddHeadStillSets(const std::string& gamePalettePath, uint32_t id, const std
     tile.width = kHeadSize;
     tile.height = kHeadSize;
     tile.pixels.assign(p.pixels.begin(), p.pixels.end());
-    TileSpec spec;
-    std::vector<PaletteColor> tilePalette(colours.begin(), colours.end());
-    for (PaletteColor& c : tilePalette) c.flags = 0;
-    spec.palettes.push_back(std::move(tilePalette));
-    LibraryResource r{kHeadStillTileBase + set, name + "-" + std::string(1, kHeadLetters[species]), {}};
-    if (!BuildTile(tile, spec, &r.bytes)) {
+    if (!AddSingleTileImageSet(tile, colours, set, kHeadStillTileBase, name + "-" + std::string(1, kHeadLetters[species]),
+                               &image, contents)) {
       *message = "the still of head " + std::string(1, kHeadLetters[species]) + "0 cannot be made a tile\n";
       return false;
     }
-    AddLibraryResource(contents, FourCharCode("TILE"), std::move(r));
-    ImageSetSpec s;
-    s.setType = set;
-    ImageFrameListSpec list;
-    list.parts = 1;
-    list.frames = 1;
-    list.frameList.push_back(ImageFrameSpec{0, 0, kHeadStillTileBase + set});
-    s.lists.push_back(list);
-    image.sets.push_back(std::move(s));
   }
-  LibraryResource imag{id, name, {}};
-  if (!BuildImage(image, 2, &imag.bytes)) {
+  if (!AddImageResource(image, name, contents)) {
     *message = "the heads' image set cannot be built\n";
     return false;
   }
-  AddLibraryResource(contents, FourCharCode("IMAG"), std::move(imag));
   return true;
 }

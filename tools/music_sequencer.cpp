@@ -6,23 +6,11 @@
 #include <sstream>
 
 #include "tools/asset_command.h"
+#include "tools/synth_noise.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
-
-struct Noise {
-  uint32_t state;
-  explicit Noise(uint32_t seed) : state(seed * 2654435761u + 12345u) {
-    if (state == 0) state = 1;
-  }
-  double Signed() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<double>(state) / 2147483648.0 - 1.0;
-  }
-};
 
 bool Option(const std::string& token, const char* key, double* v) {
   const size_t n = std::strlen(key);
@@ -93,7 +81,7 @@ void RenderNote(const MusicVoice& v, double hz, size_t start, size_t held, uint3
 }
 
 void RenderDrum(const MusicVoice& v, double amp, size_t start, uint32_t seed, uint32_t rate, LoopWriter out) {
-  Noise noise(seed);
+  SynthNoise noise(seed, 12345u);
   const int kind = v.wave == "kick" ? 0 : v.wave == "tom" ? 1 : v.wave == "snare" ? 2 : 3;
   const double seconds = kind == 0 ? 0.35 : kind == 2 ? 0.22 : kind == 1 ? 0.3 : 0.06;
   const size_t n = static_cast<size_t>(seconds * rate);

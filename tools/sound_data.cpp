@@ -10,29 +10,14 @@
 #include "gamelib/gfx/pictures.h"
 #include "tools/art_writers.h"
 #include "tools/asset_command.h"
+#include "tools/synth_noise.h"
 #include "tools/little_endian_writer.h"
 #include "tools/music_sequencer.h"
+#include "tools/wave_writer.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
-
-// A small generator of our own, so the noise is the same on every system.
-struct Noise {
-  uint32_t state;
-  explicit Noise(uint32_t seed) : state(seed * 2654435761u + 0x9E3779B9u) {
-    if (state == 0) state = 1;
-  }
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-  // -1..1
-  double Signed() { return static_cast<double>(Next()) / 2147483648.0 - 1.0; }
-  double Unit() { return static_cast<double>(Next()) / 4294967296.0; }
-};
 
 // One-pole low pass, twice over.
 struct LowPass {
@@ -86,7 +71,7 @@ double Oscillator(EffectLayer::Wave wave, double phase) {
 void RenderLayerOnce(const EffectLayer& l, size_t start, size_t length, bool rampEnd, uint32_t seed,
                      std::vector<double>* out) {
   const double rate = kSoundDataRate;
-  Noise noise(seed);
+  SynthNoise noise(seed, 0x9E3779B9u);
   LowPass low(l.lowPass), highState(l.highPass);
   BandPass first(std::max(1.0, l.formant1), 6), second(std::max(1.0, l.formant2), 8);
   double phase = 0, pop = 0;
@@ -293,22 +278,7 @@ std::vector<uint8_t> SoundDataWave(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> bytes;
   bytes.reserve(samples.size() * 2);
   for (int16_t s : samples) PutU16(bytes, static_cast<uint16_t>(s));
-  std::vector<uint8_t> w;
-  PutFixedText(w, "RIFF", 4);
-  PutU32(w, static_cast<uint32_t>(4 + 8 + 16 + 8 + bytes.size()));
-  PutFixedText(w, "WAVE", 4);
-  PutFixedText(w, "fmt ", 4);
-  PutU32(w, 16);
-  PutU16(w, 1);
-  PutU16(w, 1);
-  PutU32(w, kSoundDataRate);
-  PutU32(w, kSoundDataRate * 2);
-  PutU16(w, 2);
-  PutU16(w, 16);
-  PutFixedText(w, "data", 4);
-  PutU32(w, static_cast<uint32_t>(bytes.size()));
-  w.insert(w.end(), bytes.begin(), bytes.end());
-  return w;
+  return BuildWaveFile(kSoundDataRate, 16, 1, bytes);
 }
 
 namespace {

@@ -6,33 +6,13 @@
 #include "ai/ai_chat.h"
 #include "tools/asset_command.h"
 #include "tools/head_voice.h"
-#include "tools/little_endian_writer.h"
 #include "tools/resource_library_writer.h"
+#include "tools/wave_writer.h"
 
 namespace {
 
 constexpr char kRaceLetters[] = "CYHMRTU";
 constexpr int kCampaignCategory = 30;
-
-std::vector<uint8_t> EightBitWave(const std::vector<uint8_t>& samples) {
-  std::vector<uint8_t> w;
-  PutFixedText(w, "RIFF", 4);
-  PutU32(w, static_cast<uint32_t>(4 + 8 + 16 + 8 + samples.size() + (samples.size() & 1)));
-  PutFixedText(w, "WAVE", 4);
-  PutFixedText(w, "fmt ", 4);
-  PutU32(w, 16);
-  PutU16(w, 1);
-  PutU16(w, 1);
-  PutU32(w, kHeadVoiceRate);
-  PutU32(w, kHeadVoiceRate);
-  PutU16(w, 1);
-  PutU16(w, 8);
-  PutFixedText(w, "data", 4);
-  PutU32(w, static_cast<uint32_t>(samples.size()));
-  w.insert(w.end(), samples.begin(), samples.end());
-  if (samples.size() & 1) w.push_back(0);
-  return w;
-}
 
 }  // namespace
 
@@ -87,7 +67,7 @@ int RunSegueCommand(const std::vector<std::string>& args, std::string* message) 
       *message = p.code + ": " + why + "\n";
       return 1;
     }
-    AddLibraryResource(&contents, FourCharCode("WAVE"), {FourCharCode(p.code), p.code, EightBitWave(samples)});
+    AddLibraryResource(&contents, FourCharCode("WAVE"), {FourCharCode(p.code), p.code, BuildWaveFile(kHeadVoiceRate, 8, 1, samples)});
   }
   if (!WriteResourceLibrary(args[1], contents, kLibraryVersion1_1)) {
     *message = "cannot write " + args[1] + "\n";

@@ -388,33 +388,46 @@ bool AddStillImageSets(const std::string& path, uint32_t id, const std::string& 
     tile.width = p.width;
     tile.height = p.height;
     tile.pixels.assign(p.pixels.begin(), p.pixels.end());
-    TileSpec spec;
     std::vector<PaletteColor> colours(256);
     for (size_t k = 0; k < 256; ++k) {
       colours[k] = PaletteColor{static_cast<uint8_t>(p.palette[k] >> 16), static_cast<uint8_t>(p.palette[k] >> 8),
                                 static_cast<uint8_t>(p.palette[k]), 0};
     }
-    spec.palettes.push_back(std::move(colours));
-    LibraryResource r{tileBase + set, name + "-" + p.code, {}};
-    if (!BuildTile(tile, spec, &r.bytes)) {
+    if (!AddSingleTileImageSet(tile, std::move(colours), set, tileBase, name + "-" + p.code, &image, contents)) {
       *message = path + ": still " + p.code + " cannot be made a tile\n";
       return false;
     }
-    AddLibraryResource(contents, FourCharCode("TILE"), std::move(r));
-    ImageSetSpec s;
-    s.setType = set;
-    ImageFrameListSpec list;
-    list.parts = 1;
-    list.frames = 1;
-    list.frameList.push_back(ImageFrameSpec{0, 0, tileBase + set});
-    s.lists.push_back(list);
-    image.sets.push_back(std::move(s));
   }
-  LibraryResource imag{id, name, {}};
-  if (!BuildImage(image, 2, &imag.bytes)) {
+  if (!AddImageResource(image, name, contents)) {
     *message = path + ": the image set cannot be built\n";
     return false;
   }
+  return true;
+}
+
+bool AddSingleTileImageSet(const TileImage& tile, std::vector<PaletteColor> palette, uint32_t set,
+                           uint32_t tileBase, const std::string& tileName, ImageSpec* image,
+                           LibraryContents* contents) {
+  for (PaletteColor& c : palette) c.flags = 0;
+  TileSpec spec;
+  spec.palettes.push_back(std::move(palette));
+  LibraryResource r{tileBase + set, tileName, {}};
+  if (!BuildTile(tile, spec, &r.bytes)) return false;
+  AddLibraryResource(contents, FourCharCode("TILE"), std::move(r));
+  ImageSetSpec s;
+  s.setType = set;
+  ImageFrameListSpec list;
+  list.parts = 1;
+  list.frames = 1;
+  list.frameList.push_back(ImageFrameSpec{0, 0, tileBase + set});
+  s.lists.push_back(list);
+  image->sets.push_back(std::move(s));
+  return true;
+}
+
+bool AddImageResource(const ImageSpec& image, const std::string& name, LibraryContents* contents) {
+  LibraryResource imag{image.id, name, {}};
+  if (!BuildImage(image, 2, &imag.bytes)) return false;
   AddLibraryResource(contents, FourCharCode("IMAG"), std::move(imag));
   return true;
 }

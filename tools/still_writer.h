@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/art_writers.h"
 #include "tools/resource_library_writer.h"
 
 struct StillPicture {
@@ -52,3 +53,11 @@ int RunStillsCommand(const std::vector<std::string>& args, std::string* message)
 // digits), and its tiles with ids tileBase + N; false with the reason in *message.
 bool AddStillImageSets(const std::string& path, uint32_t id, const std::string& name, uint32_t tileBase,
                        LibraryContents* contents, std::string* message);
+
+// Adds `tile` as the 8-bit 'TILE' tileBase + set named tileName, with `palette` (its flags
+// cleared), and to *image the set `set` of one frame showing it; false when it cannot be a tile.
+bool AddSingleTileImageSet(const TileImage& tile, std::vector<PaletteColor> palette, uint32_t set,
+                           uint32_t tileBase, const std::string& tileName, ImageSpec* image,
+                           LibraryContents* contents);
+// Adds *image as the 'IMAG' named `name`; false when it cannot be built.
+bool AddImageResource(const ImageSpec& image, const std::string& name, LibraryContents* contents);

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
+#include "bench_window.h"
 
 class ScreenBenchDisplay {
  public:
@@ -26,19 +27,9 @@ class ScreenBenchDisplay {
 
   // windowClass names the window's class (each benchmark program registers its own once).
   const char* Open(int depth, const char* windowClass) {
-    plat::DisplayConfig config;
-    config.windowed = true;
-    config.depth = depth;
-    config.virtualClock = true;
-    if (!plat::OpenBackend("null", config)) return "the null backend did not open";
+    if (!OpenNullBenchBackend(depth)) return "the null backend did not open";
     backend_ = true;
-    plat::WNDCLASSEXA wc{};
-    wc.lpfnWndProc = plat::DefWindowProcA;
-    wc.cbWndExtra = 16;
-    wc.lpszClassName = windowClass;
-    plat::RegisterClassExA(&wc);
-    window_ = plat::CreateWindowExA(0, windowClass, "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
-                                    nullptr);
+    window_ = OpenBenchMainWindow(windowClass, 16);
     if (window_ == 0 || InitGLDirectDraw(window_, 0, 640, 480, depth) != 1) return "the display did not start";
     display_ = true;
     InitKVBlitter(0);

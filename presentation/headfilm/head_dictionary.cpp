@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include "presentation/headfilm/head_compression.h"
+
 namespace {
 
 constexpr uint32_t kEntryBytes = 12;
@@ -52,23 +54,6 @@ bool ReadExactly(plat::HANDLE file, void* buffer, uint32_t count) {
 bool WriteExactly(plat::HANDLE file, const void* buffer, uint32_t count) {
   uint32_t written = 0;
   return plat::WriteFile(file, buffer, count, &written, nullptr) && written == count;
-}
-
-// The whole index file, or false when it is missing, unreadable or too large.
-bool ReadIndexFile(const char* path, std::vector<uint8_t>* out) {
-  const plat::HANDLE file = plat::CreateFileA(path, plat::GENERIC_READ, plat::FILE_SHARE_READ,
-                                              nullptr, plat::OPEN_EXISTING,
-                                              plat::FILE_ATTRIBUTE_NORMAL, -1);
-  if (file == plat::INVALID_HANDLE_VALUE) return false;
-  uint32_t high = 0;
-  const uint32_t size = plat::GetFileSize(file, &high);
-  bool ok = high == 0 && size != plat::INVALID_FILE_SIZE && size <= kIndexFileLimit;
-  if (ok) {
-    out->resize(size);
-    ok = size == 0 || ReadExactly(file, out->data(), size);
-  }
-  plat::CloseHandle(file);
-  return ok;
 }
 
 }  // namespace
@@ -119,7 +104,7 @@ int HeadDictionary::Open(const char* name, int access) {
   uint32_t high = 0;
   const uint32_t size = plat::GetFileSize(fdDataFile, &high);
   std::vector<uint8_t> index;
-  if (high != 0 || size == plat::INVALID_FILE_SIZE || !ReadIndexFile(szIndexFilename, &index) ||
+  if (high != 0 || size == plat::INVALID_FILE_SIZE || !ReadHeadFile(szIndexFilename, &index, kIndexFileLimit) ||
       index.size() < 4) {
     Release();
     return 0;

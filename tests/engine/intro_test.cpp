@@ -27,6 +27,7 @@
 #include "platform/path_translation.h"
 #include "platform/windows.h"
 #include "presentation/presentation_services.h"
+#include "support/game_start_up.h"
 #include "support/null_backend_harness.h"
 #include "presentation/dialog_drawing.h"
 #include "support/temp_folder.h"
@@ -227,21 +228,13 @@ TEST_F(StillPictures, TheIntroWindowBuffersKeysForPollingUnlessMessagesAreHeldBa
 class StillOnTheGameDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    startupBackend = "null";
-    plat::SetProgramFolder(std::string(KESTRANE_BINARY_DIR) + "/game");
     std::string file(12, static_cast<char>(20));
     file += std::string(30, static_cast<char>(30));
     WriteWholeFile(here_.folder() / "SPRITENW.DAT", file);
-    ASSERT_EQ(InitFirstInstance(1), 1);
-    ASSERT_EQ(DisplayMainWindow(1), 0);
-    ASSERT_EQ(InitKavorGame(1, hMainWnd), 1);
+    ASSERT_NO_FATAL_FAILURE(StartGameOnNullBackend());
   }
   void TearDown() override {
-    ShutdownKavorGame();
-    if (hMainWnd != 0) plat::DestroyWindow(hMainWnd);
-    hMainWnd = 0;
-    plat::CloseBackend();
-    plat::SetProgramFolder("");
+    EndGameOnNullBackend();
   }
   InFolder here_;
 };

@@ -15,6 +15,7 @@
 #include "gamelib/gfx/drawing_primitives.h"
 #include "gamelib/gfx_display_fixture.h"
 #include "presentation/game_drawing.h"
+#include "game_surfaces_teardown.h"
 
 namespace game_drawing_test {
 
@@ -40,11 +41,7 @@ class GameDrawing : public GfxDisplayTest {
   // The display at the depth, the default game palette installed, new ports in plain memory.
   void Begin(int depth) {
     Start(depth);
-    SetOffscreenAllocation(8);
-    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-    hMainWnd = window;
-    GetSysColors();
-    SetRGBPalette();
+    UseGamePalette(window);
   }
 
   // Builds slot n at w by h over a new port, makes it active and clears it to `fill`.

@@ -97,11 +97,7 @@ class ReliefMap : public GfxDisplayTest {
     for (int n = 1; n < kSurfaceSlots; ++n) DestroyWinGSurface(n);
     ResetDrawingState();
     Start(depth, rgb555);
-    SetOffscreenAllocation(8);
-    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-    hMainWnd = window;
-    GetSysColors();
-    SetRGBPalette();
+    UseGamePalette(window);
     ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
     SetActiveSurface(kPlaySurface);
     Clear(fill);

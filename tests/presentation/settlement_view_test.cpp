@@ -17,8 +17,6 @@
 #include <tuple>
 #include <vector>
 
-#include <png.h>
-
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
@@ -47,6 +45,7 @@
 #include "support/recording_blit.h"
 #include "support/settlement_builder.h"
 #include "game_surfaces_teardown.h"
+#include "world_view_harness.h"
 
 namespace settlement_view_test {
 
@@ -329,11 +328,7 @@ class SettlementDraw : public LibraryDisplayTest {
     ASSERT_NO_FATAL_FAILURE(StartLibraryDisplay(depth));
     started_ = true;
     ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
-    SetOffscreenAllocation(8);
-    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-    hMainWnd = window;
-    GetSysColors();
-    SetRGBPalette();
+    UseGamePalette(window);
     ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
     ActivateOffport(dib[kPlaySurface].pOffport);
     ASSERT_EQ(PSetDefDir(kGameFolder), 0);
@@ -370,14 +365,7 @@ class SettlementDraw : public LibraryDisplayTest {
     PopActiveOffport();
   }
 
-  uint32_t At(int x, int y) const {
-    const SURFACE& s = dib[kPlaySurface];
-    const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.nextLine;
-    if (s.pOffport->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
-  }
+  uint32_t At(int x, int y) const { return world_view_harness::PlaySurfaceAt(x, y); }
 
   std::vector<uint32_t> Pixels(int x0, int y0, int x1, int y1) const {
     std::vector<uint32_t> v;
@@ -401,45 +389,9 @@ class SettlementDraw : public LibraryDisplayTest {
     return v;
   }
 
-  uint64_t Hash() const {
-    const SURFACE& s = dib[kPlaySurface];
-    const int rowBytes = s.w * (s.pOffport->depth == 8 ? 1 : 2);
-    uint64_t h = 1469598103934665603ull;
-    for (int y = 0; y < s.h; ++y) {
-      const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.nextLine;
-      for (int i = 0; i < rowBytes; ++i) {
-        h ^= row[i];
-        h *= 1099511628211ull;
-      }
-    }
-    return h;
-  }
+  uint64_t Hash() const { return world_view_harness::PlaySurfaceHash(); }
 
-  void WritePng(const std::string& path) const {
-    const SURFACE& s = dib[kPlaySurface];
-    std::vector<uint8_t> rgb(static_cast<size_t>(s.w) * s.h * 3);
-    for (int y = 0; y < s.h; ++y) {
-      for (int x = 0; x < s.w; ++x) {
-        const uint32_t v = At(x, y);
-        uint8_t* p = &rgb[(static_cast<size_t>(y) * s.w + x) * 3];
-        if (s.pOffport->depth == 8) {
-          p[0] = pfinalPal[v].rgbRed;
-          p[1] = pfinalPal[v].rgbGreen;
-          p[2] = pfinalPal[v].rgbBlue;
-        } else {
-          p[0] = static_cast<uint8_t>(((v >> 11) & 31) * 255 / 31);
-          p[1] = static_cast<uint8_t>(((v >> 5) & 63) * 255 / 63);
-          p[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
-        }
-      }
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(s.w);
-    image.height = static_cast<png_uint_32>(s.h);
-    image.format = PNG_FORMAT_RGB;
-    png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
-  }
+  void WritePng(const std::string& path) const { world_view_harness::WritePlaySurfacePng(path); }
 
   void ExpectSurfaceHash(uint64_t expected, const std::string& label) const {
     const uint64_t h = Hash();

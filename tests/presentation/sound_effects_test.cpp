@@ -27,6 +27,7 @@
 #include "platform/path_translation.h"
 #include "platform/windows.h"
 #include "presentation/sound_call_hooks.h"
+#include "support/game_start_up.h"
 #include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
 #include "tools/resource_library_writer.h"
@@ -355,19 +356,11 @@ class SoundAtStartUp : public ::testing::Test {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
     sgDisableSound = disableSound;
-    startupBackend = "null";
-    plat::SetProgramFolder(std::string(KESTRANE_BINARY_DIR) + "/game");
-    ASSERT_EQ(InitFirstInstance(1), 1);
-    ASSERT_EQ(DisplayMainWindow(1), 0);
-    ASSERT_EQ(InitKavorGame(1, hMainWnd), 1);
+    ASSERT_NO_FATAL_FAILURE(StartGameOnNullBackend());
     started_ = true;
   }
   void TearDown() override {
-    if (started_) ShutdownKavorGame();
-    if (hMainWnd != 0) plat::DestroyWindow(hMainWnd);
-    hMainWnd = 0;
-    plat::CloseBackend();
-    plat::SetProgramFolder("");
+    EndGameOnNullBackend(started_);
     if (!old_.empty()) std::filesystem::current_path(old_);
   }
   void ShutDownAndCheck() {

@@ -97,11 +97,7 @@ class SpriteGolden : public GfxDisplayTest {
   void Draw(const Scene& scene, int depth) {
     SCOPED_TRACE(std::string(scene.name) + " " + std::to_string(depth));
     Start(depth);
-    SetOffscreenAllocation(8);
-    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-    hMainWnd = window;
-    GetSysColors();
-    SetRGBPalette();
+    UseGamePalette(window);
     ASSERT_EQ(BuildWinGSurface(1, 640, 480, nullptr), 1);
     SetActiveSurface(1);
     ClipRect(0, 0, 640, 480, kBackground, 1);

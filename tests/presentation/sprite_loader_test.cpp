@@ -327,11 +327,7 @@ class SpriteLoaderDrawing : public GfxDisplayTest {
 TEST_F(SpriteLoaderDrawing, FileByte255Draws192AndZeroIsTransparent) {
   for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
   Start(8);
-  SetOffscreenAllocation(8);
-  for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-  hMainWnd = window;
-  GetSysColors();
-  SetRGBPalette();
+  UseGamePalette(window);
   ASSERT_EQ(BuildWinGSurface(1, 32, 16, nullptr), 1);
   SetActiveSurface(1);
   for (int y = 0; y < 16; ++y) std::memset(dib[1].pixels + y * dib[1].nextLine, 9, 32);

@@ -19,6 +19,7 @@
 #include "presentation/dialog_drawing.h"
 #include "presentation/sprite_tables.h"
 #include "presentation/videos.h"
+#include "support/game_start_up.h"
 #include "support/temp_folder.h"
 
 namespace videos_race_picture_test {
@@ -33,19 +34,11 @@ class RacePicture : public ::testing::Test {
     // Race 0: 8 by 6 of the narrator's colour 10 at offset 0; race 1: 8 by 6 at offset 48, where
     // the file holds only 20 more bytes (of the same colour, which a short read would show).
     WriteWholeFile(folder_ / "SPRITENW.DAT", std::string(68, static_cast<char>(80 + kNarratorIndex)));
-    startupBackend = "null";
-    plat::SetProgramFolder(std::string(KESTRANE_BINARY_DIR) + "/game");
-    ASSERT_EQ(InitFirstInstance(1), 1);
-    ASSERT_EQ(DisplayMainWindow(1), 0);
-    ASSERT_EQ(InitKavorGame(1, hMainWnd), 1);
+    ASSERT_NO_FATAL_FAILURE(StartGameOnNullBackend());
     racePicLarge_cels = cels_;
   }
   void TearDown() override {
-    ShutdownKavorGame();
-    if (hMainWnd != 0) plat::DestroyWindow(hMainWnd);
-    hMainWnd = 0;
-    plat::CloseBackend();
-    plat::SetProgramFolder("");
+    EndGameOnNullBackend();
     std::filesystem::current_path(old_);
   }
   static bool Near(uint32_t got, const NarratorColour& c) {

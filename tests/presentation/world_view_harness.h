@@ -31,6 +31,59 @@
 
 namespace world_view_harness {
 
+// The play surface's pixel at (x, y): a palette index at 8 bits, the pixel word at 16.
+inline uint32_t PlaySurfaceAt(int x, int y) {
+  const SURFACE& s = dib[kPlaySurface];
+  const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.nextLine;
+  if (s.pOffport->depth == 8) return row[x];
+  uint16_t v;
+  std::memcpy(&v, row + 2 * x, 2);
+  return v;
+}
+
+// FNV-1a over the play surface's pixel bytes, row by row.
+inline uint64_t PlaySurfaceHash() {
+  const SURFACE& s = dib[kPlaySurface];
+  const int rowBytes = s.w * (s.pOffport->depth == 8 ? 1 : 2);
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < s.h; ++y) {
+    const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.nextLine;
+    for (int i = 0; i < rowBytes; ++i) {
+      h ^= row[i];
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// The play surface as an RGB PNG: palette indices through the game palette, 16-bit pixels as
+// 5-6-5.
+inline bool WritePlaySurfacePng(const std::string& path) {
+  const SURFACE& s = dib[kPlaySurface];
+  std::vector<uint8_t> rgb(static_cast<size_t>(s.w) * s.h * 3);
+  for (int y = 0; y < s.h; ++y) {
+    for (int x = 0; x < s.w; ++x) {
+      const uint32_t v = PlaySurfaceAt(x, y);
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * s.w + x) * 3];
+      if (s.pOffport->depth == 8) {
+        p[0] = pfinalPal[v].rgbRed;
+        p[1] = pfinalPal[v].rgbGreen;
+        p[2] = pfinalPal[v].rgbBlue;
+      } else {
+        p[0] = static_cast<uint8_t>(((v >> 11) & 31) * 255 / 31);
+        p[1] = static_cast<uint8_t>(((v >> 5) & 63) * 255 / 63);
+        p[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
+      }
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(s.w);
+  image.height = static_cast<png_uint_32>(s.h);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
 class MapViewTest : public LibraryDisplayTest {
  protected:
   static constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
@@ -85,14 +138,7 @@ class MapViewTest : public LibraryDisplayTest {
 
   int Depth() const { return dib[kPlaySurface].pOffport->depth; }
 
-  uint32_t At(int x, int y) const {
-    const SURFACE& s = dib[kPlaySurface];
-    const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.nextLine;
-    if (s.pOffport->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
-  }
+  uint32_t At(int x, int y) const { return PlaySurfaceAt(x, y); }
 
   // The surface pixel of palette index i at this depth.
   uint32_t Colour(int index) {
@@ -123,47 +169,9 @@ class MapViewTest : public LibraryDisplayTest {
     return v;
   }
 
-  // FNV-1a over the surface's pixel bytes, row by row.
-  uint64_t Hash() const {
-    const SURFACE& s = dib[kPlaySurface];
-    const int rowBytes = s.w * (s.pOffport->depth == 8 ? 1 : 2);
-    uint64_t h = 1469598103934665603ull;
-    for (int y = 0; y < s.h; ++y) {
-      const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.nextLine;
-      for (int i = 0; i < rowBytes; ++i) {
-        h ^= row[i];
-        h *= 1099511628211ull;
-      }
-    }
-    return h;
-  }
+  uint64_t Hash() const { return PlaySurfaceHash(); }
 
-  // The surface as RGB: palette indices through the game palette, 16-bit pixels as 5-6-5.
-  bool WritePng(const std::string& path) const {
-    const SURFACE& s = dib[kPlaySurface];
-    std::vector<uint8_t> rgb(static_cast<size_t>(s.w) * s.h * 3);
-    for (int y = 0; y < s.h; ++y) {
-      for (int x = 0; x < s.w; ++x) {
-        const uint32_t v = At(x, y);
-        uint8_t* p = &rgb[(static_cast<size_t>(y) * s.w + x) * 3];
-        if (s.pOffport->depth == 8) {
-          p[0] = pfinalPal[v].rgbRed;
-          p[1] = pfinalPal[v].rgbGreen;
-          p[2] = pfinalPal[v].rgbBlue;
-        } else {
-          p[0] = static_cast<uint8_t>(((v >> 11) & 31) * 255 / 31);
-          p[1] = static_cast<uint8_t>(((v >> 5) & 63) * 255 / 63);
-          p[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
-        }
-      }
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(s.w);
-    image.height = static_cast<png_uint_32>(s.h);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-  }
+  bool WritePng(const std::string& path) const { return WritePlaySurfacePng(path); }
 
   void ExpectSurfaceHash(uint64_t expected, const std::string& label) const {
     const uint64_t h = Hash();
