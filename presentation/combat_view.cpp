@@ -31,6 +31,7 @@
 #include "presentation/combat_view_hooks.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel_routines.h"
+#include "presentation/phase_sprites.h"
 #include "presentation/play_window.h"
 #include "presentation/presentation_services.h"
 #include "presentation/screen_dispatch.h"
@@ -73,9 +74,6 @@ constexpr int kMindBlastCast = 411;
 constexpr int kMindBlastHit = 412;
 constexpr int kMindControlCast = 413;
 constexpr int kMindControlHit = 414;
-constexpr int kSeaAavOffset = 7;
-constexpr int kBerserkOffset = 402;
-constexpr int kJuggernautOffset = 406;
 constexpr int kDebrisDelay = 5;
 constexpr int kGroundLayer = 51;
 
@@ -324,30 +322,8 @@ void BirthCombatSprites() {
   const bool sea = AtSea();
   for (WARRIOR* w = activeBattle->pHeadWarrior; w != nullptr; w = w->pNext) {
     if (!IsUnitType(w->type)) continue;
-    const UNIT_STATS& stats = unitStats[w->type];
-    if (stats.cmbtCritter == 0) continue;
-    int row = stats.cmbtCritter;
-    const int cls = stats.unitClass;
-    if (cls != UC_MISSILE && cls != UC_FORT) {
-      const int race = BattleSeatRace(w->owner);
-      if (race < 0 || race >= kNumRaces) continue;
-      row += race;
-    }
-    if (cls == UC_AAV && sea) row += kSeaAavOffset;
-    if (cls == UC_MISSILE) {
-      switch (w->dirOrig) {
-        case 1: row += 3; break;
-        case 2: row += 1; break;
-        case 4: row += 2; break;
-        case 8: break;
-        default: DebugMessage("BirthCombatSprites: Missile from ?"); break;
-      }
-    }
-    if (WarriorJuggernaut(w) != 0) {
-      row = w->type + kJuggernautOffset;
-    } else if (WarriorBerserk(w) != 0) {
-      row = w->type + kBerserkOffset;
-    }
+    const int row = WarriorCritterRow(w, sea, "BirthCombatSprites: Missile from ?");
+    if (row < 0) continue;
     tagAnim* a = BirthCritter(row, 0, 0, nullptr);
     if (a == nullptr) continue;
     spriteOwner[static_cast<size_t>(AnimIndex(a))] = w;

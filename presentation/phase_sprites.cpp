@@ -99,6 +99,31 @@ void LoadWanted(const char* failure) {
 
 }  // namespace
 
+int WarriorCritterRow(const WARRIOR* w, bool atSea, const char* unknownMissileNote) {
+  const UNIT_STATS& stats = unitStats[w->type];
+  if (stats.cmbtCritter == 0) return -1;
+  int row = stats.cmbtCritter;
+  const int cls = stats.unitClass;
+  if (cls != UC_MISSILE && cls != UC_FORT) {
+    const int race = BattleSeatRace(w->owner);
+    if (race < 0 || race >= kNumRaces) return -1;
+    row += race;
+  }
+  if (cls == UC_AAV && atSea) row += kSeaAavOffset;
+  if (cls == UC_MISSILE) {
+    switch (w->dirOrig) {
+      case 1: row += 3; break;
+      case 2: row += 1; break;
+      case 4: row += 2; break;
+      case 8: break;
+      default: DebugMessage(unknownMissileNote); break;
+    }
+  }
+  if (WarriorJuggernaut(w) != 0) return w->type + kJuggernautOffset;
+  if (WarriorBerserk(w) != 0) return w->type + kBerserkOffset;
+  return row;
+}
+
 int32_t globalSprites[kNumGlobalSprites] = {
     5, 6, 7, 2, 3, 8, 11, 19, 21, 17, 180, 20, 0, 105, 106, 107, 108, 109, 110, 111, 13, 9};
 const int32_t defSetSprites[kNumDefSetSprites] = {112, 113, 114, 115, 116, 117, 118,
@@ -187,28 +212,7 @@ void LoadCombatSprites() {
   for (const WARRIOR* w = battle->pHeadWarrior; w != nullptr; w = w->pNext) {
     if (!IsUnitType(w->type)) continue;
     const UNIT_STATS& stats = unitStats[w->type];
-    if (stats.cmbtCritter != 0) {
-      int row = stats.cmbtCritter;
-      const int cls = stats.unitClass;
-      if (cls == UC_AAV && atSea) row += kSeaAavOffset;
-      if (cls == UC_MISSILE) {
-        switch (w->dirOrig) {
-          case 1: row += 3; break;
-          case 2: row += 1; break;
-          case 4: row += 2; break;
-          case 8: break;
-          default: DebugMessage("LoadCombatSprites: Missile from ?"); break;
-        }
-      }
-      const int race = BattleSeatRace(w->owner);
-      if (cls != UC_MISSILE && cls != UC_FORT) row = race >= 0 && race < kNumRaces ? row + race : -1;
-      if (WarriorJuggernaut(w) != 0) {
-        row = w->type + kJuggernautOffset;
-      } else if (WarriorBerserk(w) != 0) {
-        row = w->type + kBerserkOffset;
-      }
-      Want(row);
-    }
+    Want(WarriorCritterRow(w, atSea, "LoadCombatSprites: Missile from ?"));
     if (stats.cmbtCritter2 != 0) Want(stats.cmbtCritter2);
     if (w->type == GENERAL) {
       const int race = BattleSeatRace(w->owner);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct WARRIOR;
+
 inline constexpr int kNumGlobalSprites = 22;
 inline constexpr int kNumDefSetSprites = 14;
 inline constexpr int kNumDefCombatSprites = 6;
@@ -27,3 +29,8 @@ void LoadControlSprites();
 void LoadCombatSprites();
 // The number of types the last phase collected into spritesToLoad.
 int PhaseSpriteCount();
+// The sprite row a unit of a battle shows: its type's combat row, per race for the races' units
+// (-1 for a seat without a race), the sea's AAV row at sea, a missile's row by the side it came
+// from (unknownMissileNote goes to the debug log for a side it cannot have), and the juggernaut's
+// and berserker's own rows over all of them; -1 for a type without a combat row.
+int WarriorCritterRow(const WARRIOR* w, bool atSea, const char* unknownMissileNote);
