@@ -4,13 +4,10 @@
 // found it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <png.h>
 
 #include "engine/game/assertion.h"
 #include "engine/game/headless_hooks.h"
@@ -45,12 +42,11 @@
 #include "support/settlement_builder.h"
 #include "support/state_image.h"
 #include "game_surfaces_teardown.h"
+#include "world_view_harness.h"
 
 namespace combat_view_drawing_test {
 
 constexpr int kTer = kSettlementTer;
-constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
-constexpr const char* kGameFolder = KESTRANE_BINARY_DIR "/game";
 
 // The fixture settlement of seat 0 stormed by seat 1 from territory 1, fought.
 BATTLE* FightForTheFixtureSettlement() {
@@ -70,12 +66,12 @@ BATTLE* FightForTheFixtureSettlement() {
 // The orderly end of a failed fatal check, in these tests: the test fails there and then.
 [[noreturn]] void ThrowOnFatalCheck() { throw std::runtime_error("a fatal check failed (DEBUG.TXT says where)"); }
 
-class CombatViewDrawing : public LibraryDisplayTest {
+class CombatViewDrawing : public world_view_harness::SpriteViewTest {
  protected:
   // A box (a failed check's among them) would wait for a click that never comes: it fails the
   // test and is answered at once; a failed check then ends the test, not the program.
   void SetUp() override {
-    LibraryDisplayTest::SetUp();
+    SpriteViewTest::SetUp();
     previousShutdown_ = SetAssertShutdown(&ThrowOnFatalCheck);
     gameHooks.userMessage = [](const char* title, const char* text, int, int) {
       ADD_FAILURE() << "a box opened: " << title << ": " << text;
@@ -87,51 +83,22 @@ class CombatViewDrawing : public LibraryDisplayTest {
   // battle banners among them) must not see them.
   void TearDown() override {
     SetAssertShutdown(previousShutdown_);
-    Finish();
-    LibraryDisplayTest::TearDown();
+    SpriteViewTest::TearDown();
     ResetCombat();
     ResetGameState();
   }
 
-  void Finish() {
-    if (!started_) return;
-    started_ = false;
+  // The view closes without a main window to paint into.
+  void ReleaseViews() override {
     hMainWnd = 0;
     CloseViewCombat();
-    InitAnimArray();
-    UnloadAllSprites();
-    FreeBackBuf();
-    FreeWorldView();
-    DisposeKS2StaticFont(0);
-    DisposeKS2StaticFont(1);
-    DestroyGameSurfaces();
-    StopLibraryDisplay();
-    ResetDrawingState();
-    PSetDefDir(oldDir_.c_str());
-    curDialog = DLG_NONE;
+    SpriteViewTest::ReleaseViews();
   }
 
-  // The display at depth in the game palette, the play surface, the library, the global sprites
-  // of the build's sprite file and the back buffer.
+  // The sprite views' set-up with the play surface the play window's port.
   void Begin(int depth) {
-    Finish();
-    char here[1024];
-    ASSERT_GE(PGetDefDir(here), 0);
-    oldDir_ = here;
-    ASSERT_NO_FATAL_FAILURE(StartLibraryDisplay(depth));
-    started_ = true;
-    ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
-    SetOffscreenAllocation(8);
-    for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
-    hMainWnd = window;
-    GetSysColors();
-    SetRGBPalette();
-    ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+    ASSERT_NO_FATAL_FAILURE(BeginSprites(depth));
     gpPlayOffport = dib[kPlaySurface].pOffport;
-    ASSERT_EQ(PSetDefDir(kGameFolder), 0);
-    PreloadSprites();
-    ASSERT_EQ(AllocBackBuf(), 1);
-    graphicDetail = 4;
   }
 
   // The world fought, its planet painted, the world map current with seat 0 looking on.
@@ -153,69 +120,14 @@ class CombatViewDrawing : public LibraryDisplayTest {
     ASSERT_EQ(activeSettlement, &territory[kTer]);
   }
 
-  uint32_t At(int x, int y) const {
-    const SURFACE& s = dib[kPlaySurface];
-    const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.nextLine;
-    if (s.pOffport->depth == 8) return row[x];
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
-  }
-
-  uint64_t Hash() const {
-    const SURFACE& s = dib[kPlaySurface];
-    const int rowBytes = s.w * (s.pOffport->depth == 8 ? 1 : 2);
-    uint64_t h = 1469598103934665603ull;
-    for (int y = 0; y < s.h; ++y) {
-      const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.nextLine;
-      for (int i = 0; i < rowBytes; ++i) {
-        h ^= row[i];
-        h *= 1099511628211ull;
-      }
-    }
-    return h;
-  }
-
-  void WritePng(const std::string& path) const {
-    const SURFACE& s = dib[kPlaySurface];
-    std::vector<uint8_t> rgb(static_cast<size_t>(s.w) * s.h * 3);
-    for (int y = 0; y < s.h; ++y) {
-      for (int x = 0; x < s.w; ++x) {
-        const uint32_t v = At(x, y);
-        uint8_t* p = &rgb[(static_cast<size_t>(y) * s.w + x) * 3];
-        if (s.pOffport->depth == 8) {
-          p[0] = pfinalPal[v].rgbRed;
-          p[1] = pfinalPal[v].rgbGreen;
-          p[2] = pfinalPal[v].rgbBlue;
-        } else {
-          p[0] = static_cast<uint8_t>(((v >> 11) & 31) * 255 / 31);
-          p[1] = static_cast<uint8_t>(((v >> 5) & 63) * 255 / 63);
-          p[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
-        }
-      }
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(s.w);
-    image.height = static_cast<png_uint_32>(s.h);
-    image.format = PNG_FORMAT_RGB;
-    png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
-  }
+  uint32_t At(int x, int y) const { return world_view_harness::PlaySurfaceAt(x, y); }
 
   void ExpectSurfaceHash(uint64_t expected, const std::string& label) const {
-    const uint64_t h = Hash();
-    EXPECT_EQ(h, expected) << label << ": 0x" << std::hex << h;
-    const char* keep = std::getenv("KESTRANE_PNG_FOLDER");
-    if (h != expected || keep != nullptr) {
-      const std::string folderName = keep != nullptr ? std::string(keep) + "/" : std::string();
-      WritePng(folderName + "combat-" + label + ".png");
-    }
+    world_view_harness::ExpectPlaySurfaceHash(expected, "combat-", label);
   }
 
   BATTLE* battle = nullptr;
-  bool started_ = false;
   AssertShutdown previousShutdown_ = nullptr;
-  std::string oldDir_;
 };
 
 // The fixture settlement's battle after ten rounds: the frame art and bar around the field, the

@@ -57,6 +57,17 @@ struct Picture {
   Picture() { frames[0].pixelData = pixels.data(); }
 };
 
+// The settlement view current with its map area as the play window lays it out: 640 by 320 at
+// the top-left, a back buffer of that size, not scrolled.
+void LayOutSettlementMap() {
+  curDialog = DLG_SETTLEMENT;
+  hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 0, 0, 640, 320, "Settlement"};
+  maxBackBufW = 640;
+  maxBackBufH = 320;
+  SetupBackBuf(0, 0, 640, 320);
+  setScrollLeft = setScrollTop = 0;
+}
+
 class SettlementMouse : public LibraryDisplayTest {
  protected:
   void SetUp() override {
@@ -93,12 +104,7 @@ class SettlementMouse : public LibraryDisplayTest {
     for (TECH& tech : technology) tech.whoKnows = 0x7F;
     activeSettlement = &territory[kTer];
     activeTerritory = kTer;
-    curDialog = DLG_SETTLEMENT;
-    hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 0, 0, 640, 320, "Settlement"};
-    maxBackBufW = 640;
-    maxBackBufH = 320;
-    SetupBackBuf(0, 0, 640, 320);
-    setScrollLeft = setScrollTop = 0;
+    LayOutSettlementMap();
     for (int row = 0; row < kNumCritters; ++row) {
       if (CritterFrameCount(row) > 0 || row == 16) SetCritterFrames(row, picture.frames);
     }
@@ -742,12 +748,7 @@ class DemolitionMarks : public testing::Test {
     BuildNetWorld();
     boxes = std::make_unique<MessageBoxRecorder>();  // after the reset, which empties the hooks
     activeSettlement = &territory[1];
-    curDialog = DLG_SETTLEMENT;
-    hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 0, 0, 640, 320, "Settlement"};
-    maxBackBufW = 640;
-    maxBackBufH = 320;
-    SetupBackBuf(0, 0, 640, 320);
-    setScrollLeft = setScrollTop = 0;
+    LayOutSettlementMap();
     for (int i = 0; i < SETTLEMENT_TILES; ++i) {
       tagBuilding* b = BuildingAt(&territory[1], i);
       if (b != nullptr && b->globalID == kSeat0Factory) factory = i;

@@ -292,52 +292,16 @@ TEST_F(SettlementLogic, AnAnimationTickOfEightStepsStepsTheSpritesOnce) {
 
 // --- drawing -----------------------------------------------------------------------------------
 
-constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
-constexpr const char* kGameFolder = KESTRANE_BINARY_DIR "/game";
-
-class SettlementDraw : public LibraryDisplayTest {
+class SettlementDraw : public world_view_harness::SpriteViewTest {
  protected:
-  void TearDown() override {
-    Finish();
-    LibraryDisplayTest::TearDown();
-  }
-
-  void Finish() {
-    if (!started_) return;
-    started_ = false;
-    InitAnimArray();
-    UnloadAllSprites();
-    FreeBackBuf();
-    FreeWorldView();
-    DisposeKS2StaticFont(0);
-    DisposeKS2StaticFont(1);
-    DestroyGameSurfaces();
-    StopLibraryDisplay();
-    ResetDrawingState();
-    PSetDefDir(oldDir_.c_str());
-    curDialog = DLG_NONE;
-  }
-
-  // The display at depth with the game palette, the play surface, the library's fonts, the
-  // global sprites of the build's sprite file, the back buffer; the world built by `world`.
+  // The sprite views' set-up with the play surface the active port, the fixture planet painted
+  // and the settlement view current.
   void Begin(int depth) {
-    Finish();
-    char here[1024];
-    ASSERT_GE(PGetDefDir(here), 0);
-    oldDir_ = here;
-    ASSERT_NO_FATAL_FAILURE(StartLibraryDisplay(depth));
-    started_ = true;
-    ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
-    UseGamePalette(window);
-    ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+    ASSERT_NO_FATAL_FAILURE(BeginSprites(depth));
     ActivateOffport(dib[kPlaySurface].pOffport);
-    ASSERT_EQ(PSetDefDir(kGameFolder), 0);
-    PreloadSprites();
     ASSERT_EQ(IsSpriteLoaded(kColonistRow), 1) << "no sprite file in " << kGameFolder;
-    ASSERT_EQ(AllocBackBuf(), 1);
     ASSERT_TRUE(PaintFixturePlanetPicture());
     curDialog = DLG_SETTLEMENT;
-    graphicDetail = 4;
   }
 
   // Opens the view on the settlement territory's tile (the ground painted from LocalSrand(5)).
@@ -389,22 +353,9 @@ class SettlementDraw : public LibraryDisplayTest {
     return v;
   }
 
-  uint64_t Hash() const { return world_view_harness::PlaySurfaceHash(); }
-
-  void WritePng(const std::string& path) const { world_view_harness::WritePlaySurfacePng(path); }
-
   void ExpectSurfaceHash(uint64_t expected, const std::string& label) const {
-    const uint64_t h = Hash();
-    EXPECT_EQ(h, expected) << label << ": 0x" << std::hex << h;
-    const char* keep = std::getenv("KESTRANE_PNG_FOLDER");
-    if (h != expected || keep != nullptr) {
-      const std::string folderName = keep != nullptr ? std::string(keep) + "/" : std::string();
-      WritePng(folderName + "settlement-" + label + ".png");
-    }
+    world_view_harness::ExpectPlaySurfaceHash(expected, "settlement-", label);
   }
-
-  bool started_ = false;
-  std::string oldDir_;
 };
 
 // A world tile without a territory: the frame is the back buffer's picture over the map area and

@@ -16,13 +16,18 @@
 #include "engine/game/message_pump.h"
 #include "engine/game/profile.h"
 #include "engine/state/globals.h"
+#include "engine/world/terrain_relief.h"
 #include "engine/world/world_generation.h"
+#include "gamelib/core/file_layer.h"
 #include "gamelib/gfx/draw_clip.h"
 #include "gamelib/gfx_display_fixture.h"
 #include "gamelib/library_display_fixture.h"
 #include "gamelib/res/resource_library.h"
 #include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
+#include "presentation/settlement_ground.h"
+#include "presentation/sprite_animation.h"
+#include "presentation/sprite_loader.h"
 #include "presentation/text_output.h"
 #include "presentation/world_view.h"
 #include "support/map_fixture.h"
@@ -84,7 +89,23 @@ inline bool WritePlaySurfacePng(const std::string& path) {
   return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-class MapViewTest : public LibraryDisplayTest {
+// Checks the play surface against its pinned hash. A differing picture, and every picture while
+// KESTRANE_PNG_FOLDER names a folder to keep them in, is written as <prefix><label>.png (into
+// that folder, else the working one).
+inline void ExpectPlaySurfaceHash(uint64_t expected, const std::string& prefix, const std::string& label) {
+  const uint64_t h = PlaySurfaceHash();
+  EXPECT_EQ(h, expected) << label << ": 0x" << std::hex << h;
+  const char* keep = std::getenv("KESTRANE_PNG_FOLDER");
+  if (h != expected || keep != nullptr) {
+    const std::string folderName = keep != nullptr ? std::string(keep) + "/" : std::string();
+    WritePlaySurfacePng(folderName + prefix + label + ".png");
+  }
+}
+
+// A drawing test on the library display: whatever a test started is put back when it ends, or
+// when it begins again. ReleaseViews undoes what a derived test set up beyond the display, the
+// fonts and the game's surfaces.
+class PlaySurfaceTest : public LibraryDisplayTest {
  protected:
   static constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
 
@@ -96,6 +117,7 @@ class MapViewTest : public LibraryDisplayTest {
   void Finish() {
     if (!started_) return;
     started_ = false;
+    ReleaseViews();
     DisposeKS2StaticFont(0);
     DisposeKS2StaticFont(1);
     DestroyGameSurfaces();
@@ -104,6 +126,48 @@ class MapViewTest : public LibraryDisplayTest {
     curDialog = DLG_NONE;
   }
 
+  virtual void ReleaseViews() {}
+
+  bool started_ = false;
+};
+
+// The views drawn with the build's sprites: the game's folder current, its global sprites loaded
+// and the back buffer allocated; the folder the test ran in is current again at the end.
+class SpriteViewTest : public PlaySurfaceTest {
+ protected:
+  static constexpr const char* kGameFolder = KESTRANE_BINARY_DIR "/game";
+
+  void ReleaseViews() override {
+    InitAnimArray();
+    UnloadAllSprites();
+    FreeBackBuf();
+    FreeWorldView();
+    PSetDefDir(oldDir_.c_str());
+  }
+
+  // The display at depth in the game palette with the library, the play surface, the global
+  // sprites and the back buffer, at the highest graphic detail.
+  void BeginSprites(int depth) {
+    Finish();
+    char here[1024];
+    ASSERT_GE(PGetDefDir(here), 0);
+    oldDir_ = here;
+    ASSERT_NO_FATAL_FAILURE(StartLibraryDisplay(depth));
+    started_ = true;
+    ASSERT_NE(AddKvLibDesciptor(kStandInLibrary), nullptr) << kStandInLibrary;
+    UseGamePalette(window);
+    ASSERT_EQ(BuildWinGSurface(kPlaySurface, 640, 480, nullptr), 1);
+    ASSERT_EQ(PSetDefDir(kGameFolder), 0);
+    PreloadSprites();
+    ASSERT_EQ(AllocBackBuf(), 1);
+    graphicDetail = 4;
+  }
+
+  std::string oldDir_;
+};
+
+class MapViewTest : public PlaySurfaceTest {
+ protected:
   // The display at depth, the planet of `side` with its sprites, the play surface cleared to
   // index 0, the flat map laid out at scroll (0, 0).
   void Begin(int depth, int side = 20) {
@@ -187,7 +251,6 @@ class MapViewTest : public LibraryDisplayTest {
 
   MapFixture fixture;
   TempFolder folder;
-  bool started_ = false;
 };
 
 }  // namespace world_view_harness
