@@ -710,28 +710,11 @@ void DrawViewCombat() {
   Offport* port = dib[kPlaySurface].pOffport;
   if (menu == nullptr || port == nullptr) return;
   menu->offport = port;
-  Offport* previous = gpActiveOffport;
-  ActivateOffport(port);
-  PollTTip();
-  const bool copies = (menu->info & SM_INFO_OWN_PORT_COPY) != 0;
-  const plat::HWND window = static_cast<plat::HWND>(menu->userData);
-  PushDClip();
-  for (int i = URCount(0) - 1; i >= 0; --i) {
-    RECT r{};
-    URGetRect(i, 0, &r);
-    SetDClip(&r);
+  DrawInterfaceDialogWith(menu, [](SMenu* m) {
     DrawViewCombatFrame();
-    DrawSMenu(menu);
+    DrawSMenu(m);
     DrawTTip();
-    if (copies) {
-      OffportToOffportEx(port, &GamelibOffport, &r, &r, nullptr, nullptr, 0);
-    } else if (window != 0) {
-      plat::InvalidateRect(window, &r, true);
-    }
-  }
-  PopDClip();
-  URClear(0);
-  ActivateOffport(previous);
+  });
 }
 
 void InvalidateViewCombat() {

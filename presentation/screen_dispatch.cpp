@@ -219,6 +219,14 @@ void SetupInterfaceDialogDefaults(SMenu* menu) {
 }
 
 void DefaultDrawInterfaceDialog(SMenu* menu) {
+  DrawInterfaceDialogWith(menu, [](SMenu* m) {
+    DrawSMenu(m);
+    DrawTTip();
+    RedrawVideoNow();
+  });
+}
+
+void DrawInterfaceDialogWith(SMenu* menu, void (*paint)(SMenu* menu)) {
   if (menu == nullptr) return;
   Offport* previous = gpActiveOffport;
   ActivateOffport(menu->offport);
@@ -230,9 +238,7 @@ void DefaultDrawInterfaceDialog(SMenu* menu) {
     RECT r{};
     URGetRect(i, 0, &r);
     SetDClip(&r);
-    DrawSMenu(menu);
-    DrawTTip();
-    RedrawVideoNow();
+    paint(menu);
     if (copies) {
       OffportToOffportEx(menu->offport, &GamelibOffport, &r, &r, nullptr, nullptr, 0);
     } else if (window != 0) {

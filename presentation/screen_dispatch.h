@@ -78,6 +78,9 @@ void SetupInterfaceDialogDefaults(SMenu* menu);
 // the screen (or invalidates them in the menu's window when the menu draws in place), then empties
 // the update list. Nothing pending draws nothing. A null menu is ignored.
 void DefaultDrawInterfaceDialog(SMenu* menu);
+// The same with what each rectangle shows drawn by paint(menu), clipped to the rectangle, in the
+// menu's port made the active one.
+void DrawInterfaceDialogWith(SMenu* menu, void (*paint)(SMenu* menu));
 // Adds r to the update list and invalidates it in the play window (the intro window before it).
 void InvalidateInterfaceRect(const RECT* r);
 // The update-rectangle routine of interface menus.
