@@ -22,6 +22,7 @@
 #include "support/battle_builder.h"
 #include "support/combat_view_recorder.h"
 #include "support/event_recorder.h"
+#include "support/fight_log.h"
 #include "support/game_state_reset.h"
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
@@ -39,23 +40,6 @@ int KeptBattles() {
   for (const uint8_t kept : g_battleKept) n += kept;
   return n;
 }
-
-// The round digests of every battle record as the fight gives them (a record reused by a later
-// battle keeps the later one's).
-class FightLog {
- public:
-  FightLog() {
-    g_battleRoundHook = [this](const BattleRoundDigest& d) {
-      const int index = static_cast<int>(g_pBattle - g_aBattles);
-      if (d.round == 1) byRecord[index].clear();
-      byRecord[index].push_back(d);
-    };
-  }
-  ~FightLog() { g_battleRoundHook = nullptr; }
-  FightLog(const FightLog&) = delete;
-  FightLog& operator=(const FightLog&) = delete;
-  std::map<int, std::vector<BattleRoundDigest>> byRecord;
-};
 
 // The round digests of a replay of record index.
 std::vector<BattleRoundDigest> ReplayDigests(int index) {

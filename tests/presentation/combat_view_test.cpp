@@ -43,6 +43,7 @@
 #include "screens/message_box_fixture.h"
 #include "support/battle_builder.h"
 #include "support/combat_view_recorder.h"
+#include "support/fight_log.h"
 #include "support/game_state_reset.h"
 
 namespace combat_view_test {
@@ -72,20 +73,6 @@ class SoundLog {
   std::vector<int> music;
   std::vector<uint32_t> loops;
   int stopAll = 0;
-};
-
-// The round digests of every record as the fight gives them.
-class FightLog {
- public:
-  FightLog() {
-    g_battleRoundHook = [this](const BattleRoundDigest& d) {
-      const int index = static_cast<int>(g_pBattle - g_aBattles);
-      if (d.round == 1) byRecord[index].clear();
-      byRecord[index].push_back(d);
-    };
-  }
-  ~FightLog() { g_battleRoundHook = nullptr; }
-  std::map<int, std::vector<BattleRoundDigest>> byRecord;
 };
 
 // A storm of seat 0's settlement by seat 1: infantry, artillery, a plane, a missile, a general,
