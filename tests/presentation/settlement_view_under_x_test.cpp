@@ -7,8 +7,6 @@
 // are not installed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "engine/game/profile.h"
@@ -96,13 +94,7 @@ TEST(SettlementViewUnderX, TabAndPlusOpenTheHomeSettlementAndAShiftClickSurveysA
       "xdotool key --window $wid Return; sleep 2; " + shot("closed") + EndGame();
   const std::string printed = RunUnderXvfb(script, dir + "/out.txt");
   const std::string program = ReadWholeFile(dir + "/program.txt");
-  if (const char* keep = std::getenv("KESTRANE_PNG_FOLDER")) {
-    for (const char* name : {"world", "settlement", "survey", "closed"}) {
-      std::ifstream from(dir + "/" + name + ".png", std::ios::binary);
-      std::ofstream to(std::string(keep) + "/settlement_view_xvfb-" + name + ".png", std::ios::binary);
-      to << from.rdbuf();
-    }
-  }
+  KeepShots(dir, "settlement_view_xvfb-", {"world", "settlement", "survey", "closed"});
   EXPECT_NE(printed.find("exit=0"), std::string::npos) << printed << program;
 
   Image world, settlement, survey, closed;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/game/profile.h"
@@ -85,6 +86,16 @@ std::string EndGame() {
 std::string RunUnderXvfb(const std::string& script, const std::string& out) {
   std::system(("xvfb-run -a -s \"-screen 0 1024x768x24\" sh -c '" + script + "' > " + out + " 2>&1").c_str());
   return ReadWholeFile(out);
+}
+
+void KeepShots(const std::string& dir, const std::string& keptPrefix, std::initializer_list<const char*> names) {
+  const char* keep = std::getenv("KESTRANE_PNG_FOLDER");
+  if (keep == nullptr) return;
+  for (const char* name : names) {
+    std::error_code ignored;
+    std::filesystem::copy_file(dir + "/" + name + ".png", std::string(keep) + "/" + keptPrefix + name + ".png",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+  }
 }
 
 }  // namespace xvfb_game

@@ -4,6 +4,7 @@
 // with convert, input given with xdotool.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace xvfb_game {
@@ -56,5 +57,9 @@ std::string EndGame();
 // Runs the script under xvfb-run with a 1024 by 768 screen, what it prints going to the file out;
 // what it printed.
 std::string RunUnderXvfb(const std::string& script, const std::string& out);
+
+// The test's folder goes when it ends: with KESTRANE_PNG_FOLDER set, the shots <name>.png of dir
+// are copied there as <keptPrefix><name>.png. A shot that was not taken is passed over.
+void KeepShots(const std::string& dir, const std::string& keptPrefix, std::initializer_list<const char*> names);
 
 }  // namespace xvfb_game

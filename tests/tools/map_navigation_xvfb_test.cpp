@@ -4,9 +4,6 @@
 // by two tiles, 64 pixels. Skipped where the X tools are not installed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "engine/game/profile.h"
@@ -76,14 +73,7 @@ TEST(MapNavigationUnderX, TheLandingBalloonShowsAndArrowKeysMoveTheMapTwoTiles) 
 
   const std::string printed = RunTheGame(dir);
   const std::string program = ReadWholeFile(dir + "/program.txt");
-  // The test's folder goes when it ends: KESTRANE_PNG_FOLDER keeps the shots elsewhere.
-  if (const char* keep = std::getenv("KESTRANE_PNG_FOLDER")) {
-    for (const char* name : {"balloon", "after-balloon", "map0", "map1", "map2", "map3"}) {
-      std::ifstream from(dir + "/" + name + ".png", std::ios::binary);
-      std::ofstream to(std::string(keep) + "/map_navigation_xvfb-" + name + ".png", std::ios::binary);
-      to << from.rdbuf();
-    }
-  }
+  KeepShots(dir, "map_navigation_xvfb-", {"balloon", "after-balloon", "map0", "map1", "map2", "map3"});
   EXPECT_NE(printed.find("exit=0"), std::string::npos) << printed << program;
 
   // The balloon: light grey with a black outline, below and right of the pointer, and gone once
