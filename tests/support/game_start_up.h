@@ -10,6 +10,7 @@
 #include "engine/game/message_pump.h"
 #include "engine/game/startup.h"
 #include "engine/game/startup_entry.h"
+#include "gamelib/gfx_display_fixture.h"
 #include "platform/backend.h"
 #include "platform/path_translation.h"
 #include "platform/windows.h"
@@ -23,11 +24,15 @@ inline void StartGameOnNullBackend() {
   ASSERT_EQ(InitKavorGame(1, hMainWnd), 1);
 }
 
-// The game's end when it was started, then the main window, the backend and the program folder.
+// The game's end when it was started, then the main window, the backend, the program folder and
+// the library's drawing state.
 inline void EndGameOnNullBackend(bool started = true) {
   if (started) ShutdownKavorGame();
   if (hMainWnd != 0) plat::DestroyWindow(hMainWnd);
   hMainWnd = 0;
   plat::CloseBackend();
   plat::SetProgramFolder("");
+  // The library's display settings (its pixel depth above all) outlive the game's end: put them
+  // back as before the start, or the next test's windows find a display that is gone.
+  ResetDrawingState();
 }
