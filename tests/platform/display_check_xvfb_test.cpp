@@ -30,8 +30,8 @@ class DisplayCheckUnderX : public ::testing::Test {
   std::string Run(const std::string& args, bool windowOnly, int clickX, int clickY, Image* shot) {
     const std::string png = folder_ / "shot.png", out = folder_ / "out.txt";
     const std::string grab = windowOnly
-        ? "import -window \"$(xdotool search --name Kestrane | head -1)\" " + png
-        : "import -window root " + png;
+        ? "timeout 30 import -window \"$(xdotool search --onlyvisible --name Kestrane | head -1)\" " + png
+        : "timeout 30 import -window root " + png;
     const std::string script =
         std::string(KESTRANE_BINARY_DIR) + "/display_check -t 8 " + args + " > " + out +
         " 2>&1 & pid=$!; for i in $(seq 50); do grep -q \"card shown\" " + out +

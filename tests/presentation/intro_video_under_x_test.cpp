@@ -71,7 +71,7 @@ bool WriteCinematics(const std::filesystem::path& path, std::string* why) {
 
 // Prints "NAME=#RRGGBB", the window's pixel at (x, y).
 std::string Probe(const std::string& name, int x, int y) {
-  return "echo " + name + "=$(import -window $wid png:- | convert - -crop 1x1+" + std::to_string(x) + "+" +
+  return "echo " + name + "=$(timeout 30 import -window $wid png:- | convert - -crop 1x1+" + std::to_string(x) + "+" +
          std::to_string(y) + " -depth 8 txt:- 2>/dev/null | grep -o \"#[0-9A-F]\\{6\\}\" | head -1); ";
 }
 
@@ -105,7 +105,7 @@ TEST(IntroVideoUnderX, TheIntroVideosPlayAndAreDismissedWithTheirSoundInTheFile)
       "cd " + dir.path() + "; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio +
       " ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + log +
       " 2>&1 & pid=$!; "
-      "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
+      "for i in $(seq 100); do wid=$(xdotool search --onlyvisible --name Kestrane 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 2; " +
       Probe("first", 320, 240) + Probe("outside", 20, 20) + xvfb_game::Click(320, 240) + "sleep 2; " +
       Probe("second", 320, 240) + xvfb_game::Click(320, 240) + "sleep 1.5; " + Probe("card", 320, 240) +

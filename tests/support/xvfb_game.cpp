@@ -34,10 +34,10 @@ std::string Click(int x, int y) {
   return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " click 1; ";
 }
 
-std::string Shot(const std::string& path) { return "import -window $wid " + path + ".png; "; }
+std::string Shot(const std::string& path) { return "timeout 30 import -window $wid " + path + ".png; "; }
 
 std::string Colours(int w, int h, int x, int y) {
-  return "$(import -window $wid png:- | convert - -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+  return "$(timeout 30 import -window $wid png:- | convert - -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
          std::to_string(x) + "+" + std::to_string(y) + " +repage -format %k info: 2>/dev/null || echo 0)";
 }
 
@@ -47,7 +47,7 @@ std::string StartGame(const std::string& dir, const std::string& programLog) {
   return "cd " + dir + "; SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game +
          "/kestrane -w > " + programLog +
          " 2>&1 & pid=$!; "
-         "for i in $(seq 100); do wid=$(xdotool search --name Kestrane 2>/dev/null | head -1); "
+         "for i in $(seq 100); do wid=$(xdotool search --onlyvisible --name Kestrane 2>/dev/null | head -1); "
          "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; ";
 }
 
