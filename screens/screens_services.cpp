@@ -17,8 +17,6 @@ int RunJoinGameDialog() { return 6; }
 
 void RunHighScoresDialog() {}
 
-int RunExitSaveDialog() { return gameHooks.exitSaveDialog ? gameHooks.exitSaveDialog() : 7; }
-
 void InitHelp() {}
 
 namespace {
