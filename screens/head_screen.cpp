@@ -11,6 +11,7 @@
 #include "gamelib/input/keyboard.h"
 #include "gamelib/input/mouse.h"
 #include "gamelib/ui/smenu.h"
+#include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "gamelib/ui/smenu_polling.h"
 #include "platform/state_reset.h"
@@ -49,6 +50,17 @@ void Present() {
   DrawHeadScreen();
   const plat::HWND shown = PlayWindow() != 0 ? PlayWindow() : IntroWindow();
   if (shown != 0) plat::UpdateWindow(shown);
+}
+
+// The background as the template has it, then the last picture of a film that has played, so
+// that a redraw keeps it.
+int32_t BackgroundProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
+  const int32_t result = DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
+  HeadScreenState& s = State();
+  if (message == SMM_DRAW && s.presenter != nullptr && s.screen.menu() != nullptr) {
+    s.presenter->DrawBackground(s.screen.menu()->offport);
+  }
+  return result;
 }
 
 // Pumps the window messages once with the window procedures kept off the input.
@@ -92,6 +104,7 @@ int InitHeadScreen(const char* code, const char* overrideText) {
     SendSMenuItemMessage(menu, id, SM_BY_ID, SMM_SET_RECT, 0, reinterpret_cast<intptr_t>(&kHeadStillParked));
   }
   SendSMenuItemMessage(menu, HEAD_SUBTITLE, SM_BY_ID, SMM_SET_TEXT, 0, reinterpret_cast<intptr_t>(" "));
+  SendSMenuItemMessage(menu, HEAD_BACKGROUND, SM_BY_ID, SMM_SET_PROC, 0, reinterpret_cast<intptr_t>(&BackgroundProc));
 
   s.presenter = std::make_unique<HeadPresenter>(HeadPresenterConfigFor(HeadScreen::kHeadScreen));
   s.presenter->SetMenu(menu);
@@ -129,7 +142,7 @@ int CheckHeadScreen() {
   if (filmShown && !s.textOverridden && !p->IsPlaying()) {
     // The last picture stays a moment; the screen keeps being shown meanwhile.
     PumpMessagesFor(kAfterFilmMs, Present);
-    if (s.presenter != nullptr) s.presenter->Finish();
+    if (s.presenter != nullptr) s.presenter->Poll();
     CloseHeadScreen();
     return 1;
   }

@@ -220,9 +220,14 @@ TEST_F(HeadScreenTest, AfterTheFilmItClosesASecondLaterUnlessItHasAText) {
   std::string shown;
   bool filmOver = false;
   start = plat::GetTickCount();
+  uint32_t keptPicture = 0;
   input->AtTime(start + 3000, [&] {
     shown = Subtitle();
     filmOver = !HeadScreenFilmPlaying();
+    // A redraw of the screen keeps the film's last picture (red) at the head's place.
+    InvalidateHeadScreen();
+    DrawHeadScreen();
+    keptPicture = PortPixel(377 + 13 + 100, 10 + 100);
   });
   input->AtTime(start + 3010, ClickOnScreen());
   Watchdog(5000);
@@ -230,6 +235,7 @@ TEST_F(HeadScreenTest, AfterTheFilmItClosesASecondLaterUnlessItHasAText) {
   EXPECT_GE(plat::GetTickCount() - start, 3000u);
   EXPECT_TRUE(filmOver);
   EXPECT_EQ(shown, "Our fleet is ready.");
+  EXPECT_EQ(keptPicture, 0xF800u);
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
