@@ -33,11 +33,12 @@ constexpr char kSpeakerLetters[] = "CYHMRTUNS";
 struct HeadScreenState {
   InterfaceScreen screen;
   std::unique_ptr<HeadPresenter> presenter;
-  // The film id: up to 8 characters and the terminating zero.
-  char whichFilm[kHeadFilmIdChars + 1] = {};
   int curRace = -1;
   bool textOverridden = false;
 };
+
+// The film id: up to 8 characters and the terminating zero.
+char whichFilm[kHeadFilmIdChars + 1] = {};
 
 HeadScreenState& State() {
   static HeadScreenState state;
@@ -81,7 +82,7 @@ int HeadScreenSpeaker(const char* code) {
 }
 
 SMenu* HeadScreenMenu() { return State().screen.menu(); }
-const char* HeadScreenFilm() { return State().whichFilm; }
+const char* HeadScreenFilm() { return whichFilm; }
 int HeadScreenRace() { return State().curRace; }
 bool HeadScreenFilmPlaying() { return State().presenter != nullptr && State().presenter->IsPlaying(); }
 
@@ -94,9 +95,9 @@ int InitHeadScreen(const char* code, const char* overrideText) {
   // The id is kept whole up to 8 characters, always terminated.
   int n = 0;
   for (; n < kHeadFilmIdChars && code[n] != '\0'; ++n) {
-    s.whichFilm[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(code[n])));
+    whichFilm[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(code[n])));
   }
-  s.whichFilm[n] = '\0';
+  whichFilm[n] = '\0';
   s.curRace = race;
 
   SMenu* menu = s.screen.menu();
@@ -168,7 +169,7 @@ int CheckHeadScreen() {
 int RunHeadScreen(const char* code, const char* overrideText) {
   if (InitHeadScreen(code, overrideText) == 0) return 0;
   HeadScreenState& s = State();
-  if (s.presenter->Prepare(s.whichFilm) == 0) {
+  if (s.presenter->Prepare(whichFilm) == 0) {
     CloseHeadScreen();
     return 0;
   }
@@ -193,7 +194,7 @@ KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   CloseHeadScreen();
   HeadScreenState& s = State();
   s.presenter.reset();
-  s.whichFilm[0] = '\0';
+  whichFilm[0] = '\0';
   s.curRace = -1;
   s.textOverridden = false;
 });

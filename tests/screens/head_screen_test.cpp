@@ -26,6 +26,7 @@
 #include "presentation/presentation_services.h"
 #include "screens/head_screen.h"
 #include "screens/message_box_fixture.h"
+#include "support/scripted_front_end.h"
 #include "support/temp_folder.h"
 
 namespace head_screen_test {
@@ -239,13 +240,28 @@ TEST_F(HeadScreenTest, AfterTheFilmItClosesASecondLaterUnlessItHasAText) {
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
-// With no screen open the executors' film reaches the head screen by default.
-TEST_F(HeadScreenTest, TheExecutorsPlayFilmsOnTheHeadScreen) {
+// The executors' films reach the head screen by default; a scripted front end records them
+// instead and no screen opens, until it goes.
+TEST_F(HeadScreenTest, TheExecutorsPlayFilmsOnTheHeadScreenUnlessAFrontEndRecordsThem) {
   ASSERT_NO_FATAL_FAILURE(Open(16, /*withCd=*/false));
   EXPECT_EQ(DefaultExecutorHooks().runHeadScreenDialog, &RunHeadScreen);
   input->AfterPolls(2, input->KeyAction(kEscape));
   Watchdog();
   EXPECT_EQ(RunHeadScreenDialog("MCSTARA", nullptr), 27);
+  const int polls = input->polls();
+  {
+    ScriptedFrontEnd fe;
+    EXPECT_EQ(RunHeadScreenDialog("MCSTARA", nullptr), 1);
+    EXPECT_EQ(RunHeadScreenDialog("NNOPENA", "Welcome."), 1);
+    ASSERT_EQ(fe.films.size(), 2u);
+    EXPECT_EQ(fe.films[0].id, "MCSTARA");
+    EXPECT_EQ(fe.films[0].text, "");
+    EXPECT_EQ(fe.films[1].id, "NNOPENA");
+    EXPECT_EQ(fe.films[1].text, "Welcome.");
+    EXPECT_EQ(input->polls(), polls) << "nothing waited";
+    EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  }
+  EXPECT_EQ(executorHooks.runHeadScreenDialog, &RunHeadScreen);
 }
 
 // The human leader's still with a subtitle, at 8 and 16 bits. A wrong hash leaves the screen as a
