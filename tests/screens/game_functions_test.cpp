@@ -126,6 +126,7 @@ TEST_F(GameFunctionsTest, ThePromptAnswersByItsButtonsAndHelpKeepsIt) {
   ASSERT_EQ(InitExitSave(), 1);
   EXPECT_EQ(curDialog, DLG_EXITSAVE);
   input->AfterPolls(1, ClickPrompt(ES_HELP));
+  Watchdog();
   int answer = 0;
   for (int i = 0; i < 6 && answer == 0; ++i) answer = CheckExitSave();
   EXPECT_EQ(answer, 0);
