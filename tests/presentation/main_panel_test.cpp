@@ -35,6 +35,7 @@
 #include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
 #include "screens/message_box_fixture.h"
+#include "screens/save_load.h"
 #include "screens/screens_services.h"
 #include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
@@ -444,8 +445,12 @@ TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
     const char* opened;
     int over;
   };
-  const Func funcs[] = {{3, "RunLoadGameDialog", 0}, {4, nullptr, 0}, {5, nullptr, 1}, {6, "RunGameOptionsDialog", 0},
+  const Func funcs[] = {{3, nullptr, 0}, {4, nullptr, 0}, {5, nullptr, 1}, {6, "RunGameOptionsDialog", 0},
                         {0, nullptr, 0}};
+  // The load screen lists (and makes) its folder in the current one: a folder of the test's own.
+  TempFolder loadFolder;
+  const std::filesystem::path oldFolder = std::filesystem::current_path();
+  std::filesystem::current_path(loadFolder.path());
   int saveAsked = 0;
   gameHooks.saveGameDialog = [&saveAsked](const char*, int*) -> const char* {
     ++saveAsked;
@@ -457,13 +462,25 @@ TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
     saveAsked = 0;
     screenStandIns.calls.clear();
     screenStandIns.Queue("RunGameFuncDialog", f.answer);
+    // Load opens the load screen, which the player leaves with Cancel.
+    bool loadShown = false;
+    if (f.answer == 3) {
+      input->AfterPolls(1, [this, &loadShown] {
+        loadShown = LoadGameMenu() != nullptr;
+        const RECT r = ItemRect(LoadGameMenu(), LOAD_CANCEL);
+        input->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      });
+    }
     PlayerSettings();
+    EXPECT_EQ(loadShown, f.answer == 3);
+    EXPECT_EQ(LoadGameMenu(), nullptr);
     std::vector<std::string> want{"RunGameFuncDialog"};
     if (f.opened != nullptr) want.emplace_back(f.opened);
     EXPECT_EQ(screenStandIns.calls, want);
     EXPECT_EQ(gameOver, f.over);
     EXPECT_EQ(saveAsked, f.answer == 4 ? 1 : 0);
   }
+  std::filesystem::current_path(oldFolder);
   TempFolder folder;
   const std::string path = folder.path() + "/panel.sav";
   struct Exit {
