@@ -16,6 +16,8 @@
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "platform/common_dialogs.h"
+#include "platform/dialogs.h"
 #include "platform/null/null_backend.h"
 #include "screens/message_box_fixture.h"
 #include "screens/save_load.h"
@@ -424,6 +426,27 @@ TEST_F(SaveLoadTest, ADoubleClickLoadsAndCancelOrADamagedFileGoBack) {
   EXPECT_EQ(RunLoadGameDialog(), DLG_TYPE);
   EXPECT_EQ(LoadGameMenu(), nullptr);
   EXPECT_EQ(GameStartBGMenu(), nullptr);
+}
+
+// The load mode of GetFileName is the open-file dialog over the main window: the path chosen, or
+// null after Cancel.
+TEST_F(SaveLoadTest, GetFileNameLoadsThroughTheOpenFileDialog) {
+  ASSERT_NO_FATAL_FAILURE(StartScreens());
+  Touch("saves/Human012.SAV");
+  auto dialog = [] { return plat::FindWindowA(plat::kDialogClass, nullptr); };
+  input->AfterPolls(1, [&] {
+    plat::SetDlgItemTextA(dialog(), plat::kOpenFileNameEdit, "saves/Human012");
+    plat::SendMessageA(dialog(), plat::WM_COMMAND, plat::MAKEWPARAM(plat::IDOK, plat::BN_CLICKED), 0);
+  });
+  const char* path = GetFileName(0);
+  ASSERT_NE(path, nullptr);
+  EXPECT_STREQ(path, "saves\\Human012.SAV");
+  EXPECT_EQ(dialog(), 0);
+
+  input->AfterPolls(1, [&] {
+    plat::SendMessageA(dialog(), plat::WM_COMMAND, plat::MAKEWPARAM(plat::IDCANCEL, plat::BN_CLICKED), 0);
+  });
+  EXPECT_EQ(GetFileName(0), nullptr);
 }
 
 // Without the library neither screen opens: the save screen gives no path, the load screen 52,
