@@ -153,6 +153,12 @@ void DisableRaceSelect(bool flag);
 void InvalidateLanding();  // landing (72)
 void DrawLanding();
 void DisableLanding(bool flag);
+void InvalidateLoadGame();  // load (64)
+void DrawLoadGame();
+void DisableLoadGame(bool flag);
+void InvalidateSaveGame();  // save (77)
+void DrawSaveGame();
+void DisableSaveGame(bool flag);
 
 // --- screens the main panel opens that are not built yet -----------------------------------------
 // Each stands in by recording its call (its name, in order) in screenStandIns and answering what
