@@ -10,6 +10,7 @@
 #include "engine/state/globals.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "platform/state_reset.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/screens_services.h"
 
@@ -195,3 +196,9 @@ int RunRenameTerritoryDialog() {
 SMenu* HighScoresMenu() { return highScoresScreen.menu(); }
 SMenu* ScenarioVictoryMenu() { return victoryScreen.menu(); }
 SMenu* RenameTerritoryMenu() { return renameScreen.menu(); }
+
+KESTRANE_STATE_RESET(kResetDevices - 1, [] {
+  renameScreen.Close();
+  victoryScreen.Close();
+  highScoresScreen.Close(InterfaceScreen::Redraw::kIntroFirst);
+});

@@ -126,7 +126,8 @@ void RunSegueScreenDialog(int which) {
                      kSegueClose);
 }
 
-KESTRANE_STATE_RESET(kResetState, [] {
+KESTRANE_STATE_RESET(kResetDevices - 1, [] {
+  segueScreen.Close();
   ReleaseText();
   curChat = 0;
 });
