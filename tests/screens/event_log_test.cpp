@@ -19,14 +19,17 @@
 #include "engine/game/pacts.h"
 #include "engine/game/profile.h"
 #include "engine/game/victory.h"
+#include "engine/save/loading.h"
 #include "engine/state/globals.h"
 #include "engine/state/none_values.h"
 #include "engine/economy/buildings.h"
 #include "engine/game/allocation_registry.h"
 #include "screens/event_log.h"
+#include "screens/high_scores.h"
 #include "screens/screens_services.h"
 #include "support/fixture_world.h"
 #include "support/golden_game.h"
+#include "support/net_world_fixture.h"
 #include "support/production_fixture.h"
 #include "support/temp_folder.h"
 
@@ -468,7 +471,11 @@ TEST_F(EventLogTest, TheTurnStartOpensTheLogOrTheResearchTree) {
   gameOver = 0;
 }
 
+int RecordVictoryScreen() { return screenStandIns.Call("RunScenarioVictoryDialog"); }
+
 TEST_F(EventLogTest, EndGameOpensTheScenarioScreens) {
+  EXPECT_EQ(endGameScreens.scenarioVictory, &RunScenarioVictoryDialog);
+  endGameScreens.scenarioVictory = RecordVictoryScreen;
   struct Case {
     int campaign;
     EVENT_LIST logged;
@@ -495,6 +502,43 @@ TEST_F(EventLogTest, EndGameOpensTheScenarioScreens) {
     EXPECT_EQ(IsEndGame(), c.logged == E_TIE ? 0 : static_cast<int>(c.logged));
   }
   CampaignGameNumber = 0;
+}
+
+// --- saved games -------------------------------------------------------------------------------
+
+// Entries logged for the local human, saved with the game, the log cleared and the game loaded:
+// the same entries in the same order with the same texts and extra values.
+TEST(EventLogSavedGame, LoggedEntriesComeBackWithTheirTexts) {
+  TempFolder folder;
+  BuildNetWorld();
+  MakeLocalSeat(0);
+  DoClearEventLog();
+  ASSERT_EQ(LogEvent(0, E_SHIPMENT, Text("Wood"), Ter(&territory[1]), Ter(&territory[2]), 12), 0);
+  LogEventEx(0, E_CAUGHT_SPY, Text("Tarth"), Ter(&territory[3]), 0, 0, 1, 9);
+  ASSERT_EQ(LogEvent(0, E_TQ_EMPTY), 2);
+  ASSERT_EQ(LogEvent(0, E_NEED_ENERGY, Ter(&territory[1]), 40, 3), 3);
+  struct Kept {
+    int type;
+    std::string text;
+    int32_t x0, x1;
+    bool operator==(const Kept&) const = default;
+  };
+  auto kept = [] {
+    std::vector<Kept> out;
+    for (int i = 0; i < numEvents; ++i) {
+      out.push_back({eventLog[i].type, GetEventText(i), eventLog[i].exData[0], eventLog[i].exData[1]});
+    }
+    return out;
+  };
+  const std::vector<Kept> before = kept();
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(before[3].text, std::string(territory[1].name) + " is short of 40% of the energy it needs.");
+  ASSERT_FALSE(SavedGameBytes(folder.path()).empty());
+  DoClearEventLog();
+  ASSERT_EQ(numEvents, 0);
+  ASSERT_EQ(DoLoadGameData((folder / "net_world.SAV").c_str(), 1), 1);
+  EXPECT_EQ(kept(), before);
+  DoClearEventLog();
 }
 
 // --- a game the local human wins or loses --------------------------------------------------------
