@@ -141,6 +141,14 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateSaveGame, DrawSaveGame, DisableSaveGame, nullptr};
     case DLG_LOAD_GAME:
       return ScreenRoutines{InvalidateLoadGame, DrawLoadGame, DisableLoadGame, nullptr};
+    case DLG_HIGH_SCORES:
+      return ScreenRoutines{InvalidateHighScores, DrawHighScores, DisableHighScores, nullptr};
+    case DLG_SCENARIO_VICTORY:
+      return ScreenRoutines{InvalidateScenarioVictory, DrawScenarioVictory, DisableScenarioVictory, nullptr};
+    case DLG_RENAME_TERRITORY:
+      return ScreenRoutines{InvalidateRenameTerritory, DrawRenameTerritory, DisableRenameTerritory, nullptr};
+    case DLG_SEGUE_SCREEN:
+      return ScreenRoutines{InvalidateSegueScreen, DrawSegueScreen, DisableSegueScreen, nullptr};
     default:
       return ScreenRoutines{};
   }
