@@ -262,10 +262,10 @@ DialogTemplate OpenTemplate(const char* title) {
   t.items = {
       Control(kStaticClass, kOpenFileFolderText, 10, 8, 280, 16, "", SS_LEFT),
       Control(kListBoxClass, kOpenFileList, 10, 28, 280, 160, "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY),
-      Control(kStaticClass, -1, 10, 196, 80, 16, "File name:", SS_LEFT),
-      Control(kEditClass, kOpenFileNameEdit, 90, 194, 200, 20, "", WS_TABSTOP | ES_AUTOHSCROLL),
-      Control(kStaticClass, -1, 10, 222, 80, 16, "Files of type:", SS_LEFT),
-      Control(kListBoxClass, kOpenFileFilterList, 90, 220, 200, 44, "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY),
+      Control(kStaticClass, -1, 10, 196, 95, 16, "File name:", SS_LEFT),
+      Control(kEditClass, kOpenFileNameEdit, 105, 194, 185, 20, "", WS_TABSTOP | ES_AUTOHSCROLL),
+      Control(kStaticClass, -1, 10, 222, 95, 16, "File type:", SS_LEFT),
+      Control(kListBoxClass, kOpenFileFilterList, 105, 220, 185, 44, "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY),
       Control(kButtonClass, IDOK, 305, 28, 85, 24, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON),
       Control(kButtonClass, IDCANCEL, 305, 58, 85, 24, "Cancel", WS_TABSTOP | BS_PUSHBUTTON),
   };

@@ -4,6 +4,7 @@
 // faults of the caller's record. A script drives the dialog while its modal loop runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -107,6 +108,10 @@ TEST_F(OpenFileDialog, FoldersAndFilteredFilesAreListedAndADoubleClickChooses) {
       },
       [&] {
         inSaves = Rows();
+        if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR")) {
+          UpdateWindow(Dialog());
+          null::WritePng(std::string(dir) + "/open-file-dialog.png");
+        }
         char text[64] = {};
         GetDlgItemTextA(Dialog(), kOpenFileFolderText, text, sizeof text);
         where = text;
