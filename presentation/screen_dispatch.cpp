@@ -90,7 +90,7 @@ constexpr RowSpec kRowSpecs[] = {
     {DLG_PLANET, "D015", ScreenKind::kModal, "IDX"},
     {DLG_CUSTOM_PLANET, "D016", ScreenKind::kModal, "IDX"},
     {DLG_SELECT_GAME, "D030", ScreenKind::kModal, "IDX"},
-    {DLG_LOAD_GAME, "D023", ScreenKind::kModal, ""},
+    {DLG_LOAD_GAME, "D023", ScreenKind::kModal, "IDX"},
     {DLG_RACELAND_BG, "D010", ScreenKind::kModal, "IDX"},
     {DLG_RACESELECT, "D011", ScreenKind::kModal, "IDX"},
     {DLG_BUILDWORLD, "D012", ScreenKind::kModal, ""},
@@ -145,6 +145,18 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateExitSave, DrawExitSave, DisableExitSave, nullptr};
     case DLG_GAME_FUNC:
       return ScreenRoutines{InvalidateGameFunc, DrawGameFunc, DisableGameFunc, nullptr};
+    case DLG_SAVE_GAME:
+      return ScreenRoutines{InvalidateSaveGame, DrawSaveGame, DisableSaveGame, nullptr};
+    case DLG_LOAD_GAME:
+      return ScreenRoutines{InvalidateLoadGame, DrawLoadGame, DisableLoadGame, nullptr};
+    case DLG_HIGH_SCORES:
+      return ScreenRoutines{InvalidateHighScores, DrawHighScores, DisableHighScores, nullptr};
+    case DLG_SCENARIO_VICTORY:
+      return ScreenRoutines{InvalidateScenarioVictory, DrawScenarioVictory, DisableScenarioVictory, nullptr};
+    case DLG_RENAME_TERRITORY:
+      return ScreenRoutines{InvalidateRenameTerritory, DrawRenameTerritory, DisableRenameTerritory, nullptr};
+    case DLG_SEGUE_SCREEN:
+      return ScreenRoutines{InvalidateSegueScreen, DrawSegueScreen, DisableSegueScreen, nullptr};
     default:
       return ScreenRoutines{};
   }

@@ -6,13 +6,6 @@
 
 StandInRecord screenStandIns;
 
-namespace {
-// The load screen's "back to the start menu".
-constexpr int kLoadBack = 52;
-}  // namespace
-
-int RunLoadGameDialog() { return screenStandIns.Call("RunLoadGameDialog", kLoadBack); }
-
 void ShowEventLog() { screenStandIns.Call("ShowEventLog"); }
 
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }
@@ -64,7 +57,5 @@ void BuildingsScreenSelection(int16_t* tile, int16_t* task) {
 int RunTrade(tagTer* from, tagTer* to, int material) {
   return screenStandIns.CallWith("RunTrade", {TerNumber(from), TerNumber(to), material}, 2);
 }
-
-void RunSegueScreenDialog(int which) { screenStandIns.CallWith("RunSegueScreenDialog", {which}); }
 
 KESTRANE_STATE_RESET(kResetState, [] { screenStandIns = StandInRecord{}; });

@@ -56,9 +56,11 @@ int RunMultiSetupDialog();
 int RunMasterNetgameDialog();
 // The open games of the service: 5 join selectedGame, 6 Cancel.
 int RunJoinGameDialog();
-// The load screen; the next setup state: 68 loaded, 52 back to the start menu. Not built: it
-// stands in as the screens below do, answering 52 unless a test queued another answer.
+// The load screen (screens/save_load); the next setup state: 68 loaded (skipGameSetup set), 52
+// back to the start menu (cancelled, the screen could not open or the load failed); for a network
+// saved game what DoLoadMulti answers.
 int RunLoadGameDialog();
+// The high-score table, until the player closes it.
 void RunHighScoresDialog();
 // Save before going on? 1 save first, 2 cancel, 7 go on without saving (also when it cannot
 // open).
@@ -66,8 +68,9 @@ int RunExitSaveDialog();
 // Numbers the help tree.
 void InitHelp();
 
-// Save screen: the chosen path (valid until the next call), or null when cancelled. name gives
-// the default file name (null: "MyGame"); isMap receives whether a map is saved.
+// Save screen (screens/save_load): the chosen path (valid until the next call), or null when
+// cancelled or the screen cannot open. name gives the default file name (null: "MyGame"); isMap
+// receives whether a map is saved. gameHooks.saveGameDialog, when set, answers in its place.
 char* RunSaveGameDialog(const char* name, int* isMap);
 
 // World-building progress screen. Init returns 0 when it cannot be opened.
@@ -151,6 +154,12 @@ void DisableRaceSelect(bool flag);
 void InvalidateLanding();  // landing (72)
 void DrawLanding();
 void DisableLanding(bool flag);
+void InvalidateLoadGame();  // load (64)
+void DrawLoadGame();
+void DisableLoadGame(bool flag);
+void InvalidateSaveGame();  // save (77)
+void DrawSaveGame();
+void DisableSaveGame(bool flag);
 
 // --- screens the main panel opens that are not built yet -----------------------------------------
 // Each stands in by recording its call (its name, in order) in screenStandIns and answering what
@@ -240,6 +249,22 @@ void InvalidateExitSave();  // save prompt (40)
 void DrawExitSave();
 void DisableExitSave(bool flag);
 
-// --- the segue screen, until it is built --------------------------------------------------------
-// The segue picture which (0 to 6); stands in like the screens above, recording which.
+// --- the high-score, scenario victory, rename and segue screens (screens/high_scores.h,
+// screens/segue_screens.h) --------------------------------------------------------------------
+// The segue picture which (0 to 6) of the local race; another number opens nothing.
 void RunSegueScreenDialog(int which);
+// The scenario editor renames the active territory: 5 OK, 6 Cancel (also outside the editor).
+int RunRenameTerritoryDialog();
+// Their dispatch routines (screens 81, 29, 80, 82).
+void InvalidateHighScores();
+void DrawHighScores();
+void DisableHighScores(bool flag);
+void InvalidateScenarioVictory();
+void DrawScenarioVictory();
+void DisableScenarioVictory(bool flag);
+void InvalidateRenameTerritory();
+void DrawRenameTerritory();
+void DisableRenameTerritory(bool flag);
+void InvalidateSegueScreen();
+void DrawSegueScreen();
+void DisableSegueScreen(bool flag);
