@@ -628,7 +628,7 @@ void EndGame() {
 
 KESTRANE_STATE_RESET(kResetRecords, [] {
   DoClearEventLog();
-  ClearEventQueues();
+  std::memset(eItemList, 0, sizeof eItemList);
   techTreeOpenedThisTurn = 0;
   endGameScreens = EndGameScreens{RunScenarioVictoryDialog, RecordScenarioDefeat};
 });
