@@ -301,10 +301,12 @@ extern int32_t techTreeOpenedThisTurn;
 void TurnStartEventLog();
 // At the end of a campaign scenario: its defeat or victory screen.
 void EndGame();
-// The screens EndGame opens: by default the scenario victory screen (screens/high_scores.h) and,
-// for a defeat, a stand-in that records "RunScenarioDefeatDialog" in screenStandIns.
+// The screens EndGame opens; an empty entry opens nothing. The program's screens install them at
+// start-up (screens/screen_stand_ins.cpp): the scenario victory screen and, for a defeat, a
+// stand-in that records its call. The state reset puts endGameScreens back to those defaults.
 struct EndGameScreens {
   int (*scenarioVictory)();
   int (*scenarioDefeat)();
 };
 extern EndGameScreens endGameScreens;
+extern EndGameScreens endGameScreenDefaults;

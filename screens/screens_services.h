@@ -185,6 +185,8 @@ int RunGameOptionsDialog();
 void ShowEventLog();
 // The research tree.
 void InitTechTree();
+// The campaign scenario's defeat screen; 0 by default.
+int RunScenarioDefeatDialog();
 // The taxes screen of the active territory: Init answers 1 by default.
 int InitTaxes();
 void DrawTaxes();
