@@ -15,7 +15,6 @@
 #include "engine/game/victory.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
-#include "screens/high_scores.h"
 #include "screens/screens_services.h"
 
 EVENT_LOG eventLog[EVENT_LOG_SIZE];
@@ -23,14 +22,8 @@ int32_t numEvents = 0;
 eQueRow eItemList[EVENT_QUEUES];
 int32_t techTreeOpenedThisTurn = 0;
 
-namespace {
-
-// The scenario defeat screen is not built: its call is recorded.
-int RecordScenarioDefeat() { return screenStandIns.Call("RunScenarioDefeatDialog"); }
-
-}  // namespace
-
-EndGameScreens endGameScreens{RunScenarioVictoryDialog, RecordScenarioDefeat};
+constinit EndGameScreens endGameScreenDefaults{};
+constinit EndGameScreens endGameScreens{};
 
 // clang-format off
 // sort order, end of game, code, filter, film category, text, the values' kinds
@@ -628,7 +621,7 @@ void EndGame() {
 
 KESTRANE_STATE_RESET(kResetRecords, [] {
   DoClearEventLog();
-  ClearEventQueues();
+  std::memset(eItemList, 0, sizeof eItemList);
   techTreeOpenedThisTurn = 0;
-  endGameScreens = EndGameScreens{RunScenarioVictoryDialog, RecordScenarioDefeat};
+  endGameScreens = endGameScreenDefaults;
 });
