@@ -408,7 +408,6 @@ TEST_F(HelpBrowserTest, TheBrowserLooksAsStored) {
     InvalidateInterfaceDialog();
     DrawInterfaceDialog();
     ExpectHash(c.hash, c.label);
-    plat::null::WritePng(std::string("/tmp/wt-help-shots/") + c.label + ".png");  // TEMP
     CloseHelpScreen();
     TearDown();
     SetUp();
