@@ -386,6 +386,28 @@ TEST_F(HelpBrowserTest, WithoutItsTemplateTheBrowserOpensNothing) {
   EXPECT_EQ(CheckHelpScreen(), 0);
 }
 
+// The picture window: 148 by 148, 8 pixels inside the dialog's item 43, a child of the dialog;
+// no item 43, no window.
+TEST_F(HelpBrowserTest, ThePictureWindowSitsInsideItem43) {
+  StartBrowser();
+  ASSERT_TRUE(RegisterClassOnce("QuonWinG", plat::DefWindowProcA));
+  EXPECT_EQ(CreatePictureWindow(window), 0);
+  const plat::HWND frame = plat::CreateWindowExA(0, "QuonWinG", nullptr, plat::WS_CHILD | plat::WS_VISIBLE, 20, 30,
+                                                 170, 170, window, 43, 0, nullptr);
+  ASSERT_NE(frame, 0);
+  const plat::HWND picture = CreatePictureWindow(window);
+  ASSERT_NE(picture, 0);
+  EXPECT_EQ(plat::GetParent(picture), window);
+  RECT outer{}, inner{};
+  plat::GetWindowRect(frame, &outer);
+  plat::GetWindowRect(picture, &inner);
+  EXPECT_EQ((std::vector<int>{inner.left - outer.left, inner.top - outer.top, inner.right - inner.left,
+                              inner.bottom - inner.top}),
+            (std::vector<int>{8, 8, 148, 148}));
+  plat::DestroyWindow(picture);
+  plat::DestroyWindow(frame);
+}
+
 // The browser at the overview and at a leaf, as the player sees it, at 8 and 16 bits. A wrong
 // hash leaves the screen as a PNG.
 TEST_F(HelpBrowserTest, TheBrowserLooksAsStored) {
