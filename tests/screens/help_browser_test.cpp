@@ -18,11 +18,13 @@
 #include "engine/world/map.h"
 #include "gamelib/text/fonts.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "platform/program_resources.h"
 #include "presentation/headfilm/head_presenter.h"
 #include "screens/help_browser.h"
 #include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
+#include "tools/program_resource_writer.h"
 
 namespace help_browser_test {
 
@@ -298,6 +300,31 @@ TEST_F(HelpBrowserTest, ALeafShowsItsThreeTextsAndAPageWithoutFilmShowsNone) {
   EXPECT_EQ(std::string(HelpScreenText()), HelpString(helpOverview.description));
   EXPECT_TRUE(HelpScreenHasFilm());
   EXPECT_TRUE(OnScreen(ItemRect(HelpScreenMenu(), HSI_FILM)));
+}
+
+// A leaf's three texts are held whole however long each is; a text longer than 1023 characters
+// is cut there.
+TEST_F(HelpBrowserTest, ALeafHoldsItsThreeLongTextsWhole) {
+  StartBrowser();
+  const std::string title(900, 'T'), listing(1023, 'L'), body(1500, 'B');
+  const std::string source = "STRING 1 \"" + title + "\"\nSTRING 2 \"" + listing + "\"\nSTRING 3 \"" + body + "\"\n";
+  std::vector<ProgramResourceEntry> entries;
+  std::vector<uint8_t> image;
+  std::string why;
+  ASSERT_TRUE(CompileProgramText(source, "long.txt", &entries, &why)) << why;
+  ASSERT_TRUE(BuildProgramResourceFile(entries, &image, &why)) << why;
+  ASSERT_TRUE(plat::UseProgramResourceImage(image, &why)) << why;
+  HELP_MENU leaf = *TerrainHelpPageNode(0);
+  leaf.menuText = 1;
+  leaf.listing = 2;
+  leaf.description = 3;
+  leaf.video = 0;
+  const bool opened = InitHelpScreen(&leaf) == 1;
+  const std::string shown = HelpScreenText();
+  CloseHelpScreen();
+  plat::ResetProgramResources();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(shown, title + "\n\n" + listing + "\n\n" + body.substr(0, 1023));
 }
 
 // The pictures: the page's own (technology pages name "TT01", which this library lacks: nothing
