@@ -5,11 +5,19 @@
 // new text and chooses its film. Target: kLogEventTargetUs per event.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "engine/state/globals.h"
 #include "screens/event_log.h"
+// The help browser's benchmark
+#include "engine/game/startup.h"
+#include "platform/null/null_backend.h"
+#include "presentation/screen_dispatch.h"
+#include "screens/help_browser.h"
+#include "screens/screens_services.h"
+#include "support/screen_bench_display.h"
 
 namespace {
 
@@ -61,7 +69,7 @@ BENCHMARK(BM_LogEventIntoAFullLog)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// ==== The load screen (save and load screens) ===================================================
+// ==== The load screen (save and load screens) ============================================
 //
 // The load screen over a folder of 500 saved games, opened (the folder searched, the list filled
 // and linked to its scroll bar) and drawn over the start background, as the game shows it (null
@@ -119,6 +127,20 @@ class SavedGamesFolder {
 
 bool OpenAndDrawLoad() {
   if (InitLoadGame() != 1) return false;
+=======
+// --- the help browser ---------------------------------------------------------------------------
+//
+// The help browser opened over the play port at the overview (its twelve categories listed, the
+// narrator's picture) and drawn to the screen (null backend), as the game shows it, with its
+// template, fonts and pictures from the stand-in library the build writes. Target: opened and
+// drawn within kHelpTargetMs, at 8 and at 16 bits. Each pass also closes it.
+
+namespace {
+
+constexpr double kHelpTargetMs = 20.0;
+
+bool OpenAndDrawHelp() {
+  if (InitHelpScreen(HelpOverview()) != 1) return false;
   DrawInterfaceDialog();
   return true;
 }
@@ -143,6 +165,22 @@ void BM_LoadScreenOver500SavedGames(benchmark::State& state) {
       failure = "the load screen drew nothing";
     }
     CloseLoadGame();
+
+void BM_HelpBrowserOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, "BenchHelp");
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  InitHelp();
+  if (failure == nullptr) {
+    const uint64_t under = plat::null::FramebufferHash();
+    if (!OpenAndDrawHelp()) {
+      failure = "the help browser did not open";
+    } else if (plat::null::FramebufferHash() == under) {
+      failure = "the help browser drew nothing";
+    }
+    CloseHelpScreen();
   }
   if (failure != nullptr) {
     state.SkipWithError(failure);
@@ -153,11 +191,16 @@ void BM_LoadScreenOver500SavedGames(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       if (!OpenAndDrawLoad()) {
         state.SkipWithError("the load screen did not open again");
+
+      if (!OpenAndDrawHelp()) {
+        state.SkipWithError("the help browser did not open again");
         break;
       }
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       benchmark::DoNotOptimize(gpPlayOffport->base);
       CloseLoadGame();
+
+      CloseHelpScreen();
       total += ms;
       slowest = std::max(slowest, ms);
       ++passes;
@@ -176,3 +219,14 @@ void BM_LoadScreenOver500SavedGames(benchmark::State& state) {
 BENCHMARK(BM_LoadScreenOver500SavedGames)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace load_screen_bench
+
+    state.counters["target_ms"] = kHelpTargetMs;
+    state.counters["within_target"] = mean <= kHelpTargetMs ? 1 : 0;
+  }
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_HelpBrowserOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace

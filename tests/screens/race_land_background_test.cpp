@@ -13,6 +13,8 @@
 #include "gamelib/movie/smacker_movies.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/ui/smenu.h"
+#include "screens/help_closer.h"
+#include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/race_land_background.h"
 #include "screens/screens_services.h"
@@ -176,7 +178,7 @@ TEST_F(RaceLandBackgroundTest, TheCaptionShowsAtOnce) {
   EXPECT_EQ(AreaHash(caption), none);
 }
 
-// Stop answers 5; help opens the help browser and answers 0; a closed screen answers 0.
+// Stop answers 5; help opens the browser at "Terrain Info" and answers 0; a closed screen answers 0.
 TEST_F(RaceLandBackgroundTest, StopAnswersFiveAndHelpOpensTheBrowser) {
   Open(16);
   ASSERT_EQ(InitBuildWorld(), 1);
@@ -185,10 +187,12 @@ TEST_F(RaceLandBackgroundTest, StopAnswersFiveAndHelpOpensTheBrowser) {
   const RECT help{356, 372, 466, 402};
   const RECT stop{482, 372, 592, 402};
   input->Click((help.left + help.right) / 2, (help.top + help.bottom) / 2);
+  help_closer::CloseHelpWhenItOpens(input.get());
   int answer = 0;
   for (int poll = 0; poll < 10 && answer == 0; ++poll) answer = CheckBuildWorld();
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(helpBrowserRecord.opened, before + 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, TerrainInfoHelpPage());
   input->Click((stop.left + stop.right) / 2, (stop.top + stop.bottom) / 2);
   for (int poll = 0; poll < 10 && answer == 0; ++poll) answer = CheckBuildWorld();
   EXPECT_EQ(answer, 5);
