@@ -12,6 +12,7 @@
 #include "gamelib/ui/smenu_messages.h"
 #include "platform/null/null_backend.h"
 #include "screens/game_functions.h"
+#include "screens/help_closer.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 
@@ -126,6 +127,7 @@ TEST_F(GameFunctionsTest, ThePromptAnswersByItsButtonsAndHelpKeepsIt) {
   ASSERT_EQ(InitExitSave(), 1);
   EXPECT_EQ(curDialog, DLG_EXITSAVE);
   input->AfterPolls(1, ClickPrompt(ES_HELP));
+  help_closer::CloseHelpWhenItOpens(input.get());
   Watchdog();
   int answer = 0;
   for (int i = 0; i < 6 && answer == 0; ++i) answer = CheckExitSave();
