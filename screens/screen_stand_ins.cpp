@@ -17,8 +17,6 @@ int RunGameFuncDialog() { return screenStandIns.Call("RunGameFuncDialog"); }
 
 int RunGameOptionsDialog() { return screenStandIns.Call("RunGameOptionsDialog"); }
 
-void ShowEventLog() { screenStandIns.Call("ShowEventLog"); }
-
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }
 
 int InitTaxes() { return screenStandIns.Call("InitTaxes", 1); }
