@@ -326,11 +326,7 @@ int CheckEventLog() {
     case ELOG_HELP: RunHelpScreenDialog(HelpOverview()); break;
     case ELOG_CLOSE: CloseEventLog(); break;
     default:
-      if (item >= ELOG_FILTER_FIRST && item <= ELOG_FILTER_LAST) {
-        SetFilter(item - ELOG_FILTER_FIRST);
-      } else {
-        return 0;
-      }
+      if (item >= ELOG_FILTER_FIRST && item <= ELOG_FILTER_LAST) SetFilter(item - ELOG_FILTER_FIRST);
       break;
   }
   return 1;
@@ -428,8 +424,11 @@ int32_t EventLogListItemProc(SMenuItem* item, int32_t message, int32_t iParam, i
   const int entry = QueueEntry(currFilter, iParam);
   if (entry < 0) return answer;
   SetToItem(iParam);
-  // A row held under the pointer is offered again at every poll: it speaks once.
-  if (entry == S().spokenEntry) return answer;
+  // A row held under the pointer is offered again at every poll: it speaks once, and again only
+  // once its film has played out.
+  const HeadPresenter* p = S().presenter.get();
+  const bool played = p != nullptr && p->film() != nullptr && !p->IsPlaying();
+  if (entry == S().spokenEntry && !played) return answer;
   Speak(entry);
   return answer;
 }
@@ -466,8 +465,6 @@ void MarkBattleSites() {
 }
 
 void DrawBattleMap() {
-  const int last = LastTerritoryNumber();
-  for (int t = 0; t <= last; ++t) territory[t].flags &= ~(kFlagChosen | kFlagNoBattle);
   UnFlagAllTerritories(kFlagChosen | kFlagNoBattle);
   MarkBattleSites();
 }

@@ -414,6 +414,19 @@ TEST_F(EventLogFilmTest, ARowWithAFilmPlaysItAndARowWithoutShowsTheStill) {
   EXPECT_EQ(PixelRGB(215, 282), 0x0000FFu);
   EXPECT_NE(PixelRGB(15, 83), 0x0000FFu);
   EXPECT_EQ(Rect(menu, ELOG_STILL_FIRST + static_cast<int>(HUMAN)).left, 10000) << "the still makes way";
+  // Played out (frame 1 is red), the film is finished by the screen's poll and its last picture
+  // stays through a redraw of the whole screen.
+  for (int tick = 0; tick < 10 && p->IsPlaying(); ++tick) {
+    plat::AdvanceVirtualClock(kFilmFramePeriodMs);
+    ServiceHeadFilm();
+  }
+  ASSERT_FALSE(p->IsPlaying());
+  CheckEventLog();
+  EXPECT_TRUE(p->filmFinished());
+  InvalidateEventLog();
+  DrawEventLog();
+  EXPECT_EQ(PixelRGB(16, 83), 0xFF0000u);
+  EXPECT_EQ(PixelRGB(215, 282), 0xFF0000u);
 
   // A row without a film: the still in the film's place.
   ClickAt(Rect(menu, ELOG_FILTER_FIRST + 5));
@@ -453,13 +466,11 @@ TEST_F(EventLogScreenTest, TheScreenLooksAsStored) {
     ClearBattlePools();
     KeepBattle(0, 7);
     for (const Entry& e : {kBattle, kPlague, kWon}) ASSERT_NO_FATAL_FAILURE(Log(e));
+    ASSERT_EQ(InitEventLog(), 1);
+    // The end of the game shows queue 1 first: the battles are a button away.
     if (c.map) {
-      // The end of the game shows queue 1 first: the battles are a button away.
-      ASSERT_EQ(InitEventLog(), 1);
       SetFilter(0);
       territory[7].flags |= 0x2;
-    } else {
-      ASSERT_EQ(InitEventLog(), 1);
     }
     InvalidateEventLog();
     DrawEventLog();
