@@ -1,9 +1,7 @@
 #include "screens/event_log_screen.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/game/debug_aids.h"
