@@ -12,6 +12,7 @@
 #include "gamelib/gfx/draw_clip.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/input/event_pump.h"
+#include "gamelib/input/mouse.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
@@ -310,7 +311,13 @@ int CheckEventLog() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return 0;
   if (S().presenter != nullptr) S().presenter->Poll();
-  const int item = screen.Poll(DrawEventLog);
+  int item = screen.Poll(DrawEventLog);
+  // The poll runs from the play window's mouse messages and pumps the queue itself: a quick
+  // click's release is pumped into the mouse buffer by the poll that sees its press, and no
+  // message is left to poll again. Its click completes now rather than at the next mouse move.
+  if (item == 0 && screen.IsOpen() && Menu()->poll.mouseDownItem != 0 && MSDown() == 0) {
+    item = screen.Poll(DrawEventLog);
+  }
   if (item == 0 || !screen.IsOpen()) return 0;
   switch (item) {
     case ELOG_MAP_BUTTON:

@@ -272,6 +272,22 @@ TEST_F(EventLogScreenTest, ABattleSiteClickedIsReplayedAndClosingReturnsToTheLog
   EXPECT_EQ(isCombatReplay, 0);
 }
 
+// A quick click: its press and release reach the mouse buffer before the poll that sees the
+// press (the play window polls only on its messages, and the poll pumps both): it acts at once.
+TEST_F(EventLogScreenTest, AQuickClickActsInThePollThatSeesIt) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  ASSERT_NO_FATAL_FAILURE(Log(kHungry));
+  ASSERT_EQ(InitEventLog(), 1);
+  const RECT r = Rect(EventLogMenu(), ELOG_CLOSE);
+  input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  CheckInterfaceDialog();
+  input->Press();
+  input->Release();
+  EXPECT_EQ(CheckInterfaceDialog(), 1);
+  EXPECT_EQ(EventLogMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_NONE);
+}
+
 // Closing gives the world map its hot spot back; a turn whose log asks for research opens the
 // research tree at the first closing only, even when the log is opened again.
 TEST_F(EventLogScreenTest, ClosingOpensTheResearchTreeOnceATurnAndRestoresTheWorldMap) {
