@@ -55,7 +55,9 @@ void ZoomAction(uint16_t) {
 }
 void CheatCodesAction(uint16_t) { RunHookOr(windowHooks.testCheatCodes, [] { TestCheatCodes(); }); }
 void PlaceUnitAction(uint16_t) { RunHookOr(windowHooks.placeUnit, [] { EditorPlaceUnit(); }); }
-void RenameTerritoryAction(uint16_t) { RunHook(windowHooks.renameTerritory); }
+void RenameTerritoryAction(uint16_t) {
+  RunHookOr(windowHooks.renameTerritory, [] { RunRenameTerritoryDialog(); });
+}
 void TerritoryResourcesAction(uint16_t) {
   RunHookOr(windowHooks.territoryResourcesDialog, [] { RunTerritoryResourcesDialog(); });
 }

@@ -139,6 +139,14 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateRaceSelect, DrawRaceSelect, DisableRaceSelect, nullptr};
     case DLG_LANDING:
       return ScreenRoutines{InvalidateLanding, DrawLanding, DisableLanding, nullptr};
+    case DLG_HIGH_SCORES:
+      return ScreenRoutines{InvalidateHighScores, DrawHighScores, DisableHighScores, nullptr};
+    case DLG_SCENARIO_VICTORY:
+      return ScreenRoutines{InvalidateScenarioVictory, DrawScenarioVictory, DisableScenarioVictory, nullptr};
+    case DLG_RENAME_TERRITORY:
+      return ScreenRoutines{InvalidateRenameTerritory, DrawRenameTerritory, DisableRenameTerritory, nullptr};
+    case DLG_SEGUE_SCREEN:
+      return ScreenRoutines{InvalidateSegueScreen, DrawSegueScreen, DisableSegueScreen, nullptr};
     default:
       return ScreenRoutines{};
   }

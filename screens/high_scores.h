@@ -61,3 +61,9 @@ void CloseRenameTerritory();
 void DrawRenameTerritory();
 void InvalidateRenameTerritory();
 void DisableRenameTerritory(bool flag);
+
+// The open screens' menus (null while closed).
+struct SMenu;
+SMenu* HighScoresMenu();
+SMenu* ScenarioVictoryMenu();
+SMenu* RenameTerritoryMenu();

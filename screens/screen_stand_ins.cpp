@@ -67,6 +67,4 @@ int RunTrade(tagTer* from, tagTer* to, int material) {
   return screenStandIns.CallWith("RunTrade", {TerNumber(from), TerNumber(to), material}, 2);
 }
 
-void RunSegueScreenDialog(int which) { screenStandIns.CallWith("RunSegueScreenDialog", {which}); }
-
 KESTRANE_STATE_RESET(kResetState, [] { screenStandIns = StandInRecord{}; });

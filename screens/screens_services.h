@@ -59,6 +59,7 @@ int RunJoinGameDialog();
 // The load screen; the next setup state: 68 loaded, 52 back to the start menu. Not built: it
 // stands in as the screens below do, answering 52 unless a test queued another answer.
 int RunLoadGameDialog();
+// The high-score table, until the player closes it.
 void RunHighScoresDialog();
 // Save before going on? 1 save first, 2 cancel, 7 go on without saving (also when it cannot
 // open).
@@ -226,6 +227,22 @@ void BuildingsScreenSelection(int16_t* tile, int16_t* task);
 // answered, 2 when nothing was offered (by default).
 int RunTrade(tagTer* from, tagTer* to, int material);
 
-// --- the segue screen, until it is built --------------------------------------------------------
-// The segue picture which (0 to 6); stands in like the screens above, recording which.
+// --- the high-score, scenario victory, rename and segue screens (screens/high_scores.h,
+// screens/segue_screens.h) --------------------------------------------------------------------
+// The segue picture which (0 to 6) of the local race; another number opens nothing.
 void RunSegueScreenDialog(int which);
+// The scenario editor renames the active territory: 5 OK, 6 Cancel (also outside the editor).
+int RunRenameTerritoryDialog();
+// Their dispatch routines (screens 81, 29, 80, 82).
+void InvalidateHighScores();
+void DrawHighScores();
+void DisableHighScores(bool flag);
+void InvalidateScenarioVictory();
+void DrawScenarioVictory();
+void DisableScenarioVictory(bool flag);
+void InvalidateRenameTerritory();
+void DrawRenameTerritory();
+void DisableRenameTerritory(bool flag);
+void InvalidateSegueScreen();
+void DrawSegueScreen();
+void DisableSegueScreen(bool flag);

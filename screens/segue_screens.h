@@ -28,3 +28,6 @@ void DisableSegueScreen(bool flag);
 // open.
 const char* SegueText();
 uint32_t SegueChat();
+// The open screen's menu (null while closed).
+struct SMenu;
+SMenu* SegueScreenMenu();

@@ -32,6 +32,7 @@
 #include "presentation/editor_commands.h"
 #include "presentation/presentation_services.h"
 #include "screens/screens_services.h"
+#include "screens/segue_screens.h"
 #include "support/map_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/production_fixture.h"
@@ -320,9 +321,10 @@ TEST_F(EditorCommandsTest, EachCodeRunsItsActionAndMarksTheLocalSeat) {
        0},
       {"glide 3", {},
        [] {
-         ASSERT_FALSE(screenStandIns.calls.empty());
-         EXPECT_EQ(screenStandIns.calls.back(), "RunSegueScreenDialog");
-         EXPECT_EQ(screenStandIns.callArgs.back(), std::vector<int>{3});
+         // Without the screens' library the segue screen cannot open: the passage asked for is
+         // kept and nothing stays open or plays.
+         EXPECT_EQ(whichSegue, 3);
+         EXPECT_EQ(SegueChat(), 0u);
        },
        0},
       {"plumbery", {},
