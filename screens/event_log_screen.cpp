@@ -25,6 +25,7 @@
 #include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
 #include "screens/event_log.h"
+#include "screens/help_tree.h"
 #include "screens/screens_services.h"
 
 int32_t currFilter = 0;
@@ -328,7 +329,7 @@ int CheckEventLog() {
       displayBattleMap = displayBattleMap != 0 ? 0 : 1;
       SetFilter(0);
       break;
-    case ELOG_HELP: RunHelpScreenDialog(HelpOverview()); break;
+    case ELOG_HELP: ShowHelp(nullptr, kHelpEventLog, -1); break;
     case ELOG_CLOSE: CloseEventLog(); break;
     default:
       if (item >= ELOG_FILTER_FIRST && item <= ELOG_FILTER_LAST) SetFilter(item - ELOG_FILTER_FIRST);

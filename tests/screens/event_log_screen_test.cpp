@@ -35,6 +35,7 @@
 #include "presentation/window_hooks.h"
 #include "screens/event_log.h"
 #include "screens/event_log_screen.h"
+#include "screens/help_tree.h"
 #include "screens/landing_fixture.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
@@ -216,6 +217,13 @@ TEST_F(EventLogScreenTest, TheButtonsSwitchQueuesAndTheBattleQueueBetweenMapAndL
   ClickAt(Rect(menu, ELOG_MAP_BUTTON));
   EXPECT_EQ(displayBattleMap, 1);
   EXPECT_TRUE(Shown(menu, ELOG_MAP));
+  // Help opens the browser at the event log's page, over the log, which is current again after.
+  input->AfterPolls(1, [] { sessionDone = 1; });
+  ClickAt(Rect(menu, ELOG_HELP));
+  sessionDone = 0;
+  EXPECT_EQ(helpBrowserRecord.opened, 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, &helpCategories[kHelpEventLog]);
+  EXPECT_EQ(curDialog, DLG_EVENT_LOG);
   ClickAt(Rect(menu, ELOG_CLOSE));
   EXPECT_EQ(EventLogMenu(), nullptr);
   EXPECT_EQ(curDialog, DLG_NONE);
