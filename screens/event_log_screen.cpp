@@ -368,8 +368,10 @@ int SetFilterButtons() {
 void SetFilter(int q) {
   if (Menu() == nullptr || !ValidQueue(q)) return;
   currFilter = q;
-  // The buttons (one radio family) show the queue chosen, however it was chosen.
-  Send(ELOG_FILTER_FIRST + q, SMM_CHECK, 1);
+  // The buttons (one radio family) show the queue chosen, however it was chosen; a greyed one (an
+  // empty log) stays unpressed.
+  const SMenuItem* button = FindSMenuItemID(Menu(), ELOG_FILTER_FIRST + q);
+  if (button != nullptr && (button->flags & SM_FLAG_DISABLED) == 0) Send(ELOG_FILTER_FIRST + q, SMM_CHECK, 1);
   // The map button serves the battle queue, and only when there are battles to show.
   Send(ELOG_MAP_BUTTON, SMM_DISABLE, q == 0 && QueueHasEntries(0) ? 0 : 1);
   Send(ELOG_MAP_BUTTON, SMM_CHECK, displayBattleMap != 0 ? 1 : 0);

@@ -5,6 +5,7 @@
 // the advisor's film and still, and the screen hashed at both depths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -155,7 +156,7 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
   struct Case {
     const char* what;
     std::vector<Entry> log;
-    int filter;
+    int filter;  // -1: none pressed (the list of queue 0 shows)
     std::vector<int> enabled;
     bool map;
     bool mapButton;
@@ -167,6 +168,7 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
       {"battles", {kHungry, kBattle, kPlague}, 0, {0, 1, 2}, true, true, {}},
       {"game end with battles", {kBattle, kWon, kPlague}, 1, {0, 1}, false, false, {kWon.text, kPlague.text}},
       {"game end without", {kHungry, kPlague, kWon}, 1, {1}, false, false, {kPlague.text, kWon.text}},
+      {"an empty log", {}, -1, {}, false, false, {}},
   };
   ASSERT_NO_FATAL_FAILURE(Begin(16));
   for (const Case& c : cases) {
@@ -178,7 +180,7 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(curDialog, DLG_EVENT_LOG);
     EXPECT_EQ(inEventLog, 1);
-    EXPECT_EQ(currFilter, c.filter);
+    EXPECT_EQ(currFilter, std::max(c.filter, 0));
     EXPECT_EQ(EnabledQueues(menu), c.enabled);
     for (int q = 0; q < 6; ++q) EXPECT_EQ(Checked(menu, ELOG_FILTER_FIRST + q), q == c.filter) << q;
     EXPECT_EQ(Shown(menu, ELOG_MAP), c.map);
