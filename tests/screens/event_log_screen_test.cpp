@@ -2,7 +2,8 @@
 // fixture planet: which queue and buttons it opens on (battles, none, the end of the game), the
 // list's rows, the turn label, a battle site clicked and replayed over the log, closing (the
 // research tree once a turn, the world map's hot spot), the map's scale and the smallest items,
-// the advisor's film and still, and the screen hashed at both depths.
+// the advisor's film and still, a quick click, a missing template, and the screen hashed at
+// both depths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +195,22 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
     EXPECT_EQ(curDialog, DLG_NONE);
     EXPECT_EQ(inEventLog, 0);
   }
+}
+
+// Without "D905" the screen does not open and nothing of the screen below changes.
+TEST_F(EventLogScreenTest, WithoutItsTemplateNothingOpens) {
+  ASSERT_NO_FATAL_FAILURE(Start(16, /*withLibrary=*/false));
+  curDialog = DLG_WORLD;
+  hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 0, 0, 640, 320};
+  DoClearEventLog();
+  ASSERT_NO_FATAL_FAILURE(Log(kBattle));
+  EXPECT_EQ(InitEventLog(), 0);
+  EXPECT_EQ(EventLogMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_WORLD);
+  EXPECT_EQ(inEventLog, 0);
+  EXPECT_EQ(hotSpot[kMapHotSpot].active, 1);
+  EXPECT_EQ(CheckEventLog(), 0);
+  curDialog = DLG_NONE;
 }
 
 // The buttons switch queues; the map button turns queue 0 between map and list, and marks the
