@@ -169,7 +169,8 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
       {"battles", {kHungry, kBattle, kPlague}, 0, {0, 1, 2}, true, true, {}},
       {"game end with battles", {kBattle, kWon, kPlague}, 1, {0, 1}, false, false, {kWon.text, kPlague.text}},
       {"game end without", {kHungry, kPlague, kWon}, 1, {1}, false, false, {kPlague.text, kWon.text}},
-      {"an empty log", {}, -1, {}, false, false, {}},
+      // Nothing to press: queue 0's list, empty, with the map button that serves queue 0.
+      {"an empty log", {}, -1, {}, false, true, {}},
   };
   ASSERT_NO_FATAL_FAILURE(Begin(16));
   for (const Case& c : cases) {
@@ -301,18 +302,28 @@ TEST_F(EventLogScreenTest, ABattleSiteClickedIsReplayedAndClosingReturnsToTheLog
 
 // A quick click: its press and release reach the mouse buffer before the poll that sees the
 // press (the play window polls only on its messages, and the poll pumps both): it acts at once.
+// So does Close's key.
 TEST_F(EventLogScreenTest, AQuickClickActsInThePollThatSeesIt) {
-  ASSERT_NO_FATAL_FAILURE(Begin(16));
-  ASSERT_NO_FATAL_FAILURE(Log(kHungry));
-  ASSERT_EQ(InitEventLog(), 1);
-  const RECT r = Rect(EventLogMenu(), ELOG_CLOSE);
-  input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  CheckInterfaceDialog();
-  input->Press();
-  input->Release();
-  EXPECT_EQ(CheckInterfaceDialog(), 1);
-  EXPECT_EQ(EventLogMenu(), nullptr);
-  EXPECT_EQ(curDialog, DLG_NONE);
+  for (const bool key : {false, true}) {
+    SCOPED_TRACE(key ? "key" : "click");
+    ASSERT_NO_FATAL_FAILURE(Begin(16));
+    ASSERT_NO_FATAL_FAILURE(Log(kHungry));
+    ASSERT_EQ(InitEventLog(), 1);
+    const RECT r = Rect(EventLogMenu(), ELOG_CLOSE);
+    input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    CheckInterfaceDialog();
+    if (key) {
+      input->Key(plat::VK_ESCAPE);
+    } else {
+      input->Press();
+      input->Release();
+    }
+    EXPECT_EQ(CheckInterfaceDialog(), 1);
+    EXPECT_EQ(EventLogMenu(), nullptr);
+    EXPECT_EQ(curDialog, DLG_NONE);
+    TearDown();
+    SetUp();
+  }
 }
 
 // Closing gives the world map its hot spot back; a turn whose log asks for research opens the
