@@ -264,6 +264,14 @@ TEST_F(EventLogScreenTest, ABattleSiteClickedIsReplayedAndClosingReturnsToTheLog
   EXPECT_EQ(territory[7].flags & 0x4, 0);
   EXPECT_NE(territory[11].flags & 0x4, 0);
   EXPECT_NE(territory[6].flags & 0x4, 0);
+  // The reveal-all switch marks the other seats' battles as well.
+  debugVar2 = 1;
+  MarkBattleSites();
+  EXPECT_EQ(territory[11].flags & 0x4, 0);
+  EXPECT_NE(territory[6].flags & 0x4, 0);
+  debugVar2 = 0;
+  MarkBattleSites();
+  EXPECT_NE(territory[11].flags & 0x4, 0);
   const SatelliteScale s = EventLogMapScale();
   ASSERT_GT(s.size, 0);
   // The middle tile of territory r (row, column of the 4 by 4 grid) on the map.
