@@ -8,8 +8,6 @@
 
 StandInRecord screenStandIns;
 
-void ShowEventLog() { screenStandIns.Call("ShowEventLog"); }
-
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }
 
 int RunScenarioDefeatDialog() { return screenStandIns.Call("RunScenarioDefeatDialog"); }
