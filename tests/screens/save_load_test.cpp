@@ -369,7 +369,6 @@ TEST_F(SaveLoadTest, TheLoadKindsListTheirFolders) {
 
   // A chosen kind's label is shown up to 259 characters.
   const std::string longLabel(300, 'k');
-  SendSMenuItemMessage(menu, LOAD_CUSTOM, SM_BY_ID, SMM_SET_TEXT, 0, reinterpret_cast<intptr_t>(longLabel.c_str()));
   ASSERT_EQ(InitLoadGame(), 1);
   menu = LoadGameMenu();
   SendSMenuItemMessage(menu, LOAD_CUSTOM, SM_BY_ID, SMM_SET_TEXT, 0, reinterpret_cast<intptr_t>(longLabel.c_str()));
