@@ -358,6 +358,7 @@ const char* HelpScreenText() {
   return item != nullptr && item->itemText != nullptr ? item->itemText : "";
 }
 bool HelpScreenHasFilm() { return filmPrepared; }
+const uint8_t* HelpSavedScreen() { return pTempOffport.bytes.get(); }
 
 KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   CloseHelpScreen();
