@@ -144,7 +144,7 @@ const EVENT_TYPE eventText[EVENT_TYPE_ROWS] = {
     {50, 0, E_MAKE_PACT, 2, 1, "The %s and the %s have made a %s.", "sss"},
     {50, 0, E_BREAK_PACT, 2, 4, "The %s have ended their %s with the %s.", "sss"},
     {40, 0, E_FLOOD, 2, 3, "%s has been flooded by the %s; the waters did %s damage.", "tssn"},
-    {40, 0, E_CAUSED_FLOOD, 2, 2, "We have flooded the %s at %s; the waters did %s damage.", "stsn"},
+    {40, 0, E_CAUSED_FLOOD, 2, 2, "We have flooded the %s at %s; the waters did %s", "stsn"},
     {40, 0, E_SINK_SHIP_FOE, 2, 2, "Near %s the sea we raised has %s the %s of the %s.", "tsss"},
     {40, 0, E_SINK_SHIP_FRIEND, 2, 3, "Near %s the sea we raised has %s the %s of our friends the %s.", "tsss"},
     {40, 0, E_SUNK_OWN_SHIP, 2, 3, "Near %s the sea we raised has %s our own %s.", "tss"},
@@ -474,6 +474,8 @@ uint32_t EventFilmHead(int race, int category, const char* film) {
 }
 
 int EventTextBytesUsed() { return eventTextUsed; }
+
+const char* EventTextStore() { return eventBuffer; }
 
 int IsEndGame() {
   const int n = std::clamp<int>(numEvents, 0, EVENT_LOG_SIZE);

@@ -26,6 +26,7 @@
 #include "engine/game/allocation_registry.h"
 #include "screens/event_log.h"
 #include "screens/high_scores.h"
+#include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "support/fixture_world.h"
 #include "support/golden_game.h"
@@ -187,6 +188,30 @@ TEST_F(EventLogTest, ShipmentTextAndCodesWithoutARow) {
     EXPECT_STREQ(GetEventText(at), "No event.");
     EXPECT_EQ(eventLog[at].type, code);
     EXPECT_EQ(eventText[FindEventText(code)].sortOrder, 0);
+  }
+}
+
+// Rows whose values are phrases the rules compose read as sentences with those phrases: the
+// flood's source is told the damage with its noun and closing mark ("severe damage!"), its victim
+// only the amount ("noticeable amounts of").
+TEST_F(EventLogTest, PhrasesFromTheRulesReadAsSentences) {
+  struct Case {
+    EVENT_LIST event;
+    intptr_t a, b, c, d;
+    const char* text;
+  };
+  const Case cases[] = {
+      {E_CAUSED_FLOOD, Text("Tarth"), Ter(&territory[1]), Text("severe damage!"), 1,
+       "We have flooded the Tarth at Alpha; the waters did severe damage!"},
+      {E_FLOOD, Ter(&territory[2]), Text("Relu"), Text("noticeable amounts of"), 1,
+       "Beta has been flooded by the Relu; the waters did noticeable amounts of damage."},
+      {E_MIND_CTRL_LOST, Text("Relu"), 3, Text("units are"), 0,
+       "The Relu have seized the minds of our troops: 3 units are now fighting for them."},
+  };
+  for (const Case& c : cases) {
+    const int at = LogEvent(0, c.event, c.a, c.b, c.c, c.d);
+    ASSERT_GE(at, 0);
+    EXPECT_STREQ(GetEventText(at), c.text);
   }
 }
 
@@ -501,6 +526,26 @@ TEST_F(EventLogTest, EndGameOpensTheScenarioScreens) {
     EXPECT_EQ(screenStandIns.calls, c.opened) << c.logged;
     EXPECT_EQ(IsEndGame(), c.logged == E_TIE ? 0 : static_cast<int>(c.logged));
   }
+  // Every code: the defeats and the victories end the game and open their screens, no other
+  // code does either.
+  const std::set<int> defeats = {E_WE_LOSE_MILITARY, E_WE_LOSE_CITIES, E_SHRINE_LOSS,
+                                 E_WE_LOSE_SHRINES, E_HUMAN_TIME_LIMIT, E_RELU_TIME_LIMIT,
+                                 E_TARTH_TIME_LIMIT, E_CHCHT_ELIMINATED_MAUG,
+                                 E_HUMAN_OBTAIN_RESOURCE, E_RELU_OBTAIN_RESOURCE,
+                                 E_FAILED_ESTABLISH_PACT};
+  const std::set<int> victories = {E_WE_WON, E_ALLIANCE_WON, E_WE_WON_SHRINES};
+  CampaignGameNumber = 1;
+  for (int code = 0; code <= E_OPPONENT_DISARMED_MINES + 1; ++code) {
+    DoClearEventLog();
+    ASSERT_GE(SaveEventText("over", code, 4), 0);
+    screenStandIns = StandInRecord{};
+    EndGame();
+    std::vector<std::string> opened;
+    if (defeats.count(code) != 0) opened = {"RunScenarioDefeatDialog"};
+    if (victories.count(code) != 0) opened = {"RunScenarioVictoryDialog"};
+    EXPECT_EQ(screenStandIns.calls, opened) << code;
+    EXPECT_EQ(IsEndGame(), opened.empty() ? 0 : code) << code;
+  }
   CampaignGameNumber = 0;
 }
 
@@ -546,6 +591,32 @@ TEST(EventLogSavedGame, LoggedEntriesComeBackWithTheirTexts) {
 // Two seats race for City Centers on the fixture world; seat 0, the local human "Tester", holds
 // territories 1..ours, seat 1 the rest up to 6, each with a City Center. After the second check
 // the game is decided; the next turn start enters the local player into the high-score table.
+void PlayToTheEnd(int ours) {
+  FixtureWorldOptions options;
+  options.landCount = 7;
+  BuildFixtureWorld(options);
+  SeatPlayers(2);
+  localHumanPlayer = 0;
+  std::strncpy(playerName, "Tester", PLAYER_NAME_SIZE);
+  gameVictoryType = MANIFEST_DESTINY;
+  citiesToWin = 3;
+  InitVictory(1);
+  for (int t = 1; t <= 6; ++t) {
+    ReadyTerritory(t, t <= ours ? 0 : 1, 100);
+    ASSERT_NE(CreateBuilding(&territory[t], GOVERNMENT, static_cast<int16_t>(t), -1), nullptr);
+  }
+  DoClearEventLog();
+  VictoryDeterminationPhase();
+  VictoryDeterminationPhase();
+  ASSERT_EQ(gameWon, 1);
+  CalculatePlayersScores();
+  ASSERT_GT(ScoreArray[0].iScore, 0u);
+  gameOver = 0;
+  fEventLogFilter = FILTER_NEVER;
+  screenStandIns = StandInRecord{};
+  TurnStartEventLog();
+}
+
 class EventLogGameEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -556,31 +627,7 @@ class EventLogGameEnd : public ::testing::Test {
     std::filesystem::current_path(old_);
     gameOver = 0;
   }
-  void Play(int ours) {
-    FixtureWorldOptions options;
-    options.landCount = 7;
-    BuildFixtureWorld(options);
-    SeatPlayers(2);
-    localHumanPlayer = 0;
-    std::strncpy(playerName, "Tester", PLAYER_NAME_SIZE);
-    gameVictoryType = MANIFEST_DESTINY;
-    citiesToWin = 3;
-    InitVictory(1);
-    for (int t = 1; t <= 6; ++t) {
-      ReadyTerritory(t, t <= ours ? 0 : 1, 100);
-      ASSERT_NE(CreateBuilding(&territory[t], GOVERNMENT, static_cast<int16_t>(t), -1), nullptr);
-    }
-    DoClearEventLog();
-    VictoryDeterminationPhase();
-    VictoryDeterminationPhase();
-    ASSERT_EQ(gameWon, 1);
-    CalculatePlayersScores();
-    ASSERT_GT(ScoreArray[0].iScore, 0u);
-    gameOver = 0;
-    fEventLogFilter = FILTER_NEVER;
-    screenStandIns = StandInRecord{};
-    TurnStartEventLog();
-  }
+  void Play(int ours) { ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(ours)); }
   tagHi First() {
     tagHi* table = GetHighScores();
     tagHi first = table != nullptr ? table[0] : tagHi{};
@@ -595,6 +642,7 @@ TEST_F(EventLogGameEnd, AWinIsEnteredWithVictoryOne) {
   Play(4);
   EXPECT_EQ(IsEndGame(), E_WE_WON);
   EXPECT_EQ(gameOver, 1);
+  EXPECT_TRUE(std::filesystem::exists(HIGH_SCORE_FILE));
   const tagHi first = First();
   EXPECT_STREQ(first.playerName, "Tester");
   EXPECT_EQ(first.race, player[0].race);
@@ -612,6 +660,36 @@ TEST_F(EventLogGameEnd, ALossIsEnteredWithVictoryZero) {
   EXPECT_STREQ(first.playerName, "Tester");
   EXPECT_EQ(first.victory, 0);
   EXPECT_EQ(first.score, ScoreArray[0].iScore);
+}
+
+// The high-score table opened after the win shows the entry the turn start made.
+class EventLogGameEndShown : public screen_fixture::ScreenTest {
+ protected:
+  void TearDown() override {
+    CloseHighScores();
+    gameOver = 0;
+    ScreenTest::TearDown();
+  }
+};
+
+TEST_F(EventLogGameEndShown, TheHighScoreTableShowsTheWin) {
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(4));
+  ASSERT_EQ(gameOver, 1);
+  const int race = player[0].race;
+  const uint32_t score = ScoreArray[0].iScore;
+  Start(16);
+  ASSERT_EQ(InitHighScores(), 1);
+  SMenu* menu = HighScoresMenu();
+  ASSERT_NE(menu, nullptr);
+  auto text = [menu](int id) {
+    const SMenuItem* item = FindSMenuItemID(menu, id);
+    return item != nullptr && item->itemText != nullptr ? std::string(item->itemText) : "<none>";
+  };
+  EXPECT_EQ(text(kHighScoreFirstName), "Tester");
+  EXPECT_EQ(text(kHighScoreFirstRace), raceNames[race]);
+  EXPECT_EQ(text(kHighScoreFirstVictory), "Yes");
+  EXPECT_EQ(text(kHighScoreFirstScore), std::to_string(score));
+  EXPECT_EQ(text(kHighScoreFirstName + 1), " ");
 }
 
 }  // namespace event_log_test
