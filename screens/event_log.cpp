@@ -597,7 +597,7 @@ void TurnStartEventLog() {
   const bool battlesOrCourse = eItemList[0].rowUsed || eItemList[1].rowUsed;
   if (gameOver != 0 || fEventLogFilter == FILTER_ALWAYS ||
       (fEventLogFilter == FILTER_SOMETIMES && battlesOrCourse)) {
-    ShowEventLog();
+    if (endGameScreens.eventLog) endGameScreens.eventLog();
   } else if (NeedNewTech() != 0) {
     InitTechTree();
     techTreeOpenedThisTurn = 1;

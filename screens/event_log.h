@@ -303,12 +303,15 @@ extern int32_t techTreeOpenedThisTurn;
 void TurnStartEventLog();
 // At the end of a campaign scenario: its defeat or victory screen.
 void EndGame();
-// The screens EndGame opens; an empty entry opens nothing. The program's screens install them at
-// start-up (screens/screen_stand_ins.cpp): the scenario victory screen and, for a defeat, a
-// stand-in that records its call. The state reset puts endGameScreens back to those defaults.
+// The screens the log opens: EndGame's two and TurnStartEventLog's event-log screen; an empty
+// entry opens nothing. The program's screens install them at start-up
+// (screens/screen_stand_ins.cpp): the scenario victory screen, for a defeat a stand-in that
+// records its call, and the event-log screen. The state reset puts endGameScreens back to those
+// defaults.
 struct EndGameScreens {
   int (*scenarioVictory)();
   int (*scenarioDefeat)();
+  void (*eventLog)();
 };
 extern EndGameScreens endGameScreens;
 extern EndGameScreens endGameScreenDefaults;

@@ -13,9 +13,10 @@ void InitTechTree() { screenStandIns.Call("InitTechTree"); }
 int RunScenarioDefeatDialog() { return screenStandIns.Call("RunScenarioDefeatDialog"); }
 
 namespace {
-// The end of a campaign scenario opens these from the event log.
+// The event log opens these: its own screen at a turn's start, and at the end of a campaign
+// scenario its victory or defeat screen.
 [[maybe_unused]] const bool endGameScreensInstalled = [] {
-  endGameScreenDefaults = EndGameScreens{RunScenarioVictoryDialog, RunScenarioDefeatDialog};
+  endGameScreenDefaults = EndGameScreens{RunScenarioVictoryDialog, RunScenarioDefeatDialog, ShowEventLog};
   endGameScreens = endGameScreenDefaults;
   return true;
 }();

@@ -463,7 +463,11 @@ TEST_F(EventLogTest, QueuesOfTheFilters) {
   for (int q = 0; q < EVENT_QUEUES; ++q) EXPECT_FALSE(eItemList[q].rowUsed);
 }
 
+// The event-log screen, recorded where the screen would open.
+void RecordEventLogScreen() { screenStandIns.Call("ShowEventLog"); }
+
 TEST_F(EventLogTest, TheTurnStartOpensTheLogOrTheResearchTree) {
+  EXPECT_EQ(endGameScreens.eventLog, &ShowEventLog);
   struct Case {
     const char* name;
     int filter;
@@ -489,11 +493,13 @@ TEST_F(EventLogTest, TheTurnStartOpensTheLogOrTheResearchTree) {
     gameOver = c.over;
     techTreeOpenedThisTurn = 1;
     screenStandIns = StandInRecord{};
+    endGameScreens.eventLog = RecordEventLogScreen;
     TurnStartEventLog();
     EXPECT_EQ(screenStandIns.calls, c.opened);
     EXPECT_EQ(techTreeOpenedThisTurn, c.opened == std::vector<std::string>{"InitTechTree"} ? 1 : 0);
   }
   gameOver = 0;
+  endGameScreens = endGameScreenDefaults;
 }
 
 int RecordVictoryScreen() { return screenStandIns.Call("RunScenarioVictoryDialog"); }
@@ -614,6 +620,7 @@ void PlayToTheEnd(int ours) {
   gameOver = 0;
   fEventLogFilter = FILTER_NEVER;
   screenStandIns = StandInRecord{};
+  endGameScreens.eventLog = RecordEventLogScreen;
   TurnStartEventLog();
 }
 
@@ -626,6 +633,7 @@ class EventLogGameEnd : public ::testing::Test {
   void TearDown() override {
     std::filesystem::current_path(old_);
     gameOver = 0;
+    endGameScreens = endGameScreenDefaults;
   }
   void Play(int ours) { ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(ours)); }
   tagHi First() {
