@@ -676,6 +676,7 @@ class EventLogGameEndShown : public screen_fixture::ScreenTest {
   void TearDown() override {
     CloseHighScores();
     gameOver = 0;
+    endGameScreens = endGameScreenDefaults;
     ScreenTest::TearDown();
   }
 };
