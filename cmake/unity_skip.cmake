@@ -3,6 +3,14 @@
 # with another file of their batch. Paths are relative to the source folder. A new file that
 # collides joins this list (or renames its file-local names).
 set(KESTRANE_UNITY_SKIP
+  ai/ai_chat.cpp
+  presentation/settlement_ground.cpp
+  presentation/relief_map.cpp
+  engine/save/saving.cpp
+  ai/settle_forces.cpp
+  ai/sea_transport.cpp
+  ai/feelings.cpp
+  platform/sdl2/sdl2_audio.cpp
   ai/army_moves.cpp
   ai/attack_forces.cpp
   ai/economy_ministers.cpp
