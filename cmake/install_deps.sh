@@ -6,7 +6,7 @@ packages=(cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libb
           libsdl2-dev libpng-dev libfreetype-dev zlib1g-dev fonts-dejavu-core clang libclang-rt-14-dev
           libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
           xvfb xauth xdotool imagemagick netpbm ffmpeg sox
-          libespeak-ng-dev "$@")
+          libespeak-ng-dev lld "$@")
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

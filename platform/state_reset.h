@@ -10,8 +10,8 @@
 //   ...
 //   KESTRANE_STATE_RESET(kResetRecords, [] { ClearShipmentLog(); });
 //
-// at namespace scope in the module's .cpp file (a second registration in the same file does not
-// compile). A module that lives in its header alone registers there, under a name of its own:
+// at namespace scope in the module's .cpp file (a second registration in the same file fails the
+// test programs' check of the registrations). A module that lives in its header alone registers there, under a name of its own:
 //
 //   KESTRANE_HEADER_STATE_RESET(randomStateReset, kResetState, [] { MySrand(0); });
 //
@@ -65,9 +65,14 @@ std::vector<StateReset> RegisteredStateResets();
 
 }  // namespace plat
 
+// The registration's name is made unique by the compiler's counter, so that files compiled
+// together in one batch (a unity build) do not collide.
+#define KESTRANE_STATE_RESET_JOIN2(a, b) a##b
+#define KESTRANE_STATE_RESET_JOIN(a, b) KESTRANE_STATE_RESET_JOIN2(a, b)
 #define KESTRANE_STATE_RESET(order, ...)                                         \
   namespace {                                                                    \
-  [[maybe_unused]] const bool kestraneStateResetRegistered =                     \
+  [[maybe_unused]] const bool KESTRANE_STATE_RESET_JOIN(                         \
+      kestraneStateResetRegistered, __COUNTER__) =                                 \
       ::plat::RegisterStateReset(__FILE__, ::plat::order, +(__VA_ARGS__));       \
   }                                                                              \
   static_assert(true, "")

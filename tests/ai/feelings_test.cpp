@@ -24,7 +24,7 @@
 #include "support/local_draws.h"
 #include "support/pact_masks.h"
 
-namespace {
+namespace feelings_test {
 
 enum { CHCHT, CYTH, HUMAN_RACE, MAUG, RELU, TARTH, UVA };
 
@@ -467,4 +467,4 @@ TEST_F(DesperateWars, TheLeaderIsLookedAtAgainAfterTheOffer) {
   EXPECT_EQ(atWarWith[1], 0);
 }
 
-}  // namespace
+}  // namespace feelings_test
