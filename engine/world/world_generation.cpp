@@ -1,6 +1,7 @@
 #include "engine/world/world_generation.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ai/ai_services.h"
 #include "engine/game/debug_aids.h"
@@ -12,6 +13,7 @@
 #include "engine/world/planet_palettes.h"
 #include "engine/world/terrain_relief.h"
 #include "engine/world/world_initialisation.h"
+#include "platform/state_reset.h"
 #include "presentation/presentation_services.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
@@ -390,6 +392,15 @@ constexpr std::array<PLANET_RGBQUAD, FIXED_PALETTE_SIZE> MakeFixedPal() {
 PLANET_RGBQUAD pfinalPal[256];
 const std::array<PLANET_RGBQUAD, FIXED_PALETTE_LOW_SIZE> fixedPalLow = MakeFixedPalLow();
 const std::array<PLANET_RGBQUAD, FIXED_PALETTE_SIZE> fixedPal = MakeFixedPal();
+
+// The play-screen palette is not scratch of one generation: it stays set until the next palette is
+// installed and every later drawing reads it. It goes back to its start (all entries zero) with the
+// generation's counters.
+KESTRANE_STATE_RESET(kResetState, [] {
+  std::fill(std::begin(pfinalPal), std::end(pfinalPal), PLANET_RGBQUAD{});
+  oceanSize = 0;
+  maxOceanSize = 0;
+});
 
 void RealizeWorldPalette() {
   const auto planet = PlanetPalette(world.color);

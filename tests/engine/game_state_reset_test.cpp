@@ -228,7 +228,6 @@ const std::map<std::string, std::string> kStateWithoutOwnReset = {
     {"engine/military/reachability", "scratch of one reach search"},
     {"engine/save/saved_game_pools", "identifier maps of one load"},
     {"engine/world/roads", "scratch of one road search"},
-    {"engine/world/world_generation", "scratch of one planet's generation"},
     {"engine/world/world_initialisation", "the shrines one placement counts from zero"},
 };
 
