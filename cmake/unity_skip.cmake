@@ -4,6 +4,7 @@
 # collides joins this list (or renames its file-local names).
 set(KESTRANE_UNITY_SKIP
   ai/ai_chat.cpp
+  platform/common_dialogs.cpp
   presentation/settlement_ground.cpp
   presentation/relief_map.cpp
   engine/save/saving.cpp
@@ -51,13 +52,14 @@ set(KESTRANE_UNITY_SKIP
   presentation/settlement_vehicles.cpp
   presentation/settlement_view.cpp
   presentation/videos.cpp
-  screens/editor_dialogs.cpp
-  screens/planet_screens.cpp
-  screens/race_selection.cpp
   tools/recipe_pictures.cpp
   tools/sprite_paint_static.cpp
   tools/sprite_scripts.cpp
 )
+# The screens each keep their menu's helpers (Menu, Send, kOutOfSight, ...) under the same
+# file-local names, so none of them joins a batch.
+file(GLOB screen_files RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/screens/*.cpp)
+list(APPEND KESTRANE_UNITY_SKIP ${screen_files})
 foreach(file IN LISTS KESTRANE_UNITY_SKIP)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()
