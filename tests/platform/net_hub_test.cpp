@@ -1094,7 +1094,7 @@ TEST(NetHubLoad, FourMachinesExchangeTenThousandMessagesEachWayQuickly) {
   EXPECT_EQ(checked, uint64_t{kCount} * kRoots * (kRoots - 1));
   std::printf("[ hub load ] %llu messages and as many answers in %.3f s of processor time\n",
               static_cast<unsigned long long>(checked), cpu);
-#if !defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
+#if !defined(KESTRANE_SANITIZED) && defined(NDEBUG)
   EXPECT_LT(cpu, 1.0);
 #endif
 }
