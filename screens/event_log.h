@@ -186,10 +186,44 @@ static_assert(offsetof(EVENT_LOG, exData) == 12);
 extern EVENT_LOG eventLog[EVENT_LOG_SIZE];
 extern int32_t numEvents;  // entries 0 to numEvents - 1 are in use
 
+// --- the event-type table ----------------------------------------------------------------------
+
+// What a row's text takes from a, b, c and d, in order: one letter per value the rules pass.
+//   'n' a number (printed with %d), 's' a text (printed with %s, at most 255 characters read),
+//   't' a territory record (printed with %s as its name).
+// The text's conversions take the values from a on, one each; values after the last conversion
+// are not read.
+inline constexpr int EVENT_MAX_ARGS = 4;
+inline constexpr int EVENT_TEXT_MAX = 1024;       // a formatted text with its NUL
+inline constexpr int EVENT_ARG_TEXT_MAX = 255;    // characters read of a text value
+
+struct EVENT_TYPE {
+  int16_t sortOrder;      // the entries with the largest value are evicted first
+  int32_t fEndGameEvent;  // 1: the game is over for the local player
+  int16_t type;           // EVENT_LIST
+  int16_t messageFilter;  // which queue of the event-log screen shows it (EventQueueOfFilter)
+  int16_t chatCategory;   // the film's category; negative: no film
+  const char* text;       // the format, at most four conversions (%d, %s, and %% for a percent)
+  const char* kinds;      // the values' kinds, as above
+};
+
+inline constexpr int EVENT_TYPE_ROWS = 149;
+extern const EVENT_TYPE eventText[EVENT_TYPE_ROWS];
+
+// The row of code event; row 0 ("No event.", sort order 0) for a code without one.
+int FindEventText(int event);
+
+// Formats row's text with the values, read by the row's kinds, into out (EVENT_TEXT_MAX bytes,
+// always terminated); the text's length.
+int FormatEventText(const EVENT_TYPE& row, const intptr_t values[EVENT_MAX_ARGS],
+                    char out[EVENT_TEXT_MAX]);
+
+// --- logging -----------------------------------------------------------------------------------
+
 // Logs an event for a seat. For the local human seat the entry's text is formatted with a to d
-// (numbers, texts or record pointers, as the event's text expects); on the master a computer
+// (numbers, texts or territory records, as the event's row reads them); on the master a computer
 // seat's event goes to its event hook instead. The new entry's index, or -1 when nothing was
-// logged.
+// logged (another seat, a seat outside 0..6, or no room).
 int LogEvent(int player, EVENT_LIST event, intptr_t a = 0, intptr_t b = 0, intptr_t c = 0,
              intptr_t d = 0);
 // The same, with two more values kept in the entry's exData (a territory, a seat, a technology).
@@ -198,17 +232,79 @@ void LogEventEx(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c
 // Empties the log: no entries, an empty and zeroed text store.
 void DoClearEventLog();
 // Appends an entry of code event with an already formatted text: its first len characters, or
-// fewer when text ends earlier (the saved-game reader uses it). The new entry's index, or -1 when
-// there is no room: 50 entries, or a text that would not leave one byte of the store free. (Until
-// the entries can be weighed against each other, nothing is evicted to make room.)
+// fewer when text ends earlier (the saved-game reader uses it). While the text would not leave
+// one byte of the store free, the least wanted entry whose sort order is not above the event's
+// goes. The film for the entry is chosen here. The new entry's index, or -1: a length below 0 or
+// above 1023, a full log of 50 entries, or a text that no eviction makes room for.
 int SaveEventText(const char* text, int event, int len);
+// Sorts the log (CompareEvents) and evicts its first entry when that entry's sort order is not
+// above sortOrder; its text leaves the store, which closes up. 1 when an entry went, else 0.
+int KillLeastImportantEvent(int sortOrder);
+// The eviction order: by descending sort order of the entries' rows; a negative answer puts a
+// first. Entries of equal sort order compare equal (0) and keep their order.
+int CompareEvents(const EVENT_LOG* a, const EVENT_LOG* b);
+// Sorts the log stably by CompareEvents.
+void SortEvents();
 // The text of entry index, NUL-terminated; "" for an entry out of range, not in use or without a
 // text.
 const char* GetEventText(int index);
+// The film chosen for entry index, or null.
+const char* GetEventFilm(int index);
+// The film of a head reference (an index + 1 into all film lists: the races' lists category by
+// category, the dealers', the narrator's), or null for 0 and anything out of range.
+const char* EventFilmName(uint32_t head);
+// The head reference of a film name of race's list for category; 0 when it is in none.
+uint32_t EventFilmHead(int race, int category, const char* film);
 // Bytes of the text store in use, NULs included.
 int EventTextBytesUsed();
+// The code of the first entry, in log order, that ends the game for the local player; 0 for none.
+int IsEndGame();
+// 1 when the log holds E_TECH_STARTED or E_TQ_EMPTY.
+int NeedNewTech();
+
+// --- the event-log screen's queues --------------------------------------------------------------
+
+inline constexpr int EVENT_QUEUES = 6;
+inline constexpr int EVENT_QUEUE_ITEMS = EVENT_BUFFER_SIZE;
+
+#pragma pack(push, 2)
+struct eQueItem {
+  int32_t itemIndex;  // an entry of eventLog
+  bool itemUsed;
+};
+struct eQueRow {
+  eQueItem itemList[EVENT_QUEUE_ITEMS];
+  bool rowUsed;  // the queue holds at least one entry
+};
+#pragma pack(pop)
+static_assert(sizeof(eQueItem) == 6);
+static_assert(sizeof(eQueRow) == 18434);
+
+// Queue 0 battles, 1 the game's course, 2 the colonies, 3 units and agents, 4 production and
+// research, 5 shipments. A queue's items are its first slots in use, in log order.
+extern eQueRow eItemList[EVENT_QUEUES];
+// The queue of a row's message filter; -1 for a filter no queue shows (7 and anything unknown).
+int EventQueueOfFilter(int messageFilter);
+void ClearEventQueues();
+void FillEventQueues();
+void FillEQueue(int queue);
+void ProcItem(int queue, int index);
+
+// --- turns and the end of the game ----------------------------------------------------------------
+
+// 1 once the research tree was opened for this turn from the event log (its start clears it).
+extern int32_t techTreeOpenedThisTurn;
+
 // At the start of the turn phase: an end-of-game entry enters the local player into the
-// high-score table; the event log or the research tree may open.
+// high-score table and ends the game; the event-log screen opens as the player's filter asks, or
+// else the research tree when research waits for a choice.
 void TurnStartEventLog();
-// At the end of a game: the campaign scenario's defeat or victory screen.
+// At the end of a campaign scenario: its defeat or victory screen.
 void EndGame();
+// The screens EndGame opens. The victory screen is the high-score module's; until a program
+// links it, the default records the call in screenStandIns, as the defeat screen does.
+struct EndGameScreens {
+  int (*scenarioVictory)();
+  int (*scenarioDefeat)();
+};
+extern EndGameScreens endGameScreens;

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/game/debug_aids.h"
 #include "screens/event_log.h"
 
-namespace {
+namespace event_log_store_test {
 
 class EventLogStoreTest : public ::testing::Test {
  protected:
@@ -58,13 +59,21 @@ TEST_F(EventLogStoreTest, TheFiftyFirstEntryIsRefused) {
   EXPECT_STREQ(GetEventText(EVENT_LOG_SIZE - 1), "event 49");
 }
 
-TEST_F(EventLogStoreTest, AFullTextStoreRefusesAndKeepsOneByteFree) {
+std::string lastDebugText;
+void KeepDebugText(const char* text) { lastDebugText = text; }
+
+TEST_F(EventLogStoreTest, AFullTextStoreKeepsOneByteFreeAndRefusesWhatItCannotEvict) {
   // Two texts of 1023 characters take 2048 bytes, so 1024 are left: a text of 1022 characters
-  // with its NUL leaves exactly one byte free and fits, while 1023 would fill the store.
+  // with its NUL leaves exactly one byte free and fits, while 1023 would fill the store. Battle
+  // reports (sort order 111) go before the new-turn line (10), so a new-turn line may push none
+  // of them out.
   const std::string big(1023, 'a');
-  ASSERT_EQ(SaveEventText(big.c_str(), E_NEW_TURN, 1023), 0);
-  ASSERT_EQ(SaveEventText(big.c_str(), E_NEW_TURN, 1023), 1);
+  ASSERT_EQ(SaveEventText(big.c_str(), E_WE_FIGHT, 1023), 0);
+  ASSERT_EQ(SaveEventText(big.c_str(), E_WE_FIGHT, 1023), 1);
+  lastDebugText.clear();
+  const DebugReceiver previous = SetDebugReceiver(KeepDebugText);
   EXPECT_EQ(SaveEventText(big.c_str(), E_NEW_TURN, 1023), -1);
+  EXPECT_EQ(lastDebugText, "Not enough memory to log event.");
   EXPECT_EQ(numEvents, 2);
   EXPECT_EQ(EventTextBytesUsed(), 2048);
 
@@ -75,11 +84,22 @@ TEST_F(EventLogStoreTest, AFullTextStoreRefusesAndKeepsOneByteFree) {
   EXPECT_EQ(std::string(GetEventText(0)), big);
   // Not even an empty text fits now.
   EXPECT_EQ(SaveEventText("", E_NEW_TURN, 0), -1);
+  // A battle report may push out another one: the first of the two goes and the store closes up.
+  EXPECT_EQ(SaveEventText("", E_WE_FIGHT, 0), 2);
+  EXPECT_EQ(EventTextBytesUsed(), 1024 + 1023 + 1);
+  EXPECT_EQ(std::string(GetEventText(0)), big);
+  EXPECT_EQ(eventLog[0].type, E_WE_FIGHT);
+  EXPECT_EQ(std::string(GetEventText(1)), fits);
+  EXPECT_STREQ(GetEventText(2), "");
+  SetDebugReceiver(previous);
 }
 
 TEST_F(EventLogStoreTest, BadArgumentsAreRefused) {
   EXPECT_EQ(SaveEventText(nullptr, E_QUAKE, 3), -1);
   EXPECT_EQ(SaveEventText("abc", E_QUAKE, -1), -1);
+  // A saved game cannot hand over a text longer than a formatted one.
+  const std::string tooLong(1024, 'x');
+  EXPECT_EQ(SaveEventText(tooLong.c_str(), E_QUAKE, 1024), -1);
   EXPECT_EQ(numEvents, 0);
   EXPECT_EQ(EventTextBytesUsed(), 0);
 }
@@ -100,4 +120,4 @@ TEST_F(EventLogStoreTest, ClearingEmptiesEntriesAndTexts) {
   EXPECT_EQ(SaveEventText("y", E_NEW_TURN, 1), 2);
 }
 
-}  // namespace
+}  // namespace event_log_store_test
