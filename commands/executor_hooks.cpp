@@ -11,12 +11,11 @@ namespace {
 int NoPurchase2(PLAYER*, int) { return 0; }
 int DeclineSale(tagTer*, tagTer*, int, int, int) { return 0; }
 int DeclinePactDialog(int, int) { return 0; }
-int NoFilm(const char*, const char*) { return 0; }
 
 constexpr ExecutorHooks kDefaultHooks{
     SelectRace,  SelectHome,        SkirBlackResource, SkirBlackUnit, NoPurchase2,
     NoPurchase2, DeclineSale,       DeclinePactDialog,        ComputerAnswerToSale,
-    ComputerAnswerToPact, ComputerPactBroken, QueueAIChat, NoFilm,      PickMessageVideo};
+    ComputerAnswerToPact, ComputerPactBroken, QueueAIChat, RunHeadScreen, PickMessageVideo};
 
 }  // namespace
 

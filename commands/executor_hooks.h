@@ -5,9 +5,9 @@
 //
 // The race and home selections run the race and landing screens' executors; the resource and
 // mercenary purchases the black market's; the pact answers and reactions, the chat ring and the
-// film lookup are the computer players'. Until the other screens exist, each of the rest runs a
-// default that keeps the game going: a technology or territory purchase changes nothing, an offer
-// is declined, a film does nothing. The later work replaces an entry of executorHooks; tests
+// film lookup are the computer players'; a film plays on the head screen. Until the other screens
+// exist, each of the rest runs a default that keeps the game going: a technology or territory
+// purchase changes nothing, an offer is declined. The later work replaces an entry of executorHooks; tests
 // install their own and put the defaults back with ResetExecutorHooks.
 #pragma once
 #include <cstdint>
@@ -40,7 +40,9 @@ struct ExecutorHooks {
   // number), -2 a text (d0 points to it, valid only during the call: the ring keeps a copy),
   // otherwise a category (d0 the line within it).
   void (*logAIChat)(int from, int toMask, int type, intptr_t d0, int d1, int d2, int d3);
-  // Plays talking-head film film as a screen; overrideText (null: none) replaces its subtitles.
+  // Plays talking-head film film on the head screen; overrideText (null: none) replaces its
+  // subtitles. The screen waits for the film and the player: a game without a player to answer
+  // it installs its own (the headless drivers record the films).
   int (*runHeadScreenDialog)(const char* film, const char* overrideText);
   // The film of race for a message category; index -1 picks one. Null when there is none.
   const char* (*pickVideo)(int race, int category, int index);

@@ -145,6 +145,14 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateRenameTerritory, DrawRenameTerritory, DisableRenameTerritory, nullptr};
     case DLG_SEGUE_SCREEN:
       return ScreenRoutines{InvalidateSegueScreen, DrawSegueScreen, DisableSegueScreen, nullptr};
+    case DLG_HEAD_PLAYER:
+      return ScreenRoutines{InvalidateHeadScreen, DrawHeadScreen, DisableHeadScreen, nullptr};
+    case DLG_GAME_OPTIONS:
+      return ScreenRoutines{InvalidateGameOptions, DrawGameOptions, DisableGameOptions, nullptr};
+    case DLG_EXITSAVE:
+      return ScreenRoutines{InvalidateExitSave, DrawExitSave, DisableExitSave, nullptr};
+    case DLG_GAME_FUNC:
+      return ScreenRoutines{InvalidateGameFunc, DrawGameFunc, DisableGameFunc, nullptr};
     default:
       return ScreenRoutines{};
   }

@@ -13,10 +13,6 @@ constexpr int kLoadBack = 52;
 
 int RunLoadGameDialog() { return screenStandIns.Call("RunLoadGameDialog", kLoadBack); }
 
-int RunGameFuncDialog() { return screenStandIns.Call("RunGameFuncDialog"); }
-
-int RunGameOptionsDialog() { return screenStandIns.Call("RunGameOptionsDialog"); }
-
 void ShowEventLog() { screenStandIns.Call("ShowEventLog"); }
 
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }

@@ -15,8 +15,6 @@ int RunMasterNetgameDialog() { return 6; }
 
 int RunJoinGameDialog() { return 6; }
 
-int RunExitSaveDialog() { return gameHooks.exitSaveDialog ? gameHooks.exitSaveDialog() : 7; }
-
 void InitHelp() {}
 
 namespace {

@@ -178,10 +178,6 @@ struct StandInRecord {
 };
 extern StandInRecord screenStandIns;
 
-// Game functions: 3 load, 4 save, 5 quit the game, 6 options; 0 (closed) by default.
-int RunGameFuncDialog();
-// In-game options; 0 by default.
-int RunGameOptionsDialog();
 void ShowEventLog();
 // The research tree.
 void InitTechTree();
@@ -220,6 +216,30 @@ void BuildingsScreenSelection(int16_t* tile, int16_t* task);
 // The trade screen offering material from `from` to `to`: 1 after an offer was made and
 // answered, 2 when nothing was offered (by default).
 int RunTrade(tagTer* from, tagTer* to, int material);
+
+// --- the head screen, the game functions menu and the in-game options ---------------------------
+// Plays film `code` on the head screen (overrideText, when not null, in place of its subtitle)
+// and returns when it closes: 1 after the film or a click, the key's code when a key closed it,
+// 0 when nothing could be shown (an id of no speaker, no template). screens/head_screen.h.
+int RunHeadScreen(const char* code, const char* overrideText);
+// Game functions (screens/game_functions.h): 3 load, 4 save, 5 quit the game, 6 options, 7 back
+// to play (also when the menu cannot open).
+int RunGameFuncDialog();
+// In-game options (screens/game_options.h): 24 OK, 25 Cancel (also when it cannot open).
+int RunGameOptionsDialog();
+// Their dispatch routines, and the save prompt's; each does nothing while its screen is closed.
+void InvalidateHeadScreen();  // head screen (8)
+void DrawHeadScreen();
+void DisableHeadScreen(bool flag);
+void InvalidateGameOptions();  // in-game options (22)
+void DrawGameOptions();
+void DisableGameOptions(bool flag);
+void InvalidateGameFunc();  // game functions (78)
+void DrawGameFunc();
+void DisableGameFunc(bool flag);
+void InvalidateExitSave();  // save prompt (40)
+void DrawExitSave();
+void DisableExitSave(bool flag);
 
 // --- the high-score, scenario victory, rename and segue screens (screens/high_scores.h,
 // screens/segue_screens.h) --------------------------------------------------------------------

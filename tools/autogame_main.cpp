@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   for (const std::string& fault : result.broken) std::printf("broken: %s\n", fault.c_str());
   std::printf("turns played: %d%s\n", result.turnsPlayed, result.won ? " (won)" : "");
   if (options.drainChats) std::printf("chats played: %d\n", result.chatsPlayed);
+  if (result.filmsShown != 0) std::printf("films shown: %d\n", result.filmsShown);
   std::printf("%s\n", TimingText(SummariseTimings(result.timings)).c_str());
   if (!options.savePath.empty() && result.saved.empty()) {
     std::fprintf(stderr, "autogame: the game was not saved to %s\n", options.savePath.c_str());

@@ -15,6 +15,7 @@
 #include "ai/job_queue.h"
 #include "ai/task_forces.h"
 #include "commands/command_layer.h"
+#include "commands/executor_hooks.h"
 #include "engine/game/global_ids.h"
 #include "engine/game/computer_seats.h"
 #include "engine/game/headless_hooks.h"
@@ -221,8 +222,15 @@ void Trace(const char* step) {
   }
 }
 
+// No one watches a headless game: a film is counted and closes at once, as a click would close it.
+int RecordFilm(const char* film, const char*) {
+  if (play != nullptr && film != nullptr) ++play->result->filmsShown;
+  return 1;
+}
+
 void InstallHooks() {
   gameHooks = GameHooks{};
+  executorHooks.runHeadScreenDialog = RecordFilm;
   gameHooks.computerSeatsScripted = false;
   int asked = 0;
   gameHooks.getGameOptions = [asked]() mutable {
@@ -290,6 +298,7 @@ HeadlessResult PlayWithHooks(const HeadlessOptions& options, int seats, int loca
 
   commandAnswerListener = nullptr;
   gameHooks = GameHooks{};
+  executorHooks.runHeadScreenDialog = DefaultExecutorHooks().runHeadScreenDialog;
   play = nullptr;
   return result;
 }

@@ -75,6 +75,7 @@ struct HeadlessResult {
   bool passCapHit = false;          // a job pass ran into its service cap
   int localSeat = -1;               // localHumanPlayer in the game played
   int chatsPlayed = 0;              // chat lines played by the drain (drainChats)
+  int filmsShown = 0;               // talking-head films the game asked to show
   std::vector<std::string> broken;  // every broken invariant, "turn T seat S: what"
   std::vector<SeatRow> rows;        // per turn, per played seat
   std::vector<TurnTiming> timings;

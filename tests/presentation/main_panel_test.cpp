@@ -34,6 +34,8 @@
 #include "presentation/play_window.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
+#include "screens/game_functions.h"
+#include "screens/game_options.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "presentation/satellite_map.h"
@@ -435,34 +437,43 @@ TEST_F(MainPanelTest, AClickOnAButtonRunsItsAction) {
   EXPECT_EQ(screenStandIns.calls, std::vector<std::string>{"ShowEventLog"});
 }
 
-// Game functions: 3 loads, 4 saves, 5 ends the game, 6 opens the options; closing does nothing.
-// New game: 7 ends the game, 1 ends it only when the save succeeds, 2 does nothing.
+// Game functions, chosen on the menu: 3 loads, 4 saves, 5 ends the game, 6 opens the options
+// (cancelled here), 7 goes back to play. New game: 7 ends the game, 1 ends it only when the save
+// succeeds, 2 does nothing.
 TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
   ASSERT_NO_FATAL_FAILURE(Open(8));
   struct Func {
-    int answer;
+    int item;
     const char* opened;
     int over;
   };
-  const Func funcs[] = {{3, "RunLoadGameDialog", 0}, {4, nullptr, 0}, {5, nullptr, 1}, {6, "RunGameOptionsDialog", 0},
-                        {0, nullptr, 0}};
+  const Func funcs[] = {{3, "RunLoadGameDialog", 0}, {4, nullptr, 0}, {5, nullptr, 1}, {6, nullptr, 0}, {7, nullptr, 0}};
   int saveAsked = 0;
   gameHooks.saveGameDialog = [&saveAsked](const char*, int*) -> const char* {
     ++saveAsked;
     return nullptr;  // the player cancels: nothing is saved
   };
+  constexpr int kFuncOptions = 6;
+  constexpr int kOptionsCancel = 25;
   for (const Func& f : funcs) {
-    SCOPED_TRACE(f.answer);
+    SCOPED_TRACE(f.item);
     gameOver = 0;
     saveAsked = 0;
     screenStandIns.calls.clear();
-    screenStandIns.Queue("RunGameFuncDialog", f.answer);
+    const int item = f.item;
+    input->AfterPolls(2, input->ClickAt([item] { return ItemRect(GameFuncMenu(), item); }));
+    // The options screen opens over the play screen and is cancelled.
+    if (item == kFuncOptions) {
+      input->AfterPolls(6, input->ClickAt([] { return ItemRect(GameOptionsMenu(), kOptionsCancel); }));
+    }
     PlayerSettings();
-    std::vector<std::string> want{"RunGameFuncDialog"};
+    EXPECT_EQ(input->pendingActions(), 0) << "every screen asked for was answered";
+    std::vector<std::string> want;
     if (f.opened != nullptr) want.emplace_back(f.opened);
     EXPECT_EQ(screenStandIns.calls, want);
     EXPECT_EQ(gameOver, f.over);
-    EXPECT_EQ(saveAsked, f.answer == 4 ? 1 : 0);
+    EXPECT_EQ(saveAsked, item == 4 ? 1 : 0);
+    EXPECT_EQ(curDialog, DLG_WORLD);
   }
   TempFolder folder;
   const std::string path = folder.path() + "/panel.sav";

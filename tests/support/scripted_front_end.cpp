@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "commands/command_layer.h"
+#include "commands/executor_hooks.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/message_pump.h"
 #include "engine/game/session_loop.h"
@@ -10,7 +11,21 @@
 #include "engine/world/world_generation.h"
 #include "support/fixture_world.h"
 
+namespace {
+// The front end that records the films (the hook is a plain function).
+ScriptedFrontEnd* filmRecorder = nullptr;
+
+int RecordFilm(const char* film, const char* text) {
+  if (filmRecorder != nullptr) {
+    filmRecorder->films.push_back({film != nullptr ? film : "", text != nullptr ? text : ""});
+  }
+  return 1;
+}
+}  // namespace
+
 ScriptedFrontEnd::ScriptedFrontEnd() {
+  filmRecorder = this;
+  executorHooks.runHeadScreenDialog = RecordFilm;
   gameHooks.computerSeatsScripted = true;
   gameHooks.getGameOptions = [this]() {
     if (options_.empty()) return 0;
@@ -90,7 +105,13 @@ ScriptedFrontEnd::ScriptedFrontEnd() {
   };
 }
 
-ScriptedFrontEnd::~ScriptedFrontEnd() { gameHooks = GameHooks{}; }
+ScriptedFrontEnd::~ScriptedFrontEnd() {
+  gameHooks = GameHooks{};
+  if (filmRecorder == this) {
+    filmRecorder = nullptr;
+    executorHooks.runHeadScreenDialog = DefaultExecutorHooks().runHeadScreenDialog;
+  }
+}
 
 void ScriptedFrontEnd::QueueSaveName(std::string path) { saveNames_.push_back(std::move(path)); }
 

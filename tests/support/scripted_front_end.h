@@ -42,6 +42,14 @@ class ScriptedFrontEnd {
   void UseFixtureWorld();
   std::function<void()> landSeats;
 
+  // The talking-head films the game showed (film id, and the text given in place of its
+  // subtitle or ""), in order; each closes at once with the answer 1.
+  struct Film {
+    std::string id;
+    std::string text;
+  };
+  std::vector<Film> films;
+
   std::vector<LoggedEvent> events;
   std::vector<std::string> trace;
   std::vector<std::string> messages;      // titles of the boxes shown
