@@ -8,8 +8,20 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/game/startup.h"
+#include "engine/military/battle_records.h"
+#include "engine/military/combat_phase.h"
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
+#include "engine/world/terrain_relief.h"
+#include "engine/world/world_generation.h"
+#include "planet_setup.h"
+#include "presentation/game_drawing.h"
+#include "presentation/screen_dispatch.h"
 #include "screens/event_log.h"
+#include "screens/event_log_screen.h"
+#include "screens/screens_services.h"
+#include "support/screen_bench_display.h"
 
 namespace {
 
@@ -58,5 +70,103 @@ void BM_LogEventIntoAFullLog(benchmark::State& state) {
   DoClearEventLog();
 }
 BENCHMARK(BM_LogEventIntoAFullLog)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// --- the event-log screen -------------------------------------------------------------------------
+//
+// The event-log screen opened over a generated 40 by 40 planet with 20 entries in the log (battles
+// among them, so that it opens on the battle map with the local seat's battle sites marked) and
+// drawn to the screen: its template and fonts from the stand-in library the build writes, the
+// planet scaled into the map item, the advisor's still, the whole screen redrawn through the
+// update rectangles and copied to the display (null backend). Each pass also closes the screen.
+// Target: kEventLogTargetMs a pass, at 8 and 16 bits. A planet that cannot be generated, or a
+// screen that does not open on its map, fails the run.
+
+namespace {
+
+constexpr double kEventLogTargetMs = 20.0;
+constexpr int kEventLogEntries = 20;
+
+// The planet, two seats, and the log: every fourth entry a battle of the local seat, kept in a
+// land territory.
+bool MakeEventLogTurn() {
+  SetUpPlanet(3, 11);
+  GenWorld();
+  if (gameOver != 0 || world.w != 40 || world.h != 40 || displayColor == nullptr) return false;
+  numPlayers = 2;
+  localHumanPlayer = 0;
+  human = &player[0];
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    player[p].pNum = static_cast<int8_t>(p);
+    player[p].race = static_cast<int8_t>(p < 2 ? p + 2 : RACE_NONE);
+    player[p].controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : p == 1 ? CONTROLLER_FIRST_COMPUTER : CONTROLLER_EMPTY;
+  }
+  gameTurn = 12;
+  ClearBattlePools();
+  DoClearEventLog();
+  static const EVENT_LIST kCodes[4] = {E_WE_FIGHT, E_NEED_FOOD, E_BUILD_DONE, E_PLAGUE};
+  static const char* const kTexts[4] = {
+      "Our troops met the invaders at the river and held the line until nightfall.",
+      "The colony is running short of food; farms must be built before the winter.",
+      "A hydroponic farm has been completed and its workers have taken their places.",
+      "A plague has broken out among the colonists; the hospitals are full."};
+  int battles = 0;
+  for (int i = 0, t = 1; i < kEventLogEntries; ++i) {
+    const int k = i % 4;
+    if (SaveEventText(kTexts[k], kCodes[k], static_cast<int>(std::strlen(kTexts[k]))) < 0) return false;
+    if (kCodes[k] != E_WE_FIGHT) continue;
+    while (t <= LastTerritoryNumber() && (!IsRealTerritory(territory[t]) || territory[t].baseTerrain == TERRAIN_SEA)) ++t;
+    if (t > LastTerritoryNumber()) return false;
+    g_aBattles[battles].pTerr = &territory[t];
+    g_aBattles[battles].idDef = 0;
+    g_aBattles[battles].idInv = 1;
+    g_aBattles[battles].participants = 0x3;
+    g_battleKept[battles] = 1;
+    ++battles;
+    t += 5;
+  }
+  return numEvents == kEventLogEntries;
+}
+
+void BM_EventLogOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  if (!MakeEventLogTurn()) {
+    state.SkipWithError("the 40 by 40 planet and its log were not made");
+    return;
+  }
+  ScreenBenchDisplay display;
+  if (const char* failure = display.Open(depth, "BenchEventLog")) {
+    state.SkipWithError(failure);
+    return;
+  }
+  if (BuildWinGSurface(kPlaySurface, 0, 0, gpPlayOffport) != 1) {
+    state.SkipWithError("the play surface could not be made");
+    return;
+  }
+  hWorldMap = display.window();
+  curDialog = DLG_NONE;
+  for (auto _ : state) {
+    if (InitEventLog() != 1) {
+      state.SkipWithError("the event log did not open");
+      break;
+    }
+    if (currFilter != 0 || EventLogMapScale().size <= 0) {
+      state.SkipWithError("the event log did not open on the battle map");
+      CloseEventLog();
+      break;
+    }
+    DrawEventLog();
+    benchmark::DoNotOptimize(gpPlayOffport->base);
+    CloseEventLog();
+  }
+  state.counters["target_ms"] = kEventLogTargetMs;
+  hWorldMap = 0;
+  DestroyWinGSurface(kPlaySurface);
+  DoClearEventLog();
+  ClearBattlePools();
+  display.Close();
+}
+BENCHMARK(BM_EventLogOpenedAndDrawn)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

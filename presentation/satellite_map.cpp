@@ -123,32 +123,7 @@ bool MakeMiniTer(int w, int h) {
 }
 
 // Scales the planet picture into the buffer; black where there is no picture of this planet.
-void FillMiniTer(const SatelliteScale& s) {
-  std::memset(miniTerBuf, 0, static_cast<size_t>(miniTerW) * miniTerH);
-  const int w = PlanetWidth(), h = PlanetHeight();
-  if (displayColor == nullptr || s.size <= 0 || w <= 0 || h <= 0) return;
-  if (bitmapWidth != w * PIXELS_PER_TILE || bitmapHeight != h * PIXELS_PER_TILE) return;
-  if (s.extras == s.rowExtras) {
-    // At most w x S + E columns and h x S + E rows: the area itself.
-    ScaleTerrain(miniTerBuf, s.size, miniTerW, s.extras);
-    return;
-  }
-  // The scaler spreads one leftover count over rows and columns alike. Scale with the columns'
-  // count into a buffer tall enough for that many extra rows, then take each row of the map
-  // from the same place in its tile row.
-  const int scaledRows = h * s.size + s.extras;
-  std::vector<char> scaled(static_cast<size_t>(miniTerW) * scaledRows, 0);
-  ScaleTerrain(scaled.data(), s.size, miniTerW, s.extras);
-  for (int y = 0; y < miniTerH; ++y) {
-    const int ty = AxisTile(y, s.size, s.rowExtras);
-    if (ty < 0 || ty >= h) continue;
-    const int within = y - AxisOrigin(ty, s.size, s.rowExtras);
-    const int from = std::min(AxisOrigin(ty, s.size, s.extras) + std::min(within, AxisSize(ty, s.size, s.extras) - 1),
-                              scaledRows - 1);
-    std::memcpy(miniTerBuf + static_cast<ptrdiff_t>(y) * miniTerW, &scaled[static_cast<size_t>(from) * miniTerW],
-                static_cast<size_t>(miniTerW));
-  }
-}
+void FillMiniTer(const SatelliteScale& s) { ScaleSatellitePicture(miniTerBuf, miniTerW, miniTerH, s); }
 
 // --- drawing helpers ----------------------------------------------------------------------------
 
@@ -462,6 +437,34 @@ SatelliteScale SatelliteScaleFor(int areaW, int areaH, int w, int h) {
   return s;
 }
 
+void ScaleSatellitePicture(char* dst, int areaW, int areaH, const SatelliteScale& s) {
+  if (dst == nullptr || areaW <= 0 || areaH <= 0) return;
+  std::memset(dst, 0, static_cast<size_t>(areaW) * areaH);
+  const int w = PlanetWidth(), h = PlanetHeight();
+  if (displayColor == nullptr || s.size <= 0 || w <= 0 || h <= 0) return;
+  if (bitmapWidth != w * PIXELS_PER_TILE || bitmapHeight != h * PIXELS_PER_TILE) return;
+  if (s.extras == s.rowExtras) {
+    // At most w x S + E columns and h x S + E rows: the area itself.
+    ScaleTerrain(dst, s.size, areaW, s.extras);
+    return;
+  }
+  // The scaler spreads one leftover count over rows and columns alike. Scale with the columns'
+  // count into a buffer tall enough for that many extra rows, then take each row of the map
+  // from the same place in its tile row.
+  const int scaledRows = h * s.size + s.extras;
+  std::vector<char> scaled(static_cast<size_t>(areaW) * scaledRows, 0);
+  ScaleTerrain(scaled.data(), s.size, areaW, s.extras);
+  for (int y = 0; y < areaH; ++y) {
+    const int ty = AxisTile(y, s.size, s.rowExtras);
+    if (ty < 0 || ty >= h) continue;
+    const int within = y - AxisOrigin(ty, s.size, s.rowExtras);
+    const int from = std::min(AxisOrigin(ty, s.size, s.extras) + std::min(within, AxisSize(ty, s.size, s.extras) - 1),
+                              scaledRows - 1);
+    std::memcpy(dst + static_cast<ptrdiff_t>(y) * areaW, &scaled[static_cast<size_t>(from) * areaW],
+                static_cast<size_t>(areaW));
+  }
+}
+
 void InitSatelliteView(int layout) {
   int areaW = 0, areaH = 0;
   HOTSPOT& spot = hotSpot[kSatelliteHotSpot];
@@ -494,6 +497,13 @@ void DrawSatellite() {
     const HOTSPOT& spot = hotSpot[kSatelliteHotSpot];
     DrawIn(spot.x, spot.y, spot.w, spot.h, satelliteMode);
   }
+}
+
+void DrawSatelliteArea(int x, int y, int w, int h, const char* picture, const SatelliteScale& s, int mode) {
+  SatelliteTarget clip(x, y, w, h);
+  if (!clip.ok()) return;
+  if (picture != nullptr) ClipBlit(reinterpret_cast<const uint8_t*>(picture), x, y, w, h, w, 1);
+  DrawSatelliteWorldView(x, y, s.size, s.extras, mode, 0, s.rowExtras);
 }
 
 void GetSatelliteCoord(int tx, int ty, int* sx, int* sy, int S, int E, int rowExtras) {

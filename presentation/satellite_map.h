@@ -62,6 +62,14 @@ int SatelliteAxisTile(int p, int S, int E);
 void InitSatelliteView(int layout);
 // Frees the picture.
 void EndSatelliteView();
+// The planet picture scaled by s into dst, w x h bytes (the area s was computed for), laid out as
+// the overlay lays out tiles; black where there is no picture of this planet. Screens with a
+// small map of their own keep their picture this way.
+void ScaleSatellitePicture(char* dst, int w, int h, const SatelliteScale& s);
+// A picture made by ScaleSatellitePicture (null: none) and the overlay of mode at scale s, in the
+// area (x, y, w, h) of the port being drawn, clipped to the area. The overlay's tiles are placed
+// from hot spot 1: it must stand at the area.
+void DrawSatelliteArea(int x, int y, int w, int h, const char* picture, const SatelliteScale& s, int mode);
 // The picture and the overlay: on the landing screen in mode 3 over the landing rectangle, else
 // with layout 0 in the panel's rectangle in satelliteMode. The clip is restored afterwards.
 void DrawSatellite();

@@ -114,6 +114,8 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateMainInterface, DrawMainInterface, DisableMainPanelScreen, CheckMainInterface};
     case DLG_COMBAT:
       return ScreenRoutines{InvalidateViewCombat, DrawViewCombat, DisableViewCombat, CheckViewCombat};
+    case DLG_EVENT_LOG:
+      return ScreenRoutines{InvalidateEventLog, DrawEventLog, DisableEventLog, CheckEventLog};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
     case DLG_GAME_SETUP:

@@ -13,7 +13,6 @@ constexpr int kLoadBack = 52;
 
 int RunLoadGameDialog() { return screenStandIns.Call("RunLoadGameDialog", kLoadBack); }
 
-void ShowEventLog() { screenStandIns.Call("ShowEventLog"); }
 
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }
 

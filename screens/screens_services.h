@@ -152,6 +152,11 @@ void DisableRaceSelect(bool flag);
 void InvalidateLanding();  // landing (72)
 void DrawLanding();
 void DisableLanding(bool flag);
+// The event log (9), a modeless screen: Check polls it once (1 when an item was used).
+void InvalidateEventLog();
+void DrawEventLog();
+void DisableEventLog(bool flag);
+int CheckEventLog();
 
 // --- screens the main panel opens that are not built yet -----------------------------------------
 // Each stands in by recording its call (its name, in order) in screenStandIns and answering what
@@ -178,6 +183,7 @@ struct StandInRecord {
 };
 extern StandInRecord screenStandIns;
 
+// Opens the event log over the current screen (screens/event_log_screen.h).
 void ShowEventLog();
 // The research tree.
 void InitTechTree();

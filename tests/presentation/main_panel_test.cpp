@@ -28,6 +28,7 @@
 #include "gamelib/ui/smenu_drawing.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
+#include "screens/event_log_screen.h"
 #include "presentation/main_panel_stand_ins.h"
 #include "presentation/settlement_view.h"
 #include "presentation/main_window.h"
@@ -385,7 +386,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
        {},
        5},
       {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {"InitTechTree"}},
-      {"event log", [] {}, MI_EVENT_LOG, nullptr, nullptr, {"ShowEventLog"}},
+      {"event log", [] {}, MI_EVENT_LOG, nullptr, nullptr, {}},
       {"chat", [] {}, MI_CHAT, nullptr, nullptr, {"RunChatScreenDialog"}},
       {"colony assistant", [] {}, MI_COLONY_ASSISTANT, nullptr, nullptr, {"ColonyAssistant"}},
   };
@@ -395,6 +396,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     screenStandIns.calls.clear();
     viewStandIns.calls.clear();
     c.setup();
+    const int below = curDialog;
     RunMainPanelAction(c.item);
     if (c.title != nullptr) {
       ASSERT_EQ(boxes.size(), 1u);
@@ -408,6 +410,11 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     std::vector<std::string> calls = screenStandIns.calls;
     calls.insert(calls.end(), viewStandIns.calls.begin(), viewStandIns.calls.end());
     EXPECT_EQ(calls, c.calls);
+    if (c.item == MI_EVENT_LOG) {
+      EXPECT_EQ(curDialog, DLG_EVENT_LOG) << "the event log opened over the panel";
+      CloseEventLog();
+      EXPECT_EQ(curDialog, below);
+    }
   }
 }
 
@@ -433,8 +440,10 @@ TEST_F(MainPanelTest, AClickOnAButtonRunsItsAction) {
   input->Press();
   CheckMainInterface();
   input->Release();
-  for (int i = 0; i < 4 && screenStandIns.calls.empty(); ++i) CheckMainInterface();
-  EXPECT_EQ(screenStandIns.calls, std::vector<std::string>{"ShowEventLog"});
+  for (int i = 0; i < 4 && EventLogMenu() == nullptr; ++i) CheckMainInterface();
+  EXPECT_NE(EventLogMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_EVENT_LOG);
+  CloseEventLog();
 }
 
 // Game functions, chosen on the menu: 3 loads, 4 saves, 5 ends the game, 6 opens the options
