@@ -13,7 +13,6 @@ constexpr int kLoadBack = 52;
 
 int RunLoadGameDialog() { return screenStandIns.Call("RunLoadGameDialog", kLoadBack); }
 
-
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }
 
 int InitTaxes() { return screenStandIns.Call("InitTaxes", 1); }
