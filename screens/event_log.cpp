@@ -15,6 +15,7 @@
 #include "engine/game/victory.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
+#include "screens/high_scores.h"
 #include "screens/screens_services.h"
 
 EVENT_LOG eventLog[EVENT_LOG_SIZE];
@@ -24,12 +25,12 @@ int32_t techTreeOpenedThisTurn = 0;
 
 namespace {
 
-int RecordScenarioVictory() { return screenStandIns.Call("RunScenarioVictoryDialog"); }
+// The scenario defeat screen is not built: its call is recorded.
 int RecordScenarioDefeat() { return screenStandIns.Call("RunScenarioDefeatDialog"); }
 
 }  // namespace
 
-EndGameScreens endGameScreens{RecordScenarioVictory, RecordScenarioDefeat};
+EndGameScreens endGameScreens{RunScenarioVictoryDialog, RecordScenarioDefeat};
 
 // clang-format off
 // sort order, end of game, code, filter, film category, text, the values' kinds
@@ -629,5 +630,5 @@ KESTRANE_STATE_RESET(kResetRecords, [] {
   DoClearEventLog();
   ClearEventQueues();
   techTreeOpenedThisTurn = 0;
-  endGameScreens = EndGameScreens{RecordScenarioVictory, RecordScenarioDefeat};
+  endGameScreens = EndGameScreens{RunScenarioVictoryDialog, RecordScenarioDefeat};
 });

@@ -301,8 +301,8 @@ extern int32_t techTreeOpenedThisTurn;
 void TurnStartEventLog();
 // At the end of a campaign scenario: its defeat or victory screen.
 void EndGame();
-// The screens EndGame opens. The victory screen is the high-score module's; until a program
-// links it, the default records the call in screenStandIns, as the defeat screen does.
+// The screens EndGame opens: by default the scenario victory screen (screens/high_scores.h) and,
+// for a defeat, a stand-in that records "RunScenarioDefeatDialog" in screenStandIns.
 struct EndGameScreens {
   int (*scenarioVictory)();
   int (*scenarioDefeat)();

@@ -97,11 +97,14 @@ TEST_F(EventRouting, OnlyComputerSeatsOnTheMasterReachTheirHooksAndOnlyInThePhas
     gameHooks.logEvent = [&seen](int, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
                                  intptr_t) { ++seen; };
 
-    const int index = LogEvent(c.seat, E_WE_FIGHT, 11, 12, 13, 14);
+    DoClearEventLog();
+    // An event whose text reads only numbers: the local human's log formats it.
+    const int index = LogEvent(c.seat, E_SHRINE_LOSS, 11, 12, 13, 14);
 
-    EXPECT_EQ(index, -1);
+    const bool localHuman = c.seat == 0 && c.localController == CONTROLLER_LOCAL_HUMAN;
+    EXPECT_EQ(index, localHuman ? 0 : -1) << "only the local human's events are logged";
     EXPECT_EQ(seen, 1) << "the event hook still sees every event";
-    const Delivered expected{c.seat, E_WE_FIGHT, 11, 12, 13, 14, 0, 0, 1};
+    const Delivered expected{c.seat, E_SHRINE_LOSS, 11, 12, 13, 14, 0, 0, 1};
     if (c.handled == 1) {
       EXPECT_EQ(delivered, std::vector<Delivered>{expected});
       EXPECT_EQ(QueuedComputerEventCount(), 0);

@@ -18,6 +18,7 @@
 #include "engine/state/building_types.h"
 #include "engine/state/globals.h"
 #include "engine/state/unit_types.h"
+#include "screens/event_log.h"
 #include "support/fake_transport.h"
 #include "support/net_world_fixture.h"
 #include "support/state_image.h"
@@ -108,6 +109,8 @@ Session PlayOnTheMaster(const std::string& folder) {
   Session session;
   session.stream = fake.sent();
   MakeLocalSeat(0);
+  // Each machine logs its own player's events; the rest of the game is what must agree.
+  DoClearEventLog();
   session.saved = SavedGameBytes(folder);
   session.nextRandom = MyRand();
   return session;
@@ -130,6 +133,7 @@ Session ReplayOnASlave(const std::vector<FakeTransport::SentMessage>& stream,
   EXPECT_TRUE(fake.sent().empty());
   MakeLocalSeat(0);
   Session session;
+  DoClearEventLog();
   session.saved = SavedGameBytes(folder);
   session.nextRandom = MyRand();
   return session;

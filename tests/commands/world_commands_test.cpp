@@ -245,6 +245,16 @@ Outcome ByExecutor(const WorldCase& c) {
   return {result, TakeStateImage()};
 }
 
+// The same run on the master's machine, whose local seat is not the one acting: the acting
+// seat's events are not logged there, so no film for them draws the local generator.
+Outcome ByExecutorOnTheMaster(const WorldCase& c) {
+  BuildWorld();
+  c.setup();
+  localHumanPlayer = kMasterSeat;
+  const int result = c.execute();
+  return {result, TakeStateImage()};
+}
+
 // The capsule as the master runs it: the payload with a fresh identifier where the code takes one.
 _capsule MasterCapsule(const WorldCase& c) {
   C_GENERIC g = c.words();
@@ -560,6 +570,7 @@ TEST_F(WorldCommandsTest, TheMasterRunsASlavesCommandAndTheSlaveRunsTheReflectio
   for (const WorldCase& c : WorldCases()) {
     SCOPED_TRACE(c.name);
     const Outcome expected = ByExecutor(c);
+    const Outcome onTheMaster = ByExecutorOnTheMaster(c);
 
     BuildWorld();
     c.setup();
@@ -592,7 +603,7 @@ TEST_F(WorldCommandsTest, TheMasterRunsASlavesCommandAndTheSlaveRunsTheReflectio
           << Describe(ReadGeneric(reflection)) << " vs " << Describe(written);
     } else {
       MasterDispatchNetMessage(&cap, 0);
-      EXPECT_EQ(FirstDifference(TakeStateImage(), expected.image), "");
+      EXPECT_EQ(FirstDifference(TakeStateImage(), onTheMaster.image), "");
       ASSERT_EQ(master.sent().size(), 2u);
       const _capsule answer = master.SentCapsule(0);
       EXPECT_EQ(answer.capType, CMD_ACK);

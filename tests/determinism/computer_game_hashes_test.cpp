@@ -16,8 +16,10 @@ namespace computer_game_hashes_test {
 
 // The hash (FNV-1a) of the saved game after turn 20 of the game below (taken in turn 21's phase,
 // once its computer turns have run). It moves whenever the computer players come to act
-// differently: last when their feelings started to drift and their war decisions began to act.
-constexpr uint64_t kSavedGameHash = 0xCC51ACA221C1A059ull;
+// differently, or the saved event log or the local generator does: last when the scripted human's
+// events came to be logged (the saved game holds its log, and each entry's film draws the local
+// generator).
+constexpr uint64_t kSavedGameHash = 0x008B0D7236F76E19ull;
 
 std::string Hex(uint64_t v) {
   char text[24];

@@ -70,7 +70,7 @@ const std::vector<GoldenPin>& GoldenPins() {
   static const std::vector<GoldenPin> pins = {
       {10, {
           {"turn and next global identifier", 0x624EC195541B6464ull},
-          {"generators", 0x57E1F5EE056FBFEFull},
+          {"generators", 0x8EF1D4B8544AA2F6ull},
           {"rule variables", 0x588FA8E83D4EA8AAull},
           {"seats", 0x009F39254061A90Eull},
           {"technologies", 0xD492D4D9D95686D3ull},
@@ -85,7 +85,7 @@ const std::vector<GoldenPin>& GoldenPins() {
           {"kept battles", 0x14650FB0739D0383ull},}},
       {20, {
           {"turn and next global identifier", 0x961A70D24033C98Eull},
-          {"generators", 0x8FC3414599AD89BBull},
+          {"generators", 0xE43C621D57790300ull},
           {"rule variables", 0x0A55843449B838D8ull},
           {"seats", 0x51E26414AC32E476ull},
           {"technologies", 0x5EBFDE36A79A9716ull},
@@ -100,7 +100,7 @@ const std::vector<GoldenPin>& GoldenPins() {
           {"kept battles", 0x14650FB0739D0383ull},}},
       {30, {
           {"turn and next global identifier", 0x6F35F83CF793C749ull},
-          {"generators", 0x5B9ADD144D048F85ull},
+          {"generators", 0x1A9758DA944BD905ull},
           {"rule variables", 0x10D235D636E0E15Dull},
           {"seats", 0x0665A5C34279EFC6ull},
           {"technologies", 0x997CC7D365740719ull},
@@ -115,7 +115,7 @@ const std::vector<GoldenPin>& GoldenPins() {
           {"kept battles", 0x5720585E6ABBEB96ull},}},
       {40, {
           {"turn and next global identifier", 0x206CFB83A5B382AFull},
-          {"generators", 0x45C4C375F3C9BF39ull},
+          {"generators", 0xA7D7BFC61283E4FBull},
           {"rule variables", 0xD8B6B15B1E732903ull},
           {"seats", 0xE20A5FD3BD17B7A8ull},
           {"technologies", 0x0E421C512D8B2DACull},

@@ -56,7 +56,7 @@ inline void BuildSavedGameFixture() {
     if ((technology[tech].whoKnows & (1 << localHumanPlayer)) == 0) added += AddQueueTech(&head, tech);
   }
   player[localHumanPlayer].headTech = head;
-  // Job lists of two lengths, and events: one text longer than a file keeps.
+  // Job lists of two lengths, and events: one text as long as the log and a file keep.
   for (int seat : {1, 2}) {
     tagJob* last = &jobQueue[seat];
     while (tagJob* next = ResolveJob(last->nextJob)) last = next;
@@ -73,7 +73,7 @@ inline void BuildSavedGameFixture() {
     }
   }
   DoClearEventLog();
-  const std::string texts[] = {"A quake shook the north.", std::string(1100, 'x'), ""};
+  const std::string texts[] = {"A quake shook the north.", std::string(1023, 'x'), ""};
   const int codes[] = {E_LATE_ARRIVING_RACE, E_UNIT_VETERAN, E_UNIT_DISBAND};
   for (int i = 0; i < 3; ++i) {
     const int at = SaveEventText(texts[i].c_str(), codes[i], static_cast<int>(texts[i].size()));

@@ -990,7 +990,9 @@ TEST_F(HeadSectionFiles, RepeatedLoadsKeepThePoolsFreeRecords) {
 TEST_F(HeadSectionFiles, EventLogRoundTripsWithLongTextsCut) {
   DoClearEventLog();
   const std::string exact(1023, 'e');
+  // The log takes no text longer than 1023 characters, so none reaches the file.
   const std::string longer(1500, 'l');
+  EXPECT_EQ(SaveEventText(longer.c_str(), E_WE_WON, 1500), -1);
   struct Logged {
     int type;
     std::string text;
@@ -999,7 +1001,7 @@ TEST_F(HeadSectionFiles, EventLogRoundTripsWithLongTextsCut) {
   const Logged logged[] = {
       {E_NEW_TECH, "Cloning discovered.", 12, -3},
       {E_BACKSTAB, exact, 1, 2},
-      {E_WE_WON, longer, 0, 0},
+      {E_WE_WON, longer.substr(0, 1023), 0, 0},
       {E_RIOT, "", 7, 8},
   };
   for (const Logged& l : logged) {
