@@ -11,6 +11,7 @@
 #include "gamelib/input/keyboard.h"
 #include "gamelib/input/mouse.h"
 #include "gamelib/ui/smenu.h"
+#include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "gamelib/ui/smenu_polling.h"
 #include "platform/state_reset.h"
@@ -32,11 +33,12 @@ constexpr char kSpeakerLetters[] = "CYHMRTUNS";
 struct HeadScreenState {
   InterfaceScreen screen;
   std::unique_ptr<HeadPresenter> presenter;
-  // The film id: up to 8 characters and the terminating zero.
-  char whichFilm[kHeadFilmIdChars + 1] = {};
   int curRace = -1;
   bool textOverridden = false;
 };
+
+// The film id: up to 8 characters and the terminating zero.
+char whichFilm[kHeadFilmIdChars + 1] = {};
 
 HeadScreenState& State() {
   static HeadScreenState state;
@@ -49,6 +51,17 @@ void Present() {
   DrawHeadScreen();
   const plat::HWND shown = PlayWindow() != 0 ? PlayWindow() : IntroWindow();
   if (shown != 0) plat::UpdateWindow(shown);
+}
+
+// The background as the template has it, then the last picture of a film that has played, so
+// that a redraw keeps it.
+int32_t BackgroundProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
+  const int32_t result = DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
+  HeadScreenState& s = State();
+  if (message == SMM_DRAW && s.presenter != nullptr && s.screen.menu() != nullptr) {
+    s.presenter->DrawBackground(s.screen.menu()->offport);
+  }
+  return result;
 }
 
 // Pumps the window messages once with the window procedures kept off the input.
@@ -69,7 +82,7 @@ int HeadScreenSpeaker(const char* code) {
 }
 
 SMenu* HeadScreenMenu() { return State().screen.menu(); }
-const char* HeadScreenFilm() { return State().whichFilm; }
+const char* HeadScreenFilm() { return whichFilm; }
 int HeadScreenRace() { return State().curRace; }
 bool HeadScreenFilmPlaying() { return State().presenter != nullptr && State().presenter->IsPlaying(); }
 
@@ -82,9 +95,9 @@ int InitHeadScreen(const char* code, const char* overrideText) {
   // The id is kept whole up to 8 characters, always terminated.
   int n = 0;
   for (; n < kHeadFilmIdChars && code[n] != '\0'; ++n) {
-    s.whichFilm[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(code[n])));
+    whichFilm[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(code[n])));
   }
-  s.whichFilm[n] = '\0';
+  whichFilm[n] = '\0';
   s.curRace = race;
 
   SMenu* menu = s.screen.menu();
@@ -92,6 +105,7 @@ int InitHeadScreen(const char* code, const char* overrideText) {
     SendSMenuItemMessage(menu, id, SM_BY_ID, SMM_SET_RECT, 0, reinterpret_cast<intptr_t>(&kHeadStillParked));
   }
   SendSMenuItemMessage(menu, HEAD_SUBTITLE, SM_BY_ID, SMM_SET_TEXT, 0, reinterpret_cast<intptr_t>(" "));
+  SendSMenuItemMessage(menu, HEAD_BACKGROUND, SM_BY_ID, SMM_SET_PROC, 0, reinterpret_cast<intptr_t>(&BackgroundProc));
 
   s.presenter = std::make_unique<HeadPresenter>(HeadPresenterConfigFor(HeadScreen::kHeadScreen));
   s.presenter->SetMenu(menu);
@@ -129,7 +143,7 @@ int CheckHeadScreen() {
   if (filmShown && !s.textOverridden && !p->IsPlaying()) {
     // The last picture stays a moment; the screen keeps being shown meanwhile.
     PumpMessagesFor(kAfterFilmMs, Present);
-    if (s.presenter != nullptr) s.presenter->Finish();
+    if (s.presenter != nullptr) s.presenter->Poll();
     CloseHeadScreen();
     return 1;
   }
@@ -155,7 +169,7 @@ int CheckHeadScreen() {
 int RunHeadScreen(const char* code, const char* overrideText) {
   if (InitHeadScreen(code, overrideText) == 0) return 0;
   HeadScreenState& s = State();
-  if (s.presenter->Prepare(s.whichFilm) == 0) {
+  if (s.presenter->Prepare(whichFilm) == 0) {
     CloseHeadScreen();
     return 0;
   }
@@ -180,7 +194,7 @@ KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   CloseHeadScreen();
   HeadScreenState& s = State();
   s.presenter.reset();
-  s.whichFilm[0] = '\0';
+  whichFilm[0] = '\0';
   s.curRace = -1;
   s.textOverridden = false;
 });

@@ -26,6 +26,7 @@
 #include "presentation/presentation_services.h"
 #include "screens/head_screen.h"
 #include "screens/message_box_fixture.h"
+#include "support/scripted_front_end.h"
 #include "support/temp_folder.h"
 
 namespace head_screen_test {
@@ -220,9 +221,14 @@ TEST_F(HeadScreenTest, AfterTheFilmItClosesASecondLaterUnlessItHasAText) {
   std::string shown;
   bool filmOver = false;
   start = plat::GetTickCount();
+  uint32_t keptPicture = 0;
   input->AtTime(start + 3000, [&] {
     shown = Subtitle();
     filmOver = !HeadScreenFilmPlaying();
+    // A redraw of the screen keeps the film's last picture (red) at the head's place.
+    InvalidateHeadScreen();
+    DrawHeadScreen();
+    keptPicture = PortPixel(377 + 13 + 100, 10 + 100);
   });
   input->AtTime(start + 3010, ClickOnScreen());
   Watchdog(5000);
@@ -230,16 +236,32 @@ TEST_F(HeadScreenTest, AfterTheFilmItClosesASecondLaterUnlessItHasAText) {
   EXPECT_GE(plat::GetTickCount() - start, 3000u);
   EXPECT_TRUE(filmOver);
   EXPECT_EQ(shown, "Our fleet is ready.");
+  EXPECT_EQ(keptPicture, 0xF800u);
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
-// With no screen open the executors' film reaches the head screen by default.
-TEST_F(HeadScreenTest, TheExecutorsPlayFilmsOnTheHeadScreen) {
+// The executors' films reach the head screen by default; a scripted front end records them
+// instead and no screen opens, until it goes.
+TEST_F(HeadScreenTest, TheExecutorsPlayFilmsOnTheHeadScreenUnlessAFrontEndRecordsThem) {
   ASSERT_NO_FATAL_FAILURE(Open(16, /*withCd=*/false));
   EXPECT_EQ(DefaultExecutorHooks().runHeadScreenDialog, &RunHeadScreen);
   input->AfterPolls(2, input->KeyAction(kEscape));
   Watchdog();
   EXPECT_EQ(RunHeadScreenDialog("MCSTARA", nullptr), 27);
+  const int polls = input->polls();
+  {
+    ScriptedFrontEnd fe;
+    EXPECT_EQ(RunHeadScreenDialog("MCSTARA", nullptr), 1);
+    EXPECT_EQ(RunHeadScreenDialog("NNOPENA", "Welcome."), 1);
+    ASSERT_EQ(fe.films.size(), 2u);
+    EXPECT_EQ(fe.films[0].id, "MCSTARA");
+    EXPECT_EQ(fe.films[0].text, "");
+    EXPECT_EQ(fe.films[1].id, "NNOPENA");
+    EXPECT_EQ(fe.films[1].text, "Welcome.");
+    EXPECT_EQ(input->polls(), polls) << "nothing waited";
+    EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  }
+  EXPECT_EQ(executorHooks.runHeadScreenDialog, &RunHeadScreen);
 }
 
 // The human leader's still with a subtitle, at 8 and 16 bits. A wrong hash leaves the screen as a

@@ -78,6 +78,10 @@ std::string PlayToFirstTurn() {
 
 std::string EndGame() {
   return "kill -TERM $pid; "
+         "for i in $(seq 20); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
+         "if kill -0 $pid 2>/dev/null; then " +
+         Click(kDontSaveX, kDontSaveY) +
+         "fi; "
          "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
          "if kill -0 $pid 2>/dev/null; then echo still-running; kill -9 $pid; fi; "
          "wait $pid; echo exit=$?";

@@ -14,6 +14,7 @@ inline constexpr int kNewGameX = 225, kNewGameY = 223;  // start menu: New Game
 inline constexpr int kHumanX = 398, kHumanY = 133;      // race screen: Human
 inline constexpr int kRaceOkX = 471, kRaceOkY = 437;    // race screen: OK
 inline constexpr int kLandX = 536, kLandY = 386;        // landing screen: Land Here
+inline constexpr int kDontSaveX = 358, kDontSaveY = 304;  // save prompt: Don't Save
 
 // The play window's areas: the map above the panel, the panel's satellite map (hot spot 1) and
 // the research bar's first row.
@@ -51,7 +52,8 @@ std::string WaitForFirstTurn();
 // wait for the first turn.
 std::string PlayToFirstTurn();
 // Ends the program with the window system's quit (SIGTERM), forcing it after ten seconds, and
-// prints "exit=<status>".
+// prints "exit=<status>". During a game the program asks whether to save first: the answer is
+// Don't Save.
 std::string EndGame();
 
 // Runs the script under xvfb-run with a 1024 by 768 screen, what it prints going to the file out;

@@ -20,6 +20,7 @@
 #include "ai/computer_player.h"
 #include "ai/task_forces.h"
 #include "ai/world_analysis.h"
+#include "commands/executor_hooks.h"
 #include "engine/state/territory_record.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
@@ -308,7 +309,9 @@ TEST(HeadlessGame, IdleHumanEndsEveryTurnBesideTheComputers) {
   HeadlessOptions o = Game(2, WT_SMALL, 8, 6);
   o.idleHuman = true;
   int ended = 0;
-  o.afterTurn = [&](int) {
+  o.afterTurn = [&](int turn) {
+    // A film for the idle human is counted and closes at once: nobody watches.
+    if (turn <= 2) EXPECT_EQ(RunHeadScreenDialog("HCSTARA", nullptr), 1);
     EXPECT_EQ(localHumanPlayer, 0);
     EXPECT_EQ(Controller(0), CONTROLLER_LOCAL_HUMAN);
     EXPECT_EQ(Controller(1), CONTROLLER_FIRST_COMPUTER);
@@ -318,6 +321,8 @@ TEST(HeadlessGame, IdleHumanEndsEveryTurnBesideTheComputers) {
   const HeadlessResult r = PlayHeadlessGame(o);
   EXPECT_EQ(r.turnsPlayed, 8);
   EXPECT_EQ(ended, 8);
+  EXPECT_EQ(r.filmsShown, 2);
+  EXPECT_EQ(executorHooks.runHeadScreenDialog, DefaultExecutorHooks().runHeadScreenDialog);
   EXPECT_EQ(r.rows.size(), 3u * 8u);
   EXPECT_EQ(r.broken, std::vector<std::string>{});
 }

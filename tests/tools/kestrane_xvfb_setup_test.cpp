@@ -176,7 +176,7 @@ TEST(KestraneSetupUnderX, TypedNameNewGameRaceAndLandingReachTheFirstTurnAndQuit
   EXPECT_GT(ColoursIn(relief, 0, 0, 640, kMapBottom), 50u) << "the relief map";
   ExpectFirstTurnPanel(relief);
 
-  // The quit on the first turn asked nothing (the game ended), and the name was kept.
+  // The quit on the first turn ended the game (Don't Save at the prompt), and the name was kept.
   std::string profile = ReadWholeFile(dir + "/KS2.PRF");
   ASSERT_EQ(profile.size(), sizeof(PLAYER_PROFILE)) << printed;
   const char* name = profile.data() + offsetof(PLAYER_PROFILE, pName);
