@@ -1,9 +1,7 @@
 #include "screens/event_log_screen.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/game/debug_aids.h"
@@ -14,6 +12,7 @@
 #include "gamelib/gfx/draw_clip.h"
 #include "gamelib/gfx/drawing_ports.h"
 #include "gamelib/input/event_pump.h"
+#include "gamelib/input/mouse.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
@@ -312,7 +311,13 @@ int CheckEventLog() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return 0;
   if (S().presenter != nullptr) S().presenter->Poll();
-  const int item = screen.Poll(DrawEventLog);
+  int item = screen.Poll(DrawEventLog);
+  // The poll runs from the play window's mouse messages and pumps the queue itself: a quick
+  // click's release is pumped into the mouse buffer by the poll that sees its press, and no
+  // message is left to poll again. Its click completes now rather than at the next mouse move.
+  if (item == 0 && screen.IsOpen() && Menu()->poll.mouseDownItem != 0 && MSDown() == 0) {
+    item = screen.Poll(DrawEventLog);
+  }
   if (item == 0 || !screen.IsOpen()) return 0;
   switch (item) {
     case ELOG_MAP_BUTTON:
@@ -326,11 +331,7 @@ int CheckEventLog() {
     case ELOG_HELP: RunHelpScreenDialog(HelpOverview()); break;
     case ELOG_CLOSE: CloseEventLog(); break;
     default:
-      if (item >= ELOG_FILTER_FIRST && item <= ELOG_FILTER_LAST) {
-        SetFilter(item - ELOG_FILTER_FIRST);
-      } else {
-        return 0;
-      }
+      if (item >= ELOG_FILTER_FIRST && item <= ELOG_FILTER_LAST) SetFilter(item - ELOG_FILTER_FIRST);
       break;
   }
   return 1;
@@ -428,8 +429,11 @@ int32_t EventLogListItemProc(SMenuItem* item, int32_t message, int32_t iParam, i
   const int entry = QueueEntry(currFilter, iParam);
   if (entry < 0) return answer;
   SetToItem(iParam);
-  // A row held under the pointer is offered again at every poll: it speaks once.
-  if (entry == S().spokenEntry) return answer;
+  // A row held under the pointer is offered again at every poll: it speaks once, and again only
+  // once its film has played out.
+  const HeadPresenter* p = S().presenter.get();
+  const bool played = p != nullptr && p->film() != nullptr && !p->IsPlaying();
+  if (entry == S().spokenEntry && !played) return answer;
   Speak(entry);
   return answer;
 }
@@ -466,8 +470,6 @@ void MarkBattleSites() {
 }
 
 void DrawBattleMap() {
-  const int last = LastTerritoryNumber();
-  for (int t = 0; t <= last; ++t) territory[t].flags &= ~(kFlagChosen | kFlagNoBattle);
   UnFlagAllTerritories(kFlagChosen | kFlagNoBattle);
   MarkBattleSites();
 }

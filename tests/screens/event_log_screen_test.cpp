@@ -272,6 +272,22 @@ TEST_F(EventLogScreenTest, ABattleSiteClickedIsReplayedAndClosingReturnsToTheLog
   EXPECT_EQ(isCombatReplay, 0);
 }
 
+// A quick click: its press and release reach the mouse buffer before the poll that sees the
+// press (the play window polls only on its messages, and the poll pumps both): it acts at once.
+TEST_F(EventLogScreenTest, AQuickClickActsInThePollThatSeesIt) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  ASSERT_NO_FATAL_FAILURE(Log(kHungry));
+  ASSERT_EQ(InitEventLog(), 1);
+  const RECT r = Rect(EventLogMenu(), ELOG_CLOSE);
+  input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  CheckInterfaceDialog();
+  input->Press();
+  input->Release();
+  EXPECT_EQ(CheckInterfaceDialog(), 1);
+  EXPECT_EQ(EventLogMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_NONE);
+}
+
 // Closing gives the world map its hot spot back; a turn whose log asks for research opens the
 // research tree at the first closing only, even when the log is opened again.
 TEST_F(EventLogScreenTest, ClosingOpensTheResearchTreeOnceATurnAndRestoresTheWorldMap) {
@@ -414,6 +430,19 @@ TEST_F(EventLogFilmTest, ARowWithAFilmPlaysItAndARowWithoutShowsTheStill) {
   EXPECT_EQ(PixelRGB(215, 282), 0x0000FFu);
   EXPECT_NE(PixelRGB(15, 83), 0x0000FFu);
   EXPECT_EQ(Rect(menu, ELOG_STILL_FIRST + static_cast<int>(HUMAN)).left, 10000) << "the still makes way";
+  // Played out (frame 1 is red), the film is finished by the screen's poll and its last picture
+  // stays through a redraw of the whole screen.
+  for (int tick = 0; tick < 10 && p->IsPlaying(); ++tick) {
+    plat::AdvanceVirtualClock(kFilmFramePeriodMs);
+    ServiceHeadFilm();
+  }
+  ASSERT_FALSE(p->IsPlaying());
+  CheckEventLog();
+  EXPECT_TRUE(p->filmFinished());
+  InvalidateEventLog();
+  DrawEventLog();
+  EXPECT_EQ(PixelRGB(16, 83), 0xFF0000u);
+  EXPECT_EQ(PixelRGB(215, 282), 0xFF0000u);
 
   // A row without a film: the still in the film's place.
   ClickAt(Rect(menu, ELOG_FILTER_FIRST + 5));
@@ -453,13 +482,11 @@ TEST_F(EventLogScreenTest, TheScreenLooksAsStored) {
     ClearBattlePools();
     KeepBattle(0, 7);
     for (const Entry& e : {kBattle, kPlague, kWon}) ASSERT_NO_FATAL_FAILURE(Log(e));
+    ASSERT_EQ(InitEventLog(), 1);
+    // The end of the game shows queue 1 first: the battles are a button away.
     if (c.map) {
-      // The end of the game shows queue 1 first: the battles are a button away.
-      ASSERT_EQ(InitEventLog(), 1);
       SetFilter(0);
       territory[7].flags |= 0x2;
-    } else {
-      ASSERT_EQ(InitEventLog(), 1);
     }
     InvalidateEventLog();
     DrawEventLog();
