@@ -567,7 +567,8 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
     } else if (curDialog == DLG_SETTLEMENT) {
       RunHookOr(windowHooks.mouseDblClkOnSettlement, MouseDblClkOnSettlement, rx, ry, 0);
     } else {
-      RunHook(windowHooks.showHelp, hWorldMap, kPlayAreaHelpTopic, 1);
+      RunHookOr(windowHooks.showHelp, [](plat::HWND, int topic, int detail) { ShowHelp(nullptr, topic, detail); },
+                hWorldMap, kPlayAreaHelpTopic, 1);
     }
   } else if (hs == kSatelliteHotSpot) {
     if (curDialog == DLG_WORLD) {

@@ -118,6 +118,8 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateEventLog, DrawEventLog, DisableEventLog, CheckEventLog};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
+    case DLG_HELP:
+      return ScreenRoutines{InvalidateHelpScreen, DrawHelpScreen, DisableHelpScreen, nullptr};
     case DLG_GAME_SETUP:
       return ScreenRoutines{InvalidateSetup, DrawSetup, DisableSetup, nullptr};
     case DLG_GAMESTART:

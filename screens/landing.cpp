@@ -41,6 +41,7 @@
 #include "presentation/screen_dispatch.h"
 #include "screens/race_land_background.h"
 #include "screens/race_selection.h"
+#include "screens/help_tree.h"
 #include "screens/screens_services.h"
 
 LandingScreenState landing;
@@ -528,8 +529,9 @@ int CheckLanding() {
     case LAND_HELP: {
       const int t = landing.curTerritory;
       landing.helpPage = t >= 1 && t <= LastTerritoryNumber() ? TerrainHelpPage(territory[t].baseTerrain) : nullptr;
-      // The help tree has no terrain pages yet: the browser opens at its overview.
-      RunHelpScreenDialog(HelpOverview());
+      // The terrain's own page; the overview when no territory is chosen.
+      HELP_MENU* page = t >= 1 && t <= LastTerritoryNumber() ? TerrainHelpPageNode(territory[t].baseTerrain) : nullptr;
+      RunHelpScreenDialog(page != nullptr ? page : HelpOverview());
       break;
     }
     case LAND_OK: Land(); break;

@@ -16,6 +16,7 @@
 #include "gamelib/ui/smenu_messages.h"
 #include "platform/state_reset.h"
 #include "presentation/screen_dispatch.h"
+#include "screens/help_tree.h"
 #include "screens/screens_services.h"
 
 const int ColorSizeMap[kNumPlanetColours][kNumPlanetSizeClasses] = {
@@ -46,10 +47,6 @@ InterfaceScreen optionsScreen;
 int curColor = 0;
 int curSize = 0;
 int curPercent[kNumThermometers] = {};
-
-// Stands for the help tree's "Terrain Info" page until the tree is built: its address is what
-// the browser is asked for, and it holds the page's title.
-alignas(8) char terrainInfoNode[64] = "Terrain Info";
 
 void PlaceItem(SMenu* menu, int id, const RECT& where) {
   SendSMenuItemMessage(menu, id, SM_BY_ID, SMM_SET_RECT, 0, reinterpret_cast<intptr_t>(&where));
@@ -157,7 +154,7 @@ PlanetOptionsShown PlanetOptionsState() {
   return shown;
 }
 
-HELP_MENU* TerrainInfoHelp() { return reinterpret_cast<HELP_MENU*>(terrainInfoNode); }
+HELP_MENU* TerrainInfoHelp() { return TerrainInfoHelpPage(); }
 
 SMenu* PlanetSizeMenu() { return sizeScreen.menu(); }
 SMenu* PlanetOptionsMenu() { return optionsScreen.menu(); }

@@ -15,24 +15,6 @@ int RunMasterNetgameDialog() { return 6; }
 
 int RunJoinGameDialog() { return 6; }
 
-void InitHelp() {}
-
-namespace {
-// Stands for the help tree's root until the tree is built; only its address is used.
-alignas(8) unsigned char helpOverviewNode[64];
-}  // namespace
-
-HelpBrowserRecord helpBrowserRecord;
-
-HELP_MENU* HelpOverview() { return reinterpret_cast<HELP_MENU*>(helpOverviewNode); }
-
-void RunHelpScreenDialog(HELP_MENU* node) {
-  ++helpBrowserRecord.opened;
-  helpBrowserRecord.lastNode = node;
-}
-
-KESTRANE_STATE_RESET(kResetState, [] { helpBrowserRecord = HelpBrowserRecord{}; });
-
 // A headless driver may answer the save screen; its answer is kept here until the next call.
 char* RunSaveGameDialog(const char* name, int* isMap) {
   if (isMap != nullptr) *isMap = 0;

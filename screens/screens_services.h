@@ -64,7 +64,7 @@ void RunHighScoresDialog();
 // Save before going on? 1 save first, 2 cancel, 7 go on without saving (also when it cannot
 // open).
 int RunExitSaveDialog();
-// Numbers the help tree.
+// Numbers the help tree (at start-up).
 void InitHelp();
 
 // Save screen: the chosen path (valid until the next call), or null when cancelled. name gives
@@ -113,17 +113,27 @@ int DeletePlayers();
 // Seat `seat` (0..numPlayers-1; others change nothing) takes the next race nobody holds.
 int RotateRace(int seat);
 
-// The help browser. It is not built yet: opening it shows nothing and returns at once, and the
-// call is recorded (how often, and the last node asked for).
+// The help browser (screens/help_browser.h, the tree in screens/help_tree.h): a modal screen
+// that returns when the player closes it; without its template it opens nothing and returns at
+// once. Every request is counted, with the page asked for.
 struct HELP_MENU;
 // The root of the help tree, the overview.
 HELP_MENU* HelpOverview();
+// The browser at `node` (null: the overview).
 void RunHelpScreenDialog(HELP_MENU* node);
+// The browser at the overview (category -1), at that category (detail -1) or at that category's
+// topic number detail; a category or topic the tree does not have opens the overview. parent is
+// not used.
+void ShowHelp(void* parent, int category, int detail);
 struct HelpBrowserRecord {
   int opened = 0;
   HELP_MENU* lastNode = nullptr;
 };
 extern HelpBrowserRecord helpBrowserRecord;
+// The browser's dispatch routines (screen 18).
+void InvalidateHelpScreen();
+void DrawHelpScreen();
+void DisableHelpScreen(bool flag);
 
 // --- the setup screens' dispatch routines (the screen table of presentation/screen_dispatch) ---
 // Invalidate marks the screen's area for redrawing, Draw draws the marked areas, Disable

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -511,11 +512,12 @@ bool CompileProgramSource(const std::string& path, std::vector<ProgramResourceEn
 }
 
 int RunProgramCommand(const std::vector<std::string>& args, std::string* message) {
-  static const char kUsage[] = "usage: kasset program OUT --source TEXTFILE\n";
-  std::string out, source;
+  static const char kUsage[] = "usage: kasset program OUT --source TEXTFILE [--source TEXTFILE ...]\n";
+  std::string out;
+  std::vector<std::string> sources;
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--source" && i + 1 < args.size()) {
-      source = args[++i];
+      sources.push_back(args[++i]);
     } else if (out.empty() && args[i].rfind("--", 0) != 0) {
       out = args[i];
     } else {
@@ -523,19 +525,24 @@ int RunProgramCommand(const std::vector<std::string>& args, std::string* message
       return 2;
     }
   }
-  if (out.empty() || source.empty()) {
+  if (out.empty() || sources.empty()) {
     *message = kUsage;
     return 2;
   }
+  // Every source adds its entries to one file; an id given twice is refused below.
   std::vector<ProgramResourceEntry> entries;
   std::string error;
-  if (!CompileProgramSource(source, &entries, &error)) {
-    *message = error + "\n";
-    return 1;
+  for (const std::string& source : sources) {
+    std::vector<ProgramResourceEntry> more;
+    if (!CompileProgramSource(source, &more, &error)) {
+      *message = error + "\n";
+      return 1;
+    }
+    entries.insert(entries.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
   std::vector<uint8_t> image;
   if (!BuildProgramResourceFile(std::move(entries), &image, &error)) {
-    *message = source + ": " + error + "\n";
+    *message = sources.front() + ": " + error + "\n";
     return 1;
   }
   if (!WriteBytesToFile(out, image)) {

@@ -43,5 +43,5 @@ std::vector<uint8_t> PackedDib8(int width, int height, const std::vector<uint8_t
 // 246-255, and a grey ramp between.
 std::vector<uint32_t> ProgramBitmapColors();
 
-// kasset program OUT --source TEXTFILE
+// kasset program OUT --source TEXTFILE [--source TEXTFILE ...]: every source into one file.
 int RunProgramCommand(const std::vector<std::string>& args, std::string* message);

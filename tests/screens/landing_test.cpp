@@ -19,6 +19,8 @@
 #include "platform/clock.h"
 #include "screens/landing.h"
 #include "screens/landing_fixture.h"
+#include "screens/help_closer.h"
+#include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "support/command_recorder.h"
@@ -537,8 +539,11 @@ TEST_F(LandingTest, TerrainHelpNamesItsPageAndANetworkGameKeepsItsPlanet) {
     for (int i = 0; i < 3; ++i) CheckLanding();
     ASSERT_EQ(landing.curTerritory, t);
     const int opened = helpBrowserRecord.opened;
+    help_closer::CloseHelpWhenItOpens(input.get());
     click(LAND_HELP);
     EXPECT_EQ(helpBrowserRecord.opened, opened + 1);
+    // The browser opened at the terrain's own page.
+    EXPECT_EQ(helpBrowserRecord.lastNode, TerrainHelpPageNode(territory[t].baseTerrain));
     EXPECT_STREQ(landing.helpPage, TerrainHelpPage(territory[t].baseTerrain));
   }
   click(LAND_REJECT);

@@ -8,6 +8,7 @@
 
 #include "engine/game/headless_hooks.h"
 #include "platform/input.h"
+#include "screens/help_closer.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 
@@ -112,6 +113,7 @@ TEST_F(MessageBoxTest, HelpOpensTheBrowserAtItsNodeOrTheOverviewAndTheBoxStays) 
     helpBrowserRecord = HelpBrowserRecord{};
     ASSERT_EQ(InitMessage(MB_TYPE_OK_CANCEL, "Title", "Text", given, 0), 1);
     input->AfterPolls(1, ClickOnCurrentBox(MBI_HELP));
+    help_closer::CloseHelpWhenItOpens(input.get());
     for (int i = 0; i < 6; ++i) EXPECT_EQ(CheckMessage(), 0);
     EXPECT_EQ(helpBrowserRecord.opened, 1);
     EXPECT_EQ(helpBrowserRecord.lastNode, given != nullptr ? given : HelpOverview());

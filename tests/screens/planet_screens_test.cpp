@@ -17,6 +17,8 @@
 #include "gamelib/ui/scroll_bar.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "presentation/presentation_services.h"
+#include "screens/help_closer.h"
+#include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/planet_screens.h"
 #include "screens/screens_services.h"
@@ -431,10 +433,12 @@ TEST_F(PlanetScreensTest, HelpOpensTerrainInfo) {
   SetWorld(25, 0, {36, 21, 11, 11, 14, 7});
   ASSERT_EQ(InitPlanetOptions(), 1);
   input->AfterPolls(1, ClickOptions(kPlanetHelp));
+  help_closer::CloseHelpWhenItOpens(input.get());
   EXPECT_EQ(PollOptions(), 0);
   EXPECT_EQ(helpBrowserRecord.opened, 1);
   EXPECT_EQ(helpBrowserRecord.lastNode, TerrainInfoHelp());
-  EXPECT_STREQ(reinterpret_cast<const char*>(helpBrowserRecord.lastNode), "Terrain Info");
+  EXPECT_EQ(TerrainInfoHelp(), FindHelpPage("Terrain Info"));
+  EXPECT_EQ(curDialog, DLG_CUSTOM_PLANET);
   EXPECT_NE(PlanetOptionsMenu(), nullptr);
 }
 

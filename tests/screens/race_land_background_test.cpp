@@ -13,6 +13,7 @@
 #include "gamelib/movie/smacker_movies.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/ui/smenu.h"
+#include "screens/help_closer.h"
 #include "screens/message_box_fixture.h"
 #include "screens/race_land_background.h"
 #include "screens/screens_services.h"
@@ -185,6 +186,7 @@ TEST_F(RaceLandBackgroundTest, StopAnswersFiveAndHelpOpensTheBrowser) {
   const RECT help{356, 372, 466, 402};
   const RECT stop{482, 372, 592, 402};
   input->Click((help.left + help.right) / 2, (help.top + help.bottom) / 2);
+  help_closer::CloseHelpWhenItOpens(input.get());
   int answer = 0;
   for (int poll = 0; poll < 10 && answer == 0; ++poll) answer = CheckBuildWorld();
   EXPECT_EQ(answer, 0);

@@ -15,6 +15,7 @@
 #include "engine/state/packed_arrays.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "platform/null/null_backend.h"
+#include "screens/help_closer.h"
 #include "screens/message_box_fixture.h"
 #include "screens/rules_setup.h"
 #include "screens/screens_services.h"
@@ -419,6 +420,7 @@ TEST_F(RulesSetupTest, HelpOpensTheOverview) {
   StartSetup();
   helpBrowserRecord = HelpBrowserRecord{};
   ASSERT_EQ(InitSetup(), 1);
+  help_closer::CloseHelpWhenItOpens(input.get());
   EXPECT_EQ(Click(SETUP_HELP), 0);
   EXPECT_EQ(helpBrowserRecord.opened, 1);
   EXPECT_EQ(helpBrowserRecord.lastNode, HelpOverview());
