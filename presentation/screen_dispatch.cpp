@@ -18,6 +18,7 @@
 #include "presentation/main_panel_routines.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
+#include "screens/save_load.h"
 #include "screens/screens_services.h"
 
 // The start-up's windows (engine/game/startup.h). They are named here rather than through the
@@ -90,7 +91,7 @@ constexpr RowSpec kRowSpecs[] = {
     {DLG_PLANET, "D015", ScreenKind::kModal, "IDX"},
     {DLG_CUSTOM_PLANET, "D016", ScreenKind::kModal, "IDX"},
     {DLG_SELECT_GAME, "D030", ScreenKind::kModal, "IDX"},
-    {DLG_LOAD_GAME, "D023", ScreenKind::kModal, ""},
+    {DLG_LOAD_GAME, "D023", ScreenKind::kModal, "IDX"},
     {DLG_RACELAND_BG, "D010", ScreenKind::kModal, "IDX"},
     {DLG_RACESELECT, "D011", ScreenKind::kModal, "IDX"},
     {DLG_BUILDWORLD, "D012", ScreenKind::kModal, ""},
@@ -157,6 +158,10 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateExitSave, DrawExitSave, DisableExitSave, nullptr};
     case DLG_GAME_FUNC:
       return ScreenRoutines{InvalidateGameFunc, DrawGameFunc, DisableGameFunc, nullptr};
+    case DLG_SAVE_GAME:
+      return ScreenRoutines{InvalidateSaveGame, DrawSaveGame, DisableSaveGame, nullptr};
+    case DLG_LOAD_GAME:
+      return ScreenRoutines{InvalidateLoadGame, DrawLoadGame, DisableLoadGame, nullptr};
     default:
       return ScreenRoutines{};
   }

@@ -6,13 +6,6 @@
 
 StandInRecord screenStandIns;
 
-namespace {
-// The load screen's "back to the start menu".
-constexpr int kLoadBack = 52;
-}  // namespace
-
-int RunLoadGameDialog() { return screenStandIns.Call("RunLoadGameDialog", kLoadBack); }
-
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }
 
 int InitTaxes() { return screenStandIns.Call("InitTaxes", 1); }

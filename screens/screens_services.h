@@ -56,8 +56,9 @@ int RunMultiSetupDialog();
 int RunMasterNetgameDialog();
 // The open games of the service: 5 join selectedGame, 6 Cancel.
 int RunJoinGameDialog();
-// The load screen; the next setup state: 68 loaded, 52 back to the start menu. Not built: it
-// stands in as the screens below do, answering 52 unless a test queued another answer.
+// The load screen (screens/save_load); the next setup state: 68 loaded (skipGameSetup set), 52
+// back to the start menu (cancelled, the screen could not open or the load failed); for a network
+// saved game what DoLoadMulti answers.
 int RunLoadGameDialog();
 // The high-score table, until the player closes it.
 void RunHighScoresDialog();
@@ -67,8 +68,9 @@ int RunExitSaveDialog();
 // Numbers the help tree (at start-up).
 void InitHelp();
 
-// Save screen: the chosen path (valid until the next call), or null when cancelled. name gives
-// the default file name (null: "MyGame"); isMap receives whether a map is saved.
+// Save screen (screens/save_load): the chosen path (valid until the next call), or null when
+// cancelled or the screen cannot open. name gives the default file name (null: "MyGame"); isMap
+// receives whether a map is saved. gameHooks.saveGameDialog, when set, answers in its place.
 char* RunSaveGameDialog(const char* name, int* isMap);
 
 // World-building progress screen. Init returns 0 when it cannot be opened.

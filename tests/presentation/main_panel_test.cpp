@@ -38,6 +38,7 @@
 #include "screens/game_functions.h"
 #include "screens/game_options.h"
 #include "screens/message_box_fixture.h"
+#include "screens/save_load.h"
 #include "screens/screens_services.h"
 #include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
@@ -456,7 +457,11 @@ TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
     const char* opened;
     int over;
   };
-  const Func funcs[] = {{3, "RunLoadGameDialog", 0}, {4, nullptr, 0}, {5, nullptr, 1}, {6, nullptr, 0}, {7, nullptr, 0}};
+  const Func funcs[] = {{3, nullptr, 0}, {4, nullptr, 0}, {5, nullptr, 1}, {6, nullptr, 0}, {7, nullptr, 0}};
+  // The load screen lists (and makes) its folder in the current one: a folder of the test's own.
+  TempFolder loadFolder;
+  const std::filesystem::path oldFolder = std::filesystem::current_path();
+  std::filesystem::current_path(loadFolder.path());
   int saveAsked = 0;
   gameHooks.saveGameDialog = [&saveAsked](const char*, int*) -> const char* {
     ++saveAsked;
@@ -475,8 +480,19 @@ TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
     if (item == kFuncOptions) {
       input->AfterPolls(6, input->ClickAt([] { return ItemRect(GameOptionsMenu(), kOptionsCancel); }));
     }
+    // Load opens the load screen, which the player leaves with Cancel.
+    bool loadShown = false;
+    if (item == 3) {
+      input->AfterPolls(6, [this, &loadShown] {
+        loadShown = LoadGameMenu() != nullptr;
+        const RECT r = ItemRect(LoadGameMenu(), LOAD_CANCEL);
+        input->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      });
+    }
     PlayerSettings();
     EXPECT_EQ(input->pendingActions(), 0) << "every screen asked for was answered";
+    EXPECT_EQ(loadShown, item == 3);
+    EXPECT_EQ(LoadGameMenu(), nullptr);
     std::vector<std::string> want;
     if (f.opened != nullptr) want.emplace_back(f.opened);
     EXPECT_EQ(screenStandIns.calls, want);
@@ -484,6 +500,7 @@ TEST_F(MainPanelTest, GameFunctionsAndNewGameActOnTheirAnswers) {
     EXPECT_EQ(saveAsked, item == 4 ? 1 : 0);
     EXPECT_EQ(curDialog, DLG_WORLD);
   }
+  std::filesystem::current_path(oldFolder);
   TempFolder folder;
   const std::string path = folder.path() + "/panel.sav";
   struct Exit {
