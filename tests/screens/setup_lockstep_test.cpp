@@ -20,6 +20,7 @@
 #include "commands/player_commands.h"
 #include "engine/game/computer_seats.h"
 #include "engine/game/random.h"
+#include "engine/game/session_loop.h"
 #include "engine/game/turn_barriers.h"
 #include "engine/state/globals.h"
 #include "screens/landing.h"

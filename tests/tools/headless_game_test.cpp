@@ -311,7 +311,9 @@ TEST(HeadlessGame, IdleHumanEndsEveryTurnBesideTheComputers) {
   int ended = 0;
   o.afterTurn = [&](int turn) {
     // A film for the idle human is counted and closes at once: nobody watches.
-    if (turn <= 2) EXPECT_EQ(RunHeadScreenDialog("HCSTARA", nullptr), 1);
+    if (turn <= 2) {
+      EXPECT_EQ(RunHeadScreenDialog("HCSTARA", nullptr), 1);
+    }
     EXPECT_EQ(localHumanPlayer, 0);
     EXPECT_EQ(Controller(0), CONTROLLER_LOCAL_HUMAN);
     EXPECT_EQ(Controller(1), CONTROLLER_FIRST_COMPUTER);
