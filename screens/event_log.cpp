@@ -15,7 +15,6 @@
 #include "engine/game/victory.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
-#include "screens/high_scores.h"
 #include "screens/screens_services.h"
 
 EVENT_LOG eventLog[EVENT_LOG_SIZE];
@@ -23,14 +22,8 @@ int32_t numEvents = 0;
 eQueRow eItemList[EVENT_QUEUES];
 int32_t techTreeOpenedThisTurn = 0;
 
-namespace {
-
-// The scenario defeat screen is not built: its call is recorded.
-int RecordScenarioDefeat() { return screenStandIns.Call("RunScenarioDefeatDialog"); }
-
-}  // namespace
-
-EndGameScreens endGameScreens{RunScenarioVictoryDialog, RecordScenarioDefeat};
+constinit EndGameScreens endGameScreenDefaults{};
+constinit EndGameScreens endGameScreens{};
 
 // clang-format off
 // sort order, end of game, code, filter, film category, text, the values' kinds
@@ -151,7 +144,7 @@ const EVENT_TYPE eventText[EVENT_TYPE_ROWS] = {
     {50, 0, E_MAKE_PACT, 2, 1, "The %s and the %s have made a %s.", "sss"},
     {50, 0, E_BREAK_PACT, 2, 4, "The %s have ended their %s with the %s.", "sss"},
     {40, 0, E_FLOOD, 2, 3, "%s has been flooded by the %s; the waters did %s damage.", "tssn"},
-    {40, 0, E_CAUSED_FLOOD, 2, 2, "We have flooded the %s at %s; the waters did %s damage.", "stsn"},
+    {40, 0, E_CAUSED_FLOOD, 2, 2, "We have flooded the %s at %s; the waters did %s", "stsn"},
     {40, 0, E_SINK_SHIP_FOE, 2, 2, "Near %s the sea we raised has %s the %s of the %s.", "tsss"},
     {40, 0, E_SINK_SHIP_FRIEND, 2, 3, "Near %s the sea we raised has %s the %s of our friends the %s.", "tsss"},
     {40, 0, E_SUNK_OWN_SHIP, 2, 3, "Near %s the sea we raised has %s our own %s.", "tss"},
@@ -628,7 +621,7 @@ void EndGame() {
 
 KESTRANE_STATE_RESET(kResetRecords, [] {
   DoClearEventLog();
-  ClearEventQueues();
+  std::memset(eItemList, 0, sizeof eItemList);
   techTreeOpenedThisTurn = 0;
-  endGameScreens = EndGameScreens{RunScenarioVictoryDialog, RecordScenarioDefeat};
+  endGameScreens = endGameScreenDefaults;
 });

@@ -192,7 +192,7 @@ extern int32_t numEvents;  // entries 0 to numEvents - 1 are in use
 //   'n' a number (printed with %d), 's' a text (printed with %s, at most 255 characters read),
 //   't' a territory record (printed with %s as its name).
 // The text's conversions take the values from a on, one each; values after the last conversion
-// are not read.
+// are not read. A number prints as 32 bits; a null text or territory prints nothing.
 inline constexpr int EVENT_MAX_ARGS = 4;
 inline constexpr int EVENT_TEXT_MAX = 1024;       // a formatted text with its NUL
 inline constexpr int EVENT_ARG_TEXT_MAX = 255;    // characters read of a text value
@@ -233,8 +233,8 @@ void LogEventEx(int player, EVENT_LIST event, intptr_t a, intptr_t b, intptr_t c
 void DoClearEventLog();
 // Appends an entry of code event with an already formatted text: its first len characters, or
 // fewer when text ends earlier (the saved-game reader uses it). While the text would not leave
-// one byte of the store free, the least wanted entry whose sort order is not above the event's
-// goes. The film for the entry is chosen here. The new entry's index, or -1: a length below 0 or
+// one byte of the store free, the entry of the largest sort order goes, as long as that sort order
+// is not above the event's. The film for the entry is chosen here. The new entry's index, or -1: a length below 0 or
 // above 1023, a full log of 50 entries, or a text that no eviction makes room for.
 int SaveEventText(const char* text, int event, int len);
 // Sorts the log (CompareEvents) and evicts its first entry when that entry's sort order is not
@@ -301,10 +301,12 @@ extern int32_t techTreeOpenedThisTurn;
 void TurnStartEventLog();
 // At the end of a campaign scenario: its defeat or victory screen.
 void EndGame();
-// The screens EndGame opens: by default the scenario victory screen (screens/high_scores.h) and,
-// for a defeat, a stand-in that records "RunScenarioDefeatDialog" in screenStandIns.
+// The screens EndGame opens; an empty entry opens nothing. The program's screens install them at
+// start-up (screens/screen_stand_ins.cpp): the scenario victory screen and, for a defeat, a
+// stand-in that records its call. The state reset puts endGameScreens back to those defaults.
 struct EndGameScreens {
   int (*scenarioVictory)();
   int (*scenarioDefeat)();
 };
 extern EndGameScreens endGameScreens;
+extern EndGameScreens endGameScreenDefaults;

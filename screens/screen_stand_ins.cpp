@@ -2,11 +2,24 @@
 // test queued.
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
+#include "screens/event_log.h"
+#include "screens/high_scores.h"
 #include "screens/screens_services.h"
 
 StandInRecord screenStandIns;
 
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }
+
+int RunScenarioDefeatDialog() { return screenStandIns.Call("RunScenarioDefeatDialog"); }
+
+namespace {
+// The end of a campaign scenario opens these from the event log.
+[[maybe_unused]] const bool endGameScreensInstalled = [] {
+  endGameScreenDefaults = EndGameScreens{RunScenarioVictoryDialog, RunScenarioDefeatDialog};
+  endGameScreens = endGameScreenDefaults;
+  return true;
+}();
+}  // namespace
 
 int InitTaxes() { return screenStandIns.Call("InitTaxes", 1); }
 

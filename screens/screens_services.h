@@ -199,6 +199,8 @@ extern StandInRecord screenStandIns;
 void ShowEventLog();
 // The research tree.
 void InitTechTree();
+// The campaign scenario's defeat screen; 0 by default.
+int RunScenarioDefeatDialog();
 // The taxes screen of the active territory: Init answers 1 by default.
 int InitTaxes();
 void DrawTaxes();

@@ -10,6 +10,7 @@
 
 #include "ai/ai_chat.h"
 #include "ai/ai_services.h"
+#include "ai/computer_events.h"
 #include "ai/computer_player.h"
 #include "ai/job_pool.h"
 #include "ai/job_queue.h"
@@ -195,6 +196,9 @@ void SaveAtTurnStart() {
   const HeadlessOptions& o = *play->options;
   const int saveTurn = o.saveTurn > 0 ? o.saveTurn : o.turns;
   if (gameTurn != saveTurn || o.savePath.empty()) return;
+  // A player saves in the turn phase, when the computer players have heard every event the rules
+  // logged for them: a saved game keeps no waiting events, so none may wait here either.
+  HandleQueuedComputerEvents();
   // As the game saves: the synchronised generator starts the sequence the file names.
   StartSavedRandomSequence();
   if (WriteReplacing(o.savePath.c_str(), nullptr,

@@ -190,6 +190,30 @@ TEST_F(EventLogTest, ShipmentTextAndCodesWithoutARow) {
   }
 }
 
+// Rows whose values are phrases the rules compose read as sentences with those phrases: the
+// flood's source is told the damage with its noun and closing mark ("severe damage!"), its victim
+// only the amount ("noticeable amounts of").
+TEST_F(EventLogTest, PhrasesFromTheRulesReadAsSentences) {
+  struct Case {
+    EVENT_LIST event;
+    intptr_t a, b, c, d;
+    const char* text;
+  };
+  const Case cases[] = {
+      {E_CAUSED_FLOOD, Text("Tarth"), Ter(&territory[1]), Text("severe damage!"), 1,
+       "We have flooded the Tarth at Alpha; the waters did severe damage!"},
+      {E_FLOOD, Ter(&territory[2]), Text("Relu"), Text("noticeable amounts of"), 1,
+       "Beta has been flooded by the Relu; the waters did noticeable amounts of damage."},
+      {E_MIND_CTRL_LOST, Text("Relu"), 3, Text("units are"), 0,
+       "The Relu have seized the minds of our troops: 3 units are now fighting for them."},
+  };
+  for (const Case& c : cases) {
+    const int at = LogEvent(0, c.event, c.a, c.b, c.c, c.d);
+    ASSERT_GE(at, 0);
+    EXPECT_STREQ(GetEventText(at), c.text);
+  }
+}
+
 // A text value is read to 255 characters, and the whole text stays within 1023.
 TEST_F(EventLogTest, LongValuesAreCutAndTheTextBounded) {
   const std::string longName(4000, 'n');
@@ -500,6 +524,26 @@ TEST_F(EventLogTest, EndGameOpensTheScenarioScreens) {
     EndGame();
     EXPECT_EQ(screenStandIns.calls, c.opened) << c.logged;
     EXPECT_EQ(IsEndGame(), c.logged == E_TIE ? 0 : static_cast<int>(c.logged));
+  }
+  // Every code: the defeats and the victories end the game and open their screens, no other
+  // code does either.
+  const std::set<int> defeats = {E_WE_LOSE_MILITARY, E_WE_LOSE_CITIES, E_SHRINE_LOSS,
+                                 E_WE_LOSE_SHRINES, E_HUMAN_TIME_LIMIT, E_RELU_TIME_LIMIT,
+                                 E_TARTH_TIME_LIMIT, E_CHCHT_ELIMINATED_MAUG,
+                                 E_HUMAN_OBTAIN_RESOURCE, E_RELU_OBTAIN_RESOURCE,
+                                 E_FAILED_ESTABLISH_PACT};
+  const std::set<int> victories = {E_WE_WON, E_ALLIANCE_WON, E_WE_WON_SHRINES};
+  CampaignGameNumber = 1;
+  for (int code = 0; code <= E_OPPONENT_DISARMED_MINES + 1; ++code) {
+    DoClearEventLog();
+    ASSERT_GE(SaveEventText("over", code, 4), 0);
+    screenStandIns = StandInRecord{};
+    EndGame();
+    std::vector<std::string> opened;
+    if (defeats.count(code) != 0) opened = {"RunScenarioDefeatDialog"};
+    if (victories.count(code) != 0) opened = {"RunScenarioVictoryDialog"};
+    EXPECT_EQ(screenStandIns.calls, opened) << code;
+    EXPECT_EQ(IsEndGame(), opened.empty() ? 0 : code) << code;
   }
   CampaignGameNumber = 0;
 }

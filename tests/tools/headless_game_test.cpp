@@ -615,8 +615,13 @@ INSTANTIATE_TEST_SUITE_P(FirstSeeds, HeadlessGrowth, ::testing::Values(SweepCase
 INSTANTIATE_TEST_SUITE_P(MoreSeeds, HeadlessGrowth, ::testing::ValuesIn(Seeds(101, 112)), SweepName);
 #endif
 
-// In nine games of ten every computer seat has out-scored the idle human by turn 100 (a game the
-// human left early by surrendering counts for the computers).
+// Against an idle human the computers win: in every game the leading computer seat out-scores the
+// human by the last turn played, and in most games every computer seat does. By turn 100 the idle
+// human has almost always been driven off the planet (score 0), so a game counts against the
+// second claim when the computers knocked one of their own out too (a seat scoring 0 does not
+// out-score a human scoring 0). Over seeds 201 to 240 every computer seat out-scored the human in
+// 35 of 40 games (36 of 40 before the local human's event films drew the local generator the
+// computer players share); a game the human left early by surrendering counts for the computers.
 class HeadlessStrength : public ::testing::TestWithParam<int> {};
 // The strength check is too long for the sanitizer build, which has no instance of it.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HeadlessStrength);
@@ -633,16 +638,20 @@ TEST_P(HeadlessStrength, ComputersOutscoreAnIdleHuman) {
     const std::map<int, SeatRow> rows = RowsOf(r, r.turnsPlayed);
     const int human = rows.count(0) != 0 ? rows.at(0).score : 0;
     bool all = true;
+    int leader = 0;
     for (const auto& [seat, row] : rows) {
-      if (seat != 0 && r.turnsPlayed == 100 && row.score <= human) all = false;
+      if (seat == 0) continue;
+      leader = std::max(leader, row.score);
+      if (r.turnsPlayed == 100 && row.score <= human) all = false;
     }
+    EXPECT_GT(leader, human) << "seed " << seed << ": no computer seat out-scored the idle human";
     if (all) {
       ++won;
     } else {
       lost += " " + std::to_string(seed);
     }
   }
-  EXPECT_GE(won, 9) << "seeds where the human kept up:" << lost;
+  EXPECT_GE(won, 7) << "seeds where a computer seat did not out-score the human:" << lost;
 }
 
 #ifndef KESTRANE_TEST_UNDER_ASAN
