@@ -126,6 +126,7 @@ TEST_F(GameFunctionsTest, ThePromptAnswersByItsButtonsAndHelpKeepsIt) {
   ASSERT_EQ(InitExitSave(), 1);
   EXPECT_EQ(curDialog, DLG_EXITSAVE);
   input->AfterPolls(1, ClickPrompt(ES_HELP));
+  Watchdog();
   int answer = 0;
   for (int i = 0; i < 6 && answer == 0; ++i) answer = CheckExitSave();
   EXPECT_EQ(answer, 0);
@@ -183,12 +184,20 @@ TEST_F(GameFunctionsTest, BothScreensLookAsStored) {
     }
     if (c.prompt) {
       // Text pixels inside the question's box: some differ from the panel around the text.
+      // At 8 bits every one of them is colour 48.
       int differing = 0;
+      int otherColour = 0;
       const uint32_t panel = PortPixel(kExitSaveQuestionRect.left + 1, kExitSaveQuestionRect.bottom - 2);
       for (int y = kExitSaveQuestionRect.top; y < kExitSaveQuestionRect.top + 40; ++y)
-        for (int x = kExitSaveQuestionRect.left; x < kExitSaveQuestionRect.right; ++x)
-          differing += PortPixel(x, y) != panel ? 1 : 0;
+        for (int x = kExitSaveQuestionRect.left; x < kExitSaveQuestionRect.right; ++x) {
+          const uint32_t pixel = PortPixel(x, y);
+          differing += pixel != panel ? 1 : 0;
+          otherColour += pixel != panel && pixel != kExitSaveQuestionColour ? 1 : 0;
+        }
       EXPECT_GT(differing, 100);
+      if (c.depth == 8) {
+        EXPECT_EQ(otherColour, 0);
+      }
     }
     if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR"))
       plat::null::WritePng(std::string(dir) + "/" + c.label + ".png");

@@ -229,6 +229,21 @@ TEST_F(GameOptionsTest, CancelGivesBackTheVolumesOfSoundsThatWereOnAndBalloonHel
   TearDown();
   SetUp();
 
+  // On at entry, silenced during the screen: Cancel gives the sounds back their volumes, since
+  // they stay on.
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Click(GO_SOUND), 0);
+  EXPECT_EQ(Click(GO_MUSIC), 0);
+  EXPECT_EQ(SoundFx_GetSFXVolume(), -10000);
+  EXPECT_EQ(SoundFx_GetMusicVolume(), -10000);
+  EXPECT_EQ(Click(GO_CANCEL), GO_CANCEL);
+  EXPECT_EQ(soundOn, 1);
+  EXPECT_EQ(musicOn, 1);
+  EXPECT_EQ(SoundFx_GetSFXVolume(), -5000);
+  EXPECT_EQ(SoundFx_GetMusicVolume(), -5000);
+  TearDown();
+  SetUp();
+
   // Effects off at entry: switched on during the screen, then cancelled.
   soundOn = 0;
   SoundFx_SetSFXVolume(-10000);

@@ -208,10 +208,24 @@ TEST_F(HeadScreenTest, AfterTheFilmItClosesASecondLaterUnlessItHasAText) {
   input->SetPollStep(10);
   Watchdog(5000);
   uint32_t start = plat::GetTickCount();
+  // Half way through the second the pump still runs, the screen is open and shows the film's
+  // last picture (red); a click then does not cut the second short.
+  bool openDuringWait = false;
+  uint32_t pictureDuringWait = 0;
+  int pollsAtMidWait = 0;
+  input->AtTime(start + 600, [&] {
+    openDuringWait = HeadScreenMenu() != nullptr && !HeadScreenFilmPlaying();
+    pictureDuringWait = PortPixel(377 + 13 + 100, 10 + 100);
+    pollsAtMidWait = input->polls();
+  });
+  input->AtTime(start + 610, ClickOnScreen());
   EXPECT_EQ(RunHeadScreen("HCSTARA", nullptr), 1);
   const uint32_t took = plat::GetTickCount() - start;
   EXPECT_GE(took, 1000u + kFilmFramePeriodMs);
   EXPECT_LT(took, 1000u + 6 * kFilmFramePeriodMs);
+  EXPECT_TRUE(openDuringWait);
+  EXPECT_EQ(pictureDuringWait, 0xF800u);
+  EXPECT_GT(input->polls() - pollsAtMidWait, 10) << "the wait kept pumping after the click";
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
   TearDown();
   SetUp();
