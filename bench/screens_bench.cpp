@@ -5,6 +5,7 @@
 // new text and chooses its film. Target: kLogEventTargetUs per event.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -146,7 +147,10 @@ void BM_EventLogOpenedAndDrawn(benchmark::State& state) {
   }
   hWorldMap = display.window();
   curDialog = DLG_NONE;
+  double total = 0, slowest = 0;
+  int passes = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     if (InitEventLog() != 1) {
       state.SkipWithError("the event log did not open");
       break;
@@ -159,8 +163,16 @@ void BM_EventLogOpenedAndDrawn(benchmark::State& state) {
     DrawEventLog();
     benchmark::DoNotOptimize(gpPlayOffport->base);
     CloseEventLog();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    total += ms;
+    slowest = std::max(slowest, ms);
+    ++passes;
   }
+  const double mean = passes > 0 ? total / passes : 0;
+  state.counters["open_draw_ms"] = mean;
+  state.counters["slowest_ms"] = slowest;
   state.counters["target_ms"] = kEventLogTargetMs;
+  state.counters["within_target"] = mean <= kEventLogTargetMs ? 1 : 0;
   hWorldMap = 0;
   DestroyWinGSurface(kPlaySurface);
   DoClearEventLog();

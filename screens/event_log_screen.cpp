@@ -25,6 +25,7 @@
 #include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
 #include "screens/event_log.h"
+#include "screens/help_tree.h"
 #include "screens/screens_services.h"
 
 int32_t currFilter = 0;
@@ -195,6 +196,7 @@ void Speak(int entry) {
   InvalidateEventLog();
   DrawEventLog();
   // The screen is on the window before the film starts over it.
+  RedrawBackWnd();
   {
     DontProcessMessagesGuard guard;
     ProcessSystemEventsEx(0);
@@ -312,11 +314,13 @@ int CheckEventLog() {
   if (!screen.IsOpen()) return 0;
   if (S().presenter != nullptr) S().presenter->Poll();
   int item = screen.Poll(DrawEventLog);
-  // The poll runs from the play window's mouse messages and pumps the queue itself: a quick
-  // click's release is pumped into the mouse buffer by the poll that sees its press, and no
-  // message is left to poll again. Its click completes now rather than at the next mouse move.
-  if (item == 0 && screen.IsOpen() && Menu()->poll.mouseDownItem != 0 && MSDown() == 0) {
-    item = screen.Poll(DrawEventLog);
+  // The poll runs from the play window's mouse and key messages and pumps the queue itself: a
+  // quick click's release (or a key's) is pumped by the poll that sees its press, and no message
+  // is left to poll again. A press whose button is up again, or a hot key, completes now rather
+  // than at the next mouse move.
+  if (item == 0 && screen.IsOpen()) {
+    const SMenuPollingData& poll = Menu()->poll;
+    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawEventLog);
   }
   if (item == 0 || !screen.IsOpen()) return 0;
   switch (item) {
@@ -328,7 +332,7 @@ int CheckEventLog() {
       displayBattleMap = displayBattleMap != 0 ? 0 : 1;
       SetFilter(0);
       break;
-    case ELOG_HELP: RunHelpScreenDialog(HelpOverview()); break;
+    case ELOG_HELP: ShowHelp(nullptr, kHelpEventLog, -1); break;
     case ELOG_CLOSE: CloseEventLog(); break;
     default:
       if (item >= ELOG_FILTER_FIRST && item <= ELOG_FILTER_LAST) SetFilter(item - ELOG_FILTER_FIRST);
@@ -367,10 +371,12 @@ int SetFilterButtons() {
 void SetFilter(int q) {
   if (Menu() == nullptr || !ValidQueue(q)) return;
   currFilter = q;
-  // The buttons (one radio family) show the queue chosen, however it was chosen.
-  Send(ELOG_FILTER_FIRST + q, SMM_CHECK, 1);
-  // The map button serves the battle queue, and only when there are battles to show.
-  Send(ELOG_MAP_BUTTON, SMM_DISABLE, q == 0 && QueueHasEntries(0) ? 0 : 1);
+  // The buttons (one radio family) show the queue chosen, however it was chosen; a greyed one (an
+  // empty log) stays unpressed.
+  const SMenuItem* button = FindSMenuItemID(Menu(), ELOG_FILTER_FIRST + q);
+  if (button != nullptr && (button->flags & SM_FLAG_DISABLED) == 0) Send(ELOG_FILTER_FIRST + q, SMM_CHECK, 1);
+  // The map button serves the battle queue only.
+  Send(ELOG_MAP_BUTTON, SMM_DISABLE, q == 0 ? 0 : 1);
   Send(ELOG_MAP_BUTTON, SMM_CHECK, displayBattleMap != 0 ? 1 : 0);
   if (q == 0 && displayBattleMap != 0) {
     Send(ELOG_MAP, SMM_SHOW, 1, 1);

@@ -10,7 +10,9 @@
 #include "engine/economy/building_tables.h"
 #include "engine/state/globals.h"
 #include "engine/state/technology_list.h"
+#include "engine/world/map.h"
 #include "platform/program_resources.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -234,6 +236,9 @@ namespace {
 [[maybe_unused]] const bool kNumberedAtStart = Numbered();
 }  // namespace
 
+// The pages never change; numbering again restores any link a caller may have disturbed.
+KESTRANE_STATE_RESET(kResetState, [] { NumberHelpTree(); });
+
 bool LoadHelpString(int id, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return false;
   buffer[0] = 0;
@@ -266,7 +271,8 @@ HELP_MENU* RaceHelpPage(int race) { return race >= 0 && race < 7 ? Topic(31 + ra
 HELP_MENU* BlackMarketHelpPage(int page) { return page >= 0 && page < 4 ? Topic(38 + page) : nullptr; }
 
 HELP_MENU* TerrainHelpPageNode(int baseTerrain) {
-  return baseTerrain >= 0 && baseTerrain < 6 ? Topic(16 + baseTerrain) : nullptr;
+  return baseTerrain >= TERRAIN_SEA && baseTerrain <= TERRAIN_WASTELAND ? Topic(16 + baseTerrain - TERRAIN_SEA)
+                                                                        : nullptr;
 }
 
 HELP_MENU* PactHelpPage() { return Topic(45); }

@@ -2,9 +2,11 @@
 // fixture planet: which queue and buttons it opens on (battles, none, the end of the game), the
 // list's rows, the turn label, a battle site clicked and replayed over the log, closing (the
 // research tree once a turn, the world map's hot spot), the map's scale and the smallest items,
-// the advisor's film and still, and the screen hashed at both depths.
+// the advisor's film and still, a quick click, a missing template, and the screen hashed at
+// both depths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,6 +37,7 @@
 #include "presentation/window_hooks.h"
 #include "screens/event_log.h"
 #include "screens/event_log_screen.h"
+#include "screens/help_tree.h"
 #include "screens/landing_fixture.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
@@ -154,7 +157,7 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
   struct Case {
     const char* what;
     std::vector<Entry> log;
-    int filter;
+    int filter;  // -1: none pressed (the list of queue 0 shows)
     std::vector<int> enabled;
     bool map;
     bool mapButton;
@@ -166,6 +169,8 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
       {"battles", {kHungry, kBattle, kPlague}, 0, {0, 1, 2}, true, true, {}},
       {"game end with battles", {kBattle, kWon, kPlague}, 1, {0, 1}, false, false, {kWon.text, kPlague.text}},
       {"game end without", {kHungry, kPlague, kWon}, 1, {1}, false, false, {kPlague.text, kWon.text}},
+      // Nothing to press: queue 0's list, empty, with the map button that serves queue 0.
+      {"an empty log", {}, -1, {}, false, true, {}},
   };
   ASSERT_NO_FATAL_FAILURE(Begin(16));
   for (const Case& c : cases) {
@@ -177,7 +182,7 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(curDialog, DLG_EVENT_LOG);
     EXPECT_EQ(inEventLog, 1);
-    EXPECT_EQ(currFilter, c.filter);
+    EXPECT_EQ(currFilter, std::max(c.filter, 0));
     EXPECT_EQ(EnabledQueues(menu), c.enabled);
     for (int q = 0; q < 6; ++q) EXPECT_EQ(Checked(menu, ELOG_FILTER_FIRST + q), q == c.filter) << q;
     EXPECT_EQ(Shown(menu, ELOG_MAP), c.map);
@@ -191,6 +196,22 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
     EXPECT_EQ(curDialog, DLG_NONE);
     EXPECT_EQ(inEventLog, 0);
   }
+}
+
+// Without "D905" the screen does not open and nothing of the screen below changes.
+TEST_F(EventLogScreenTest, WithoutItsTemplateNothingOpens) {
+  ASSERT_NO_FATAL_FAILURE(Start(16, /*withLibrary=*/false));
+  curDialog = DLG_WORLD;
+  hotSpot[kMapHotSpot] = HOTSPOT{1, 1, 0, 0, 640, 320};
+  DoClearEventLog();
+  ASSERT_NO_FATAL_FAILURE(Log(kBattle));
+  EXPECT_EQ(InitEventLog(), 0);
+  EXPECT_EQ(EventLogMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_WORLD);
+  EXPECT_EQ(inEventLog, 0);
+  EXPECT_EQ(hotSpot[kMapHotSpot].active, 1);
+  EXPECT_EQ(CheckEventLog(), 0);
+  curDialog = DLG_NONE;
 }
 
 // The buttons switch queues; the map button turns queue 0 between map and list, and marks the
@@ -216,6 +237,13 @@ TEST_F(EventLogScreenTest, TheButtonsSwitchQueuesAndTheBattleQueueBetweenMapAndL
   ClickAt(Rect(menu, ELOG_MAP_BUTTON));
   EXPECT_EQ(displayBattleMap, 1);
   EXPECT_TRUE(Shown(menu, ELOG_MAP));
+  // Help opens the browser at the event log's page, over the log, which is current again after.
+  input->AfterPolls(1, [] { sessionDone = 1; });
+  ClickAt(Rect(menu, ELOG_HELP));
+  sessionDone = 0;
+  EXPECT_EQ(helpBrowserRecord.opened, 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, &helpCategories[kHelpEventLog]);
+  EXPECT_EQ(curDialog, DLG_EVENT_LOG);
   ClickAt(Rect(menu, ELOG_CLOSE));
   EXPECT_EQ(EventLogMenu(), nullptr);
   EXPECT_EQ(curDialog, DLG_NONE);
@@ -236,6 +264,14 @@ TEST_F(EventLogScreenTest, ABattleSiteClickedIsReplayedAndClosingReturnsToTheLog
   EXPECT_EQ(territory[7].flags & 0x4, 0);
   EXPECT_NE(territory[11].flags & 0x4, 0);
   EXPECT_NE(territory[6].flags & 0x4, 0);
+  // The reveal-all switch marks the other seats' battles as well.
+  debugVar2 = 1;
+  MarkBattleSites();
+  EXPECT_EQ(territory[11].flags & 0x4, 0);
+  EXPECT_NE(territory[6].flags & 0x4, 0);
+  debugVar2 = 0;
+  MarkBattleSites();
+  EXPECT_NE(territory[11].flags & 0x4, 0);
   const SatelliteScale s = EventLogMapScale();
   ASSERT_GT(s.size, 0);
   // The middle tile of territory r (row, column of the 4 by 4 grid) on the map.
@@ -274,18 +310,28 @@ TEST_F(EventLogScreenTest, ABattleSiteClickedIsReplayedAndClosingReturnsToTheLog
 
 // A quick click: its press and release reach the mouse buffer before the poll that sees the
 // press (the play window polls only on its messages, and the poll pumps both): it acts at once.
+// So does Close's key.
 TEST_F(EventLogScreenTest, AQuickClickActsInThePollThatSeesIt) {
-  ASSERT_NO_FATAL_FAILURE(Begin(16));
-  ASSERT_NO_FATAL_FAILURE(Log(kHungry));
-  ASSERT_EQ(InitEventLog(), 1);
-  const RECT r = Rect(EventLogMenu(), ELOG_CLOSE);
-  input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  CheckInterfaceDialog();
-  input->Press();
-  input->Release();
-  EXPECT_EQ(CheckInterfaceDialog(), 1);
-  EXPECT_EQ(EventLogMenu(), nullptr);
-  EXPECT_EQ(curDialog, DLG_NONE);
+  for (const bool key : {false, true}) {
+    SCOPED_TRACE(key ? "key" : "click");
+    ASSERT_NO_FATAL_FAILURE(Begin(16));
+    ASSERT_NO_FATAL_FAILURE(Log(kHungry));
+    ASSERT_EQ(InitEventLog(), 1);
+    const RECT r = Rect(EventLogMenu(), ELOG_CLOSE);
+    input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    CheckInterfaceDialog();
+    if (key) {
+      input->Key(plat::VK_ESCAPE);
+    } else {
+      input->Press();
+      input->Release();
+    }
+    EXPECT_EQ(CheckInterfaceDialog(), 1);
+    EXPECT_EQ(EventLogMenu(), nullptr);
+    EXPECT_EQ(curDialog, DLG_NONE);
+    TearDown();
+    SetUp();
+  }
 }
 
 // Closing gives the world map its hot spot back; a turn whose log asks for research opens the

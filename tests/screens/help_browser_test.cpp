@@ -15,6 +15,7 @@
 #include "engine/economy/building_tables.h"
 #include "engine/state/enums.h"
 #include "engine/state/globals.h"
+#include "engine/world/map.h"
 #include "gamelib/text/fonts.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "presentation/headfilm/head_presenter.h"
@@ -113,7 +114,7 @@ TEST(HelpTreeTest, ThePagesOtherScreensOpenExist) {
   EXPECT_EQ(FindHelpPage("Military Units"), MilitaryUnitsHelpPage());
   EXPECT_EQ(FindHelpPage("No Such Page"), nullptr);
   const char* terrains[] = {"Oceans", "Plains", "Forests", "Swamps", "Mountains", "Wastelands"};
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(Title(TerrainHelpPageNode(k)), terrains[k]);
+  for (int k = 0; k < NUM_BASE_TERRAINS; ++k) EXPECT_EQ(Title(TerrainHelpPageNode(TERRAIN_SEA + k)), terrains[k]);
   for (int r = 0; r < NUM_PLAYABLE_RACES; ++r) EXPECT_EQ(Title(RaceHelpPage(r)), raceNames[r]);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(RaceHelpPage(p)->parent, &helpCategories[kHelpRaces]);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(BlackMarketHelpPage(p)->parent, &helpCategories[kHelpBlackMarket]);
