@@ -21,6 +21,8 @@
 #include "presentation/screen_dispatch.h"
 #include "screens/event_log.h"
 #include "screens/event_log_screen.h"
+#include "platform/null/null_backend.h"
+#include "screens/help_browser.h"
 #include "screens/screens_services.h"
 #include "support/screen_bench_display.h"
 
@@ -180,5 +182,67 @@ void BM_EventLogOpenedAndDrawn(benchmark::State& state) {
   display.Close();
 }
 BENCHMARK(BM_EventLogOpenedAndDrawn)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+// --- the help browser ---------------------------------------------------------------------------
+//
+// The help browser opened over the play port at the overview (its twelve categories listed, the
+// narrator's picture) and drawn to the screen (null backend), as the game shows it, with its
+// template, fonts and pictures from the stand-in library the build writes. Target: opened and
+// drawn within kHelpTargetMs, at 8 and at 16 bits. Each pass also closes it.
+
+namespace {
+
+constexpr double kHelpTargetMs = 20.0;
+
+bool OpenAndDrawHelp() {
+  if (InitHelpScreen(HelpOverview()) != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void BM_HelpBrowserOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, "BenchHelp");
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  InitHelp();
+  if (failure == nullptr) {
+    const uint64_t under = plat::null::FramebufferHash();
+    if (!OpenAndDrawHelp()) {
+      failure = "the help browser did not open";
+    } else if (plat::null::FramebufferHash() == under) {
+      failure = "the help browser drew nothing";
+    }
+    CloseHelpScreen();
+  }
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+  } else {
+    double total = 0, slowest = 0;
+    int passes = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!OpenAndDrawHelp()) {
+        state.SkipWithError("the help browser did not open again");
+        break;
+      }
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      benchmark::DoNotOptimize(gpPlayOffport->base);
+      CloseHelpScreen();
+      total += ms;
+      slowest = std::max(slowest, ms);
+      ++passes;
+    }
+    const double mean = passes > 0 ? total / passes : 0;
+    state.counters["open_draw_ms"] = mean;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["target_ms"] = kHelpTargetMs;
+    state.counters["within_target"] = mean <= kHelpTargetMs ? 1 : 0;
+  }
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_HelpBrowserOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

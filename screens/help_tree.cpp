@@ -218,8 +218,8 @@ HELP_MENU resourceHelp[kHelpResourcePages];
 
 void NumberHelpTree() {
   static const auto kComposed = ComposedPages(std::make_index_sequence<kHelpResourcePages>{});
-  // The table-written pages carry no links until numbered.
-  if (resourceHelp[0].menuText == 0) std::copy(kComposed.begin(), kComposed.end(), resourceHelp);
+  // The table-written pages are laid out here, then linked with the rest.
+  std::copy(kComposed.begin(), kComposed.end(), resourceHelp);
   Link(&helpOverview, helpCategories, kHelpCategoryCount);
   helpOverview.parent = nullptr;
   helpOverview.myIndex = 0;

@@ -17,6 +17,7 @@
 #include "gamelib/ui/smenu_polling.h"
 #include "platform/state_reset.h"
 #include "presentation/screen_dispatch.h"
+#include "screens/help_tree.h"
 #include "screens/screens_services.h"
 
 SMenu* gpRaceLandBG = nullptr;
@@ -238,7 +239,7 @@ int CheckBuildWorld() {
     DrawBuildWorld();
   });
   if (item == BWI_STOP) return 5;
-  if (item == BWI_HELP) RunHelpScreenDialog(HelpOverview());
+  if (item == BWI_HELP) RunHelpScreenDialog(TerrainInfoHelpPage());
   return 0;
 }
 

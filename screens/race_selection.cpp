@@ -26,6 +26,7 @@
 #include "platform/state_reset.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/race_land_background.h"
+#include "screens/help_tree.h"
 #include "screens/screens_services.h"
 
 int raceSelectOrder[NUM_SEATS] = {};
@@ -375,7 +376,9 @@ int CheckRaceSelect() {
   } else if (item >= RSI_FIRST_SKILL && item <= RSI_LAST_SKILL) {
     if (IsSeatNumber(localHumanPlayer)) chSkillLevel[localHumanPlayer] = static_cast<int8_t>(item - RSI_FIRST_SKILL);
   } else if (item == RSI_HELP) {
-    RunHelpScreenDialog(HelpOverview());
+    // The shown race's page.
+    HELP_MENU* page = RaceHelpPage(optionRace);
+    RunHelpScreenDialog(page != nullptr ? page : HelpOverview());
   } else if (item == RSI_OK) {
     if (curPlayer == localHumanPlayer && ChooserIsLocalHuman()) {
       SendSelectRace(curPlayer, optionRace);

@@ -18,11 +18,13 @@
 #include "engine/world/map.h"
 #include "gamelib/text/fonts.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "platform/program_resources.h"
 #include "presentation/headfilm/head_presenter.h"
 #include "screens/help_browser.h"
 #include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
+#include "tools/program_resource_writer.h"
 
 namespace help_browser_test {
 
@@ -300,6 +302,31 @@ TEST_F(HelpBrowserTest, ALeafShowsItsThreeTextsAndAPageWithoutFilmShowsNone) {
   EXPECT_TRUE(OnScreen(ItemRect(HelpScreenMenu(), HSI_FILM)));
 }
 
+// A leaf's three texts are held whole however long each is; a text longer than 1023 characters
+// is cut there.
+TEST_F(HelpBrowserTest, ALeafHoldsItsThreeLongTextsWhole) {
+  StartBrowser();
+  const std::string title(900, 'T'), listing(1023, 'L'), body(1500, 'B');
+  const std::string source = "STRING 1 \"" + title + "\"\nSTRING 2 \"" + listing + "\"\nSTRING 3 \"" + body + "\"\n";
+  std::vector<ProgramResourceEntry> entries;
+  std::vector<uint8_t> image;
+  std::string why;
+  ASSERT_TRUE(CompileProgramText(source, "long.txt", &entries, &why)) << why;
+  ASSERT_TRUE(BuildProgramResourceFile(entries, &image, &why)) << why;
+  ASSERT_TRUE(plat::UseProgramResourceImage(image, &why)) << why;
+  HELP_MENU leaf = *TerrainHelpPageNode(0);
+  leaf.menuText = 1;
+  leaf.listing = 2;
+  leaf.description = 3;
+  leaf.video = 0;
+  const bool opened = InitHelpScreen(&leaf) == 1;
+  const std::string shown = HelpScreenText();
+  CloseHelpScreen();
+  plat::ResetProgramResources();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(shown, title + "\n\n" + listing + "\n\n" + body.substr(0, 1023));
+}
+
 // The pictures: the page's own (technology pages name "TT01", which this library lacks: nothing
 // is drawn) and the selected child's; a list selection moves the child's picture along.
 TEST_F(HelpBrowserTest, PicturesFollowThePageAndTheSelectedRow) {
@@ -386,6 +413,28 @@ TEST_F(HelpBrowserTest, WithoutItsTemplateTheBrowserOpensNothing) {
   EXPECT_EQ(CheckHelpScreen(), 0);
 }
 
+// The picture window: 148 by 148, 8 pixels inside the dialog's item 43, a child of the dialog;
+// no item 43, no window.
+TEST_F(HelpBrowserTest, ThePictureWindowSitsInsideItem43) {
+  StartBrowser();
+  ASSERT_TRUE(RegisterClassOnce("QuonWinG", plat::DefWindowProcA));
+  EXPECT_EQ(CreatePictureWindow(window), 0);
+  const plat::HWND frame = plat::CreateWindowExA(0, "QuonWinG", nullptr, plat::WS_CHILD | plat::WS_VISIBLE, 20, 30,
+                                                 170, 170, window, 43, 0, nullptr);
+  ASSERT_NE(frame, 0);
+  const plat::HWND picture = CreatePictureWindow(window);
+  ASSERT_NE(picture, 0);
+  EXPECT_EQ(plat::GetParent(picture), window);
+  RECT outer{}, inner{};
+  plat::GetWindowRect(frame, &outer);
+  plat::GetWindowRect(picture, &inner);
+  EXPECT_EQ((std::vector<int>{inner.left - outer.left, inner.top - outer.top, inner.right - inner.left,
+                              inner.bottom - inner.top}),
+            (std::vector<int>{8, 8, 148, 148}));
+  plat::DestroyWindow(picture);
+  plat::DestroyWindow(frame);
+}
+
 // The browser at the overview and at a leaf, as the player sees it, at 8 and 16 bits. A wrong
 // hash leaves the screen as a PNG.
 TEST_F(HelpBrowserTest, TheBrowserLooksAsStored) {
@@ -408,7 +457,6 @@ TEST_F(HelpBrowserTest, TheBrowserLooksAsStored) {
     InvalidateInterfaceDialog();
     DrawInterfaceDialog();
     ExpectHash(c.hash, c.label);
-    plat::null::WritePng(std::string("/tmp/wt-help-shots/") + c.label + ".png");  // TEMP
     CloseHelpScreen();
     TearDown();
     SetUp();

@@ -14,6 +14,7 @@
 #include "gamelib/res/resource_library.h"
 #include "gamelib/ui/smenu.h"
 #include "screens/help_closer.h"
+#include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/race_land_background.h"
 #include "screens/screens_services.h"
@@ -177,7 +178,7 @@ TEST_F(RaceLandBackgroundTest, TheCaptionShowsAtOnce) {
   EXPECT_EQ(AreaHash(caption), none);
 }
 
-// Stop answers 5; help opens the help browser and answers 0; a closed screen answers 0.
+// Stop answers 5; help opens the browser at "Terrain Info" and answers 0; a closed screen answers 0.
 TEST_F(RaceLandBackgroundTest, StopAnswersFiveAndHelpOpensTheBrowser) {
   Open(16);
   ASSERT_EQ(InitBuildWorld(), 1);
@@ -191,6 +192,7 @@ TEST_F(RaceLandBackgroundTest, StopAnswersFiveAndHelpOpensTheBrowser) {
   for (int poll = 0; poll < 10 && answer == 0; ++poll) answer = CheckBuildWorld();
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(helpBrowserRecord.opened, before + 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, TerrainInfoHelpPage());
   input->Click((stop.left + stop.right) / 2, (stop.top + stop.bottom) / 2);
   for (int poll = 0; poll < 10 && answer == 0; ++poll) answer = CheckBuildWorld();
   EXPECT_EQ(answer, 5);

@@ -384,7 +384,9 @@ std::vector<BuildStep> BuildSteps(const std::string& root) {
        {"cinema", game + "/gamedata/KESTRANE/kestcine.cam", kAssets + "/stills.txt", kAssets + "/videos/INT1.txt",
         kAssets + "/videos/INT2.txt", kAssets + "/videos/GDEF.txt", kAssets + "/videos/GVIC.txt",
         kAssets + "/videos/CDEF.txt"}},
-      {"kestrane.res", {"program", game + "/kestrane.res", "--source", kAssets + "/program/program.txt"}},
+      {"kestrane.res",
+       {"program", game + "/kestrane.res", "--source", kAssets + "/program/program.txt", "--source",
+        kAssets + "/program/help.txt"}},
   };
 }
 

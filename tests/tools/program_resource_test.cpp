@@ -24,6 +24,7 @@ using namespace plat;
 
 const std::string kBuiltFile = KESTRANE_BINARY_DIR "/game/kestrane.res";
 const std::string kSourceFile = KESTRANE_SOURCE_DIR "/assets/program/program.txt";
+const std::string kHelpSourceFile = KESTRANE_SOURCE_DIR "/assets/program/help.txt";
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -99,7 +100,8 @@ TEST(ProgramResourceFile, KassetWritesTheSameBytesEveryTimeAndTheBuildUsedThem) 
   TempFolder dir;
   std::vector<std::vector<uint8_t>> runs;
   for (const char* name : {"a.res", "b.res"}) {
-    const ProgramRun run = RunProgram({KESTRANE_KASSET_PROGRAM, "program", dir / name, "--source", kSourceFile});
+    const ProgramRun run = RunProgram(
+        {KESTRANE_KASSET_PROGRAM, "program", dir / name, "--source", kSourceFile, "--source", kHelpSourceFile});
     ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
     runs.push_back(ReadAll(dir / name));
   }
@@ -115,6 +117,25 @@ TEST(ProgramResourceFile, KassetWritesTheSameBytesEveryTimeAndTheBuildUsedThem) 
   bad = RunProgram({KESTRANE_KASSET_PROGRAM, "program", dir / "c.res"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.output.find("usage: kasset program OUT --source TEXTFILE"), std::string::npos) << bad.output;
+  // Several sources make one file; an id two of them give is refused.
+  std::ofstream(dir / "one.txt") << "STRING 1 \"first\"\n";
+  std::ofstream(dir / "two.txt") << "STRING 2 \"second\"\n";
+  std::ofstream(dir / "again.txt") << "STRING 1 \"again\"\n";
+  const ProgramRun both =
+      RunProgram({KESTRANE_KASSET_PROGRAM, "program", dir / "d.res", "--source", dir / "one.txt", "--source", dir / "two.txt"});
+  ASSERT_TRUE(both.exited && both.exitCode == 0) << both.output;
+  std::string why;
+  ASSERT_TRUE(LoadProgramResourceFile(dir / "d.res", &why)) << why;
+  char text[16];
+  EXPECT_EQ(plat::LoadStringA(0, 1, text, sizeof text), 5);
+  EXPECT_STREQ(text, "first");
+  EXPECT_EQ(plat::LoadStringA(0, 2, text, sizeof text), 6);
+  EXPECT_STREQ(text, "second");
+  ResetProgramResources();
+  bad = RunProgram({KESTRANE_KASSET_PROGRAM, "program", dir / "e.res", "--source", dir / "one.txt", "--source",
+                    dir / "again.txt"});
+  EXPECT_EQ(bad.exitCode, 1) << bad.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "e.res"));
 }
 
 class BuiltProgramResources : public ::testing::Test {
