@@ -246,3 +246,119 @@ void BM_HelpBrowserOpenedAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_HelpBrowserOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ==== The load screen (save and load screens) ===================================================
+//
+// The load screen over a folder of 500 saved games, opened (the folder searched, the list filled
+// and linked to its scroll bar) and drawn over the start background, as the game shows it (null
+// backend, stand-in library). Target: load_target_ms per opening and drawing, at 8 and at 16
+// bits; within_target is 1 when the mean pass stays within it. A screen that does not open, lists
+// fewer than the 500 files or draws nothing is an error.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/game/startup.h"
+#include "gamelib/ui/smenu_messages.h"
+#include "platform/null/null_backend.h"
+#include "presentation/screen_dispatch.h"
+#include "screens/save_load.h"
+#include "screens/screens_services.h"
+#include "support/screen_bench_display.h"
+
+namespace load_screen_bench {
+
+constexpr double kLoadTargetMs = 20.0;
+constexpr int kSavedGames = 500;
+
+// A fresh folder made current, holding saves\ with the saved games; removed at the end.
+class SavedGamesFolder {
+ public:
+  SavedGamesFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    old_ = fs::current_path(ec);
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    folder_ = fs::temp_directory_path(ec) / ("kestrane-load-bench-" + std::to_string(stamp));
+    fs::create_directories(folder_ / "saves", ec);
+    for (int i = 0; i < kSavedGames; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Game%03d.SAV", i);
+      std::ofstream(folder_ / "saves" / name) << "x";
+    }
+    fs::current_path(folder_, ec);
+    ok_ = !ec;
+  }
+  ~SavedGamesFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(folder_, ec);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::filesystem::path old_, folder_;
+  bool ok_ = false;
+};
+
+bool OpenAndDrawLoad() {
+  if (InitLoadGame() != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void BM_LoadScreenOver500SavedGames(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  SavedGamesFolder folder;
+  ScreenBenchDisplay display;
+  const char* failure = folder.ok() ? display.Open(depth, "BenchLoadScreen") : "the saved games could not be written";
+  hIntroWnd = display.window();
+  // The start background stays up, as it is before a game: the screen opens over it.
+  curDialog = DLG_NONE;
+  if (failure == nullptr && InitGameStartBG() != 1) failure = "the background did not open";
+  if (failure == nullptr) {
+    DrawGameStartBG();
+    const uint64_t under = plat::null::FramebufferHash();
+    if (!OpenAndDrawLoad()) {
+      failure = "the load screen did not open";
+    } else if (SendSMenuItemMessage(LoadGameMenu(), LOAD_LIST, SM_BY_ID, SMM_SUB_COUNT, 0, 0) != kSavedGames) {
+      failure = "the load screen did not list every saved game";
+    } else if (plat::null::FramebufferHash() == under) {
+      failure = "the load screen drew nothing";
+    }
+    CloseLoadGame();
+  }
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+  } else {
+    double total = 0, slowest = 0;
+    int passes = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!OpenAndDrawLoad()) {
+        state.SkipWithError("the load screen did not open again");
+        break;
+      }
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      benchmark::DoNotOptimize(gpPlayOffport->base);
+      CloseLoadGame();
+      total += ms;
+      slowest = std::max(slowest, ms);
+      ++passes;
+    }
+    const double mean = passes > 0 ? total / passes : 0;
+    state.counters["open_draw_ms"] = mean;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["load_target_ms"] = kLoadTargetMs;
+    state.counters["within_target"] = mean <= kLoadTargetMs ? 1 : 0;
+  }
+  CloseGameStartBG();
+  hIntroWnd = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_LoadScreenOver500SavedGames)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace load_screen_bench

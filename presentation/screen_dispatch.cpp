@@ -18,7 +18,6 @@
 #include "presentation/main_panel_routines.h"
 #include "presentation/window_hooks.h"
 #include "screens/message_box.h"
-#include "screens/save_load.h"
 #include "screens/screens_services.h"
 
 // The start-up's windows (engine/game/startup.h). They are named here rather than through the

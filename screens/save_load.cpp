@@ -35,8 +35,10 @@ constexpr uint32_t kLoadTemplate = TemplateId("D023");
 
 constexpr const char* kDefaultCampaignFolder = "campaign\\";
 constexpr const char* kDefaultSaveName = "MyGame";
-// The longest caption the load screen copies from a kind's label.
-constexpr size_t kCaptionSize = 256;
+// The longest caption the load screen copies from a kind's label, with its terminator: at opening,
+// and when a kind is chosen.
+constexpr size_t kOpeningCaptionSize = 256;
+constexpr size_t kChosenCaptionSize = 260;
 
 // The setup state the load screen answers when nothing was loaded.
 constexpr int kLoadBack = DLG_TYPE;
@@ -413,16 +415,19 @@ KindPlace KindFolder(int kind) {
   }
 }
 
-void ChooseLoadKind(SMenu* menu, int kind) {
+// Lists the kind's folder under its label (cut to captionSize - 1 characters); the number of
+// entries. No entry is selected.
+int ChooseLoadKind(SMenu* menu, int kind, size_t captionSize) {
   const KindPlace place = KindFolder(kind);
   SetFolder(load.defaultPath, load.extension, place.folder, place.extension);
-  char caption[kCaptionSize];
-  std::snprintf(caption, sizeof caption, "%s", ItemText(menu, LOAD_SINGLE + kind));
+  char caption[kChosenCaptionSize];
+  std::snprintf(caption, captionSize < sizeof caption ? captionSize : sizeof caption, "%s",
+                ItemText(menu, LOAD_SINGLE + kind));
   SetItemText(menu, LOAD_CAPTION, caption);
   const int found = PopulateFileList(menu, load.defaultPath, load.extension);
   Grey(menu, LOAD_LOAD, found == 0);
-  if (found > 0) SendSMenuItemMessage(menu, LOAD_LIST, SM_BY_ID, SMM_SUB_SELECT, 0, 0);
   load.gameType = kind;
+  return found;
 }
 
 }  // namespace
@@ -444,7 +449,9 @@ int InitLoadGame() {
   }
   const int kind = netGameStarted != 0 ? SAVED_NETWORK : SAVED_SINGLE;
   Check(menu, LOAD_SINGLE + kind);
-  ChooseLoadKind(menu, kind);
+  // The first saved game is selected on opening only; after a change of kind the player picks one.
+  if (ChooseLoadKind(menu, kind, kOpeningCaptionSize) > 0)
+    SendSMenuItemMessage(menu, LOAD_LIST, SM_BY_ID, SMM_SUB_SELECT, 0, 0);
   InvalidateLoadGame();
   return 1;
 }
@@ -492,7 +499,7 @@ int CheckLoadGame() {
     case LOAD_CAMPAIGN:
     case LOAD_NETWORK:
     case LOAD_CUSTOM:
-      ChooseLoadKind(menu, item - LOAD_SINGLE);
+      ChooseLoadKind(menu, item - LOAD_SINGLE, kChosenCaptionSize);
       return 0;
     default: return 0;
   }

@@ -1,8 +1,8 @@
 // The save and load screens. The save screen names the file a game is saved under, in the folder
 // of the kind of game, and deletes old files; the load screen lists the saved games of one kind
 // and loads the chosen one. Both show over the start background (opened for them when it is not
-// already the current screen). RunSaveGameDialog and RunLoadGameDialog are declared in
-// screens/screens_services.h.
+// already the current screen). RunSaveGameDialog, RunLoadGameDialog and the screen table's
+// routines are declared in screens/screens_services.h.
 //
 // A name typed or listed becomes a path that is written and deleted, so only a plain file name
 // is taken: see SaveNameAccepted.
@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gamelib/gfx/rectangles.h"
+#include "screens/screens_services.h"
 
 struct SMenu;
 struct SMenuItem;
@@ -84,9 +85,8 @@ int InitSaveGame(const char* defaultFilename);
 // (cancelled), the screen closed.
 int CheckSaveGame();
 void CloseSaveGame();
-void DrawSaveGame();
-void InvalidateSaveGame();
-void DisableSaveGame(bool flag);
+// (DrawSaveGame, InvalidateSaveGame and DisableSaveGame, the screen table's routines, are
+// declared in screens/screens_services.h.)
 SMenu* SaveGameMenu();
 // The path chosen (or offered), the folder and extension in use, and whether a map is saved.
 const char* SaveGameFile();
@@ -101,9 +101,7 @@ int InitLoadGame();
 // screen closed.
 int CheckLoadGame();
 void CloseLoadGame();
-void DrawLoadGame();
-void InvalidateLoadGame();
-void DisableLoadGame(bool flag);
+// (DrawLoadGame, InvalidateLoadGame and DisableLoadGame: screens/screens_services.h.)
 SMenu* LoadGameMenu();
 const char* LoadGameFile();
 const char* LoadGameFolder();

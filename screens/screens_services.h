@@ -169,6 +169,12 @@ void InvalidateEventLog();
 void DrawEventLog();
 void DisableEventLog(bool flag);
 int CheckEventLog();
+void InvalidateLoadGame();  // load (64)
+void DrawLoadGame();
+void DisableLoadGame(bool flag);
+void InvalidateSaveGame();  // save (77)
+void DrawSaveGame();
+void DisableSaveGame(bool flag);
 
 // --- screens the main panel opens that are not built yet -----------------------------------------
 // Each stands in by recording its call (its name, in order) in screenStandIns and answering what

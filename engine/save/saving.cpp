@@ -10,7 +10,9 @@
 #include "engine/game/victory.h"
 #include "engine/save/replacing_write.h"
 #include "engine/save/saved_game_format.h"
+#include "engine/game/message_pump.h"
 #include "engine/state/globals.h"
+#include "platform/common_dialogs.h"
 #include "platform/error_codes.h"
 #include "platform/files.h"
 #include "screens/event_log.h"
@@ -137,8 +139,30 @@ int SaveGame(const char* name, int retry, int backup) {
   }
 }
 
+namespace {
+// The open-file dialog's buffers: the chosen path and its name alone.
+char szFile[280];
+char szFileTitle[280];
+}  // namespace
+
 const char* GetFileName(int isSave) {
-  if (!isSave) return nullptr;  // the open-file dialog comes with the platform's dialogs
+  if (!isSave) {
+    static const char kFilter[] = "Kestrane 2 Saved Games (*.SAV)\0*.SAV\0All Files (*.*)\0*.*\0";
+    szFile[0] = '\0';
+    szFileTitle[0] = '\0';
+    plat::OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hMainWnd;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = sizeof szFile;
+    ofn.lpstrFileTitle = szFileTitle;
+    ofn.nMaxFileTitle = sizeof szFileTitle;
+    ofn.Flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_NOCHANGEDIR;
+    ofn.lpstrDefExt = "SAV";
+    return plat::GetOpenFileNameA(&ofn) ? szFile : nullptr;
+  }
   EnsureSaveFolders();
   char defaultName[32];
   const char* offered = nullptr;
@@ -153,4 +177,7 @@ const char* GetFileName(int isSave) {
   return RunSaveGameDialog(offered, &isMap);
 }
 
-KESTRANE_STATE_RESET(kResetState, [] { newGameLoaded = 0; });
+KESTRANE_STATE_RESET(kResetState, [] {
+  newGameLoaded = 0;
+  szFile[0] = szFileTitle[0] = '\0';
+});

@@ -64,6 +64,7 @@ void StartSavedRandomSequence();
 // backup the file replaced is kept under the backup name. A failed write leaves the file and the
 // backup as they were.
 int SaveGame(const char* name, int retry, int backup);
-// Save mode: the save screen's chosen path (valid until the next call) or null. Load mode: null
-// until the platform's open-file dialog exists.
+// Save mode: the save screen's chosen path (valid until the next call) or null. Load mode: the
+// platform's open-file dialog over the main window, offering saved games (*.SAV) or all files;
+// the chosen path (valid until the next call) or null when cancelled.
 const char* GetFileName(int isSave);

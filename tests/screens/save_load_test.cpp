@@ -16,6 +16,8 @@
 #include "engine/save/saving.h"
 #include "engine/state/globals.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "platform/common_dialogs.h"
+#include "platform/dialogs.h"
 #include "platform/null/null_backend.h"
 #include "screens/message_box_fixture.h"
 #include "screens/save_load.h"
@@ -335,6 +337,8 @@ TEST_F(SaveLoadTest, TheLoadKindsListTheirFolders) {
   EXPECT_STREQ(CampaignFolder(), "mine\\");
   ASSERT_EQ(InitLoadGame(), 1);
   menu = LoadGameMenu();
+  EXPECT_EQ(SendSMenuItemMessage(menu, LOAD_LIST, SM_BY_ID, SMM_FIND_SELECTED, 0, 0), 0)
+      << "opening selects the first saved game";
   struct Kind {
     int32_t item;
     const char* folder;
@@ -353,12 +357,24 @@ TEST_F(SaveLoadTest, TheLoadKindsListTheirFolders) {
     EXPECT_EQ(Text(menu, LOAD_CAPTION), Text(menu, k.item));
     EXPECT_EQ(Enabled(menu, LOAD_LOAD), !k.rows.empty());
   }
-  SendSMenuItemMessage(menu, LOAD_LIST, SM_BY_ID, SMM_SUB_SELECT_RANGE, 3, 0);  // nothing selected
+  // A change of kind selects nothing: Load waits for a row.
+  // (The list answers its entry count when none is selected.)
+  EXPECT_EQ(SendSMenuItemMessage(menu, LOAD_LIST, SM_BY_ID, SMM_FIND_SELECTED, 0, 0), 1);
+  EXPECT_EQ(Rows(menu).size(), 1u);
   EXPECT_EQ(ClickLoad(LOAD_LOAD), 0);
   EXPECT_NE(LoadGameMenu(), nullptr);
   SendSMenuItemMessage(menu, LOAD_LIST, SM_BY_ID, SMM_SUB_SELECT, 0, 0);
   EXPECT_EQ(ClickLoad(LOAD_LOAD), LOAD_LOAD);
   EXPECT_STREQ(LoadGameFile(), "saves\\one.SAV");
+
+  // A chosen kind's label is shown up to 259 characters.
+  const std::string longLabel(300, 'k');
+  ASSERT_EQ(InitLoadGame(), 1);
+  menu = LoadGameMenu();
+  SendSMenuItemMessage(menu, LOAD_CUSTOM, SM_BY_ID, SMM_SET_TEXT, 0, reinterpret_cast<intptr_t>(longLabel.c_str()));
+  EXPECT_EQ(ClickLoad(LOAD_CUSTOM), 0);
+  EXPECT_EQ(Text(menu, LOAD_CAPTION), longLabel.substr(0, 259));
+  CloseLoadGame();
 
   EXPECT_TRUE(SetCampaignFolder(nullptr));
   EXPECT_STREQ(CampaignFolder(), "campaign\\");
@@ -391,7 +407,9 @@ TEST_F(SaveLoadTest, ADoubleClickLoadsAndCancelOrADamagedFileGoBack) {
     });
   };
   doubleClickRow(1);
+  curDialog = DLG_SETTLEMENT;
   EXPECT_EQ(RunLoadGameDialog(), DLG_EXIT);
+  EXPECT_EQ(curDialog, DLG_WORLD) << "a load from the settlement view goes back to the world";
   EXPECT_EQ(skipGameSetup, 1);
   EXPECT_STREQ(LoadGameFile(), "saves\\first.SAV");
   EXPECT_EQ(LoadGameMenu(), nullptr);
@@ -424,6 +442,88 @@ TEST_F(SaveLoadTest, ADoubleClickLoadsAndCancelOrADamagedFileGoBack) {
   EXPECT_EQ(RunLoadGameDialog(), DLG_TYPE);
   EXPECT_EQ(LoadGameMenu(), nullptr);
   EXPECT_EQ(GameStartBGMenu(), nullptr);
+}
+
+// The second press of a double click on a row lights Load (only while Load can be used); letting
+// go over the list loads that row, letting go elsewhere only puts the light out.
+TEST_F(SaveLoadTest, ADoubleClickPressLightsLoadAndItsReleaseLoads) {
+  ASSERT_NO_FATAL_FAILURE(StartScreens());
+  Touch("saves/one.SAV");
+  Touch("saves/two.SAV");
+  auto lit = [] {
+    const SMenuItem* item = FindSMenuItemID(LoadGameMenu(), LOAD_LOAD);
+    return item != nullptr && (item->flags & SM_FLAG_HIGHLIGHTED) != 0;
+  };
+  auto poll = [] {
+    int answer = 0;
+    for (int i = 0; i < 3 && answer == 0; ++i) answer = CheckLoadGame();
+    return answer;
+  };
+  struct Case {
+    bool releaseOverList;
+    int answer;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, LOAD_LOAD}}) {
+    SCOPED_TRACE(c.releaseOverList);
+    ASSERT_EQ(InitLoadGame(), 1);
+    const std::vector<std::string> rows = Rows(LoadGameMenu());
+    ASSERT_EQ(rows.size(), 2u);
+    const RECT r = RowRect(LoadGameMenu(), 1);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    input->Click(x, y);
+    EXPECT_EQ(poll(), 0);
+    EXPECT_FALSE(lit()) << "a single click lights nothing";
+    input->MoveTo(x, y);
+    input->Press();
+    EXPECT_EQ(poll(), 0);
+    EXPECT_TRUE(lit());
+    EXPECT_EQ(SendSMenuItemMessage(LoadGameMenu(), LOAD_LIST, SM_BY_ID, SMM_FIND_SELECTED, 0, 0), 1);
+    if (!c.releaseOverList) {
+      const RECT cancel = ItemRect(LoadGameMenu(), LOAD_CANCEL);
+      input->MoveTo((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+    }
+    input->Release();
+    EXPECT_EQ(poll(), c.answer);
+    if (c.answer == LOAD_LOAD) {
+      EXPECT_EQ(std::string(LoadGameFile()), "saves\\" + rows[1] + ".SAV");
+      EXPECT_EQ(LoadGameMenu(), nullptr);
+    } else {
+      ASSERT_NE(LoadGameMenu(), nullptr);
+      EXPECT_FALSE(lit());
+      CloseLoadGame();
+    }
+  }
+
+  // With nothing to load (an empty kind), a double click lights nothing.
+  ASSERT_EQ(InitLoadGame(), 1);
+  const RECT list = ItemRect(LoadGameMenu(), LOAD_LIST);
+  EXPECT_EQ(ClickLoad(LOAD_NETWORK), 0);
+  input->DoubleClick(list.left + 10, list.top + 10);
+  input->Pump();
+  EXPECT_EQ(poll(), 0);
+  EXPECT_FALSE(lit());
+  EXPECT_NE(LoadGameMenu(), nullptr);
+}
+
+// The load mode of GetFileName is the open-file dialog over the main window: the path chosen, or
+// null after Cancel.
+TEST_F(SaveLoadTest, GetFileNameLoadsThroughTheOpenFileDialog) {
+  ASSERT_NO_FATAL_FAILURE(StartScreens());
+  Touch("saves/Human012.SAV");
+  auto dialog = [] { return plat::FindWindowA(plat::kDialogClass, nullptr); };
+  input->AfterPolls(1, [&] {
+    plat::SetDlgItemTextA(dialog(), plat::kOpenFileNameEdit, "saves/Human012");
+    plat::SendMessageA(dialog(), plat::WM_COMMAND, plat::MAKEWPARAM(plat::IDOK, plat::BN_CLICKED), 0);
+  });
+  const char* path = GetFileName(0);
+  ASSERT_NE(path, nullptr);
+  EXPECT_STREQ(path, "saves\\Human012.SAV");
+  EXPECT_EQ(dialog(), 0);
+
+  input->AfterPolls(1, [&] {
+    plat::SendMessageA(dialog(), plat::WM_COMMAND, plat::MAKEWPARAM(plat::IDCANCEL, plat::BN_CLICKED), 0);
+  });
+  EXPECT_EQ(GetFileName(0), nullptr);
 }
 
 // Without the library neither screen opens: the save screen gives no path, the load screen 52,
