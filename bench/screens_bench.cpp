@@ -182,6 +182,9 @@ void BM_EventLogOpenedAndDrawn(benchmark::State& state) {
   display.Close();
 }
 BENCHMARK(BM_EventLogOpenedAndDrawn)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 // --- the help browser ---------------------------------------------------------------------------
 //
 // The help browser opened over the play port at the overview (its twelve categories listed, the
