@@ -64,6 +64,8 @@ void CheckLog() {
   }
   Check(bytes == EventTextBytesUsed());
   Check(bytes <= EVENT_BUFFER_SIZE - 1);
+  const char* store = EventTextStore();
+  Check(std::all_of(store + bytes, store + EVENT_BUFFER_SIZE, [](char c) { return c == 0; }));
   // Texts back to back from the store's start: sorted by place, each starts where the one before
   // ended.
   std::vector<std::pair<uint32_t, uint32_t>> placed;  // reference, bytes with the NUL

@@ -475,6 +475,8 @@ uint32_t EventFilmHead(int race, int category, const char* film) {
 
 int EventTextBytesUsed() { return eventTextUsed; }
 
+const char* EventTextStore() { return eventBuffer; }
+
 int IsEndGame() {
   const int n = std::clamp<int>(numEvents, 0, EVENT_LOG_SIZE);
   for (int i = 0; i < n; ++i) {

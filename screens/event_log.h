@@ -257,6 +257,8 @@ const char* EventFilmName(uint32_t head);
 uint32_t EventFilmHead(int race, int category, const char* film);
 // Bytes of the text store in use, NULs included.
 int EventTextBytesUsed();
+// The whole text store, EVENT_BUFFER_SIZE bytes: the texts back to back, zeroes after them.
+const char* EventTextStore();
 // The code of the first entry, in log order, that ends the game for the local player; 0 for none.
 int IsEndGame();
 // 1 when the log holds E_TECH_STARTED or E_TQ_EMPTY.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -91,6 +92,14 @@ TEST_F(EventLogStoreTest, AFullTextStoreKeepsOneByteFreeAndRefusesWhatItCannotEv
   EXPECT_EQ(eventLog[0].type, E_WE_FIGHT);
   EXPECT_EQ(std::string(GetEventText(1)), fits);
   EXPECT_STREQ(GetEventText(2), "");
+  // The store closed up: the later texts moved down over the evicted one, and the bytes it
+  // freed at the end are zero again.
+  const char* store = EventTextStore();
+  EXPECT_EQ(GetEventText(0), store);
+  EXPECT_EQ(GetEventText(1), store + 1024);
+  EXPECT_EQ(GetEventText(2), store + 1024 + 1023);
+  EXPECT_TRUE(std::all_of(store + EventTextBytesUsed(), store + EVENT_BUFFER_SIZE,
+                          [](char c) { return c == 0; }));
   SetDebugReceiver(previous);
 }
 

@@ -26,6 +26,7 @@
 #include "engine/game/allocation_registry.h"
 #include "screens/event_log.h"
 #include "screens/high_scores.h"
+#include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "support/fixture_world.h"
 #include "support/golden_game.h"
@@ -590,6 +591,32 @@ TEST(EventLogSavedGame, LoggedEntriesComeBackWithTheirTexts) {
 // Two seats race for City Centers on the fixture world; seat 0, the local human "Tester", holds
 // territories 1..ours, seat 1 the rest up to 6, each with a City Center. After the second check
 // the game is decided; the next turn start enters the local player into the high-score table.
+void PlayToTheEnd(int ours) {
+  FixtureWorldOptions options;
+  options.landCount = 7;
+  BuildFixtureWorld(options);
+  SeatPlayers(2);
+  localHumanPlayer = 0;
+  std::strncpy(playerName, "Tester", PLAYER_NAME_SIZE);
+  gameVictoryType = MANIFEST_DESTINY;
+  citiesToWin = 3;
+  InitVictory(1);
+  for (int t = 1; t <= 6; ++t) {
+    ReadyTerritory(t, t <= ours ? 0 : 1, 100);
+    ASSERT_NE(CreateBuilding(&territory[t], GOVERNMENT, static_cast<int16_t>(t), -1), nullptr);
+  }
+  DoClearEventLog();
+  VictoryDeterminationPhase();
+  VictoryDeterminationPhase();
+  ASSERT_EQ(gameWon, 1);
+  CalculatePlayersScores();
+  ASSERT_GT(ScoreArray[0].iScore, 0u);
+  gameOver = 0;
+  fEventLogFilter = FILTER_NEVER;
+  screenStandIns = StandInRecord{};
+  TurnStartEventLog();
+}
+
 class EventLogGameEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -600,31 +627,7 @@ class EventLogGameEnd : public ::testing::Test {
     std::filesystem::current_path(old_);
     gameOver = 0;
   }
-  void Play(int ours) {
-    FixtureWorldOptions options;
-    options.landCount = 7;
-    BuildFixtureWorld(options);
-    SeatPlayers(2);
-    localHumanPlayer = 0;
-    std::strncpy(playerName, "Tester", PLAYER_NAME_SIZE);
-    gameVictoryType = MANIFEST_DESTINY;
-    citiesToWin = 3;
-    InitVictory(1);
-    for (int t = 1; t <= 6; ++t) {
-      ReadyTerritory(t, t <= ours ? 0 : 1, 100);
-      ASSERT_NE(CreateBuilding(&territory[t], GOVERNMENT, static_cast<int16_t>(t), -1), nullptr);
-    }
-    DoClearEventLog();
-    VictoryDeterminationPhase();
-    VictoryDeterminationPhase();
-    ASSERT_EQ(gameWon, 1);
-    CalculatePlayersScores();
-    ASSERT_GT(ScoreArray[0].iScore, 0u);
-    gameOver = 0;
-    fEventLogFilter = FILTER_NEVER;
-    screenStandIns = StandInRecord{};
-    TurnStartEventLog();
-  }
+  void Play(int ours) { ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(ours)); }
   tagHi First() {
     tagHi* table = GetHighScores();
     tagHi first = table != nullptr ? table[0] : tagHi{};
@@ -639,6 +642,7 @@ TEST_F(EventLogGameEnd, AWinIsEnteredWithVictoryOne) {
   Play(4);
   EXPECT_EQ(IsEndGame(), E_WE_WON);
   EXPECT_EQ(gameOver, 1);
+  EXPECT_TRUE(std::filesystem::exists(HIGH_SCORE_FILE));
   const tagHi first = First();
   EXPECT_STREQ(first.playerName, "Tester");
   EXPECT_EQ(first.race, player[0].race);
@@ -656,6 +660,36 @@ TEST_F(EventLogGameEnd, ALossIsEnteredWithVictoryZero) {
   EXPECT_STREQ(first.playerName, "Tester");
   EXPECT_EQ(first.victory, 0);
   EXPECT_EQ(first.score, ScoreArray[0].iScore);
+}
+
+// The high-score table opened after the win shows the entry the turn start made.
+class EventLogGameEndShown : public screen_fixture::ScreenTest {
+ protected:
+  void TearDown() override {
+    CloseHighScores();
+    gameOver = 0;
+    ScreenTest::TearDown();
+  }
+};
+
+TEST_F(EventLogGameEndShown, TheHighScoreTableShowsTheWin) {
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(4));
+  ASSERT_EQ(gameOver, 1);
+  const int race = player[0].race;
+  const uint32_t score = ScoreArray[0].iScore;
+  Start(16);
+  ASSERT_EQ(InitHighScores(), 1);
+  SMenu* menu = HighScoresMenu();
+  ASSERT_NE(menu, nullptr);
+  auto text = [menu](int id) {
+    const SMenuItem* item = FindSMenuItemID(menu, id);
+    return item != nullptr && item->itemText != nullptr ? std::string(item->itemText) : "<none>";
+  };
+  EXPECT_EQ(text(kHighScoreFirstName), "Tester");
+  EXPECT_EQ(text(kHighScoreFirstRace), raceNames[race]);
+  EXPECT_EQ(text(kHighScoreFirstVictory), "Yes");
+  EXPECT_EQ(text(kHighScoreFirstScore), std::to_string(score));
+  EXPECT_EQ(text(kHighScoreFirstName + 1), " ");
 }
 
 }  // namespace event_log_test
