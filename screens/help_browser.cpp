@@ -194,11 +194,10 @@ void RunHelpScreenDialog(HELP_MENU* node) {
 int InitHelpScreen(HELP_MENU* node) {
   if (helpScreen.IsOpen()) return 0;
   if (node == nullptr) node = &helpOverview;
+  // The play port is kept before anything of the browser reaches it; without room for the copy
+  // the browser does not open and nothing below it changes.
+  if (!SavePlayPort()) return 0;
   if (!helpScreen.Open(DLG_HELP, kHelpTemplate, nullptr)) return 0;
-  if (!SavePlayPort()) {
-    helpScreen.Close();
-    return 0;
-  }
   iOldTabStop = gTabStopWidth;
   gTabStopWidth = kHelpTabStop;
   InvalidateInterfaceRect(&kWholeScreenRect);
@@ -358,6 +357,7 @@ const char* HelpScreenText() {
   return item != nullptr && item->itemText != nullptr ? item->itemText : "";
 }
 bool HelpScreenHasFilm() { return filmPrepared; }
+const uint8_t* HelpSavedScreen() { return pTempOffport.bytes.get(); }
 
 KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   CloseHelpScreen();

@@ -67,3 +67,5 @@ int HelpPictureFrame(int which);
 const char* HelpScreenText();
 // Whether a film was prepared for the page shown.
 bool HelpScreenHasFilm();
+// The copy of the play port the browser keeps from its first opening on (null before it).
+const uint8_t* HelpSavedScreen();

@@ -160,8 +160,8 @@ std::string TechText(int t, int part) {
         AddName(&leads, TechName(u));
         break;
       }
-  std::string text = "Allows the buildings: " + (allows.empty() ? std::string("none") : allows) + ".";
-  text += " Leads to: " + (leads.empty() ? std::string("nothing further") : leads) + ".";
+  std::string text = allows.empty() ? std::string("It opens no new building.") : "It opens these buildings: " + allows + ".";
+  text += leads.empty() ? std::string(" No other technology needs it.") : " It leads on to " + leads + ".";
   return text;
 }
 

@@ -542,7 +542,10 @@ int RunProgramCommand(const std::vector<std::string>& args, std::string* message
   }
   std::vector<uint8_t> image;
   if (!BuildProgramResourceFile(std::move(entries), &image, &error)) {
-    *message = sources.front() + ": " + error + "\n";
+    // The entries of every source are checked together: name them all.
+    std::string names;
+    for (const std::string& source : sources) names += (names.empty() ? "" : ", ") + source;
+    *message = names + ": " + error + "\n";
     return 1;
   }
   if (!WriteBytesToFile(out, image)) {

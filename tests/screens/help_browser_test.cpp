@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/executor_hooks.h"
 #include "engine/economy/building_tables.h"
 #include "engine/state/enums.h"
 #include "engine/state/globals.h"
 #include "engine/world/map.h"
 #include "gamelib/text/fonts.h"
+#include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "platform/program_resources.h"
 #include "presentation/headfilm/head_presenter.h"
@@ -118,7 +120,7 @@ TEST(HelpTreeTest, ThePagesOtherScreensOpenExist) {
   const char* terrains[] = {"Oceans", "Plains", "Forests", "Swamps", "Mountains", "Wastelands"};
   for (int k = 0; k < NUM_BASE_TERRAINS; ++k) EXPECT_EQ(Title(TerrainHelpPageNode(TERRAIN_SEA + k)), terrains[k]);
   for (int r = 0; r < NUM_PLAYABLE_RACES; ++r) EXPECT_EQ(Title(RaceHelpPage(r)), raceNames[r]);
-  for (int p = 0; p < 4; ++p) EXPECT_EQ(RaceHelpPage(p)->parent, &helpCategories[kHelpRaces]);
+  for (int r = 0; r < NUM_PLAYABLE_RACES; ++r) EXPECT_EQ(RaceHelpPage(r)->parent, &helpCategories[kHelpRaces]);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(BlackMarketHelpPage(p)->parent, &helpCategories[kHelpBlackMarket]);
   EXPECT_EQ(Title(PactHelpPage()), "Pacts");
   EXPECT_EQ(Title(ColonyAssistantHelpPage()), "The Colony Assistant");
@@ -327,6 +329,12 @@ TEST_F(HelpBrowserTest, ALeafHoldsItsThreeLongTextsWhole) {
   EXPECT_EQ(shown, title + "\n\n" + listing + "\n\n" + body.substr(0, 1023));
 }
 
+// A 4-character picture code as the library's resource types are kept: first character lowest.
+constexpr uint32_t Code(const char (&c)[5]) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(c[0])) | static_cast<uint32_t>(static_cast<uint8_t>(c[1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(c[2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(c[3])) << 24;
+}
+
 // The pictures: the page's own (technology pages name "TT01", which this library lacks: nothing
 // is drawn) and the selected child's; a list selection moves the child's picture along.
 TEST_F(HelpBrowserTest, PicturesFollowThePageAndTheSelectedRow) {
@@ -334,6 +342,8 @@ TEST_F(HelpBrowserTest, PicturesFollowThePageAndTheSelectedRow) {
   ASSERT_EQ(InitHelpScreen(TerrainInfoHelpPage()), 1);
   EXPECT_EQ(HelpPictureFrame(0), 0);
   EXPECT_EQ(HelpPictureFrame(1), -1);
+  EXPECT_EQ(Item(HSI_PICTURE)->artID, Code("PLNT"));
+  EXPECT_EQ(Item(HSI_PICTURE)->part, 60005);
   CloseHelpScreen();
   ASSERT_EQ(InitHelpScreen(&helpCategories[kHelpTechnology]), 1);
   EXPECT_EQ(HelpPictureFrame(0), -1);
@@ -343,6 +353,100 @@ TEST_F(HelpBrowserTest, PicturesFollowThePageAndTheSelectedRow) {
   EXPECT_EQ(Item(HSI_CHILD_PICTURE)->part, 5);
   DrawHelpScreen();  // a missing picture draws nothing and does not fail
   EXPECT_FALSE(OnScreen(ItemRect(HelpScreenMenu(), HSI_PICTURE)));
+}
+
+// Both pictures are drawn centred in (66, 36)-(214, 184), whatever their size: the page's own
+// (Terrain Info's planet) and a selected child's (the overview's Terrain Info row).
+TEST_F(HelpBrowserTest, PicturesAreDrawnCentredInTheirFrame) {
+  StartBrowser();
+  // The left column between the title and the film: only the pictures draw there.
+  const RECT column = {0, 30, 230, 207};
+  auto snapshot = [&] {
+    InvalidateInterfaceDialog();
+    DrawInterfaceDialog();
+    std::vector<uint32_t> pixels;
+    for (int y = column.top; y < column.bottom; ++y)
+      for (int x = column.left; x < column.right; ++x) pixels.push_back(PortPixel(x, y));
+    return pixels;
+  };
+  // The box of the pixels that differ between two snapshots.
+  auto changed = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    const int w = column.right - column.left;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) {
+        const int x = column.left + static_cast<int>(i % w), y = column.top + static_cast<int>(i / w);
+        box = {std::min<int>(box.left, x), std::min<int>(box.top, y), std::max<int>(box.right, x + 1),
+               std::max<int>(box.bottom, y + 1)};
+      }
+    return box;
+  };
+  auto expectCentred = [](const RECT& box, int32_t w, int32_t h) {
+    EXPECT_EQ(box.right - box.left, w);
+    EXPECT_EQ(box.bottom - box.top, h);
+    EXPECT_EQ(box.left, kHelpPictureRect.left + (148 - w) / 2);
+    EXPECT_EQ(box.top, kHelpPictureRect.top + (148 - h) / 2);
+  };
+  // The overview lists Getting Started first (no picture); selecting Terrain Info shows its.
+  ASSERT_EQ(InitHelpScreen(nullptr), 1);
+  const std::vector<uint32_t> plain = snapshot();
+  ASSERT_EQ(SendSMenuItemMessage(HelpScreenMenu(), HSI_LIST, SM_BY_ID, SMM_SUB_SELECT, kHelpTerrain, 0), 1);
+  EXPECT_EQ(HelpPictureFrame(1), 0);
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(GetSMenuItemArtSize(Item(HSI_CHILD_PICTURE), 0, 0, 0, &w, &h), 1);
+  ASSERT_GT(w, 20);
+  ASSERT_GT(h, 20);
+  ASSERT_LE(w, 148);
+  ASSERT_LE(h, 148);
+  const std::vector<uint32_t> withChild = snapshot();
+  {
+    SCOPED_TRACE("the selected child's picture");
+    expectCentred(changed(plain, withChild), w, h);
+  }
+  CloseHelpScreen();
+  // Terrain Info's own picture against Taxation, which has none.
+  ASSERT_EQ(InitHelpScreen(&helpCategories[kHelpTaxation]), 1);
+  const std::vector<uint32_t> none = snapshot();
+  CloseHelpScreen();
+  ASSERT_EQ(InitHelpScreen(TerrainInfoHelpPage()), 1);
+  const std::vector<uint32_t> own = snapshot();
+  SCOPED_TRACE("the page's own picture");
+  expectCentred(changed(none, own), w, h);
+}
+
+// A page whose film is "NNOPENA" has the narrator speak a film picked at random for him; other
+// pages name their film and pick nothing; no pick, no film.
+TEST_F(HelpBrowserTest, TheRandomNarratorFilmIsPickedForTheNarrator) {
+  StartBrowser();
+  struct Pick {
+    int race = -9, category = -9, index = -9, calls = 0;
+    const char* answer = "NNOPENB";
+  };
+  static Pick pick;
+  pick = Pick{};
+  executorHooks.pickVideo = [](int race, int category, int index) {
+    pick.race = race;
+    pick.category = category;
+    pick.index = index;
+    ++pick.calls;
+    return pick.answer;
+  };
+  ASSERT_EQ(InitHelpScreen(nullptr), 1);
+  EXPECT_EQ(pick.calls, 1);
+  EXPECT_EQ((std::vector<int>{pick.race, pick.category, pick.index}), (std::vector<int>{8, 0, -1}));
+  EXPECT_TRUE(HelpScreenHasFilm());
+  CloseHelpScreen();
+  ASSERT_EQ(InitHelpScreen(TerrainInfoHelpPage()), 1);
+  EXPECT_EQ(pick.calls, 1);
+  EXPECT_TRUE(HelpScreenHasFilm());
+  CloseHelpScreen();
+  pick.answer = nullptr;
+  ASSERT_EQ(InitHelpScreen(nullptr), 1);
+  EXPECT_EQ(pick.calls, 2);
+  EXPECT_FALSE(HelpScreenHasFilm());
+  EXPECT_FALSE(OnScreen(ItemRect(HelpScreenMenu(), HSI_FILM)));
+  CloseHelpScreen();
+  ResetExecutorHooks();
 }
 
 // The text's tab stops are 12 pixels while the browser is up, and every closing gives back the
@@ -375,6 +479,15 @@ TEST_F(HelpBrowserTest, ClosingGivesBackThePlayPortByteForByte) {
     EXPECT_EQ(HelpScreenMenu(), nullptr);
     base = static_cast<uint8_t*>(gpPlayOffport->base);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), base));
+    // The copy made at the first opening is kept and used again by the next.
+    const uint8_t* kept = HelpSavedScreen();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(InitHelpScreen(TerrainHelpPageNode(1)), 1);
+    EXPECT_EQ(HelpSavedScreen(), kept);
+    DrawHelpScreen();
+    CloseHelpScreen();
+    EXPECT_EQ(HelpSavedScreen(), kept);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<uint8_t*>(gpPlayOffport->base)));
     TearDown();
     SetUp();
   }
@@ -447,8 +560,8 @@ TEST_F(HelpBrowserTest, TheBrowserLooksAsStored) {
   const Case cases[] = {
       {8, false, "overview-8", 0xb019c9f55b132c82ull},
       {16, false, "overview-16", 0x9a49e7a6bf5ea8c2ull},
-      {8, true, "leaf-8", 0x2a03f1933a0ac546ull},
-      {16, true, "leaf-16", 0xcb68e28c0ae65f47ull},
+      {8, true, "leaf-8", 0x9a991e48bcf66804ull},
+      {16, true, "leaf-16", 0x46a664bd52b4a37bull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

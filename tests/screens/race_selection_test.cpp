@@ -22,6 +22,8 @@
 #include "engine/state/none_values.h"
 #include "gamelib/ui/smenu.h"
 #include "platform/clock.h"
+#include "screens/help_closer.h"
+#include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/race_land_background.h"
 #include "screens/race_selection.h"
@@ -198,6 +200,26 @@ TEST_F(RaceSelectionTest, HeldRacesAreGreyAndNeverSuggestedAndQuitEndsTheGame) {
     const int later = AutoSelectRace(0);
     EXPECT_TRUE(later != 3 && later != 5 && later >= 0) << later;
   }
+}
+
+// Help opens the browser at the page of the race shown; closing it returns to the race screen.
+TEST_F(RaceSelectionTest, HelpOpensTheShownRacesPage) {
+  Open();
+  Seats({CONTROLLER_LOCAL_HUMAN, 3});
+  helpBrowserRecord = HelpBrowserRecord{};
+  input->AfterPolls(3, Click(Race2Button(4)));
+  input->AfterPolls(7, [this] {
+    Click(RSI_HELP)();
+    help_closer::CloseHelpWhenItOpens(input.get());
+  });
+  bool backOnRaces = false;
+  input->AfterPolls(40, [&] { backOnRaces = curDialog == DLG_RACESELECT && RaceSelectMenu() != nullptr; });
+  input->AfterPolls(41, Click(RSI_QUIT));
+  Watchdog(200);
+  SelectRaces();
+  EXPECT_EQ(helpBrowserRecord.opened, 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, RaceHelpPage(4));
+  EXPECT_TRUE(backOnRaces);
 }
 
 // While a network saved game loads, only its races can be taken: the others are greyed, never

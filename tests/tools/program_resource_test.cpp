@@ -135,6 +135,8 @@ TEST(ProgramResourceFile, KassetWritesTheSameBytesEveryTimeAndTheBuildUsedThem) 
   bad = RunProgram({KESTRANE_KASSET_PROGRAM, "program", dir / "e.res", "--source", dir / "one.txt", "--source",
                     dir / "again.txt"});
   EXPECT_EQ(bad.exitCode, 1) << bad.output;
+  EXPECT_NE(bad.output.find("given twice"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("again.txt"), std::string::npos) << bad.output;
   EXPECT_FALSE(std::filesystem::exists(dir / "e.res"));
 }
 
