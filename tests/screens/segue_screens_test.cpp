@@ -4,12 +4,15 @@
 // passage to play on, and the screen hashed at 8 and 16 bits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/state/globals.h"
 #include "gamelib/res/resource_library.h"
+#include "platform/display.h"
+#include "platform/gdi.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "presentation/game_surfaces_teardown.h"
 #include "presentation/presentation_services.h"
@@ -25,15 +28,31 @@ class SegueScreenTest : public screen_fixture::ScreenTest {
     CloseSegueScreen();
     soundCallHooks = SoundCallHooks{};
     DestroyGameSurfaces();
+    // The game palette goes, and the palettes as they were come back for the tests after this one
+    // (the dialogs' pictures draw through them).
+    if (paletteKept) {
+      plat::SetHardwarePalette(0, 256, kept.data());
+      std::memcpy(pfinalPal, keptFinal, sizeof pfinalPal);
+      std::memcpy(SysPal, keptSys, sizeof SysPal);
+      std::memcpy(&logicalPalette, &keptLogical, sizeof logicalPalette);
+    }
+    paletteKept = false;
     ScreenTest::TearDown();
   }
 
   // A game under way: the local human at seat 0 playing `race`, the subtitle dictionary open and
-  // the sounds started recorded.
-  // At 8 bits the game palette is on the screen, as in a game.
+  // the sounds started recorded; at 8 bits the game palette is on the screen, as in a game.
   void StartGame(int race, int depth = 16) {
     Start(depth);
-    if (depth == 8) UseGamePalette(window);
+    if (depth == 8) {
+      plat::HDC screen = plat::GetDC(0);
+      paletteKept = screen != nullptr && plat::GetSystemPaletteEntries(screen, 0, 256, kept.data()) == 256;
+      if (screen != nullptr) plat::ReleaseDC(0, screen);
+      std::memcpy(keptFinal, pfinalPal, sizeof pfinalPal);
+      std::memcpy(keptSys, SysPal, sizeof SysPal);
+      std::memcpy(&keptLogical, &logicalPalette, sizeof logicalPalette);
+      UseGamePalette(window);
+    }
     localHumanPlayer = 0;
     human = &player[0];
     player[0].race = static_cast<int8_t>(race);
@@ -56,6 +75,11 @@ class SegueScreenTest : public screen_fixture::ScreenTest {
   static uint32_t Code(const char* id) { return KVLibCode(id[0], id[1], id[2], id[3]); }
 
   std::vector<uint32_t> played;
+  std::array<plat::PALETTEENTRY, 256> kept{};
+  PLANET_RGBQUAD keptFinal[256] = {};
+  plat::PALETTEENTRY keptSys[20] = {};
+  LogPalette256 keptLogical{};
+  bool paletteKept = false;
   int loops_ = 0;
 };
 
