@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/gdi.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "presentation/editor_commands.h"
 #include "presentation/game_surfaces_teardown.h"
 #include "presentation/presentation_services.h"
 #include "presentation/sound_call_hooks.h"
@@ -137,6 +138,21 @@ TEST_F(SegueScreenTest, EachRaceShowsItsPictureAndPlaysItsPassage) {
     TearDown();
     SetUp();
   }
+}
+
+// The editor's "GLIDE n" reaches the screen with n checked: 12 is no passage, so the command is
+// refused and nothing opens or plays; 6 opens the Tarth's seventh passage.
+TEST_F(SegueScreenTest, TheSegueCommandOpensOnlyPassagesThatExist) {
+  StartGame(TARTH);
+  whichSegue = 0;
+  EXPECT_EQ(MatchCheatCode("GLIDE 12"), CHEAT_NONE);
+  EXPECT_EQ(whichSegue, 0);
+  ASSERT_EQ(MatchCheatCode("GLIDE 6"), CHEAT_SEGUE);
+  input->AfterPolls(2, Click(kSegueClose));
+  Watchdog();
+  CheatSegue();
+  EXPECT_EQ(played, std::vector<uint32_t>{Code("G036")});
+  whichSegue = 0;
 }
 
 // Item 2 ends the screen: the passage is forgotten (it plays on to its end), the subtitle
