@@ -73,10 +73,10 @@ std::string QuitFromStartMenu() {
 // Every wait of the scripts is a bounded loop, but an X tool can still block (a window that never
 // takes the focus): the script ends itself after `seconds`, well inside the test's own time
 // limit, which closes the virtual server and with it the program and the tools. The script's
-// last step stops the watch.
+// last step stops the watch (and its timer with it).
 std::string Bounded(const std::string& script, int seconds) {
-  return "( sleep " + std::to_string(seconds) + "; echo timed-out; kill -9 $$ ) & watch=$!; " + script +
-         "; kill $watch 2>/dev/null";
+  return "( trap \"kill \\$timer; exit\" TERM; sleep " + std::to_string(seconds) +
+         " & timer=$!; wait $timer; echo timed-out; kill -9 $$ ) & watch=$!; " + script + "; kill $watch 2>/dev/null";
 }
 
 // The CD folder of the build, as the program finds it from its working folder.
