@@ -6,8 +6,10 @@
 #include "ai/ai_chat.h"
 #include "commands/executor_hooks.h"
 #include "engine/state/globals.h"
+#include "engine/world/world_generation.h"
 #include "gamelib/gfx/blitters.h"
 #include "gamelib/gfx/drawing_ports.h"
+#include "gamelib/gfx/palettes.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/text/fonts.h"
 #include "gamelib/text/text_boxes.h"
@@ -16,6 +18,7 @@
 #include "gamelib/ui/smenu_messages.h"
 #include "platform/state_reset.h"
 #include "presentation/headfilm/head_dictionary.h"
+#include "presentation/game_drawing.h"
 #include "presentation/headfilm/head_presenter.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/sound_effects.h"
@@ -39,6 +42,27 @@ void ReleaseText() {
   text = nullptr;
 }
 
+// The menu palette's entry its text colour is made from.
+constexpr int kMenuTextEntry = 48;
+
+// The subtitle's colour. On 8 bits in a game the screen shows the game palette, where the menu's
+// own text index is a dim grey on the dark panel: there the subtitle takes the game palette's
+// entry nearest to the menu's text colour. Deeper ports draw the menu's colour itself.
+uint32_t SubtitleColour(SMenuItem* item, int32_t depth) {
+  const uint32_t colour = SMenuTextColor(SMenuItemColor(item, 2, 0));
+  const SMenu* menu = GetSMenuItemParent(item);
+  if (depth != 8 || hPalApp == nullptr || menu == nullptr || menu->hPalette == nullptr) return colour;
+  alignas(KVPalette) uint8_t bytes[KV_PALETTE_HEAD_BYTES + 4 * KV_PALETTE_MAX_COLORS];
+  auto* menuPalette = reinterpret_cast<KVPalette*>(bytes);
+  if (CopyKVPaletteRecord(menu->hPalette, menuPalette) <= kMenuTextEntry || (menuPalette->info & 0xF) != 0)
+    return colour;
+  const KVRGB want = KVPaletteEntries(menuPalette)[kMenuTextEntry];
+  KVRGB game[KV_PALETTE_MAX_COLORS];
+  for (int i = 0; i < KV_PALETTE_MAX_COLORS; ++i)
+    game[i] = KVRGB{pfinalPal[i].rgbRed, pfinalPal[i].rgbGreen, pfinalPal[i].rgbBlue, 0};
+  return FindColorMatchIn(want.red, want.green, want.blue, game, KV_PALETTE_MAX_COLORS);
+}
+
 // Item 1: the picture, then the subtitle over its right side.
 int32_t SegueBackgroundProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
   if (message != SMM_DRAW || item == nullptr) return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
@@ -48,7 +72,7 @@ int32_t SegueBackgroundProc(SMenuItem* item, int32_t message, int32_t iParam, in
   if (SetupSMenuItemFont(item, nullptr)) {
     const int32_t depth = gpActiveOffport != nullptr ? gpActiveOffport->depth : 8;
     const int32_t previous = InitKVBlitter(depth << 16 | 8);
-    FSetForeColor(SMenuTextColor(SMenuItemColor(item, 2, 0)));
+    FSetForeColor(SubtitleColour(item, depth));
     FSetBackColor(FONT_NO_BACKGROUND);
     DrawTextBox(text, &kSubtitleArea, 0, 0);
     InitKVBlitter(previous);

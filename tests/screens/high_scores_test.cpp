@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,38 @@ TEST_F(HighScoresTest, ClearingAsksNothingAndEmptiesTheTable) {
   EXPECT_EQ(FileScores(), std::vector<uint32_t>(NUM_HIGH_SCORES, 0));
   EXPECT_EQ(curDialog, DLG_GAMESTART);
   EXPECT_EQ(HighScoresMenu(), nullptr);
+}
+
+// Closing the table repaints the intro window whenever there is one (the start menu lies under
+// the table even while a play window exists), and the play window only when there is no intro
+// window.
+TEST_F(HighScoresTest, ClosingRepaintsTheIntroWindowFirst) {
+  Start(16);
+  const plat::HWND intro = RecordingWindow::Create();
+  ASSERT_NE(intro, 0);
+  const plat::HWND play = hWorldMap;
+  // The windows a repaint was asked of.
+  const auto painted = [this] {
+    std::set<plat::HWND> out;
+    for (const plat::MSG& m : Drain())
+      if (m.message == plat::WM_PAINT) out.insert(m.hwnd);
+    return out;
+  };
+  hIntroWnd = intro;
+  curDialog = DLG_GAMESTART;
+  ASSERT_EQ(InitHighScores(), 1);
+  painted();
+  CloseHighScores();
+  EXPECT_EQ(painted().count(intro), 1u) << "both windows: the intro window";
+  EXPECT_EQ(curDialog, DLG_GAMESTART);
+
+  hIntroWnd = 0;
+  curDialog = DLG_SETTLEMENT;
+  ASSERT_EQ(InitHighScores(), 1);
+  painted();
+  CloseHighScores();
+  EXPECT_EQ(painted(), std::set<plat::HWND>{play}) << "no intro window: the play window";
+  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
 // Both closing items end the victory screen with their own answer and give the play window its

@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/gdi.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "presentation/editor_commands.h"
 #include "presentation/game_surfaces_teardown.h"
 #include "presentation/presentation_services.h"
 #include "presentation/sound_call_hooks.h"
@@ -93,20 +94,22 @@ TEST_F(SegueScreenTest, EachRaceShowsItsPictureAndPlaysItsPassage) {
     int which;
     bool opens;
     int part;
-    const char* sound;  // null: none
+    const char* sound;     // null: none
+    const char* subtitle;  // how the passage's campaign subtitle begins
   };
   const Case cases[] = {
-      {"ChCh't first", CHCHT, 0, true, 1002, "G000"},
-      {"Cyth last", 1, 5, true, 1003, "G011"},
-      {"Human fourth", HUMAN, 3, true, 1006, "G015"},
-      {"Tarth seventh", TARTH, 6, true, 1009, "G036"},
-      {"Human seventh", HUMAN, 6, true, 1006, nullptr},
-      {"Uva Mosk seventh", 6, 6, true, 1010, nullptr},
-      {"Uva Mosk first", 6, 0, true, 1010, "G037"},
-      {"passage 12", TARTH, 12, false, 0, nullptr},
-      {"passage -1", TARTH, -1, false, 0, nullptr},
-      {"race not chosen", -1, 2, false, 0, nullptr},
-      {"race 7", 7, 2, false, 0, nullptr},
+      {"ChCh't first", CHCHT, 0, true, 1002, "G000", "Long ago we of the hive set out"},
+      {"Cyth last", 1, 5, true, 1003, "G011", "If we Cyth fail here"},
+      {"Human fourth", HUMAN, 3, true, 1006, "G015", "Others have come for the same prize."},
+      {"Tarth seventh", TARTH, 6, true, 1009, "G036", "Remember this day."},
+      // Six campaign films for the others: the seventh passage's film comes round to the first.
+      {"Human seventh", HUMAN, 6, true, 1006, nullptr, "Long ago we humans set out"},
+      {"Uva Mosk seventh", 6, 6, true, 1010, nullptr, "Long ago we Uva Mosk set out"},
+      {"Uva Mosk first", 6, 0, true, 1010, "G037", "Long ago we Uva Mosk set out"},
+      {"passage 12", TARTH, 12, false, 0, nullptr, nullptr},
+      {"passage -1", TARTH, -1, false, 0, nullptr, nullptr},
+      {"race not chosen", -1, 2, false, 0, nullptr, nullptr},
+      {"race 7", 7, 2, false, 0, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,9 +120,9 @@ TEST_F(SegueScreenTest, EachRaceShowsItsPictureAndPlaysItsPassage) {
       const SMenuItem* picture = FindSMenuItemID(SegueScreenMenu(), kSegueBackground);
       ASSERT_NE(picture, nullptr);
       EXPECT_EQ(picture->part, c.part);
-      // The subtitle is the dictionary's record of the passage's film.
+      // The subtitle is the dictionary's record of the race's campaign film for the passage.
       ASSERT_NE(SegueText(), nullptr);
-      EXPECT_GT(std::strlen(SegueText()), 10u);
+      EXPECT_EQ(std::string(SegueText()).rfind(c.subtitle, 0), 0u) << SegueText();
     } else {
       EXPECT_EQ(curDialog, DLG_SETTLEMENT);
       EXPECT_EQ(SegueScreenMenu(), nullptr);
@@ -135,6 +138,21 @@ TEST_F(SegueScreenTest, EachRaceShowsItsPictureAndPlaysItsPassage) {
     TearDown();
     SetUp();
   }
+}
+
+// The editor's "GLIDE n" reaches the screen with n checked: 12 is no passage, so the command is
+// refused and nothing opens or plays; 6 opens the Tarth's seventh passage.
+TEST_F(SegueScreenTest, TheSegueCommandOpensOnlyPassagesThatExist) {
+  StartGame(TARTH);
+  whichSegue = 0;
+  EXPECT_EQ(MatchCheatCode("GLIDE 12"), CHEAT_NONE);
+  EXPECT_EQ(whichSegue, 0);
+  ASSERT_EQ(MatchCheatCode("GLIDE 6"), CHEAT_SEGUE);
+  input->AfterPolls(2, Click(kSegueClose));
+  Watchdog();
+  CheatSegue();
+  EXPECT_EQ(played, std::vector<uint32_t>{Code("G036")});
+  whichSegue = 0;
 }
 
 // Item 2 ends the screen: the passage is forgotten (it plays on to its end), the subtitle
@@ -166,7 +184,7 @@ TEST_F(SegueScreenTest, TheScreenLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "tarth-8", 0x610afcd71b8a297ull},
+      {8, "tarth-8", 0x27d3a3e5f7549cdull},
       {16, "tarth-16", 0xa8ab457453d9849bull},
   };
   for (const Case& c : cases) {

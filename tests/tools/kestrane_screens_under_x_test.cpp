@@ -70,6 +70,15 @@ std::string QuitFromStartMenu() {
          "wait $pid; echo exit=$?";
 }
 
+// Every wait of the scripts is a bounded loop, but an X tool can still block (a window that never
+// takes the focus): the script ends itself after `seconds`, well inside the test's own time
+// limit, which closes the virtual server and with it the program and the tools. The script's
+// last step stops the watch (and its timer with it).
+std::string Bounded(const std::string& script, int seconds) {
+  return "( trap \"kill \\$timer; exit\" TERM; sleep " + std::to_string(seconds) +
+         " & timer=$!; wait $timer; echo timed-out; kill -9 $$ ) & watch=$!; " + script + "; kill $watch 2>/dev/null";
+}
+
 // The CD folder of the build, as the program finds it from its working folder.
 void LinkCdFolder(const std::string& dir) {
   std::error_code ignored;
@@ -153,7 +162,7 @@ TEST(KestraneScreensUnderX, HighScoresEventLogHelpSaveQuitAndLoadInTheRealProgra
       "xdotool type --delay 60 first; sleep 0.5; " + SlowClick(kSaveButtonX, kSaveButtonY) + "sleep 3; " +
       kPointerAway + shot("saved") + SlowClick(kFunctionsX, kFunctionsY) + "sleep 2; " + SlowClick(kQuitX, kQuitY) +
       "sleep 4; " + shot("quit") + QuitFromStartMenu();
-  const std::string printed = RunUnderXvfb(first, dir + "/out.txt");
+  const std::string printed = RunUnderXvfb(Bounded(first, 300), dir + "/out.txt");
   KeepShots(dir, "screens-", {"start", "hiscores", "menu", "turn", "eventlog", "logclosed", "help", "helpclosed",
                               "functions", "save", "saved", "quit"});
   EXPECT_NE(printed.find("exit=0"), std::string::npos) << printed << ReadWholeFile(dir + "/program.txt");
@@ -210,7 +219,7 @@ TEST(KestraneScreensUnderX, HighScoresEventLogHelpSaveQuitAndLoadInTheRealProgra
       SlowClick(kLoadOtherX, kLoadOtherY) + "sleep 3; " + shot("load") + "xdotool mousemove --window $wid " +
       std::to_string(kFirstFileX) + " " + std::to_string(kFirstFileY) + "; sleep 0.3; xdotool click --repeat 2 --delay 80 1; " +
       WaitForFirstTurn() + kPointerAway + shot("loaded") + EndGame();
-  const std::string again = RunUnderXvfb(second, dir + "/out2.txt");
+  const std::string again = RunUnderXvfb(Bounded(second, 240), dir + "/out2.txt");
   KeepShots(dir, "screens-", {"load", "loaded"});
   EXPECT_NE(again.find("exit=0"), std::string::npos) << again << ReadWholeFile(dir + "/program2.txt");
   Image load, loaded;
