@@ -26,6 +26,7 @@
 #include "presentation/presentation_services.h"
 #include "screens/head_screen.h"
 #include "screens/message_box_fixture.h"
+#include "support/head_film_stand_in.h"
 #include "support/scripted_front_end.h"
 #include "support/temp_folder.h"
 
@@ -35,21 +36,6 @@ using screen_fixture::ScreenTest;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kEscape = 0x1B;
-
-// A head picture of one colour: entry 0 of its table is (red, green, blue).
-Bytes Neutral(uint8_t red, uint8_t green, uint8_t blue) {
-  Bytes p(kHeadPictureBytes, 0);
-  p[28] = 8;
-  p[54] = blue;
-  p[55] = green;
-  p[56] = red;
-  return p;
-}
-
-void Write(const std::string& path, const Bytes& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  WriteWholeFile(path, std::string(bytes.begin(), bytes.end()));
-}
 
 // The play palette: the system's static colours at both ends, the game's colours between.
 KVRGB PlayColour(int i) {
@@ -89,16 +75,8 @@ class HeadScreenTest : public ScreenTest {
     if (!withCd) return;
     plat::SetGameDataFolder(data.path());
     const std::string cd = data / "KESTRANE/";
-    Write(cd + "ART/HUMAN/H0N.BMP", Neutral(0, 0, 255));
-    Write(cd + "ART/HUMAN/H0000A.HDF", Bytes{0, 0, 0, 0});
-    Write(cd + "ART/HUMAN/H0000B.HDF", Bytes{57, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0, 0, 0x80, 255});
-    const std::string script = "S\nH\nScript text.\nART\\NOWHERE\n2 BEGIN\n0 K 0 0 0 H0000A\n1 K 0 0 0 H0000B\nEND\n";
-    Write(cd + "HUMANVOI/HCSTARA.SCT", Bytes(script.begin(), script.end()));
-    cdFound = 1;
-    std::strcpy(cdPath, "D:\\KESTRANE\\");
-    CreateHeadCaches();
-    SetHeadNeutralFolder("D:\\KESTRANE\\ART\\HUMAN\\");
-    ASSERT_EQ(PreloadHeadNeutral("H0N"), 1);
+    head_film_stand_in::WriteHumanFilm(cd, "HCSTARA");
+    ASSERT_TRUE(head_film_stand_in::UseStandInCd());
   }
   // Ends a loop that is never answered.
   void Watchdog(int polls = 2000) {
