@@ -32,20 +32,11 @@
 
 namespace head_screen_test {
 
+using screen_fixture::PlayColour;
 using screen_fixture::ScreenTest;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kEscape = 0x1B;
-
-// The play palette: the system's static colours at both ends, the game's colours between.
-KVRGB PlayColour(int i) {
-  if (i < kStaticColoursLow || i >= kStaticColoursHighFirst) {
-    const plat::PALETTEENTRY e = kSystemStaticColours[static_cast<size_t>(i < kStaticColoursLow ? i : i - 236)];
-    return KVRGB{e.peRed, e.peGreen, e.peBlue, 0};
-  }
-  const PLANET_RGBQUAD q = pfinalPal[static_cast<size_t>(i)];
-  return KVRGB{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
-}
 
 class HeadScreenTest : public ScreenTest {
  protected:
