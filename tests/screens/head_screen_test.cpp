@@ -260,9 +260,7 @@ TEST_F(HeadScreenTest, TheScreenLooksAsStored) {
     SCOPED_TRACE(c.label);
     ASSERT_NO_FATAL_FAILURE(Open(c.depth, /*withCd=*/false));
     input->AfterPolls(2, [this, &c] {
-      if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR"))
-        plat::null::WritePng(std::string(dir) + "/" + c.label + ".png");
-      ExpectHash(c.hash, c.label);
+      ExpectScreen(c.hash, c.label);
     });
     input->AfterPolls(3, ClickOnScreen());
     Watchdog();

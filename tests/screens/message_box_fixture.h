@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -64,6 +65,13 @@ inline KVRGB ScreenColor(int i) {
 class ScreenTest : public LibraryDisplayTest {
  protected:
   static constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
+
+  // ExpectHash, the screen first left as "<label>.png" in KESTRANE_SCREENSHOT_DIR when that is
+  // set, to look at.
+  void ExpectScreen(uint64_t expected, const std::string& label) const {
+    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR")) plat::null::WritePng(std::string(dir) + "/" + label + ".png");
+    ExpectHash(expected, label);
+  }
 
   void TearDown() override {
     while (pCurMessage != nullptr) CloseMessage();
