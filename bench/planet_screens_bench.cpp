@@ -20,6 +20,7 @@
 #include "screens/planet_screens.h"
 #include "screens/screens_services.h"
 #include "support/screen_bench_display.h"
+#include "support/screen_pass_times.h"
 
 namespace {
 
@@ -58,12 +59,11 @@ void BM_PlanetScreenOpenedAndDrawn(benchmark::State& state) {
   const int8_t shares[6] = {36, 21, 11, 11, 14, 7};
   std::copy(std::begin(shares), std::end(shares), world.percentTerrain);
 
-  double total = 0, slowest = 0;
-  int passes = 0;
+  ScreenPassTimes times;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    times.Start();
     // Alternate the type so that every opening also moves the picture.
-    world.color = static_cast<int8_t>(passes % kNumPlanetColours);
+    world.color = static_cast<int8_t>(times.passes() % kNumPlanetColours);
     const int opened = custom ? InitPlanetOptions() : InitPlanetSize();
     if (opened != 1) {
       state.SkipWithError("the screen did not open");
@@ -74,9 +74,9 @@ void BM_PlanetScreenOpenedAndDrawn(benchmark::State& state) {
     } else {
       DrawPlanetSize();
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = times.Stop();
     benchmark::DoNotOptimize(gpPlayOffport->base);
-    if (passes == 0 && !DrewTheScreen(custom)) {
+    if (times.passes() == 1 && !DrewTheScreen(custom)) {
       state.SkipWithError("the screen drew nothing where its frame and planet stand");
       break;
     }
@@ -86,15 +86,8 @@ void BM_PlanetScreenOpenedAndDrawn(benchmark::State& state) {
       ClosePlanetSize();
     }
     state.SetIterationTime(ms / 1000.0);
-    total += ms;
-    slowest = std::max(slowest, ms);
-    ++passes;
   }
-  const double mean = passes > 0 ? total / passes : 0;
-  state.counters["open_draw_ms"] = mean;
-  state.counters["slowest_ms"] = slowest;
-  state.counters["target_ms"] = kTargetMs;
-  state.counters["within_target"] = mean <= kTargetMs ? 1 : 0;
+  times.Report(state, kTargetMs);
   hIntroWnd = 0;
   curDialog = DLG_NONE;
   display.Close();

@@ -18,6 +18,7 @@
 #include "screens/help_browser.h"
 #include "screens/screens_services.h"
 #include "support/screen_bench_display.h"
+#include "support/screen_pass_times.h"
 // The event-log screen's benchmark
 #include "engine/military/battle_records.h"
 #include "engine/military/combat_phase.h"
@@ -151,10 +152,9 @@ void BM_EventLogOpenedAndDrawn(benchmark::State& state) {
   }
   hWorldMap = display.window();
   curDialog = DLG_NONE;
-  double total = 0, slowest = 0;
-  int passes = 0;
+  ScreenPassTimes times;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    times.Start();
     if (InitEventLog() != 1) {
       state.SkipWithError("the event log did not open");
       break;
@@ -167,16 +167,9 @@ void BM_EventLogOpenedAndDrawn(benchmark::State& state) {
     DrawEventLog();
     benchmark::DoNotOptimize(gpPlayOffport->base);
     CloseEventLog();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    total += ms;
-    slowest = std::max(slowest, ms);
-    ++passes;
+    times.Stop();
   }
-  const double mean = passes > 0 ? total / passes : 0;
-  state.counters["open_draw_ms"] = mean;
-  state.counters["slowest_ms"] = slowest;
-  state.counters["target_ms"] = kEventLogTargetMs;
-  state.counters["within_target"] = mean <= kEventLogTargetMs ? 1 : 0;
+  times.Report(state, kEventLogTargetMs);
   hWorldMap = 0;
   DestroyWinGSurface(kPlaySurface);
   DoClearEventLog();
@@ -224,26 +217,7 @@ void BM_HelpBrowserOpenedAndDrawn(benchmark::State& state) {
   if (failure != nullptr) {
     state.SkipWithError(failure);
   } else {
-    double total = 0, slowest = 0;
-    int passes = 0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      if (!OpenAndDrawHelp()) {
-        state.SkipWithError("the help browser did not open again");
-        break;
-      }
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      benchmark::DoNotOptimize(gpPlayOffport->base);
-      CloseHelpScreen();
-      total += ms;
-      slowest = std::max(slowest, ms);
-      ++passes;
-    }
-    const double mean = passes > 0 ? total / passes : 0;
-    state.counters["open_draw_ms"] = mean;
-    state.counters["slowest_ms"] = slowest;
-    state.counters["target_ms"] = kHelpTargetMs;
-    state.counters["within_target"] = mean <= kHelpTargetMs ? 1 : 0;
+    TimeScreenOpenings(state, OpenAndDrawHelp, CloseHelpScreen, "the help browser did not open again", kHelpTargetMs);
   }
   hWorldMap = 0;
   curDialog = DLG_NONE;
@@ -273,6 +247,7 @@ BENCHMARK(BM_HelpBrowserOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->U
 #include "screens/save_load.h"
 #include "screens/screens_services.h"
 #include "support/screen_bench_display.h"
+#include "support/screen_pass_times.h"
 
 namespace load_screen_bench {
 
@@ -339,26 +314,8 @@ void BM_LoadScreenOver500SavedGames(benchmark::State& state) {
   if (failure != nullptr) {
     state.SkipWithError(failure);
   } else {
-    double total = 0, slowest = 0;
-    int passes = 0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      if (!OpenAndDrawLoad()) {
-        state.SkipWithError("the load screen did not open again");
-        break;
-      }
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      benchmark::DoNotOptimize(gpPlayOffport->base);
-      CloseLoadGame();
-      total += ms;
-      slowest = std::max(slowest, ms);
-      ++passes;
-    }
-    const double mean = passes > 0 ? total / passes : 0;
-    state.counters["open_draw_ms"] = mean;
-    state.counters["slowest_ms"] = slowest;
-    state.counters["load_target_ms"] = kLoadTargetMs;
-    state.counters["within_target"] = mean <= kLoadTargetMs ? 1 : 0;
+    TimeScreenOpenings(state, OpenAndDrawLoad, CloseLoadGame, "the load screen did not open again", kLoadTargetMs,
+                       "load_target_ms");
   }
   CloseGameStartBG();
   hIntroWnd = 0;

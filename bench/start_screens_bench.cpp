@@ -18,6 +18,7 @@
 #include "platform/windows.h"
 #include "presentation/screen_dispatch.h"
 #include "support/screen_bench_display.h"
+#include "support/screen_pass_times.h"
 #include "screens/rules_setup.h"
 #include "screens/screens_services.h"
 #include "screens/start_menu.h"
@@ -80,26 +81,8 @@ void BM_StartScreenOpenedAndDrawn(benchmark::State& state) {
   if (failure != nullptr) {
     state.SkipWithError(failure);
   } else {
-    double total = 0, slowest = 0;
-    int passes = 0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      if (!OpenAndDraw(screen)) {
-        state.SkipWithError("the screen did not open again");
-        break;
-      }
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      benchmark::DoNotOptimize(gpPlayOffport->base);
-      Close(screen);
-      total += ms;
-      slowest = std::max(slowest, ms);
-      ++passes;
-    }
-    const double mean = passes > 0 ? total / passes : 0;
-    state.counters["open_draw_ms"] = mean;
-    state.counters["slowest_ms"] = slowest;
-    state.counters["target_ms"] = kTargetMs;
-    state.counters["within_target"] = mean <= kTargetMs ? 1 : 0;
+    TimeScreenOpenings(
+        state, [&] { return OpenAndDraw(screen); }, [&] { Close(screen); }, "the screen did not open again", kTargetMs);
   }
   if (screen != kBackground) CloseGameStartBG();
   hIntroWnd = 0;

@@ -238,19 +238,6 @@ INT_PTR OpenProc(HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-DialogItemTemplate Control(const char* cls, int id, int x, int y, int w, int h, const char* text, uint32_t style) {
-  DialogItemTemplate c;
-  c.className = cls;
-  c.id = id;
-  c.x = static_cast<int16_t>(x);
-  c.y = static_cast<int16_t>(y);
-  c.cx = static_cast<int16_t>(w);
-  c.cy = static_cast<int16_t>(h);
-  c.text = text;
-  c.style = WS_CHILD | WS_VISIBLE | style;
-  return c;
-}
-
 // 400 by 300, centred: the folder above the list of folders and files, the name field and the
 // filter choices below it, OK and Cancel on the right.
 DialogTemplate OpenTemplate(const char* title) {
@@ -260,14 +247,14 @@ DialogTemplate OpenTemplate(const char* title) {
   t.cy = 300;
   t.caption = title != nullptr ? title : "Open";
   t.items = {
-      Control(kStaticClass, kOpenFileFolderText, 10, 8, 280, 16, "", SS_LEFT),
-      Control(kListBoxClass, kOpenFileList, 10, 28, 280, 160, "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY),
-      Control(kStaticClass, -1, 10, 196, 95, 16, "File name:", SS_LEFT),
-      Control(kEditClass, kOpenFileNameEdit, 105, 194, 185, 20, "", WS_TABSTOP | ES_AUTOHSCROLL),
-      Control(kStaticClass, -1, 10, 222, 95, 16, "File type:", SS_LEFT),
-      Control(kListBoxClass, kOpenFileFilterList, 105, 220, 185, 44, "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY),
-      Control(kButtonClass, IDOK, 305, 28, 85, 24, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON),
-      Control(kButtonClass, IDCANCEL, 305, 58, 85, 24, "Cancel", WS_TABSTOP | BS_PUSHBUTTON),
+      DialogControl(kStaticClass, kOpenFileFolderText, 10, 8, 280, 16, "", SS_LEFT),
+      DialogControl(kListBoxClass, kOpenFileList, 10, 28, 280, 160, "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY),
+      DialogControl(kStaticClass, -1, 10, 196, 95, 16, "File name:", SS_LEFT),
+      DialogControl(kEditClass, kOpenFileNameEdit, 105, 194, 185, 20, "", WS_TABSTOP | ES_AUTOHSCROLL),
+      DialogControl(kStaticClass, -1, 10, 222, 95, 16, "File type:", SS_LEFT),
+      DialogControl(kListBoxClass, kOpenFileFilterList, 105, 220, 185, 44, "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY),
+      DialogControl(kButtonClass, IDOK, 305, 28, 85, 24, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON),
+      DialogControl(kButtonClass, IDCANCEL, 305, 58, 85, 24, "Cancel", WS_TABSTOP | BS_PUSHBUTTON),
   };
   return t;
 }

@@ -883,6 +883,20 @@ HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner
 void SetDialogSessionEnded(DialogSessionEnded ended) { sessionEnded = ended; }
 DialogSessionEnded GetDialogSessionEnded() { return sessionEnded; }
 
+DialogItemTemplate DialogControl(const char* className, int id, int x, int y, int w, int h, const char* text,
+                                 uint32_t style) {
+  DialogItemTemplate c;
+  c.className = className;
+  c.id = id;
+  c.x = static_cast<int16_t>(x);
+  c.y = static_cast<int16_t>(y);
+  c.cx = static_cast<int16_t>(w);
+  c.cy = static_cast<int16_t>(h);
+  c.text = text;
+  c.style = WS_CHILD | WS_VISIBLE | style;
+  return c;
+}
+
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate& dialog, HWND owner,
                                 DLGPROC proc, LPARAM param) {
   // Nobody is left to answer a dialog once the session is over.

@@ -181,6 +181,11 @@ using DialogSessionEnded = bool (*)();
 void SetDialogSessionEnded(DialogSessionEnded ended);
 DialogSessionEnded GetDialogSessionEnded();
 
+// A visible child control for a dialog template built in code: class, id, rectangle in the
+// dialog's client pixels, text and its own styles (WS_CHILD | WS_VISIBLE are added).
+DialogItemTemplate DialogControl(const char* className, int id, int x, int y, int w, int h, const char* text,
+                                 uint32_t style);
+
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
                         LPARAM param);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate& dialog,

@@ -209,28 +209,36 @@ int SortOrderOf(const EVENT_LOG& e) { return RowOf(e.type).sortOrder; }
 
 // --- films ---------------------------------------------------------------------------------------
 
-// Where each film list starts in the one numbering of all films: the races' lists category by
-// category, then the dealers' and the narrator's.
+// Calls visit(list, base) for every film list in the order of the one numbering of all films
+// (the races' lists category by category, then the dealers' and the narrator's), base being
+// numbering's first number of the list; stops at the first visit that answers true.
+template <class Numbering, class Visit>
+void ForEachFilmList(Numbering& numbering, Visit visit) {
+  for (int c = 0; c < TOTAL_CHAT_CATEGORIES; ++c) {
+    for (int r = 0; r < CHAT_RACES; ++r) {
+      if (visit(MESSAGE_RANGE[c][r], numbering.raceBase[c][r])) return;
+    }
+  }
+  for (int i = 0; i < SK_MESSAGE_LISTS; ++i) {
+    if (visit(SK_MESSAGE_RANGE[i], numbering.dealerBase[i])) return;
+  }
+  for (int i = 0; i < NA_MESSAGE_LISTS; ++i) {
+    if (visit(NA_MESSAGE_RANGE[i], numbering.narratorBase[i])) return;
+  }
+}
+
+// Where each film list starts in the one numbering of all films.
 struct FilmNumbering {
   int raceBase[TOTAL_CHAT_CATEGORIES][CHAT_RACES];
   int dealerBase[SK_MESSAGE_LISTS];
   int narratorBase[NA_MESSAGE_LISTS];
   int total = 0;
   FilmNumbering() {
-    for (int c = 0; c < TOTAL_CHAT_CATEGORIES; ++c) {
-      for (int r = 0; r < CHAT_RACES; ++r) {
-        raceBase[c][r] = total;
-        total += std::max(MESSAGE_RANGE[c][r].count, 0);
-      }
-    }
-    for (int i = 0; i < SK_MESSAGE_LISTS; ++i) {
-      dealerBase[i] = total;
-      total += std::max(SK_MESSAGE_RANGE[i].count, 0);
-    }
-    for (int i = 0; i < NA_MESSAGE_LISTS; ++i) {
-      narratorBase[i] = total;
-      total += std::max(NA_MESSAGE_RANGE[i].count, 0);
-    }
+    ForEachFilmList(*this, [this](const FILM_LIST& list, int& base) {
+      base = total;
+      total += std::max(list.count, 0);
+      return false;
+    });
   }
 };
 const FilmNumbering& Films() {
@@ -442,21 +450,13 @@ const char* EventFilmName(uint32_t head) {
   const FilmNumbering& f = Films();
   if (head == 0 || head > static_cast<uint32_t>(f.total)) return nullptr;
   const int n = static_cast<int>(head - 1);
-  auto in = [n](const FILM_LIST& list, int base) -> const char* {
-    return n >= base && n < base + list.count ? list.names[n - base] : nullptr;
-  };
-  for (int c = 0; c < TOTAL_CHAT_CATEGORIES; ++c) {
-    for (int r = 0; r < CHAT_RACES; ++r) {
-      if (const char* name = in(MESSAGE_RANGE[c][r], f.raceBase[c][r])) return name;
-    }
-  }
-  for (int i = 0; i < SK_MESSAGE_LISTS; ++i) {
-    if (const char* name = in(SK_MESSAGE_RANGE[i], f.dealerBase[i])) return name;
-  }
-  for (int i = 0; i < NA_MESSAGE_LISTS; ++i) {
-    if (const char* name = in(NA_MESSAGE_RANGE[i], f.narratorBase[i])) return name;
-  }
-  return nullptr;
+  const char* name = nullptr;
+  ForEachFilmList(f, [n, &name](const FILM_LIST& list, int base) {
+    if (n < base || n >= base + list.count) return false;
+    name = list.names[n - base];
+    return true;
+  });
+  return name;
 }
 
 uint32_t EventFilmHead(int race, int category, const char* film) {

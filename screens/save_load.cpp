@@ -116,6 +116,24 @@ int OpenBackgroundIfNeeded() {
   return 1;
 }
 
+// Opens the save or load screen over the start background (opened first when not up);
+// drewBackground keeps whether it was opened here. When the screen does not open, the background
+// opened here is closed again and the answer is 0.
+int OpenOverBackground(InterfaceScreen& screen, DIALOG_TYPE number, uint32_t templateId, int& drewBackground) {
+  drewBackground = OpenBackgroundIfNeeded();
+  if (screen.Open(number, templateId, &kSaveLoadRect)) return 1;
+  if (drewBackground) CloseGameStartBG();
+  drewBackground = 0;
+  return 0;
+}
+
+// Closes the screen and the background opened with it.
+void CloseOverBackground(InterfaceScreen& screen, int& drewBackground) {
+  screen.Close(InterfaceScreen::Redraw::kPlayFirst);
+  if (drewBackground) CloseGameStartBG();
+  drewBackground = 0;
+}
+
 // Fills the list with the names (without folder and extension) of the folder's files of the
 // extension, in the order the folder gives them, and links the scroll bar. The folder is made
 // when missing. Returns the number of entries.
@@ -250,13 +268,8 @@ void RefillSaveList(SMenu* menu) {
 }  // namespace
 
 int InitSaveGame(const char* defaultFilename) {
-  save.drewBackground = OpenBackgroundIfNeeded();
   InterfaceScreen& screen = SaveScreen();
-  if (!screen.Open(DLG_SAVE_GAME, kSaveTemplate, &kSaveLoadRect)) {
-    if (save.drewBackground) CloseGameStartBG();
-    save.drewBackground = 0;
-    return 0;
-  }
+  if (!OpenOverBackground(screen, DLG_SAVE_GAME, kSaveTemplate, save.drewBackground)) return 0;
   SMenu* menu = screen.menu();
   save.bMap = 0;
   if (worldGen != 0) {
@@ -295,10 +308,7 @@ void InvalidateSaveGame() {
 void DisableSaveGame(bool flag) { SaveScreen().Disable(flag); }
 
 void CloseSaveGame() {
-  if (!SaveScreen().IsOpen()) return;
-  SaveScreen().Close(InterfaceScreen::Redraw::kPlayFirst);
-  if (save.drewBackground) CloseGameStartBG();
-  save.drewBackground = 0;
+  if (SaveScreen().IsOpen()) CloseOverBackground(SaveScreen(), save.drewBackground);
 }
 
 int CheckSaveGame() {
@@ -433,14 +443,9 @@ int ChooseLoadKind(SMenu* menu, int kind, size_t captionSize) {
 }  // namespace
 
 int InitLoadGame() {
-  load.drewBackground = OpenBackgroundIfNeeded();
   load.doubleClickPending = false;
   InterfaceScreen& screen = LoadScreen();
-  if (!screen.Open(DLG_LOAD_GAME, kLoadTemplate, &kSaveLoadRect)) {
-    if (load.drewBackground) CloseGameStartBG();
-    load.drewBackground = 0;
-    return 0;
-  }
+  if (!OpenOverBackground(screen, DLG_LOAD_GAME, kLoadTemplate, load.drewBackground)) return 0;
   SMenu* menu = screen.menu();
   SendSMenuItemMessage(menu, LOAD_LIST, SM_BY_ID, SMM_SET_PROC, 0, reinterpret_cast<intptr_t>(&LoadGameListProc));
   if (worldGen != 0) {
@@ -469,9 +474,7 @@ void DisableLoadGame(bool flag) { LoadScreen().Disable(flag); }
 void CloseLoadGame() {
   if (!LoadScreen().IsOpen()) return;
   load.doubleClickPending = false;
-  LoadScreen().Close(InterfaceScreen::Redraw::kPlayFirst);
-  if (load.drewBackground) CloseGameStartBG();
-  load.drewBackground = 0;
+  CloseOverBackground(LoadScreen(), load.drewBackground);
 }
 
 int CheckLoadGame() {

@@ -57,20 +57,6 @@ INT_PTR ButtonsEnd(HWND dlg, uint32_t message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-DialogItemTemplate Item(const char* cls, int id, int x, int y, int w, int h, const char* text,
-                        uint32_t style) {
-  DialogItemTemplate c;
-  c.className = cls;
-  c.id = id;
-  c.x = static_cast<int16_t>(x);
-  c.y = static_cast<int16_t>(y);
-  c.cx = static_cast<int16_t>(w);
-  c.cy = static_cast<int16_t>(h);
-  c.text = text;
-  c.style = WS_CHILD | WS_VISIBLE | style;
-  return c;
-}
-
 // A 300 by 120 dialog at (100, 50): a label, edit 14, OK (default), Cancel and Apply (3).
 DialogTemplate NameDialog(uint32_t okStyle = BS_DEFPUSHBUTTON) {
   DialogTemplate t;
@@ -80,11 +66,11 @@ DialogTemplate NameDialog(uint32_t okStyle = BS_DEFPUSHBUTTON) {
   t.cx = 300;
   t.cy = 120;
   t.caption = "Name";
-  t.items = {Item("STATIC", -1, 10, 10, 200, 16, "Name:", SS_LEFT),
-             Item("EDIT", 14, 10, 30, 280, 20, "", WS_TABSTOP),
-             Item("BUTTON", 1, 10, 80, 80, 24, "OK", WS_TABSTOP | okStyle),
-             Item("BUTTON", 2, 110, 80, 80, 24, "Cancel", WS_TABSTOP),
-             Item("BUTTON", 3, 210, 80, 80, 24, "Apply", WS_TABSTOP)};
+  t.items = {DialogControl("STATIC", -1, 10, 10, 200, 16, "Name:", SS_LEFT),
+             DialogControl("EDIT", 14, 10, 30, 280, 20, "", WS_TABSTOP),
+             DialogControl("BUTTON", 1, 10, 80, 80, 24, "OK", WS_TABSTOP | okStyle),
+             DialogControl("BUTTON", 2, 110, 80, 80, 24, "Cancel", WS_TABSTOP),
+             DialogControl("BUTTON", 3, 210, 80, 80, 24, "Apply", WS_TABSTOP)};
   return t;
 }
 
@@ -265,7 +251,7 @@ TEST_F(DialogHost, AnAutoScrollingEditKeepsItsCaretAndTheNewestTextInView) {
   t.style = WS_POPUP | WS_VISIBLE;
   t.cx = 200;
   t.cy = 60;
-  t.items = {Item("EDIT", 14, 10, 10, 60, 20, "", WS_TABSTOP | ES_AUTOHSCROLL)};
+  t.items = {DialogControl("EDIT", 14, 10, 10, 60, 20, "", WS_TABSTOP | ES_AUTOHSCROLL)};
   const HWND dlg = CreateDialogIndirectParamA(0, t, 0, Record, 0);
   ASSERT_NE(dlg, 0);
   // The edit's inside, where its text and caret are drawn.
@@ -305,12 +291,12 @@ DialogTemplate ChoicesDialog() {
   t.style = WS_POPUP | WS_VISIBLE;
   t.cx = 200;
   t.cy = 200;
-  t.items = {Item("BUTTON", 10, 10, 10, 100, 20, "Red", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON),
-             Item("BUTTON", 11, 10, 30, 100, 20, "Green", BS_AUTORADIOBUTTON),
-             Item("BUTTON", 12, 10, 50, 100, 20, "Blue", BS_AUTORADIOBUTTON),
-             Item("BUTTON", 20, 10, 80, 100, 20, "Loud", WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX),
-             Item("BUTTON", 21, 10, 100, 100, 20, "Manual", WS_TABSTOP | BS_CHECKBOX),
-             Item("BUTTON", 13, 10, 130, 100, 20, "Other group", WS_GROUP | BS_AUTORADIOBUTTON)};
+  t.items = {DialogControl("BUTTON", 10, 10, 10, 100, 20, "Red", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON),
+             DialogControl("BUTTON", 11, 10, 30, 100, 20, "Green", BS_AUTORADIOBUTTON),
+             DialogControl("BUTTON", 12, 10, 50, 100, 20, "Blue", BS_AUTORADIOBUTTON),
+             DialogControl("BUTTON", 20, 10, 80, 100, 20, "Loud", WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX),
+             DialogControl("BUTTON", 21, 10, 100, 100, 20, "Manual", WS_TABSTOP | BS_CHECKBOX),
+             DialogControl("BUTTON", 13, 10, 130, 100, 20, "Other group", WS_GROUP | BS_AUTORADIOBUTTON)};
   return t;
 }
 
@@ -410,8 +396,8 @@ DialogTemplate ListDialog(uint32_t listStyle) {
   t.style = WS_POPUP | WS_VISIBLE;
   t.cx = 220;
   t.cy = 140;
-  t.items = {Item("LISTBOX", 6, 10, 10, 200, 100, "", WS_TABSTOP | listStyle),
-             Item("BUTTON", 1, 10, 112, 60, 24, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON)};
+  t.items = {DialogControl("LISTBOX", 6, 10, 10, 200, 100, "", WS_TABSTOP | listStyle),
+             DialogControl("BUTTON", 1, 10, 112, 60, 24, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON)};
   return t;
 }
 
@@ -516,8 +502,8 @@ TEST_F(DialogHost, OwnerDrawnButtonsAndStaticsAreDrawnByTheirParentInTheirState)
   t.style = WS_POPUP | WS_VISIBLE;
   t.cx = 200;
   t.cy = 100;
-  t.items = {Item("STATIC", 8, 10, 10, 40, 40, "", SS_OWNERDRAW),
-             Item("BUTTON", 7, 60, 10, 60, 30, "Pic", WS_TABSTOP | BS_OWNERDRAW)};
+  t.items = {DialogControl("STATIC", 8, 10, 10, 40, 40, "", SS_OWNERDRAW),
+             DialogControl("BUTTON", 7, 60, 10, 60, 30, "Pic", WS_TABSTOP | BS_OWNERDRAW)};
   const HWND dlg = CreateDialogIndirectParamA(0, t, 0, ButtonsEnd, 0);
   ASSERT_NE(dlg, 0);
   RunModeless(dlg);

@@ -22,6 +22,7 @@
 #include "presentation/headfilm/head_film.h"
 #include "presentation/headfilm/head_presenter.h"
 #include "presentation/presentation_services.h"
+#include "support/head_film_stand_in.h"
 #include "support/temp_folder.h"
 #include "tools/menu_writer.h"
 
@@ -32,36 +33,9 @@ using Bytes = std::vector<uint8_t>;
 // Every item any screen's presenter names.
 const std::vector<int> kItems = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 39, 52, 53, 54, 55, 56, 57, 58, 59, 60};
 
-// A head picture of one colour: entry 0 of its table is (red, green, blue).
-Bytes Neutral(uint8_t red, uint8_t green, uint8_t blue) {
-  Bytes p(kHeadPictureBytes, 0);
-  p[28] = 8;
-  p[54] = blue;
-  p[55] = green;
-  p[56] = red;
-  return p;
-}
-
-// A difference that sets colour entry 0 to red (bytes 54 to 56): seven groups, the last one
-// past the count but for its first position.
-Bytes RedDifference() {
-  Bytes d = {57, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  d.insert(d.end(), {0x03, 0, 0, 0x80, 255});
-  return d;
-}
-
-void Write(const std::string& path, const Bytes& bytes) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder);
-  WriteWholeFile(path, std::string(bytes.begin(), bytes.end()));
-}
-void Write(const std::string& path, const std::string& text) { Write(path, Bytes(text.begin(), text.end())); }
-
-std::string Script(const std::vector<std::string>& ids) {
-  std::string s = "S\nH\nScript text.\nART\\NOWHERE\n" + std::to_string(ids.size()) + " BEGIN\n";
-  for (size_t i = 0; i < ids.size(); ++i) s += std::to_string(i) + " K 0 0 0 " + ids[i] + "\n";
-  return s + "END\n";
-}
+using head_film_stand_in::FilmScript;
+using head_film_stand_in::NeutralPicture;
+using head_film_stand_in::WriteStandInFile;
 
 class HeadPresenterTest : public GfxDisplayTest {
  protected:
@@ -92,22 +66,15 @@ class HeadPresenterTest : public GfxDisplayTest {
     // missing, and the subtitle dictionary.
     plat::SetGameDataFolder(data.path());
     const std::string cd = data / "KESTRANE/";
-    Write(cd + "ART/HUMAN/H0N.BMP", Neutral(0, 0, 255));
-    Write(cd + "ART/HUMAN/H0000A.HDF", Bytes{0, 0, 0, 0});
-    Write(cd + "ART/HUMAN/H0000B.HDF", RedDifference());
-    Write(cd + "HUMANVOI/HCSTARA.SCT", Script({"H0000A", "H0000B"}));
-    Write(cd + "HUMANVOI/HCBROKEN.SCT", Script({"H0000A", "H0000X"}));
+    head_film_stand_in::WriteHumanFilm(cd, "HCSTARA");
+    WriteStandInFile(cd + "HUMANVOI/HCBROKEN.SCT", FilmScript({"H0000A", "H0000X"}));
     const HeadDictionaryImages dict = BuildHeadDictionary(
         {{"HCSTARA", {'G', 'o', 'o', 'd', 0}}, {"HCBROKEN", {'B', 'a', 'd', 0}}, {"XCSTARA", {'X', 0}}});
-    Write("chat.HDX", dict.index);
-    Write("chat.HDD", dict.data);
+    WriteStandInFile("chat.HDX", dict.index);
+    WriteStandInFile("chat.HDD", dict.data);
     ASSERT_EQ(OpenHeadDictionary("chat"), 1);
 
-    cdFound = 1;
-    std::strcpy(cdPath, "D:\\KESTRANE\\");
-    CreateHeadCaches();
-    SetHeadNeutralFolder("D:\\KESTRANE\\ART\\HUMAN\\");
-    ASSERT_EQ(PreloadHeadNeutral("H0N"), 1);
+    ASSERT_TRUE(head_film_stand_in::UseStandInCd());
     videoOn = soundOn = subTitlesOn = 1;
   }
   void TearDown() override {
@@ -335,8 +302,8 @@ TEST_F(HeadPresenterTest, TheHeadScreenKeepsAFilmThatFailed) {
 TEST_F(HeadPresenterTest, TheDeveloperDriveReadsTheCdFoldersThroughItsLetter) {
   // Whole frame pictures, read by the film's own cache: no shared cache exists in this mode.
   const std::string cd = data / "KESTRANE/";
-  Write(cd + "ART/HUMAN/H0000A.BMP", Neutral(0, 0, 255));
-  Write(cd + "ART/HUMAN/H0000B.BMP", Neutral(255, 0, 0));
+  WriteStandInFile(cd + "ART/HUMAN/H0000A.BMP", NeutralPicture(0, 0, 255));
+  WriteStandInFile(cd + "ART/HUMAN/H0000B.BMP", NeutralPicture(255, 0, 0));
   cdFound = 0;
   kavorheimDebug = 1;
   kavorheimDrive = 'E';

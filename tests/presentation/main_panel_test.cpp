@@ -47,18 +47,8 @@
 
 namespace main_panel_test {
 
+using screen_fixture::PlayColour;
 using screen_fixture::ScreenTest;
-
-// The play palette as the application palette shows it: the game's colours between the system's
-// static ones.
-KVRGB PlayColour(int i) {
-  if (i < kStaticColoursLow || i >= kStaticColoursHighFirst) {
-    const plat::PALETTEENTRY e = kSystemStaticColours[static_cast<size_t>(i < kStaticColoursLow ? i : i - 236)];
-    return KVRGB{e.peRed, e.peGreen, e.peBlue, 0};
-  }
-  const PLANET_RGBQUAD q = pfinalPal[static_cast<size_t>(i)];
-  return KVRGB{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
-}
 
 struct SeenBox {
   std::string title;

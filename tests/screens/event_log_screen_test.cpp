@@ -42,6 +42,7 @@
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "support/game_state_reset.h"
+#include "support/head_film_stand_in.h"
 #include "support/temp_folder.h"
 
 namespace event_log_screen_test {
@@ -419,35 +420,13 @@ class EventLogFilmTest : public EventLogScreenTest {
   // The CD with one film of two frames (blue, then red) under the name `film` of the human
   // advisor, and its subtitle.
   void MakeFilm(const std::string& film) {
-    const auto write = [](const std::string& path, const std::string& bytes) {
-      const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-      if (!folder.empty()) std::filesystem::create_directories(folder);
-      WriteWholeFile(path, bytes);
-    };
-    const auto picture = [](uint8_t r, uint8_t g, uint8_t b) {
-      std::string p(kHeadPictureBytes, '\0');
-      p[28] = 8;
-      p[54] = static_cast<char>(b);
-      p[55] = static_cast<char>(g);
-      p[56] = static_cast<char>(r);
-      return p;
-    };
     plat::SetGameDataFolder(data.path());
-    const std::string cd = data / "KESTRANE/";
-    write(cd + "ART/HUMAN/H0N.BMP", picture(0, 0, 255));
-    write(cd + "ART/HUMAN/H0000A.HDF", std::string(4, '\0'));
-    write(cd + "ART/HUMAN/H0000B.HDF", std::string("\x39\0\0\0\0\0\0\0\0\0\x03\0\0\x80\xff", 15));
-    write(cd + "HUMANVOI/" + film + ".SCT",
-          "S\nH\nScript text.\nART\\NOWHERE\n2 BEGIN\n0 K 0 0 0 H0000A\n1 K 0 0 0 H0000B\nEND\n");
+    head_film_stand_in::WriteHumanFilm(data / "KESTRANE/", film);
     const HeadDictionaryImages dict = BuildHeadDictionary({{film, {'S', 'a', 'y', 0}}});
-    write("chat.HDX", std::string(dict.index.begin(), dict.index.end()));
-    write("chat.HDD", std::string(dict.data.begin(), dict.data.end()));
+    head_film_stand_in::WriteStandInFile("chat.HDX", dict.index);
+    head_film_stand_in::WriteStandInFile("chat.HDD", dict.data);
     ASSERT_EQ(OpenHeadDictionary("chat"), 1);
-    cdFound = 1;
-    std::strcpy(cdPath, "D:\\KESTRANE\\");
-    CreateHeadCaches();
-    SetHeadNeutralFolder("D:\\KESTRANE\\ART\\HUMAN\\");
-    ASSERT_EQ(PreloadHeadNeutral("H0N"), 1);
+    ASSERT_TRUE(head_film_stand_in::UseStandInCd());
     videoOn = soundOn = subTitlesOn = 1;
   }
   TempFolder data;

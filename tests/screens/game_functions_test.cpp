@@ -201,9 +201,7 @@ TEST_F(GameFunctionsTest, BothScreensLookAsStored) {
         EXPECT_EQ(otherColour, 0);
       }
     }
-    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR"))
-      plat::null::WritePng(std::string(dir) + "/" + c.label + ".png");
-    ExpectHash(c.hash, c.label);
+    ExpectScreen(c.hash, c.label);
     TearDown();
     SetUp();
   }

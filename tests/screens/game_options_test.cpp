@@ -295,9 +295,7 @@ TEST_F(GameOptionsTest, TheScreenLooksAsStored) {
     soundOn = 0;
     ASSERT_NO_FATAL_FAILURE(Open(c.depth));
     DrawGameOptions();
-    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR"))
-      plat::null::WritePng(std::string(dir) + "/" + c.label + ".png");
-    ExpectHash(c.hash, c.label);
+    ExpectScreen(c.hash, c.label);
     TearDown();
     SetUp();
   }

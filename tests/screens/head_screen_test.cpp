@@ -26,40 +26,17 @@
 #include "presentation/presentation_services.h"
 #include "screens/head_screen.h"
 #include "screens/message_box_fixture.h"
+#include "support/head_film_stand_in.h"
 #include "support/scripted_front_end.h"
 #include "support/temp_folder.h"
 
 namespace head_screen_test {
 
+using screen_fixture::PlayColour;
 using screen_fixture::ScreenTest;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kEscape = 0x1B;
-
-// A head picture of one colour: entry 0 of its table is (red, green, blue).
-Bytes Neutral(uint8_t red, uint8_t green, uint8_t blue) {
-  Bytes p(kHeadPictureBytes, 0);
-  p[28] = 8;
-  p[54] = blue;
-  p[55] = green;
-  p[56] = red;
-  return p;
-}
-
-void Write(const std::string& path, const Bytes& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  WriteWholeFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
-// The play palette: the system's static colours at both ends, the game's colours between.
-KVRGB PlayColour(int i) {
-  if (i < kStaticColoursLow || i >= kStaticColoursHighFirst) {
-    const plat::PALETTEENTRY e = kSystemStaticColours[static_cast<size_t>(i < kStaticColoursLow ? i : i - 236)];
-    return KVRGB{e.peRed, e.peGreen, e.peBlue, 0};
-  }
-  const PLANET_RGBQUAD q = pfinalPal[static_cast<size_t>(i)];
-  return KVRGB{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
-}
 
 class HeadScreenTest : public ScreenTest {
  protected:
@@ -89,16 +66,8 @@ class HeadScreenTest : public ScreenTest {
     if (!withCd) return;
     plat::SetGameDataFolder(data.path());
     const std::string cd = data / "KESTRANE/";
-    Write(cd + "ART/HUMAN/H0N.BMP", Neutral(0, 0, 255));
-    Write(cd + "ART/HUMAN/H0000A.HDF", Bytes{0, 0, 0, 0});
-    Write(cd + "ART/HUMAN/H0000B.HDF", Bytes{57, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0, 0, 0x80, 255});
-    const std::string script = "S\nH\nScript text.\nART\\NOWHERE\n2 BEGIN\n0 K 0 0 0 H0000A\n1 K 0 0 0 H0000B\nEND\n";
-    Write(cd + "HUMANVOI/HCSTARA.SCT", Bytes(script.begin(), script.end()));
-    cdFound = 1;
-    std::strcpy(cdPath, "D:\\KESTRANE\\");
-    CreateHeadCaches();
-    SetHeadNeutralFolder("D:\\KESTRANE\\ART\\HUMAN\\");
-    ASSERT_EQ(PreloadHeadNeutral("H0N"), 1);
+    head_film_stand_in::WriteHumanFilm(cd, "HCSTARA");
+    ASSERT_TRUE(head_film_stand_in::UseStandInCd());
   }
   // Ends a loop that is never answered.
   void Watchdog(int polls = 2000) {
@@ -291,9 +260,7 @@ TEST_F(HeadScreenTest, TheScreenLooksAsStored) {
     SCOPED_TRACE(c.label);
     ASSERT_NO_FATAL_FAILURE(Open(c.depth, /*withCd=*/false));
     input->AfterPolls(2, [this, &c] {
-      if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR"))
-        plat::null::WritePng(std::string(dir) + "/" + c.label + ".png");
-      ExpectHash(c.hash, c.label);
+      ExpectScreen(c.hash, c.label);
     });
     input->AfterPolls(3, ClickOnScreen());
     Watchdog();

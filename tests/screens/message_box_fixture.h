@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/game/startup.h"
 #include "engine/state/globals.h"
+#include "engine/world/world_generation.h"
 #include "gamelib/gfx/blitters.h"
 #include "gamelib/gfx/display_startup.h"
 #include "gamelib/gfx/draw_clip.h"
@@ -25,6 +27,7 @@
 #include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/tooltips.h"
 #include "platform/windows.h"
+#include "presentation/game_drawing.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/message_box.h"
 #include "gamelib/gfx_display_fixture.h"
@@ -33,6 +36,17 @@
 #include "support/scripted_input.h"
 
 namespace screen_fixture {
+
+// The play palette as the application palette shows it: the game's colours between the system's
+// static ones.
+inline KVRGB PlayColour(int i) {
+  if (i < kStaticColoursLow || i >= kStaticColoursHighFirst) {
+    const plat::PALETTEENTRY e = kSystemStaticColours[static_cast<size_t>(i < kStaticColoursLow ? i : i - 236)];
+    return KVRGB{e.peRed, e.peGreen, e.peBlue, 0};
+  }
+  const PLANET_RGBQUAD q = pfinalPal[static_cast<size_t>(i)];
+  return KVRGB{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
+}
 
 // A screen palette: the static colours where every palette keeps them, a spread of colours in
 // between.
@@ -51,6 +65,13 @@ inline KVRGB ScreenColor(int i) {
 class ScreenTest : public LibraryDisplayTest {
  protected:
   static constexpr const char* kStandInLibrary = KESTRANE_BINARY_DIR "/game/kestkav.cam";
+
+  // ExpectHash, the screen first left as "<label>.png" in KESTRANE_SCREENSHOT_DIR when that is
+  // set, to look at.
+  void ExpectScreen(uint64_t expected, const std::string& label) const {
+    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR")) plat::null::WritePng(std::string(dir) + "/" + label + ".png");
+    ExpectHash(expected, label);
+  }
 
   void TearDown() override {
     while (pCurMessage != nullptr) CloseMessage();

@@ -473,9 +473,7 @@ TEST_F(RulesSetupTest, TheRulesScreenLooksAsStored) {
     DrawGameStartBG();
     ASSERT_EQ(InitSetup(), 1);
     DrawSetup();
-    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR"))
-      plat::null::WritePng(std::string(dir) + "/" + c.label + ".png");
-    ExpectHash(c.hash, c.label);
+    ExpectScreen(c.hash, c.label);
     TearDown();
     SetUp();
   }

@@ -564,9 +564,7 @@ TEST_F(SaveLoadTest, TheScreensLookAsStored) {
       ASSERT_EQ(InitLoadGame(), 1);
       DrawLoadGame();
     }
-    if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR"))
-      plat::null::WritePng(std::string(dir) + "/" + c.label + ".png");
-    ExpectHash(c.hash, c.label);
+    ExpectScreen(c.hash, c.label);
     TearDown();
     SetUp();
   }

@@ -23,11 +23,6 @@ namespace start_menu_test {
 
 using screen_fixture::ScreenTest;
 
-// With KESTRANE_SCREENSHOT_DIR set, a hashed screen is also left there as a PNG to look at.
-void LeaveScreenshot(const std::string& label) {
-  if (const char* dir = std::getenv("KESTRANE_SCREENSHOT_DIR")) plat::null::WritePng(std::string(dir) + "/" + label + ".png");
-}
-
 class StartMenuTest : public ScreenTest {
  protected:
   // The setup steps' setting: no play window, the screens show in the intro window, no screen up.
@@ -327,8 +322,7 @@ TEST_F(StartMenuTest, StartMenuAndNewGameStripLookAsStored) {
       ASSERT_EQ(InitGameStart(), 1);
     }
     DrawInterfaceDialog();
-    LeaveScreenshot(c.label);
-    ExpectHash(c.hash, c.label);
+    ExpectScreen(c.hash, c.label);
     TearDown();
     SetUp();
   }

@@ -1,0 +1,62 @@
+// The timing of a screen benchmark's passes: each pass's milliseconds, their mean and the slowest,
+// reported as the counters the screen benchmarks share (open_draw_ms, slowest_ms, the target and
+// within_target).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "presentation/presentation_services.h"
+
+class ScreenPassTimes {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+
+  // Ends the pass begun by Start and answers its milliseconds.
+  double Stop() {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    total_ += ms;
+    slowest_ = std::max(slowest_, ms);
+    ++passes_;
+    return ms;
+  }
+
+  int passes() const { return passes_; }
+
+  // targetCounter names the counter that carries targetMs.
+  void Report(benchmark::State& state, double targetMs, const char* targetCounter = "target_ms") const {
+    const double mean = passes_ > 0 ? total_ / passes_ : 0;
+    state.counters["open_draw_ms"] = mean;
+    state.counters["slowest_ms"] = slowest_;
+    state.counters[targetCounter] = targetMs;
+    state.counters["within_target"] = mean <= targetMs ? 1 : 0;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_{};
+  double total_ = 0;
+  double slowest_ = 0;
+  int passes_ = 0;
+};
+
+// Opens and draws a screen once a pass (openAndDraw answers whether it opened), timing the opening
+// and drawing but not the closing, and reports the passes against targetMs. A screen that does not
+// open stops the run with notOpened.
+template <class OpenAndDraw, class Close>
+void TimeScreenOpenings(benchmark::State& state, OpenAndDraw openAndDraw, Close close, const char* notOpened,
+                        double targetMs, const char* targetCounter = "target_ms") {
+  ScreenPassTimes times;
+  for (auto _ : state) {
+    times.Start();
+    if (!openAndDraw()) {
+      state.SkipWithError(notOpened);
+      break;
+    }
+    times.Stop();
+    benchmark::DoNotOptimize(gpPlayOffport->base);
+    close();
+  }
+  times.Report(state, targetMs, targetCounter);
+}
