@@ -39,6 +39,7 @@
 #include "presentation/relief_map.h"
 #include "presentation/sprite_tables.h"
 #include "presentation/text_output.h"
+#include "presentation/window_hooks.h"
 #include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
 #include "screens/screens_services.h"
@@ -161,6 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     screenStandIns.Queue("SelectAllUnitsOfType", in.ConsumeIntegralInRange<int>(0, 3));
   }
 
+  // Nobody answers a modal screen here: the help a right click opens is recorded, and any other
+  // modal screen a click opens (the panel's game functions, say) ends at its first poll.
+  int helpAsked = 0;
+  windowHooks.showHelp = [&helpAsked](plat::HWND, int, int) { ++helpAsked; };
+  sessionDone = 1;
   const int steps = in.ConsumeIntegralInRange<int>(1, 24);
   for (int i = 0; i < steps && in.remaining_bytes() > 0; ++i) {
     const int x = Coordinate(in), y = Coordinate(in);
@@ -212,6 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(DragDropActive() == 0);
   if (changes == 0) Check(PoolFault() == nullptr);
   gameHooks.userMessage = nullptr;
+  windowHooks.showHelp = nullptr;
+  sessionDone = 0;
   worldGen = 0;
   curDialog = DLG_WORLD;
   return 0;

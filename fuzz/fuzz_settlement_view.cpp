@@ -167,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screenStandIns = StandInRecord{};
   screenStandIns.Queue("RunBuildingListDialog", in.ConsumeIntegralInRange<int>(-2, TOTAL_BUILDINGS + 2));
 
+  // Nobody answers a modal screen here: any a click opens ends at its first poll.
+  sessionDone = 1;
   const int steps = in.ConsumeIntegralInRange<int>(1, 16);
   for (int i = 0; i < steps && in.remaining_bytes() > 0; ++i) {
     const int x = Coordinate(in), y = Coordinate(in);
@@ -201,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(DragDropActive() == 0);
   InitAnimArray();
   gameHooks.userMessage = nullptr;
+  sessionDone = 0;
   worldGen = 0;
   fDragDropOverride = 0;
   curDialog = DLG_WORLD;
