@@ -118,7 +118,7 @@ std::vector<Selected> CollectSelection(const ROW* rows) {
   return out;
 }
 
-// The list box's entries go; its procedure hears nothing of it while the dialog fills it.
+// Empties a list box.
 void EmptyList(int32_t list) {
   for (int32_t n = Send(list, SMM_SUB_COUNT, 0); n > 0; --n) Send(list, SMM_SUB_REMOVE, n - 1);
 }

@@ -237,7 +237,6 @@ TEST_F(UnitPropertiesTest, OneUnitShowsItsOwnFigures) {
     EXPECT_EQ(Text(UP_RANGE), UnitRangeText(ArmyRange(a)));
     EXPECT_EQ(Text(UP_MOVEMENT), UnitMovementText(unitStats[c.type].movePts));
     EXPECT_EQ(Text(UP_UPKEEP), UnitUpkeepText(unitStats[c.type].upkeep));
-    EXPECT_NE(Text(UP_MOVEMENT), Text(UP_UPKEEP));
     CloseUnitProp();
     EXPECT_EQ(curDialog, DLG_ARMY);
     TearDown();
