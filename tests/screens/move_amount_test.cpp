@@ -58,13 +58,13 @@ class MoveAmountTest : public screen_fixture::ScreenTest {
 // What the entry takes: the "1" it opens with is replaced by the first digit typed; letters and
 // "-" are refused, so "-5" is 5; a fifth digit is refused; an emptied entry counts 0. The price
 // follows what is typed before OK; the answer is not held to the amount available; Cancel answers
-// 0 whatever was typed.
+// 0 whatever was typed. Enter and Escape typed into the entry still reach OK and Cancel.
 TEST_F(MoveAmountTest, TheEntryTakesDigitsOnlyAndAnswersWhatWasTyped) {
   struct Case {
     const char* what;
     int available, unitCost;
     std::string typed;
-    int clicked;
+    int clicked;  // the button clicked, or (as a negative number) the key pressed
     std::string entry, price;
     int answer;
   };
@@ -78,6 +78,8 @@ TEST_F(MoveAmountTest, TheEntryTakesDigitsOnlyAndAnswersWhatWasTyped) {
       {"nothing typed", 100, 4, "", kMoveOk, "1", "4", 1},
       {"emptied", 100, 4, erase, kMoveOk, "", "0", 0},
       {"the most at a large price", 9999, 2000000, "9999", kMoveOk, "9999", "19998000000", 9999},
+      {"Enter in the entry", 100, 3, "40", -int{plat::VK_RETURN}, "40", "120", 40},
+      {"Escape in the entry", 100, 3, "40", -int{plat::VK_ESCAPE}, "40", "120", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,7 +90,8 @@ TEST_F(MoveAmountTest, TheEntryTakesDigitsOnlyAndAnswersWhatWasTyped) {
       entry = Text(MoveStuffMenu(), kMoveEntry);
       price = Text(MoveStuffMenu(), kMovePrice);
     });
-    input->AfterPolls(after + 4, Click(MoveStuffMenu, c.clicked));
+    input->AfterPolls(after + 4, c.clicked > 0 ? Click(MoveStuffMenu, c.clicked)
+                                                : input->KeyAction(static_cast<uint32_t>(-c.clicked)));
     Watchdog();
     EXPECT_EQ(RunMoveStuffDialog(FOOD, c.available, c.unitCost), c.answer);
     EXPECT_EQ(entry, c.entry);
