@@ -422,3 +422,68 @@ BENCHMARK(BM_UnitPropertiesOpenedAndDrawn)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace unit_properties_bench
+
+// ==== The move-amount dialog and the scenario defeat screen =====================================
+//
+// Each opened over the play port and drawn to the screen (null backend) as the game shows it:
+// the move amount for 250 tons of food at 3 credits a ton, the defeat screen with its three
+// buttons, with their templates and fonts from the stand-in library the build writes. Target:
+// opened and drawn within kSmallDialogTargetMs, at 8 and at 16 bits. Each pass also closes it. A
+// screen that does not open or draws nothing is an error.
+#include "engine/economy/materials.h"
+#include "screens/move_amount.h"
+#include "screens/scenario_defeat.h"
+
+namespace small_dialogs_bench {
+
+constexpr double kSmallDialogTargetMs = 20.0;
+
+bool OpenAndDrawMoveAmount() {
+  if (InitMoveStuff(FOOD, 250, 3) != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+bool OpenAndDrawDefeat() {
+  if (InitScenarioDefeat() != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void TimeDialog(benchmark::State& state, bool (*openAndDraw)(), void (*close)(), const char* window,
+                const char* notOpened) {
+  const int depth = static_cast<int>(state.range(0));
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, window);
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  if (failure == nullptr) {
+    const uint64_t under = plat::null::FramebufferHash();
+    if (!openAndDraw()) {
+      failure = notOpened;
+    } else if (plat::null::FramebufferHash() == under) {
+      failure = "the dialog drew nothing";
+    }
+    close();
+  }
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+  } else {
+    TimeScreenOpenings(state, openAndDraw, close, notOpened, kSmallDialogTargetMs);
+  }
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+
+void BM_MoveAmountOpenedAndDrawn(benchmark::State& state) {
+  TimeDialog(state, OpenAndDrawMoveAmount, CloseMoveStuff, "BenchMoveAmount", "the move amount did not open");
+}
+BENCHMARK(BM_MoveAmountOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_DefeatOpenedAndDrawn(benchmark::State& state) {
+  TimeDialog(state, OpenAndDrawDefeat, CloseScenarioDefeat, "BenchDefeat", "the defeat screen did not open");
+}
+BENCHMARK(BM_DefeatOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace small_dialogs_bench

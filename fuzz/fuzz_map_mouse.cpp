@@ -44,6 +44,7 @@
 #include "presentation/world_view.h"
 #include "screens/screens_services.h"
 #include "support/map_fixture.h"
+#include "support/move_amount_recorder.h"
 #include "support/net_world_fixture.h"
 
 namespace {
@@ -157,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int boxAnswer = in.ConsumeBool() ? 1 : 2;
   gameHooks.userMessage = [boxAnswer](const char*, const char*, int, int) { return boxAnswer; };
   screenStandIns = StandInRecord{};
+  RecordMoveAmounts();
   for (int i = 0; i < 4; ++i) {
     screenStandIns.Queue("RunMoveStuffDialog", in.ConsumeIntegralInRange<int>(-5, 20000));
     screenStandIns.Queue("SelectAllUnitsOfType", in.ConsumeIntegralInRange<int>(0, 3));

@@ -157,6 +157,10 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateHighScores, DrawHighScores, DisableHighScores, nullptr};
     case DLG_SCENARIO_VICTORY:
       return ScreenRoutines{InvalidateScenarioVictory, DrawScenarioVictory, DisableScenarioVictory, nullptr};
+    case DLG_SCENARIO_DEFEAT:
+      return ScreenRoutines{InvalidateScenarioDefeat, DrawScenarioDefeat, DisableScenarioDefeat, nullptr};
+    case DLG_MOVE_COLONISTS:
+      return ScreenRoutines{InvalidateMoveStuff, DrawMoveStuff, DisableMoveStuff, nullptr};
     case DLG_RENAME_TERRITORY:
       return ScreenRoutines{InvalidateRenameTerritory, DrawRenameTerritory, DisableRenameTerritory, nullptr};
     case DLG_SEGUE_SCREEN:

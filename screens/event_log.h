@@ -305,9 +305,8 @@ void TurnStartEventLog();
 void EndGame();
 // The screens the log opens: EndGame's two and TurnStartEventLog's event-log screen; an empty
 // entry opens nothing. The program's screens install them at start-up
-// (screens/screen_stand_ins.cpp): the scenario victory screen, for a defeat a stand-in that
-// records its call, and the event-log screen. The state reset puts endGameScreens back to those
-// defaults.
+// (screens/screen_stand_ins.cpp): the scenario victory and defeat screens and the event-log
+// screen. The state reset puts endGameScreens back to those defaults.
 struct EndGameScreens {
   int (*scenarioVictory)();
   int (*scenarioDefeat)();

@@ -10,8 +10,6 @@ StandInRecord screenStandIns;
 
 void InitTechTree() { screenStandIns.Call("InitTechTree"); }
 
-int RunScenarioDefeatDialog() { return screenStandIns.Call("RunScenarioDefeatDialog"); }
-
 namespace {
 // The event log opens these: its own screen at a turn's start, and at the end of a campaign
 // scenario its victory or defeat screen.
@@ -51,10 +49,6 @@ int SelectAllUnitsOfType(int stackType) {
 }
 
 void RunPropDialogOnCurrentSelection() { screenStandIns.Call("RunPropDialogOnCurrentSelection"); }
-
-int RunMoveStuffDialog(int type, int available, int unitCost) {
-  return screenStandIns.CallWith("RunMoveStuffDialog", {type, available, unitCost});
-}
 
 int RunUnitListDialog(tagBuilding* bld) {
   return screenStandIns.CallWith("RunUnitListDialog",

@@ -205,8 +205,6 @@ extern StandInRecord screenStandIns;
 void ShowEventLog();
 // The research tree.
 void InitTechTree();
-// The campaign scenario's defeat screen; 0 by default.
-int RunScenarioDefeatDialog();
 // The taxes screen of the active territory: Init answers 1 by default.
 int InitTaxes();
 void DrawTaxes();
@@ -218,7 +216,7 @@ int RunChatScreenDialog();
 int InitSkirneen();
 int RunSkirneen();
 
-// --- the army, unit list, move-amount and trade screens, until each is built -------------------
+// --- the army, unit list and trade screens, until each is built --------------------------------
 // They stand in like the screens above; territories are recorded by number, a building by its
 // tile (-1 for none).
 struct tagTer;
@@ -231,9 +229,6 @@ void ChangeDisplayedArmyTerritory(int ter);
 int SelectAllUnitsOfType(int stackType);
 // The unit properties dialog for the army screen's selection.
 void RunPropDialogOnCurrentSelection();
-// How many to move of a material (0..10) or of people (11) out of `available` at unitCost each:
-// the number the player typed, unchecked against available; 0 on Cancel (and by default).
-int RunMoveStuffDialog(int type, int available, int unitCost);
 // The unit type chosen for bld (null: every type, in the editor); 0 on Cancel and by default.
 int RunUnitListDialog(tagBuilding* bld);
 // The buildings screen's selected building (its settlement tile) and task slot (0 first); -1 and
@@ -286,3 +281,17 @@ void DisableRenameTerritory(bool flag);
 void InvalidateSegueScreen();
 void DrawSegueScreen();
 void DisableSegueScreen(bool flag);
+// The campaign scenario's defeat screen (screens/scenario_defeat.h): 5, 6 or 7, the button that
+// closed it; 6 when it cannot open.
+int RunScenarioDefeatDialog();
+// The move-amount dialog (screens/move_amount.h): how many to move of a material (0..10) or of
+// people (11) out of `available` at unitCost each: the number the player typed (0..9999),
+// unchecked against available; 0 on Cancel and when it cannot open.
+int RunMoveStuffDialog(int type, int available, int unitCost);
+// The scenario defeat and move-amount screens' dispatch routines (30, 79).
+void InvalidateScenarioDefeat();
+void DrawScenarioDefeat();
+void DisableScenarioDefeat(bool flag);
+void InvalidateMoveStuff();
+void DrawMoveStuff();
+void DisableMoveStuff(bool flag);

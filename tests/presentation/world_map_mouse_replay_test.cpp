@@ -21,6 +21,7 @@
 #include "presentation/world_view.h"
 #include "screens/screens_services.h"
 #include "support/fake_transport.h"
+#include "support/move_amount_recorder.h"
 #include "support/net_world_fixture.h"
 #include "support/scripted_front_end.h"
 #include "support/temp_folder.h"
@@ -73,6 +74,7 @@ TEST(WorldMapMouseReplay, DropsOnAMasterReplayedIntoASlaveGiveTheSameSavedGame) 
   TempFolder folder;
   BuildMappedWorld();
   ScriptedFrontEnd boxes;  // after the reset of the world, which empties the hooks
+  RecordMoveAmounts();
   ASSERT_GE(MaxPop(&territory[3]), 400);
   std::vector<FakeTransport::SentMessage> stream;
   std::vector<uint8_t> masterSaved;

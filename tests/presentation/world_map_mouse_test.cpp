@@ -1,6 +1,7 @@
 // The world map's mouse on the fixture planet: which marker a point names, the territory under a
 // drop point, the three handlers, and what each drop sends (the commands recorded, the boxes
-// answered from a queue, the screens that are not built recorded by their stand-ins).
+// answered from a queue, the screens that are not built recorded by their stand-ins and the move
+// amount by its recorder).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "screens/screens_services.h"
 #include "support/command_recorder.h"
 #include "support/map_fixture.h"
+#include "support/move_amount_recorder.h"
 #include "support/scripted_front_end.h"
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
@@ -53,6 +55,7 @@ class MapMouse : public world_view_harness::MapViewTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(Begin(8));
+    RecordMoveAmounts();
     home = fixture.home[0];
     hotSpot[kSatelliteHotSpot] = HOTSPOT{1, 1, kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize, "Satellite Map"};
     resourcesVisible = 0;

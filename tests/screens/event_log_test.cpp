@@ -503,10 +503,13 @@ TEST_F(EventLogTest, TheTurnStartOpensTheLogOrTheResearchTree) {
 }
 
 int RecordVictoryScreen() { return screenStandIns.Call("RunScenarioVictoryDialog"); }
+int RecordDefeatScreen() { return screenStandIns.Call("RunScenarioDefeatDialog"); }
 
 TEST_F(EventLogTest, EndGameOpensTheScenarioScreens) {
   EXPECT_EQ(endGameScreens.scenarioVictory, &RunScenarioVictoryDialog);
+  EXPECT_EQ(endGameScreens.scenarioDefeat, &RunScenarioDefeatDialog);
   endGameScreens.scenarioVictory = RecordVictoryScreen;
+  endGameScreens.scenarioDefeat = RecordDefeatScreen;
   struct Case {
     int campaign;
     EVENT_LIST logged;
@@ -553,6 +556,7 @@ TEST_F(EventLogTest, EndGameOpensTheScenarioScreens) {
     EXPECT_EQ(IsEndGame(), opened.empty() ? 0 : code) << code;
   }
   CampaignGameNumber = 0;
+  endGameScreens = endGameScreenDefaults;
 }
 
 // --- saved games -------------------------------------------------------------------------------
