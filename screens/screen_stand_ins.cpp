@@ -56,11 +56,6 @@ int RunMoveStuffDialog(int type, int available, int unitCost) {
   return screenStandIns.CallWith("RunMoveStuffDialog", {type, available, unitCost});
 }
 
-int RunUnitListDialog(tagBuilding* bld) {
-  return screenStandIns.CallWith("RunUnitListDialog",
-                                 {bld != nullptr ? static_cast<int>(bld->position) : -1});
-}
-
 void BuildingsScreenSelection(int16_t* tile, int16_t* task) {
   *tile = -1;
   *task = -1;

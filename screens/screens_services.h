@@ -234,7 +234,8 @@ void RunPropDialogOnCurrentSelection();
 // How many to move of a material (0..10) or of people (11) out of `available` at unitCost each:
 // the number the player typed, unchecked against available; 0 on Cancel (and by default).
 int RunMoveStuffDialog(int type, int available, int unitCost);
-// The unit type chosen for bld (null: every type, in the editor); 0 on Cancel and by default.
+// The unit list (screens/unit_list.h): the unit type chosen for bld (null: every type, in the
+// editor); 0 on Cancel or when the dialog cannot open.
 int RunUnitListDialog(tagBuilding* bld);
 // The buildings screen's selected building (its settlement tile) and task slot (0 first); -1 and
 // -1 while no building is selected, as here.
