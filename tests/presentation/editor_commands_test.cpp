@@ -499,40 +499,28 @@ TEST_F(EditorCommandsTest, ToggleHumanPlayerMovesTheLocalSeat) {
   }
 }
 
-// Ctrl+U's unit list answer: a unit type made in the active territory for the local seat, a mine
-// type mining it, anything else nothing; outside the editor nothing at all.
-TEST_F(EditorCommandsTest, PlaceUnitMakesTheChosenUnitOrLaysMines) {
+// Ctrl+U opens the unit list over every type (its choices are placed as tests/screens/
+// unit_list_test.cpp shows); here no library holds its template, so it cannot open and nothing is
+// placed, in the editor or out of it.
+TEST_F(EditorCommandsTest, PlaceUnitWithoutTheUnitListPlacesNothing) {
   const int home = fixture.home[0];
   auto units = [home] {
     int n = 0;
     ForEachInList(DefendersOf(&territory[home]), [&n](tagArmy* a) { n += a->owner == 0 ? 1 : 0; });
     return n;
   };
-  worldGen = 1;
-  struct Case {
-    int answer;
-    int unitsAdded;
-    int mined;
-  };
-  const Case cases[] = {{5, 1, 0}, {36, 1, 0}, {0, 0, 0}, {39, 0, 0}, {-3, 0, 0}, {37, 0, 1}, {38, 0, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+  for (int editor : {1, 0}) {
+    SCOPED_TRACE(editor);
+    worldGen = static_cast<int8_t>(editor);
     territory[home].isMined = 0;
     const int before = units();
-    screenStandIns.Queue("RunUnitListDialog", c.answer);
+    const int dialog = curDialog;
     EditorPlaceUnit();
-    EXPECT_EQ(screenStandIns.calls.back(), "RunUnitListDialog");
-    EXPECT_EQ(screenStandIns.callArgs.back(), std::vector<int>{-1});  // every type
-    EXPECT_EQ(units() - before, c.unitsAdded);
-    EXPECT_EQ(territory[home].isMined, c.mined);
+    EXPECT_EQ(units(), before);
+    EXPECT_EQ(territory[home].isMined, 0);
+    EXPECT_EQ(curDialog, dialog);
   }
   worldGen = 0;
-  const size_t calls = screenStandIns.calls.size();
-  screenStandIns.Queue("RunUnitListDialog", 5);
-  const int before = units();
-  EditorPlaceUnit();
-  EXPECT_EQ(screenStandIns.calls.size(), calls);
-  EXPECT_EQ(units(), before);
 }
 
 // The debug note of work without a handler.
@@ -638,11 +626,10 @@ TEST_F(EditorCommandKeysTest, EditorKeysReachTheirCommandsOnlyInTheEditor) {
     worldGen = static_cast<int8_t>(editor);
     localHumanPlayer = 0;
     human = &player[0];
+    // Ctrl+U opens the unit list in the editor, which cannot open here: nothing is placed.
     const int before = units();
-    screenStandIns = StandInRecord{};
-    screenStandIns.Queue("RunUnitListDialog", 7);
     PressKey('U', {plat::VK_CONTROL});
-    EXPECT_EQ(units() - before, editor);
+    EXPECT_EQ(units(), before);
 
     PressKey(plat::VK_F9, {plat::VK_CONTROL});
     EXPECT_EQ(localHumanPlayer, editor);

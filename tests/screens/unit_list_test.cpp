@@ -23,8 +23,11 @@
 #include "engine/state/building_record.h"
 #include "engine/world/map.h"
 #include "engine/state/globals.h"
+#include "engine/military/unit_rule_helpers.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "platform/input.h"
+#include "presentation/editor_commands.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "screens/unit_list.h"
@@ -440,6 +443,55 @@ TEST_F(UnitListTest, TheCreditsIncludeTheCostOfCollecting) {
   EXPECT_EQ(After(ClickEntry(4)), 0);
   ASSERT_EQ(UnitListCurrentType(), INFANTRY3);
   EXPECT_EQ(Text(kUnitListCredits), "100 cr.");
+}
+
+// Ctrl+U in the editor: the type chosen in the full list (arrow keys, then Enter) is made in the
+// active territory for the local seat, a mine type mines it, Escape places nothing; outside the
+// editor the list does not open.
+TEST_F(UnitListTest, TheEditorPlacesTheTypeChosenInTheList) {
+  ASSERT_NO_FATAL_FAILURE(Begin());
+  const int home = fixture.home[0];
+  auto units = [home] {
+    int n = 0;
+    ForEachInList(DefendersOf(&territory[home]), [&n](tagArmy* a) { n += a->owner == 0 && a->type == ARTILLERY1 ? 1 : 0; });
+    ForEachInList(DefendersOf(&territory[home]), [&n](tagArmy* a) { n += a->owner == 0 && a->type == SIEGE_MISSILE ? 100 : 0; });
+    return n;
+  };
+  auto index = [](int type) {
+    return static_cast<int>(std::find(std::begin(iUnitOrder), std::end(iUnitOrder), type) - std::begin(iUnitOrder));
+  };
+  struct Case {
+    int type;  // 0: Escape
+    int unitsAdded;
+    int mined;
+  };
+  const Case cases[] = {{ARTILLERY1, 1, 0}, {SIEGE_MISSILE, 100, 0}, {0, 0, 0}, {LAND_MINE, 0, 1}, {SEA_MINE, 0, 1}};
+  worldGen = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    territory[home].isMined = 0;
+    const int before = units();
+    Backstop();
+    int poll = 2;
+    for (int i = 0; c.type != 0 && i < index(c.type); ++i, poll += 2) input->AfterPolls(poll, input->KeyAction(plat::VK_DOWN));
+    input->AfterPolls(poll, [this, c] {
+      EXPECT_EQ(UnitListCurrentType(), c.type != 0 ? c.type : iUnitOrder[0]);
+      input->Key(c.type != 0 ? plat::VK_RETURN : plat::VK_ESCAPE);
+    });
+    EditorPlaceUnit();
+    EXPECT_EQ(UnitListMenu(), nullptr);
+    EXPECT_EQ(units() - before, c.unitsAdded);
+    EXPECT_EQ(territory[home].isMined, c.mined);
+    // A fresh script for the next case (the backstop left waiting goes with it).
+    input.reset();
+    input = std::make_unique<ScriptedInput>();
+  }
+  worldGen = 0;
+  const int before = units();
+  input->AfterPolls(1, [] { ADD_FAILURE() << "nothing polls outside the editor"; });
+  EditorPlaceUnit();
+  EXPECT_EQ(units(), before);
+  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
 // Without its template the dialog does not open and the run answers 0.
