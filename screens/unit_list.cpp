@@ -456,6 +456,8 @@ void WriteUnitData() {
 using namespace unit_list;
 
 int InitUnitList(tagBuilding* bld) {
+  // A second opening would lose the open list's state and the screen below it.
+  if (Screen().IsOpen()) return 0;
   state = UnitListState{};
   state.curBld = bld;
   if (!Screen().Open(DLG_UNITLIST, kUnitListTemplate)) return 0;

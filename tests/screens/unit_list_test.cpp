@@ -260,6 +260,9 @@ TEST_F(UnitListTest, AFactoryOffersWhatCanBePaidAndShowAllListsEveryType) {
   EXPECT_EQ(Listed(), (std::vector<int>{INFANTRY1, ARTILLERY1}));
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{unitStats[INFANTRY1].name, unitStats[ARTILLERY1].name}));
   EXPECT_EQ(UnitListCurrentType(), INFANTRY1);
+  // A second opening over the open list is refused and keeps it.
+  EXPECT_EQ(InitUnitList(nullptr), 0);
+  EXPECT_EQ(Listed(), (std::vector<int>{INFANTRY1, ARTILLERY1}));
   EXPECT_EQ(After(ClickItem(kUnitListShowAll)), kUnitListShowAll);
   EXPECT_EQ(Listed(), (std::vector<int>{INFANTRY1, INFANTRY2, INFANTRY3, INFANTRY4, ARTILLERY1, ARTILLERY2,
                                         ARTILLERY3, ARTILLERY4}));
