@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +37,9 @@
 #include "support/game_state_reset.h"
 #include "support/map_fixture.h"
 #include "support/state_image.h"
+#include "support/temp_folder.h"
+#include "tools/menu_writer.h"
+#include "tools/resource_library_writer.h"
 
 namespace unit_list_test {
 
@@ -495,6 +501,68 @@ TEST_F(UnitListTest, TheEditorPlacesTheTypeChosenInTheList) {
   EditorPlaceUnit();
   EXPECT_EQ(units(), before);
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+}
+
+// The figures item's template text is the pattern only when it has the accepted form; any other
+// text (a library may carry anything there) gives the built-in pattern's figures. Each template
+// is laid over the stand-in library's in a library of its own.
+TEST_F(UnitListTest, TheTemplatesPatternIsUsedOnlyInItsAcceptedForm) {
+  ASSERT_NO_FATAL_FAILURE(Begin());
+  std::ifstream file(std::string(KESTRANE_SOURCE_DIR) + "/assets/menus/D901.txt");
+  std::stringstream read;
+  read << file.rdbuf();
+  const std::string source = read.str();
+  const size_t line = source.find("id 9 text \"");
+  ASSERT_NE(line, std::string::npos);
+  const size_t textStart = line + std::strlen("id 9 text \"");
+  const size_t textEnd = source.find('"', textStart);
+  ASSERT_NE(textEnd, std::string::npos);
+
+  tagArmy army{};
+  army.type = INFANTRY1;
+  army.unitClass = unitStats[INFANTRY1].unitClass;
+  const int attack = ArmyAttackStr(&army), defence = ArmyDefenceStr(&army);
+  auto figures = [&](const char* pattern) {
+    return FormatUnitData(pattern, attack, defence, UnitSpeedText(ArmySpeed(&army)), UnitRateOfFireText(ArmyROF(&army)),
+                          UnitRangeText(ArmyRange(&army)), UnitMovementText(unitStats[INFANTRY1].movePts),
+                          UnitUpkeepText(unitStats[INFANTRY1].upkeep));
+  };
+  struct Case {
+    const char* pattern;
+    const char* shown;  // null: the built-in pattern's text
+  };
+  const std::string custom = figures("A%d D%d|%s|%s|%s|%s|%s 100%%");
+  const Case cases[] = {
+      {"A%d D%d|%s|%s|%s|%s|%s 100%%", custom.c_str()},
+      {"%s%s%s%s%n", nullptr},
+      {"%d %d %d", nullptr},
+      {"%999999d %d %s %s %s %s %s", nullptr},
+      {"%d %d %s %s %s %s", nullptr},
+      {"%d %d %s %s %s %s %s %s", nullptr},
+  };
+  TempFolder folder;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    CompiledMenu menu;
+    std::string error;
+    ASSERT_TRUE(CompileMenuSource(source.substr(0, textStart) + c.pattern + source.substr(textEnd), &menu, &error)) << error;
+    LibraryContents contents;
+    LibraryResource templ{FourCharCode("D901"), "unit_list", MenuTemplateBytes(menu)};
+    LibraryResource strings{FourCharCode("D901"), "unit_list", {}};
+    ASSERT_TRUE(MenuStringTableBytes(menu, &strings.bytes));
+    AddLibraryResource(&contents, FourCharCode("SMNU"), templ);
+    AddLibraryResource(&contents, FourCharCode("STRT"), strings);
+    const std::string path = folder / ("unit_list_" + std::to_string(n++) + ".cam");
+    ASSERT_TRUE(WriteResourceLibrary(path, contents, kLibraryVersion1_1));
+    ASSERT_NE(AddKvLibDesciptor(path.c_str()), nullptr);
+
+    ASSERT_EQ(InitUnitList(factory), 1);
+    ASSERT_EQ(UnitListCurrentType(), INFANTRY1);
+    EXPECT_EQ(std::string(UnitListPattern()), c.pattern) << "the template's text is kept as it is";
+    EXPECT_EQ(Text(kUnitListStats), c.shown != nullptr ? std::string(c.shown) : figures(kUnitDataPattern));
+    CloseUnitList();
+  }
 }
 
 // Without its template the dialog does not open and the run answers 0.
