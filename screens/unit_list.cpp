@@ -19,6 +19,7 @@
 #include "engine/state/army_record.h"
 #include "engine/state/building_record.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/gfx/tiles.h"
@@ -300,7 +301,7 @@ void SetColour(int32_t id, int colour) {
 int LocalStock(int material) {
   const tagTer* t = state.curSettlement;
   if (t == nullptr) return 0;
-  return material == IRON ? CalcCollectedMetals(t->materials) : t->materials[material];
+  return material == IRON ? CalcLocalTotal(t) : PACKED_GET(t->materials, material);
 }
 
 // Appends type with its name and picture; false when the list is full.
