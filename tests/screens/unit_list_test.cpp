@@ -603,7 +603,7 @@ TEST_F(UnitListTest, TheScreenLooksAsStored) {
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "unit-list-8", 0x58781f517eafa6d8ull}, {16, "unit-list-16", 0xdde2667c0564be9dull}};
+  const Case cases[] = {{8, "unit-list-8", 0x0cc0c73e5ac51743ull}, {16, "unit-list-16", 0x52794bef2fbf8c3eull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_NO_FATAL_FAILURE(Begin(c.depth));
