@@ -520,7 +520,10 @@ int UnitListCurrentType() { return state.curUnitType; }
 
 const char* UnitListPattern() { return state.szUnitDataPattern; }
 
+UnitListAnswer unitListAnswer = nullptr;
+
 int RunUnitListDialog(tagBuilding* bld) {
+  if (unitListAnswer != nullptr) return unitListAnswer(bld);
   if (InitUnitList(bld) == 0) return 0;
   DrawUnitList();
   for (;;) {
@@ -538,4 +541,5 @@ int RunUnitListDialog(tagBuilding* bld) {
 KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   Screen().Close();
   state = UnitListState{};
+  unitListAnswer = nullptr;
 });

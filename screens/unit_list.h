@@ -73,6 +73,12 @@ void DrawUnitList();
 void InvalidateUnitList();
 int CheckUnitList();
 void CloseUnitList();
+// When set, RunUnitListDialog returns its answer in place of the player's choice, without showing
+// anything: for drivers that play the commands opening the list with nobody at the screen. The
+// state reset clears it.
+using UnitListAnswer = int (*)(tagBuilding* bld);
+extern UnitListAnswer unitListAnswer;
+
 // The open dialog's menu (null while closed), its listed unit types and the highlighted one.
 SMenu* UnitListMenu();
 int UnitListEntries(int* types, int capacity);

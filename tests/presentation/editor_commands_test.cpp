@@ -4,6 +4,7 @@
 // game or outside the editor), and the two dialogs' looks at 8 and 16 bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "support/map_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/production_fixture.h"
+#include "support/unit_list_recorder.h"
 #include "gamelib/gfx_display_fixture.h"
 #include "presentation/game_drawing.h"
 #include "dialog_display_fixture.h"
@@ -499,28 +501,42 @@ TEST_F(EditorCommandsTest, ToggleHumanPlayerMovesTheLocalSeat) {
   }
 }
 
-// Ctrl+U opens the unit list over every type (its choices are placed as tests/screens/
-// unit_list_test.cpp shows); here no library holds its template, so it cannot open and nothing is
-// placed, in the editor or out of it.
-TEST_F(EditorCommandsTest, PlaceUnitWithoutTheUnitListPlacesNothing) {
+// Ctrl+U's unit list answer: a unit type made in the active territory for the local seat, a mine
+// type mining it, anything else nothing; outside the editor nothing at all. (The list itself is
+// answered here; tests/screens/unit_list_test.cpp chooses in the real one.)
+TEST_F(EditorCommandsTest, PlaceUnitMakesTheChosenUnitOrLaysMines) {
+  RecordUnitLists();
   const int home = fixture.home[0];
   auto units = [home] {
     int n = 0;
     ForEachInList(DefendersOf(&territory[home]), [&n](tagArmy* a) { n += a->owner == 0 ? 1 : 0; });
     return n;
   };
-  for (int editor : {1, 0}) {
-    SCOPED_TRACE(editor);
-    worldGen = static_cast<int8_t>(editor);
+  worldGen = 1;
+  struct Case {
+    int answer;
+    int unitsAdded;
+    int mined;
+  };
+  const Case cases[] = {{5, 1, 0}, {36, 1, 0}, {0, 0, 0}, {39, 0, 0}, {-3, 0, 0}, {37, 0, 1}, {38, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
     territory[home].isMined = 0;
     const int before = units();
-    const int dialog = curDialog;
+    screenStandIns.Queue("RunUnitListDialog", c.answer);
     EditorPlaceUnit();
-    EXPECT_EQ(units(), before);
-    EXPECT_EQ(territory[home].isMined, 0);
-    EXPECT_EQ(curDialog, dialog);
+    EXPECT_EQ(screenStandIns.calls.back(), "RunUnitListDialog");
+    EXPECT_EQ(screenStandIns.callArgs.back(), std::vector<int>{-1});  // every type
+    EXPECT_EQ(units() - before, c.unitsAdded);
+    EXPECT_EQ(territory[home].isMined, c.mined);
   }
   worldGen = 0;
+  const size_t calls = screenStandIns.calls.size();
+  screenStandIns.Queue("RunUnitListDialog", 5);
+  const int before = units();
+  EditorPlaceUnit();
+  EXPECT_EQ(screenStandIns.calls.size(), calls);
+  EXPECT_EQ(units(), before);
 }
 
 // The debug note of work without a handler.
@@ -626,10 +642,13 @@ TEST_F(EditorCommandKeysTest, EditorKeysReachTheirCommandsOnlyInTheEditor) {
     worldGen = static_cast<int8_t>(editor);
     localHumanPlayer = 0;
     human = &player[0];
-    // Ctrl+U opens the unit list in the editor, which cannot open here: nothing is placed.
     const int before = units();
+    screenStandIns = StandInRecord{};
+    RecordUnitLists();
+    screenStandIns.Queue("RunUnitListDialog", 7);
     PressKey('U', {plat::VK_CONTROL});
-    EXPECT_EQ(units(), before);
+    EXPECT_EQ(units() - before, editor);
+    EXPECT_EQ(std::count(screenStandIns.calls.begin(), screenStandIns.calls.end(), "RunUnitListDialog"), editor);
 
     PressKey(plat::VK_F9, {plat::VK_CONTROL});
     EXPECT_EQ(localHumanPlayer, editor);

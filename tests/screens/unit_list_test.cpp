@@ -573,6 +573,25 @@ TEST_F(UnitListTest, WithoutItsTemplateTheRunAnswersZero) {
   EXPECT_EQ(UnitListMenu(), nullptr);
 }
 
+// A driver with nobody at the screen answers in the player's place, told which building asks;
+// nothing opens or polls, and the state reset takes the answer away again.
+TEST_F(UnitListTest, AnInstalledAnswerStandsInForThePlayer) {
+  ASSERT_NO_FATAL_FAILURE(Begin());
+  static tagBuilding* asked = nullptr;
+  asked = nullptr;
+  unitListAnswer = [](tagBuilding* bld) {
+    asked = bld;
+    return 33;
+  };
+  input->AfterPolls(1, [] { ADD_FAILURE() << "the answered list polled"; });
+  EXPECT_EQ(RunUnitListDialog(factory), 33);
+  EXPECT_EQ(asked, factory);
+  EXPECT_EQ(UnitListMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  ResetGameState();
+  EXPECT_EQ(unitListAnswer, nullptr);
+}
+
 // Opening, 100 polls, show-all, selections and Cancel change nothing of the game. (The press and
 // release sounds vary their pitch from this machine's own generator, which no other machine
 // shares and no saved game keeps: it is put back before the images are compared.)
