@@ -323,7 +323,12 @@ TEST_F(UnitListTest, TheEditorListsEveryTypeAndACampaignWithoutAircraftHidesThem
   ASSERT_NO_FATAL_FAILURE(Begin());
   worldGen = 1;
   ASSERT_EQ(InitUnitList(nullptr), 1);
-  EXPECT_EQ(Listed(), std::vector<int>(std::begin(iUnitOrder), std::end(iUnitOrder)));
+  // Foot soldiers, the command corps and the colonizer, the cannons, the aircraft, the ships,
+  // the missiles and the mines.
+  const std::vector<int> editorOrder = {24, 26, 1,  2,  3,  4,  15, 25, 5,  6,  7,  8,  9,  10, 11, 28,
+                                        12, 33, 27, 34, 29, 30, 13, 14, 35, 31, 16, 17, 18, 36, 37, 38};
+  EXPECT_EQ(std::vector<int>(std::begin(iUnitOrder), std::end(iUnitOrder)), editorOrder);
+  EXPECT_EQ(Listed(), editorOrder);
   EXPECT_EQ(ListedNames().front(), unitStats[SCOUT].name);
   CloseUnitList();
 
