@@ -487,3 +487,86 @@ void BM_DefeatOpenedAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_DefeatOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace small_dialogs_bench
+
+// ==== The unit list =============================================================================
+//
+// The unit list of a factory opened over the play port (the factory's types weighed against the
+// settlement's stocks and the seat's other territories, the first one's figures and price
+// written, the list and its lines drawn) and shown (null backend, stand-in library), as the game
+// shows it. Target: unit_list_target_ms per opening and drawing, at 8 and at 16 bits. A list that
+// does not open, offers nothing or draws nothing is an error.
+#include "engine/game/session_loop.h"
+#include "engine/state/building_record.h"
+#include "screens/unit_list.h"
+
+namespace unit_list_bench {
+
+constexpr double kUnitListTargetMs = 20.0;
+
+// The generated planet, seat 0 holding its first land territory (made the active one) with
+// credits and stocks of every material, and a factory there.
+bool MakeFactory(tagBuilding* factory) {
+  SetUpPlanet(3, 11);
+  GenWorld();
+  if (gameOver != 0 || displayColor == nullptr) return false;
+  numPlayers = 2;
+  localHumanPlayer = 0;
+  human = &player[0];
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    player[p].pNum = static_cast<int8_t>(p);
+    player[p].race = static_cast<int8_t>(p < 2 ? p + 2 : RACE_NONE);
+    player[p].controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : p == 1 ? CONTROLLER_FIRST_COMPUTER : CONTROLLER_EMPTY;
+  }
+  player[0].materials[CREDITS] = 5000;
+  int t = 1;
+  while (t <= LastTerritoryNumber() && (!IsRealTerritory(territory[t]) || territory[t].baseTerrain == TERRAIN_SEA)) ++t;
+  if (t > LastTerritoryNumber()) return false;
+  territory[t].owner = 0;
+  for (int m = 1; m < TOTAL_MATERIALS; ++m) territory[t].materials[m] = 100;
+  activeTerritory = t;
+  *factory = tagBuilding{};
+  factory->type = FACTORY1;
+  factory->tNum = static_cast<int16_t>(t);
+  return true;
+}
+
+tagBuilding benchFactory;
+
+bool OpenAndDrawUnitList() {
+  if (InitUnitList(&benchFactory) != 1) return false;
+  DrawUnitList();
+  return true;
+}
+
+void BM_UnitListOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const char* failure = MakeFactory(&benchFactory) ? nullptr : "the planet and its factory were not made";
+  ScreenBenchDisplay display;
+  if (failure == nullptr) failure = display.Open(depth, "BenchUnitList");
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  if (failure == nullptr) {
+    const uint64_t under = plat::null::FramebufferHash();
+    int types[8] = {};
+    if (!OpenAndDrawUnitList()) {
+      failure = "the unit list did not open";
+    } else if (UnitListEntries(types, 8) == 0) {
+      failure = "the unit list offered nothing";
+    } else if (plat::null::FramebufferHash() == under) {
+      failure = "the unit list drew nothing";
+    }
+    CloseUnitList();
+  }
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+  } else {
+    TimeScreenOpenings(state, OpenAndDrawUnitList, CloseUnitList, "the unit list did not open again", kUnitListTargetMs,
+                       "unit_list_target_ms");
+  }
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_UnitListOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace unit_list_bench

@@ -165,6 +165,9 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateRenameTerritory, DrawRenameTerritory, DisableRenameTerritory, nullptr};
     case DLG_SEGUE_SCREEN:
       return ScreenRoutines{InvalidateSegueScreen, DrawSegueScreen, DisableSegueScreen, nullptr};
+    case DLG_UNITLIST:
+      // The unit list draws and polls itself from its own loop: nothing is dispatched to it.
+      return ScreenRoutines{};
     default:
       return ScreenRoutines{};
   }

@@ -50,11 +50,6 @@ int SelectAllUnitsOfType(int stackType) {
 
 void RunPropDialogOnCurrentSelection() { screenStandIns.Call("RunPropDialogOnCurrentSelection"); }
 
-int RunUnitListDialog(tagBuilding* bld) {
-  return screenStandIns.CallWith("RunUnitListDialog",
-                                 {bld != nullptr ? static_cast<int>(bld->position) : -1});
-}
-
 void BuildingsScreenSelection(int16_t* tile, int16_t* task) {
   *tile = -1;
   *task = -1;

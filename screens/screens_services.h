@@ -229,7 +229,8 @@ void ChangeDisplayedArmyTerritory(int ter);
 int SelectAllUnitsOfType(int stackType);
 // The unit properties dialog for the army screen's selection.
 void RunPropDialogOnCurrentSelection();
-// The unit type chosen for bld (null: every type, in the editor); 0 on Cancel and by default.
+// The unit list (screens/unit_list.h): the unit type chosen for bld (null: every type, in the
+// editor); 0 on Cancel or when the dialog cannot open.
 int RunUnitListDialog(tagBuilding* bld);
 // The buildings screen's selected building (its settlement tile) and task slot (0 first); -1 and
 // -1 while no building is selected, as here.

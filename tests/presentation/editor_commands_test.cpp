@@ -4,6 +4,7 @@
 // game or outside the editor), and the two dialogs' looks at 8 and 16 bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "support/map_fixture.h"
 #include "support/null_backend_harness.h"
 #include "support/production_fixture.h"
+#include "support/unit_list_recorder.h"
 #include "gamelib/gfx_display_fixture.h"
 #include "presentation/game_drawing.h"
 #include "dialog_display_fixture.h"
@@ -500,8 +502,10 @@ TEST_F(EditorCommandsTest, ToggleHumanPlayerMovesTheLocalSeat) {
 }
 
 // Ctrl+U's unit list answer: a unit type made in the active territory for the local seat, a mine
-// type mining it, anything else nothing; outside the editor nothing at all.
+// type mining it, anything else nothing; outside the editor nothing at all. (The list itself is
+// answered here; tests/screens/unit_list_test.cpp chooses in the real one.)
 TEST_F(EditorCommandsTest, PlaceUnitMakesTheChosenUnitOrLaysMines) {
+  RecordUnitLists();
   const int home = fixture.home[0];
   auto units = [home] {
     int n = 0;
@@ -640,9 +644,11 @@ TEST_F(EditorCommandKeysTest, EditorKeysReachTheirCommandsOnlyInTheEditor) {
     human = &player[0];
     const int before = units();
     screenStandIns = StandInRecord{};
+    RecordUnitLists();
     screenStandIns.Queue("RunUnitListDialog", 7);
     PressKey('U', {plat::VK_CONTROL});
     EXPECT_EQ(units() - before, editor);
+    EXPECT_EQ(std::count(screenStandIns.calls.begin(), screenStandIns.calls.end(), "RunUnitListDialog"), editor);
 
     PressKey(plat::VK_F9, {plat::VK_CONTROL});
     EXPECT_EQ(localHumanPlayer, editor);
