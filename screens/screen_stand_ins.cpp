@@ -5,6 +5,7 @@
 #include "screens/event_log.h"
 #include "screens/high_scores.h"
 #include "screens/screens_services.h"
+#include "screens/unit_properties.h"
 
 StandInRecord screenStandIns;
 
@@ -40,17 +41,9 @@ namespace {
 int TerNumber(const tagTer* t) { return t != nullptr ? t->tNum : 0; }
 }  // namespace
 
-int InitArmy(int ter) { return screenStandIns.CallWith("InitArmy", {ter}, 1); }
-
-void ChangeDisplayedArmyTerritory(int ter) {
-  screenStandIns.CallWith("ChangeDisplayedArmyTerritory", {ter});
-}
-
-int SelectAllUnitsOfType(int stackType) {
-  return screenStandIns.CallWith("SelectAllUnitsOfType", {stackType});
-}
-
-void RunPropDialogOnCurrentSelection() { screenStandIns.Call("RunPropDialogOnCurrentSelection"); }
+// The unit properties dialog is built on its own branch; until it joins, the army screen's right
+// click is recorded here.
+int RunUnitPropDialog(ROW*) { return screenStandIns.Call("RunUnitPropDialog"); }
 
 int RunMoveStuffDialog(int type, int available, int unitCost) {
   return screenStandIns.CallWith("RunMoveStuffDialog", {type, available, unitCost});
