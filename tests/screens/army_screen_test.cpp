@@ -551,3 +551,47 @@ TEST_F(ArmyScreen, OpeningTicksSelectionsAndCancelLeaveTheGameAlone) {
 }
 
 }  // namespace army_screen_test
+
+namespace army_screen_test {
+
+// --- pictures ------------------------------------------------------------------------------------
+
+class ArmyScreenPictures : public ArmyScreen, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {}
+
+  // The screen over the map: a selection, and units of each experience level.
+  void Draw(int depth) {
+    ASSERT_NO_FATAL_FAILURE(Open(depth));
+    units.troopers[1]->experience = 150;   // level 1
+    units.troopers[2]->experience = 500;   // level 2
+    units.armedCruiser->experience = 500;
+    Click(CellPoint(2, 1));
+    {
+      HeldKeys ctrl({plat::VK_CONTROL});
+      Click(CellPoint(0, 0));
+      Click(CellPoint(1, 6));
+      Click(CellPoint(2, 5));
+    }
+    DragDropCancel();
+    RedrawWorldMap();
+    InvalidateArmy();
+    DrawArmy();
+  }
+};
+
+TEST_P(ArmyScreenPictures, OverTheMapWithSelectionAndBadges) {
+  const int depth = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Draw(depth));
+  world_view_harness::ExpectPlaySurfaceHash(depth == 8 ? 0x6d5c56efd3fa5d57ull : 0xf0c2987a802f6abbull, "army-" + std::to_string(depth) + "-", "top");
+  // Scrolled to the last page: rows 5-7, the foreign unit at the bottom.
+  SendSMenuItemMessage(ArmyMenu(), ARMY_SCROLL, SM_BY_ID, SMM_SB_PAGE_DOWN, 0, 0);
+  SendSMenuItemMessage(ArmyMenu(), ARMY_SCROLL, SM_BY_ID, SMM_SB_PAGE_DOWN, 0, 0);
+  ASSERT_EQ(armyScreen.curRow, 5);
+  DrawArmy();
+  world_view_harness::ExpectPlaySurfaceHash(depth == 8 ? 0x7440710d9679eec3ull : 0x8966855ebcf90673ull, "army-" + std::to_string(depth) + "-", "scrolled");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ArmyScreenPictures, ::testing::Values(8, 16));
+
+}  // namespace army_screen_test
