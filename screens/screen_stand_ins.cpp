@@ -5,7 +5,6 @@
 #include "screens/event_log.h"
 #include "screens/high_scores.h"
 #include "screens/screens_services.h"
-#include "screens/unit_properties.h"
 
 StandInRecord screenStandIns;
 
@@ -40,10 +39,6 @@ int RunSkirneen() { return screenStandIns.Call("RunSkirneen"); }
 namespace {
 int TerNumber(const tagTer* t) { return t != nullptr ? t->tNum : 0; }
 }  // namespace
-
-// The unit properties dialog is built on its own branch; until it joins, the army screen's right
-// click is recorded here.
-int RunUnitPropDialog(ROW*) { return screenStandIns.Call("RunUnitPropDialog"); }
 
 int RunMoveStuffDialog(int type, int available, int unitCost) {
   return screenStandIns.CallWith("RunMoveStuffDialog", {type, available, unitCost});

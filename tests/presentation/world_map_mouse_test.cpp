@@ -20,6 +20,7 @@
 #include "engine/world/map.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/gfx/image_sets.h"
+#include "gamelib/ui/smenu.h"
 #include "gamelib/res/resource_library.h"
 #include "platform/messages.h"
 #include "presentation/balloon_help.h"
@@ -36,6 +37,7 @@
 #include "presentation/world_view_harness.h"
 #include "screens/army_screen.h"
 #include "screens/screens_services.h"
+#include "screens/unit_properties.h"
 #include "support/command_recorder.h"
 #include "support/map_fixture.h"
 #include "support/scripted_front_end.h"
@@ -111,7 +113,11 @@ class MapMouse : public world_view_harness::MapViewTest {
   }
 
   // The army screen goes with the views.
-  void ReleaseViews() override { CloseArmy(); }
+  void ReleaseViews() override {
+    CloseArmy();
+    gpPlayOffport = nullptr;
+    hWorldMap = 0;
+  }
 
   // The territory the army screen shows, 0 while it is closed.
   static int ArmyShows() { return ArmyMenu() != nullptr ? armyScreen.curTerritory : 0; }
@@ -498,11 +504,25 @@ TEST_F(MapMouse, ARightClickOffMarkersZoomsAndOnAFigureOpensTheArmyScreen) {
 
 TEST_F(MapMouse, ARightClickOnAStackOpensTheArmyScreenWithItSelected) {
   ClaimBlock(home);
+  // The properties dialog draws in the play window; Cancel answers it once it is up.
+  gpPlayOffport = dib[kPlaySurface].pOffport;
+  hWorldMap = window;
+  bool shown = false;
+  input->AfterPolls(2, [this, &shown] {
+    shown = UnitPropMenu() != nullptr;
+    input->ClickAt([] {
+      RECT r{};
+      if (SMenuItem* item = FindSMenuItemID(UnitPropMenu(), UP_CANCEL)) GetSMenuItemGlobalRect(item, &r);
+      return r;
+    })();
+  });
   ScreenPoint p = On(bx, by, kLower);
   RightMouseDownOnWorldMap(p.x, p.y, p.x, p.y);
   EXPECT_EQ(ArmyShows(), home);
   EXPECT_EQ(SelectedIds(), OwnUnits(home, 1)) << "the troopers";
-  EXPECT_EQ(StandInCalls(), std::vector<std::string>{"RunUnitPropDialog"}) << "their properties";
+  EXPECT_TRUE(shown) << "their properties";
+  EXPECT_EQ(input->pendingActions(), 0);
+  EXPECT_TRUE(StandInCalls().empty());
 
   // Foreign units: the army screen alone, nothing selected.
   CloseArmy();

@@ -14,6 +14,7 @@
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
 #include "gamelib/ui/smenu.h"
+#include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "platform/messages.h"
 #include "presentation/drag_drop.h"
@@ -25,6 +26,7 @@
 #include "presentation/world_view_harness.h"
 #include "screens/army_screen.h"
 #include "screens/screens_services.h"
+#include "screens/unit_properties.h"
 #include "support/army_territory.h"
 #include "support/command_recorder.h"
 #include "support/held_keys.h"
@@ -92,6 +94,19 @@ class ArmyScreen : public world_view_harness::MapViewTest {
     }
     ADD_FAILURE() << "no empty territory";
     return units.ter;
+  }
+
+  // Answers the unit properties dialog with Cancel at its second poll; *shown tells whether it
+  // was up then.
+  void CancelPropertiesWhenShown(bool* shown) {
+    input->AfterPolls(2, [this, shown] {
+      *shown = UnitPropMenu() != nullptr;
+      input->ClickAt([] {
+        RECT r{};
+        if (SMenuItem* item = FindSMenuItemID(UnitPropMenu(), UP_CANCEL)) GetSMenuItemGlobalRect(item, &r);
+        return r;
+      })();
+    });
   }
 
   static void Click(Point p) { ArmyMouseDown(p.x, p.y, 0, 0, 0, kArmyFirstRowHotSpot); }
@@ -489,23 +504,32 @@ TEST_F(ArmyScreen, ThePlayWindowsRowHotSpotsReachTheScreen) {
   EXPECT_EQ(DragDropActive(), 0);
 
   // A right click on another own unit selects it alone and opens its properties.
-  screenStandIns = StandInRecord{};
+  bool shown = false;
+  CancelPropertiesWhenShown(&shown);
   const Point q = CellPoint(2, 5);
   BackWndRButtonDown(plat::MAKELPARAM(q.x, q.y), 0);
   EXPECT_EQ(Selected(), std::vector<tagArmy*>{units.troopers[5]});
-  EXPECT_EQ(screenStandIns.calls, std::vector<std::string>{"RunUnitPropDialog"});
-  // On empty space: nothing selected, no dialog.
-  screenStandIns = StandInRecord{};
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(input->pendingActions(), 0);
+  EXPECT_EQ(UnitPropMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_ARMY);
+  // On empty space or another player's unit: nothing selected, no dialog (a dialog left up would
+  // hold the test in its loop).
   const Point e = CellPoint(0, 2);
   BackWndRButtonDown(plat::MAKELPARAM(e.x, e.y), 0);
   EXPECT_TRUE(Selected().empty());
-  EXPECT_TRUE(screenStandIns.calls.empty());
-  // With Ctrl, the selection as it is.
+  // With Ctrl, the selection as it is: none.
   {
     HeldKeys ctrl({plat::VK_CONTROL});
     BackWndRButtonDown(plat::MAKELPARAM(e.x, e.y), 0);
   }
-  EXPECT_TRUE(screenStandIns.calls.empty()) << "nothing selected";
+  EXPECT_TRUE(Selected().empty());
+  SendSMenuItemMessage(ArmyMenu(), ARMY_SCROLL, SM_BY_ID, SMM_SB_PAGE_DOWN, 0, 0);
+  SendSMenuItemMessage(ArmyMenu(), ARMY_SCROLL, SM_BY_ID, SMM_SB_PAGE_DOWN, 0, 0);
+  const Point f = CellPoint(2, 0);
+  ASSERT_EQ(rowArry[armyScreen.curRow + 2].units[0].armyPtr, units.foreign);
+  BackWndRButtonDown(plat::MAKELPARAM(f.x, f.y), 0);
+  EXPECT_TRUE(Selected().empty());
 }
 
 TEST_F(ArmyScreen, ClosingGivesTheMenuBackAndTheMapItsHotSpot) {
