@@ -31,6 +31,7 @@
 #include "tools/sound_data.h"
 #include "tools/sprite_data.h"
 #include "tools/string_table_writer.h"
+#include "tools/unit_pictures.h"
 #include "tools/wave_writer.h"
 
 namespace {
@@ -43,7 +44,7 @@ const char kUsage[] =
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
     "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... "
     "[--drawn ID/NAME=TEXTFILE]... [--marker-art ID/NAME=TEXTFILE]... [--pictures RECIPE]... [--still-sets ID/NAME=RECIPE]... "
-    "[--stills RECIPE]... [--head-stills ID/NAME=GAMEPALETTE]\n"
+    "[--stills RECIPE]... [--head-stills ID/NAME=GAMEPALETTE] [--unit-pictures|--selection-rings ID/NAME=RECIPE GAMEPALETTE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
@@ -258,6 +259,15 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       std::string path;
       if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad drawn sheet " + args[i], message);
       if (!AddDrawnSheetFile(path, r.id, r.name, &contents, message)) return 1;
+    } else if ((a == "--unit-pictures" || a == "--selection-rings") && i + 2 < args.size()) {
+      // The unit lists' pictures, or the selection rings over them, in the game palette
+      // (unit_pictures.h).
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad unit pictures " + args[i], message);
+      const std::string& palette = args[++i];
+      const bool pictures = a == "--unit-pictures";
+      if (!(pictures ? AddUnitPictures : AddSelectionRings)(path, palette, r.id, r.name, &contents, message)) return 1;
     } else if (a == "--head-stills" && hasValue) {
       // The talking heads' still pictures in the game palette (head_stills.h).
       LibraryResource r;

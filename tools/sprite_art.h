@@ -84,6 +84,12 @@ struct RowSpec {
 // Draws frame `frame` (0 .. spec.frames - 1) of spec's row; false with a reason in *error.
 using Painter = bool (*)(const RowSpec& spec, int frame, Frame* out, std::string* error);
 
+// A unit as the world map's army stills show it, drawn on f's whole canvas (its ground line three
+// pixels above the bottom edge) in race `race`'s ramp. The names are the ones the "units" still
+// rows list (IsUnitPictureName); any other name draws a plain armoured vehicle.
+void PaintUnitPicture(Frame* f, const std::string& what, int race);
+bool IsUnitPictureName(const std::string& what);
+
 // Painters by name: the buildings, construction, terrain, stills and interface pictures...
 const std::map<std::string, Painter>& StaticPainters();
 // ...and colonists, vehicles, units, muzzle flashes, effects and missiles.

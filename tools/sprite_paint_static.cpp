@@ -1379,6 +1379,15 @@ void UnitPicture(Frame* f, const std::string& what, int r) {
         f->FillRect(x + 2, gy - fh * 2 / 3, len, 2, Grey(4));
       }
     }
+    // Assault troopers wear armour: helmets and shoulder plates.
+    if (what == "inf4") {
+      for (int i = 0; i < n; ++i) {
+        const int x = w / 2 + (i - (n - 1) / 2.0) * 9, fh = h - 6 - (i % 2) * 2, top = gy - (i % 2) - fh;
+        const int hr = std::max(2, fh / 7);
+        f->FillRect(x - hr, top, 2 * hr + 1, hr, Grey(22));
+        f->FillRect(x - fh / 5 - 2, top + 2 * hr + 1, 2 * (fh / 5) + 5, 2, Grey(14));
+      }
+    }
     if (what == "medic") {
       f->FillRect(w / 2 - 2, gy - h / 2 + 1, 5, 1, kWhite);  // a red cross on the chest
       f->FillRect(w / 2 - 2, gy - h / 2, 5, 3, kWhite);
@@ -1423,14 +1432,32 @@ void UnitPicture(Frame* f, const std::string& what, int r) {
       f->FillRect(w / 2 - 2, deck - 6, 5, 5, mid);
       return;
     }
-    if (what == "carrier") f->FillRect(2, deck - 2, w - 6, 2, Grey(10));
-    else f->FillRect(w / 2 - 5, deck - 5, 9, 5, lo);
+    if (what == "carrier") {
+      f->FillRect(2, deck - 2, w - 6, 2, Grey(10));
+    } else if (what == "transport") {
+      // The bridge aft; amidships the open hold, crates stacked in it and above the deck.
+      f->FillRect(4, deck - 6, 5, 6, lo);
+      f->FillRect(5, deck - 5, 3, 1, kLightBlue);
+      f->FillRect(11, deck, w - 20, 3, dark);
+      f->FillRect(12, deck - 3, 4, 4, kBrown);
+      f->FillRect(17, deck - 3, 4, 4, kTan);
+      f->FillRect(14, deck - 6, 5, 3, kTan);
+      f->FillRect(12, deck - 2, 4, 1, kDarkBrown);
+      f->FillRect(17, deck - 2, 4, 1, kBrown);
+    } else {
+      f->FillRect(w / 2 - 5, deck - 5, 9, 5, lo);
+    }
     if (what == "dread" || what == "siege" || what == "dest") f->FillRect(w / 2 + 4, deck - 4, 8, 2, Grey(4));
+    // The dreadnought's second turret aft, its tower a storey higher.
+    if (what == "dread") {
+      f->FillRect(w / 2 - 11, deck - 3, 4, 3, lo);
+      f->FillRect(w / 2 - 16, deck - 3, 6, 2, Grey(4));
+      f->FillRect(w / 2 - 3, deck - 8, 5, 3, hi);
+    }
     if (what == "siege") f->FillRect(w / 4, deck - 8, 3, 8, kWhite);
     if (what == "flak") for (int k = 0; k < 3; ++k) f->Line(w / 2 + k * 2, deck - 4, w / 2 + 4 + k * 2, deck - 9, Grey(4));
     if (what == "scom") f->Ring(w / 2, deck - 8, 3, kGold);
     if (what == "seacol") f->Disc(w / 2, deck - 6, 3, kWhite);
-    if (what == "transport") f->FillRect(6, deck - 3, 10, 3, kBrown);
     return;
   }
   if (what == "aav") {
@@ -2245,6 +2272,20 @@ bool PaintRacePic(const RowSpec& spec, int frame, Frame* out, std::string* error
 }
 
 }  // namespace
+
+void PaintUnitPicture(Frame* f, const std::string& what, int race) { UnitPicture(f, what, race); }
+
+bool IsUnitPictureName(const std::string& what) {
+  static const char* const kNames[] = {
+      "medic",    "general",  "militia", "scout",  "inf1",    "inf2",      "inf3",         "inf4",
+      "cannon1",  "cannon2",  "cannon3", "cannon4", "fighter", "bomber",    "spyjet",       "acom",
+      "transport", "dread",   "carrier", "dest",   "sub",     "seacol",    "flak",         "scom",
+      "siege",    "ship",     "aav",     "colonizer", "warhead1", "warhead2", "warhead3", "siegemissile",
+      "mine"};
+  for (const char* name : kNames)
+    if (what == name) return true;
+  return false;
+}
 
 const std::map<std::string, Painter>& StaticPainters() {
   static const std::map<std::string, Painter> painters = {
