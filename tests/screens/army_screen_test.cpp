@@ -607,13 +607,13 @@ class ArmyScreenPictures : public ArmyScreen, public ::testing::WithParamInterfa
 TEST_P(ArmyScreenPictures, OverTheMapWithSelectionAndBadges) {
   const int depth = GetParam();
   ASSERT_NO_FATAL_FAILURE(Draw(depth));
-  world_view_harness::ExpectPlaySurfaceHash(depth == 8 ? 0x6d5c56efd3fa5d57ull : 0xf0c2987a802f6abbull, "army-" + std::to_string(depth) + "-", "top");
+  world_view_harness::ExpectPlaySurfaceHash(depth == 8 ? 0xe2ae7e8bfc0b9e0bull : 0xa1dff3f6abace8b5ull, "army-" + std::to_string(depth) + "-", "top");
   // Scrolled to the last page: rows 5-7, the foreign unit at the bottom.
   SendSMenuItemMessage(ArmyMenu(), ARMY_SCROLL, SM_BY_ID, SMM_SB_PAGE_DOWN, 0, 0);
   SendSMenuItemMessage(ArmyMenu(), ARMY_SCROLL, SM_BY_ID, SMM_SB_PAGE_DOWN, 0, 0);
   ASSERT_EQ(armyScreen.curRow, 5);
   DrawArmy();
-  world_view_harness::ExpectPlaySurfaceHash(depth == 8 ? 0x7440710d9679eec3ull : 0x8966855ebcf90673ull, "army-" + std::to_string(depth) + "-", "scrolled");
+  world_view_harness::ExpectPlaySurfaceHash(depth == 8 ? 0x15449c2801497922ull : 0x714bcb8f0a14a278ull, "army-" + std::to_string(depth) + "-", "scrolled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ArmyScreenPictures, ::testing::Values(8, 16));
