@@ -326,6 +326,120 @@ BENCHMARK(BM_LoadScreenOver500SavedGames)->ArgNames({"depth"})->Arg(8)->Arg(16)-
 
 }  // namespace load_screen_bench
 
+// ==== The army screen ===========================================================================
+//
+// The army screen over the play port on the tests' army territory (eight rows of units, cargo and
+// missiles behind their carriers, a foreign unit), with its template and fonts from the stand-in
+// library the build writes and its pictures where the library has them:
+//   - opened and drawn to the screen (null backend), each pass also closing it: kArmyOpenTargetMs;
+//   - the open screen drawn again with three full rows in view (thirty troopers): kArmyRedrawTargetMs.
+// At 8 and 16 bits. A screen that does not open, or rows that do not fill, fail the run.
+
+#include "gamelib/ui/smenu_messages.h"
+#include "screens/army_screen.h"
+#include "support/army_territory.h"
+#include "support/unit_fixture.h"
+
+namespace {
+
+constexpr double kArmyOpenTargetMs = 20.0;
+constexpr double kArmyRedrawTargetMs = 4.0;
+
+// A chain of three territories of seats 0 and 1 and the army territory in the first; with
+// `troopers`, that many more troopers of seat 0 there. The rows it fills.
+int MakeArmyTerritory(int troopers) {
+  BuildUnitChain({{.terrain = 1, .owner = 0}, {.terrain = 1, .owner = 0}, {.terrain = 1, .owner = 1}});
+  localHumanPlayer = 0;
+  const ArmyTerritory army = PlaceArmyTerritory(1, 2, 3);
+  if (army.movedIn == nullptr) return 0;
+  for (int i = 0; i < troopers; ++i) {
+    if (PlaceUnitRecord(1, 0, INFANTRY1) == nullptr) return 0;
+  }
+  armyScreen.curTerritory = 1;
+  return FillRows();
+}
+
+// The display and the play surface for the screen; null, or why they could not be made.
+const char* OpenArmyDisplay(ScreenBenchDisplay& display, int depth) {
+  if (const char* failure = display.Open(depth, "BenchArmy")) return failure;
+  if (BuildWinGSurface(kPlaySurface, 0, 0, gpPlayOffport) != 1) return "the play surface could not be made";
+  hWorldMap = display.window();
+  curDialog = DLG_WORLD;
+  return nullptr;
+}
+
+void CloseArmyDisplay(ScreenBenchDisplay& display) {
+  CloseArmy();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  DestroyWinGSurface(kPlaySurface);
+  display.Close();
+}
+
+bool OpenAndDrawArmy() {
+  if (InitArmy(1) != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void BM_ArmyScreenOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  if (MakeArmyTerritory(0) != 8) {
+    state.SkipWithError("the army territory did not fill eight rows");
+    return;
+  }
+  ScreenBenchDisplay display;
+  if (const char* failure = OpenArmyDisplay(display, depth)) {
+    state.SkipWithError(failure);
+    return;
+  }
+  TimeScreenOpenings(state, OpenAndDrawArmy, CloseArmy, "the army screen did not open", kArmyOpenTargetMs);
+  CloseArmyDisplay(display);
+}
+BENCHMARK(BM_ArmyScreenOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_ArmyRedrawThreeFullRows(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  // Eighteen troopers more: thirty fill rows 2, 3 and 4.
+  if (MakeArmyTerritory(18) < 5) {
+    state.SkipWithError("the army territory did not fill its rows");
+    return;
+  }
+  ScreenBenchDisplay display;
+  if (const char* failure = OpenArmyDisplay(display, depth)) {
+    state.SkipWithError(failure);
+    return;
+  }
+  if (InitArmy(1) != 1) {
+    state.SkipWithError("the army screen did not open");
+    CloseArmyDisplay(display);
+    return;
+  }
+  SendSMenuItemMessage(ArmyMenu(), ARMY_SCROLL, SM_BY_ID, SMM_SB_LINE_DOWN, 0, 0);
+  SendSMenuItemMessage(ArmyMenu(), ARMY_SCROLL, SM_BY_ID, SMM_SB_LINE_DOWN, 0, 0);
+  bool full = armyScreen.curRow == 2;
+  for (int r = 2; r < 5 && full; ++r)
+    for (const UNIT_DISPLAY& cell : rowArry[r].units) full = full && cell.status != kCellEmpty;
+  if (!full) {
+    state.SkipWithError("the rows in view are not full");
+    CloseArmyDisplay(display);
+    return;
+  }
+  ScreenPassTimes times;
+  for (auto _ : state) {
+    times.Start();
+    InvalidateArmy();
+    DrawArmy();
+    benchmark::DoNotOptimize(gpPlayOffport->base);
+    times.Stop();
+  }
+  times.Report(state, kArmyRedrawTargetMs);
+  CloseArmyDisplay(display);
+}
+BENCHMARK(BM_ArmyRedrawThreeFullRows)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 // ==== The unit properties dialog ================================================================
 //
 // The unit properties dialog opened over a generated planet for the local seat's units selected

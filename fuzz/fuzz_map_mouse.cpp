@@ -154,14 +154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hotSpot[kSatelliteHotSpot] = HOTSPOT{1, 1, kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize, nullptr};
   hotSpot[13] = HOTSPOT{in.ConsumeBool() ? 1 : 0, 1, 107, 367, 360, 37, nullptr};
 
-  // The player's answers: boxes, the amount dialog, the army screen's selection.
+  // The player's answers: boxes and the amount dialog. (The second number of each pair once gave
+  // the army screen's selection; it is still read so that saved inputs replay alike.)
   const int boxAnswer = in.ConsumeBool() ? 1 : 2;
   gameHooks.userMessage = [boxAnswer](const char*, const char*, int, int) { return boxAnswer; };
   screenStandIns = StandInRecord{};
   RecordMoveAmounts();
   for (int i = 0; i < 4; ++i) {
     screenStandIns.Queue("RunMoveStuffDialog", in.ConsumeIntegralInRange<int>(-5, 20000));
-    screenStandIns.Queue("SelectAllUnitsOfType", in.ConsumeIntegralInRange<int>(0, 3));
+    in.ConsumeIntegralInRange<int>(0, 3);
   }
 
   // Nobody answers a modal screen here: the help a right click opens is recorded, and any other

@@ -45,7 +45,7 @@ void ScrollAction(uint16_t command) {
   RunHookOr(windowHooks.scrollMap, ScrollMap, static_cast<int>(command) - 401, 1);
 }
 void PrevResourceViewAction(uint16_t) { RunHookOr(windowHooks.prevResourceView, [] { PrevResourceView(); }); }
-void ArmyAction(uint16_t) { RunHook(windowHooks.initArmy, activeTerritory); }
+void ArmyAction(uint16_t) { RunHookOr(windowHooks.initArmy, [](int t) { InitArmy(t); }, static_cast<int>(activeTerritory)); }
 void NextTerritoryAction(uint16_t) { RunHookOr(windowHooks.nextTerritory, NextTerritory); }
 void PreviousTerritoryAction(uint16_t) {
   RunHookOr(windowHooks.previousTerritory, PreviousTerritory);

@@ -32,6 +32,7 @@
 #include "presentation/window_hooks.h"
 #include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
+#include "screens/screens_services.h"
 
 namespace {
 
@@ -507,7 +508,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
       RunHook(windowHooks.colonyAssistantMouseDown, x, y, rx, ry, k, hs);
     }
   } else if (hs >= 13 && hs <= 15) {
-    if (curDialog == DLG_ARMY) RunHook(windowHooks.armyMouseDown, x, y, rx, ry, k, hs);
+    if (curDialog == DLG_ARMY) RunHookOr(windowHooks.armyMouseDown, ArmyMouseDown, x, y, rx, ry, k, hs);
   } else if (hs >= 16 && hs < kNumHotSpots) {
     if (curDialog == DLG_COLONY_ASSISTANT) {
       RunHook(windowHooks.colonyAssistantMouseDown, x, y, rx, ry, k, hs);
@@ -578,7 +579,7 @@ void BackWndRButtonDown(plat::LPARAM lParam, plat::WPARAM) {
       if (SatelliteTile(rx, ry, &tx, &ty)) ChangeSettlementTerritory(tx, ty);
     }
   } else if (hs >= 13 && hs <= 15) {
-    RunHook(windowHooks.processArmyDialogRightClick, x, y);
+    RunHookOr(windowHooks.processArmyDialogRightClick, ProcessArmyDialogRightClick, x, y);
   }
 }
 

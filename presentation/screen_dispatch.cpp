@@ -116,6 +116,8 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateViewCombat, DrawViewCombat, DisableViewCombat, CheckViewCombat};
     case DLG_EVENT_LOG:
       return ScreenRoutines{InvalidateEventLog, DrawEventLog, DisableEventLog, CheckEventLog};
+    case DLG_ARMY:
+      return ScreenRoutines{InvalidateArmy, DrawArmy, DisableArmy, CheckArmy};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
     case DLG_HELP:

@@ -38,18 +38,6 @@ namespace {
 int TerNumber(const tagTer* t) { return t != nullptr ? t->tNum : 0; }
 }  // namespace
 
-int InitArmy(int ter) { return screenStandIns.CallWith("InitArmy", {ter}, 1); }
-
-void ChangeDisplayedArmyTerritory(int ter) {
-  screenStandIns.CallWith("ChangeDisplayedArmyTerritory", {ter});
-}
-
-int SelectAllUnitsOfType(int stackType) {
-  return screenStandIns.CallWith("SelectAllUnitsOfType", {stackType});
-}
-
-void RunPropDialogOnCurrentSelection() { screenStandIns.Call("RunPropDialogOnCurrentSelection"); }
-
 void BuildingsScreenSelection(int16_t* tile, int16_t* task) {
   *tile = -1;
   *task = -1;

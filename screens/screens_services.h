@@ -216,19 +216,29 @@ int RunChatScreenDialog();
 int InitSkirneen();
 int RunSkirneen();
 
-// --- the army, unit list and trade screens, until each is built --------------------------------
-// They stand in like the screens above; territories are recorded by number, a building by its
-// tile (-1 for none).
+// --- the army screen, the unit list, and the trade screen until it is built ---------------------
+// The trade screen stands in like the screens above; territories are recorded by number, a
+// building by its tile (-1 for none).
 struct tagTer;
 struct tagBuilding;
-// Army screen of territory ter: 1 (opened) by default.
+// The army screen (screens/army_screen.h): opens it on territory ter (or shows ter in the open
+// screen); 1, or 0 when the template cannot be loaded.
 int InitArmy(int ter);
 // Shows another territory in the open army screen.
 void ChangeDisplayedArmyTerritory(int ter);
-// Selects the local seat's shown units of a stack kind; how many: what a test queued, else 0.
+// Selects the local seat's shown units of a stack kind (on land or at sea as the shown
+// territory is); how many.
 int SelectAllUnitsOfType(int stackType);
-// The unit properties dialog for the army screen's selection.
+// The unit properties dialog for the army screen's selection; nothing without one.
 void RunPropDialogOnCurrentSelection();
+// The play window's clicks on the army screen's rows (hot spots 13..15).
+void ArmyMouseDown(int x, int y, int rx, int ry, int keys, int hotSpot);
+void ProcessArmyDialogRightClick(int x, int y);
+// Dispatch routines of the army screen.
+void InvalidateArmy();
+void DrawArmy();
+void DisableArmy(bool flag);
+int CheckArmy();
 // The unit list (screens/unit_list.h): the unit type chosen for bld (null: every type, in the
 // editor); 0 on Cancel or when the dialog cannot open.
 int RunUnitListDialog(tagBuilding* bld);

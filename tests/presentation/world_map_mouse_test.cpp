@@ -1,7 +1,7 @@
 // The world map's mouse on the fixture planet: which marker a point names, the territory under a
 // drop point, the three handlers, and what each drop sends (the commands recorded, the boxes
-// answered from a queue, the screens that are not built recorded by their stand-ins and the move
-// amount by its recorder).
+// answered from a queue, the army screen opened and what it selects, the screens that are not
+// built recorded by their stand-ins and the move amount by its recorder).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "engine/world/map.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/gfx/image_sets.h"
+#include "gamelib/ui/smenu.h"
 #include "gamelib/res/resource_library.h"
 #include "platform/messages.h"
 #include "presentation/balloon_help.h"
@@ -34,7 +35,9 @@
 #include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
 #include "presentation/world_view_harness.h"
+#include "screens/army_screen.h"
 #include "screens/screens_services.h"
+#include "screens/unit_properties.h"
 #include "support/command_recorder.h"
 #include "support/map_fixture.h"
 #include "support/move_amount_recorder.h"
@@ -109,6 +112,25 @@ class MapMouse : public world_view_harness::MapViewTest {
     Show(x, y);
     const ScreenPoint p = On(x + dx, y + dy, upper ? kUpper : kLower);
     return FindWorldSprite(x + dx, y + dy, p.x, p.y, allowEnemy);
+  }
+
+  // The army screen goes with the views.
+  void ReleaseViews() override {
+    CloseArmy();
+    gpPlayOffport = nullptr;
+    hWorldMap = 0;
+  }
+
+  // The territory the army screen shows, 0 while it is closed.
+  static int ArmyShows() { return ArmyMenu() != nullptr ? armyScreen.curTerritory : 0; }
+  // The units selected on it, by identifier.
+  static std::vector<int> SelectedIds() {
+    std::vector<int> ids;
+    for (const ROW& r : rowArry)
+      for (const UNIT_DISPLAY& cell : r.units)
+        if (cell.status == kCellSelected) ids.push_back(cell.armyPtr->globalID);
+    std::sort(ids.begin(), ids.end());
+    return ids;
   }
 
   std::vector<std::string> StandInCalls() const { return screenStandIns.calls; }
@@ -294,7 +316,8 @@ TEST_F(MapMouse, APressMakesTheTerritoryActiveAndClearsHighlights) {
   const int target = fixture.second;
   const ScreenPoint p = PointOf(target);
   selectedArmy = &armies[0];
-  curDialog = DLG_ARMY;
+  ASSERT_EQ(InitArmy(home), 1);
+  ASSERT_EQ(curDialog, DLG_ARMY);
   const int highlighted = fixture.highlighted;
   ASSERT_NE(territory[highlighted].flags & TER_FLAG_SELECTED2, 0);
   int tx = 0, ty = 0;
@@ -306,8 +329,8 @@ TEST_F(MapMouse, APressMakesTheTerritoryActiveAndClearsHighlights) {
   EXPECT_EQ(territory[home].flags & TER_FLAG_SELECTED, 0);
   EXPECT_EQ(territory[highlighted].flags & TER_FLAG_SELECTED2, 0);
   EXPECT_EQ(selectedArmy, nullptr);
-  EXPECT_EQ(StandInCalls(), std::vector<std::string>{"ChangeDisplayedArmyTerritory"});
-  EXPECT_EQ(ArgsOf("ChangeDisplayedArmyTerritory"), std::vector<int>{target});
+  EXPECT_EQ(ArmyShows(), target) << "the army screen follows";
+  EXPECT_TRUE(StandInCalls().empty());
 }
 
 TEST_F(MapMouse, InTheEditorAPressOnAnotherSeatsLandMakesThatSeatLocal) {
@@ -475,33 +498,46 @@ TEST_F(MapMouse, ARightClickOffMarkersZoomsAndOnAFigureOpensTheArmyScreen) {
   resourcesVisible = 1;
   const ScreenPoint food = On(bx, by);
   RightMouseDownOnWorldMap(food.x, food.y, food.x, food.y);
-  EXPECT_EQ(curDialog, DLG_WORLD);
-  EXPECT_EQ(StandInCalls(), std::vector<std::string>{"InitArmy"});
-  EXPECT_EQ(ArgsOf("InitArmy"), std::vector<int>{home});
+  EXPECT_EQ(curDialog, DLG_ARMY);
+  EXPECT_EQ(ArmyShows(), home);
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_TRUE(StandInCalls().empty());
 }
 
 TEST_F(MapMouse, ARightClickOnAStackOpensTheArmyScreenWithItSelected) {
   ClaimBlock(home);
-  screenStandIns.Queue("SelectAllUnitsOfType", 2);
+  // The properties dialog draws in the play window; Cancel answers it once it is up.
+  gpPlayOffport = dib[kPlaySurface].pOffport;
+  hWorldMap = window;
+  bool shown = false;
+  input->AfterPolls(2, [this, &shown] {
+    shown = UnitPropMenu() != nullptr;
+    input->ClickAt([] {
+      RECT r{};
+      if (SMenuItem* item = FindSMenuItemID(UnitPropMenu(), UP_CANCEL)) GetSMenuItemGlobalRect(item, &r);
+      return r;
+    })();
+  });
   ScreenPoint p = On(bx, by, kLower);
   RightMouseDownOnWorldMap(p.x, p.y, p.x, p.y);
-  EXPECT_EQ(StandInCalls(), (std::vector<std::string>{"InitArmy", "SelectAllUnitsOfType",
-                                                      "RunPropDialogOnCurrentSelection"}));
-  EXPECT_EQ(ArgsOf("InitArmy"), std::vector<int>{home});
-  EXPECT_EQ(ArgsOf("SelectAllUnitsOfType"), std::vector<int>{1});
+  EXPECT_EQ(ArmyShows(), home);
+  EXPECT_EQ(SelectedIds(), OwnUnits(home, 1)) << "the troopers";
+  EXPECT_TRUE(shown) << "their properties";
+  EXPECT_EQ(input->pendingActions(), 0);
+  EXPECT_TRUE(StandInCalls().empty());
 
-  // Nothing selected: no properties dialog. Foreign units: the army screen alone.
-  screenStandIns = StandInRecord{};
-  RightMouseDownOnWorldMap(p.x, p.y, p.x, p.y);
-  EXPECT_EQ(StandInCalls(), (std::vector<std::string>{"InitArmy", "SelectAllUnitsOfType"}));
+  // Foreign units: the army screen alone, nothing selected.
+  CloseArmy();
   screenStandIns = StandInRecord{};
   p = On(bx + 1, by);
   RightMouseDownOnWorldMap(p.x, p.y, p.x, p.y);
-  EXPECT_EQ(StandInCalls(), std::vector<std::string>{"InitArmy"});
+  EXPECT_EQ(ArmyShows(), home);
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_TRUE(StandInCalls().empty());
   // The army screen already up opens nothing more for foreign units.
-  screenStandIns = StandInRecord{};
-  curDialog = DLG_ARMY;
   RightMouseDownOnWorldMap(p.x, p.y, p.x, p.y);
+  EXPECT_EQ(ArmyShows(), home);
+  EXPECT_TRUE(SelectedIds().empty());
   EXPECT_TRUE(StandInCalls().empty());
 }
 
@@ -558,8 +594,8 @@ TEST_F(MapMouse, ADraggedMarkerFollowsTheCursorAndAReleaseAtHomeLeavesTheMapAsIt
   BackWndLButtonUp(plat::MAKELPARAM(moves[1].x, moves[1].y), 0);
   EXPECT_EQ(DragDropActive(), 0);
   EXPECT_TRUE(Snapshot() == afterPress) << "the map differs from the one after the press";
-  EXPECT_EQ(StandInCalls(), (std::vector<std::string>{"InitArmy", "SelectAllUnitsOfType"}));
-  EXPECT_EQ(ArgsOf("SelectAllUnitsOfType"), std::vector<int>{3});
+  EXPECT_EQ(ArmyShows(), home);
+  EXPECT_EQ(SelectedIds(), OwnUnits(home, 3));
 }
 
 TEST_F(MapMouse, TroopersDraggedOntoANeighbourThroughThePlayWindowMove) {
@@ -668,9 +704,8 @@ TEST_F(MapMouse, AStackReleasedAtHomeOpensTheArmyScreenWithItsKind) {
   const ScreenPoint p = PointOf(home);
   DropWorldMapArmy(p.x, p.y);
   EXPECT_TRUE(rec.commands().empty());
-  EXPECT_EQ(StandInCalls(), (std::vector<std::string>{"InitArmy", "SelectAllUnitsOfType"}));
-  EXPECT_EQ(ArgsOf("InitArmy"), std::vector<int>{home});
-  EXPECT_EQ(ArgsOf("SelectAllUnitsOfType"), std::vector<int>{1});
+  EXPECT_EQ(ArmyShows(), home);
+  EXPECT_EQ(SelectedIds(), OwnUnits(home, 1));
 }
 
 TEST_F(MapMouse, MissilesGoOnlyToNeutralOrEnemyLand) {

@@ -3,8 +3,10 @@
 // table's record and closes; a new game as "Tester" reaches its first turn; the panel opens the
 // event log and the help browser over the map, each closing again; the game functions menu saves
 // the game as "first" and quits it. Started again, the start menu's Load Game, the single-player
-// kind and a double click on "first" bring the game back at its first turn. Skipped where the X
-// tools are not installed.
+// kind and a double click on "first" bring the game back at its first turn. In another game,
+// Space opens the army screen on the home territory with its Colonizer, a click selects it, a
+// right click opens its properties and OK closes them. Skipped where the X tools are not
+// installed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,6 +44,11 @@ constexpr int kHelpCloseX = 589, kHelpCloseY = 454;
 constexpr int kSaveX = 236, kSaveY = 90, kQuitX = 236, kQuitY = 122;
 constexpr int kSaveButtonX = 466, kSaveButtonY = 100;
 constexpr int kFirstFileX = 200, kFirstFileY = 100;
+// The army screen over the panel (0, 320 to 486, 480): its first cell at (107, 367), 36 by 37,
+// and Close; the unit properties dialog (0, 33 to 640, 280) and its OK.
+constexpr int kCellLeft = 107, kCellTop = 367, kCellW = 36, kCellH = 37;
+constexpr int kArmyCloseX = 54, kArmyCloseY = 451;
+constexpr int kPropOkX = 514, kPropOkY = 260;
 
 // A click held long enough for a screen polled once a frame to see the press and the release
 // apart, as a hand's click is.
@@ -236,6 +243,53 @@ TEST(KestraneScreensUnderX, HighScoresEventLogHelpSaveQuitAndLoadInTheRealProgra
   ASSERT_TRUE(ReadPng(dir + "/saved.png", &saved)) << printed;
   EXPECT_LT(Differing(saved, loaded, kSatX, kSatY, kSatX + kSatSide, kSatY + kSatSide), kSatSide * kSatSide / 10)
       << "the saved planet";
+}
+
+TEST(KestraneScreensUnderX, ArmyScreenAndUnitPropertiesInTheRealProgram) {
+  if (const std::string tool = MissingTool(); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed (cmake/install_deps.sh adds it)";
+  TempFolder here;
+  const std::string dir = here.path();
+  LinkCdFolder(dir);
+  WriteFlatMapProfile(dir);
+  const auto shot = [&](const std::string& name) { return Shot(dir + "/" + name); };
+  const std::string cell = std::to_string(kCellLeft + kCellW / 2) + " " + std::to_string(kCellTop + kCellH / 2);
+  const std::string script =
+      StartGame(dir, dir + "/program.txt") + PassTheIntro() + PlayToFirstTurn() + kPointerAway + shot("turn") +
+      "xdotool key --window $wid space; sleep 3; " + shot("army") + SlowClick(kCellLeft + kCellW / 2, kCellTop + kCellH / 2) +
+      "sleep 1; " + kPointerAway + shot("selected") + "xdotool mousemove --window $wid " + cell +
+      "; sleep 0.3; xdotool click 3; sleep 3; " + shot("properties") + SlowClick(kPropOkX, kPropOkY) + "sleep 2; " +
+      kPointerAway + shot("propsclosed") + SlowClick(kArmyCloseX, kArmyCloseY) + "sleep 2; " + kPointerAway +
+      shot("armyclosed") + EndGame();
+  const std::string printed = RunUnderXvfb(Bounded(script, 300), dir + "/out.txt");
+  KeepShots(dir, "army-", {"turn", "army", "selected", "properties", "propsclosed", "armyclosed"});
+  EXPECT_NE(printed.find("exit=0"), std::string::npos) << printed << ReadWholeFile(dir + "/program.txt");
+
+  Image turn, army, selected, properties, propsClosed, armyClosed;
+  for (const auto& [name, image] : {std::pair{"turn", &turn}, std::pair{"army", &army}, std::pair{"selected", &selected},
+                                    std::pair{"properties", &properties}, std::pair{"propsclosed", &propsClosed},
+                                    std::pair{"armyclosed", &armyClosed}}) {
+    ASSERT_TRUE(ReadPng(dir + "/" + name + ".png", image)) << name << printed;
+    ASSERT_EQ(image->width, 640);
+    ASSERT_EQ(image->height, 480);
+  }
+  ExpectGameShown(turn, "the first turn");
+  // The army screen takes the panel's place left of the satellite map, the map stays above, and
+  // its first cell shows the Colonizer's picture.
+  EXPECT_GT(Differing(turn, army, 0, 330, 480, 480), 480 * 150 / 3) << "the army screen over the panel";
+  EXPECT_GT(ColoursIn(army, 0, 0, 640, kMapBottom), 50u) << "the map above it";
+  EXPECT_GT(ColoursIn(army, kCellLeft, kCellTop, kCellLeft + kCellW, kCellTop + kCellH), 4u) << "the Colonizer";
+  EXPECT_EQ(ColoursIn(army, kCellLeft + 2 * kCellW, kCellTop, kCellLeft + 3 * kCellW, kCellTop + kCellH), 1u)
+      << "nothing beside it";
+  // Selected, it wears the ring: the cell changes, and nothing else on the screen.
+  EXPECT_GT(Differing(army, selected, kCellLeft, kCellTop, kCellLeft + kCellW, kCellTop + kCellH), 20) << "the ring";
+  EXPECT_EQ(Differing(army, selected, 0, kMapBottom, 480, kCellTop), 0);
+  // The properties dialog covers the upper play window; OK closes it and leaves the army screen.
+  EXPECT_GT(Differing(selected, properties, 0, 40, 640, 270), 640 * 230 / 2) << "the properties dialog";
+  EXPECT_GT(ColoursIn(properties, 0, 40, 640, 270), 8u) << "a drawn dialog";
+  EXPECT_LT(Differing(selected, propsClosed, 0, kMapBottom, 480, 480), 200) << "the army screen again";
+  // Close gives the panel back.
+  EXPECT_EQ(PanelDiffering(turn, armyClosed), 0) << "the panel after closing";
 }
 
 }  // namespace kestrane_screens_under_x_test
