@@ -299,7 +299,7 @@ void FillListBox() {
     }
     for (int tNum = 1; tNum <= LastTerritoryNumber(); ++tNum) {
       tagTer* t = &territory[tNum];
-      if ((p < 0 ? !StatsSeat(t->owner) : t->owner != p)) continue;
+      if (p < 0 ? StatsSeat(t->owner) : t->owner != p) continue;
       const int visibility = LocalVisibility(t);
       const uint32_t territoryLine = kTerritoryLine | static_cast<uint32_t>(tNum);
       bool listed = false;
@@ -335,12 +335,17 @@ void FillListBox() {
   }
 }
 
-void ShowWorkers(const plat::DRAWITEMSTRUCT* dis, const RECT& rect, const RECT& clip, int content, int discontented,
-                 int race) {
-  if (dis == nullptr || !IsRace(race)) return;
+int ShowWorkers(const plat::DRAWITEMSTRUCT* dis, const RECT& rect, const RECT& clip, int content, int discontented,
+                int race) {
+  if (dis == nullptr || !IsRace(race)) return 0;
   const int row = kCritterCitiz + race;
   int x = rect.left + kWorkersRight;
-  const int y = rect.top + kWorkersDown;
+  // Below the text's first line: 12 pixels, or the line's height where the font is taller.
+  int down = kWorkersDown;
+  plat::TEXTMETRICA metrics{};
+  if (dis->hDC != nullptr && plat::GetTextMetricsA(dis->hDC, &metrics)) down = std::max<int>(down, metrics.tmHeight);
+  const int y = rect.top + down;
+  int drawn = 0;
   // Saved labour counts may be anything: only what fits on the line is drawn.
   const int count[2] = {std::max(content, 0), std::max(discontented, 0)};
   const int frames[2] = {kContentFrame, kDiscontentedFrame};
@@ -349,15 +354,17 @@ void ShowWorkers(const plat::DRAWITEMSTRUCT* dis, const RECT& rect, const RECT& 
     objcel* cel = critters[row].baseObjcel + frames[k];
     if (cel->w <= 0 || cel->h <= 0) continue;
     const int h = std::min<int>(cel->h, clip.bottom - y);
-    if (h <= 0) return;
+    if (h <= 0) return drawn;
     for (int i = 0; i < count[k]; ++i) {
-      if (x + cel->w > clip.right) return;
+      if (x + cel->w > clip.right) return drawn;
       plat::DRAWITEMSTRUCT at = *dis;
       at.rcItem = RECT{x, y, x + cel->w, y + h};
       ShowListBoxPic(&at, -1, cel, nullptr, cel->w, h, 0);
       x += cel->w;
+      ++drawn;
     }
   }
+  return drawn;
 }
 
 namespace {
@@ -384,14 +391,24 @@ objcel* LinePicture(const StatsLine& line) {
 
 void ColonyStatsDrawItem(const plat::DRAWITEMSTRUCT* dis) {
   if (dis == nullptr || static_cast<int32_t>(dis->itemID) < 0) return;
+  // Pictures go straight to the screen, past the DC's clipping: only what lies inside the list
+  // is drawn, and a line cut by the list's edge shows its text alone.
+  RECT client{};
+  plat::GetClientRect(dis->hwndItem, &client);
+  RECT clip = dis->rcItem;
+  clip.right = std::min(clip.right, client.right);
+  clip.bottom = std::min(clip.bottom, client.bottom);
+  if (clip.top >= clip.bottom || clip.left >= clip.right) return;
+  const bool whole = clip.bottom == dis->rcItem.bottom;
   const StatsLine line = DescribeStatsLine(static_cast<uint32_t>(dis->itemData));
   const int state = (dis->itemState & plat::ODS_SELECTED) != 0 ? 1 : 0;
   // The whole line's background first, then the picture and text where the line starts.
   ShowListBoxPic(dis, state, nullptr, nullptr, 0, 0, 0);
   plat::DRAWITEMSTRUCT at = *dis;
   if (line.indented) at.rcItem.left += kLineSize;
-  ShowListBoxPic(&at, -1, LinePicture(line), line.text.c_str(), kLineSize, kLineSize, plat::DT_EXPANDTABS);
-  ShowWorkers(dis, at.rcItem, dis->rcItem, line.content, line.discontented, line.workersRace);
+  ShowListBoxPic(&at, -1, whole ? LinePicture(line) : nullptr, line.text.c_str(), kLineSize, kLineSize,
+                 plat::DT_EXPANDTABS);
+  ShowWorkers(dis, at.rcItem, clip, line.content, line.discontented, line.workersRace);
 }
 
 void ColonyStatsMeasureItem(plat::MEASUREITEMSTRUCT* mis) {

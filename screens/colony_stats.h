@@ -62,8 +62,9 @@ void FillListBox();
 // screen; one of its own units repaints the list.
 void ZoomToItem();
 // Draws `content` content and `discontented` discontented colonists of race side by side from
-// 40 right of and 12 below rect's top-left, as many as fit inside clip.
-void ShowWorkers(const plat::DRAWITEMSTRUCT* dis, const RECT& rect, const RECT& clip, int content,
+// 40 right of rect's left edge and 12 pixels (or the DC's text line, when taller) below its top,
+// as many as fit inside clip; how many were drawn.
+int ShowWorkers(const plat::DRAWITEMSTRUCT* dis, const RECT& rect, const RECT& clip, int content,
                  int discontented, int race);
 
 // What a line shows, as it is drawn: its text and its picture (a clist frame; -1 none, or one of
