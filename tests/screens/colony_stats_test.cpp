@@ -32,6 +32,7 @@
 #include "presentation/dialog_drawing.h"
 #include "presentation/main_panel.h"
 #include "presentation/sprite_tables.h"
+#include "presentation/unit_markers.h"
 #include "presentation/world_view_harness.h"
 #include "screens/colony_stats.h"
 #include "screens/list_icons.h"
@@ -608,6 +609,45 @@ TEST_F(ColonyStats, TheDialogShowsEveryKindOfLineAsPinnedAtBothDepths) {
     TearDown();
     SetUp();
   }
+}
+
+// Words and records no game would make, as a saved game may carry them: each line describes
+// itself from its tables' entries or not at all, and draws without reading past anything.
+TEST_F(ColonyStats, HostileLinesAndRecordsDescribeAndDrawSafely) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  ShowEverything();
+  const int t = fixture.home[0];
+  territory[t].settlement[3].origBldgType = 0;
+  tagArmy* odd = PlaceUnitRecord(t, 0, INFANTRY1);
+  ASSERT_NE(odd, nullptr);
+  odd->type = 120;  // no such unit type
+  player[0].curTechProject = -7;
+  const std::vector<uint32_t> words = {
+      kPlayerLine | 0xFF,        kTerritoryLine | 0xFF,          kTerritoryLine | 0,
+      kBuildingLine | 0xFFFF,    kBuildingLine | (3 << 8) | static_cast<uint32_t>(t),
+      kUnitLine | 0xFFFF,        kUnitLine | odd->globalID,      kTechLine | 0xFFFF,
+      kTechLine | (200 << 8),    kProjectLine | 0xFF,            kPactLine | 0xFFFF,
+      kPactLine | (0 << 8 | 9),  0u,                             0xFFFFFFFFu,
+  };
+  for (uint32_t w : words) {
+    SCOPED_TRACE(w);
+    const StatsLine line = DescribeStatsLine(w);
+    EXPECT_TRUE(line.picture == -1 || line.picture == kResearchPicture || line.picture == kUnitPicture ||
+                (line.picture >= 0 && line.picture < list_icons::kFrames));
+  }
+  EXPECT_EQ(DescribeStatsLine(kTechLine | (200 << 8)).text, "");
+  EXPECT_EQ(DescribeStatsLine(kUnitLine | odd->globalID).picture, kUnitPicture);
+  EXPECT_EQ(GetArmyPic(odd->owner, odd->type), nullptr) << "an unknown type has no picture";
+  // Drawn in the list: the dialog takes them like any other lines.
+  bool drew = false;
+  Run({[&] {
+    plat::SendMessageA(listBox, plat::LB_RESETCONTENT, 0, 0);
+    for (uint32_t w : words) plat::SendMessageA(listBox, plat::LB_ADDSTRING, 0, static_cast<plat::LPARAM>(w));
+    plat::InvalidateRect(listBox, nullptr, true);
+    plat::UpdateWindow(listBox);
+    drew = plat::SendMessageA(listBox, plat::LB_GETCOUNT, 0, 0) == static_cast<plat::LRESULT>(words.size());
+  }});
+  EXPECT_TRUE(drew);
 }
 
 // --- the list icons ---------------------------------------------------------------------------------
