@@ -397,3 +397,100 @@ void BM_ColonyStatisticsOfTheLargestGameFilled(benchmark::State& state) {
 BENCHMARK(BM_ColonyStatisticsOfTheLargestGameFilled)->Unit(benchmark::kMillisecond);
 
 }  // namespace colony_stats_bench
+
+// ==== The unit properties dialog ================================================================
+//
+// The unit properties dialog opened over a generated planet for the local seat's units selected
+// in a row table (one unit, or a group of a trooper, a colonizer and a cannon), its figures and
+// both lists filled, and drawn to the screen (null backend, stand-in library). Each pass also
+// closes it, sending nothing. Target: kUnitPropTargetMs per opening and drawing, at 8 and 16 bits.
+// Units that cannot be made, a dialog that does not open or draws nothing is an error.
+#include "engine/military/missions.h"
+#include "engine/military/units.h"
+#include "screens/army_rows.h"
+#include "screens/unit_properties.h"
+
+namespace unit_properties_bench {
+
+constexpr double kUnitPropTargetMs = 20.0;
+
+ROW benchRows[kArmyRows];
+
+// A 40 by 40 planet with seat 0 (race 2) playing here against seat 1, and the units shown in row
+// 0 of the table, the first `selected` of them selected.
+bool MakeUnitsInATerritory(int selected) {
+  SetUpPlanet(3, 11);
+  GenWorld();
+  if (gameOver != 0 || displayColor == nullptr) return false;
+  numPlayers = 2;
+  localHumanPlayer = 0;
+  human = &player[0];
+  for (int p = 0; p < NUM_SEATS; ++p) {
+    player[p].pNum = static_cast<int8_t>(p);
+    player[p].race = static_cast<int8_t>(p < 2 ? p + 2 : RACE_NONE);
+    player[p].controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : p == 1 ? CONTROLLER_FIRST_COMPUTER : CONTROLLER_EMPTY;
+  }
+  int t = 1;
+  while (t <= LastTerritoryNumber() && (!IsRealTerritory(territory[t]) || territory[t].baseTerrain == TERRAIN_SEA)) ++t;
+  if (t > LastTerritoryNumber()) return false;
+  territory[t].owner = 0;
+  InitArmyArray();
+  for (ROW& r : benchRows) {
+    r = ROW{};
+    r.isEmpty = true;
+  }
+  const int types[] = {INFANTRY1, COLONIZER, ARTILLERY2};
+  for (int i = 0; i < 3; ++i) {
+    tagArmy* a = CreateUnit(&territory[t], 0, types[i], static_cast<int16_t>(0x700 + i));
+    if (a == nullptr) return false;
+    a->mission = MISSION_PATROL;
+    a->damage = 3;
+    benchRows[0].isEmpty = false;
+    benchRows[0].units[i].armyPtr = a;
+    benchRows[0].units[i].status = i < selected ? kCellSelected : kCellShown;
+  }
+  return true;
+}
+
+bool OpenAndDrawUnitProp() {
+  if (InitUnitProp(benchRows) != 1) return false;
+  DrawUnitProp();
+  return true;
+}
+
+void BM_UnitPropertiesOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const bool group = state.range(1) != 0;
+  if (!MakeUnitsInATerritory(group ? 3 : 1)) {
+    state.SkipWithError("the planet and its units were not made");
+    return;
+  }
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, "BenchUnitProp");
+  hWorldMap = display.window();
+  curDialog = DLG_ARMY;
+  if (failure == nullptr) {
+    const uint64_t under = plat::null::FramebufferHash();
+    if (!OpenAndDrawUnitProp()) {
+      failure = "the unit properties did not open";
+    } else if (plat::null::FramebufferHash() == under) {
+      failure = "the unit properties drew nothing";
+    }
+    CloseUnitProp();
+  }
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+  } else {
+    TimeScreenOpenings(state, OpenAndDrawUnitProp, CloseUnitProp, "the unit properties did not open again",
+                       kUnitPropTargetMs);
+  }
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_UnitPropertiesOpenedAndDrawn)
+    ->ArgNames({"depth", "group"})
+    ->ArgsProduct({{8, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace unit_properties_bench

@@ -124,13 +124,22 @@ void SendArmyStats(tagArmy* army, int sendName) {
   if (army == nullptr || army->type == 0) return;
   const int owner = army->owner;
   const int gid = army->globalID;
-  const int values[] = {army->orders, army->mission, army->retreat, army->aiAssignment};
   char name[ARMY_NAME_SIZE] = {};
   std::memcpy(name, army->name, sizeof name - 1);
+  SendArmyStats(army, army->orders, army->mission, army->retreat);
+  if (sendName != 0) BroadcastText(owner, CMD_ARMY_NAME, gid, name);
+}
+
+void SendArmyStats(tagArmy* army, int orders, int mission, int retreat) {
+  if (army == nullptr || army->type == 0) return;
+  const int owner = army->owner;
+  const int gid = army->globalID;
+  // The assignment is read before the first capsule runs: each one may be carried out here at
+  // once, and the fields must go out as they were asked for, not as the first ones left them.
+  const int values[] = {orders, mission, retreat, army->aiAssignment};
   for (int field = kStatsOrders; field <= kStatsAssignment; ++field) {
     IssueCommand({CMD_ARMY_STATS, owner, gid, field, values[field]});
   }
-  if (sendName != 0) BroadcastText(owner, CMD_ARMY_NAME, gid, name);
 }
 
 int SendMoveUnit(tagArmy* a, tagTer* t, tagTer* homeT) {

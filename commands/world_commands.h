@@ -21,6 +21,10 @@ struct PLAYER;
 // when sendName is non-zero, its name. Always capsules, dispatched here at once without a
 // network game.
 void SendArmyStats(tagArmy* army, int sendName);
+// Tells every machine the unit's new orders, mission and retreat, with its assignment as it
+// stands (the same four capsules). The record is not written here: the command's executor
+// writes it on every machine, this one included.
+void SendArmyStats(tagArmy* army, int orders, int mission, int retreat);
 // Moves the unit to t, attacking from homeT (null: from t); 1 when it moved.
 int SendMoveUnit(tagArmy* a, tagTer* t, tagTer* homeT);
 // Disbands the unit; 1 when the command was carried out here.

@@ -82,7 +82,6 @@ constexpr const char* kPactText = "With %s: %s.";
 constexpr const char* kOwnUnitText = "%s\t%s\n%s\t%s";
 constexpr const char* kOtherUnitText = "%s\t%s";
 
-constexpr const char* kLevelNames[] = {"Green", "Veteran", "Elite"};
 constexpr int kAdvicePicture = 9;
 constexpr int kLineSize = 40;          // every line's height, and the picture cell
 constexpr int kWorkersRight = 40;      // colonists start this far right of the line's left edge
@@ -114,7 +113,7 @@ const char* BuildingName(int type) {
   return buildingStats[type].name;
 }
 const char* LevelName(int level) {
-  return level >= 0 && level < static_cast<int>(std::size(kLevelNames)) ? kLevelNames[level] : "";
+  return level >= 0 && level < NUM_ARMY_LEVELS ? armyLevels[level] : "";
 }
 const char* MissionName(int mission) { return mission >= 0 && mission < NUM_MISSIONS ? armyMissions[mission] : ""; }
 const char* OrderName(int order) { return order >= 0 && order < NUM_ORDERS ? armyOrders[order] : ""; }

@@ -57,6 +57,8 @@ const char* const armyOrders[NUM_ORDERS] = {
     "Combat Support",
 };
 
+const char* const armyLevels[NUM_ARMY_LEVELS] = {"Green", "Veteran", "Elite"};
+
 namespace {
 
 // Ability rows read here.

@@ -75,6 +75,9 @@ enum ARMY_ORDERS : int8_t {
 // Display names, indexed by the values above.
 extern const char* const armyMissions[NUM_MISSIONS];
 extern const char* const armyOrders[NUM_ORDERS];
+// Names of the experience levels (GetLevel): green, veteran, elite.
+inline constexpr int NUM_ARMY_LEVELS = 3;
+extern const char* const armyLevels[NUM_ARMY_LEVELS];
 
 // 1 when seat knows tech (0 for anything that is not a seat or a technology).
 int SeatKnowsTech(int seat, int tech);

@@ -807,4 +807,43 @@ TEST_F(WorldCommandsTest, ArmyStatsGoOutAsFourFieldsAndTheName) {
   EXPECT_STREQ(name.text, expected);
 }
 
+// The form with values sends them, the unit's assignment as it stands, and writes nothing
+// itself: on a slave the record waits for the reflection; alone, the executor writes it.
+TEST_F(WorldCommandsTest, ArmyStatsWithValuesSendTheValuesAndLeaveTheRecordToTheCommand) {
+  tagArmy* a = UnitOf(0);
+  a->orders = 3;
+  a->mission = 10;
+  a->retreat = 100;
+  a->aiAssignment = 12;
+  {
+    JoinGame(0);
+    FakeTransport slave(false);
+    slave.SetMasterPeer(kMasterPeer);
+    SendArmyStats(a, 5, 13, 25);
+    EXPECT_EQ(slave.SentCodes(), (std::vector<int>{17, 17, 17, 17}));
+    const int values[] = {5, 13, 25, 12};
+    for (int field = 0; field < 4; ++field) {
+      SCOPED_TRACE(field);
+      EXPECT_TRUE(SameWords(ReadGeneric(slave.SentCapsule(field)), Words(0, 0x0500, field, values[field])));
+    }
+    const int orders = a->orders, mission = a->mission, retreat = a->retreat;
+    EXPECT_EQ(orders, 3);
+    EXPECT_EQ(mission, 10);
+    EXPECT_EQ(retreat, 100);
+  }
+  BuildWorld();
+  a = UnitOf(0);
+  a->aiAssignment = 12;
+  SendArmyStats(a, 5, 13, 25);
+  const int orders = a->orders, mission = a->mission, retreat = a->retreat, assignment = a->aiAssignment;
+  EXPECT_EQ(orders, 5);
+  EXPECT_EQ(mission, 13);
+  EXPECT_EQ(retreat, 25);
+  EXPECT_EQ(assignment, 12);
+  // A value the command does not carry is refused on the way: the record keeps its own.
+  SendArmyStats(a, 40, 13, 25);
+  const int kept = a->orders;
+  EXPECT_EQ(kept, 5);
+}
+
 }  // namespace world_commands_test
