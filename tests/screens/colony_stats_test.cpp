@@ -527,7 +527,11 @@ TEST_F(ColonyStats, OpeningClickingAndCancellingLeaveTheGameAsItWas) {
   ASSERT_NO_FATAL_FAILURE(Open(8));
   ShowEverything();
   const StateImage before = TakeStateImage();
-  Run({[] { ClickControl(kFirstRaceBox + 2); },
+  Run({[] {
+         // A hundred passes of the dialog's loop with nothing to do.
+         for (int i = 0; i < 100; ++i) Settle();
+       },
+       [] { ClickControl(kFirstRaceBox + 2); },
        [] { ClickControl(19); },
        [] {
          RECT r;
