@@ -6,6 +6,7 @@
 
 #include "ai/world_analysis.h"
 #include "commands/world_commands.h"
+#include "engine/game/debug_aids.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/globals.h"
@@ -123,6 +124,14 @@ int SeatRace(int seat) {
 }
 
 bool ShownTerritory(int t) { return t >= 1 && t <= LastTerritoryNumber(); }
+
+// The local player sees the unit in `here`, as the map shows it: own units where they stand,
+// another seat's where it started the turn, unless it was under cover then (the debug view shows
+// those too).
+bool SeenHere(const tagArmy& a, const tagTer* here) {
+  if (WhereSeeArmy(&a, localHumanPlayer) != here) return false;
+  return IsLocalSeat(a.owner) || !ArmyHidden(a) || debugVar2 != 0;
+}
 
 bool KeyHeld(uint32_t vk) { return (plat::GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -390,7 +399,7 @@ void GetType(int race, int* row, int category) {
     if (*row >= kArmyRows) return;
     if (a.type == NO_UNIT || ArmyRowKindOf(a.unitClass) != category) continue;
     if (SeatRace(a.owner) != race || IsCargo(&a)) continue;
-    if (WhereSeeArmy(&a, localHumanPlayer) != here) continue;
+    if (!SeenHere(a, here)) continue;
     ROW& r = rowArry[*row];
     if (r.isEmpty) InitRow(&r, category, &col);
     ProcessUnit(&a, row, &col);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "ai/world_analysis.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
 #include "engine/state/unit_types.h"
@@ -175,6 +177,57 @@ TEST_F(ArmyScreen, RowsHoldEachKindInItsLayoutOwnUnitsFirst) {
   for (const ROW& row : rowArry)
     for (const UNIT_DISPLAY& cell : row.units) listed += cell.status != kCellEmpty ? 1 : 0;
   EXPECT_EQ(listed, 25);
+}
+
+// The rows list the other seats' units the map shows here: the spy, the unit still under the
+// cover it took at the turn's start and the unit that moved in stay off; the debug view shows the
+// first two, and the unit that moved in where it started.
+TEST_F(ArmyScreen, OtherSeatsUnitsAreListedAsTheMapShowsThem) {
+  ASSERT_NE(units.undercover, nullptr);
+  // By where it is seen alone the unit under cover would be listed here.
+  ASSERT_EQ(WhereSeeArmy(units.undercover, 0), &territory[units.ter]);
+
+  auto listedForeign = [] {
+    std::vector<tagArmy*> v;
+    for (const ROW& r : rowArry)
+      for (const UNIT_DISPLAY& cell : r.units)
+        if (cell.status != kCellEmpty && cell.armyPtr->owner != 0) v.push_back(cell.armyPtr);
+    return v;
+  };
+  // The other seats' units the map counts on its markers.
+  auto mapCount = [](int t) {
+    int byRace[kMarkerRaces] = {};
+    int byStack[kNumStackKinds] = {};
+    int loaded = 0;
+    CountNumVisibleArmies(&territory[t], byRace, byStack, &loaded);
+    int n = 0;
+    for (int r : byRace) n += r;
+    return n;
+  };
+  auto has = [](const std::vector<tagArmy*>& v, const tagArmy* a) { return std::find(v.begin(), v.end(), a) != v.end(); };
+
+  struct Case {
+    int debug;
+    int shown;  // territory
+    std::vector<tagArmy*> in, out;
+  };
+  const std::vector<Case> cases = {
+      {0, units.ter, {units.foreign}, {units.spy, units.undercover, units.movedIn}},
+      {0, units.movedFrom, {units.movedIn}, {units.spy, units.undercover}},
+      {1, units.ter, {units.foreign, units.spy, units.undercover}, {units.movedIn}},
+      {1, units.movedFrom, {units.movedIn}, {units.spy, units.undercover}},
+  };
+  for (const Case& c : cases) {
+    debugVar2 = c.debug;
+    armyScreen.curTerritory = c.shown;
+    FillRows();
+    const std::vector<tagArmy*> listed = listedForeign();
+    for (const tagArmy* a : c.in) EXPECT_TRUE(has(listed, a)) << "debug " << c.debug << " territory " << c.shown;
+    for (const tagArmy* a : c.out) EXPECT_FALSE(has(listed, a)) << "debug " << c.debug << " territory " << c.shown;
+    EXPECT_EQ(mapCount(c.shown), static_cast<int>(listed.size()))
+        << "the map's count, debug " << c.debug << " territory " << c.shown;
+  }
+  debugVar2 = 0;
 }
 
 TEST_F(ArmyScreen, TheLocalRaceComesFirstWhateverItIs) {
