@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "presentation/world_view.h"
 #include "presentation/world_view_harness.h"
 #include "screens/army_screen.h"
+#include "screens/help_tree.h"
 #include "screens/screens_services.h"
 #include "screens/unit_properties.h"
 #include "support/army_territory.h"
@@ -583,6 +585,52 @@ TEST_F(ArmyScreen, ThePlayWindowsRowHotSpotsReachTheScreen) {
   ASSERT_EQ(rowArry[armyScreen.curRow + 2].units[0].armyPtr, units.foreign);
   BackWndRButtonDown(plat::MAKELPARAM(f.x, f.y), 0);
   EXPECT_TRUE(Selected().empty());
+}
+
+// The buttons, clicked through the play window's polls: the title names the territory; Help opens
+// the military units' page over the screen, Disband asks about the selected unit, Close closes.
+TEST_F(ArmyScreen, TheButtonsHelpDisbandAndClose) {
+  SMenu* menu = ArmyMenu();
+  auto rect = [menu](int id) {
+    RECT r{};
+    GetSMenuItemGlobalRect(FindSMenuItemID(menu, id), &r);
+    return r;
+  };
+  auto click = [this](const RECT& r) {
+    input->Wait(1000);
+    input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    CheckInterfaceDialog();
+    input->Press();
+    CheckInterfaceDialog();
+    input->Release();
+    for (int i = 0; i < 3; ++i) CheckInterfaceDialog();
+  };
+  const SMenuItem* title = FindSMenuItemID(menu, ARMY_TITLE);
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->itemText, nullptr);
+  EXPECT_EQ(std::string(title->itemText), std::string(territory[units.ter].name, strnlen(territory[units.ter].name, TERRITORY_NAME_SIZE)));
+
+  helpBrowserRecord = HelpBrowserRecord{};
+  input->AfterPolls(1, [] { sessionDone = 1; });
+  click(rect(ARMY_HELP));
+  sessionDone = 0;
+  EXPECT_EQ(helpBrowserRecord.opened, 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, &helpCategories[kHelpMilitary]);
+  EXPECT_EQ(curDialog, DLG_ARMY);
+
+  MessageBoxRecorder boxes;
+  CommandRecorder rec;
+  Click(CellPoint(2, 0));
+  DragDropCancel();
+  boxes.Answer(2);
+  click(rect(ARMY_DISBAND));
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].title, "Disband Unit");
+  EXPECT_TRUE(rec.commands().empty());
+
+  click(rect(ARMY_CLOSE));
+  EXPECT_EQ(ArmyMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_WORLD);
 }
 
 TEST_F(ArmyScreen, ClosingGivesTheMenuBackAndTheMapItsHotSpot) {
