@@ -133,6 +133,11 @@ bool SeenHere(const tagArmy& a, const tagTer* here) {
   return IsLocalSeat(a.owner) || !ArmyHidden(a) || debugVar2 != 0;
 }
 
+// Cargo shows behind its carrier; another seat's only where the local player sees it too.
+bool SeenAboard(const tagArmy& cargo, const tagArmy& carrier) {
+  return IsLocalSeat(carrier.owner) || SeenHere(cargo, &territory[armyScreen.curTerritory]);
+}
+
 bool KeyHeld(uint32_t vk) { return (plat::GetAsyncKeyState(vk) & 0x8000) != 0; }
 
 UNIT_DISPLAY& Cell(int row, int col) { return rowArry[row].units[col]; }
@@ -435,7 +440,9 @@ void ProcessCargo(tagArmy* transport, int* row, int* col) {
   const int at = *col - 1;  // the transport's column
   int c = *col;
   for (int slot = 0; slot < 3 && c < kArmyColumns; ++slot) {
-    if (tagArmy* cargo = CargoOf(transport, slot)) Place(cargo, *row, c++);
+    tagArmy* cargo = CargoOf(transport, slot);
+    // Another seat's transport carries no spy the map would not show.
+    if (cargo != nullptr && SeenAboard(*cargo, *transport)) Place(cargo, *row, c++);
   }
   if (at == 0) {
     *col = 6;
@@ -449,7 +456,8 @@ void ProcessMissileCargo(tagArmy* cruiser, int* row, int* col) {
   if (*row >= kArmyRows) return;
   const int at = *col - 1;  // the cruiser's column
   tagArmy* missile = CargoOf(cruiser, 0);
-  if (missile != nullptr && missile->curTerritory == cruiser->curTerritory && *col < kArmyColumns) {
+  if (missile != nullptr && missile->curTerritory == cruiser->curTerritory && SeenAboard(*missile, *cruiser) &&
+      *col < kArmyColumns) {
     Place(missile, *row, *col);
   }
   if (at == 0) {

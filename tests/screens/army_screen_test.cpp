@@ -13,6 +13,8 @@
 #include "ai/world_analysis.h"
 #include "engine/game/debug_aids.h"
 #include "engine/game/session_loop.h"
+#include "engine/military/missions.h"
+#include "engine/state/army_record.h"
 #include "engine/state/globals.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
@@ -230,6 +232,22 @@ TEST_F(ArmyScreen, OtherSeatsUnitsAreListedAsTheMapShowsThem) {
         << "the map's count, debug " << c.debug << " territory " << c.shown;
   }
   debugVar2 = 0;
+
+  // Aboard another seat's transport: the trooper shows behind it, the spy does not.
+  const int t = EmptyTerritory();
+  territory[t].whoSees[0] = 4;
+  tagArmy* transport = PlaceUnitRecord(t, 1, SHIP_TRANSPORT, true);
+  tagArmy* trooper = PlaceUnitRecord(t, 1, INFANTRY1, true);
+  tagArmy* spy = PlaceUnitRecord(t, 1, SCOUT, true);
+  ASSERT_NE(spy, nullptr);
+  PutAboard(trooper, transport);
+  PutAboard(spy, transport);
+  spy->mission = MISSION_SPY;
+  spy->flags |= ARMY_FLAG_COVERT;
+  armyScreen.curTerritory = t;
+  ASSERT_EQ(FillRows(), 1);
+  EXPECT_EQ(listedForeign(), (std::vector<tagArmy*>{transport, trooper}));
+  EXPECT_EQ(rowArry[0].units[2].status, kCellEmpty);
 }
 
 TEST_F(ArmyScreen, TheLocalRaceComesFirstWhateverItIs) {
