@@ -607,6 +607,37 @@ TEST_F(ArmyScreen, ThePlayWindowsRowHotSpotsReachTheScreen) {
 
 // The buttons, clicked through the play window's polls: the title names the territory; Help opens
 // the military units' page over the screen, Disband asks about the selected unit, Close closes.
+// A right click with Shift selects the run up to the cell and opens the properties of it all;
+// with Ctrl, of the selection as it is; on a unit already selected, of the whole selection.
+TEST_F(ArmyScreen, RightClicksOpenThePropertiesOfTheSelection) {
+  struct Step {
+    const char* what;
+    uint32_t key;  // held, 0 for none
+    Point at;
+    std::vector<tagArmy*> selected;  // after the click
+  };
+  const std::vector<Step> steps = {
+      {"shift from the first visible cell", plat::VK_SHIFT, CellPoint(0, 1), {units.armedCruiser, units.missile}},
+      {"ctrl, on empty space", plat::VK_CONTROL, CellPoint(0, 2), {units.armedCruiser, units.missile}},
+      {"plain, on a selected unit", 0, CellPoint(0, 0), {units.armedCruiser, units.missile}},
+      {"plain, on another unit", 0, CellPoint(2, 4), {units.troopers[4]}},
+  };
+  for (const Step& s : steps) {
+    bool shown = false;
+    CancelPropertiesWhenShown(&shown);
+    if (s.key == 0) {
+      ProcessArmyDialogRightClick(s.at.x, s.at.y);
+    } else {
+      HeldKeys held({s.key});
+      ProcessArmyDialogRightClick(s.at.x, s.at.y);
+    }
+    EXPECT_TRUE(shown) << s.what;
+    EXPECT_EQ(input->pendingActions(), 0) << s.what;
+    EXPECT_EQ(Selected(), s.selected) << s.what;
+    EXPECT_EQ(curDialog, DLG_ARMY) << s.what;
+  }
+}
+
 TEST_F(ArmyScreen, TheButtonsHelpDisbandAndClose) {
   SMenu* menu = ArmyMenu();
   auto rect = [menu](int id) {
