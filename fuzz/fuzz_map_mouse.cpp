@@ -42,6 +42,7 @@
 #include "presentation/window_hooks.h"
 #include "presentation/world_map_mouse.h"
 #include "presentation/world_view.h"
+#include "screens/army_screen.h"
 #include "screens/screens_services.h"
 #include "support/map_fixture.h"
 #include "support/move_amount_recorder.h"
@@ -220,6 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DragDropCancel();
   Check(DragDropActive() == 0);
   if (changes == 0) Check(PoolFault() == nullptr);
+  // A click may have opened the army screen: each run starts without it.
+  CloseArmy();
   gameHooks.userMessage = nullptr;
   windowHooks.showHelp = nullptr;
   sessionDone = 0;

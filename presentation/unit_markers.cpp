@@ -45,8 +45,6 @@ int TerritoryNumber(const tagTer* ter) {
 
 bool InUse(const tagArmy& a) { return a.type != NO_UNIT; }
 
-bool Hidden(const tagArmy& a) { return (a.flags & ARMY_FLAG_COVERT) != 0; }
-
 int LocalSeeing(const tagTer* ter) { return LocalVisibility(ter); }
 
 // The unit kind of the settlement rows and picking, by where it stands.
@@ -73,6 +71,8 @@ void CountText(int x, int y, int w, int h, int count, int colour, bool centred) 
 }
 
 }  // namespace
+
+bool ArmyHidden(const tagArmy& a) { return (a.flags & ARMY_FLAG_COVERT) != 0; }
 
 // --- stack kinds and unit kinds -------------------------------------------------------------------
 
@@ -143,7 +143,7 @@ void CountNumVisibleArmies(tagTer* ter, int byRace[kMarkerRaces], int byStack[kN
     } else if (own) {
       counts = a.curTerritory == here;
     } else {
-      counts = a.startTerritory == here && (!Hidden(a) || debug) && (UnitSpying(&a) == 0 || debug) &&
+      counts = a.startTerritory == here && (!ArmyHidden(a) || debug) && (UnitSpying(&a) == 0 || debug) &&
                LocalSeeing(ter) >= 2;
     }
     if (!counts) continue;
@@ -300,7 +300,7 @@ tagArmy* GetViewableArmy(tagTer* ter, int kind, int n, int invaders) {
     // The editor changes only where units are looked for: what the local seat may not see stays
     // out of view there too.
     if (!local) {
-      if (Hidden(a) && debugVar2 == 0) continue;
+      if (ArmyHidden(a) && debugVar2 == 0) continue;
       if (LocalVisibility(ter) < 2) continue;
     }
     if (UnitKindHere(ter, &a) != kind) continue;

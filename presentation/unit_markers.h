@@ -61,6 +61,9 @@ void DrawUnitArt(ImageDef* image, int set, int frame, int x, int y);
 const objcel* GetArmyPic(int owner, int type);
 // Draws army's picture at (x, y) with its experience mark; the picture's width (0: none).
 int DrawArmyGraphic(int x, int y, tagArmy* army);
+// True when the unit went under cover at the turn's start: other seats do not see it this turn,
+// even once its covert mission has ended (the debug view shows it).
+bool ArmyHidden(const tagArmy& a);
 // The n-th unit (from 0) of unit kind `kind` in ter the local seat may see, among the foreign
 // units (invaders 1) or the owner's (0); null when there is none.
 tagArmy* GetViewableArmy(tagTer* ter, int kind, int n, int invaders);

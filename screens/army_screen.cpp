@@ -6,6 +6,7 @@
 
 #include "ai/world_analysis.h"
 #include "commands/world_commands.h"
+#include "engine/game/debug_aids.h"
 #include "engine/military/end_of_turn.h"
 #include "engine/military/unit_tables.h"
 #include "engine/state/globals.h"
@@ -123,6 +124,19 @@ int SeatRace(int seat) {
 }
 
 bool ShownTerritory(int t) { return t >= 1 && t <= LastTerritoryNumber(); }
+
+// The local player sees the unit in `here`, as the map shows it: own units where they stand,
+// another seat's where it started the turn, unless it was under cover then (the debug view shows
+// those too).
+bool SeenHere(const tagArmy& a, const tagTer* here) {
+  if (WhereSeeArmy(&a, localHumanPlayer) != here) return false;
+  return IsLocalSeat(a.owner) || !ArmyHidden(a) || debugVar2 != 0;
+}
+
+// Cargo shows behind its carrier; another seat's only where the local player sees it too.
+bool SeenAboard(const tagArmy& cargo, const tagArmy& carrier) {
+  return IsLocalSeat(carrier.owner) || SeenHere(cargo, &territory[armyScreen.curTerritory]);
+}
 
 bool KeyHeld(uint32_t vk) { return (plat::GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -390,7 +404,7 @@ void GetType(int race, int* row, int category) {
     if (*row >= kArmyRows) return;
     if (a.type == NO_UNIT || ArmyRowKindOf(a.unitClass) != category) continue;
     if (SeatRace(a.owner) != race || IsCargo(&a)) continue;
-    if (WhereSeeArmy(&a, localHumanPlayer) != here) continue;
+    if (!SeenHere(a, here)) continue;
     ROW& r = rowArry[*row];
     if (r.isEmpty) InitRow(&r, category, &col);
     ProcessUnit(&a, row, &col);
@@ -426,7 +440,9 @@ void ProcessCargo(tagArmy* transport, int* row, int* col) {
   const int at = *col - 1;  // the transport's column
   int c = *col;
   for (int slot = 0; slot < 3 && c < kArmyColumns; ++slot) {
-    if (tagArmy* cargo = CargoOf(transport, slot)) Place(cargo, *row, c++);
+    tagArmy* cargo = CargoOf(transport, slot);
+    // Another seat's transport carries no spy the map would not show.
+    if (cargo != nullptr && SeenAboard(*cargo, *transport)) Place(cargo, *row, c++);
   }
   if (at == 0) {
     *col = 6;
@@ -440,7 +456,8 @@ void ProcessMissileCargo(tagArmy* cruiser, int* row, int* col) {
   if (*row >= kArmyRows) return;
   const int at = *col - 1;  // the cruiser's column
   tagArmy* missile = CargoOf(cruiser, 0);
-  if (missile != nullptr && missile->curTerritory == cruiser->curTerritory && *col < kArmyColumns) {
+  if (missile != nullptr && missile->curTerritory == cruiser->curTerritory && SeenAboard(*missile, *cruiser) &&
+      *col < kArmyColumns) {
     Place(missile, *row, *col);
   }
   if (at == 0) {

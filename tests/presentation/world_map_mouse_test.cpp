@@ -541,6 +541,35 @@ TEST_F(MapMouse, ARightClickOnAStackOpensTheArmyScreenWithItSelected) {
   EXPECT_TRUE(StandInCalls().empty());
 }
 
+// A stack whose units the army screen cannot list selects nothing there, and no properties dialog
+// opens: two transports a row, two hundred of them, fill the table before the troopers' rows.
+TEST_F(MapMouse, ARightClickOnAStackTheArmyScreenCannotListOpensNoProperties) {
+  ClaimBlock(home);
+  gpPlayOffport = dib[kPlaySurface].pOffport;
+  hWorldMap = window;
+  ASSERT_FALSE(OwnUnits(home, 1).empty());
+  for (int i = 0; i < 2 * kArmyRows; ++i) ASSERT_NE(PlaceUnitRecord(home, 0, SHIP_TRANSPORT), nullptr) << i;
+  // Were the dialog to open, this would close it (a dialog left up would hold the test).
+  bool shown = false;
+  input->AfterPolls(2, [this, &shown] {
+    if (UnitPropMenu() == nullptr) return;
+    shown = true;
+    input->ClickAt([] {
+      RECT r{};
+      if (SMenuItem* item = FindSMenuItemID(UnitPropMenu(), UP_CANCEL)) GetSMenuItemGlobalRect(item, &r);
+      return r;
+    })();
+  });
+  const ScreenPoint p = On(bx, by, kLower);
+  RightMouseDownOnWorldMap(p.x, p.y, p.x, p.y);
+  EXPECT_EQ(ArmyShows(), home);
+  EXPECT_EQ(armyScreen.totalRows, kArmyRows);
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(UnitPropMenu(), nullptr);
+  EXPECT_TRUE(StandInCalls().empty());
+}
+
 // --- drags through the play window ------------------------------------------------------------------
 
 // The frame (set, frame) of the marker art as it shows at (x, y): opaque pixels by position, the

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "commands/command_table.h"
+#include "ai/world_analysis.h"
+#include "engine/game/debug_aids.h"
 #include "engine/game/session_loop.h"
+#include "engine/military/missions.h"
+#include "engine/state/army_record.h"
 #include "engine/state/globals.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
@@ -25,6 +30,7 @@
 #include "presentation/world_view.h"
 #include "presentation/world_view_harness.h"
 #include "screens/army_screen.h"
+#include "screens/help_tree.h"
 #include "screens/screens_services.h"
 #include "screens/unit_properties.h"
 #include "support/army_territory.h"
@@ -175,6 +181,73 @@ TEST_F(ArmyScreen, RowsHoldEachKindInItsLayoutOwnUnitsFirst) {
   for (const ROW& row : rowArry)
     for (const UNIT_DISPLAY& cell : row.units) listed += cell.status != kCellEmpty ? 1 : 0;
   EXPECT_EQ(listed, 25);
+}
+
+// The rows list the other seats' units the map shows here: the spy, the unit still under the
+// cover it took at the turn's start and the unit that moved in stay off; the debug view shows the
+// first two, and the unit that moved in where it started.
+TEST_F(ArmyScreen, OtherSeatsUnitsAreListedAsTheMapShowsThem) {
+  ASSERT_NE(units.undercover, nullptr);
+  // By where it is seen alone the unit under cover would be listed here.
+  ASSERT_EQ(WhereSeeArmy(units.undercover, 0), &territory[units.ter]);
+
+  auto listedForeign = [] {
+    std::vector<tagArmy*> v;
+    for (const ROW& r : rowArry)
+      for (const UNIT_DISPLAY& cell : r.units)
+        if (cell.status != kCellEmpty && cell.armyPtr->owner != 0) v.push_back(cell.armyPtr);
+    return v;
+  };
+  // The other seats' units the map counts on its markers.
+  auto mapCount = [](int t) {
+    int byRace[kMarkerRaces] = {};
+    int byStack[kNumStackKinds] = {};
+    int loaded = 0;
+    CountNumVisibleArmies(&territory[t], byRace, byStack, &loaded);
+    int n = 0;
+    for (int r : byRace) n += r;
+    return n;
+  };
+  auto has = [](const std::vector<tagArmy*>& v, const tagArmy* a) { return std::find(v.begin(), v.end(), a) != v.end(); };
+
+  struct Case {
+    int debug;
+    int shown;  // territory
+    std::vector<tagArmy*> in, out;
+  };
+  const std::vector<Case> cases = {
+      {0, units.ter, {units.foreign}, {units.spy, units.undercover, units.movedIn}},
+      {0, units.movedFrom, {units.movedIn}, {units.spy, units.undercover}},
+      {1, units.ter, {units.foreign, units.spy, units.undercover}, {units.movedIn}},
+      {1, units.movedFrom, {units.movedIn}, {units.spy, units.undercover}},
+  };
+  for (const Case& c : cases) {
+    debugVar2 = c.debug;
+    armyScreen.curTerritory = c.shown;
+    FillRows();
+    const std::vector<tagArmy*> listed = listedForeign();
+    for (const tagArmy* a : c.in) EXPECT_TRUE(has(listed, a)) << "debug " << c.debug << " territory " << c.shown;
+    for (const tagArmy* a : c.out) EXPECT_FALSE(has(listed, a)) << "debug " << c.debug << " territory " << c.shown;
+    EXPECT_EQ(mapCount(c.shown), static_cast<int>(listed.size()))
+        << "the map's count, debug " << c.debug << " territory " << c.shown;
+  }
+  debugVar2 = 0;
+
+  // Aboard another seat's transport: the trooper shows behind it, the spy does not.
+  const int t = EmptyTerritory();
+  territory[t].whoSees[0] = 4;
+  tagArmy* transport = PlaceUnitRecord(t, 1, SHIP_TRANSPORT, true);
+  tagArmy* trooper = PlaceUnitRecord(t, 1, INFANTRY1, true);
+  tagArmy* spy = PlaceUnitRecord(t, 1, SCOUT, true);
+  ASSERT_NE(spy, nullptr);
+  PutAboard(trooper, transport);
+  PutAboard(spy, transport);
+  spy->mission = MISSION_SPY;
+  spy->flags |= ARMY_FLAG_COVERT;
+  armyScreen.curTerritory = t;
+  ASSERT_EQ(FillRows(), 1);
+  EXPECT_EQ(listedForeign(), (std::vector<tagArmy*>{transport, trooper}));
+  EXPECT_EQ(rowArry[0].units[2].status, kCellEmpty);
 }
 
 TEST_F(ArmyScreen, TheLocalRaceComesFirstWhateverItIs) {
@@ -530,6 +603,83 @@ TEST_F(ArmyScreen, ThePlayWindowsRowHotSpotsReachTheScreen) {
   ASSERT_EQ(rowArry[armyScreen.curRow + 2].units[0].armyPtr, units.foreign);
   BackWndRButtonDown(plat::MAKELPARAM(f.x, f.y), 0);
   EXPECT_TRUE(Selected().empty());
+}
+
+// The buttons, clicked through the play window's polls: the title names the territory; Help opens
+// the military units' page over the screen, Disband asks about the selected unit, Close closes.
+// A right click with Shift selects the run up to the cell and opens the properties of it all;
+// with Ctrl, of the selection as it is; on a unit already selected, of the whole selection.
+TEST_F(ArmyScreen, RightClicksOpenThePropertiesOfTheSelection) {
+  struct Step {
+    const char* what;
+    uint32_t key;  // held, 0 for none
+    Point at;
+    std::vector<tagArmy*> selected;  // after the click
+  };
+  const std::vector<Step> steps = {
+      {"shift from the first visible cell", plat::VK_SHIFT, CellPoint(0, 1), {units.armedCruiser, units.missile}},
+      {"ctrl, on empty space", plat::VK_CONTROL, CellPoint(0, 2), {units.armedCruiser, units.missile}},
+      {"plain, on a selected unit", 0, CellPoint(0, 0), {units.armedCruiser, units.missile}},
+      {"plain, on another unit", 0, CellPoint(2, 4), {units.troopers[4]}},
+  };
+  for (const Step& s : steps) {
+    bool shown = false;
+    CancelPropertiesWhenShown(&shown);
+    if (s.key == 0) {
+      ProcessArmyDialogRightClick(s.at.x, s.at.y);
+    } else {
+      HeldKeys held({s.key});
+      ProcessArmyDialogRightClick(s.at.x, s.at.y);
+    }
+    EXPECT_TRUE(shown) << s.what;
+    EXPECT_EQ(input->pendingActions(), 0) << s.what;
+    EXPECT_EQ(Selected(), s.selected) << s.what;
+    EXPECT_EQ(curDialog, DLG_ARMY) << s.what;
+  }
+}
+
+TEST_F(ArmyScreen, TheButtonsHelpDisbandAndClose) {
+  SMenu* menu = ArmyMenu();
+  auto rect = [menu](int id) {
+    RECT r{};
+    GetSMenuItemGlobalRect(FindSMenuItemID(menu, id), &r);
+    return r;
+  };
+  auto click = [this](const RECT& r) {
+    input->Wait(1000);
+    input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    CheckInterfaceDialog();
+    input->Press();
+    CheckInterfaceDialog();
+    input->Release();
+    for (int i = 0; i < 3; ++i) CheckInterfaceDialog();
+  };
+  const SMenuItem* title = FindSMenuItemID(menu, ARMY_TITLE);
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->itemText, nullptr);
+  EXPECT_EQ(std::string(title->itemText), std::string(territory[units.ter].name, strnlen(territory[units.ter].name, TERRITORY_NAME_SIZE)));
+
+  helpBrowserRecord = HelpBrowserRecord{};
+  input->AfterPolls(1, [] { sessionDone = 1; });
+  click(rect(ARMY_HELP));
+  sessionDone = 0;
+  EXPECT_EQ(helpBrowserRecord.opened, 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, &helpCategories[kHelpMilitary]);
+  EXPECT_EQ(curDialog, DLG_ARMY);
+
+  MessageBoxRecorder boxes;
+  CommandRecorder rec;
+  Click(CellPoint(2, 0));
+  DragDropCancel();
+  boxes.Answer(2);
+  click(rect(ARMY_DISBAND));
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].title, "Disband Unit");
+  EXPECT_TRUE(rec.commands().empty());
+
+  click(rect(ARMY_CLOSE));
+  EXPECT_EQ(ArmyMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_WORLD);
 }
 
 TEST_F(ArmyScreen, ClosingGivesTheMenuBackAndTheMapItsHotSpot) {

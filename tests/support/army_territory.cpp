@@ -1,6 +1,7 @@
 #include "support/army_territory.h"
 
 #include "engine/military/missions.h"
+#include "engine/state/army_record.h"
 #include "engine/state/globals.h"
 #include "engine/state/unit_types.h"
 #include "support/unit_fixture.h"
@@ -34,7 +35,13 @@ ArmyTerritory PlaceArmyTerritory(int ter, int elsewhere, int movedFrom) {
 
   f.foreign = PlaceUnitRecord(ter, 1, INFANTRY1, true);
   f.spy = PlaceUnitRecord(ter, 1, SCOUT, true);
-  if (f.spy != nullptr) f.spy->mission = MISSION_SPY;
+  // Both went under cover when the turn began; the second has since lost its mission.
+  if (f.spy != nullptr) {
+    f.spy->mission = MISSION_SPY;
+    f.spy->flags |= ARMY_FLAG_COVERT;
+  }
+  f.undercover = PlaceUnitRecord(ter, 1, SCOUT, true);
+  if (f.undercover != nullptr) f.undercover->flags |= ARMY_FLAG_COVERT;
   f.movedIn = PlaceUnitRecord(ter, 1, INFANTRY1, true);
   if (f.movedIn != nullptr) f.movedIn->startTerritory = TerRefFromNumber(movedFrom);
   return f;

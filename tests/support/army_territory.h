@@ -3,8 +3,9 @@
 //   - seat 0's own: a transport carrying three units and one carrying one, a siege cruiser with
 //     its missile aboard and one without, twelve troopers, an artillery unit, a bomber, and a
 //     missile whose cruiser stands in another territory;
-//   - seat 1's: one unit seen standing there, one spying (not seen) and one that moved in from
-//     another territory (seen where it started, not here).
+//   - seat 1's: one unit seen standing there, one spying (not seen), one that went under cover at
+//     the turn's start and has since lost its mission (still not seen this turn) and one that
+//     moved in from another territory (seen where it started, not here).
 // Units are placed in the order above, so they hold ascending records of the pool.
 //
 // Nothing here uses the test framework, so fuzz targets and benchmarks may link it.
@@ -31,6 +32,7 @@ struct ArmyTerritory {
   tagArmy* awayCruiser = nullptr;   // in `elsewhere`, awayMissile aboard
   tagArmy* foreign = nullptr;       // seat 1's, seen
   tagArmy* spy = nullptr;           // seat 1's, spying
+  tagArmy* undercover = nullptr;    // seat 1's, under cover since the turn's start, no mission now
   tagArmy* movedIn = nullptr;       // seat 1's, started in movedFrom
 };
 
