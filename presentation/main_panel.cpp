@@ -32,7 +32,7 @@
 #include "gamelib/ui/smenu_polling.h"
 #include "platform/state_reset.h"
 #include "presentation/game_drawing.h"
-#include "presentation/main_panel_stand_ins.h"
+#include "presentation/settlement_mouse.h"
 #include "presentation/settlement_view.h"
 #include "presentation/map_navigation.h"
 #include "presentation/play_window.h"

@@ -21,7 +21,6 @@
 #include "presentation/drag_drop.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel_routines.h"
-#include "presentation/main_panel_stand_ins.h"
 #include "presentation/main_window.h"
 #include "presentation/map_navigation.h"
 #include "presentation/relief_map.h"

@@ -30,7 +30,7 @@
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
 #include "screens/event_log_screen.h"
-#include "presentation/main_panel_stand_ins.h"
+#include "presentation/settlement_mouse.h"
 #include "presentation/settlement_view.h"
 #include "presentation/main_window.h"
 #include "presentation/play_window.h"
@@ -387,7 +387,6 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     SCOPED_TRACE(c.what);
     boxes.clear();
     screenStandIns.calls.clear();
-    viewStandIns.calls.clear();
     c.setup();
     const int below = curDialog;
     RunMainPanelAction(c.item);
@@ -400,9 +399,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     } else {
       EXPECT_TRUE(boxes.empty());
     }
-    std::vector<std::string> calls = screenStandIns.calls;
-    calls.insert(calls.end(), viewStandIns.calls.begin(), viewStandIns.calls.end());
-    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(screenStandIns.calls, c.calls);
     if (c.item == MI_EVENT_LOG) {
       EXPECT_EQ(curDialog, DLG_EVENT_LOG) << "the event log opened over the panel";
       CloseEventLog();
