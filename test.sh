@@ -183,20 +183,27 @@ fuzz_all() {  # the targets run side by side
 }
 
 stage "install dependencies" cmake/install_deps.sh || { printf '%s\n' "${report[@]}"; exit 1; }
+# The data set is the same bytes in every build: the later builds copy the optimised one's
+# rather than run the data tool again under the checks (their data tests compare a new run of
+# the tool with the copy). Without an optimised build each writes its own.
+data_from=
 if stage "build (optimised)" build build -- -DCMAKE_BUILD_TYPE=Release -DKESTRANE_SANITIZE=OFF; then
+  data_from=$top/build
   stage "test (optimised)" run_ctest build
   stage "test (optimised, shuffled)" run_shuffled build
 fi
 # The sanitizer builds keep line tables only (-g1): enough for the reports' stack traces.
 stage "build (sanitizers)" build build-asan -- -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON \
   -DKESTRANE_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  "-DKESTRANE_DATA_FROM=$data_from" \
   && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 stage "test (sanitizers)" run_sharded build-asan
 # The clang build holds the fuzz targets, which link the game library alone, and the game hashes
 # that every compiler must agree on.
 if stage "build (clang)" build build-fuzz --target fuzz_targets test_determinism -- \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKESTRANE_SANITIZE=ON -DKESTRANE_FUZZ=ON -DKESTRANE_TESTS=ON -DKESTRANE_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1; then
+  "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  "-DKESTRANE_DATA_FROM=$data_from"; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     stage "test (game hashes, clang)" in_folder build-fuzz/tests ./test_determinism --gtest_brief=1
   [ "$FUZZ_SECONDS" != 0 ] && stage "fuzz" fuzz_all

@@ -1,0 +1,20 @@
+# Copies the files a data stamp of another build tree lists ("path size" a line) into the same
+# places under this tree, and writes this tree's stamp naming the copies.
+#   cmake -DFROM=OTHER_TREE -DTO=THIS_TREE -DSTAMP=NAME -P copy_stamped_data.cmake
+file(STRINGS "${FROM}/${STAMP}" lines)
+set(stamp "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^(.+) ([0-9]+)$")
+    message(FATAL_ERROR "${FROM}/${STAMP}: cannot read the line '${line}'")
+  endif()
+  set(source "${CMAKE_MATCH_1}")
+  set(size "${CMAKE_MATCH_2}")
+  file(RELATIVE_PATH rel "${FROM}" "${source}")
+  if(rel MATCHES "^\\.\\./")
+    message(FATAL_ERROR "${FROM}/${STAMP} lists ${source}, outside its tree")
+  endif()
+  get_filename_component(dir "${TO}/${rel}" DIRECTORY)
+  file(COPY "${source}" DESTINATION "${dir}")
+  string(APPEND stamp "${TO}/${rel} ${size}\n")
+endforeach()
+file(WRITE "${TO}/${STAMP}" "${stamp}")
