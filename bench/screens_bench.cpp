@@ -684,3 +684,75 @@ void BM_UnitListOpenedAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_UnitListOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace unit_list_bench
+
+// ==== The colony statistics ========================================================================
+//
+// The statistics list filled over the largest game the tables hold (bench/largest_game.h): every
+// race and kind shown, every territory seen in full by the local seat and every technology known
+// by every seat, so that each territory, building, unit, technology and pact gives its line.
+// Target: filled within kStatsTargetMs.
+
+#include "engine/game/message_pump.h"
+#include "engine/game/startup.h"
+#include "largest_game.h"
+#include "screens/colony_stats.h"
+
+namespace colony_stats_bench {
+
+constexpr double kStatsTargetMs = 20.0;
+
+plat::DialogTemplate StatsListTemplate() {
+  plat::DialogTemplate t;
+  t.style = plat::WS_POPUP | plat::DS_MODALFRAME;
+  t.cx = 400;
+  t.cy = 420;
+  t.caption = "Statistics";
+  t.items.push_back(plat::DialogControl(plat::kListBoxClass, kStatsList, 8, 8, 384, 402, "",
+                                        plat::WS_VSCROLL | plat::LBS_NOTIFY | plat::LBS_OWNERDRAWFIXED |
+                                            plat::LBS_NOINTEGRALHEIGHT));
+  return t;
+}
+
+void BM_ColonyStatisticsOfTheLargestGameFilled(benchmark::State& state) {
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(8, "BenchColonyStats");
+  hMainWnd = display.window();
+  BuildLargestPlanet();
+  SeatLargestGame();
+  PlaceLargestGameBuildings();
+  PlaceLargestGameArmies();
+  for (int t = 1; t <= kLargestTerritories; ++t) territory[t].whoSees[0] = 4;
+  for (int tech = 1; tech < TECHNOLOGY_COUNT; ++tech) technology[tech].whoKnows = (1 << NUM_SEATS) - 1;
+  statsInitialized = 1;
+  viewWho = 0x7F;
+  viewWhat = kViewAllKinds | kViewPacts;
+  plat::HWND dialog = 0;
+  if (failure == nullptr) {
+    dialog = plat::CreateDialogIndirectParamA(thisInstance, StatsListTemplate(), hMainWnd, ColonyStatsDialog, 0);
+    if (dialog == 0 || listBox == 0) failure = "the statistics dialog was not made";
+  }
+  int lines = 0;
+  if (failure == nullptr) {
+    lines = static_cast<int>(plat::SendMessageA(listBox, plat::LB_GETCOUNT, 0, 0));
+    if (lines < BUILDING_POOL_SIZE) failure = "the statistics list misses lines";
+  }
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+  } else {
+    ScreenPassTimes times;
+    for (auto _ : state) {
+      times.Start();
+      FillListBox();
+      times.Stop();
+    }
+    times.Report(state, kStatsTargetMs);
+    state.counters["lines"] = lines;
+  }
+  if (dialog != 0) plat::DestroyWindow(dialog);
+  listBox = 0;
+  hMainWnd = 0;
+  display.Close();
+}
+BENCHMARK(BM_ColonyStatisticsOfTheLargestGameFilled)->Unit(benchmark::kMillisecond);
+
+}  // namespace colony_stats_bench

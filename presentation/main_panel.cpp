@@ -705,7 +705,7 @@ void Toggle3DView() {
   RedrawBackWnd();
 }
 
-void StatsReport() { viewStandIns.Call("StatsReport"); }
+void StatsReport() { RunColonyStatsDialog(); }
 
 void DisableMenus() {}
 

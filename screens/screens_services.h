@@ -99,6 +99,11 @@ int RunSpecifyTerritoriesDialog();
 plat::LRESULT SpecifyTerDialog(plat::HWND dialog, uint32_t message, plat::WPARAM wParam,
                                plat::LPARAM lParam);
 
+// --- the colony statistics dialog (screens/colony_stats) ------------------------------------------
+// What the local player knows of every colony, modal on the main window; the main panel's
+// statistics report opens it.
+void RunColonyStatsDialog();
+
 // Answers of the player-editing operations.
 enum RaceEditResult : int {
   kRaceEditDone = 0,

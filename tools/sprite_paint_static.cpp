@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/list_icons.h"
 #include "tools/sprite_art.h"
 
 namespace sprite_art {
@@ -1575,7 +1576,8 @@ bool PaintStill(const RowSpec& spec, int frame, Frame* out, std::string* error) 
 // --- interface pictures -------------------------------------------------------------------------
 
 // What a building icon shows: the building kind (with its fort kind), its size, and the race
-// whose colours it wears (-1 none). clist also holds the race emblems at 63 + race.
+// whose colours it wears (-1 none). clist also holds the race emblems and the construction site
+// (screens/list_icons.h).
 struct IconArt {
   const char* kind;
   int size = 1;
@@ -1615,7 +1617,29 @@ IconArt IconFor(int icon, bool clist) {
   }
   if (icon == 61) return {"depot"};
   if (icon == 62) return {"shrine", 2};
-  if (icon <= 69 && clist) return {"emblem", 1, icon - 63};
+  if (clist) {
+    if (icon >= list_icons::kFirstEmblem && icon < list_icons::kFirstEmblem + list_icons::kRaces)
+      return {"emblem", 1, icon - list_icons::kFirstEmblem};
+    if (icon == list_icons::kConstructionSite) return {"site"};
+    // The buildings whose icons would fall on the emblems, the site or one another have their
+    // own frames past the SeaHabs.
+    switch (icon) {
+      case list_icons::kCloningCenter: return {"clone"};
+      case list_icons::kBunker: return {"bunker"};
+      case list_icons::kHiddenShrine: return {"shrine_small"};
+      case list_icons::kShrine: return {"shrine", 2};
+      case list_icons::kSeaShrine: return {"shrine_sea"};
+      case list_icons::kTorpedoFort: return {"fort", 1, -1, "torpedo"};
+      case list_icons::kTidalPlant: return {"tidal"};
+      case list_icons::kVortexGenerator: return {"vortex"};
+      case list_icons::kWeatherStation: return {"weather"};
+      default: break;
+    }
+    if (icon >= list_icons::kFirstSeaPlatform) return {"platform", 5, std::min(6, icon - list_icons::kFirstSeaPlatform)};
+    if (icon == 72) return {"fort", 1, -1, "flak"};  // the flak launcher, the hospital and the
+    if (icon == 73) return {"hospital"};                // training centre sit 8 past their
+    if (icon == 74) return {"training", 2};             // building-list icons
+  }
   if (icon == 63) return {"clone"};
   if (icon == 64) return {"fort", 1, -1, "flak"};
   if (icon == 65) return {"hospital"};
@@ -1624,18 +1648,12 @@ IconArt IconFor(int icon, bool clist) {
   if (icon == 68) return {"shrine_small"};
   if (icon == 69) return {"shrine_sea"};
   if (icon == 70) return {"kelp"};
-  // clist moves the cloning centre, flak launcher, hospital and training centre (63 to 66) 8
-  // places on as one block, past the race emblems, so its 71 to 74 are those four. The torpedo
-  // fort, tidal plant, vortex generator and weather station keep their own icons 71 to 74 in
-  // blist but meet the moved four in clist, as does a remembered building site, listed as 71.
-  if (icon == 71) return clist ? IconArt{"clone"} : IconArt{"fort", 1, -1, "torpedo"};
-  if (icon == 72) return clist ? IconArt{"fort", 1, -1, "flak"} : IconArt{"tidal"};
-  if (icon == 73) return clist ? IconArt{"hospital"} : IconArt{"vortex"};
-  if (icon == 74) return clist ? IconArt{"training", 2} : IconArt{"weather"};
-  // The building table gives the sea platform and the SeaHab one icon, 75; clist then adds the
-  // builder four times over for SeaHabs (75 + 4 race) and the builder, always 0, for the
-  // platform. So 75 is the SeaHab on its deck: neutral in blist, race 0's in clist, where the
-  // other races' SeaHabs follow at 79, 83, ... 99.
+  if (icon == 71) return {"fort", 1, -1, "torpedo"};
+  if (icon == 72) return {"tidal"};
+  if (icon == 73) return {"vortex"};
+  if (icon == 74) return {"weather"};
+  // The building table gives the sea platform and the SeaHab one icon, 75: the SeaHab on its
+  // deck, neutral in blist. clist adds the builder four times over for SeaHabs (75 + 4 race).
   if (icon == 75) return {"seahab", 1, clist ? 0 : -1};
   return {"seahab", 1, std::min(6, (icon - 75) / 4)};  // SeaHabs by race, four apart
 }
@@ -1680,7 +1698,12 @@ void BuildingIcon(Frame* f, int icon, bool clist) {
   s.params["alone"] = "1";
   s.anchorX = 50;
   s.anchorY = size >= 5 ? 220 : size == 2 ? 165 : 120;
-  if (kind == "fort") {
+  if (kind == "site") {
+    // A site with its scaffold half up.
+    s.frames = 6;
+    s.params["stage"] = "60";
+    PaintConstruct(s, 0, &big, nullptr);
+  } else if (kind == "fort") {
     PaintFort(s, 1, &big, nullptr);
   } else {
     PaintBuilding(s, 1, &big, nullptr);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/world/world_generation.h"
+#include "screens/list_icons.h"
 #include "support/screenshot.h"
 #include "support/sheet_png.h"
 #include "tools/sprite_art.h"
@@ -172,7 +173,7 @@ TEST(SpritePaintStatic, FramesTheViewsIndexExist) {
   };
   const Need needs[] = {
       {0, 1, 76, 0, 0},         // blist: icons up to the sea platform's, races added to two
-      {1, 1, 100, 36, 36},      // clist: icon + builder x 3 + builder for SeaHabs reaches 99
+      {1, 1, list_icons::kFrames, 36, 36},  // clist: every frame a list line names
       {2, 1, 2, 0, 0},          // flat plates
       {8, 1, 10, 0, 0},         // resource legend: respic's frames 0 to 9
       {12, 1, 16, 0, 0},        // settlement roads: transRoad gives 0 to 15
@@ -465,13 +466,21 @@ TEST(SpritePaintStatic, RoadPiecesShowTheirRoadBits) {
 
 TEST(SpritePaintStatic, PicturesOfOneRowAreTellApart) {
   const std::map<int, RowSpec> rows = RowsByNumber();
+  // The clist frames a list line can show; the others no rule derives.
+  std::set<int> listed;
+  for (int type = 1; type < TOTAL_BUILDINGS; ++type)
+    for (int race = 0; race < list_icons::kRaces; ++race) {
+      listed.insert(list_icons::Frame(list_icons::Line::Building, type, race));
+      listed.insert(list_icons::Frame(list_icons::Line::Emblem, race));
+    }
+  listed.insert(list_icons::Frame(list_icons::Line::ConstructionSite));
   for (int r : {8, 19, 1, 159, 173, 180}) {
     std::vector<std::vector<uint8_t>> seen;
     for (int f = 0; f < rows.at(r).frames; ++f) {
       Frame frame;
       std::string why;
       ASSERT_TRUE(Paint(rows.at(r), f, &frame, &why)) << why;
-      if (r == 1 && (f >= 76 && (f - 75) % 4 != 0)) continue;  // between the SeaHabs: icons no rule derives
+      if (r == 1 && listed.count(f) == 0) continue;
       if (r == 173 && (f == 3 || f == 7 || f == 12)) continue;              // frames no unit type shows
       for (const auto& other : seen) EXPECT_NE(other, frame.px) << rows.at(r).name << " frame " << f;
       seen.push_back(frame.px);
@@ -481,8 +490,8 @@ TEST(SpritePaintStatic, PicturesOfOneRowAreTellApart) {
 
 // Icon numbers that add the builder's race step through the races in that race's colours: the
 // list dialogs add it for the art complex and city centre (both lists), and in clist three times
-// for housing, four times for SeaHabs (75 + 4 race: the SeaHab of race 0 shares 75 with the sea
-// platform) and once for the race emblems at 63. Icons that add no race wear none.
+// for housing, four times for SeaHabs (75 + 4 race), and once for the race emblems at 63 and the
+// sea platforms from 109. Icons that add no race wear none.
 TEST(SpritePaintStatic, IconsThatAddARaceWearThatRace) {
   const std::map<int, RowSpec> rows = RowsByNumber();
   struct Series {
@@ -490,7 +499,8 @@ TEST(SpritePaintStatic, IconsThatAddARaceWearThatRace) {
     bool sameShape;
   };
   const Series series[] = {{1, 4, 1, true},  {1, 20, 1, true}, {1, 40, 3, true},  {1, 41, 3, true}, {1, 42, 3, true},
-                           {1, 75, 4, true}, {1, 63, 1, false}, {0, 4, 1, true}, {0, 20, 1, true}};
+                           {1, 75, 4, true}, {1, 63, 1, false}, {1, list_icons::kFirstSeaPlatform, 1, true},
+                           {0, 4, 1, true},  {0, 20, 1, true}};
   auto paint = [&](int row, int frame) {
     Frame f;
     std::string why;
@@ -521,7 +531,8 @@ TEST(SpritePaintStatic, IconsThatAddARaceWearThatRace) {
     }
   }
   for (int icon : {2, 13, 14, 39, 61, 70, 71, 72, 75}) EXPECT_TRUE(ramps(paint(0, icon)).empty()) << "blist " << icon;
-  for (int icon : {2, 13, 14, 39, 61, 70, 71, 72}) EXPECT_TRUE(ramps(paint(1, icon)).empty()) << "clist " << icon;
+  for (int icon : {2, 13, 14, 39, 61, 70, 71, 72, 100, 101, 102, 103, 104, 105, 106, 107, 108})
+    EXPECT_TRUE(ramps(paint(1, icon)).empty()) << "clist " << icon;
   // blist adds no race to housing: one neutral picture per kind.
   for (int icon : {40, 41, 42}) EXPECT_TRUE(ramps(paint(0, icon)).empty()) << "blist " << icon;
 }
