@@ -81,6 +81,8 @@ struct World {
   plat::HWND statsDialog = 0;
   plat::HWND list = 0;
   plat::HDC port = nullptr;
+  std::string ownFolder;
+  std::string gameFolder;
 };
 
 plat::INT_PTR NoDialogProc(plat::HWND, uint32_t, plat::WPARAM, plat::LPARAM) { return 0; }
@@ -98,8 +100,12 @@ World& Setup() {
   w.units = PlaceArmyTerritory(w.map.second, w.map.home[0], w.map.movedFrom);
   if (w.units.movedIn == nullptr) return w;
   w.players = numPlayers;
-  // The statistics' list pictures come from the game's own sprite file.
-  if (PSetDefDir(std::filesystem::path(KESTRANE_STAND_IN_LIBRARY).parent_path().string().c_str()) != 0) return w;
+  // The statistics' list pictures come from the game's own sprite file, read from the game's
+  // folder while they are drawn (the fuzzer's own files stay in the working folder).
+  char here[1024];
+  if (PGetDefDir(here) < 0) return w;
+  w.ownFolder = here;
+  w.gameFolder = std::filesystem::path(KESTRANE_STAND_IN_LIBRARY).parent_path().string();
   if (CritterFrameCount(1) != list_icons::kFrames) return w;
 
   // The army screen stays open over the map; each input fills its table anew.
@@ -404,7 +410,11 @@ void CheckUnitList(const tagBuilding* bld, bool showAll) {
 
 void PlayUnitList(FuzzedDataProvider& in, const World& w) {
   tagBuilding* bld = nullptr;
-  if (in.ConsumeBool()) bld = &building[in.ConsumeIntegralInRange<int>(0, BUILDING_POOL_SIZE - 1)];
+  if (in.ConsumeBool()) {
+    bld = &building[in.ConsumeIntegralInRange<int>(0, BUILDING_POOL_SIZE - 1)];
+    // Any type a record may hold, most often one that makes units.
+    if (in.ConsumeBool()) bld->type = in.ConsumeBool() ? in.ConsumeIntegral<int8_t>() : in.ConsumeIntegralInRange<int8_t>(1, 47);
+  }
   activeTerritory = SomeTerritory(in, w);
   if (InitUnitList(bld) == 0) return;
   bool showAll = false;
@@ -553,6 +563,7 @@ StatsView ReadStatsView(FuzzedDataProvider& in) {
 }
 
 void PlayStatistics(FuzzedDataProvider& in, const World& w, const StatsView& view) {
+  Check(PSetDefDir(w.gameFolder.c_str()) == 0);
   listBox = w.list;
   statsInitialized = 1;
   viewWho = view.who;
@@ -595,6 +606,7 @@ void PlayStatistics(FuzzedDataProvider& in, const World& w, const StatsView& vie
   Check(drawn >= 0 && drawn <= std::max(content, 0) + std::max(discontented, 0));
   Check(drawn <= std::max(0, static_cast<int>(clip.right - rect.left - 40)));
   listBox = 0;
+  Check(PSetDefDir(w.ownFolder.c_str()) == 0);
 }
 
 }  // namespace
