@@ -26,6 +26,7 @@
 #include "gamelib/input/mouse.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
+#include "platform/dialogs.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
 #include "screens/event_log_screen.h"
@@ -43,6 +44,7 @@
 #include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
 #include "support/map_fixture.h"
+#include "support/null_backend_harness.h"
 #include "support/temp_folder.h"
 
 namespace main_panel_test {
@@ -420,6 +422,45 @@ TEST_F(MainPanelTest, TheMoraleButtonShowsTheTerritorysMorale) {
   EXPECT_EQ(boxes[0].style, 4);
   EXPECT_EQ(boxes[0].art, 10);
   EXPECT_EQ(boxes[0].text.rfind("Morale is currently:\t77\nMorale will become:\t", 0), 0u) << boxes[0].text;
+}
+
+// The statistics report (no button leads to it) runs the colony statistics dialog modally on the
+// main window: while it runs the "Statistics" dialog is up with its list and the main window is
+// disabled under it; Escape ends it, and nothing of it is left.
+TEST_F(MainPanelTest, TheStatisticsReportRunsTheColonyStatisticsOnTheMainWindow) {
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  const plat::HWND mainBefore = hMainWnd;
+  hMainWnd = window;
+  std::string caption;
+  bool mainEnabledUnder = true;
+  plat::HWND list = 0;
+  int steps = 0;
+  pumpScript = {[] {},
+                [&] {
+                  ++steps;
+                  const plat::HWND dialog = plat::FindWindowA(plat::kDialogClass, nullptr);
+                  if (dialog == 0) return;
+                  char text[64] = {};
+                  plat::GetWindowTextA(dialog, text, sizeof text);
+                  caption = text;
+                  mainEnabledUnder = plat::IsWindowEnabled(window);
+                  list = plat::GetDlgItem(dialog, 6);
+                },
+                [] { plat::null::KeyPress(plat::VK_ESCAPE); }};
+  plat::SetEventPump(ScriptPump);
+  StatsReport();
+  plat::SetEventPump(nullptr);
+  const bool scriptRan = pumpScript.empty();
+  pumpScript.clear();
+  const plat::HWND left = plat::FindWindowA(plat::kDialogClass, nullptr);
+  hMainWnd = mainBefore;
+  EXPECT_TRUE(scriptRan) << "the report returned before its dialog was answered";
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(caption, "Statistics");
+  EXPECT_FALSE(mainEnabledUnder) << "not modal on the main window";
+  EXPECT_TRUE(plat::IsWindowEnabled(window));
+  EXPECT_NE(list, 0);
+  EXPECT_EQ(left, 0);
 }
 
 // A click on a panel button runs its action from the panel's poll.

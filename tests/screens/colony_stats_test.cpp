@@ -527,7 +527,11 @@ TEST_F(ColonyStats, OpeningClickingAndCancellingLeaveTheGameAsItWas) {
   ASSERT_NO_FATAL_FAILURE(Open(8));
   ShowEverything();
   const StateImage before = TakeStateImage();
-  Run({[] { ClickControl(kFirstRaceBox + 2); },
+  Run({[] {
+         // A hundred passes of the dialog's loop with nothing to do.
+         for (int i = 0; i < 100; ++i) Settle();
+       },
+       [] { ClickControl(kFirstRaceBox + 2); },
        [] { ClickControl(19); },
        [] {
          RECT r;
@@ -693,6 +697,15 @@ TEST(ListIcons, FramesFollowTheBuildingTablesIconsAndRefuseWhatNoTableHolds) {
       EXPECT_EQ(list_icons::Frame(list_icons::Line::Building, type, builder), buildingStats[type].icon + plus + step * builder)
           << "type " << type << " builder " << builder;
   }
+  // The buildings whose sums meet another meaning, at the frames appended to the row.
+  const int appended[][2] = {{CLONING_CENTER, 100}, {BUNKER, 101},        {HIDDEN_SHRINE, 102}, {SHRINE, 103},
+                             {SEA_SHRINE, 104},     {SEA_FORT_BLDG, 105}, {SEA_POWER, 106},     {SEA_TVG_BLDG, 107},
+                             {SEA_WCS_BLDG, 108}};
+  for (const auto& a : appended)
+    for (int builder = 0; builder < 7; ++builder)
+      EXPECT_EQ(list_icons::Frame(list_icons::Line::Building, a[0], builder), a[1]) << "type " << a[0];
+  for (int builder = 0; builder < 7; ++builder)
+    EXPECT_EQ(list_icons::Frame(list_icons::Line::Building, SEA_PLATFORM, builder), 109 + builder);
   const int refused[][2] = {{0, 0}, {48, 0}, {-3, 0}, {127, 1}, {HOUSING, 7}, {HOUSING, -1}, {FARMBLDG1, 100}};
   for (const auto& r : refused) EXPECT_EQ(list_icons::Frame(list_icons::Line::Building, r[0], r[1]), -1) << r[0] << " " << r[1];
   EXPECT_EQ(list_icons::Frame(list_icons::Line::Emblem, 7), -1);
