@@ -83,7 +83,9 @@ inline void PokeRecord(void* record, size_t size, size_t at, uint8_t value, std:
 // planet of the size (before any panel exists: generating it disables the panel), and loads the
 // palette, fonts, stand-in library and the fixture's sprites, with offscreen ports in plain
 // memory. The working folder is a fresh one named after `folder`. False where a step failed.
-inline bool OpenFixtureMapDisplay(const char* folder, const char* windowClass, int depth, int planetSize) {
+// built, when given, receives the fixture's named territories and units.
+inline bool OpenFixtureMapDisplay(const char* folder, const char* windowClass, int depth, int planetSize,
+                                  MapFixture* built = nullptr) {
   EnterOwnFolder(folder);
   plat::DisplayConfig config;
   config.depth = depth;
@@ -99,7 +101,8 @@ inline bool OpenFixtureMapDisplay(const char* folder, const char* windowClass, i
       plat::CreateWindowExA(0, windowClass, "", 0x80000000u | plat::WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
   if (window == 0 || InitGLDirectDraw(window, 0, 640, 480, depth) != 1) return false;
   InitKVBlitter(0);
-  BuildMapFixture(planetSize);
+  const MapFixture fixture = BuildMapFixture(planetSize);
+  if (built != nullptr) *built = fixture;
   for (int i = 0; i < 256; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
   hMainWnd = window;
   hWorldMap = window;

@@ -156,6 +156,17 @@ tagArmy* CargoOf(const tagArmy* a, int slot) {
   return c != nullptr && c->type != NO_UNIT && c != a ? c : nullptr;
 }
 
+// The unit a carrier's slot names when it rides that carrier: it names the carrier back and the
+// local player sees it where the screen looks. Saved records need not agree with each other; a
+// slot that names anything else is passed over, and that unit is shown on its own if at all.
+tagArmy* LoadOf(const tagArmy* carrier, int slot) {
+  tagArmy* c = CargoOf(carrier, slot);
+  if (c == nullptr || IsCargo(c) == 0 || CargoOf(c, 0) != carrier) return nullptr;
+  const int t = armyScreen.curTerritory;
+  if (!ShownTerritory(t) || WhereSeeArmy(c, localHumanPlayer) != &territory[t]) return nullptr;
+  return c;
+}
+
 // Puts the unit in a cell without moving on; nothing past the table.
 void Place(tagArmy* army, int row, int col) {
   if (row < 0 || row >= kArmyRows || col < 0 || col >= kArmyColumns) return;
@@ -440,7 +451,7 @@ void ProcessCargo(tagArmy* transport, int* row, int* col) {
   const int at = *col - 1;  // the transport's column
   int c = *col;
   for (int slot = 0; slot < 3 && c < kArmyColumns; ++slot) {
-    tagArmy* cargo = CargoOf(transport, slot);
+    tagArmy* cargo = LoadOf(transport, slot);
     // Another seat's transport carries no spy the map would not show.
     if (cargo != nullptr && SeenAboard(*cargo, *transport)) Place(cargo, *row, c++);
   }
@@ -455,9 +466,8 @@ void ProcessCargo(tagArmy* transport, int* row, int* col) {
 void ProcessMissileCargo(tagArmy* cruiser, int* row, int* col) {
   if (*row >= kArmyRows) return;
   const int at = *col - 1;  // the cruiser's column
-  tagArmy* missile = CargoOf(cruiser, 0);
-  if (missile != nullptr && missile->curTerritory == cruiser->curTerritory && SeenAboard(*missile, *cruiser) &&
-      *col < kArmyColumns) {
+  tagArmy* missile = LoadOf(cruiser, 0);
+  if (missile != nullptr && SeenAboard(*missile, *cruiser) && *col < kArmyColumns) {
     Place(missile, *row, *col);
   }
   if (at == 0) {

@@ -37,8 +37,9 @@ plat::HWND listBox = 0;
 
 const char* const SZ_COLSTATS[kNumColStatsTexts] = {
     "Colony Statistics Advice",
-    "Use this dialog box to look over your colony and anything you know about other colonies.\n\nYou can "
-    "also double click on buildings or units to directly give them orders.",
+    // One text over two lines (the parentheses tell the compiler the joining is meant).
+    ("Use this dialog box to look over your colony and anything you know about other colonies.\n\nYou can "
+     "also double click on buildings or units to directly give them orders."),
     "%s commander\nCities Built: %d",
     "%s, %d Cr. %s Tax:%d",
     "%s %d/%d Pop. %d Morale",
@@ -273,6 +274,14 @@ StatsLine DescribeStatsLine(uint32_t data) {
 void FillListBox() {
   if (listBox == 0) return;
   plat::SendMessageA(listBox, plat::LB_RESETCONTENT, 0, 0);
+  // A territory's units are looked for (each look walks the whole pool) only where some unit
+  // stands or started its move.
+  bool unitsNear[NUM_TERRITORY_RECORDS] = {};
+  for (const tagArmy& a : armies) {
+    if (a.type == NO_UNIT) continue;
+    for (const TerRef at : {a.curTerritory, a.startTerritory})
+      if (at.value < static_cast<uint32_t>(NUM_TERRITORY_RECORDS)) unitsNear[at.value] = true;
+  }
   for (int p = -1; p < NUM_SEATS; ++p) {
     if (Occupied(p) && RaceShown(player[p].race)) {
       AddLine(kPlayerLine | static_cast<uint32_t>(p));
@@ -306,7 +315,7 @@ void FillListBox() {
         AddLine(territoryLine);
         listed = true;
       }
-      if ((viewWhat & kViewUnits) != 0) {
+      if ((viewWhat & kViewUnits) != 0 && unitsNear[tNum]) {
         for (int side = 0; side < 2; ++side) {
           for (int kind = 0; kind < kUnitKinds; ++kind) {
             for (int n = 0;; ++n) {

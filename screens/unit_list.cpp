@@ -88,13 +88,13 @@ int IntegerSquareRoot(int value) {
 std::string UnitSpeedText(int speed) {
   static const char* const kSpeeds[] = {"Does Not Move", "Ultra Fast", "Very Fast", "Fast",
                                         "Medium",        "Slow",       "Very Slow", "Ultra Slow"};
-  const int entry = std::clamp(speed + 1, 0, 7);
+  const int entry = std::clamp(speed, -1, 6) + 1;
   return kSpeeds[entry];
 }
 
 std::string UnitRateOfFireText(int rateOfFire) {
   static const char* const kRates[] = {"Does Not Shoot", "200", "100", "50", "40", "33", "25", "17", "8", "5"};
-  const int entry = std::clamp(rateOfFire + 1, 0, 9);
+  const int entry = std::clamp(rateOfFire, -1, 8) + 1;
   if (entry == 0) return kRates[0];
   return std::string(kRates[entry]) + (entry == 1 ? " round/sec." : " rounds/sec.");
 }

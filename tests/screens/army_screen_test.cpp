@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/military/missions.h"
 #include "engine/state/army_record.h"
 #include "engine/state/globals.h"
+#include "engine/state/packed_arrays.h"
 #include "engine/state/unit_types.h"
 #include "engine/world/map.h"
 #include "gamelib/ui/smenu.h"
@@ -283,6 +285,46 @@ TEST_F(ArmyScreen, AMissileShowsBehindItsCruiserOnlyWhereBothStand) {
   EXPECT_EQ(IsCargo(units.armedCruiser), 0) << "a cruiser holds its missile but is never cargo";
   EXPECT_EQ(IsCargo(units.fullTransport), 0);
   EXPECT_EQ(IsCargo(units.troopers[0]), 0);
+}
+
+// Saved records whose carrier slots and units disagree: a unit is shown behind a carrier only when
+// it names that carrier back and is seen there, so nothing shows twice and nothing hidden shows.
+TEST_F(ArmyScreen, CarrierSlotsTheirUnitsDoNotConfirmShowNobodyTwiceAndNothingHidden) {
+  struct Case {
+    const char* what;
+    tagArmy* carrier;
+    tagArmy* named;  // written into the carrier's first slot
+    enum { kKeeps, kForgets, kNamesCarrier } unitSlot;  // what the named unit's own first slot holds
+    bool shown;      // the named unit is listed (once) or not at all
+  };
+  const Case cases[] = {
+      {"a load that names no carrier", units.fullTransport, units.fullCargo[0], Case::kForgets, true},
+      {"a trooper in a cruiser's slot", units.bareCruiser, units.troopers[0], Case::kKeeps, true},
+      {"another cruiser's missile", units.bareCruiser, units.missile, Case::kKeeps, true},
+      {"a spying foreign unit that names the cruiser", units.bareCruiser, units.spy, Case::kNamesCarrier, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ArmyRef carrierSlot = PACKED_GET(c.carrier->cargo, 0);
+    const ArmyRef unitSlot = PACKED_GET(c.named->cargo, 0);
+    PACKED_SET(c.carrier->cargo, 0, ArmyRefOf(c.named));
+    if (c.unitSlot == Case::kForgets) PACKED_SET(c.named->cargo, 0, ArmyRef{});
+    if (c.unitSlot == Case::kNamesCarrier) PACKED_SET(c.named->cargo, 0, ArmyRefOf(c.carrier));
+    FillRows();
+    std::map<const tagArmy*, int> seen;
+    for (const ROW& row : rowArry)
+      for (const UNIT_DISPLAY& cell : row.units)
+        if (cell.status != kCellEmpty) ++seen[cell.armyPtr];
+    for (const auto& [unit, times] : seen) EXPECT_EQ(times, 1) << "unit " << unit->globalID;
+    EXPECT_EQ(seen.count(c.named), c.shown ? 1u : 0u);
+    // The carrier itself is still there, and the rest of the table with it.
+    EXPECT_EQ(seen.count(c.carrier), 1u);
+    EXPECT_EQ(seen.count(units.oneCargo), 1u);
+    PACKED_SET(c.carrier->cargo, 0, carrierSlot);
+    PACKED_SET(c.named->cargo, 0, unitSlot);
+  }
+  FillRows();
+  EXPECT_EQ(rowArry[0].units[1].armyPtr, units.missile) << "the records put back show as before";
 }
 
 // --- the mouse -----------------------------------------------------------------------------------

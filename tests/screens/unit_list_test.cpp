@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -60,6 +61,9 @@ TEST(UnitFigureTexts, EachFigureReadsAsItsWords) {
       {UnitRateOfFireText, -1, "Does Not Shoot"}, {UnitRateOfFireText, 0, "200 round/sec."},
       {UnitRateOfFireText, 1, "100 rounds/sec."}, {UnitRateOfFireText, 8, "5 rounds/sec."},
       {UnitRateOfFireText, 200, "5 rounds/sec."},
+      // Figures at the ends of the range (no step past them overflows).
+      {UnitSpeedText, INT_MAX, "Ultra Slow"},     {UnitSpeedText, INT_MIN, "Does Not Move"},
+      {UnitRateOfFireText, INT_MAX, "5 rounds/sec."}, {UnitRateOfFireText, INT_MIN, "Does Not Shoot"},
       {UnitRangeText, 0, "Does Not Shoot"},      {UnitRangeText, 9, "1 square"},
       {UnitRangeText, 16, "1.3 squares"},        {UnitRangeText, 25, "1.6 squares"},
       {UnitRangeText, 36, "2 squares"},          {UnitRangeText, 49, "2.3 squares"},
