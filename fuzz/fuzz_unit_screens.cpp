@@ -46,6 +46,7 @@
 #include "gamelib/core/file_layer.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "presentation/unit_markers.h"
 #include "map_fuzz_common.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -254,7 +255,8 @@ bool OwnListed(const tagArmy* a) { return a != nullptr && a->type != NO_UNIT && 
 
 // Each cell holds a live record once; only the local player's units are selected; rows past the
 // last filled one are empty. After a fill (`filled`), every unit shown is seen in the territory,
-// and every unit seen there that rides no carrier is shown unless the table is full.
+// and every unit seen there that rides no carrier and is not another seat's unit under cover is
+// shown unless the table is full.
 void CheckRows(int shown, bool filled) {
   Check(armyScreen.totalRows >= 0 && armyScreen.totalRows <= kArmyRows);
   std::set<const tagArmy*> listed;
@@ -280,6 +282,8 @@ void CheckRows(int shown, bool filled) {
     if (a.type == NO_UNIT || ArmyRowKindOf(a.unitClass) < 0 || IsCargo(&a) != 0) continue;
     if (a.owner < 0 || a.owner >= NUM_SEATS || static_cast<uint8_t>(player[a.owner].race) >= NUM_PLAYABLE_RACES) continue;
     if (WhereSeeArmy(&a, localHumanPlayer) != &territory[shown]) continue;
+    // Another seat's unit under cover is not shown, as on the map (unless debugging shows all).
+    if (a.owner != localHumanPlayer && ArmyHidden(a) && debugVar2 == 0) continue;
     Check(listed.count(&a) == 1);
   }
 }
