@@ -67,12 +67,7 @@ class ColonyStats : public MapViewTest {
   void TearDown() override {
     gameHooks.userMessage = nullptr;
     pumpScript.clear();
-    if (hGrayBrush != nullptr) plat::DeleteObject(hGrayBrush);
-    if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
-    if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
-    hGrayBrush = nullptr;
-    dialogPaper = nullptr;
-    compatHDC = nullptr;
+    dialog_steps::FreeDialogPaper();
     if (!oldDir_.empty()) PSetDefDir(oldDir_.c_str());
     oldDir_.clear();
     debugVar2 = 0;
@@ -83,14 +78,7 @@ class ColonyStats : public MapViewTest {
   // game's own sprite file for the list icons and colonists.
   void Open(int depth) {
     ASSERT_NO_FATAL_FAILURE(Begin(depth, 20));
-    compatHDC = plat::CreateCompatibleDC(nullptr);
-    allowPatternFill = 1;
-    dialogPaper = LoadDIB(hMainWnd, 2);
-    ASSERT_NE(dialogPaper, nullptr);
-    const plat::HBITMAP grey = LoadDIB(hMainWnd, 55);
-    ASSERT_NE(grey, nullptr);
-    hGrayBrush = plat::CreatePatternBrush(grey);
-    plat::DeleteObject(grey);
+    ASSERT_NO_FATAL_FAILURE(dialog_steps::MakeDialogPaper());
     char here[1024];
     ASSERT_GE(PGetDefDir(here), 0);
     oldDir_ = here;

@@ -74,12 +74,7 @@ class EditorDialogs : public MapViewTest {
   void TearDown() override {
     gameHooks.userMessage = nullptr;
     pumpScript.clear();
-    if (hGrayBrush != nullptr) plat::DeleteObject(hGrayBrush);
-    if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
-    if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
-    hGrayBrush = nullptr;
-    dialogPaper = nullptr;
-    compatHDC = nullptr;
+    dialog_steps::FreeDialogPaper();
     MapViewTest::TearDown();
   }
 
@@ -90,14 +85,7 @@ class EditorDialogs : public MapViewTest {
     ASSERT_TRUE(RegisterClassOnce("QuonWinG", WinGWndProc, plat::CS_DBLCLKS));
     worldGen = 1;
     activeTerritory = fixture.home[0];
-    compatHDC = plat::CreateCompatibleDC(nullptr);
-    allowPatternFill = 1;
-    dialogPaper = LoadDIB(hMainWnd, 2);
-    ASSERT_NE(dialogPaper, nullptr);
-    const plat::HBITMAP grey = LoadDIB(hMainWnd, 55);
-    ASSERT_NE(grey, nullptr);
-    hGrayBrush = plat::CreatePatternBrush(grey);
-    plat::DeleteObject(grey);
+    ASSERT_NO_FATAL_FAILURE(dialog_steps::MakeDialogPaper());
   }
 
   // Runs the Run function with steps fed in while its loop pumps, each once the one before has

@@ -4,8 +4,11 @@
 
 #include <utility>
 
+#include "engine/game/message_pump.h"
 #include "platform/dialogs.h"
 #include "platform/null/null_backend.h"
+#include "presentation/dialog_drawing.h"
+#include "presentation/presentation_services.h"
 #include "support/null_backend_harness.h"
 
 namespace dialog_steps {
@@ -45,6 +48,26 @@ void RunWithSteps(const std::function<void()>& run, std::deque<std::function<voi
   plat::SetEventPump(ScriptPump);
   run();
   pumpScript.clear();
+}
+
+void MakeDialogPaper() {
+  compatHDC = plat::CreateCompatibleDC(nullptr);
+  allowPatternFill = 1;
+  dialogPaper = LoadDIB(hMainWnd, 2);
+  ASSERT_NE(dialogPaper, nullptr);
+  const plat::HBITMAP grey = LoadDIB(hMainWnd, 55);
+  ASSERT_NE(grey, nullptr);
+  hGrayBrush = plat::CreatePatternBrush(grey);
+  plat::DeleteObject(grey);
+}
+
+void FreeDialogPaper() {
+  if (hGrayBrush != nullptr) plat::DeleteObject(hGrayBrush);
+  if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
+  if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
+  hGrayBrush = nullptr;
+  dialogPaper = nullptr;
+  compatHDC = nullptr;
 }
 
 void ClickControl(int id) {

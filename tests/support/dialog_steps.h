@@ -24,6 +24,11 @@ std::function<void()> Settled(std::function<void()> action);
 // the one before has been handled; the pump script is empty again after.
 void RunWithSteps(const std::function<void()>& run, std::deque<std::function<void()>> steps);
 
+// The dialogs' paper, grey brush and drawing DC as the start-up makes them (a test failure when
+// a picture is missing), and their release.
+void MakeDialogPaper();
+void FreeDialogPaper();
+
 // Clicks the middle of control id of the dialog that is up (a test failure when it has none).
 void ClickControl(int id);
 
