@@ -97,17 +97,7 @@ constexpr int kEventLogEntries = 20;
 // The planet, two seats, and the log: every fourth entry a battle of the local seat, kept in a
 // land territory.
 bool MakeEventLogTurn() {
-  SetUpPlanet(3, 11);
-  GenWorld();
-  if (gameOver != 0 || world.w != 40 || world.h != 40 || displayColor == nullptr) return false;
-  numPlayers = 2;
-  localHumanPlayer = 0;
-  human = &player[0];
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    player[p].pNum = static_cast<int8_t>(p);
-    player[p].race = static_cast<int8_t>(p < 2 ? p + 2 : RACE_NONE);
-    player[p].controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : p == 1 ? CONTROLLER_FIRST_COMPUTER : CONTROLLER_EMPTY;
-  }
+  if (!GenerateTwoSeatPlanet() || world.w != 40 || world.h != 40) return false;
   gameTurn = 12;
   ClearBattlePools();
   DoClearEventLog();
@@ -122,8 +112,8 @@ bool MakeEventLogTurn() {
     const int k = i % 4;
     if (SaveEventText(kTexts[k], kCodes[k], static_cast<int>(std::strlen(kTexts[k]))) < 0) return false;
     if (kCodes[k] != E_WE_FIGHT) continue;
-    while (t <= LastTerritoryNumber() && (!IsRealTerritory(territory[t]) || territory[t].baseTerrain == TERRAIN_SEA)) ++t;
-    if (t > LastTerritoryNumber()) return false;
+    t = FirstLandTerritory(t);
+    if (t == 0) return false;
     g_aBattles[battles].pTerr = &territory[t];
     g_aBattles[battles].idDef = 0;
     g_aBattles[battles].idInv = 1;
@@ -205,20 +195,9 @@ void BM_HelpBrowserOpenedAndDrawn(benchmark::State& state) {
   hWorldMap = display.window();
   curDialog = DLG_SETTLEMENT;
   InitHelp();
-  if (failure == nullptr) {
-    const uint64_t under = plat::null::FramebufferHash();
-    if (!OpenAndDrawHelp()) {
-      failure = "the help browser did not open";
-    } else if (plat::null::FramebufferHash() == under) {
-      failure = "the help browser drew nothing";
-    }
-    CloseHelpScreen();
-  }
-  if (failure != nullptr) {
-    state.SkipWithError(failure);
-  } else {
-    TimeScreenOpenings(state, OpenAndDrawHelp, CloseHelpScreen, "the help browser did not open again", kHelpTargetMs);
-  }
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawHelp, CloseHelpScreen,
+                             {"the help browser did not open", "the help browser drew nothing",
+                              "the help browser did not open again", kHelpTargetMs});
   hWorldMap = 0;
   curDialog = DLG_NONE;
   display.Close();
@@ -299,24 +278,16 @@ void BM_LoadScreenOver500SavedGames(benchmark::State& state) {
   // The start background stays up, as it is before a game: the screen opens over it.
   curDialog = DLG_NONE;
   if (failure == nullptr && InitGameStartBG() != 1) failure = "the background did not open";
-  if (failure == nullptr) {
-    DrawGameStartBG();
-    const uint64_t under = plat::null::FramebufferHash();
-    if (!OpenAndDrawLoad()) {
-      failure = "the load screen did not open";
-    } else if (SendSMenuItemMessage(LoadGameMenu(), LOAD_LIST, SM_BY_ID, SMM_SUB_COUNT, 0, 0) != kSavedGames) {
-      failure = "the load screen did not list every saved game";
-    } else if (plat::null::FramebufferHash() == under) {
-      failure = "the load screen drew nothing";
-    }
-    CloseLoadGame();
-  }
-  if (failure != nullptr) {
-    state.SkipWithError(failure);
-  } else {
-    TimeScreenOpenings(state, OpenAndDrawLoad, CloseLoadGame, "the load screen did not open again", kLoadTargetMs,
-                       "load_target_ms");
-  }
+  if (failure == nullptr) DrawGameStartBG();
+  CheckAndTimeScreenOpenings(
+      state, failure, OpenAndDrawLoad, CloseLoadGame,
+      {"the load screen did not open", "the load screen drew nothing", "the load screen did not open again",
+       kLoadTargetMs, "load_target_ms"},
+      [] {
+        return SendSMenuItemMessage(LoadGameMenu(), LOAD_LIST, SM_BY_ID, SMM_SUB_COUNT, 0, 0) != kSavedGames
+                   ? "the load screen did not list every saved game"
+                   : nullptr;
+      });
   CloseGameStartBG();
   hIntroWnd = 0;
   curDialog = DLG_NONE;
@@ -461,20 +432,9 @@ ROW benchRows[kArmyRows];
 // A 40 by 40 planet with seat 0 (race 2) playing here against seat 1, and the units shown in row
 // 0 of the table, the first `selected` of them selected.
 bool MakeUnitsInATerritory(int selected) {
-  SetUpPlanet(3, 11);
-  GenWorld();
-  if (gameOver != 0 || displayColor == nullptr) return false;
-  numPlayers = 2;
-  localHumanPlayer = 0;
-  human = &player[0];
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    player[p].pNum = static_cast<int8_t>(p);
-    player[p].race = static_cast<int8_t>(p < 2 ? p + 2 : RACE_NONE);
-    player[p].controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : p == 1 ? CONTROLLER_FIRST_COMPUTER : CONTROLLER_EMPTY;
-  }
-  int t = 1;
-  while (t <= LastTerritoryNumber() && (!IsRealTerritory(territory[t]) || territory[t].baseTerrain == TERRAIN_SEA)) ++t;
-  if (t > LastTerritoryNumber()) return false;
+  if (!GenerateTwoSeatPlanet()) return false;
+  const int t = FirstLandTerritory();
+  if (t == 0) return false;
   territory[t].owner = 0;
   InitArmyArray();
   for (ROW& r : benchRows) {
@@ -511,21 +471,9 @@ void BM_UnitPropertiesOpenedAndDrawn(benchmark::State& state) {
   const char* failure = display.Open(depth, "BenchUnitProp");
   hWorldMap = display.window();
   curDialog = DLG_ARMY;
-  if (failure == nullptr) {
-    const uint64_t under = plat::null::FramebufferHash();
-    if (!OpenAndDrawUnitProp()) {
-      failure = "the unit properties did not open";
-    } else if (plat::null::FramebufferHash() == under) {
-      failure = "the unit properties drew nothing";
-    }
-    CloseUnitProp();
-  }
-  if (failure != nullptr) {
-    state.SkipWithError(failure);
-  } else {
-    TimeScreenOpenings(state, OpenAndDrawUnitProp, CloseUnitProp, "the unit properties did not open again",
-                       kUnitPropTargetMs);
-  }
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawUnitProp, CloseUnitProp,
+                             {"the unit properties did not open", "the unit properties drew nothing",
+                              "the unit properties did not open again", kUnitPropTargetMs});
   hWorldMap = 0;
   curDialog = DLG_NONE;
   display.Close();
@@ -571,20 +519,8 @@ void TimeDialog(benchmark::State& state, bool (*openAndDraw)(), void (*close)(),
   const char* failure = display.Open(depth, window);
   hWorldMap = display.window();
   curDialog = DLG_SETTLEMENT;
-  if (failure == nullptr) {
-    const uint64_t under = plat::null::FramebufferHash();
-    if (!openAndDraw()) {
-      failure = notOpened;
-    } else if (plat::null::FramebufferHash() == under) {
-      failure = "the dialog drew nothing";
-    }
-    close();
-  }
-  if (failure != nullptr) {
-    state.SkipWithError(failure);
-  } else {
-    TimeScreenOpenings(state, openAndDraw, close, notOpened, kSmallDialogTargetMs);
-  }
+  CheckAndTimeScreenOpenings(state, failure, openAndDraw, close,
+                             {notOpened, "the dialog drew nothing", notOpened, kSmallDialogTargetMs});
   hWorldMap = 0;
   curDialog = DLG_NONE;
   display.Close();
@@ -620,21 +556,10 @@ constexpr double kUnitListTargetMs = 20.0;
 // The generated planet, seat 0 holding its first land territory (made the active one) with
 // credits and stocks of every material, and a factory there.
 bool MakeFactory(tagBuilding* factory) {
-  SetUpPlanet(3, 11);
-  GenWorld();
-  if (gameOver != 0 || displayColor == nullptr) return false;
-  numPlayers = 2;
-  localHumanPlayer = 0;
-  human = &player[0];
-  for (int p = 0; p < NUM_SEATS; ++p) {
-    player[p].pNum = static_cast<int8_t>(p);
-    player[p].race = static_cast<int8_t>(p < 2 ? p + 2 : RACE_NONE);
-    player[p].controller = p == 0 ? CONTROLLER_LOCAL_HUMAN : p == 1 ? CONTROLLER_FIRST_COMPUTER : CONTROLLER_EMPTY;
-  }
+  if (!GenerateTwoSeatPlanet()) return false;
   player[0].materials[CREDITS] = 5000;
-  int t = 1;
-  while (t <= LastTerritoryNumber() && (!IsRealTerritory(territory[t]) || territory[t].baseTerrain == TERRAIN_SEA)) ++t;
-  if (t > LastTerritoryNumber()) return false;
+  const int t = FirstLandTerritory();
+  if (t == 0) return false;
   territory[t].owner = 0;
   for (int m = 1; m < TOTAL_MATERIALS; ++m) territory[t].materials[m] = 100;
   activeTerritory = t;
@@ -659,24 +584,13 @@ void BM_UnitListOpenedAndDrawn(benchmark::State& state) {
   if (failure == nullptr) failure = display.Open(depth, "BenchUnitList");
   hWorldMap = display.window();
   curDialog = DLG_SETTLEMENT;
-  if (failure == nullptr) {
-    const uint64_t under = plat::null::FramebufferHash();
-    int types[8] = {};
-    if (!OpenAndDrawUnitList()) {
-      failure = "the unit list did not open";
-    } else if (UnitListEntries(types, 8) == 0) {
-      failure = "the unit list offered nothing";
-    } else if (plat::null::FramebufferHash() == under) {
-      failure = "the unit list drew nothing";
-    }
-    CloseUnitList();
-  }
-  if (failure != nullptr) {
-    state.SkipWithError(failure);
-  } else {
-    TimeScreenOpenings(state, OpenAndDrawUnitList, CloseUnitList, "the unit list did not open again", kUnitListTargetMs,
-                       "unit_list_target_ms");
-  }
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawUnitList, CloseUnitList,
+                             {"the unit list did not open", "the unit list drew nothing",
+                              "the unit list did not open again", kUnitListTargetMs, "unit_list_target_ms"},
+                             [] {
+                               int types[8] = {};
+                               return UnitListEntries(types, 8) == 0 ? "the unit list offered nothing" : nullptr;
+                             });
   hWorldMap = 0;
   curDialog = DLG_NONE;
   display.Close();

@@ -148,6 +148,26 @@ bool AddUnitCellSet(uint32_t setType, int directions, CellOf cellOf, const std::
   return true;
 }
 
+// Reads the recipe and the game palette, lets addSets(recipe, palette, stem, &image) add the
+// image's sets (their tiles named after stem, the name's first eight letters) and adds the image
+// to the library as `id` named `name`.
+template <typename AddSets>
+bool AddUnitImage(const std::string& recipePath, const std::string& gamePalettePath, uint32_t id,
+                  const std::string& name, LibraryContents* contents, std::string* message, AddSets addSets) {
+  UnitPictureRecipe recipe;
+  std::vector<PaletteColor> palette;
+  if (!ReadUnitRecipeFile(recipePath, &recipe, message) || !ReadUnitGamePalette(gamePalettePath, &palette, message)) return false;
+  ImageSpec image;
+  image.id = id;
+  if (!addSets(recipe, palette, name.substr(0, 8), &image)) return false;
+  std::string why;
+  if (!AddDrawnImageResource(image, id, name, contents, &why)) {
+    *message = recipePath + ": " + why + "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadUnitPictureRecipe(const std::string& text, UnitPictureRecipe* recipe, std::string* error) {
@@ -235,46 +255,33 @@ std::vector<uint8_t> UnitRingCell(const UnitPictureRecipe& recipe, uint32_t ring
 
 bool AddUnitPictures(const std::string& recipePath, const std::string& gamePalettePath, uint32_t id,
                      const std::string& name, LibraryContents* contents, std::string* message) {
-  UnitPictureRecipe recipe;
-  std::vector<PaletteColor> palette;
-  if (!ReadUnitRecipeFile(recipePath, &recipe, message) || !ReadUnitGamePalette(gamePalettePath, &palette, message)) return false;
-  ImageSpec image;
-  image.id = id;
-  uint32_t tile = recipe.firstTile;
-  const std::string stem = name.substr(0, 8);
-  for (const UnitPictureSet& set : recipe.sets) {
-    if (!AddUnitCellSet(set.set, set.Directions(), [&](int d) { return UnitPictureCell(set, d); }, palette, stem,
-                recipe.firstTile, &tile, &image, contents, message)) {
-      return false;
-    }
-  }
-  std::string why;
-  if (!AddDrawnImageResource(image, id, name, contents, &why)) {
-    *message = recipePath + ": " + why + "\n";
-    return false;
-  }
-  return true;
+  return AddUnitImage(recipePath, gamePalettePath, id, name, contents, message,
+                      [&](const UnitPictureRecipe& recipe, const std::vector<PaletteColor>& palette,
+                          const std::string& stem, ImageSpec* image) {
+                        uint32_t tile = recipe.firstTile;
+                        for (const UnitPictureSet& set : recipe.sets) {
+                          if (!AddUnitCellSet(set.set, set.Directions(), [&](int d) { return UnitPictureCell(set, d); },
+                                              palette, stem, recipe.firstTile, &tile, image, contents, message)) {
+                            return false;
+                          }
+                        }
+                        return true;
+                      });
 }
 
 bool AddSelectionRings(const std::string& recipePath, const std::string& gamePalettePath, uint32_t id,
                        const std::string& name, LibraryContents* contents, std::string* message) {
-  UnitPictureRecipe recipe;
-  std::vector<PaletteColor> palette;
-  if (!ReadUnitRecipeFile(recipePath, &recipe, message) || !ReadUnitGamePalette(gamePalettePath, &palette, message)) return false;
-  ImageSpec image;
-  image.id = id;
-  uint32_t tile = recipe.firstRingTile;
-  const std::string stem = name.substr(0, 8);
-  for (const UnitRingSet& ring : UnitRingSets(recipe)) {
-    if (!AddUnitCellSet(ring.set, ring.directions, [&](int d) { return UnitRingCell(recipe, ring.set, d); }, palette, stem,
-                recipe.firstRingTile, &tile, &image, contents, message)) {
-      return false;
-    }
-  }
-  std::string why;
-  if (!AddDrawnImageResource(image, id, name, contents, &why)) {
-    *message = recipePath + ": " + why + "\n";
-    return false;
-  }
-  return true;
+  return AddUnitImage(recipePath, gamePalettePath, id, name, contents, message,
+                      [&](const UnitPictureRecipe& recipe, const std::vector<PaletteColor>& palette,
+                          const std::string& stem, ImageSpec* image) {
+                        uint32_t tile = recipe.firstRingTile;
+                        for (const UnitRingSet& ring : UnitRingSets(recipe)) {
+                          if (!AddUnitCellSet(ring.set, ring.directions,
+                                              [&](int d) { return UnitRingCell(recipe, ring.set, d); }, palette, stem,
+                                              recipe.firstRingTile, &tile, image, contents, message)) {
+                            return false;
+                          }
+                        }
+                        return true;
+                      });
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/null/null_backend.h"
 #include "presentation/presentation_services.h"
 
 class ScreenPassTimes {
@@ -59,4 +60,42 @@ void TimeScreenOpenings(benchmark::State& state, OpenAndDraw openAndDraw, Close 
     close();
   }
   times.Report(state, targetMs, targetCounter);
+}
+
+// What a screen benchmark says when its screen fails, and its target.
+struct ScreenOpenings {
+  const char* notOpened;       // the first, checked opening failed
+  const char* drewNothing;     // the first opening left the screen as it was
+  const char* notOpenedAgain;  // a timed opening failed
+  double targetMs;
+  const char* targetCounter = "target_ms";
+};
+
+// No more to check of a screen than that it opens and draws.
+struct NoScreenCheck {
+  const char* operator()() const { return nullptr; }
+};
+
+// Unless an earlier step failed, opens and draws the screen once and checks it: it must open,
+// pass `check` (which answers null or why not) and change the screen; it is closed again. Then
+// times its openings (TimeScreenOpenings). The run stops with the first failure.
+template <class OpenAndDraw, class Close, class Check = NoScreenCheck>
+void CheckAndTimeScreenOpenings(benchmark::State& state, const char* failure, OpenAndDraw openAndDraw, Close close,
+                                const ScreenOpenings& openings, Check check = {}) {
+  if (failure == nullptr) {
+    const uint64_t under = plat::null::FramebufferHash();
+    if (!openAndDraw()) {
+      failure = openings.notOpened;
+    } else if (const char* why = check()) {
+      failure = why;
+    } else if (plat::null::FramebufferHash() == under) {
+      failure = openings.drewNothing;
+    }
+    close();
+  }
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+    return;
+  }
+  TimeScreenOpenings(state, openAndDraw, close, openings.notOpenedAgain, openings.targetMs, openings.targetCounter);
 }

@@ -687,15 +687,6 @@ TEST_F(ArmyScreen, TheButtonsHelpDisbandAndClose) {
     GetSMenuItemGlobalRect(FindSMenuItemID(menu, id), &r);
     return r;
   };
-  auto click = [this](const RECT& r) {
-    input->Wait(1000);
-    input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    CheckInterfaceDialog();
-    input->Press();
-    CheckInterfaceDialog();
-    input->Release();
-    for (int i = 0; i < 3; ++i) CheckInterfaceDialog();
-  };
   const SMenuItem* title = FindSMenuItemID(menu, ARMY_TITLE);
   ASSERT_NE(title, nullptr);
   ASSERT_NE(title->itemText, nullptr);
@@ -703,7 +694,7 @@ TEST_F(ArmyScreen, TheButtonsHelpDisbandAndClose) {
 
   helpBrowserRecord = HelpBrowserRecord{};
   input->AfterPolls(1, [] { sessionDone = 1; });
-  click(rect(ARMY_HELP));
+  input->ClickPolled(rect(ARMY_HELP), CheckInterfaceDialog);
   sessionDone = 0;
   EXPECT_EQ(helpBrowserRecord.opened, 1);
   EXPECT_EQ(helpBrowserRecord.lastNode, &helpCategories[kHelpMilitary]);
@@ -714,12 +705,12 @@ TEST_F(ArmyScreen, TheButtonsHelpDisbandAndClose) {
   Click(CellPoint(2, 0));
   DragDropCancel();
   boxes.Answer(2);
-  click(rect(ARMY_DISBAND));
+  input->ClickPolled(rect(ARMY_DISBAND), CheckInterfaceDialog);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].title, "Disband Unit");
   EXPECT_TRUE(rec.commands().empty());
 
-  click(rect(ARMY_CLOSE));
+  input->ClickPolled(rect(ARMY_CLOSE), CheckInterfaceDialog);
   EXPECT_EQ(ArmyMenu(), nullptr);
   EXPECT_EQ(curDialog, DLG_WORLD);
 }

@@ -38,6 +38,7 @@
 #include "screens/list_icons.h"
 #include "screens/screens_services.h"
 #include "support/battle_builder.h"
+#include "support/dialog_steps.h"
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
@@ -66,12 +67,7 @@ class ColonyStats : public MapViewTest {
   void TearDown() override {
     gameHooks.userMessage = nullptr;
     pumpScript.clear();
-    if (hGrayBrush != nullptr) plat::DeleteObject(hGrayBrush);
-    if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
-    if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
-    hGrayBrush = nullptr;
-    dialogPaper = nullptr;
-    compatHDC = nullptr;
+    dialog_steps::FreeDialogPaper();
     if (!oldDir_.empty()) PSetDefDir(oldDir_.c_str());
     oldDir_.clear();
     debugVar2 = 0;
@@ -82,14 +78,7 @@ class ColonyStats : public MapViewTest {
   // game's own sprite file for the list icons and colonists.
   void Open(int depth) {
     ASSERT_NO_FATAL_FAILURE(Begin(depth, 20));
-    compatHDC = plat::CreateCompatibleDC(nullptr);
-    allowPatternFill = 1;
-    dialogPaper = LoadDIB(hMainWnd, 2);
-    ASSERT_NE(dialogPaper, nullptr);
-    const plat::HBITMAP grey = LoadDIB(hMainWnd, 55);
-    ASSERT_NE(grey, nullptr);
-    hGrayBrush = plat::CreatePatternBrush(grey);
-    plat::DeleteObject(grey);
+    ASSERT_NO_FATAL_FAILURE(dialog_steps::MakeDialogPaper());
     char here[1024];
     ASSERT_GE(PGetDefDir(here), 0);
     oldDir_ = here;
@@ -108,40 +97,12 @@ class ColonyStats : public MapViewTest {
     viewWhat = kViewAllKinds | kViewPacts;
   }
 
-  static plat::HWND Find() { return plat::FindWindowA(plat::kDialogClass, nullptr); }
-  static void Settle() {
-    plat::SetEventPump(nullptr);
-    plat::MSG msg;
-    for (int i = 0; i < 1000 && plat::PeekMessage(&msg, plat::PM_REMOVE); ++i) {
-      const plat::HWND dlg = Find();
-      if (dlg == 0 || !plat::IsDialogMessageA(dlg, &msg)) {
-        plat::TranslateMessage(&msg);
-        plat::DispatchMessage(&msg);
-      }
-    }
-    plat::SetEventPump(ScriptPump);
-  }
-  static std::function<void()> Settled(std::function<void()> action) {
-    return [action] {
-      const plat::HWND dlg = Find();
-      if (dlg == 0 || !plat::IsWindowVisible(dlg)) {
-        pumpScript.push_front(Settled(action));
-        return;
-      }
-      Settle();
-      action();
-      Settle();
-      if (const plat::HWND still = Find()) plat::PostMessage(still, 0, 0, 0);
-    };
-  }
+  static plat::HWND Find() { return dialog_steps::Dialog(); }
   // Runs the dialog with the steps fed in while its loop pumps; Escape after the last.
   static void Run(std::deque<std::function<void()>> steps, bool escape = true) {
     pumpScript.clear();
     if (escape) steps.push_back([] { plat::null::KeyPress(plat::VK_ESCAPE); });
-    for (auto& step : steps) pumpScript.push_back(Settled(std::move(step)));
-    plat::SetEventPump(ScriptPump);
-    RunColonyStatsDialog();
-    pumpScript.clear();
+    dialog_steps::RunWithSteps(RunColonyStatsDialog, std::move(steps));
   }
 
   static std::vector<uint32_t> ListWords() {
@@ -164,17 +125,11 @@ class ColonyStats : public MapViewTest {
     return out;
   }
 
-  static void ClickControl(int id) {
-    const plat::HWND control = plat::GetDlgItem(Find(), id);
-    ASSERT_NE(control, 0) << "control " << id;
-    RECT r;
-    ASSERT_TRUE(plat::GetWindowRect(control, &r));
-    plat::null::Click(plat::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  }
+  static void ClickControl(int id) { dialog_steps::ClickControl(id); }
   // A double click on list line `index` (scrolled to the top first).
   static void DoubleClickLine(int index) {
     plat::SendMessageA(listBox, plat::LB_SETTOPINDEX, static_cast<plat::WPARAM>(index), 0);
-    Settle();
+    dialog_steps::Settle();
     RECT r;
     plat::GetWindowRect(listBox, &r);
     plat::null::Click(plat::MouseButton::Left, r.left + 100, r.top + 20);
@@ -529,7 +484,7 @@ TEST_F(ColonyStats, OpeningClickingAndCancellingLeaveTheGameAsItWas) {
   const StateImage before = TakeStateImage();
   Run({[] {
          // A hundred passes of the dialog's loop with nothing to do.
-         for (int i = 0; i < 100; ++i) Settle();
+         for (int i = 0; i < 100; ++i) dialog_steps::Settle();
        },
        [] { ClickControl(kFirstRaceBox + 2); },
        [] { ClickControl(19); },
@@ -544,12 +499,8 @@ TEST_F(ColonyStats, OpeningClickingAndCancellingLeaveTheGameAsItWas) {
   EXPECT_EQ(listBox, 0) << "no list once the dialog is gone";
   // The panel's statistics report opens the dialog too.
   bool opened = false;
-  pumpScript.clear();
-  pumpScript.push_back(Settled([&] { opened = Find() != 0 && listBox != 0; }));
-  pumpScript.push_back(Settled([] { plat::null::KeyPress(plat::VK_RETURN); }));
-  plat::SetEventPump(ScriptPump);
-  StatsReport();
-  pumpScript.clear();
+  dialog_steps::RunWithSteps(StatsReport, {[&] { opened = Find() != 0 && listBox != 0; },
+                                          [] { plat::null::KeyPress(plat::VK_RETURN); }});
   EXPECT_TRUE(opened);
 }
 

@@ -38,6 +38,7 @@
 #include "screens/editor_dialogs.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
+#include "support/dialog_steps.h"
 
 namespace editor_dialogs_test {
 
@@ -73,12 +74,7 @@ class EditorDialogs : public MapViewTest {
   void TearDown() override {
     gameHooks.userMessage = nullptr;
     pumpScript.clear();
-    if (hGrayBrush != nullptr) plat::DeleteObject(hGrayBrush);
-    if (dialogPaper != nullptr) plat::DeleteObject(dialogPaper);
-    if (compatHDC != nullptr) plat::DeleteDC(compatHDC);
-    hGrayBrush = nullptr;
-    dialogPaper = nullptr;
-    compatHDC = nullptr;
+    dialog_steps::FreeDialogPaper();
     MapViewTest::TearDown();
   }
 
@@ -89,55 +85,15 @@ class EditorDialogs : public MapViewTest {
     ASSERT_TRUE(RegisterClassOnce("QuonWinG", WinGWndProc, plat::CS_DBLCLKS));
     worldGen = 1;
     activeTerritory = fixture.home[0];
-    compatHDC = plat::CreateCompatibleDC(nullptr);
-    allowPatternFill = 1;
-    dialogPaper = LoadDIB(hMainWnd, 2);
-    ASSERT_NE(dialogPaper, nullptr);
-    const plat::HBITMAP grey = LoadDIB(hMainWnd, 55);
-    ASSERT_NE(grey, nullptr);
-    hGrayBrush = plat::CreatePatternBrush(grey);
-    plat::DeleteObject(grey);
+    ASSERT_NO_FATAL_FAILURE(dialog_steps::MakeDialogPaper());
   }
 
-  // Handles every message waiting, as the dialog's loop would, without running more steps.
-  static void Settle() {
-    plat::SetEventPump(nullptr);
-    plat::MSG msg;
-    for (int i = 0; i < 1000 && plat::PeekMessage(&msg, plat::PM_REMOVE); ++i) {
-      const plat::HWND dlg = Find();
-      if (dlg == 0 || !plat::IsDialogMessageA(dlg, &msg)) {
-        plat::TranslateMessage(&msg);
-        plat::DispatchMessage(&msg);
-      }
-    }
-    plat::SetEventPump(ScriptPump);
-  }
-  // A step that waits for the dialog to be up and settled, then acts and lets the action settle.
-  static std::function<void()> Settled(std::function<void()> action) {
-    return [action] {
-      const plat::HWND dlg = Find();
-      if (dlg == 0 || !plat::IsWindowVisible(dlg)) {
-        pumpScript.push_front(Settled(action));
-        return;
-      }
-      Settle();
-      action();
-      Settle();
-      // Something to take, so that the loop waits for the next step rather than finding nothing
-      // left to come.
-      if (const plat::HWND still = Find()) plat::PostMessage(still, 0, 0, 0);
-    };
-  }
   // Runs the Run function with steps fed in while its loop pumps, each once the one before has
   // been handled.
   template <typename Run>
   void RunWith(Run run, std::deque<std::function<void()>> steps) {
     shown = 0;
-    pumpScript.clear();
-    for (auto& step : steps) pumpScript.push_back(Settled(std::move(step)));
-    plat::SetEventPump(ScriptPump);
-    run();
-    pumpScript.clear();
+    dialog_steps::RunWithSteps(run, std::move(steps));
   }
   int RunSpecify(std::deque<std::function<void()>> steps) {
     int answer = 0;
@@ -145,16 +101,8 @@ class EditorDialogs : public MapViewTest {
     return answer;
   }
 
-  static plat::HWND Find() { return plat::FindWindowA(plat::kDialogClass, nullptr); }
-
-  // Clicks the middle of control id of the dialog that is up.
-  static void ClickControl(int id) {
-    const plat::HWND control = plat::GetDlgItem(Find(), id);
-    ASSERT_NE(control, 0) << "control " << id;
-    RECT r;
-    ASSERT_TRUE(plat::GetWindowRect(control, &r));
-    plat::null::Click(plat::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  }
+  static plat::HWND Find() { return dialog_steps::Dialog(); }
+  static void ClickControl(int id) { dialog_steps::ClickControl(id); }
   // Gives edit id the focus with all its text selected, so typing replaces it.
   static void SelectEdit(int id) {
     const plat::HWND edit = plat::GetDlgItem(Find(), id);

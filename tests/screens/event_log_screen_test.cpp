@@ -137,15 +137,7 @@ class EventLogScreenTest : public ScreenTest {
   }
 
   // A click in the middle of r, with polls of the log between the steps.
-  void ClickAt(const RECT& r) {
-    input->Wait(1000);
-    input->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    CheckInterfaceDialog();
-    input->Press();
-    CheckInterfaceDialog();
-    input->Release();
-    for (int i = 0; i < 3; ++i) CheckInterfaceDialog();
-  }
+  void ClickAt(const RECT& r) { input->ClickPolled(r, CheckInterfaceDialog); }
 
   int viewOpenedOn = 0;
 };

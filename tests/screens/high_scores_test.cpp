@@ -73,15 +73,6 @@ class HighScoresTest : public screen_fixture::ScreenTest {
   std::function<void()> Click(SMenu* (*menu)(), int id) {
     return input->ClickAt([menu, id] { return ItemRect(menu(), id); });
   }
-  void Watchdog(int polls = 300) {
-    const int loop = ++loops_;
-    input->AfterPolls(polls, [this, loop] {
-      if (loop != loops_) return;
-      ADD_FAILURE() << "the screen was never answered";
-      sessionDone = 1;
-    });
-  }
-  int loops_ = 0;
 };
 
 // A missing table is made empty and shows ten blank rows; records show name, race name, "Yes" or

@@ -25,6 +25,7 @@
 #include "gamelib/text/fonts.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
+#include "gamelib/ui/smenu_messages.h"
 #include "gamelib/ui/tooltips.h"
 #include "platform/windows.h"
 #include "presentation/game_drawing.h"
@@ -123,6 +124,29 @@ class ScreenTest : public LibraryDisplayTest {
     return input->ClickAt([id] { return ItemRect(pCurMessage != nullptr ? pCurMessage->menu() : nullptr, id); });
   }
   static bool OnScreen(const RECT& r) { return r.left < 640 && r.top < 480 && r.right > 0 && r.bottom > 0; }
+  // Line `line` of list item `id` of the box, on the screen (empty when the box has no such line).
+  static RECT ListLineRect(SMenu* menu, int32_t id, int line) {
+    RECT r{};
+    SendSMenuItemMessage(menu, id, SM_BY_ID, SMM_SUB_RECT, line, reinterpret_cast<intptr_t>(&r));
+    if (menu != nullptr) {
+      r.left += menu->x;
+      r.right += menu->x;
+      r.top += menu->y;
+      r.bottom += menu->y;
+    }
+    return r;
+  }
+
+  // A watchdog for the next modal loop: one still running after this many polls ends the session
+  // and fails the test with `failure`. Each call disarms the watchdog set before it.
+  void Watchdog(int polls = 300, const char* failure = "the screen was never answered") {
+    const int loop = ++watchedLoops_;
+    input->AfterPolls(polls, [this, loop, failure] {
+      if (loop != watchedLoops_) return;
+      ADD_FAILURE() << failure;
+      sessionDone = 1;
+    });
+  }
 
   uint32_t PortPixel(int x, int y) const {
     return OffportPixel(gpPlayOffport, x, y);
@@ -136,6 +160,8 @@ class ScreenTest : public LibraryDisplayTest {
     ActivateOffport(nullptr);
   }
 
+ private:
+  int watchedLoops_ = 0;
 };
 
 }  // namespace screen_fixture

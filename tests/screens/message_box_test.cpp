@@ -20,15 +20,7 @@ class MessageBoxTest : public ScreenTest {
  protected:
   // A watchdog for the next modal loop: one still running after this many polls ends the session
   // (and the test fails). A watchdog left over from an earlier loop does nothing.
-  void Watchdog(int polls = 200) {
-    const int loop = ++loops_;
-    input->AfterPolls(polls, [this, loop] {
-      if (loop != loops_) return;
-      ADD_FAILURE() << "the box was never answered";
-      sessionDone = 1;
-    });
-  }
-  int loops_ = 0;
+  void Watchdog() { ScreenTest::Watchdog(200, "the box was never answered"); }
   // No box is open and the screen it stood over is current again.
   static ::testing::AssertionResult BoxClosed() {
     if (pCurMessage != nullptr) return ::testing::AssertionFailure() << "a box is still open";

@@ -44,15 +44,6 @@ class MoveAmountTest : public screen_fixture::ScreenTest {
       input->AfterPolls(first + static_cast<int>(i), [this, ch = text.substr(i, 1)] { input->Type(ch); });
     return first + static_cast<int>(text.size());
   }
-  void Watchdog(int polls = 300) {
-    const int loop = ++loops_;
-    input->AfterPolls(polls, [this, loop] {
-      if (loop != loops_) return;
-      ADD_FAILURE() << "the screen was never answered";
-      sessionDone = 1;
-    });
-  }
-  int loops_ = 0;
 };
 
 // What the entry takes: the "1" it opens with is replaced by the first digit typed; letters and

@@ -123,22 +123,12 @@ class PlanetScreensTest : public screen_fixture::ScreenTest {
       return r;
     });
   }
-  // A watchdog for the next modal loop: one still running after this many polls ends the session.
-  void Watchdog(int polls = 300) {
-    const int loop = ++loops_;
-    input->AfterPolls(polls, [this, loop] {
-      if (loop != loops_) return;
-      ADD_FAILURE() << "the screen was never answered";
-      sessionDone = 1;
-    });
-  }
   // Polls the open custom screen until it answers or `polls` pass.
   static int PollOptions(int polls = 8) {
     int answer = 0;
     for (int i = 0; i < polls && answer == 0; ++i) answer = CheckPlanetOptions();
     return answer;
   }
-  int loops_ = 0;
 };
 
 // The balancing rule: an even part from every slider that is not locked, the rest from the first

@@ -90,17 +90,7 @@ class SaveLoadTest : public ScreenTest {
     SendSMenuItemMessage(SaveGameMenu(), SAVE_NAME, SM_BY_ID, SMM_SET_TEXT, 0, reinterpret_cast<intptr_t>(name.c_str()));
   }
   // The middle of list row `row` on the screen.
-  static RECT RowRect(SMenu* menu, int row) {
-    RECT r{};
-    SendSMenuItemMessage(menu, SAVE_LIST, SM_BY_ID, SMM_SUB_RECT, row, reinterpret_cast<intptr_t>(&r));
-    if (menu != nullptr) {
-      r.left += menu->x;
-      r.right += menu->x;
-      r.top += menu->y;
-      r.bottom += menu->y;
-    }
-    return r;
-  }
+  static RECT RowRect(SMenu* menu, int row) { return ListLineRect(menu, SAVE_LIST, row); }
   // A click on an item of an open screen, polled through check until it answers or eight polls
   // pass: the answer (0 while the screen stays open).
   int ClickIn(SMenu* menu, int32_t id, int (*check)()) {

@@ -65,14 +65,6 @@ class SegueScreenTest : public screen_fixture::ScreenTest {
   std::function<void()> Click(int id) {
     return input->ClickAt([id] { return ItemRect(SegueScreenMenu(), id); });
   }
-  void Watchdog(int polls = 300) {
-    const int loop = ++loops_;
-    input->AfterPolls(polls, [this, loop] {
-      if (loop != loops_) return;
-      ADD_FAILURE() << "the screen was never answered";
-      sessionDone = 1;
-    });
-  }
   static uint32_t Code(const char* id) { return KVLibCode(id[0], id[1], id[2], id[3]); }
 
   std::vector<uint32_t> played;
@@ -81,7 +73,6 @@ class SegueScreenTest : public screen_fixture::ScreenTest {
   plat::PALETTEENTRY keptSys[20] = {};
   LogPalette256 keptLogical{};
   bool paletteKept = false;
-  int loops_ = 0;
 };
 
 // Passage `which` of the local race: its picture part, its sound and its subtitle; the seventh

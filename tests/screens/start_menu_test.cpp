@@ -40,17 +40,6 @@ class StartMenuTest : public ScreenTest {
     start_menu_palette::ForgetSetupPalette();
     ScreenTest::TearDown();
   }
-  // A watchdog for the next modal loop: still running after this many polls, the session ends
-  // (and the test fails).
-  void Watchdog(int polls = 300) {
-    const int loop = ++loops_;
-    input->AfterPolls(polls, [this, loop] {
-      if (loop != loops_) return;
-      ADD_FAILURE() << "the screen was never answered";
-      sessionDone = 1;
-    });
-  }
-  int loops_ = 0;
 
   static RECT RelativeRect(SMenu* menu, int32_t id) {
     const SMenuItem* item = FindSMenuItemID(menu, id);

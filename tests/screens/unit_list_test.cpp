@@ -241,11 +241,8 @@ class UnitListTest : public ScreenTest {
   // A click on list entry `index` (as the list shows it now).
   std::function<void()> ClickEntry(int index) {
     return input->ClickAt([index] {
-      SMenuItem* list = FindSMenuItemID(UnitListMenu(), kUnitListList);
-      RECT r{};
-      SendItemMessage(list, SMM_SUB_RECT, index, reinterpret_cast<intptr_t>(&r));
-      const SMenu* menu = UnitListMenu();
-      return RECT{menu->x + r.left + 4, menu->y + r.top + 4, menu->x + r.right - 4, menu->y + r.bottom - 4};
+      const RECT r = ListLineRect(UnitListMenu(), kUnitListList, index);
+      return RECT{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
     });
   }
   void Backstop() {

@@ -167,15 +167,7 @@ class UnitPropertiesTest : public ScreenTest {
   static RECT EntryRect(int32_t list, int entry) {
     SMenu* menu = UnitPropMenu();
     SendSMenuItemMessage(menu, list, SM_BY_ID, SMM_SCROLL_VIEW, 0, entry);
-    RECT r{};
-    SendSMenuItemMessage(menu, list, SM_BY_ID, SMM_SUB_RECT, entry, reinterpret_cast<intptr_t>(&r));
-    if (menu != nullptr) {
-      r.left += menu->x;
-      r.right += menu->x;
-      r.top += menu->y;
-      r.bottom += menu->y;
-    }
-    return r;
+    return ListLineRect(menu, list, entry);
   }
 
   // Polls the open dialog after a scripted action until it answers or a few polls pass.

@@ -152,6 +152,16 @@ void ScriptedInput::Type(std::string_view text) {
 
 void ScriptedInput::Wait(uint32_t ms) { plat::AdvanceVirtualClock(ms); }
 
+void ScriptedInput::ClickPolled(const RECT& r, const std::function<void()>& poll) {
+  Wait(1000);
+  MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  poll();
+  Press();
+  poll();
+  Release();
+  for (int i = 0; i < 3; ++i) poll();
+}
+
 int32_t PollUntilReport(const std::function<PollStep()>& poll, int maxPolls,
                         const std::function<void(int pass)>& between) {
   for (int pass = 0; pass < maxPolls; ++pass) {

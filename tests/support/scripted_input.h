@@ -31,6 +31,10 @@ class ScriptedInput {
   void Click(int x, int y, plat::MouseButton button = plat::MouseButton::Left);
   // Two clicks within the double-click time: press, release, double press, release.
   void DoubleClick(int x, int y);
+  // A click in the middle of r a second after the last step (never part of a double click), with
+  // `poll` run after the move, after the press and three times after the release, as a screen's
+  // loop polls between them.
+  void ClickPolled(const RECT& r, const std::function<void()>& poll);
   // A key pressed and released with the modifiers (virtual keys) held around it.
   void Key(uint32_t vk, std::initializer_list<uint32_t> held = {});
   void Hold(uint32_t vk);
