@@ -91,7 +91,7 @@ TEST(SettlementViewUnderX, TabAndPlusOpenTheHomeSettlementAndAShiftClickSurveysA
       "xdotool key --window $wid Tab; sleep 1; xdotool key --window $wid KP_Add; sleep 4; " + shot("settlement") +
       "xdotool mousemove --window $wid " + std::to_string(kSurveyX) + " " + std::to_string(kSurveyY) +
       "; sleep 0.5; xdotool keydown shift; xdotool click 1; xdotool keyup shift; sleep 2; " + shot("survey") +
-      "xdotool key --window $wid Return; sleep 2; " + shot("closed") + EndGame();
+      "xdotool key --window $wid Return; sleep 4; " + shot("closed") + EndGame();
   const std::string printed = RunUnderXvfb(script, dir + "/out.txt");
   const std::string program = ReadWholeFile(dir + "/program.txt");
   KeepShots(dir, "settlement_view_xvfb-", {"world", "settlement", "survey", "closed"});
