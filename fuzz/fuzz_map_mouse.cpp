@@ -66,13 +66,7 @@ Map& Setup() {
   m.ready = true;
   std::atexit([] {
     DragDropCancel();
-    DestroyWinGSurface(kPlaySurface);
-    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
-    UnloadAllSprites();
-    ShutdownGLFont();
-    ShutdownKvLibProcessing();
-    ShutdownGLDirectDraw();
-    plat::CloseBackend();
+    CloseFixtureMapDisplay();
   });
   return m;
 }

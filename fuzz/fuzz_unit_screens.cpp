@@ -144,13 +144,7 @@ World& Setup() {
     CloseArmy();
     DragDropCancel();
     listBox = 0;
-    DestroyWinGSurface(kPlaySurface);
-    for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
-    UnloadAllSprites();
-    ShutdownGLFont();
-    ShutdownKvLibProcessing();
-    ShutdownGLDirectDraw();
-    plat::CloseBackend();
+    CloseFixtureMapDisplay();
   });
   return w;
 }

@@ -116,3 +116,15 @@ inline bool OpenFixtureMapDisplay(const char* folder, const char* windowClass, i
   SetOffscreenAllocation(8);
   return true;
 }
+
+// Closes what OpenFixtureMapDisplay and the play surface opened, before the library's own tables
+// go at exit: the play surface, the sprites, the fonts, the library manager, the display.
+inline void CloseFixtureMapDisplay() {
+  DestroyWinGSurface(kPlaySurface);
+  for (int row = 0; row < kNumCritters; ++row) SetCritterFrames(row, nullptr);
+  UnloadAllSprites();
+  ShutdownGLFont();
+  ShutdownKvLibProcessing();
+  ShutdownGLDirectDraw();
+  plat::CloseBackend();
+}
