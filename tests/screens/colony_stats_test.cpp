@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "screens/screens_services.h"
 #include "support/battle_builder.h"
 #include "support/dialog_steps.h"
+#include "support/message_box_recorder.h"
 #include "support/state_image.h"
 #include "support/unit_fixture.h"
 
@@ -46,26 +48,15 @@ namespace colony_stats_test {
 
 using world_view_harness::MapViewTest;
 
-std::vector<std::string> boxTitles;
-std::vector<std::string> boxTexts;
-std::vector<std::pair<int, int>> boxForms;
 
 class ColonyStats : public MapViewTest {
  protected:
   void SetUp() override {
     MapViewTest::SetUp();
-    boxTitles.clear();
-    boxTexts.clear();
-    boxForms.clear();
-    gameHooks.userMessage = [](const char* title, const char* text, int style, int art) {
-      boxTitles.emplace_back(title);
-      boxTexts.emplace_back(text);
-      boxForms.emplace_back(style, art);
-      return 1;
-    };
+    boxes_ = std::make_unique<MessageBoxRecorder>();
   }
   void TearDown() override {
-    gameHooks.userMessage = nullptr;
+    boxes_.reset();
     pumpScript.clear();
     dialog_steps::FreeDialogPaper();
     if (!oldDir_.empty()) PSetDefDir(oldDir_.c_str());
@@ -137,6 +128,7 @@ class ColonyStats : public MapViewTest {
   }
 
   std::string oldDir_;
+  std::unique_ptr<MessageBoxRecorder> boxes_;
 };
 
 int IndexOf(const std::vector<uint32_t>& words, uint32_t word) {
@@ -441,10 +433,11 @@ TEST_F(ColonyStats, TheKindBoxesFlipTheirBitsAndRefillAndAdviceIsAnOkBox) {
   EXPECT_EQ(territoriesBox, 0);
   EXPECT_EQ(OfKind(withPacts, kPactLine).size(), 3u);
   EXPECT_EQ(pactsBox, 1);
-  ASSERT_EQ(boxTitles.size(), 1u);
-  EXPECT_EQ(boxTitles[0], "Colony Statistics Advice");
-  EXPECT_EQ(boxTexts[0], SZ_COLSTATS[1]);
-  EXPECT_EQ(boxForms[0], std::make_pair(4, 9));
+  ASSERT_EQ(boxes_->boxes().size(), 1u);
+  const RecordedBox& box = boxes_->boxes()[0];
+  EXPECT_EQ(box.title, "Colony Statistics Advice");
+  EXPECT_EQ(box.text, SZ_COLSTATS[1]);
+  EXPECT_EQ(std::make_pair(box.style, box.art), std::make_pair(4, 9));
 }
 
 TEST_F(ColonyStats, ADoubleClickOnAnOwnBuildingOpensItsBuildingsScreenAndOnOthersNothing) {
@@ -475,7 +468,7 @@ TEST_F(ColonyStats, ADoubleClickOnAnOwnBuildingOpensItsBuildingsScreenAndOnOther
   EXPECT_EQ(screenStandIns.calls, std::vector<std::string>{"InitBuildingScreen"});
   ASSERT_EQ(screenStandIns.callArgs.size(), 1u);
   EXPECT_EQ(screenStandIns.callArgs[0], std::vector<int>{b->position});
-  EXPECT_TRUE(boxTitles.empty()) << "a foreign building is not offered at all";
+  EXPECT_TRUE(boxes_->boxes().empty()) << "a foreign building is not offered at all";
 }
 
 TEST_F(ColonyStats, OpeningClickingAndCancellingLeaveTheGameAsItWas) {
