@@ -594,7 +594,10 @@ TEST_F(UnitListTest, AnInstalledAnswerStandsInForThePlayer) {
   EXPECT_EQ(asked, factory);
   EXPECT_EQ(UnitListMenu(), nullptr);
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  // The reset forgets the play port too: the fixture keeps its own to free at teardown.
+  Offport* const port = gpPlayOffport;
   ResetGameState();
+  gpPlayOffport = port;
   EXPECT_EQ(unitListAnswer, nullptr);
 }
 
