@@ -190,8 +190,12 @@ TEST(KestraneMapMouseUnderX, TheColonizerMarkerFollowsTheDragAndAReleaseWhereItB
   std::string drag;
   if (found) {
     const auto to = [](int x, int y) { return "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + "; sleep 0.7; "; };
-    drag = to(px, py) + "xdotool mousedown 1; sleep 0.7; " + shot("pressed") + to(ax, ay) + shot("moved-1") + to(bx, by) +
-           shot("moved-2") + to(px, py) + "xdotool mouseup 1; sleep 1; " + shot("released");
+    // The drag first visits the map's far corner, so that it leaves the home territory whatever
+    // the planet: a release in the territory of a drag that never left it is a click on the
+    // marker, which opens the army screen.
+    const int fx = px < 320 ? 600 : 30, fy = py < 160 ? 290 : 30;
+    drag = to(px, py) + "xdotool mousedown 1; sleep 0.7; " + shot("pressed") + to(fx, fy) + to(ax, ay) + shot("moved-1") +
+           to(bx, by) + shot("moved-2") + to(px, py) + "xdotool mouseup 1; sleep 1; " + shot("released");
   }
   {
     std::ofstream f(dir + "/drag.sh.part");
