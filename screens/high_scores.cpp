@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamelib/res/resource_library.h"
 #include "engine/game/allocation_registry.h"
 #include "engine/game/high_scores.h"
 #include "engine/game/session_loop.h"
@@ -16,16 +17,9 @@
 
 namespace {
 
-constexpr uint32_t TemplateId(const char (&s)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
-}
-
-constexpr uint32_t kHighScoresTemplate = TemplateId("D032");
-constexpr uint32_t kScenarioVictoryTemplate = TemplateId("D028");
-constexpr uint32_t kRenameTemplate = TemplateId("D031");
+constexpr uint32_t kHighScoresTemplate = KVLibCode('D', '0', '3', '2');
+constexpr uint32_t kScenarioVictoryTemplate = KVLibCode('D', '0', '2', '8');
+constexpr uint32_t kRenameTemplate = KVLibCode('D', '0', '3', '1');
 
 // The screens' areas on the 640 by 480 screen.
 constexpr RECT kHighScoresArea = {108, 13, 532, 316};

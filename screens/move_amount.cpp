@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gamelib/res/resource_library.h"
 #include "engine/economy/materials.h"
 #include "engine/state/globals.h"
 #include "gamelib/text/text_boxes.h"
@@ -21,7 +22,7 @@ MoveStuffAnswer moveStuffAnswer = nullptr;
 
 namespace {
 
-constexpr uint32_t kMoveTemplate = 'D' | '0' << 8 | '2' << 16 | '9' << 24;
+constexpr uint32_t kMoveTemplate = KVLibCode('D', '0', '2', '9');
 // The dialog's area on the 640 by 480 screen.
 constexpr RECT kMoveArea = {219, 64, 427, 264};
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "gamelib/res/resource_library.h"
 #include "commands/network_services.h"
 #include "engine/game/game_setup.h"
 #include "engine/game/headless_hooks.h"
@@ -24,14 +25,8 @@
 
 namespace {
 
-constexpr uint32_t TemplateId(const char (&s)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
-}
-
-constexpr uint32_t kSaveTemplate = TemplateId("D022");
-constexpr uint32_t kLoadTemplate = TemplateId("D023");
+constexpr uint32_t kSaveTemplate = KVLibCode('D', '0', '2', '2');
+constexpr uint32_t kLoadTemplate = KVLibCode('D', '0', '2', '3');
 
 constexpr const char* kDefaultCampaignFolder = "campaign\\";
 constexpr const char* kDefaultSaveName = "MyGame";

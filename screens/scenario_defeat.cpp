@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gamelib/res/resource_library.h"
 #include "engine/state/globals.h"
 #include "platform/state_reset.h"
 #include "presentation/screen_dispatch.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kDefeatTemplate = 'D' | '0' << 8 | '2' << 16 | '7' << 24;
+constexpr uint32_t kDefeatTemplate = KVLibCode('D', '0', '2', '7');
 // The screen's area on the 640 by 480 screen.
 constexpr RECT kDefeatArea = {129, 166, 511, 314};
 

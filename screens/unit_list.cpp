@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamelib/res/resource_library.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/materials.h"
 #include "engine/economy/production.h"
@@ -247,15 +248,9 @@ const int iUnitOrder[kEditorUnitCount] = {
 
 namespace {
 
-constexpr uint32_t TemplateId(const char (&s)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
-}
-
-constexpr uint32_t kUnitListTemplate = TemplateId("D901");
+constexpr uint32_t kUnitListTemplate = KVLibCode('D', '9', '0', '1');
 // The image of the unit pictures the list shows beside each name.
-constexpr uint32_t kUnitPictures = TemplateId("UL01");
+constexpr uint32_t kUnitPictures = KVLibCode('U', 'L', '0', '1');
 
 constexpr int kMaxEntries = 39;
 constexpr int kPatternSize = 200;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gamelib/res/resource_library.h"
 #include "commands/world_commands.h"
 #include "engine/game/dialog_helpers.h"
 #include "engine/military/battle_map.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr uint32_t kUnitPropTemplate = 0x34303944;  // "D904"
+constexpr uint32_t kUnitPropTemplate = KVLibCode('D', '9', '0', '4');
 constexpr RECT kUnitPropRect = {0, 33, 640, 280};
 
 constexpr int kListEntries = 27;  // both lists: one entry per mission or order at most
