@@ -227,7 +227,11 @@ int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circu
 
 int SendBuildingFlags(tagTer* t, tagBuilding* b) {
   if (t == nullptr || b == nullptr) return 0;
-  const int flags = b->flags;
+  return SendBuildingFlags(t, b, b->flags);
+}
+
+int SendBuildingFlags(tagTer* t, tagBuilding* b, int flags) {
+  if (t == nullptr || b == nullptr) return 0;
   const int port = b->port;
   const Command order{CMD_BUILDING_FLAGS, TerOwner(t), b->globalID, flags, port};
   return RunOrIssue(order, [&] { _SetBuildingFlags(b, flags, port); });

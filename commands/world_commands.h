@@ -52,6 +52,9 @@ tagBuilding* SendCreateBldg(tagTer* t, int type, int16_t where);
 int SendBuildingTasks(tagTer* t, tagBuilding* b, const int32_t* tasks, int circularQueue);
 // Tells every machine b's switched-on bit and slot locks (its flags) and port; 1 when done.
 int SendBuildingFlags(tagTer* t, tagBuilding* b);
+// The same with the flags value to give b (a screen's edited copy; b's own flags are not written
+// first): every machine takes the value when the command is carried out.
+int SendBuildingFlags(tagTer* t, tagBuilding* b, int flags);
 // Sets the sea territory where t's ships appear; 1 when done.
 int SendSetPort(tagTer* t, int port);
 
