@@ -1,0 +1,20 @@
+// The ship launch site picker (screen 6, template "D907"), opened from a shipyard's buildings
+// screen: a small satellite map of the planet on which only the sea territories next to the
+// active settlement's territory can be picked. A pick is kept in portNum with portChanged raised;
+// the buildings screen sends it as the territory's port on its next poll and clears the mark.
+#pragma once
+
+#include <cstdint>
+
+extern int16_t portNum;   // the launch territory chosen
+extern int portChanged;   // 1 until the buildings screen has sent portNum
+
+// Opens the picker over the current screen; 0 when the template cannot be loaded.
+int InitSelectPort();
+// One poll: 1 when an item was released (items 6 and 7 close the picker), else 0.
+int CheckSelectPort();
+// Closes it; the site picked stays chosen.
+void CloseSelectPort();
+void DrawSelectPort();
+void InvalidateSelectPort();
+void DisableSelectPort(bool flag);
