@@ -6,10 +6,16 @@
 #   FUZZ_SECONDS    seconds per fuzz target after replaying every kept input (default 10;
 #                   0 skips fuzzing; a longer run merges new coverage into fuzz/corpus/)
 #   SHUFFLE_SEEDS   the orders of the shuffled runs (default: three new ones each time)
+#   TEST_JOBS       builds, tests and fuzz targets run at most this many at a time (default 2)
 set -uo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# Two jobs at a time, whatever the machine: jobs side by side on more cores slow each other down
+# (shared caches, memory and clock), so the same work costs far more processor time in all, and
+# the tests that drive the program under a virtual X server lose the processor time they wait on.
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${TEST_JOBS:-2}
+[ "$jobs" -gt "$cores" ] && jobs=$cores
 FUZZ_SECONDS=${FUZZ_SECONDS:-10}
 SHUFFLE_SEEDS=${SHUFFLE_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
 # The compiler cache keeps compiles that read the tests' precompiled header only when told that
@@ -155,10 +161,10 @@ fuzz_one() {  # fuzz_one BINARY
   mkdir -p "$corpus" "$work"
   # Every kept input, crashes included, is replayed first as a regression test.
   if ls "$corpus"/* >/dev/null 2>&1; then
-    "$bin" -runs=0 "$corpus"/* >"$top/build-fuzz/$name.replay.log" 2>&1 \
+    "${pin[@]}" "$bin" -runs=0 "$corpus"/* >"$top/build-fuzz/$name.replay.log" 2>&1 \
       || { echo "$name: a kept input fails"; tail -30 "$top/build-fuzz/$name.replay.log"; return 1; }
   fi
-  "$bin" -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$corpus/" -print_final_stats=0 \
+  "${pin[@]}" "$bin" -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$corpus/" -print_final_stats=0 \
     "$work" "$corpus" >"$top/build-fuzz/$name.log" 2>&1 \
     || { echo "$name: crash kept in fuzz/corpus/$name/"; tail -30 "$top/build-fuzz/$name.log"; return 1; }
   # A run longer than CI's keeps what it found: the inputs that add coverage join the kept ones,
@@ -170,9 +176,11 @@ fuzz_one() {  # fuzz_one BINARY
   echo "$name: kept inputs replayed, then clean for ${FUZZ_SECONDS}s"
 }
 
-fuzz_all() {  # the targets run side by side
+fuzz_all() {  # the targets run side by side, on as many cores as the other stages use
   local -a pids=()
   local rc=0
+  local -a pin=()
+  command -v taskset >/dev/null && pin=(taskset -c "0-$((jobs - 1))")
   for bin in "$top"/build-fuzz/fuzz/fuzz_*; do
     [ -f "$bin" ] && [ -x "$bin" ] || continue
     fuzz_one "$bin" & pids+=($!)

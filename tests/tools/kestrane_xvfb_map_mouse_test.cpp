@@ -116,12 +116,24 @@ double Match(const Image& shot, const Marker& m, int x, int y) {
   return opaque == 0 ? 0.0 : static_cast<double>(same) / opaque;
 }
 
+// Whether the shot shows every opaque pixel of the marker at (x, y); gives up at the first that
+// differs, so that a search of the whole map stays quick in a sanitizer build.
+bool Whole(const Image& shot, const Marker& m, int x, int y) {
+  if (x < 0 || y < 0 || x + kMarker > shot.width || y + kMarker > shot.height) return false;
+  for (int j = 0; j < kMarker; ++j)
+    for (int i = 0; i < kMarker; ++i) {
+      const int64_t want = m[static_cast<size_t>(j * kMarker + i)];
+      if (want >= 0 && !Close(shot.At(x + i, y + j), want)) return false;
+    }
+  return true;
+}
+
 // Where the map area shows a marker whole: its top-left corner and race, or false.
 bool FindMarker(const Image& shot, const std::vector<Marker>& markers, int* mx, int* my, int* race) {
   for (int y = 0; y + kMarker <= kMapBottom; ++y)
     for (int x = 0; x + kMarker <= shot.width; ++x)
       for (size_t r = 0; r < markers.size(); ++r)
-        if (Match(shot, markers[r], x, y) == 1.0) {
+        if (Whole(shot, markers[r], x, y)) {
           *mx = x;
           *my = y;
           *race = static_cast<int>(r);
@@ -162,11 +174,12 @@ TEST(KestraneMapMouseUnderX, TheColonizerMarkerFollowsTheDragAndAReleaseWhereItB
 
   const auto shot = [&](const std::string& name) { return Shot(dir + "/" + name); };
   // The pointer rests at the bottom left of the panel while the map is shot; the test then names
-  // the drag's points in drag.sh (or an empty file when there is no marker to drag).
+  // the drag's points in drag.sh (or an empty file when there is no marker to drag), which the
+  // shell waits for up to 300 s.
   const std::string script =
       StartGame(dir, dir + "/program.txt") +
       PlayToFirstTurn() + "xdotool mousemove --window $wid 20 470; sleep 1; " +
-      shot("turn") + "for i in $(seq 300); do [ -f " + dir + "/drag.sh ] && break; sleep 0.1; done; . " + dir +
+      shot("turn") + "for i in $(seq 3000); do [ -f " + dir + "/drag.sh ] && break; sleep 0.1; done; . " + dir +
       "/drag.sh; " + EndGame();
   const std::string out = dir + "/out.txt";
   std::atomic<bool> ended{false};
@@ -226,7 +239,7 @@ TEST(KestraneMapMouseUnderX, TheColonizerMarkerFollowsTheDragAndAReleaseWhereItB
   EXPECT_GT(Match(moved2, m, bx - 8, by - 8), 0.6) << "the marker at the second point";
   EXPECT_LT(Match(moved2, m, ax - 8, ay - 8), 0.3) << "the first point put back";
   EXPECT_LT(Match(pressed, m, ax - 8, ay - 8), 0.3) << "nothing there before the move";
-  EXPECT_EQ(Match(moved2, m, mx, my), 1.0) << "the marker itself stays on the map";
+  EXPECT_TRUE(Whole(moved2, m, mx, my)) << "the marker itself stays on the map";
   EXPECT_EQ(MapDiffering(released, pressed, px, py), 0) << "the map after the release";
 }
 
