@@ -298,10 +298,12 @@ void RemoveUnit() {
   const int task = colonyAssistant.selectedTask;
   if (t == nullptr || p == nullptr || !IsQueueTask(task)) return;
   const int queue = task - (kCaFirstQueueTask - 1);
+  // The list answers its row count (0 when empty) when no row is selected.
+  const int rows = Send(CA_QUEUE_LIST, SMM_SUB_COUNT, 0, 0);
   const int row = Send(CA_QUEUE_LIST, SMM_FIND_SELECTED, 0, 0);
   UnitTaskStats entries[MAX_QUEUE_ENTRIES];
   const int n = QueueEntries(t, queue, entries, MAX_QUEUE_ENTRIES);
-  if (row < 0) {
+  if (row < 0 || row >= rows) {
     UserMessage(kAdviceTitle, kNoRowAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
   } else if (row >= n) {
     UserMessage(kAdviceTitle, kNoUnitAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
@@ -550,12 +552,13 @@ void FillColonyAssistantList() {
     UnitTaskStats entries[MAX_QUEUE_ENTRIES];
     const int n = QueueEntries(t, queue, entries, MAX_QUEUE_ENTRIES);
     for (int i = 0; i < n; ++i) {
+      // One row per entry, so that a row's index is the entry's place in the queue.
       const int type = entries[i].chType;
-      if (!IsUnitType(type)) continue;
       SMenuItem_ListItem* entry = SMenuListAppend(list);
       if (entry == nullptr) break;
       char row[160];
-      std::snprintf(row, sizeof row, "%s\n%s", unitStats[type].name, ColonyAssistantQueueStatus(t, queue, i).c_str());
+      std::snprintf(row, sizeof row, "%s\n%s", IsUnitType(type) ? unitStats[type].name : " ",
+                    ColonyAssistantQueueStatus(t, queue, i).c_str());
       SetSMenuListEntryValue(entry, 0, reinterpret_cast<intptr_t>(row));
       GLArtDef pic{};
       GetUnitPic(&pic, localHumanPlayer, type);
