@@ -24,6 +24,9 @@
 #include "platform/windows.h"
 #include "presentation/drag_drop.h"
 #include "presentation/play_window.h"
+#include "presentation/window_hooks.h"
+#include "presentation/world_map_mouse.h"
+#include "engine/world/map.h"
 #include "screens/colony_assistant.h"
 #include "screens/guy_pool.h"
 #include "screens/message_box_fixture.h"
@@ -437,6 +440,37 @@ TEST_F(ColonyAssistantTest, DragsBetweenButtonsMoveOneOrWithAltAll) {
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kDropAdvice, kDropAdvice}));
   EXPECT_TRUE(commands.commands().empty()) << commands.Listing();
   EXPECT_EQ(WorkersOf(s.farm).labor[1], 3);
+}
+
+// Colonists dropped on the satellite map go to the territory there through the population drop,
+// with this settlement as the source: another seat's territory gets that drop's refusal and no
+// command, and nothing of the settlement's labour moves.
+TEST_F(ColonyAssistantTest, ADropOnTheSatelliteMapMovesColonistsOut) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  hotSpot[kSatelliteHotSpot] = HOTSPOT{1, 1, kSatelliteX, kSatelliteY, kSatelliteSize, kSatelliteSize, nullptr};
+  int ownerX = -1, ownerY = -1;
+  for (int y = 0; y < world.h && ownerX < 0; ++y)
+    for (int x = 0; x < world.w && ownerX < 0; ++x)
+      if (TileOwner(x, y) == 1) {
+        ownerX = x;
+        ownerY = y;
+      }
+  ASSERT_GE(ownerX, 0);
+  windowHooks.getSatelliteTile = [ownerX, ownerY](int, int, int* tx, int* ty) {
+    *tx = ownerX;
+    *ty = ownerY;
+  };
+  // Below 200 people one colonist goes without the amount dialog.
+  s.ter->population = 150;
+  MessageBoxRecorder boxes;
+  CommandRecorder commands;
+  const SlotWorkers before = WorkersOf(s.farm);
+  Drag(ButtonPoint(MAKE_WOOD), POINT{kSatelliteX + 40, kSatelliteY + 40});
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"You can only move colonists into territories you own."}));
+  EXPECT_TRUE(commands.commands().empty()) << commands.Listing();
+  EXPECT_EQ(WorkersOf(s.farm).labor[2], before.labor[2]);
+  EXPECT_EQ(movePopSource, 0);
+  EXPECT_NE(ColonyAssistantMenu(), nullptr);
 }
 
 // Optimise moves the selected task's workers through the task commands and writes every label
