@@ -194,6 +194,13 @@ tagTer* Settlement() {
   return IsTerritoryRecord(t) ? t : nullptr;
 }
 
+// The settlement while it is still the local seat's: a turn may end under the open screen and
+// hand it to another seat, whose workers and queues the player's drags must not order about.
+tagTer* OwnSettlement() {
+  tagTer* t = Settlement();
+  return t != nullptr && IsSeat(localHumanPlayer) && t->owner == localHumanPlayer ? t : nullptr;
+}
+
 // The button showing task, -1 for none.
 int ButtonOf(int task) {
   for (int i = 0; i < kColonyAssistantButtons; ++i)
@@ -268,7 +275,7 @@ int QueueEntries(tagTer* t, int queue, UnitTaskStats* out, int max) {
 }
 
 void AddUnit() {
-  tagTer* t = Settlement();
+  tagTer* t = OwnSettlement();
   PLAYER* p = LocalSeat();
   const int task = colonyAssistant.selectedTask;
   if (t == nullptr || p == nullptr || !IsQueueTask(task)) return;
@@ -293,7 +300,7 @@ void AddUnit() {
 }
 
 void RemoveUnit() {
-  tagTer* t = Settlement();
+  tagTer* t = OwnSettlement();
   PLAYER* p = LocalSeat();
   const int task = colonyAssistant.selectedTask;
   if (t == nullptr || p == nullptr || !IsQueueTask(task)) return;
@@ -316,7 +323,7 @@ void RemoveUnit() {
 }
 
 void Optimize() {
-  tagTer* t = Settlement();
+  tagTer* t = OwnSettlement();
   if (t == nullptr || !IsTask(colonyAssistant.selectedTask)) return;
   OptimizeTask(t, colonyAssistant.selectedTask);
   if (!Screen().IsOpen()) return;
@@ -694,7 +701,7 @@ void ColonyAssistantMouseDown(int x, int y, int, int, int, int hs) {
 
 void ColonyAssistantDropPeople(int x, int y) {
   if (!Screen().IsOpen()) return;
-  tagTer* t = Settlement();
+  tagTer* t = OwnSettlement();
   if (t == nullptr) return;
   const bool all = KeyHeld(plat::VK_MENU);
   int rx = 0, ry = 0;

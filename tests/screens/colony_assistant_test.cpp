@@ -473,6 +473,26 @@ TEST_F(ColonyAssistantTest, ADropOnTheSatelliteMapMovesColonistsOut) {
   EXPECT_NE(ColonyAssistantMenu(), nullptr);
 }
 
+// A turn that hands the settlement to another seat under the open screen leaves the player no
+// orders over it: drags, optimising and the queue buttons send nothing.
+TEST_F(ColonyAssistantTest, ASettlementLostUnderTheScreenTakesNoOrders) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(ClickTask(23), CA_FIRST_TASK + 2 * ButtonOfTask(23));
+  s.ter->owner = 1;
+  CommandRecorder commands;
+  RecordUnitLists();
+  screenStandIns.Queue("RunUnitListDialog", INFANTRY1);
+  Drag(ButtonPoint(MAKE_WOOD), ButtonPoint(GROW_FOOD));
+  {
+    HeldKeys alt({plat::VK_MENU});
+    Drag(ButtonPoint(23), ButtonPoint(HOUSE_PEOPLE));
+  }
+  for (int item : {int{CA_OPTIMIZE}, int{CA_ADD_UNIT}, int{CA_REMOVE_UNIT}}) EXPECT_EQ(After(ClickItem(item)), item);
+  EXPECT_TRUE(commands.commands().empty()) << commands.Listing();
+  EXPECT_TRUE(screenStandIns.calls.empty()) << "no unit list for another seat's factory";
+  EXPECT_EQ(WorkersOf(s.farm).labor[2], kFarmWoodWorkers);
+}
+
 // Optimise moves the selected task's workers through the task commands and writes every label
 // again from the territory as it stands.
 TEST_F(ColonyAssistantTest, OptimiseRewritesTheLabels) {
