@@ -564,10 +564,10 @@ TEST_F(ColonyAssistantTest, TheScreenLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, MAKE_WOOD, "colony-assistant-wood-8", 0},
-      {16, MAKE_WOOD, "colony-assistant-wood-16", 0},
-      {8, 23, "colony-assistant-queue-8", 0},
-      {16, 23, "colony-assistant-queue-16", 0},
+      {8, MAKE_WOOD, "colony-assistant-wood-8", 0xd79cdd040ff6c0a8ull},
+      {16, MAKE_WOOD, "colony-assistant-wood-16", 0x5fabfd529afdb4f6ull},
+      {8, 23, "colony-assistant-queue-8", 0x7b883bab8f5c608dull},
+      {16, 23, "colony-assistant-queue-16", 0x964271ccc9200dbdull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
