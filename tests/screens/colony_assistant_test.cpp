@@ -301,6 +301,20 @@ TEST_F(ColonyAssistantTest, TheQueueButtonsSendCommandsAndTheLightOnlyShowsTheBi
   CommandRecorder commands;
   MessageBoxRecorder boxes;
   RecordUnitLists();
+  // Without the credits the queueing is refused: the reason shows, the queue and list stay.
+  player[0].materials[CREDITS] = 0;
+  screenStandIns.Queue("RunUnitListDialog", INFANTRY1);
+  EXPECT_EQ(After(ClickItem(CA_ADD_UNIT)), CA_ADD_UNIT);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].title, "Not enough Stuff!");
+  EXPECT_NE(boxes.boxes()[0].text.find(unitStats[INFANTRY1].name), std::string::npos) << boxes.boxes()[0].text;
+  EXPECT_EQ(GetQueuePointer(s.ter, LAND_QUEUE)->Length(), 2);
+  EXPECT_EQ(QueueRows().size(), 2u);
+  boxes.Clear();
+  commands.Clear();
+  screenStandIns.calls.clear();
+  screenStandIns.callArgs.clear();
+
   screenStandIns.Queue("RunUnitListDialog", INFANTRY1);
   player[0].materials[CREDITS] = 5000;
   EXPECT_EQ(After(ClickItem(CA_ADD_UNIT)), CA_ADD_UNIT);
