@@ -420,6 +420,24 @@ TEST_F(ColonyAssistantTest, MarkedWorkersAreTheOnesADropMoves) {
   EXPECT_EQ(Label(HOUSE_PEOPLE).rfind("House Populace \n 7 / 60", 0), 0u) << Label(HOUSE_PEOPLE);
 }
 
+// Marks made in the pool stay for the pool's own drags: a drag that starts on a task button takes
+// one worker however many figures the pool shows marked.
+TEST_F(ColonyAssistantTest, PoolMarksDoNotCountForADragFromAButton) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(ClickTask(HOUSE_PEOPLE), CA_FIRST_TASK + 2 * ButtonOfTask(HOUSE_PEOPLE));
+  Press(PlacePoint(0));
+  {
+    HeldKeys shift({plat::VK_SHIFT});
+    Press(PlacePoint(3));
+  }
+  DragDropCancel();
+  ASSERT_EQ(CountCells(guy_pool::kMarked), 4);
+  Drag(ButtonPoint(MAKE_WOOD), ButtonPoint(GROW_FOOD));
+  EXPECT_EQ(WorkersOf(s.farm).labor[2], kFarmWoodWorkers - 1);
+  EXPECT_EQ(WorkersOf(s.farm).labor[1], 1);
+  EXPECT_EQ(CountHousingLabor(s.ter), kIdleWorkers);
+}
+
 // Button to button moves one worker, with Alt every worker of the source task; a drop on the
 // source, or on the pool that shows it, moves nothing; a drop on a task no building offers, or
 // off every target, gets the advice.
