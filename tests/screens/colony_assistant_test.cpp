@@ -29,6 +29,9 @@
 #include "engine/world/map.h"
 #include "screens/colony_assistant.h"
 #include "screens/guy_pool.h"
+#include "screens/help_browser.h"
+#include "screens/help_closer.h"
+#include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "support/command_recorder.h"
@@ -187,6 +190,21 @@ TEST_F(ColonyAssistantTest, ThePanelsEntryOpensOnlyOnAnOwnTerritory) {
   ColonyAssistant();
   EXPECT_NE(ColonyAssistantMenu(), nullptr);
   EXPECT_EQ(colonyAssistant.curSettlement, s.ter);
+}
+
+// Help opens the browser at the colony assistant's page, and the screen stays.
+TEST_F(ColonyAssistantTest, HelpOpensTheColonyAssistantsPage) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const int opened = helpBrowserRecord.opened;
+  input->AfterPolls(1, ClickItem(CA_HELP));
+  help_closer::CloseHelpWhenItOpens(input.get());
+  int answer = 0;
+  for (int i = 0; i < 8 && answer == 0; ++i) answer = CheckColonyAssistant();
+  EXPECT_EQ(answer, CA_HELP);
+  EXPECT_EQ(helpBrowserRecord.opened, opened + 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, ColonyAssistantHelpPage());
+  EXPECT_EQ(curDialog, DLG_COLONY_ASSISTANT);
+  EXPECT_NE(ColonyAssistantMenu(), nullptr);
 }
 
 // --- the task buttons ---------------------------------------------------------------------------
