@@ -670,3 +670,50 @@ void BM_ColonyStatisticsOfTheLargestGameFilled(benchmark::State& state) {
 BENCHMARK(BM_ColonyStatisticsOfTheLargestGameFilled)->Unit(benchmark::kMillisecond);
 
 }  // namespace colony_stats_bench
+
+// ==== The colony assistant ======================================================================
+//
+// The colony assistant on the settlement screens' fixture settlement (a farm, a land factory with
+// two queued units, a university, a building site and 60 housing places), opened over the play
+// port (the task table worked out, the 24 buttons laid out and labelled, the pool set up) and
+// drawn to the screen (null backend, stand-in library). Target: colony_assistant_target_ms per
+// opening and drawing, at 8 and at 16 bits. A screen that does not open, offers no task or draws
+// nothing is an error.
+#include "screens/colony_assistant.h"
+#include "support/settlement_screens.h"
+
+namespace colony_assistant_bench {
+
+constexpr double kColonyAssistantTargetMs = 20.0;
+
+ScreenSettlement settlement;
+
+bool OpenAndDrawColonyAssistant() {
+  if (InitColonyAssistant(settlement.ter) != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void BM_ColonyAssistantOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  settlement = BuildScreenSettlement();
+  const char* failure = settlement.ter != nullptr ? nullptr : "the settlement was not made";
+  ScreenBenchDisplay display;
+  if (failure == nullptr) failure = display.Open(depth, "BenchColonyAssistant");
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawColonyAssistant, CloseColonyAssistant,
+                             {"the colony assistant did not open", "the colony assistant drew nothing",
+                              "the colony assistant did not open again", kColonyAssistantTargetMs,
+                              "colony_assistant_target_ms"},
+                             [] {
+                               return colonyAssistant.selectedTask == 0 ? "the colony assistant offered no task"
+                                                                        : nullptr;
+                             });
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_ColonyAssistantOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace colony_assistant_bench

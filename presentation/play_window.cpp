@@ -504,13 +504,13 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
     if (curDialog == DLG_BUILDING) {
       RunHook(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
     } else if (curDialog == DLG_COLONY_ASSISTANT) {
-      RunHook(windowHooks.colonyAssistantMouseDown, x, y, rx, ry, k, hs);
+      RunHookOr(windowHooks.colonyAssistantMouseDown, ColonyAssistantMouseDown, x, y, rx, ry, k, hs);
     }
   } else if (hs >= 13 && hs <= 15) {
     if (curDialog == DLG_ARMY) RunHookOr(windowHooks.armyMouseDown, ArmyMouseDown, x, y, rx, ry, k, hs);
   } else if (hs >= 16 && hs < kNumHotSpots) {
     if (curDialog == DLG_COLONY_ASSISTANT) {
-      RunHook(windowHooks.colonyAssistantMouseDown, x, y, rx, ry, k, hs);
+      RunHookOr(windowHooks.colonyAssistantMouseDown, ColonyAssistantMouseDown, x, y, rx, ry, k, hs);
     }
   }
 }

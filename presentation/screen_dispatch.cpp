@@ -118,6 +118,9 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateEventLog, DrawEventLog, DisableEventLog, CheckEventLog};
     case DLG_ARMY:
       return ScreenRoutines{InvalidateArmy, DrawArmy, DisableArmy, CheckArmy};
+    case DLG_COLONY_ASSISTANT:
+      return ScreenRoutines{InvalidateColonyAssistant, DrawColonyAssistant, DisableColonyAssistant,
+                            CheckColonyAssistant};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
     case DLG_HELP:

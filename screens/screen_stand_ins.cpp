@@ -24,8 +24,6 @@ int InitTaxes() { return screenStandIns.Call("InitTaxes", 1); }
 
 void DrawTaxes() { screenStandIns.Call("DrawTaxes"); }
 
-void ColonyAssistant() { screenStandIns.Call("ColonyAssistant"); }
-
 int RunPactScreenDialog() { return screenStandIns.Call("RunPactScreenDialog"); }
 
 int RunChatScreenDialog() { return screenStandIns.Call("RunChatScreenDialog"); }

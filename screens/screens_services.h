@@ -213,7 +213,14 @@ void InitTechTree();
 // The taxes screen of the active territory: Init answers 1 by default.
 int InitTaxes();
 void DrawTaxes();
+// The colony assistant (screens/colony_assistant.h) on the active territory when it is the local
+// seat's; its dispatch routines and the play window's presses on its pool and task buttons.
 void ColonyAssistant();
+void InvalidateColonyAssistant();
+void DrawColonyAssistant();
+void DisableColonyAssistant(bool flag);
+int CheckColonyAssistant();
+void ColonyAssistantMouseDown(int x, int y, int rx, int ry, int keys, int hs);
 // Pacts and chat; 0 by default.
 int RunPactScreenDialog();
 int RunChatScreenDialog();

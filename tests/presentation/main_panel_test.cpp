@@ -40,6 +40,7 @@
 #include "screens/game_options.h"
 #include "screens/message_box_fixture.h"
 #include "screens/save_load.h"
+#include "screens/colony_assistant.h"
 #include "screens/screens_services.h"
 #include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
@@ -381,7 +382,12 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {"InitTechTree"}},
       {"event log", [] {}, MI_EVENT_LOG, nullptr, nullptr, {}},
       {"chat", [] {}, MI_CHAT, nullptr, nullptr, {"RunChatScreenDialog"}},
-      {"colony assistant", [] {}, MI_COLONY_ASSISTANT, nullptr, nullptr, {"ColonyAssistant"}},
+      {"colony assistant without housing", [] { activeTerritory = 1; }, MI_COLONY_ASSISTANT, "Derev's Advice",
+       "As long as you don't have enough housing to fit all your colonists, you can't use the Colony Assistant. "
+       "Build more housing or move your extra colonists to another settlement.",
+       {},
+       11},
+      {"colony assistant", [] { territory[1].population = 0; }, MI_COLONY_ASSISTANT, nullptr, nullptr, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -403,6 +409,11 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     if (c.item == MI_EVENT_LOG) {
       EXPECT_EQ(curDialog, DLG_EVENT_LOG) << "the event log opened over the panel";
       CloseEventLog();
+      EXPECT_EQ(curDialog, below);
+    }
+    if (c.item == MI_COLONY_ASSISTANT && c.title == nullptr) {
+      EXPECT_EQ(curDialog, DLG_COLONY_ASSISTANT) << "the colony assistant opened over the panel";
+      CloseColonyAssistant();
       EXPECT_EQ(curDialog, below);
     }
   }
