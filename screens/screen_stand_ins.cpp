@@ -20,10 +20,6 @@ namespace {
 }();
 }  // namespace
 
-int InitTaxes() { return screenStandIns.Call("InitTaxes", 1); }
-
-void DrawTaxes() { screenStandIns.Call("DrawTaxes"); }
-
 void ColonyAssistant() { screenStandIns.Call("ColonyAssistant"); }
 
 int RunPactScreenDialog() { return screenStandIns.Call("RunPactScreenDialog"); }
