@@ -12,6 +12,7 @@
 #include "engine/world/map.h"
 #include "gamelib/input/mouse.h"
 #include "gamelib/res/resource_library.h"
+#include "gamelib/text/fonts.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "platform/state_reset.h"
@@ -37,6 +38,23 @@ constexpr const char* kTradeRevenue = "Trade Revenue\t\t%s Cr.";
 constexpr const char* kTroopUpkeep = "Troop Upkeep\t\t%s Cr.";
 constexpr const char* kTitle = "%s Colony's Global Tax Rate";
 constexpr const char* kLineBreak = "\r\n";
+
+// The figures' tab stop: narrow enough that every line, its number included, stays on one line
+// of its box, so that the numbers stand in a column (tax revenue, with its extra tab, one stop
+// further right).
+constexpr int32_t kFigureTabStop = 32;
+
+// The screen's tab stop while its texts are laid out and drawn; the one before comes back after.
+class FigureTabStop {
+ public:
+  FigureTabStop() : previous_(gTabStopWidth) { gTabStopWidth = kFigureTabStop; }
+  ~FigureTabStop() { gTabStopWidth = previous_; }
+  FigureTabStop(const FigureTabStop&) = delete;
+  FigureTabStop& operator=(const FigureTabStop&) = delete;
+
+ private:
+  int32_t previous_;
+};
 
 InterfaceScreen& Screen() {
   static InterfaceScreen screen;
@@ -171,7 +189,9 @@ void InvalidateTaxes() {
 }
 
 void DrawTaxes() {
-  if (Screen().IsOpen()) Screen().Draw();
+  if (!Screen().IsOpen()) return;
+  FigureTabStop tabs;
+  Screen().Draw();
 }
 
 void DisableTaxes(bool flag) { Screen().Disable(flag); }
@@ -265,6 +285,7 @@ std::string TerritoryTaxFigures(int seat, int tNum) {
 
 void SetupTaxText() {
   if (!Screen().IsOpen()) return;
+  FigureTabStop tabs;
   const PLAYER* seat = LocalSeat();
   const int race = seat != nullptr ? seat->race : -1;
   char title[64];
