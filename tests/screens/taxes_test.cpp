@@ -281,10 +281,11 @@ TEST_F(TaxesScreen, OnlyTheSeatsOwnTerritoriesAreSelectedFromTheMap) {
   EXPECT_EQ(ItemText(TAX_TERRITORY_FIGURES), TerritoryTaxFigures(0, second));
   EXPECT_EQ(CheckedOf(TAX_LOCAL_REDUCED, TAX_LOCAL_INCREASED), std::vector<int>{TAX_LOCAL_INCREASED});
   EXPECT_TRUE(recorder.commands().empty());
-  // The play window's click on the satellite map reaches the screen.
-  ASSERT_EQ(curDialog, DLG_TAXES);
+  // Closed, the screen takes no click.
   CloseTaxes();
-  TaxesSetNewTerritory(x, y);  // closed: nothing
+  TileOf(home, &x, &y);
+  TaxesSetNewTerritory(x, y);
+  EXPECT_EQ(activeTerritory, second);
 }
 
 // Help opens the browser at "Taxation" and comes back to the screen.
@@ -387,7 +388,7 @@ TEST_P(TaxesScreenPicture, OverTheWorldMap) {
   RedrawWorldMap();
   ASSERT_EQ(InitTaxes(), 1);
   DrawTaxes();
-  world_view_harness::ExpectPlaySurfaceHash(depth == 8 ? 0x0ull : 0x0ull, "taxes-" + std::to_string(depth) + "-",
+  world_view_harness::ExpectPlaySurfaceHash(depth == 8 ? 0x48820503bc55a828ull : 0x0c5fea499b36c864ull, "taxes-" + std::to_string(depth) + "-",
                                             "screen");
 }
 
