@@ -108,12 +108,19 @@ void Refresh() {
   DrawTaxes();
 }
 
-// Every tried-out rate back to what it was at opening.
+// Every tried-out rate back to what it was at opening: only those the screen wrote and that still
+// hold the screen's value in a territory the seat still holds. Anything else was set by a command
+// every machine ran, and putting the opening value back on this machine alone would part it from
+// the others.
 void RestoreRates() {
   TaxesScreenState& s = taxesScreen;
-  if (PLAYER* seat = LocalSeat()) seat->taxRate = s.oldGlobalRate;
+  PLAYER* seat = LocalSeat();
+  if (seat != nullptr && s.globalTouched && seat->taxRate == s.globalWritten) seat->taxRate = s.oldGlobalRate;
+  s.globalTouched = false;
   for (int t = 0; t < NUM_TERRITORY_RECORDS; ++t) {
-    if (s.touched[t]) territory[t].localTax = s.oldLocalRate[t];
+    if (s.touched[t] && territory[t].owner == localHumanPlayer && territory[t].localTax == s.written[t]) {
+      territory[t].localTax = s.oldLocalRate[t];
+    }
     s.touched[t] = false;
   }
 }
@@ -132,7 +139,11 @@ void SendRates() {
 }
 
 void SetGlobalRate(int rate) {
-  if (PLAYER* seat = LocalSeat()) seat->taxRate = static_cast<int8_t>(rate);
+  PLAYER* seat = LocalSeat();
+  if (seat == nullptr) return;
+  seat->taxRate = static_cast<int8_t>(rate);
+  taxesScreen.globalTouched = true;
+  taxesScreen.globalWritten = seat->taxRate;
 }
 
 void SetLocalRate(int adjustment) {
@@ -141,6 +152,7 @@ void SetLocalRate(int adjustment) {
   if (!OwnedByLocalSeat(t)) return;
   territory[t].localTax = static_cast<int8_t>(adjustment);
   taxesScreen.touched[t] = true;
+  taxesScreen.written[t] = territory[t].localTax;
 }
 
 }  // namespace

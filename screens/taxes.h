@@ -48,9 +48,13 @@ struct TaxesScreenState {
   int32_t oldTempDialog = 0;  // the screen below (0 world map, 1 settlement view)
   int8_t oldGlobalRate = 0;   // the local seat's taxRate at opening
   int8_t oldLocalRate[NUM_TERRITORY_RECORDS] = {};  // every territory's localTax at opening
-  // Territories whose localTax the screen has written; Cancel puts back only these, so that a
-  // rate another seat's command set meanwhile stays.
+  // What the screen itself has written. Cancel puts a rate back only where the screen wrote it
+  // and it still stands: a rate a command set meanwhile (another seat's, or the seat's own sent
+  // before), or a territory that changed hands, is every machine's and stays.
+  bool globalTouched = false;
+  int8_t globalWritten = 0;
   bool touched[NUM_TERRITORY_RECORDS] = {};
+  int8_t written[NUM_TERRITORY_RECORDS] = {};
 };
 extern TaxesScreenState taxesScreen;
 

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "commands/command_table.h"
 #include "engine/economy/logistics.h"
+#include "engine/game/scenario_status.h"
 #include "engine/game/headless_hooks.h"
 #include "engine/game/session_loop.h"
 #include "engine/state/globals.h"
@@ -21,6 +23,7 @@
 #include "presentation/play_window.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/turn_phase.h"
+#include "presentation/window_hooks.h"
 #include "presentation/world_view.h"
 #include "presentation/world_view_harness.h"
 #include "screens/help_tree.h"
@@ -215,6 +218,53 @@ TEST_F(TaxesScreen, OppressiveThenCancelPutsEveryRateBack) {
   EXPECT_TRUE(recorder.commands().empty()) << recorder.Listing();
 }
 
+// Between the screen's choices and Cancel, commands every machine runs change the records the
+// screen wrote: whatever they left stands, since putting the opening value back on this machine
+// alone would part it from the others. Only a rate that still holds the screen's value, in a
+// territory the seat still holds, goes back.
+struct AfterChoice {
+  const char* name;
+  void (*meanwhile)(int home);
+  int rate, homeOwner, homeLocal;  // after Cancel
+};
+void PrintTo(const AfterChoice& c, std::ostream* os) { *os << c.name; }
+
+class TaxesCancelAfterCommands : public TaxesScreen, public ::testing::WithParamInterface<AfterChoice> {};
+
+TEST_P(TaxesCancelAfterCommands, LeaveWhatCommandsSet) {
+  const AfterChoice& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  const int home = fixture.home[0];
+  player[0].taxRate = 2;
+  territory[home].localTax = -1;
+  CommandRecorder recorder;
+  ASSERT_EQ(InitTaxes(), 1);
+  Click(12);
+  Click(TAX_LOCAL_INCREASED);
+  ASSERT_EQ(V(player[0].taxRate), 5);
+  ASSERT_EQ(V(territory[home].localTax), 1);
+  c.meanwhile(home);
+  Click(TAX_CANCEL);
+  ASSERT_EQ(Menu(), nullptr);
+  EXPECT_EQ(V(player[0].taxRate), c.rate);
+  EXPECT_EQ(V(territory[home].owner), c.homeOwner);
+  EXPECT_EQ(V(territory[home].localTax), c.homeLocal);
+  EXPECT_TRUE(recorder.Sent(0, CMD_SET_TAX).empty());
+  EXPECT_TRUE(recorder.Sent(0, CMD_SET_LOCAL_TAX).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taxes, TaxesCancelAfterCommands,
+    ::testing::Values(
+        AfterChoice{"nothing", [](int) {}, 2, 0, -1},
+        // The seat's own commands, sent before the screen opened, run late.
+        AfterChoice{"own_commands", [](int home) { _SetTaxRate(0, 1); _SetLocalTaxRate(0, home, 0); }, 1, 0, 0},
+        // Seat 1 takes the territory and sets the very value the screen had written.
+        AfterChoice{"taken_and_set", [](int home) { SetNewTerritoryOwner(&territory[home], 1); _SetLocalTaxRate(1, home, 1); },
+                    2, 1, 1},
+        AfterChoice{"abandoned", [](int home) { SetNewTerritoryOwner(&territory[home], OWNER_NONE); }, 2, OWNER_NONE, 0}),
+    [](const ::testing::TestParamInfo<AfterChoice>& info) { return std::string(info.param.name); });
+
 // OK sends the global level, then one local rate for every territory the seat holds, unchanged
 // ones too, and none for another seat's.
 TEST_F(TaxesScreen, OkSendsTheLevelAndOneLocalRatePerOwnedTerritory) {
@@ -286,6 +336,35 @@ TEST_F(TaxesScreen, OnlyTheSeatsOwnTerritoriesAreSelectedFromTheMap) {
   TileOf(home, &x, &y);
   TaxesSetNewTerritory(x, y);
   EXPECT_EQ(activeTerritory, second);
+}
+
+// Over the settlement view the click changes the view to the seat's territory instead; the world
+// map stays where it was, and another seat's land opens nothing.
+TEST_F(TaxesScreen, OverTheSettlementViewTheClickChangesTheSettlement) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  const int second = fixture.second, enemy = fixture.home[1];
+  curDialog = DLG_SETTLEMENT;
+  std::vector<std::vector<int>> opened;
+  windowHooks.initSettlementView = [&](int, int x, int y) { opened.push_back({x, y}); };
+  ASSERT_EQ(InitTaxes(), 1);
+  EXPECT_EQ(taxesScreen.oldTempDialog, DLG_SETTLEMENT);
+  const int left = scrollLeft, top = scrollTop;
+  int x = 0, y = 0;
+  TileOf(enemy, &x, &y);
+  TaxesSetNewTerritory(x, y);
+  EXPECT_TRUE(opened.empty());
+  TileOf(second, &x, &y);
+  TaxesSetNewTerritory(x, y);
+  const TILE* tile = SettlementMapTile(territory[second]);
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(opened, (std::vector<std::vector<int>>{{TileColumn(tile), TileRow(tile)}}));
+  EXPECT_EQ(activeTerritory, second);
+  EXPECT_EQ(ItemText(TAX_TERRITORY_NAME), Name(second));
+  EXPECT_EQ(V(scrollLeft), left);
+  EXPECT_EQ(V(scrollTop), top);
+  CloseTaxes();
+  EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  windowHooks.initSettlementView = nullptr;
 }
 
 // Help opens the browser at "Taxation" and comes back to the screen.
