@@ -717,3 +717,56 @@ void BM_ColonyAssistantOpenedAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_ColonyAssistantOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace colony_assistant_bench
+
+// ==== The taxes screen ==========================================================================
+//
+// The taxes screen over the play port, seat 0 holding four peopled territories of a chain of six
+// (seat 1 the rest), with its template and fonts from the stand-in library the build writes:
+// opened and drawn to the screen (null backend), its figures computed for the colony and the
+// active territory, each pass also closing it: kTaxesOpenTargetMs. At 8 and 16 bits. A screen
+// that does not open fails the run.
+
+#include "engine/game/session_loop.h"
+#include "screens/taxes.h"
+
+namespace taxes_screen_bench {
+
+constexpr double kTaxesOpenTargetMs = 20.0;
+
+void MakeTaxesColony() {
+  BuildUnitChain({{.terrain = 1, .owner = 0, .population = 1200},
+                  {.terrain = 2, .owner = 0, .population = 800},
+                  {.terrain = 1, .owner = 0, .population = 300},
+                  {.terrain = 3, .owner = 0, .population = 50},
+                  {.terrain = 1, .owner = 1, .population = 900},
+                  {.terrain = 1, .owner = 1, .population = 400}});
+  localHumanPlayer = 0;
+  player[0].taxRate = 3;
+  activeTerritory = 1;
+}
+
+bool OpenAndDrawTaxes() {
+  if (InitTaxes() != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void BM_TaxesScreenOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  MakeTaxesColony();
+  ScreenBenchDisplay display;
+  if (const char* failure = display.Open(depth, "BenchTaxes")) {
+    state.SkipWithError(failure);
+    return;
+  }
+  hWorldMap = display.window();
+  curDialog = DLG_WORLD;
+  TimeScreenOpenings(state, OpenAndDrawTaxes, CloseTaxes, "the taxes screen did not open", kTaxesOpenTargetMs);
+  CloseTaxes();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_TaxesScreenOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace taxes_screen_bench

@@ -494,7 +494,7 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
     if (curDialog == DLG_SETTLEMENT) {
       if (SatelliteTile(rx, ry, &tx, &ty)) ChangeSettlementTerritory(tx, ty);
     } else if (curDialog == DLG_TAXES) {
-      if (SatelliteTile(rx, ry, &tx, &ty)) RunHook(windowHooks.taxesSetNewTerritory, tx, ty);
+      if (SatelliteTile(rx, ry, &tx, &ty)) RunHookOr(windowHooks.taxesSetNewTerritory, TaxesSetNewTerritory, tx, ty);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
       CenterOnSatelliteTile(rx, ry);
     }

@@ -121,6 +121,8 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
     case DLG_COLONY_ASSISTANT:
       return ScreenRoutines{InvalidateColonyAssistant, DrawColonyAssistant, DisableColonyAssistant,
                             CheckColonyAssistant};
+    case DLG_TAXES:
+      return ScreenRoutines{InvalidateTaxes, DrawTaxes, DisableTaxes, CheckTaxes};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
     case DLG_HELP:

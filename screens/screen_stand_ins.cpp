@@ -20,9 +20,6 @@ namespace {
 }();
 }  // namespace
 
-int InitTaxes() { return screenStandIns.Call("InitTaxes", 1); }
-
-void DrawTaxes() { screenStandIns.Call("DrawTaxes"); }
 
 int RunPactScreenDialog() { return screenStandIns.Call("RunPactScreenDialog"); }
 

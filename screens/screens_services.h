@@ -210,9 +210,20 @@ extern StandInRecord screenStandIns;
 void ShowEventLog();
 // The research tree.
 void InitTechTree();
-// The taxes screen of the active territory: Init answers 1 by default.
+// The taxes screen (screens/taxes.h) over the active territory: 1, or 0 when the template
+// cannot be loaded (also when it is open already).
 int InitTaxes();
+// Its dispatch routines: Check answers 4 after OK, 5 after Cancel, else 0.
+void InvalidateTaxes();
 void DrawTaxes();
+void DisableTaxes(bool flag);
+int CheckTaxes();
+// The play window's click on the satellite map (world tile x, y) while the screen is up: one of
+// the local seat's territories becomes the screen's; any other changes nothing.
+void TaxesSetNewTerritory(int x, int y);
+// The human's phase is over: an open taxes screen closes as Cancel, so that the turn is computed
+// with the rates every machine has. 1 when it was open.
+int CancelTaxesAtPhaseEnd();
 // The colony assistant (screens/colony_assistant.h) on the active territory when it is the local
 // seat's; its dispatch routines and the play window's presses on its pool and task buttons.
 void ColonyAssistant();

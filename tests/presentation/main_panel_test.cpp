@@ -42,6 +42,7 @@
 #include "screens/save_load.h"
 #include "screens/colony_assistant.h"
 #include "screens/screens_services.h"
+#include "screens/taxes.h"
 #include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
 #include "support/map_fixture.h"
@@ -357,7 +358,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       {"pacts", [] { allowAlliances = 1; }, MI_PACTS, nullptr, nullptr, {"RunPactScreenDialog"}},
       {"taxes elsewhere", [] { activeTerritory = 2; }, MI_CREDITS, "Derev's Advice",
        "You cannot set tax rates for a territory you do not own.", {}},
-      {"taxes", [] { activeTerritory = 1; }, MI_CREDITS, nullptr, nullptr, {"InitTaxes", "DrawTaxes"}},
+      {"taxes", [] { activeTerritory = 1; }, MI_CREDITS, nullptr, nullptr, {}},
       {"morale without people", [] { activeTerritory = 3; }, MI_MORALE, "Derev's Advice",
        "Territories must have population before they have morale.", {}},
       {"morale elsewhere", [] { activeTerritory = 2; worldGen = 0; }, MI_MORALE, "Derev's Advice",
@@ -414,6 +415,11 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     if (c.item == MI_COLONY_ASSISTANT && c.title == nullptr) {
       EXPECT_EQ(curDialog, DLG_COLONY_ASSISTANT) << "the colony assistant opened over the panel";
       CloseColonyAssistant();
+      EXPECT_EQ(curDialog, below);
+    }
+    if (c.item == MI_CREDITS && c.title == nullptr) {
+      EXPECT_EQ(curDialog, DLG_TAXES) << "the taxes screen opened over the panel";
+      CloseTaxes();
       EXPECT_EQ(curDialog, below);
     }
   }
