@@ -940,8 +940,12 @@ void BuildingShutdown() {
     ShowLocks();
   }
   Send(BLD_ON_OFF, SMM_CHECK, buildingScreen.isActive);
+  // The buttons again; the queue stays where it is (its add button then explains the refusal).
   InitTaskButtons();
-  BuildingSetFocus(buildingScreen.selectedTask);
+  if (buildingScreen.isActive != 0) Send(SelectItem(buildingScreen.selectedTask), SMM_CHECK, 1);
+  ClearGuys();
+  RebuildPool();
+  InvalidateBuilding();
 }
 
 void TimeToCompletionText(char* text, int size) {
