@@ -327,7 +327,9 @@ TEST_F(SettlementMouse, ADoubleClickSurveysEmptyGroundAndOpensOwnBuildings) {
     DoubleClick(Middle(c.pos), c.keys);
     const tagBuilding* shown = BuildingShown();
     EXPECT_EQ(shown != nullptr, c.opens);
-    if (shown != nullptr) EXPECT_EQ(shown->position, 20);
+    if (shown != nullptr) {
+      EXPECT_EQ(shown->position, 20);
+    }
     CloseBuilding();
     curDialog = DLG_SETTLEMENT;
     int surveys = 0;
