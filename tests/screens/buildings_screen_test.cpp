@@ -711,4 +711,53 @@ TEST_F(BuildingsScreenTest, AnotherOpeningWhileOpenAndANonBuildingAreRefused) {
   EXPECT_EQ(curDialog, DLG_SETTLEMENT);
 }
 
+// --- pictures -------------------------------------------------------------------------------------
+
+class BuildingsScreenPictures : public BuildingsScreenTest {
+ protected:
+  void SetUp() override { ScreenTest::SetUp(); }
+};
+
+// The farm with three of its six wood workers marked, the factory with its queue shown, and the
+// building site, at 8 and 16 bits.
+TEST_F(BuildingsScreenPictures, TheScreenLooksAsStored) {
+  struct Case {
+    int depth;
+    const char* building;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {8, "farm", 0x0ull},    {16, "farm", 0x0ull},    {8, "factory", 0x0ull},
+      {16, "factory", 0x0ull}, {8, "site", 0x0ull},    {16, "site", 0x0ull},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string("buildings-") + c.building + "-" + std::to_string(c.depth);
+    SCOPED_TRACE(label);
+    ASSERT_NO_FATAL_FAILURE(Begin(c.depth));
+    const std::string which = c.building;
+    if (which == "farm") {
+      SetFarmWood(6);
+      Open(s.farm);
+      ClickItem(SelectItem(3));
+      PressCell(0, 1);
+      {
+        HeldKeys ctrl({plat::VK_CONTROL});
+        PressCell(0, 3);
+        PressCell(0, 4);
+      }
+      DragDropCancel();
+    } else if (which == "factory") {
+      Open(s.factory);
+      ClickItem(SelectItem(kUnitSlot));
+    } else {
+      Open(s.site);
+    }
+    InvalidateBuilding();
+    DrawBuilding();
+    ExpectScreen(c.hash, label);
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace buildings_screen_test
