@@ -480,6 +480,7 @@ int InitBuildingScreen(tagBuilding* b) {
   }
   buildingScreen.oldWorldValue = hotSpot[kMapHotSpot].active;
   HotSpotOff(kMapHotSpot);
+  BuildingHotSpotsOff();
   InitTaskButtons();
   BuildingSetFocus(buildingScreen.selectedTask);
   buildingScreen.sgLoopSoundID = b->laborToComplete > 0 ? kConstructionLoop : stats.dialogSoundID;

@@ -31,6 +31,7 @@
 #include "presentation/world_map_mouse.h"
 #include "screens/buildings_screen.h"
 #include "screens/guy_pool.h"
+#include "screens/help_tree.h"
 #include "screens/port_selection.h"
 #include "screens/screens_services.h"
 #include "message_box_fixture.h"
@@ -410,9 +411,15 @@ TEST_F(BuildingsScreenTest, TheCircularCheckBoxFlipsTheQueueBitThroughOneTasksCo
 // --- texts ------------------------------------------------------------------------------------------
 
 TEST_F(BuildingsScreenTest, AConstructionSiteShowsItsFirstSlotAloneWithTheTimeToFinish) {
+  for (int spot = 2; spot <= 12; ++spot) hotSpot[spot] = HOTSPOT{1, 1, 0, 0, 10, 10, nullptr};
   Open(s.site);
   EXPECT_EQ(hotSpot[2].active, 1);
-  for (int spot = 3; spot <= 6; ++spot) EXPECT_EQ(hotSpot[spot].active, 0) << spot;
+  // The construction slot's four places fill pool row 0 alone; 12 is cleared.
+  for (int spot = 3; spot <= 12; ++spot) {
+    const bool on = spot == kHousingHotSpot || spot == kFirstPoolHotSpot;
+    EXPECT_EQ(hotSpot[spot].active, on ? 1 : 0) << spot;
+  }
+  EXPECT_EQ(hotSpot[kMapHotSpot].active, 0) << "the map is switched off";
   EXPECT_EQ(LabelText(1), "Construction\n 0 / 4  Never");
   struct Case {
     int toComplete, perTurn;
@@ -697,6 +704,17 @@ TEST_F(BuildingsScreenTest, OpeningTicksSelectionsPressesAndCloseLeaveTheGameAlo
   }
   const StateImage after = TakeStateImage();
   EXPECT_EQ(FirstDifference(before, after), "");
+}
+
+TEST_F(BuildingsScreenTest, HelpOpensTheBuildingsPageOverTheScreen) {
+  Open(s.farm);
+  input->AfterPolls(1, [] { sessionDone = 1; });
+  ClickItem(BLD_HELP);
+  sessionDone = 0;
+  EXPECT_EQ(helpBrowserRecord.opened, 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, BuildingHelpPage(FARMBLDG1));
+  EXPECT_EQ(curDialog, DLG_BUILDING);
+  EXPECT_EQ(BuildingShown(), s.farm);
 }
 
 TEST_F(BuildingsScreenTest, AnotherOpeningWhileOpenAndANonBuildingAreRefused) {
