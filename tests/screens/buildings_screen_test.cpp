@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/capsule.h"
+#include "commands/command_layer.h"
 #include "engine/economy/building_tables.h"
 #include "engine/economy/buildings.h"
 #include "engine/economy/labour.h"
@@ -704,6 +706,67 @@ TEST_F(BuildingsScreenTest, OpeningTicksSelectionsPressesAndCloseLeaveTheGameAlo
   }
   const StateImage after = TakeStateImage();
   EXPECT_EQ(FirstDifference(before, after), "");
+}
+
+std::vector<_capsule>* capsuleSink = nullptr;
+
+// A session of drags, locks, the switch and the queue, its commands replayed into a second
+// machine that starts from the same settlement: both end in the same state, so the screen changed
+// nothing but through its commands.
+TEST_F(BuildingsScreenTest, ItsCommandsReplayedElsewhereGiveTheSameGame) {
+  auto prepare = [this] {
+    s = BuildScreenSettlement();
+    localHumanPlayer = 0;
+    human = &player[0];
+    curDialog = DLG_SETTLEMENT;
+    SetFarmWood(6);
+    for (int m = 0; m < TOTAL_MATERIALS; ++m) {
+      PACKED_SET(player[0].materials, m, 100000);
+      PACKED_SET(s.ter->materials, m, 100000);
+    }
+  };
+  prepare();
+  std::vector<_capsule> sent;
+  capsuleSink = &sent;
+  const CommandListener before = commandListener;
+  commandListener = [](const _capsule& cap) { capsuleSink->push_back(cap); };
+  RecordUnitLists();
+  screenStandIns.Queue("RunUnitListDialog", INFANTRY1);
+
+  Open(s.farm);
+  ClickItem(LockItem(2));
+  ClickItem(SelectItem(3));
+  {
+    HeldKeys ctrl({plat::VK_CONTROL});
+    PressCell(0, 0);
+    PressCell(0, 2);
+  }
+  Drop(SpotPoint(3));
+  {
+    HeldKeys alt({plat::VK_MENU});
+    Press(SpotPoint(4), 4);
+    Drop(SpotPoint(kHousingHotSpot));
+  }
+  ClickItem(LockItem(3));
+  ClickItem(BLD_OK);
+  Open(s.factory);
+  ClickItem(SelectItem(kUnitSlot));
+  ClickItem(BLD_CIRCULAR);
+  ClickItem(BLD_ADD_UNIT);
+  SendSMenuItemMessage(BuildingMenu(), BLD_QUEUE_LIST, SM_BY_ID, SMM_SUB_SELECT, 0, 0);
+  ClickItem(BLD_REMOVE_UNIT);
+  ClickItem(BLD_ON_OFF);
+  ClickItem(BLD_OK);
+  commandListener = before;
+  const StateImage here = TakeStateImage();
+  ASSERT_GE(sent.size(), 10u);
+
+  prepare();
+  ASSERT_NE(TakeStateImage().hash, here.hash) << "the session changed the game";
+  for (_capsule& cap : sent) MasterDispatchNetMessage(&cap, 1);
+  const StateImage there = TakeStateImage();
+  EXPECT_EQ(FirstDifference(here, there), "");
+  EXPECT_EQ(here.hash, there.hash);
 }
 
 TEST_F(BuildingsScreenTest, HelpOpensTheBuildingsPageOverTheScreen) {
