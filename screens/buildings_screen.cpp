@@ -77,7 +77,9 @@ constexpr uint32_t kMarkedSet = 1012;
 constexpr int kPictureBoxW = 77;
 constexpr int kPictureBoxH = 63;
 constexpr RECT kLaborPowerBox = {152, 28, 349, 95};
-constexpr uint32_t kTextColour = 48;
+// The texts' colour: the items' own text colour, entry 48 of the menu palette (at 8 bits the
+// screen's entry nearest to it).
+uint32_t TextColour(SMenuItem* item) { return SMenuTextColor(SMenuItemColor(item, 2, 0)); }
 // While the walls are still going up the screen plays the building site's loop.
 constexpr uint32_t kConstructionLoop = 6;
 
@@ -1009,7 +1011,7 @@ void WriteText(SMenuItem* item) {
   r.top += 4;
   r.right -= 2;
   r.bottom -= 3;
-  FSetForeColor(kTextColour);
+  FSetForeColor(TextColour(item));
   FSetBackColor(FONT_NO_BACKGROUND);
   PushDClip();
   if (SetSubDClip(&r)) DrawTextBox(text, &r, 0, 0);
@@ -1073,7 +1075,7 @@ void DrawBuildLaborPower(SMenuItem* item) {
   char text[256];
   LaborPowerText(text, sizeof text);
   RECT r = kLaborPowerBox;
-  FSetForeColor(kTextColour);
+  FSetForeColor(TextColour(item));
   FSetBackColor(FONT_NO_BACKGROUND);
   PushDClip();
   if (SetSubDClip(&r)) DrawTextBox(text, &r, 0, 0);

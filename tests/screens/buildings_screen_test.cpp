@@ -25,6 +25,7 @@
 #include "platform/windows.h"
 #include "gamelib/sound/sound_manager.h"
 #include "presentation/drag_drop.h"
+#include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/sound_call_hooks.h"
@@ -104,6 +105,16 @@ class BuildingsScreenTest : public ScreenTest {
 
   void Begin(int depth) {
     ASSERT_NO_FATAL_FAILURE(Start(depth));
+    if (depth == 8) {
+      // The play port in the play palette, which the building and colonist pictures are drawn for.
+      std::memcpy(pfinalPal, planetsPal.data(), sizeof pfinalPal);
+      DisposeOffport2(gpPlayOffport);
+      DeallocMPHandle(palette);
+      palette = MakeTestPalette(screen_fixture::PlayColour, 3);
+      gpPlayOffport = MemoryPort(640, 480, depth, palette);
+      ASSERT_NE(gpPlayOffport, nullptr);
+      std::memset(gpPlayOffport->base, 0, static_cast<size_t>(gpPlayOffport->rowBytes) * gpPlayOffport->height);
+    }
     ASSERT_EQ(BuildWinGSurface(kPlaySurface, 0, 0, gpPlayOffport), 1);
     s = BuildScreenSettlement();
     ASSERT_NE(s.farm, nullptr);
@@ -808,8 +819,9 @@ TEST_F(BuildingsScreenPictures, TheScreenLooksAsStored) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, "farm", 0x0ull},    {16, "farm", 0x0ull},    {8, "factory", 0x0ull},
-      {16, "factory", 0x0ull}, {8, "site", 0x0ull},    {16, "site", 0x0ull},
+      {8, "farm", 0xcc465561e7bb7c57ull},    {16, "farm", 0x565d26c73afc1e84ull},
+      {8, "factory", 0x8890b8bc0e4a0cefull}, {16, "factory", 0xd2ffad368ccb63e9ull},
+      {8, "site", 0xb4c32646d3d34e3dull},    {16, "site", 0x7a39fb3cead755a2ull},
   };
   for (const Case& c : cases) {
     const std::string label = std::string("buildings-") + c.building + "-" + std::to_string(c.depth);
