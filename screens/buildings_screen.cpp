@@ -92,6 +92,9 @@ constexpr RECT kQueueListBox = {438, 24, 631, 275};
 constexpr RECT kQueueScrollBox = {403, 20, 430, 281};
 // Items taken off the screen.
 constexpr RECT kParked = {10000, 10000, 10040, 10030};
+// Where the template puts the slots' and the housing pool's items (5 to 21), taken at opening:
+// switching the building back on brings them back there.
+RECT templateRects[BLD_LABEL_HOUSING + 1];
 
 constexpr const char* kFullBuildingText =
     "This %s already has its maximum number of colonists.  There is no room for any more colonists "
@@ -200,6 +203,18 @@ int CircularBit(const tagBuilding* b) {
 bool Locked(int slot) { return (buildingScreen.locks & (BLDG_FLAG_TASK_LOCK0 << (slot - 1))) != 0; }
 
 void SetItemRect(int32_t id, const RECT& r) { Send(id, SMM_SET_RECT, 0, reinterpret_cast<intptr_t>(&r)); }
+
+void TakeTemplateRects() {
+  for (int32_t id = BLD_SELECT_1; id <= BLD_LABEL_HOUSING; ++id) {
+    templateRects[id] = RECT{};
+    Send(id, SMM_GET_RECT, 0, reinterpret_cast<intptr_t>(&templateRects[id]));
+  }
+}
+
+void RestoreTemplateRect(int32_t id) {
+  const RECT& r = templateRects[id];
+  if (r.right > r.left && r.bottom > r.top) SetItemRect(id, r);
+}
 
 // An item's rectangle in play-window pixels; false for an item the menu does not have.
 bool ItemScreenRect(int32_t id, RECT* r) {
@@ -464,6 +479,7 @@ int InitBuildingScreen(tagBuilding* b) {
   buildingScreen.buildingID = b->globalID;
   buildingScreen.curSettlement = static_cast<int16_t>(b->tNum);
   buildingScreen.whichBuilding = b->position;
+  TakeTemplateRects();
   for (const int32_t id : {LabelItem(1), LabelItem(2), LabelItem(3), LabelItem(4), LabelItem(5),
                           static_cast<int32_t>(BLD_LABEL_HOUSING)}) {
     Send(id, SMM_SET_PROC, 0, reinterpret_cast<intptr_t>(&BuildingTargetItemProc));
@@ -747,6 +763,9 @@ void InitTaskButtons() {
       HotSpotOff(k + 1);
       continue;
     }
+    RestoreTemplateRect(SelectItem(k));
+    RestoreTemplateRect(LabelItem(k));
+    RestoreTemplateRect(LockItem(k));
     if (first == 0) {
       first = k;
       Send(SelectItem(k), SMM_CHECK, 1);
@@ -758,6 +777,10 @@ void InitTaskButtons() {
   if (first == 0) buildingScreen.selectedTask = 1;
   for (int i = 0; i < guy_pool::kRows; ++i) HotSpotOff(kFirstPoolHotSpot + i);
   RECT r{};
+  if (buildingScreen.isActive != 0 && MaxLabor(b) > 0) {
+    RestoreTemplateRect(BLD_SELECT_HOUSING);
+    RestoreTemplateRect(BLD_LABEL_HOUSING);
+  }
   if (buildingScreen.isActive != 0 && MaxLabor(b) > 0 && ItemScreenRect(BLD_LABEL_HOUSING, &r)) {
     SetHotSpot(kHousingHotSpot, r);
   } else {

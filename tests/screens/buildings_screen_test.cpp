@@ -399,6 +399,43 @@ TEST_F(BuildingsScreenTest, SwitchingOffEmptiesEverySlotIntoHousingAndTheBuildin
   EXPECT_EQ(s.factory->flags & 0x1F00, 0);
 }
 
+// Switched off and on again (or opened on a building that is off and switched on), the slots and
+// the housing pool come back where the screen keeps them, with their hot spots.
+TEST_F(BuildingsScreenTest, SwitchingBackOnBringsTheSlotsAndHousingBack) {
+  for (const bool startsOff : {false, true}) {
+    SCOPED_TRACE(startsOff ? "opened switched off" : "switched off here");
+    CloseBuilding();
+    s = BuildScreenSettlement();
+    curDialog = DLG_SETTLEMENT;
+    if (startsOff) s.factory->flags = static_cast<int16_t>(s.factory->flags & ~BLDG_FLAG_ON);
+    Open(s.factory);
+    std::vector<RECT> shown;
+    if (!startsOff) {
+      for (int k = 1; k <= kBuildingSlots; ++k) shown.push_back(ScreenTest::ItemRect(BuildingMenu(), LabelItem(k)));
+      ClickItem(BLD_ON_OFF);
+      ASSERT_EQ(buildingScreen.isActive, 0);
+    }
+    EXPECT_GE(ScreenTest::ItemRect(BuildingMenu(), LabelItem(1)).left, 640) << "off: no slots";
+    ClickItem(BLD_ON_OFF);
+    ASSERT_EQ(buildingScreen.isActive, 1);
+    int used = 0;
+    for (int k = 1; k <= kBuildingSlots; ++k) {
+      if (WorkersOf(s.factory).task[k - 1] == NO_TASK) continue;
+      ++used;
+      const RECT r = ScreenTest::ItemRect(BuildingMenu(), LabelItem(k));
+      EXPECT_LT(r.left, 640) << "slot " << k;
+      EXPECT_EQ(hotSpot[k + 1].active, 1) << k;
+      EXPECT_EQ((std::vector<int>{hotSpot[k + 1].x, hotSpot[k + 1].y}), (std::vector<int>{r.left, r.top})) << k;
+      if (!shown.empty()) {
+        EXPECT_EQ(r.left, shown[k - 1].left) << k;
+      }
+    }
+    EXPECT_GT(used, 0);
+    EXPECT_LT(ScreenTest::ItemRect(BuildingMenu(), BLD_LABEL_HOUSING).left, 640);
+    EXPECT_EQ(hotSpot[kHousingHotSpot].active, 1);
+  }
+}
+
 TEST_F(BuildingsScreenTest, APaidBuildingWithoutUpkeepCannotBeSwitchedOff) {
   Open(s.farm);
   ASSERT_EQ(buildingStats[FARMBLDG1].energyUpkeep, 0);
