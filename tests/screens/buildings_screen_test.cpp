@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,12 @@
 #include "screens/screens_services.h"
 #include "message_box_fixture.h"
 #include "support/command_recorder.h"
+#include "support/fake_transport.h"
 #include "support/game_state_reset.h"
 #include "support/held_keys.h"
 #include "support/labour_fixture.h"
 #include "support/message_box_recorder.h"
+#include "support/net_world_fixture.h"
 #include "support/settlement_builder.h"
 #include "support/settlement_screens.h"
 #include "support/state_image.h"
@@ -815,6 +818,43 @@ TEST_F(BuildingsScreenTest, ItsCommandsReplayedElsewhereGiveTheSameGame) {
   const StateImage there = TakeStateImage();
   EXPECT_EQ(FirstDifference(here, there), "");
   EXPECT_EQ(here.hash, there.hash);
+}
+
+// Closing on a sea station marks the seas again at once only where no other machine keeps the
+// same records: in a network game the turn does it everywhere alike.
+TEST_F(BuildingsScreenTest, ASeaStationMarksTheSeasAgainAtCloseOnlyOutsideANetworkGame) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network game" : "alone");
+    CloseBuilding();
+    s = BuildScreenSettlement();
+    curDialog = DLG_SETTLEMENT;
+    tagBuilding* station = nullptr;
+    for (int where = 0; where < SETTLEMENT_TILES && station == nullptr; ++where) {
+      if (BuildingAt(s.ter, where) == nullptr) station = PlaceSettlementBuilding(kSettlementTer, SEA_TVG_BLDG, where);
+    }
+    ASSERT_NE(station, nullptr);
+    ASSERT_EQ(station->buildingClass, CLASS_SEA_MANIPULATION);
+    for (tagTer& t : territory) std::memset(&t.seaManipulation, 0x5A, sizeof t.seaManipulation);
+    auto marksKept = [] {
+      for (int t = 1; t <= LastTerritoryNumber(); ++t) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&territory[t].seaManipulation);
+        for (size_t i = 0; i < sizeof territory[t].seaManipulation; ++i)
+          if (bytes[i] != 0x5A) return false;
+      }
+      return true;
+    };
+    std::unique_ptr<FakeTransport> fake;
+    if (network) {
+      fake = std::make_unique<FakeTransport>(true);
+      JoinNetGame(0);
+      playerRefs[1] = SeatPeer(1);
+      playerRefs[2] = SeatPeer(2);
+    }
+    Open(station);
+    CloseBuilding();
+    EXPECT_EQ(marksKept(), network);
+    netGameStarted = 0;
+  }
 }
 
 TEST_F(BuildingsScreenTest, HelpOpensTheBuildingsPageOverTheScreen) {
