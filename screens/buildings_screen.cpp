@@ -615,8 +615,9 @@ int CheckBuilding() {
       break;
     }
     case BLD_REMOVE_UNIT: {
+      // The list answers its length (0 when empty) when no row is selected.
       const int row = Send(BLD_QUEUE_LIST, SMM_FIND_SELECTED, 0, 0);
-      if (row < 0) {
+      if (row < 0 || row >= Send(BLD_QUEUE_LIST, SMM_SUB_COUNT, 0, 0)) {
         Advise(kNoRowText, kBuildingQueueArt);
         break;
       }

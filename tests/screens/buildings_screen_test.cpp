@@ -630,19 +630,27 @@ TEST_F(BuildingQueueTest, RemovingTakesTheSelectedUnitAndWithoutOneSaysSo) {
   MessageBoxRecorder boxes;
   CommandRecorder commands;
   SendSMenuItemMessage(BuildingMenu(), BLD_QUEUE_LIST, SM_BY_ID, SMM_SUB_SELECT, -1, 0);
-  if (SendSMenuItemMessage(BuildingMenu(), BLD_QUEUE_LIST, SM_BY_ID, SMM_FIND_SELECTED, 0, 0) < 0) {
-    ClickItem(BLD_REMOVE_UNIT);
-    EXPECT_EQ(boxes.Texts(),
-              (std::vector<std::string>{"You must have a unit in the build queue selected before you can delete one."}));
-    EXPECT_TRUE(commands.commands().empty());
-    boxes.Clear();
-  }
+  ClickItem(BLD_REMOVE_UNIT);
+  EXPECT_EQ(boxes.Texts(),
+            (std::vector<std::string>{"You must have a unit in the build queue selected before you can delete one."}));
+  EXPECT_TRUE(commands.commands().empty());
+  boxes.Clear();
   SendSMenuItemMessage(BuildingMenu(), BLD_QUEUE_LIST, SM_BY_ID, SMM_SUB_SELECT, 1, 0);
   ClickItem(BLD_REMOVE_UNIT);
   EXPECT_TRUE(boxes.boxes().empty());
   EXPECT_EQ(Kinds(commands), (std::vector<std::string>{"UnQueueUnit"}));
   EXPECT_EQ(Rows(), 1);
   EXPECT_EQ(GetQueuePointer(s.ter, LAND_QUEUE)->Length(), 1);
+
+  // The last one goes; then the empty list has nothing to take.
+  SendSMenuItemMessage(BuildingMenu(), BLD_QUEUE_LIST, SM_BY_ID, SMM_SUB_SELECT, 0, 0);
+  ClickItem(BLD_REMOVE_UNIT);
+  EXPECT_EQ(Rows(), 0);
+  commands.Clear();
+  ClickItem(BLD_REMOVE_UNIT);
+  EXPECT_EQ(boxes.Texts(),
+            (std::vector<std::string>{"You must have a unit in the build queue selected before you can delete one."}));
+  EXPECT_TRUE(commands.commands().empty());
 }
 
 // --- the launch site, the loop sound and a building that goes ----------------------------------------
