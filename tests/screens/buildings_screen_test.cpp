@@ -17,6 +17,8 @@
 #include "engine/economy/labour.h"
 #include "engine/economy/production.h"
 #include "engine/economy/production_queue.h"
+#include "engine/game/debug_aids.h"
+#include "engine/state/ai_records.h"
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/world/map.h"
@@ -507,6 +509,43 @@ TEST_F(BuildingsScreenTest, SlotHousingAndLabourTextsCarryTheirFigures) {
   Open(s.site);
   LaborPowerText(text, sizeof text);
   EXPECT_STREQ(text, "Labor Assigned\t: 0/4\nEnergy Use\t: 0");
+  CloseBuilding();
+
+  // A factory still going up uses its energy once completed; another player's building, with the
+  // whole map revealed, names the minister running it (and its places even while switched off).
+  curDialog = DLG_SETTLEMENT;
+  Open(s.factory);
+  const int upkeep = buildingStats[s.factory->type].energyUpkeep;
+  ASSERT_GT(upkeep, 0);
+  const std::string energy = "Energy Use\t: " + std::to_string(upkeep);
+  s.factory->minister = TECH_MIN;
+  struct Case {
+    int toComplete;
+    bool foreign;
+    int isActive;
+    std::string tail;  // after "Labor Assigned\t: 4/<places>\n" and the energy line
+  };
+  const Case cases[] = {
+      {0, false, 1, ""},
+      {50, false, 1, "\n   (when completed)"},
+      {0, false, 0, ""},
+      {0, true, 0, "\nRun By\t: TECH_MIN"},
+      {50, true, 1, "\n   (when completed)\nRun By\t: TECH_MIN"},
+  };
+  for (const Case& c : cases) {
+    s.factory->laborToComplete = static_cast<int16_t>(c.toComplete);
+    const int places = c.foreign || c.isActive != 0 ? MaxLabor(s.factory) : 0;
+    ASSERT_TRUE(c.isActive == 0 || places > 0);
+    const std::string want = "Labor Assigned\t: 4/" + std::to_string(places) + "\n" + energy + c.tail;
+    localHumanPlayer = c.foreign ? 1 : 0;
+    debugVar2 = c.foreign ? 1 : 0;
+    buildingScreen.isActive = c.isActive;
+    LaborPowerText(text, sizeof text);
+    EXPECT_EQ(std::string(text), want) << c.toComplete << " " << c.foreign << " " << c.isActive;
+  }
+  localHumanPlayer = 0;
+  debugVar2 = 0;
+  s.factory->laborToComplete = 0;
 }
 
 // --- the unit queue ----------------------------------------------------------------------------------
