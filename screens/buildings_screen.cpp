@@ -441,13 +441,11 @@ SMenu* BuildingMenu() { return Menu(); }
 
 tagBuilding* BuildingShown() {
   if (!Screen().IsOpen() || !ValidTerritory(buildingScreen.curSettlement)) return nullptr;
-  for (tagBuilding& b : building) {
-    if (b.type == NO_BUILDING || b.globalID != buildingScreen.buildingID) continue;
-    if (b.tNum != buildingScreen.curSettlement || b.position != buildingScreen.whichBuilding) continue;
-    if (BuildingAt(&territory[b.tNum], b.position) != &b) continue;
-    return &b;
-  }
-  return nullptr;
+  // Whatever stands on the tile now, if it is still the same building.
+  tagBuilding* b = BuildingAt(&territory[buildingScreen.curSettlement], buildingScreen.whichBuilding);
+  if (b == nullptr || b->type == NO_BUILDING || b->globalID != buildingScreen.buildingID) return nullptr;
+  if (b->tNum != buildingScreen.curSettlement || b->position != buildingScreen.whichBuilding) return nullptr;
+  return b;
 }
 
 tagTer* BuildingTerritory() {
