@@ -770,3 +770,61 @@ void BM_TaxesScreenOpenedAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_TaxesScreenOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace taxes_screen_bench
+
+// ==== The buildings screen =======================================================================
+//
+// The buildings screen over the play port on the fixture settlement's factory (its queue of two
+// units shown, a pool of workers), with its template and fonts from the stand-in library the build
+// writes and its pictures where the library has them: opened on the unit slot and drawn to the
+// screen (null backend), each pass also closing it: kBuildingOpenTargetMs. At 8 and 16 bits. A
+// screen that does not open fails the run.
+
+#include "screens/buildings_screen.h"
+#include "support/settlement_screens.h"
+
+namespace buildings_screen_bench {
+
+constexpr double kBuildingOpenTargetMs = 20.0;
+
+tagBuilding* shownFactory = nullptr;
+
+bool OpenAndDrawFactory() {
+  if (InitBuildingScreen(shownFactory) != 1) return false;
+  buildings_screen::BuildingSetFocus(kUnitSlot);
+  DrawInterfaceDialog();
+  return true;
+}
+
+void CloseFactory() {
+  CloseBuilding();
+  curDialog = DLG_SETTLEMENT;
+}
+
+void BM_BuildingsScreenOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const ScreenSettlement s = BuildScreenSettlement();
+  shownFactory = s.factory;
+  localHumanPlayer = 0;
+  ScreenBenchDisplay display;
+  if (const char* failure = display.Open(depth, "BenchBuildings")) {
+    state.SkipWithError(failure);
+    return;
+  }
+  if (BuildWinGSurface(kPlaySurface, 0, 0, gpPlayOffport) != 1) {
+    state.SkipWithError("the play surface could not be made");
+    display.Close();
+    return;
+  }
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  TimeScreenOpenings(state, OpenAndDrawFactory, CloseFactory, "the buildings screen did not open",
+                     kBuildingOpenTargetMs);
+  CloseFactory();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  DestroyWinGSurface(kPlaySurface);
+  display.Close();
+}
+BENCHMARK(BM_BuildingsScreenOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace buildings_screen_bench

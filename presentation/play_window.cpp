@@ -499,10 +499,10 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
       CenterOnSatelliteTile(rx, ry);
     }
   } else if (hs >= 2 && hs <= 7) {
-    if (curDialog == DLG_BUILDING) RunHook(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
+    if (curDialog == DLG_BUILDING) RunHookOr(windowHooks.buildingMouseDown, BuildingMouseDown, x, y, rx, ry, k, hs);
   } else if (hs >= 8 && hs <= 11) {
     if (curDialog == DLG_BUILDING) {
-      RunHook(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
+      RunHookOr(windowHooks.buildingMouseDown, BuildingMouseDown, x, y, rx, ry, k, hs);
     } else if (curDialog == DLG_COLONY_ASSISTANT) {
       RunHookOr(windowHooks.colonyAssistantMouseDown, ColonyAssistantMouseDown, x, y, rx, ry, k, hs);
     }

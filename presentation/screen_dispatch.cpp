@@ -118,6 +118,8 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateEventLog, DrawEventLog, DisableEventLog, CheckEventLog};
     case DLG_ARMY:
       return ScreenRoutines{InvalidateArmy, DrawArmy, DisableArmy, CheckArmy};
+    case DLG_BUILDING:
+      return ScreenRoutines{InvalidateBuilding, DrawBuilding, DisableBuilding, CheckBuilding};
     case DLG_COLONY_ASSISTANT:
       return ScreenRoutines{InvalidateColonyAssistant, DrawColonyAssistant, DisableColonyAssistant,
                             CheckColonyAssistant};

@@ -473,7 +473,3 @@ void DropDemolish(int x, int y) {
 int RunBuildingListDialog(tagTer* t) {
   return screenStandIns.CallWith("RunBuildingListDialog", {t != nullptr ? t->tNum : 0});
 }
-
-void InitBuildingScreen(tagBuilding* b) {
-  screenStandIns.CallWith("InitBuildingScreen", {b != nullptr ? b->position : -1});
-}

@@ -4,6 +4,7 @@
 #include "platform/state_reset.h"
 #include "screens/event_log.h"
 #include "screens/high_scores.h"
+#include "screens/port_selection.h"
 #include "screens/screens_services.h"
 
 StandInRecord screenStandIns;
@@ -33,13 +34,24 @@ namespace {
 int TerNumber(const tagTer* t) { return t != nullptr ? t->tNum : 0; }
 }  // namespace
 
-void BuildingsScreenSelection(int16_t* tile, int16_t* task) {
-  *tile = -1;
-  *task = -1;
-}
-
 int RunTrade(tagTer* from, tagTer* to, int material) {
   return screenStandIns.CallWith("RunTrade", {TerNumber(from), TerNumber(to), material}, 2);
 }
 
-KESTRANE_STATE_RESET(kResetState, [] { screenStandIns = StandInRecord{}; });
+// The launch site picker until it is built: opening records the call and shows nothing; a test
+// sets portNum and portChanged as a pick would.
+int16_t portNum = 0;
+int portChanged = 0;
+
+int InitSelectPort() { return screenStandIns.Call("InitSelectPort", 1); }
+int CheckSelectPort() { return screenStandIns.Call("CheckSelectPort"); }
+void CloseSelectPort() { screenStandIns.Call("CloseSelectPort"); }
+void DrawSelectPort() {}
+void InvalidateSelectPort() {}
+void DisableSelectPort(bool) {}
+
+KESTRANE_STATE_RESET(kResetState, [] {
+  screenStandIns = StandInRecord{};
+  portNum = 0;
+  portChanged = 0;
+});

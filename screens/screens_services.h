@@ -265,9 +265,19 @@ int CheckArmy();
 // The unit list (screens/unit_list.h): the unit type chosen for bld (null: every type, in the
 // editor); 0 on Cancel or when the dialog cannot open.
 int RunUnitListDialog(tagBuilding* bld);
+// The buildings screen (screens/buildings_screen.h) on building b: 1, or 0 when the template
+// cannot be loaded, b is no live building or the screen is open already.
+int InitBuildingScreen(tagBuilding* b);
 // The buildings screen's selected building (its settlement tile) and task slot (0 first); -1 and
-// -1 while no building is selected, as here.
+// -1 while no building is shown or the housing pool is selected.
 void BuildingsScreenSelection(int16_t* tile, int16_t* task);
+// The play window's press on the buildings screen's hot spots 2 to 11.
+void BuildingMouseDown(int mx, int my, int xOff, int yOff, int keyState, int hotSpot);
+// Dispatch routines of the buildings screen.
+void InvalidateBuilding();
+void DrawBuilding();
+void DisableBuilding(bool flag);
+int CheckBuilding();
 // The trade screen offering material from `from` to `to`: 1 after an offer was made and
 // answered, 2 when nothing was offered (by default).
 int RunTrade(tagTer* from, tagTer* to, int material);
