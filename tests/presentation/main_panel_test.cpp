@@ -40,6 +40,7 @@
 #include "screens/game_options.h"
 #include "screens/message_box_fixture.h"
 #include "screens/save_load.h"
+#include "screens/research_tree.h"
 #include "screens/screens_services.h"
 #include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
@@ -378,7 +379,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
        MI_RESEARCH, "Good News!", "We have researched all of the technologies we can.  The planet will soon be ours!",
        {},
        5},
-      {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {"InitTechTree"}},
+      {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {}},
       {"event log", [] {}, MI_EVENT_LOG, nullptr, nullptr, {}},
       {"chat", [] {}, MI_CHAT, nullptr, nullptr, {"RunChatScreenDialog"}},
       {"colony assistant", [] {}, MI_COLONY_ASSISTANT, nullptr, nullptr, {"ColonyAssistant"}},
@@ -403,6 +404,11 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     if (c.item == MI_EVENT_LOG) {
       EXPECT_EQ(curDialog, DLG_EVENT_LOG) << "the event log opened over the panel";
       CloseEventLog();
+      EXPECT_EQ(curDialog, below);
+    }
+    if (c.item == MI_RESEARCH && c.title == nullptr) {
+      EXPECT_EQ(curDialog, DLG_TECH_TREE) << "the research tree opened over the panel";
+      CloseTechTree();
       EXPECT_EQ(curDialog, below);
     }
   }
