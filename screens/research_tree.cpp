@@ -327,8 +327,9 @@ int CheckTechTree() {
 }
 
 int ScrollTech(int dir, int steps) {
-  const int delta = (dir == 0 ? -kTechScrollStep : kTechScrollStep) * steps;
-  return SetTechScroll(ScrollValue + delta);
+  // Worked out wide and clamped first: a step count of any size ends at one end of the tree.
+  const int64_t target = ScrollValue + static_cast<int64_t>(dir == 0 ? -kTechScrollStep : kTechScrollStep) * steps;
+  return SetTechScroll(static_cast<int>(std::clamp<int64_t>(target, 0, kTechScrollMax)));
 }
 
 int SetTechScroll(int value) {

@@ -18,6 +18,7 @@
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
 #include "gamelib/ui/smenu_messages.h"
+#include "presentation/game_drawing.h"
 #include "presentation/play_window.h"
 #include "presentation/window_hooks.h"
 #include "screens/help_tree.h"
@@ -79,6 +80,8 @@ class ResearchTreeTest : public ScreenTest {
     player[0].race = HUMAN;
     player[1].race = MAUG;
     BuildResearchSeat();
+    // The game's colours, as the start-up puts them in place: the lines' colour among them.
+    for (int i = 10; i <= 245; ++i) pfinalPal[i] = planetsPal[static_cast<size_t>(i)];
     curDialog = DLG_WORLD;
     windowHooks.drawWorld = [] {};
     windowHooks.dragDropCancel = [this] { ++redraws; };
@@ -217,6 +220,7 @@ TEST_F(ResearchTreeTest, ScrollingStopsAtItsEndsWithoutRedrawing) {
       {0, 1, 0, 0, false},       {1, 1, 64, 64, true},    {1, 31, 1984, 2048, true},
       {1, 1, 12, 2060, true},    {1, 1, 0, 2060, false},  {1, 5, 0, 2060, false},
       {0, 2, -128, 1932, true},  {0, 40, -1932, 0, true}, {0, 1, 0, 0, false},
+      {1, 1 << 30, 2060, 2060, true},  {0, 1 << 30, -2060, 0, true},  // no overflow on the way
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "dir " << s.dir << " steps " << s.steps);
@@ -496,6 +500,49 @@ TEST_F(ResearchTreeTest, OpeningTicksAndCancelLeaveTheGameAsItWas) {
   ClickButton(TTI_CANCEL);
   EXPECT_EQ(TechTreeMenu(), nullptr);
   EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
+}
+
+// The tree at its start and scrolled to 1000, and the details popup over it, at both depths: a
+// seat that knows Advanced Medicine and queues Metallurgy and Hoverway.
+TEST_F(ResearchTreeTest, Goldens) {
+  struct Case {
+    int depth;
+    uint64_t start, scrolled, details;
+  };
+  const Case cases[] = {
+      {8, 0xee6a4345dfecb450, 0x6c74be0ea911df1f, 0xb2642cb6418c850d},
+      {16, 0x4d433407e781e0a7, 0x359419f7a0926f8, 0x3d9bc0a0a70b6a9a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    ASSERT_NO_FATAL_FAILURE(Begin(c.depth));
+    technology[ADVANCED_MEDICINE].whoKnows |= 1;
+    for (int t = 1; t < TOTAL_TECHNOLOGIES; ++t) {
+      if (technology[t].level == 2 && technology[t].requires_[0] == ADVANCED_MEDICINE && technology[t].requires_[1] == 0)
+        technology[t].whoCanBuild |= 1;
+    }
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ClickTech(METALLURGY);
+    ClickTech(HOVERWAY);
+    input->MoveTo(320, 470);
+    InvalidateTechTree();
+    DrawTechTree();
+    ExpectScreen(c.start, "research-tree-" + std::to_string(c.depth));
+    SetTechScroll(1000);
+    ExpectScreen(c.scrolled, "research-tree-1000-" + std::to_string(c.depth));
+    SetTechScroll(0);
+    const HELP_MENU* page = TechnologyHelpPage(HOVERWAY);
+    char title[1024], listing[1024], description[1024];
+    LoadHelpString(page->menuText, title, sizeof title);
+    LoadHelpString(page->listing, listing, sizeof listing);
+    LoadHelpString(page->description, description, sizeof description);
+    ASSERT_EQ(InitTechDet(title, listing, description, HOVERWAY - 1), 1);
+    InvalidateTechDet();
+    DrawTechDet();
+    ExpectScreen(c.details, "research-details-" + std::to_string(c.depth));
+    TearDown();
+    SetUp();
+  }
 }
 
 // Without its font or template the tree does not open and nothing of the screen below changes.
