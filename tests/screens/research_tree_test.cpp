@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/economy/research.h"
 #include "engine/state/globals.h"
 #include "engine/world/world_generation.h"
@@ -181,6 +182,7 @@ TEST_F(ResearchTreeTest, OKSendsOnlyTheProject) {
       EXPECT_TRUE(recorder.commands().empty()) << recorder.Listing();
     } else {
       ASSERT_EQ(recorder.commands().size(), 1u) << recorder.Listing();
+      EXPECT_EQ(recorder.commands()[0].code, CMD_SET_RESEARCH);
       EXPECT_EQ(recorder.commands()[0].seat, 0);
       EXPECT_EQ(player[0].curTechProject, c.sent) << recorder.Listing();
     }
