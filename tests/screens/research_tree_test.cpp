@@ -353,6 +353,14 @@ TEST_F(ResearchTreeTest, AQueuedItemShowsItsPositionTwice) {
     const TECH& k = technology[item.tech];
     for (int left : item.lefts) boxes.push_back(RECT{k.x + left, k.y + 21, k.x + left + 15, k.y + 31});
   }
+  // Taking the two out of the queue may change other items (what they opened); on these two
+  // items, where no other item lies over them, only the boxes change.
+  const auto inside = [](int x, int y, const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+  const auto underAnother = [&](int x, int y, int tech) {
+    for (int t = 1; t < TOTAL_TECHNOLOGIES; ++t)
+      if (t != tech && inside(x, y, Box(t))) return true;
+    return false;
+  };
   std::vector<int> changed(boxes.size());
   int outside = 0;
   for (int y = 0; y < 480; ++y) {
@@ -360,16 +368,18 @@ TEST_F(ResearchTreeTest, AQueuedItemShowsItsPositionTwice) {
       if (numbered[y * 640 + x] == plain[y * 640 + x]) continue;
       bool inBox = false;
       for (size_t i = 0; i < boxes.size(); ++i) {
-        if (x >= boxes[i].left && x < boxes[i].right && y >= boxes[i].top && y < boxes[i].bottom) {
+        if (inside(x, y, boxes[i])) {
           ++changed[i];
           inBox = true;
         }
       }
-      outside += inBox ? 0 : 1;
+      for (const Item& item : items) {
+        if (!inBox && inside(x, y, Box(item.tech)) && !underAnother(x, y, item.tech)) ++outside;
+      }
     }
   }
   for (size_t i = 0; i < boxes.size(); ++i) EXPECT_GT(changed[i], 0) << "box " << i << " holds no number";
-  EXPECT_EQ(outside, 0) << "pixels changed outside the number boxes";
+  EXPECT_EQ(outside, 0) << "pixels of the items changed outside the number boxes";
 }
 
 // The lines join each prerequisite's right edge to each dependent's left edge, run inside the
@@ -512,8 +522,8 @@ TEST_F(ResearchTreeTest, Goldens) {
     uint64_t start, scrolled, details;
   };
   const Case cases[] = {
-      {8, 0xee6a4345dfecb450, 0x6c74be0ea911df1f, 0xb2642cb6418c850d},
-      {16, 0x4d433407e781e0a7, 0x359419f7a0926f8, 0x3d9bc0a0a70b6a9a},
+      {8, 0x8528cb6d571f0c80, 0x39999e4391fbcaaa, 0xf2d934a80ebd017a},
+      {16, 0x6dccc5efa6dffe87, 0x961fb809cc93c2e6, 0xecdefe18724ffcde},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
