@@ -725,6 +725,7 @@ void BM_ResearchTreeOpenedAndDrawn(benchmark::State& state) {
   CheckAndTimeScreenOpenings(state, failure, OpenAndDrawTree, CloseTechTree,
                              {"the research tree did not open", "the research tree drew nothing",
                               "the research tree did not open again", kTreeTargetMs});
+  ReleaseTechTreeArt();
   hWorldMap = 0;
   curDialog = DLG_NONE;
   display.Close();
@@ -759,6 +760,7 @@ void BM_ResearchTreeScrollStepWithRedraw(benchmark::State& state) {
     times.Report(state, kScrollTargetMs);
     CloseTechTree();
   }
+  ReleaseTechTreeArt();
   hWorldMap = 0;
   curDialog = DLG_NONE;
   display.Close();

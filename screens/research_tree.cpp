@@ -109,11 +109,17 @@ struct TreeArt {
     if (iconsHandle != nullptr) icons = static_cast<ImageDef*>(LockMPHandle(KvLibMemHandle(iconsHandle), 1));
     return icons;
   }
-  void Release() {
+  void ReleaseIcons() {
     if (icons != nullptr) LockMPHandle(KvLibMemHandle(iconsHandle), 0);
     if (iconsHandle != nullptr) DisposeKvLibDataHandleEx(iconsHandle, 1);
+    iconsHandle = nullptr;
+    icons = nullptr;
+    iconsTried = false;
+  }
+  void Release() {
+    ReleaseIcons();
     ReleaseResource(font);
-    *this = TreeArt{};
+    font = nullptr;
   }
 };
 
@@ -288,8 +294,12 @@ void CloseTechTree() {
   if (!screen.IsOpen()) return;
   ClearTechQueue(&tmpQueue);
   ScrollValue = 0;
+  // The icons are held while the tree shows; the font stays loaded for the next opening.
+  Art().ReleaseIcons();
   screen.Close();
 }
+
+void ReleaseTechTreeArt() { Art().Release(); }
 
 int CheckTechTree() {
   InterfaceScreen& screen = TreeScreen();

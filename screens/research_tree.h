@@ -108,6 +108,9 @@ bool TechLineOnScreen(const RECT& line, int scroll, RECT* out);
 // working queue.
 int32_t TechItemImage(int tech);
 
+// Lets go of the font the tree keeps between openings (before the libraries close).
+void ReleaseTechTreeArt();
+
 // What the open tree shows (for tests and tools): its menu (null when closed).
 SMenu* TechTreeMenu();
 
