@@ -21,8 +21,9 @@ int ScrollValue = 0;
 
 // The lines join each prerequisite to its dependents: a bar from the prerequisite's right edge at
 // its line height (top + 23) to the prerequisite's own vertical bar in the gap after its column,
-// and from that bar one bar to each dependent's left edge at the dependent's line height. The
-// vertical bars of one column's prerequisites stand 4 pixels apart, so no two share pixels.
+// and from that bar one bar to each dependent's left edge at the dependent's line height (a
+// prerequisite level with its only dependent has one straight bar). The vertical bars of one
+// column's prerequisites stand 4 pixels apart, so no two of them run together.
 const RECT TechLines[] = {
     {327, 86, 336, 88}, {336, 26, 338, 104}, {338, 26, 372, 28}, {338, 65, 434, 67},
     {338, 102, 372, 104}, {327, 182, 340, 184}, {340, 102, 342, 256}, {342, 254, 372, 256},
@@ -77,6 +78,7 @@ constexpr int kNumberWidth = 15;
 constexpr int kNumberHeight = 10;
 constexpr int kNumberLeftPictureLeft[2] = {55, 221};
 constexpr int kNumberRightPictureLeft[2] = {172, 5};
+constexpr uint32_t kNumberColour = 0x80101010u;  // RGB
 constexpr int kIconInset = 4;
 constexpr int kIconRightPictureLeft = 191;
 
@@ -206,7 +208,8 @@ void DrawQueuePosition(int t, const RECT& r) {
   std::snprintf(text, sizeof text, "%i", n);
   const int* lefts = PictureAtRight(t) ? kNumberRightPictureLeft : kNumberLeftPictureLeft;
   FPushFont(Art().font);
-  FSetForeColor(0x80FFFFFFu);
+  // Dark on the light item pictures.
+  FSetForeColor(kNumberColour);
   for (int i = 0; i < 2; ++i) {
     const RECT box{r.left + lefts[i], r.top + kNumberTop, r.left + lefts[i] + kNumberWidth,
                    r.top + kNumberTop + kNumberHeight};

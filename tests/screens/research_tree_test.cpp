@@ -522,8 +522,8 @@ TEST_F(ResearchTreeTest, Goldens) {
     uint64_t start, scrolled, details;
   };
   const Case cases[] = {
-      {8, 0x8528cb6d571f0c80, 0x39999e4391fbcaaa, 0xf2d934a80ebd017a},
-      {16, 0x6dccc5efa6dffe87, 0x961fb809cc93c2e6, 0xecdefe18724ffcde},
+      {8, 0x4ef51da45305f060, 0x39999e4391fbcaaa, 0x3ba2caa6adf82c2a},
+      {16, 0xfe192ff3d2ce6d5b, 0x961fb809cc93c2e6, 0x9a1ae9ac9dfb5aab},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
