@@ -446,6 +446,59 @@ TEST(ResearchTreeLines, EveryLineTouchesItsTwoBoxes) {
   }
 }
 
+// Lines that meet join many items into one network, so meeting alone says little about which
+// prerequisite leads where. On the drawn pixels, each prerequisite reaches each of its dependents
+// by an elbow of its own: across from its right edge along its own bar, up or down, and across
+// into the dependent's left edge.
+TEST(ResearchTreeLines, EachPrerequisiteReachesEachDependentByAnElbow) {
+  constexpr int kWidth = 2200, kHeight = 480;
+  std::vector<bool> drawn(static_cast<size_t>(kWidth * kHeight));
+  for (int i = 0; i < kTechLineCount; ++i) {
+    const RECT& l = TechLines[i];
+    ASSERT_TRUE(l.left >= 0 && l.right <= kWidth && l.top >= 0 && l.bottom <= kHeight) << "line " << i;
+    for (int y = l.top; y < l.bottom; ++y)
+      for (int x = l.left; x < l.right; ++x) drawn[static_cast<size_t>(y * kWidth + x)] = true;
+  }
+  // Every pixel of [left, right) x [top, bottom) drawn.
+  const auto filled = [&](int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (!drawn[static_cast<size_t>(y * kWidth + x)]) return false;
+    return true;
+  };
+  // The rows where a bar leaves the item's right edge (or enters its left edge).
+  const auto rows = [](int t, bool rightEdge) {
+    std::vector<int> found;
+    const RECT b = Box(t);
+    for (int i = 0; i < kTechLineCount; ++i) {
+      const RECT& l = TechLines[i];
+      if ((rightEdge ? l.left == b.right : l.right == b.left) && l.top > b.top && l.bottom < b.bottom)
+        found.push_back(l.top);
+    }
+    return found;
+  };
+  int joined = 0;
+  for (int d = 1; d < TOTAL_TECHNOLOGIES; ++d) {
+    for (int16_t p : technology[d].requires_) {
+      if (p <= 0) continue;
+      SCOPED_TRACE(testing::Message() << technology[p].name << " -> " << technology[d].name);
+      const int from = Box(p).right, to = Box(d).left;
+      bool found = false;
+      for (int yp : rows(p, true)) {
+        for (int yd : rows(d, false)) {
+          // Along the prerequisite's bar, looking for the vertical that carries it to the row.
+          for (int x = from; !found && x + 2 <= to && filled(x, yp, x + 1, yp + 2); ++x) {
+            found = filled(x, std::min(yp, yd), x + 2, std::max(yp, yd) + 2) && filled(x, yd, to, yd + 2);
+          }
+        }
+      }
+      EXPECT_TRUE(found);
+      joined += found ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(joined, 68) << "every prerequisite of the table";
+}
+
 // A right click shows the technology's help page in the popup: the title, then the page's two
 // texts, each after an empty line; its picture; OK closes it and the tree is current again.
 TEST_F(ResearchTreeTest, RightClickShowsTheHelpPagesTexts) {
