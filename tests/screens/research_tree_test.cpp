@@ -208,6 +208,25 @@ TEST_F(ResearchTreeTest, CancelKeepsTheSeatsQueue) {
   EXPECT_TRUE(recorder.commands().empty()) << recorder.Listing();
 }
 
+// Help opens the help browser at its Technology category; back from it the tree is current with
+// its working queue as it was.
+TEST_F(ResearchTreeTest, HelpOpensTheTechnologyCategory) {
+  ASSERT_NO_FATAL_FAILURE(Begin(8));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ClickTech(METALLURGY);
+  helpBrowserRecord = HelpBrowserRecord{};
+  // The browser is modal: the session's end lets it go.
+  input->AfterPolls(1, [] { sessionDone = 1; });
+  Watchdog();
+  ClickButton(TTI_HELP);
+  sessionDone = 0;
+  EXPECT_EQ(helpBrowserRecord.opened, 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, &helpCategories[kHelpTechnology]);
+  EXPECT_EQ(curDialog, DLG_TECH_TREE);
+  EXPECT_NE(TechTreeMenu(), nullptr);
+  EXPECT_EQ(Working(), std::vector<int>{METALLURGY});
+}
+
 // Scrolling moves 64 pixels a step within 0..2060; at either end it changes nothing and redraws
 // nothing. The play window's tick scrolls the open tree when the pointer touches a screen edge.
 TEST_F(ResearchTreeTest, ScrollingStopsAtItsEndsWithoutRedrawing) {
