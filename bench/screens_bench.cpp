@@ -828,3 +828,101 @@ void BM_BuildingsScreenOpenedAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_BuildingsScreenOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace buildings_screen_bench
+
+// ==== The research tree ===========================================================================
+//
+// The research tree of a seat that knows the first two levels and queues eight technologies,
+// opened over the world map and drawn (null backend, stand-in library), at 8 and 16 bits: target
+// kTreeTargetMs per opening and drawing. Then one scroll step at a time, right and back, each
+// with the redraw it brings: target kScrollTargetMs a step.
+#include "engine/economy/research.h"
+#include "engine/state/globals.h"
+#include "platform/null/null_backend.h"
+#include "presentation/screen_dispatch.h"
+#include "screens/research_tree.h"
+#include "screens/screens_services.h"
+#include "support/screen_bench_display.h"
+#include "support/screen_pass_times.h"
+
+namespace research_tree_bench {
+
+constexpr double kTreeTargetMs = 20.0;
+constexpr double kScrollTargetMs = 4.0;
+
+void SeatResearcher() {
+  numPlayers = 2;
+  localHumanPlayer = 0;
+  player[0].controller = 1;
+  player[0].race = 0;
+  InitTech();
+  for (int t = 1; t < TOTAL_TECHNOLOGIES; ++t) {
+    if (technology[t].level <= 2) technology[t].whoKnows |= 1;
+  }
+  TechNodeRef head = player[0].headTech;
+  ClearTechQueue(&head);
+  for (int t : {ZERO_FRICTION_HULLS, UNDERWATER_TRACKING, ADVANCED_STRUCTURES, ENDURIUM_TECH, IONIC_WEAPONS,
+                POWER_CELLS, NATIVE_LANGUAGES, VORTEX_EMITTERS}) {
+    AddQueueTech(&head, t);
+  }
+  player[0].headTech = head;
+}
+
+bool OpenAndDrawTree() {
+  if (InitTechTree() != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void BM_ResearchTreeOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, "BenchTechTree");
+  hWorldMap = display.window();
+  curDialog = DLG_WORLD;
+  SeatResearcher();
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawTree, CloseTechTree,
+                             {"the research tree did not open", "the research tree drew nothing",
+                              "the research tree did not open again", kTreeTargetMs});
+  ReleaseTechTreeArt();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_ResearchTreeOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_ResearchTreeScrollStepWithRedraw(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, "BenchTechScroll");
+  hWorldMap = display.window();
+  curDialog = DLG_WORLD;
+  SeatResearcher();
+  if (failure == nullptr && InitTechTree() != 1) failure = "the research tree did not open";
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+  } else {
+    SetTechScroll(1000);
+    ScreenPassTimes times;
+    int dir = 1;
+    for (auto _ : state) {
+      times.Start();
+      const int moved = ScrollTech(dir, 1);
+      times.Stop();
+      if (moved == 0) {
+        state.SkipWithError("the tree did not scroll");
+        break;
+      }
+      dir = 1 - dir;
+      benchmark::DoNotOptimize(gpPlayOffport->base);
+    }
+    times.Report(state, kScrollTargetMs);
+    CloseTechTree();
+  }
+  ReleaseTechTreeArt();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_ResearchTreeScrollStepWithRedraw)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace research_tree_bench

@@ -411,8 +411,8 @@ void AutoScrollTech() {
   plat::POINT pt{};
   plat::GetCursorPos(&pt);
   const int width = plat::GetSystemMetrics(plat::SM_CXSCREEN);
-  if (pt.x < 1) RunHook(windowHooks.scrollTech, 0, 1);
-  if (pt.x >= width - 1) RunHook(windowHooks.scrollTech, 1, 1);
+  if (pt.x < 1) RunHookOr(windowHooks.scrollTech, ScrollTech, 0, 1);
+  if (pt.x >= width - 1) RunHookOr(windowHooks.scrollTech, ScrollTech, 1, 1);
 }
 
 namespace {

@@ -114,6 +114,11 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateMainInterface, DrawMainInterface, DisableMainPanelScreen, CheckMainInterface};
     case DLG_COMBAT:
       return ScreenRoutines{InvalidateViewCombat, DrawViewCombat, DisableViewCombat, CheckViewCombat};
+    case DLG_TECH_TREE:
+      return ScreenRoutines{InvalidateTechTree, DrawTechTree, DisableTechTree, CheckTechTree};
+    case DLG_TECH_TREE_ITEM:
+      // The technology details draw and poll themselves from their own loop.
+      return ScreenRoutines{};
     case DLG_EVENT_LOG:
       return ScreenRoutines{InvalidateEventLog, DrawEventLog, DisableEventLog, CheckEventLog};
     case DLG_ARMY:

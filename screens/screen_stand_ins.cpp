@@ -9,8 +9,6 @@
 
 StandInRecord screenStandIns;
 
-void InitTechTree() { screenStandIns.Call("InitTechTree"); }
-
 namespace {
 // The event log opens these: its own screen at a turn's start, and at the end of a campaign
 // scenario its victory or defeat screen.

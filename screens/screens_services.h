@@ -180,6 +180,17 @@ void InvalidateEventLog();
 void DrawEventLog();
 void DisableEventLog(bool flag);
 int CheckEventLog();
+// The research tree (3), a modeless screen: Check polls it once (the item used, else 0).
+void InvalidateTechTree();
+void DrawTechTree();
+void DisableTechTree(bool flag);
+int CheckTechTree();
+// Opens the tree over the current screen; 0 when its font or template cannot be had or it is
+// already open.
+int InitTechTree();
+// Scrolls the open tree sideways, dir 0 left and 1 right, by steps of 64 pixels; the change in
+// pixels.
+int ScrollTech(int dir, int steps);
 
 // --- screens the main panel opens that are not built yet -----------------------------------------
 // Each stands in by recording its call (its name, in order) in screenStandIns and answering what
@@ -208,8 +219,6 @@ extern StandInRecord screenStandIns;
 
 // Opens the event log over the current screen (screens/event_log_screen.h).
 void ShowEventLog();
-// The research tree.
-void InitTechTree();
 // The taxes screen (screens/taxes.h) over the active territory: 1, or 0 when the template
 // cannot be loaded (also when it is open already).
 int InitTaxes();

@@ -41,6 +41,7 @@
 #include "screens/message_box_fixture.h"
 #include "screens/save_load.h"
 #include "screens/colony_assistant.h"
+#include "screens/research_tree.h"
 #include "screens/screens_services.h"
 #include "screens/taxes.h"
 #include "presentation/satellite_map.h"
@@ -380,7 +381,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
        MI_RESEARCH, "Good News!", "We have researched all of the technologies we can.  The planet will soon be ours!",
        {},
        5},
-      {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {"InitTechTree"}},
+      {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {}},
       {"event log", [] {}, MI_EVENT_LOG, nullptr, nullptr, {}},
       {"chat", [] {}, MI_CHAT, nullptr, nullptr, {"RunChatScreenDialog"}},
       {"colony assistant without housing", [] { activeTerritory = 1; }, MI_COLONY_ASSISTANT, "Derev's Advice",
@@ -420,6 +421,11 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     if (c.item == MI_CREDITS && c.title == nullptr) {
       EXPECT_EQ(curDialog, DLG_TAXES) << "the taxes screen opened over the panel";
       CloseTaxes();
+      EXPECT_EQ(curDialog, below);
+    }
+    if (c.item == MI_RESEARCH && c.title == nullptr) {
+      EXPECT_EQ(curDialog, DLG_TECH_TREE) << "the research tree opened over the panel";
+      CloseTechTree();
       EXPECT_EQ(curDialog, below);
     }
   }

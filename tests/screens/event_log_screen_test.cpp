@@ -40,6 +40,7 @@
 #include "screens/help_tree.h"
 #include "screens/landing_fixture.h"
 #include "screens/message_box_fixture.h"
+#include "screens/research_tree.h"
 #include "screens/screens_services.h"
 #include "support/game_state_reset.h"
 #include "support/head_film_stand_in.h"
@@ -166,6 +167,8 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
       {"an empty log", {}, -1, {}, false, true, {}},
   };
   ASSERT_NO_FATAL_FAILURE(Begin(16));
+  // The research tree was seen this turn: closing the log opens nothing over the screen below.
+  techTreeOpenedThisTurn = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DoClearEventLog();
@@ -331,18 +334,22 @@ TEST_F(EventLogScreenTest, AQuickClickActsInThePollThatSeesIt) {
 // research tree at the first closing only, even when the log is opened again.
 TEST_F(EventLogScreenTest, ClosingOpensTheResearchTreeOnceATurnAndRestoresTheWorldMap) {
   ASSERT_NO_FATAL_FAILURE(Begin(16));
-  const auto treeOpenings = [] {
-    int n = 0;
-    for (const std::string& c : screenStandIns.calls) n += c == "InitTechTree";
-    return n;
+  // The tree, when the closing opened it, is counted and closed again.
+  int treeOpenings = 0;
+  const auto closeTree = [&treeOpenings] {
+    if (TechTreeMenu() == nullptr) return;
+    EXPECT_EQ(curDialog, DLG_TECH_TREE);
+    ++treeOpenings;
+    CloseTechTree();
   };
   // Without a research event nothing opens.
   ASSERT_NO_FATAL_FAILURE(Log(kHungry));
   ASSERT_EQ(InitEventLog(), 1);
   EXPECT_EQ(hotSpot[kMapHotSpot].active, 0);
   CloseEventLog();
+  closeTree();
   EXPECT_EQ(hotSpot[kMapHotSpot].active, 1);
-  EXPECT_EQ(treeOpenings(), 0);
+  EXPECT_EQ(treeOpenings, 0);
 
   ASSERT_NO_FATAL_FAILURE(Log(kQueueEmpty));
   techTreeOpenedThisTurn = 0;
@@ -350,7 +357,8 @@ TEST_F(EventLogScreenTest, ClosingOpensTheResearchTreeOnceATurnAndRestoresTheWor
     ASSERT_EQ(InitEventLog(), 1);
     ClickAt(Rect(EventLogMenu(), ELOG_CLOSE));
     ASSERT_EQ(EventLogMenu(), nullptr);
-    EXPECT_EQ(treeOpenings(), 1) << "opening " << opening;
+    closeTree();
+    EXPECT_EQ(treeOpenings, 1) << "opening " << opening;
   }
   // A world map that took no clicks before keeps taking none.
   hotSpot[kMapHotSpot].active = 0;
