@@ -470,10 +470,6 @@ void DropDemolish(int x, int y) {
 
 // --- screens not built yet -------------------------------------------------------------------------------
 
-int RunBuildingListDialog(tagTer* t) {
-  return screenStandIns.CallWith("RunBuildingListDialog", {t != nullptr ? t->tNum : 0});
-}
-
 void InitBuildingScreen(tagBuilding* b) {
   screenStandIns.CallWith("InitBuildingScreen", {b != nullptr ? b->position : -1});
 }

@@ -247,6 +247,14 @@ int CheckArmy();
 // The unit list (screens/unit_list.h): the unit type chosen for bld (null: every type, in the
 // editor); 0 on Cancel or when the dialog cannot open.
 int RunUnitListDialog(tagBuilding* bld);
+// The building list (screens/building_list.h): the building type chosen for territory t; 0 on
+// Cancel, when nothing was chosen or when the dialog cannot open.
+int RunBuildingListDialog(tagTer* t);
+// The ship launch site picker (screens/port_selection.h): dispatch routines of screen 6.
+void InvalidateSelectPort();
+void DrawSelectPort();
+void DisableSelectPort(bool flag);
+int CheckSelectPort();
 // The buildings screen's selected building (its settlement tile) and task slot (0 first); -1 and
 // -1 while no building is selected, as here.
 void BuildingsScreenSelection(int16_t* tile, int16_t* task);
