@@ -9,6 +9,7 @@
 #include "engine/state/territory_record.h"
 #include "engine/world/map.h"
 #include "gamelib/gfx/draw_clip.h"
+#include "gamelib/input/mouse.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
@@ -213,7 +214,14 @@ int CheckSelectPort() {
   InterfaceScreen& screen = Screen();
   assert(screen.IsOpen());
   if (!screen.IsOpen()) return 0;
-  const int item = screen.Poll(DrawSelectPort);
+  int item = screen.Poll(DrawSelectPort);
+  // The play window's mouse and key messages run this poll, which pumps the queue itself: a quick
+  // click's release (or a key's) is pumped by the poll that sees its press and leaves no message
+  // to poll again, so a press whose button is up again, or a hot key, completes now.
+  if (item == 0 && screen.IsOpen()) {
+    const SMenuPollingData& poll = Menu()->poll;
+    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawSelectPort);
+  }
   if (item == 0 || !screen.IsOpen()) {
     DrawSelectPort();
     return 0;
