@@ -184,18 +184,36 @@ TEST_F(PortSelectionTest, ASeaSettlementMayLaunchIntoItsOwnWaters) {
   EXPECT_TRUE(Pickable().empty());
 }
 
-// The picker is screen 6 of the dispatch: the play window's routines reach it while it is up.
-// Without its template it does not open.
-TEST_F(PortSelectionTest, TheDispatchReachesItAndWithoutItsTemplateItDoesNotOpen) {
+// The picker is screen 6 of the dispatch: the play window's polls reach it while it is up, and a
+// quick click (its press and release pumped by the poll that sees the press) acts at once, as
+// does Close's key. Without its template it does not open.
+TEST_F(PortSelectionTest, ThePlayWindowsPollsReachItAndWithoutItsTemplateItDoesNotOpen) {
   ASSERT_NO_FATAL_FAILURE(Begin(2));
-  const ScreenRow& row = ScreenRowOf(DLG_SELECT_PORT);
-  EXPECT_EQ(row.routines.check, &CheckSelectPort);
-  EXPECT_EQ(row.routines.draw, &DrawSelectPort);
   EXPECT_EQ(ScreenRowOf(DLG_BUILD_STRUCTURES).routines.check, nullptr);
-  ASSERT_EQ(InitSelectPort(), 1);
-  EXPECT_EQ(After(ClickOn(4)), 0);
-  EXPECT_EQ(After(ClickItem(kDone)), 1);
-  EXPECT_EQ(portNum, 4);
+  auto quickClickAt = [this](plat::POINT p) {
+    input->MoveTo(p.x, p.y);
+    CheckInterfaceDialog();
+    input->Press();
+    input->Release();
+    return CheckInterfaceDialog();
+  };
+  for (const bool key : {false, true}) {
+    SCOPED_TRACE(key ? "key" : "click");
+    portChanged = 0;
+    ASSERT_EQ(InitSelectPort(), 1);
+    quickClickAt(PointIn(4));
+    EXPECT_EQ(portNum, 4);
+    EXPECT_EQ(portChanged, 1);
+    if (key) {
+      input->Key(plat::VK_ESCAPE);
+      EXPECT_EQ(CheckInterfaceDialog(), 1);
+    } else {
+      const RECT r = ItemRect(SelectPortMenu(), kDone);
+      EXPECT_EQ(quickClickAt(plat::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), 1);
+    }
+    EXPECT_EQ(SelectPortMenu(), nullptr);
+    EXPECT_EQ(curDialog, DLG_SETTLEMENT);
+  }
   TearDown();
   SetUp();
   ASSERT_NO_FATAL_FAILURE(Begin(2, 16, /*withLibrary=*/false));
