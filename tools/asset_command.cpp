@@ -28,6 +28,7 @@
 #include "tools/program_resource_writer.h"
 #include "tools/recipe_pictures.h"
 #include "tools/resource_library_writer.h"
+#include "tools/settlement_art.h"
 #include "tools/sound_data.h"
 #include "tools/sprite_data.h"
 #include "tools/string_table_writer.h"
@@ -44,7 +45,8 @@ const char kUsage[] =
     "(TYPE/ID/NAME=FILE | --table ID/NAME=TEXTFILE | --palette ID/NAME=TEXTFILE)... "
     "[--face FACE=TTFFILE]... [--fonts FONTLIST] [--waves SOUNDLIST] [--menu ID/NAME=TEXTFILE]... "
     "[--drawn ID/NAME=TEXTFILE]... [--marker-art ID/NAME=TEXTFILE]... [--pictures RECIPE]... [--still-sets ID/NAME=RECIPE]... "
-    "[--stills RECIPE]... [--head-stills ID/NAME=GAMEPALETTE] [--unit-pictures|--selection-rings ID/NAME=RECIPE GAMEPALETTE]...\n"
+    "[--stills RECIPE]... [--head-stills ID/NAME=GAMEPALETTE] [--unit-pictures|--selection-rings ID/NAME=RECIPE GAMEPALETTE]... "
+    "[--settlement-art ID/NAME=RECIPE GAMEPALETTE]...\n"
     "       kasset strings OUT TEXTFILE [--lang 0..255] [--info 0..255]\n"
     "       kasset palette OUT TEXTFILE\n"
     "       kasset menu SMNU-OUT STRT-OUT TEXTFILE (a menu template and its strings; see menu_writer.h)\n"
@@ -268,6 +270,13 @@ int Library(const std::vector<std::string>& args, std::string* message) {
       const std::string& palette = args[++i];
       const bool pictures = a == "--unit-pictures";
       if (!(pictures ? AddUnitPictures : AddSelectionRings)(path, palette, r.id, r.name, &contents, message)) return 1;
+    } else if (a == "--settlement-art" && i + 2 < args.size()) {
+      // The settlement and research screens' pictures in the game palette (settlement_art.h).
+      LibraryResource r;
+      std::string path;
+      if (!ParseSourceSpec(args[++i], &r, &path)) return UsageError("bad settlement art " + args[i], message);
+      const std::string& palette = args[++i];
+      if (!AddSettlementArt(path, palette, r.id, r.name, &contents, message)) return 1;
     } else if (a == "--head-stills" && hasValue) {
       // The talking heads' still pictures in the game palette (head_stills.h).
       LibraryResource r;

@@ -90,6 +90,16 @@ using Painter = bool (*)(const RowSpec& spec, int frame, Frame* out, std::string
 void PaintUnitPicture(Frame* f, const std::string& what, int race);
 bool IsUnitPictureName(const std::string& what);
 
+// Which numbering a building icon follows: the build panel's list (blist), the colony statistics'
+// list (clist, screens/list_icons.h), or the building screen's pictures, where the race variants
+// sit at the building table's icon + builder (Art Complex, City Center, SeaHab) or + 3 builder
+// (the three housing types).
+enum class IconSet { kBuildList, kColonyList, kPictures };
+inline constexpr int kBuildingPictures = 82;  // the pictures' frames 0..81
+// The building picture `frame` (kPictures numbering) drawn on f's whole canvas: the building,
+// shrunk to fit, on a framed plate (without `plate`, alone on the transparent canvas).
+void PaintBuildingPicture(Frame* f, int frame, bool plate = true);
+
 // Painters by name: the buildings, construction, terrain, stills and interface pictures...
 const std::map<std::string, Painter>& StaticPainters();
 // ...and colonists, vehicles, units, muzzle flashes, effects and missiles.

@@ -1585,7 +1585,8 @@ struct IconArt {
   const char* fort = "laser";
 };
 
-IconArt IconFor(int icon, bool clist) {
+IconArt IconFor(int icon, IconSet set) {
+  const bool clist = set == IconSet::kColonyList;
   if (icon <= 1) return {icon == 0 ? "airport" : "airbase", 2};
   if (icon == 2) return {"culture"};
   if (icon == 3) return {"museum"};
@@ -1611,9 +1612,9 @@ IconArt IconFor(int icon, bool clist) {
   if (icon == 37) return {"techlab"};
   if (icon == 38) return {"collective"};
   if (icon == 39) return {"university", 2};
-  if (icon <= 60) {  // housing, apartments, luxury housing; in clist three a race
+  if (icon <= 60) {  // housing, apartments, luxury housing; in clist and the pictures three a race
     const int k = (icon - 40) % 3;
-    return {k == 0 ? "house" : k == 1 ? "apartment" : "luxury", 1, clist ? (icon - 40) / 3 : -1};
+    return {k == 0 ? "house" : k == 1 ? "apartment" : "luxury", 1, set != IconSet::kBuildList ? (icon - 40) / 3 : -1};
   }
   if (icon == 61) return {"depot"};
   if (icon == 62) return {"shrine", 2};
@@ -1654,16 +1655,21 @@ IconArt IconFor(int icon, bool clist) {
   if (icon == 74) return {"weather"};
   // The building table gives the sea platform and the SeaHab one icon, 75: the SeaHab on its
   // deck, neutral in blist. clist adds the builder four times over for SeaHabs (75 + 4 race).
+  if (set == IconSet::kPictures) return {"seahab", 1, std::min(6, icon - 75)};  // 75 + builder
   if (icon == 75) return {"seahab", 1, clist ? 0 : -1};
   return {"seahab", 1, std::min(6, (icon - 75) / 4)};  // SeaHabs by race, four apart
 }
 
 // A building icon by its icon number, in race r's colours where the icon is a race's.
-void BuildingIcon(Frame* f, int icon, bool clist) {
+void BuildingIcon(Frame* f, int icon, IconSet set, bool onPlate = true) {
   const int w = f->w, h = f->h;
-  auto plate = [&](uint8_t c) { f->FillRect(0, 0, w, h, c); f->FillRect(1, 1, w - 2, h - 2, Grey(6)); };
+  auto plate = [&](uint8_t c) {
+    if (!onPlate) return;
+    f->FillRect(0, 0, w, h, c);
+    f->FillRect(1, 1, w - 2, h - 2, Grey(6));
+  };
   // The icon of a building draws the building itself, small, on a framed plate.
-  const IconArt art = IconFor(icon, clist);
+  const IconArt art = IconFor(icon, set);
   const std::string kind = art.kind, fort = art.fort;
   const int size = art.size;
   int race = art.race;
@@ -2007,7 +2013,7 @@ bool PaintIface(const RowSpec& spec, int frame, Frame* out, std::string* error) 
   const int w = spec.Int("w", 32), h = spec.Int("h", 32);
   if (kind == "blist" || kind == "clist") {
     out->Reset(w, h, spec.anchorX, spec.anchorY);
-    BuildingIcon(out, frame, kind == "clist");
+    BuildingIcon(out, frame, kind == "clist" ? IconSet::kColonyList : IconSet::kBuildList);
     return true;
   }
   if (kind == "flat" || kind == "grey") {
@@ -2297,6 +2303,8 @@ bool PaintRacePic(const RowSpec& spec, int frame, Frame* out, std::string* error
 }  // namespace
 
 void PaintUnitPicture(Frame* f, const std::string& what, int race) { UnitPicture(f, what, race); }
+
+void PaintBuildingPicture(Frame* f, int frame, bool plate) { BuildingIcon(f, frame, IconSet::kPictures, plate); }
 
 bool IsUnitPictureName(const std::string& what) {
   static const char* const kNames[] = {
