@@ -435,7 +435,7 @@ TEST_F(BuildingListTest, TheScreenLooksAsStored) {
     const char* label;
     uint64_t hash;
   };
-  const Case cases[] = {{8, "building-list-8", 0}, {16, "building-list-16", 0}};
+  const Case cases[] = {{8, "building-list-8", 0xc2264e47dbd9d95eull}, {16, "building-list-16", 0x00ab387d9267cbf3ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_NO_FATAL_FAILURE(Begin(c.depth));
