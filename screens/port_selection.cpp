@@ -234,6 +234,9 @@ void CloseSelectPort() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return;
   hotSpot[kMapHotSpot].active = state.oldMapHotSpot;
+  // The marks are this machine's display of the picker, but they live in the territory records
+  // that saved games and the other machines' checks hold: none outlives the picker.
+  UnFlagAllTerritories(kMarkChosen | kMarkUnreachable);
   // Disposing of the menu frees the map through its item procedure.
   screen.Close();
   FreeMap();

@@ -145,6 +145,8 @@ TEST_F(PortSelectionTest, BesideTwoSeasOnlyTheyArePickedAndClosingKeepsThePick) 
     EXPECT_EQ(curDialog, DLG_SETTLEMENT);
     EXPECT_EQ(portNum, 4);
     EXPECT_EQ(portChanged, 1);
+    EXPECT_TRUE(Chosen().empty()) << "the picker's marks go with it";
+    EXPECT_EQ(Pickable().size(), static_cast<size_t>(LastTerritoryNumber() + 1));
     EXPECT_EQ(hotSpot[kSatelliteHotSpot].x, kSatelliteX) << "the panel's map has its hot spot back";
   }
 
@@ -222,12 +224,11 @@ TEST_F(PortSelectionTest, ThePlayWindowsPollsReachItAndWithoutItsTemplateItDoesN
   EXPECT_EQ(SelectPortMenu(), nullptr);
 }
 
-// Opening, 100 polls, a pick and closing change nothing of the game but the picker's own marks on
-// the territories (display marks, which no saved game keeps): the pick itself is only portNum,
-// which the buildings screen sends as a command.
+// Opening, 100 polls, a pick and closing change nothing of the game, the picker's marks on the
+// territories included: the pick itself is only portNum, which the buildings screen sends as a
+// command.
 TEST_F(PortSelectionTest, OpeningAndClosingLeaveTheGameAsItWas) {
   ASSERT_NO_FATAL_FAILURE(Begin(2));
-  UnFlagAllTerritories(kChosen | kUnreachable);
   const StateImage before = TakeStateImage();
   const uint32_t localGenerator = LocalRandState();
   ASSERT_EQ(InitSelectPort(), 1);
@@ -236,7 +237,6 @@ TEST_F(PortSelectionTest, OpeningAndClosingLeaveTheGameAsItWas) {
   EXPECT_EQ(After(ClickItem(kClose)), 1);
   LocalSrand(localGenerator);
   EXPECT_EQ(portNum, 4);
-  UnFlagAllTerritories(kChosen | kUnreachable);
   EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
 }
 
