@@ -266,6 +266,8 @@ void SetItemStats() {
   SetColour(kBuildingListCredits, colour);
 
   const int seat = LocalSeat();
+  // What the territory lacks may be brought from its owner's other territories.
+  const int owner = t != nullptr && t->owner >= 0 && t->owner < NUM_SEATS ? t->owner : -1;
   int32_t next = kBuildingListFirstCost;
   for (int m = FOOD; m < TOTAL_MATERIALS && next <= kBuildingListLastCost; ++m) {
     const int32_t amount = cost.materials[m];
@@ -274,7 +276,7 @@ void SetItemStats() {
     SetText(next, line);
     int shade = kBuildingListEnough;
     if (!editing && LocalStock(t, m) < amount) {
-      shade = seat >= 0 && HaveMaterial(seat, m, amount) != 0 ? kBuildingListElsewhere : kBuildingListLacking;
+      shade = owner >= 0 && HaveMaterial(owner, m, amount) != 0 ? kBuildingListElsewhere : kBuildingListLacking;
     }
     SetColour(next++, shade);
   }

@@ -24,6 +24,8 @@
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_messages.h"
 #include "screens/building_list.h"
+#include "screens/help_browser.h"
+#include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "support/game_state_reset.h"
@@ -383,6 +385,31 @@ TEST_F(BuildingListTest, AnUnbuildableChoiceIsExplainedAndTheListStays) {
   EXPECT_EQ(RunBuildingListDialog(settlement.ter), payable[1]);
   input->AfterPolls(3, ClickItem(kBuildingListCancel));
   EXPECT_EQ(RunBuildingListDialog(settlement.ter), 0);
+}
+
+// Help opens the browser on the highlighted type's page; closing it returns to the list, still
+// open on the same type.
+TEST_F(BuildingListTest, HelpShowsTheHighlightedTypesPage) {
+  ASSERT_NO_FATAL_FAILURE(Begin());
+  InitHelp();
+  ASSERT_EQ(InitBuildingList(settlement.ter), 1);
+  building_list::SwitchFocus();
+  ASSERT_TRUE(Select(FARMBLDG3));
+  HELP_MENU* shown = nullptr;
+  input->AfterPolls(1, ClickItem(kBuildingListHelp));
+  input->AfterPolls(4, [this, &shown] {
+    shown = HelpScreenPage();
+    input->ClickAt([] { return ItemRect(HelpScreenMenu(), HSI_CLOSE); })();
+  });
+  int answer = 0;
+  for (int i = 0; i < 6; ++i) answer |= CheckBuildingList();
+  EXPECT_EQ(input->pendingActions(), 0);
+  EXPECT_EQ(answer, 0);
+  ASSERT_NE(BuildingHelpPage(FARMBLDG3), nullptr);
+  EXPECT_EQ(shown, BuildingHelpPage(FARMBLDG3));
+  EXPECT_EQ(HelpScreenMenu(), nullptr);
+  EXPECT_EQ(curDialog, DLG_BUILD_STRUCTURES);
+  EXPECT_EQ(BuildingListCurrentType(), FARMBLDG3);
 }
 
 // Without its template the list does not open and the run answers 0; an installed answer stands
