@@ -926,3 +926,95 @@ void BM_ResearchTreeScrollStepWithRedraw(benchmark::State& state) {
 BENCHMARK(BM_ResearchTreeScrollStepWithRedraw)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace research_tree_bench
+
+// ==== The building list and the ship launch site picker =========================================
+//
+// The building list of a land territory opened over the play port (every type weighed against
+// the territory's stock and the seat's other territories, the first one's price written, the
+// list and its pictures drawn) and shown; the launch site picker opened over it for a land
+// territory beside the sea (the planet scaled into the picker's map, the reachable seas marked,
+// the map and its overlay drawn) and shown (null backend, stand-in library). Target:
+// building_list_target_ms and port_selection_target_ms per opening and drawing, at 8 and at 16
+// bits. A screen that does not open, lists nothing, marks nothing or draws nothing is an error.
+#include "engine/state/territory_record.h"
+#include "presentation/presentation_services.h"
+#include "screens/building_list.h"
+#include "screens/port_selection.h"
+
+namespace settlement_lists_bench {
+
+constexpr double kBuildingListTargetMs = 20.0;
+constexpr double kPortSelectionTargetMs = 20.0;
+
+// The generated planet, seat 0 holding a land territory beside the sea (made the active one and
+// the active settlement) with credits and stocks of every material. 0 when there is none.
+int MakeCoastalSettlement() {
+  if (!GenerateTwoSeatPlanet()) return 0;
+  player[0].materials[CREDITS] = 5000;
+  for (int t = 1; t <= LastTerritoryNumber(); ++t) {
+    if (territory[t].baseTerrain == 0 || !IsRealTerritory(territory[t])) continue;
+    const bool coastal = AnyNeighbour(&territory[t], [](const tagTer* n) { return n->baseTerrain == 0 && IsRealTerritory(*n); });
+    if (!coastal) continue;
+    territory[t].owner = 0;
+    for (int m = 1; m < TOTAL_MATERIALS; ++m) territory[t].materials[m] = 100;
+    activeTerritory = t;
+    activeSettlement = &territory[t];
+    return t;
+  }
+  return 0;
+}
+
+bool OpenAndDrawBuildingList() {
+  if (InitBuildingList(activeSettlement) != 1) return false;
+  DrawBuildingList();
+  return true;
+}
+
+bool OpenAndDrawPortSelection() {
+  if (InitSelectPort() != 1) return false;
+  DrawSelectPort();
+  return true;
+}
+
+void BM_BuildingListOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const char* failure = MakeCoastalSettlement() != 0 ? nullptr : "the planet and its coastal settlement were not made";
+  ScreenBenchDisplay display;
+  if (failure == nullptr) failure = display.Open(depth, "BenchBuildingList");
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawBuildingList, CloseBuildingList,
+                             {"the building list did not open", "the building list drew nothing",
+                              "the building list did not open again", kBuildingListTargetMs,
+                              "building_list_target_ms"},
+                             [] {
+                               int types[8] = {};
+                               return BuildingListEntries(types, 8) == 0 ? "the building list offered nothing" : nullptr;
+                             });
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_BuildingListOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_PortSelectionOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const char* failure = MakeCoastalSettlement() != 0 ? nullptr : "the planet and its coastal settlement were not made";
+  ScreenBenchDisplay display;
+  if (failure == nullptr) failure = display.Open(depth, "BenchPortSelection");
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  portNum = 0;
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawPortSelection, CloseSelectPort,
+                             {"the launch site picker did not open", "the launch site picker drew nothing",
+                              "the launch site picker did not open again", kPortSelectionTargetMs,
+                              "port_selection_target_ms"},
+                             [] { return SelectDefaultPortTerritory() < 0 ? "no launch site could be picked" : nullptr; });
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  activeSettlement = nullptr;
+  display.Close();
+}
+BENCHMARK(BM_PortSelectionOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace settlement_lists_bench

@@ -179,8 +179,12 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateRenameTerritory, DrawRenameTerritory, DisableRenameTerritory, nullptr};
     case DLG_SEGUE_SCREEN:
       return ScreenRoutines{InvalidateSegueScreen, DrawSegueScreen, DisableSegueScreen, nullptr};
+    case DLG_SELECT_PORT:
+      return ScreenRoutines{InvalidateSelectPort, DrawSelectPort, DisableSelectPort, CheckSelectPort};
+    case DLG_BUILD_STRUCTURES:
     case DLG_UNITLIST:
-      // The unit list draws and polls itself from its own loop: nothing is dispatched to it.
+      // The building list and the unit list draw and poll themselves from their own loops:
+      // nothing is dispatched to them.
       return ScreenRoutines{};
     default:
       return ScreenRoutines{};

@@ -36,20 +36,6 @@ int RunTrade(tagTer* from, tagTer* to, int material) {
   return screenStandIns.CallWith("RunTrade", {TerNumber(from), TerNumber(to), material}, 2);
 }
 
-// The launch site picker until it is built: opening records the call and shows nothing; a test
-// sets portNum and portChanged as a pick would.
-int16_t portNum = 0;
-int portChanged = 0;
-
-int InitSelectPort() { return screenStandIns.Call("InitSelectPort", 1); }
-int CheckSelectPort() { return screenStandIns.Call("CheckSelectPort"); }
-void CloseSelectPort() { screenStandIns.Call("CloseSelectPort"); }
-void DrawSelectPort() {}
-void InvalidateSelectPort() {}
-void DisableSelectPort(bool) {}
-
 KESTRANE_STATE_RESET(kResetState, [] {
   screenStandIns = StandInRecord{};
-  portNum = 0;
-  portChanged = 0;
 });

@@ -277,6 +277,14 @@ int RunUnitListDialog(tagBuilding* bld);
 // The buildings screen (screens/buildings_screen.h) on building b: 1, or 0 when the template
 // cannot be loaded, b is no live building or the screen is open already.
 int InitBuildingScreen(tagBuilding* b);
+// The building list (screens/building_list.h): the building type chosen for territory t; 0 on
+// Cancel, when nothing was chosen or when the dialog cannot open.
+int RunBuildingListDialog(tagTer* t);
+// The ship launch site picker (screens/port_selection.h): dispatch routines of screen 6.
+void InvalidateSelectPort();
+void DrawSelectPort();
+void DisableSelectPort(bool flag);
+int CheckSelectPort();
 // The buildings screen's selected building (its settlement tile) and task slot (0 first); -1 and
 // -1 while no building is shown or the housing pool is selected.
 void BuildingsScreenSelection(int16_t* tile, int16_t* task);

@@ -29,6 +29,7 @@
 #include "platform/dialogs.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
+#include "screens/building_list.h"
 #include "screens/event_log_screen.h"
 #include "presentation/settlement_mouse.h"
 #include "presentation/settlement_view.h"
@@ -342,6 +343,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     const char* text;
     std::vector<std::string> calls;
     int art = 9;  // the box's picture: the advisor unless said
+    int listedFor = 0;  // the territory the building list was asked for (0: not asked)
   };
   const Case cases[] = {
       {"build on the world map", [] { curDialog = DLG_WORLD; }, MI_BUILD, "Building Button Disabled",
@@ -351,7 +353,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
          curDialog = DLG_SETTLEMENT;
          activeSettlement = &territory[1];
        },
-       MI_BUILD, nullptr, nullptr, {"RunBuildingListDialog"}},
+       MI_BUILD, nullptr, nullptr, {}, 9, 1},
       {"build in another seat's settlement", [] { curDialog = DLG_SETTLEMENT; activeSettlement = &territory[2]; }, MI_BUILD, "Derev's Advice",
        "Sorry.  You can only create buildings in territories you own.", {}},
       {"pacts not allowed", [] { allowAlliances = 0; }, MI_PACTS, "Pacts Button Disabled",
@@ -391,13 +393,21 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
        11},
       {"colony assistant", [] { territory[1].population = 0; }, MI_COLONY_ASSISTANT, nullptr, nullptr, {}},
   };
+  // The building list answers in the player's place: nothing chosen.
+  static int listedFor = 0;
+  buildingListAnswer = [](tagTer* t) {
+    listedFor = t != nullptr ? t->tNum : -1;
+    return 0;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boxes.clear();
     screenStandIns.calls.clear();
+    listedFor = 0;
     c.setup();
     const int below = curDialog;
     RunMainPanelAction(c.item);
+    EXPECT_EQ(listedFor, c.listedFor);
     if (c.title != nullptr) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].title, c.title);
@@ -429,6 +439,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       EXPECT_EQ(curDialog, below);
     }
   }
+  buildingListAnswer = nullptr;
 }
 
 // The morale button of an owned territory shows the box titled with its name.

@@ -37,6 +37,7 @@
 #include "presentation/sprite_tables.h"
 #include "presentation/window_hooks.h"
 #include "screens/buildings_screen.h"
+#include "screens/building_list.h"
 #include "screens/screens_services.h"
 #include "support/command_recorder.h"
 #include "support/fake_transport.h"
@@ -467,14 +468,24 @@ TEST_F(SettlementMouse, RefusedColonistDropsSayWhy) {
 // --- building drops ------------------------------------------------------------------------------------
 
 TEST_F(SettlementMouse, TheBuildButtonDragsTheChosenBuildingAndTheNextPressPlacesIt) {
+  // The list answers in the player's place, told the territory it lists for.
+  static std::vector<int> asked;
+  static int listAnswer;
+  asked.clear();
+  listAnswer = 0;
+  buildingListAnswer = [](tagTer* t) {
+    asked.push_back(t != nullptr ? t->tNum : -1);
+    return listAnswer;
+  };
   // Nothing chosen: no drag.
   SelectBuilding();
-  EXPECT_EQ(StandIns(), std::vector<std::string>{"RunBuildingListDialog"});
+  EXPECT_EQ(asked, std::vector<int>{kTer});
   EXPECT_EQ(DragDropActive(), 0);
 
-  screenStandIns.Queue("RunBuildingListDialog", POWER1);
+  listAnswer = POWER1;
   plat::SetCursorPos(Middle(21).x, Middle(21).y);
   SelectBuilding();
+  EXPECT_EQ(asked, (std::vector<int>{kTer, kTer}));
   ASSERT_EQ(DragDropActive(), 1);
   EXPECT_EQ(dragDrop.basePoint, kDragAnchorLow) << "a size-1 building hangs 25 pixels above the point";
   EXPECT_EQ(dropBuildingType, POWER1);
@@ -511,14 +522,15 @@ TEST_F(SettlementMouse, TheBuildButtonDragsTheChosenBuildingAndTheNextPressPlace
   }
 
   // Another seat's settlement, or outside the settlement view: no list.
-  screenStandIns.calls.clear();
+  asked.clear();
   SetSight(kTer, 0, 3);
   Ter().owner = 1;
   SelectBuilding();
   ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Sorry.  You can only create buildings in territories you own."});
   curDialog = DLG_WORLD;
   SelectBuilding();
-  EXPECT_TRUE(StandIns().empty());
+  EXPECT_TRUE(asked.empty());
+  buildingListAnswer = nullptr;
 }
 
 TEST_F(SettlementMouse, TheDropPointIsMovedToTheAnchorTileOfLargeBuildings) {

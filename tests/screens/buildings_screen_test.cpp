@@ -702,12 +702,14 @@ TEST_F(BuildingsScreenTest, ALaunchSiteChosenOnThePickerIsSentOnce) {
   ASSERT_NE(yard, nullptr);
   curDialog = DLG_SETTLEMENT;
   Open(yard);
-  screenStandIns.calls.clear();
   ClickItem(BLD_LAUNCH_SITE);
-  EXPECT_EQ(screenStandIns.calls, std::vector<std::string>{"InitSelectPort"});
+  ASSERT_EQ(curDialog, DLG_SELECT_PORT) << "the launch site picker opened over the screen";
+  // The pick as the picker makes it (its own tests click its map), then the picker closes.
   const int other = territory[2].port == 3 ? 4 : 3;
   portNum = static_cast<int16_t>(other);
   portChanged = 1;
+  CloseSelectPort();
+  EXPECT_EQ(curDialog, DLG_BUILDING);
   CommandRecorder commands;
   for (int i = 0; i < 5; ++i) CheckInterfaceDialog();
   EXPECT_EQ(Kinds(commands), (std::vector<std::string>{"SetPort"}));

@@ -21,6 +21,7 @@
 #include "engine/military/combat_phase.h"
 #include "engine/world/map.h"
 #include "engine/world/world_generation.h"
+#include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
@@ -44,6 +45,7 @@
 #include "screens/screens_services.h"
 #include "support/game_state_reset.h"
 #include "support/head_film_stand_in.h"
+#include "support/state_image.h"
 #include "support/temp_folder.h"
 
 namespace event_log_screen_test {
@@ -302,6 +304,35 @@ TEST_F(EventLogScreenTest, ABattleSiteClickedIsReplayedAndClosingReturnsToTheLog
   ASSERT_EQ(InitViewCombat(ours), 1);
   CombatReport(ours);
   EXPECT_EQ(isCombatReplay, 0);
+}
+
+// The battle map marks the territories for its own display only: opening the log on its map,
+// polls, a battle site replayed and closed, and closing the log leave the game as it was.
+TEST_F(EventLogScreenTest, TheBattleMapsMarksGoWithTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  ClearBattlePools();
+  KeepBattle(2, 7);
+  ASSERT_NO_FATAL_FAILURE(Log(kBattle));
+  const StateImage before = TakeStateImage();
+  const uint32_t localGenerator = LocalRandState();
+  ASSERT_EQ(InitEventLog(), 1);
+  SMenu* menu = EventLogMenu();
+  ASSERT_TRUE(Shown(menu, ELOG_MAP));
+  ASSERT_NE(territory[6].flags & 0x4, 0) << "a site without a battle is marked while the map shows";
+  for (int i = 0; i < 100; ++i) CheckInterfaceDialog();
+  const SatelliteScale s = EventLogMapScale();
+  ASSERT_GT(s.size, 0);
+  const RECT map = Rect(menu, ELOG_MAP);
+  const int x = map.left + SatelliteAxisOrigin(2 * kSide + 2, s.size, s.extras) + s.size / 2;
+  const int y = map.top + SatelliteAxisOrigin(kSide + 2, s.size, s.rowExtras) + s.size / 2;
+  ClickAt(RECT{x, y, x + 1, y + 1});  // territory 7, the battle's
+  ASSERT_NE(territory[7].flags & 0x2, 0);
+  ASSERT_EQ(curDialog, DLG_COMBAT);
+  CloseViewCombat();
+  ClickAt(Rect(EventLogMenu(), ELOG_CLOSE));
+  ASSERT_EQ(EventLogMenu(), nullptr);
+  LocalSrand(localGenerator);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
 }
 
 // A quick click: its press and release reach the mouse buffer before the poll that sees the
