@@ -717,3 +717,304 @@ void BM_ColonyAssistantOpenedAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_ColonyAssistantOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace colony_assistant_bench
+
+// ==== The taxes screen ==========================================================================
+//
+// The taxes screen over the play port, seat 0 holding four peopled territories of a chain of six
+// (seat 1 the rest), with its template and fonts from the stand-in library the build writes:
+// opened and drawn to the screen (null backend), its figures computed for the colony and the
+// active territory, each pass also closing it: kTaxesOpenTargetMs. At 8 and 16 bits. A screen
+// that does not open fails the run.
+
+#include "engine/game/session_loop.h"
+#include "screens/taxes.h"
+
+namespace taxes_screen_bench {
+
+constexpr double kTaxesOpenTargetMs = 20.0;
+
+void MakeTaxesColony() {
+  BuildUnitChain({{.terrain = 1, .owner = 0, .population = 1200},
+                  {.terrain = 2, .owner = 0, .population = 800},
+                  {.terrain = 1, .owner = 0, .population = 300},
+                  {.terrain = 3, .owner = 0, .population = 50},
+                  {.terrain = 1, .owner = 1, .population = 900},
+                  {.terrain = 1, .owner = 1, .population = 400}});
+  localHumanPlayer = 0;
+  player[0].taxRate = 3;
+  activeTerritory = 1;
+}
+
+bool OpenAndDrawTaxes() {
+  if (InitTaxes() != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void BM_TaxesScreenOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  MakeTaxesColony();
+  ScreenBenchDisplay display;
+  if (const char* failure = display.Open(depth, "BenchTaxes")) {
+    state.SkipWithError(failure);
+    return;
+  }
+  hWorldMap = display.window();
+  curDialog = DLG_WORLD;
+  TimeScreenOpenings(state, OpenAndDrawTaxes, CloseTaxes, "the taxes screen did not open", kTaxesOpenTargetMs);
+  CloseTaxes();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_TaxesScreenOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace taxes_screen_bench
+
+// ==== The buildings screen =======================================================================
+//
+// The buildings screen over the play port on the fixture settlement's factory (its queue of two
+// units shown, a pool of workers), with its template and fonts from the stand-in library the build
+// writes and its pictures where the library has them: opened on the unit slot and drawn to the
+// screen (null backend), each pass also closing it: kBuildingOpenTargetMs. At 8 and 16 bits. A
+// screen that does not open fails the run.
+
+#include "screens/buildings_screen.h"
+#include "support/settlement_screens.h"
+
+namespace buildings_screen_bench {
+
+constexpr double kBuildingOpenTargetMs = 20.0;
+
+tagBuilding* shownFactory = nullptr;
+
+bool OpenAndDrawFactory() {
+  if (InitBuildingScreen(shownFactory) != 1) return false;
+  buildings_screen::BuildingSetFocus(kUnitSlot);
+  DrawInterfaceDialog();
+  return true;
+}
+
+void CloseFactory() {
+  CloseBuilding();
+  curDialog = DLG_SETTLEMENT;
+}
+
+void BM_BuildingsScreenOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const ScreenSettlement s = BuildScreenSettlement();
+  shownFactory = s.factory;
+  localHumanPlayer = 0;
+  ScreenBenchDisplay display;
+  if (const char* failure = display.Open(depth, "BenchBuildings")) {
+    state.SkipWithError(failure);
+    return;
+  }
+  if (BuildWinGSurface(kPlaySurface, 0, 0, gpPlayOffport) != 1) {
+    state.SkipWithError("the play surface could not be made");
+    display.Close();
+    return;
+  }
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  TimeScreenOpenings(state, OpenAndDrawFactory, CloseFactory, "the buildings screen did not open",
+                     kBuildingOpenTargetMs);
+  CloseFactory();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  DestroyWinGSurface(kPlaySurface);
+  display.Close();
+}
+BENCHMARK(BM_BuildingsScreenOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace buildings_screen_bench
+
+// ==== The research tree ===========================================================================
+//
+// The research tree of a seat that knows the first two levels and queues eight technologies,
+// opened over the world map and drawn (null backend, stand-in library), at 8 and 16 bits: target
+// kTreeTargetMs per opening and drawing. Then one scroll step at a time, right and back, each
+// with the redraw it brings: target kScrollTargetMs a step.
+#include "engine/economy/research.h"
+#include "engine/state/globals.h"
+#include "platform/null/null_backend.h"
+#include "presentation/screen_dispatch.h"
+#include "screens/research_tree.h"
+#include "screens/screens_services.h"
+#include "support/screen_bench_display.h"
+#include "support/screen_pass_times.h"
+
+namespace research_tree_bench {
+
+constexpr double kTreeTargetMs = 20.0;
+constexpr double kScrollTargetMs = 4.0;
+
+void SeatResearcher() {
+  numPlayers = 2;
+  localHumanPlayer = 0;
+  player[0].controller = 1;
+  player[0].race = 0;
+  InitTech();
+  for (int t = 1; t < TOTAL_TECHNOLOGIES; ++t) {
+    if (technology[t].level <= 2) technology[t].whoKnows |= 1;
+  }
+  TechNodeRef head = player[0].headTech;
+  ClearTechQueue(&head);
+  for (int t : {ZERO_FRICTION_HULLS, UNDERWATER_TRACKING, ADVANCED_STRUCTURES, ENDURIUM_TECH, IONIC_WEAPONS,
+                POWER_CELLS, NATIVE_LANGUAGES, VORTEX_EMITTERS}) {
+    AddQueueTech(&head, t);
+  }
+  player[0].headTech = head;
+}
+
+bool OpenAndDrawTree() {
+  if (InitTechTree() != 1) return false;
+  DrawInterfaceDialog();
+  return true;
+}
+
+void BM_ResearchTreeOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, "BenchTechTree");
+  hWorldMap = display.window();
+  curDialog = DLG_WORLD;
+  SeatResearcher();
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawTree, CloseTechTree,
+                             {"the research tree did not open", "the research tree drew nothing",
+                              "the research tree did not open again", kTreeTargetMs});
+  ReleaseTechTreeArt();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_ResearchTreeOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_ResearchTreeScrollStepWithRedraw(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  ScreenBenchDisplay display;
+  const char* failure = display.Open(depth, "BenchTechScroll");
+  hWorldMap = display.window();
+  curDialog = DLG_WORLD;
+  SeatResearcher();
+  if (failure == nullptr && InitTechTree() != 1) failure = "the research tree did not open";
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+  } else {
+    SetTechScroll(1000);
+    ScreenPassTimes times;
+    int dir = 1;
+    for (auto _ : state) {
+      times.Start();
+      const int moved = ScrollTech(dir, 1);
+      times.Stop();
+      if (moved == 0) {
+        state.SkipWithError("the tree did not scroll");
+        break;
+      }
+      dir = 1 - dir;
+      benchmark::DoNotOptimize(gpPlayOffport->base);
+    }
+    times.Report(state, kScrollTargetMs);
+    CloseTechTree();
+  }
+  ReleaseTechTreeArt();
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_ResearchTreeScrollStepWithRedraw)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace research_tree_bench
+
+// ==== The building list and the ship launch site picker =========================================
+//
+// The building list of a land territory opened over the play port (every type weighed against
+// the territory's stock and the seat's other territories, the first one's price written, the
+// list and its pictures drawn) and shown; the launch site picker opened over it for a land
+// territory beside the sea (the planet scaled into the picker's map, the reachable seas marked,
+// the map and its overlay drawn) and shown (null backend, stand-in library). Target:
+// building_list_target_ms and port_selection_target_ms per opening and drawing, at 8 and at 16
+// bits. A screen that does not open, lists nothing, marks nothing or draws nothing is an error.
+#include "engine/state/territory_record.h"
+#include "presentation/presentation_services.h"
+#include "screens/building_list.h"
+#include "screens/port_selection.h"
+
+namespace settlement_lists_bench {
+
+constexpr double kBuildingListTargetMs = 20.0;
+constexpr double kPortSelectionTargetMs = 20.0;
+
+// The generated planet, seat 0 holding a land territory beside the sea (made the active one and
+// the active settlement) with credits and stocks of every material. 0 when there is none.
+int MakeCoastalSettlement() {
+  if (!GenerateTwoSeatPlanet()) return 0;
+  player[0].materials[CREDITS] = 5000;
+  for (int t = 1; t <= LastTerritoryNumber(); ++t) {
+    if (territory[t].baseTerrain == 0 || !IsRealTerritory(territory[t])) continue;
+    const bool coastal = AnyNeighbour(&territory[t], [](const tagTer* n) { return n->baseTerrain == 0 && IsRealTerritory(*n); });
+    if (!coastal) continue;
+    territory[t].owner = 0;
+    for (int m = 1; m < TOTAL_MATERIALS; ++m) territory[t].materials[m] = 100;
+    activeTerritory = t;
+    activeSettlement = &territory[t];
+    return t;
+  }
+  return 0;
+}
+
+bool OpenAndDrawBuildingList() {
+  if (InitBuildingList(activeSettlement) != 1) return false;
+  DrawBuildingList();
+  return true;
+}
+
+bool OpenAndDrawPortSelection() {
+  if (InitSelectPort() != 1) return false;
+  DrawSelectPort();
+  return true;
+}
+
+void BM_BuildingListOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const char* failure = MakeCoastalSettlement() != 0 ? nullptr : "the planet and its coastal settlement were not made";
+  ScreenBenchDisplay display;
+  if (failure == nullptr) failure = display.Open(depth, "BenchBuildingList");
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawBuildingList, CloseBuildingList,
+                             {"the building list did not open", "the building list drew nothing",
+                              "the building list did not open again", kBuildingListTargetMs,
+                              "building_list_target_ms"},
+                             [] {
+                               int types[8] = {};
+                               return BuildingListEntries(types, 8) == 0 ? "the building list offered nothing" : nullptr;
+                             });
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  display.Close();
+}
+BENCHMARK(BM_BuildingListOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_PortSelectionOpenedAndDrawn(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const char* failure = MakeCoastalSettlement() != 0 ? nullptr : "the planet and its coastal settlement were not made";
+  ScreenBenchDisplay display;
+  if (failure == nullptr) failure = display.Open(depth, "BenchPortSelection");
+  hWorldMap = display.window();
+  curDialog = DLG_SETTLEMENT;
+  portNum = 0;
+  CheckAndTimeScreenOpenings(state, failure, OpenAndDrawPortSelection, CloseSelectPort,
+                             {"the launch site picker did not open", "the launch site picker drew nothing",
+                              "the launch site picker did not open again", kPortSelectionTargetMs,
+                              "port_selection_target_ms"},
+                             [] { return SelectDefaultPortTerritory() < 0 ? "no launch site could be picked" : nullptr; });
+  hWorldMap = 0;
+  curDialog = DLG_NONE;
+  activeSettlement = nullptr;
+  display.Close();
+}
+BENCHMARK(BM_PortSelectionOpenedAndDrawn)->ArgNames({"depth"})->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace settlement_lists_bench

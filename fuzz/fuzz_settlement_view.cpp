@@ -33,6 +33,7 @@
 #include "presentation/sprite_animation.h"
 #include "presentation/text_output.h"
 #include "presentation/window_hooks.h"
+#include "screens/building_list.h"
 #include "screens/screens_services.h"
 #include "support/settlement_builder.h"
 
@@ -165,7 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int boxAnswer = in.ConsumeBool() ? 1 : 2;
   gameHooks.userMessage = [boxAnswer](const char*, const char*, int, int) { return boxAnswer; };
   screenStandIns = StandInRecord{};
-  screenStandIns.Queue("RunBuildingListDialog", in.ConsumeIntegralInRange<int>(-2, TOTAL_BUILDINGS + 2));
+  // The building list answers a type in the player's place, any value a driver might give.
+  static int listAnswer = 0;
+  listAnswer = in.ConsumeIntegralInRange<int>(-2, TOTAL_BUILDINGS + 2);
+  buildingListAnswer = [](tagTer*) { return listAnswer; };
 
   // Nobody answers a modal screen here: any a click opens ends at its first poll.
   sessionDone = 1;

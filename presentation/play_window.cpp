@@ -411,8 +411,8 @@ void AutoScrollTech() {
   plat::POINT pt{};
   plat::GetCursorPos(&pt);
   const int width = plat::GetSystemMetrics(plat::SM_CXSCREEN);
-  if (pt.x < 1) RunHook(windowHooks.scrollTech, 0, 1);
-  if (pt.x >= width - 1) RunHook(windowHooks.scrollTech, 1, 1);
+  if (pt.x < 1) RunHookOr(windowHooks.scrollTech, ScrollTech, 0, 1);
+  if (pt.x >= width - 1) RunHookOr(windowHooks.scrollTech, ScrollTech, 1, 1);
 }
 
 namespace {
@@ -494,15 +494,15 @@ void BackWndLButtonDown(plat::LPARAM lParam, plat::WPARAM keys) {
     if (curDialog == DLG_SETTLEMENT) {
       if (SatelliteTile(rx, ry, &tx, &ty)) ChangeSettlementTerritory(tx, ty);
     } else if (curDialog == DLG_TAXES) {
-      if (SatelliteTile(rx, ry, &tx, &ty)) RunHook(windowHooks.taxesSetNewTerritory, tx, ty);
+      if (SatelliteTile(rx, ry, &tx, &ty)) RunHookOr(windowHooks.taxesSetNewTerritory, TaxesSetNewTerritory, tx, ty);
     } else if (curDialog == DLG_WORLD || curDialog == DLG_ARMY) {
       CenterOnSatelliteTile(rx, ry);
     }
   } else if (hs >= 2 && hs <= 7) {
-    if (curDialog == DLG_BUILDING) RunHook(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
+    if (curDialog == DLG_BUILDING) RunHookOr(windowHooks.buildingMouseDown, BuildingMouseDown, x, y, rx, ry, k, hs);
   } else if (hs >= 8 && hs <= 11) {
     if (curDialog == DLG_BUILDING) {
-      RunHook(windowHooks.buildingMouseDown, x, y, rx, ry, k, hs);
+      RunHookOr(windowHooks.buildingMouseDown, BuildingMouseDown, x, y, rx, ry, k, hs);
     } else if (curDialog == DLG_COLONY_ASSISTANT) {
       RunHookOr(windowHooks.colonyAssistantMouseDown, ColonyAssistantMouseDown, x, y, rx, ry, k, hs);
     }

@@ -114,13 +114,22 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateMainInterface, DrawMainInterface, DisableMainPanelScreen, CheckMainInterface};
     case DLG_COMBAT:
       return ScreenRoutines{InvalidateViewCombat, DrawViewCombat, DisableViewCombat, CheckViewCombat};
+    case DLG_TECH_TREE:
+      return ScreenRoutines{InvalidateTechTree, DrawTechTree, DisableTechTree, CheckTechTree};
+    case DLG_TECH_TREE_ITEM:
+      // The technology details draw and poll themselves from their own loop.
+      return ScreenRoutines{};
     case DLG_EVENT_LOG:
       return ScreenRoutines{InvalidateEventLog, DrawEventLog, DisableEventLog, CheckEventLog};
     case DLG_ARMY:
       return ScreenRoutines{InvalidateArmy, DrawArmy, DisableArmy, CheckArmy};
+    case DLG_BUILDING:
+      return ScreenRoutines{InvalidateBuilding, DrawBuilding, DisableBuilding, CheckBuilding};
     case DLG_COLONY_ASSISTANT:
       return ScreenRoutines{InvalidateColonyAssistant, DrawColonyAssistant, DisableColonyAssistant,
                             CheckColonyAssistant};
+    case DLG_TAXES:
+      return ScreenRoutines{InvalidateTaxes, DrawTaxes, DisableTaxes, CheckTaxes};
     case DLG_MESSAGE:
       return ScreenRoutines{InvalidateMessage, DrawMessage, DisableMessage, CheckMessage};
     case DLG_HELP:
@@ -170,8 +179,12 @@ constexpr ScreenRoutines BuiltRoutines(int number) {
       return ScreenRoutines{InvalidateRenameTerritory, DrawRenameTerritory, DisableRenameTerritory, nullptr};
     case DLG_SEGUE_SCREEN:
       return ScreenRoutines{InvalidateSegueScreen, DrawSegueScreen, DisableSegueScreen, nullptr};
+    case DLG_SELECT_PORT:
+      return ScreenRoutines{InvalidateSelectPort, DrawSelectPort, DisableSelectPort, CheckSelectPort};
+    case DLG_BUILD_STRUCTURES:
     case DLG_UNITLIST:
-      // The unit list draws and polls itself from its own loop: nothing is dispatched to it.
+      // The building list and the unit list draw and poll themselves from their own loops:
+      // nothing is dispatched to them.
       return ScreenRoutines{};
     default:
       return ScreenRoutines{};

@@ -467,13 +467,3 @@ void DropDemolish(int x, int y) {
   RemarkSeaManipulation();
   RedrawFiguresAndMap();
 }
-
-// --- screens not built yet -------------------------------------------------------------------------------
-
-int RunBuildingListDialog(tagTer* t) {
-  return screenStandIns.CallWith("RunBuildingListDialog", {t != nullptr ? t->tNum : 0});
-}
-
-void InitBuildingScreen(tagBuilding* b) {
-  screenStandIns.CallWith("InitBuildingScreen", {b != nullptr ? b->position : -1});
-}

@@ -65,10 +65,3 @@ void DropLabor(int x, int y);
 void DropBuilding(int x, int y);
 void DropDemolish(int x, int y);
 
-// --- screens not built yet -------------------------------------------------------------------------
-// The building list of t: the type chosen, 0 for none. Records its call in screenStandIns and
-// answers what a test queued, else 0.
-int RunBuildingListDialog(tagTer* t);
-// The buildings screen of b. Records its call (with b's position) in screenStandIns and opens
-// nothing.
-void InitBuildingScreen(tagBuilding* b);

@@ -23,6 +23,7 @@
 #include "presentation/settlement_view.h"
 #include "screens/event_log.h"
 #include "screens/message_box.h"
+#include "screens/screens_services.h"
 
 int32_t clocksRunning = 0;
 uint32_t turnClockStart = 0;
@@ -197,6 +198,9 @@ void EmpireControlPhase() {
   } else {
     InteractivePhase();
   }
+  // The taxes screen tries its rates out on the records; a turn computed with them would differ
+  // from every other machine's, so whatever it still holds goes back before the turn goes on.
+  CancelTaxesAtPhaseEnd();
 }
 
 void EndTurn() {

@@ -41,7 +41,7 @@ struct WindowHooks {
   std::function<void(int left, int top)> setSettlementScroll;
   // direction 0 left, 1 right, 2 up, 3 down; returns the new scroll value.
   std::function<int(int direction, int amount)> scrollMap;
-  // The research tree: direction 0 left, 1 right.
+  // Empty: the research tree's own scrolling (direction 0 left, 1 right).
   std::function<int(int direction, int steps)> scrollTech;
   std::function<MapScrollState()> mapScrollState;
   // The world tile under a point of the satellite map (relative to hot spot 1); empty: the

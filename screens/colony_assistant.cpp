@@ -519,6 +519,7 @@ void ColonyAssistantSetFocus(int task) {
 // --- the queue list --------------------------------------------------------------------------------
 
 std::string ColonyAssistantQueueStatus(tagTer* ter, int queue, int index) {
+  if (!IsTerritoryRecord(ter)) return "";
   UnitTaskStats entries[MAX_QUEUE_ENTRIES];
   const int n = QueueEntries(ter, queue, entries, MAX_QUEUE_ENTRIES);
   if (index < 0 || index >= n) return "";
@@ -726,7 +727,10 @@ void ColonyAssistantDropPeople(int x, int y) {
       source < kColonyAssistantButtons) {
     const int from = DisplayGrid[source];
     const int to = DisplayGrid[spot - kCaFirstButtonHotSpot];
-    const int n = all ? assistantTable[from].people : std::max(MarkedCount(), 1);
+    // Marks are made in the pool and only count for a drag that started there: a drag from a
+    // task button takes one worker, whatever the pool shows marked.
+    const int marked = colonyAssistant.isPool != 0 ? MarkedCount() : 0;
+    const int n = all ? assistantTable[from].people : std::max(marked, 1);
     MovePeopleTaskToTask(t, from, to, n);
     if (!Screen().IsOpen()) return;
     ResetColAsstTaskButtons();

@@ -286,6 +286,9 @@ void CloseEventLog() {
   if (s.presenter != nullptr) s.presenter->Close();
   inEventLog = 0;
   hotSpot[kMapHotSpot].active = oldWorldValue;
+  // The battle map's marks are this machine's display, but they live in the territory records
+  // that saved games and the other machines' checks hold: none outlives the screen.
+  UnFlagAllTerritories(kFlagChosen | kFlagNoBattle);
   // Disposing of the menu frees the map through its item procedure.
   screen.Close();
   s.presenter.reset();

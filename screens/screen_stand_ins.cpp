@@ -4,11 +4,10 @@
 #include "platform/state_reset.h"
 #include "screens/event_log.h"
 #include "screens/high_scores.h"
+#include "screens/port_selection.h"
 #include "screens/screens_services.h"
 
 StandInRecord screenStandIns;
-
-void InitTechTree() { screenStandIns.Call("InitTechTree"); }
 
 namespace {
 // The event log opens these: its own screen at a turn's start, and at the end of a campaign
@@ -20,9 +19,6 @@ namespace {
 }();
 }  // namespace
 
-int InitTaxes() { return screenStandIns.Call("InitTaxes", 1); }
-
-void DrawTaxes() { screenStandIns.Call("DrawTaxes"); }
 
 int RunPactScreenDialog() { return screenStandIns.Call("RunPactScreenDialog"); }
 
@@ -36,13 +32,10 @@ namespace {
 int TerNumber(const tagTer* t) { return t != nullptr ? t->tNum : 0; }
 }  // namespace
 
-void BuildingsScreenSelection(int16_t* tile, int16_t* task) {
-  *tile = -1;
-  *task = -1;
-}
-
 int RunTrade(tagTer* from, tagTer* to, int material) {
   return screenStandIns.CallWith("RunTrade", {TerNumber(from), TerNumber(to), material}, 2);
 }
 
-KESTRANE_STATE_RESET(kResetState, [] { screenStandIns = StandInRecord{}; });
+KESTRANE_STATE_RESET(kResetState, [] {
+  screenStandIns = StandInRecord{};
+});

@@ -180,6 +180,17 @@ void InvalidateEventLog();
 void DrawEventLog();
 void DisableEventLog(bool flag);
 int CheckEventLog();
+// The research tree (3), a modeless screen: Check polls it once (the item used, else 0).
+void InvalidateTechTree();
+void DrawTechTree();
+void DisableTechTree(bool flag);
+int CheckTechTree();
+// Opens the tree over the current screen; 0 when its font or template cannot be had or it is
+// already open.
+int InitTechTree();
+// Scrolls the open tree sideways, dir 0 left and 1 right, by steps of 64 pixels; the change in
+// pixels.
+int ScrollTech(int dir, int steps);
 
 // --- screens the main panel opens that are not built yet -----------------------------------------
 // Each stands in by recording its call (its name, in order) in screenStandIns and answering what
@@ -208,11 +219,20 @@ extern StandInRecord screenStandIns;
 
 // Opens the event log over the current screen (screens/event_log_screen.h).
 void ShowEventLog();
-// The research tree.
-void InitTechTree();
-// The taxes screen of the active territory: Init answers 1 by default.
+// The taxes screen (screens/taxes.h) over the active territory: 1, or 0 when the template
+// cannot be loaded (also when it is open already).
 int InitTaxes();
+// Its dispatch routines: Check answers 4 after OK, 5 after Cancel, else 0.
+void InvalidateTaxes();
 void DrawTaxes();
+void DisableTaxes(bool flag);
+int CheckTaxes();
+// The play window's click on the satellite map (world tile x, y) while the screen is up: one of
+// the local seat's territories becomes the screen's; any other changes nothing.
+void TaxesSetNewTerritory(int x, int y);
+// The human's phase is over: an open taxes screen closes as Cancel, so that the turn is computed
+// with the rates every machine has. 1 when it was open.
+int CancelTaxesAtPhaseEnd();
 // The colony assistant (screens/colony_assistant.h) on the active territory when it is the local
 // seat's; its dispatch routines and the play window's presses on its pool and task buttons.
 void ColonyAssistant();
@@ -254,9 +274,27 @@ int CheckArmy();
 // The unit list (screens/unit_list.h): the unit type chosen for bld (null: every type, in the
 // editor); 0 on Cancel or when the dialog cannot open.
 int RunUnitListDialog(tagBuilding* bld);
+// The buildings screen (screens/buildings_screen.h) on building b: 1, or 0 when the template
+// cannot be loaded, b is no live building or the screen is open already.
+int InitBuildingScreen(tagBuilding* b);
+// The building list (screens/building_list.h): the building type chosen for territory t; 0 on
+// Cancel, when nothing was chosen or when the dialog cannot open.
+int RunBuildingListDialog(tagTer* t);
+// The ship launch site picker (screens/port_selection.h): dispatch routines of screen 6.
+void InvalidateSelectPort();
+void DrawSelectPort();
+void DisableSelectPort(bool flag);
+int CheckSelectPort();
 // The buildings screen's selected building (its settlement tile) and task slot (0 first); -1 and
-// -1 while no building is selected, as here.
+// -1 while no building is shown or the housing pool is selected.
 void BuildingsScreenSelection(int16_t* tile, int16_t* task);
+// The play window's press on the buildings screen's hot spots 2 to 11.
+void BuildingMouseDown(int mx, int my, int xOff, int yOff, int keyState, int hotSpot);
+// Dispatch routines of the buildings screen.
+void InvalidateBuilding();
+void DrawBuilding();
+void DisableBuilding(bool flag);
+int CheckBuilding();
 // The trade screen offering material from `from` to `to`: 1 after an offer was made and
 // answered, 2 when nothing was offered (by default).
 int RunTrade(tagTer* from, tagTer* to, int material);

@@ -126,6 +126,56 @@ bool ReadShape(const std::vector<std::string>& w, TechDrawing* d, std::string* w
   return false;
 }
 
+// How many sets a statement gives, from its set on.
+uint32_t SetCount(const SettlementArtSet& s) {
+  switch (s.kind) {
+    case SettlementArtSet::kTechPictures: return kTechnologies;
+    case SettlementArtSet::kTaskFaces: return kSettlementRaces;
+    case SettlementArtSet::kPicks: return static_cast<uint32_t>(s.picks.size());
+    default: return 1;
+  }
+}
+
+// The directions and frames of set `set` as the sets before `before` give it; false when none of
+// them gives it (or a picks statement does: picks are taken from drawn sets only).
+bool SetShape(const SettlementArtRecipe& recipe, size_t before, uint32_t set, int* directions, int* frames) {
+  for (size_t i = 0; i < before; ++i) {
+    const SettlementArtSet& s = recipe.sets[i];
+    if (set < s.set || set - s.set >= SetCount(s)) continue;
+    *frames = 1;
+    switch (s.kind) {
+      case SettlementArtSet::kBuildings:
+        *directions = 1;
+        *frames = sprite_art::kBuildingPictures;
+        return true;
+      case SettlementArtSet::kColonists: *directions = kSettlementRaces; return true;
+      case SettlementArtSet::kTechIcons: *directions = kTechnologies; return true;
+      case SettlementArtSet::kTechPictures:
+      case SettlementArtSet::kTreeItem:
+      case SettlementArtSet::kTaskFaces: *directions = recipe.states; return true;
+      case SettlementArtSet::kPicks: return false;
+    }
+  }
+  return false;
+}
+
+// Reads "N" or "A-B" (each 0 to 255) onto picks.
+bool ReadPicks(const std::string& word, std::vector<int>* picks) {
+  int64_t a = 0, b = 0;
+  const size_t dash = word.find('-');
+  if (dash == std::string::npos) {
+    if (!ParseDrawnNumber(word, 0, 255, &a)) return false;
+    picks->push_back(static_cast<int>(a));
+    return true;
+  }
+  if (!ParseDrawnNumber(word.substr(0, dash), 0, 255, &a) || !ParseDrawnNumber(word.substr(dash + 1), 0, 255, &b) ||
+      b < a) {
+    return false;
+  }
+  for (int64_t n = a; n <= b; ++n) picks->push_back(static_cast<int>(n));
+  return true;
+}
+
 // Reads the recipe's statements; with drawingsOnly only the drawings (the rest is another image's).
 bool ReadStatements(const std::string& text, SettlementArtRecipe* recipe, bool drawingsOnly, std::string* error) {
   std::istringstream in(text);
@@ -138,12 +188,7 @@ bool ReadStatements(const std::string& text, SettlementArtRecipe* recipe, bool d
       if (!sets.insert(first + k).second) return false;
     return true;
   };
-  for (const SettlementArtSet& s : recipe->sets) {
-    const uint32_t count = s.kind == SettlementArtSet::kTechPictures ? kTechnologies
-                           : s.kind == SettlementArtSet::kTaskFaces  ? kSettlementRaces
-                                                                     : 1;
-    addSets(s.set, count);
-  }
+  for (const SettlementArtSet& s : recipe->sets) addSets(s.set, SetCount(s));
   while (std::getline(in, line)) {
     ++lineNo;
     const std::vector<std::string> w = DrawnWords(line);
@@ -200,6 +245,16 @@ bool ReadStatements(const std::string& text, SettlementArtRecipe* recipe, bool d
                ParseDrawnNumber(w[4], 24, 96, &c)) {
       set = {SettlementArtSet::kTaskFaces, static_cast<uint32_t>(a), static_cast<int>(b), static_cast<int>(c), w[2], false};
       count = kSettlementRaces;
+    } else if (w[0] == "picks" && w.size() >= 5 && ParseDrawnNumber(w[1], 0, kDrawnMax24 - 256, &a) &&
+               ParseDrawnNumber(w[2], 0, kDrawnMax24, &b) && (w[3] == "direction" || w[3] == "frame")) {
+      set = {SettlementArtSet::kPicks, static_cast<uint32_t>(a), 0, 0, "", false};
+      set.from = static_cast<uint32_t>(b);
+      set.byFrame = w[3] == "frame";
+      set.line = lineNo;
+      for (size_t k = 4; k < w.size(); ++k)
+        if (!ReadPicks(w[k], &set.picks)) return Fail(error, lineNo, "cannot read the pick \"" + w[k] + "\"");
+      if (set.picks.size() > 256) return Fail(error, lineNo, "more than 256 picks");
+      count = static_cast<uint32_t>(set.picks.size());
     } else {
       return Fail(error, lineNo, "cannot read \"" + line + "\"");
     }
@@ -207,6 +262,20 @@ bool ReadStatements(const std::string& text, SettlementArtRecipe* recipe, bool d
     recipe->sets.push_back(set);
   }
   if (open != nullptr) return Fail(error, lineNo, "a tech drawing without its end");
+  if (drawingsOnly) return true;
+  // Picks are checked once every statement is read: "states" may come after them.
+  for (size_t i = 0; i < recipe->sets.size(); ++i) {
+    const SettlementArtSet& s = recipe->sets[i];
+    if (s.kind != SettlementArtSet::kPicks) continue;
+    int directions = 0, frames = 0;
+    if (!SetShape(*recipe, i, s.from, &directions, &frames))
+      return Fail(error, s.line, "set " + std::to_string(s.from) + " is not drawn before the picks");
+    const int limit = s.byFrame ? frames : directions;
+    for (int n : s.picks)
+      if (n >= limit)
+        return Fail(error, s.line, "set " + std::to_string(s.from) + " has no " + (s.byFrame ? "frame " : "direction ") +
+                                       std::to_string(n));
+  }
   return true;
 }
 
@@ -549,6 +618,22 @@ std::vector<ArtSetPictures> DrawSettlementArt(const SettlementArtRecipe& recipe)
         for (int t = 0; t < kTechnologies; ++t)
           menuPicture(s.set + static_cast<uint32_t>(t), DrawTechnology(recipe.drawings[t], s.w, s.h, true));
         break;
+      case SettlementArtSet::kPicks: {
+        // The sets picked from are drawn already: the reader wants them before the picks.
+        const size_t from = static_cast<size_t>(
+            std::find_if(out.begin(), out.end(), [&](const ArtSetPictures& a) { return a.setType == s.from; }) - out.begin());
+        for (size_t k = 0; k < s.picks.size(); ++k) {
+          ArtSetPictures a;
+          a.setType = s.set + static_cast<uint32_t>(k);
+          a.picked = true;
+          a.pickedFrom = s.from;
+          a.pickedDirection = s.byFrame ? 0 : s.picks[k];
+          a.pickedFrame = s.byFrame ? s.picks[k] : 0;
+          a.directions.assign(1, {out[from].directions[static_cast<size_t>(a.pickedDirection)][static_cast<size_t>(a.pickedFrame)]});
+          out.push_back(std::move(a));
+        }
+        break;
+      }
       case SettlementArtSet::kTreeItem: menuPicture(s.set, TreeItem(s)); break;
       case SettlementArtSet::kTaskFaces:
         for (int r = 0; r < kSettlementRaces; ++r) {
@@ -597,9 +682,22 @@ bool AddSettlementArt(const std::string& recipePath, const std::string& gamePale
   image.id = id;
   uint32_t tile = recipe.firstTile;
   const std::string stem = name.substr(0, 8);
-  for (const ArtSetPictures& a : DrawSettlementArt(recipe)) {
+  const std::vector<ArtSetPictures> drawn = DrawSettlementArt(recipe);
+  for (const ArtSetPictures& a : drawn) {
     ImageSetSpec set;
     set.setType = a.setType;
+    if (a.picked) {
+      // The picked picture's own tile, already in the image.
+      const auto from = std::find_if(image.sets.begin(), image.sets.end(),
+                                     [&](const ImageSetSpec& b) { return b.setType == a.pickedFrom; });
+      ImageFrameListSpec list;
+      list.parts = 1;
+      list.frames = 1;
+      list.frameList.push_back(from->lists[static_cast<size_t>(a.pickedDirection)].frameList[static_cast<size_t>(a.pickedFrame)]);
+      set.lists.push_back(std::move(list));
+      image.sets.push_back(std::move(set));
+      continue;
+    }
     for (const std::vector<ArtPicture>& frames : a.directions) {
       ImageFrameListSpec list;
       list.parts = 1;

@@ -20,6 +20,11 @@
 //   task-faces FIRST building|queue W H
 //                                   sets FIRST + race (0 to 6): the colony assistant's task
 //                                   buttons, each art state its own face
+//   picks FIRST SET direction|frame N ...
+//                                   sets FIRST, FIRST + 1, ..., one a number N (or a run A-B):
+//                                   each set's direction 0, frame 0 is the picture of the earlier
+//                                   set SET at direction N (frame 0) or at frame N (direction 0),
+//                                   its very tile (nothing is drawn twice)
 //   tech N                          technology N's drawing (1 to 47), up to "end": shapes in a
 //                                   100 by 100 square, later ones over earlier ones
 //     back C C                      the plate behind it, light at the top, dark at the bottom
@@ -59,12 +64,18 @@ struct TechDrawing {
 };
 
 struct SettlementArtSet {
-  enum Kind { kBuildings, kColonists, kTechIcons, kTechPictures, kTreeItem, kTaskFaces } kind = kBuildings;
+  enum Kind { kBuildings, kColonists, kTechIcons, kTechPictures, kTreeItem, kTaskFaces, kPicks } kind = kBuildings;
   uint32_t set = 0;  // the set, or the first of a run of sets
   int w = 0, h = 0;
   std::string variant;  // colonists: worker, open, off, marked; tree-item: its state; task-faces:
                         // building or queue
   bool right = false;   // tree-item: the picture well at the right end
+  // picks: the set the pictures come from, whether N counts its frames (else its directions),
+  // the Ns in set order and the statement's line.
+  uint32_t from = 0;
+  bool byFrame = false;
+  std::vector<int> picks;
+  int line = 0;
 };
 
 struct SettlementArtRecipe {
@@ -77,7 +88,8 @@ struct SettlementArtRecipe {
 
 // False with "line N: reason" for a recipe that does not read or does not hold together (an
 // unknown statement or colour, a size out of range, a set given twice, a technology drawn twice,
-// tech-icons or tech-pictures without all 47 drawings once the drawings file is read).
+// tech-icons or tech-pictures without all 47 drawings once the drawings file is read, picks from a
+// set not given before it or from a direction or frame that set does not have).
 bool ReadSettlementArtRecipe(const std::string& text, SettlementArtRecipe* recipe, std::string* error);
 // Reads only the "tech" drawings of a text into recipe (a drawings file: another image's recipe).
 bool ReadTechDrawings(const std::string& text, SettlementArtRecipe* recipe, std::string* error);
@@ -92,6 +104,10 @@ struct ArtPicture {
 struct ArtSetPictures {
   uint32_t setType = 0;
   std::vector<std::vector<ArtPicture>> directions;  // [direction][frame]
+  // A picked set: its one picture is set pickedFrom's at this direction and frame.
+  bool picked = false;
+  uint32_t pickedFrom = 0;
+  int pickedDirection = 0, pickedFrame = 0;
 };
 std::vector<ArtSetPictures> DrawSettlementArt(const SettlementArtRecipe& recipe);
 

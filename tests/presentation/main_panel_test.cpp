@@ -29,6 +29,7 @@
 #include "platform/dialogs.h"
 #include "presentation/game_drawing.h"
 #include "presentation/main_panel.h"
+#include "screens/building_list.h"
 #include "screens/event_log_screen.h"
 #include "presentation/settlement_mouse.h"
 #include "presentation/settlement_view.h"
@@ -41,7 +42,9 @@
 #include "screens/message_box_fixture.h"
 #include "screens/save_load.h"
 #include "screens/colony_assistant.h"
+#include "screens/research_tree.h"
 #include "screens/screens_services.h"
+#include "screens/taxes.h"
 #include "presentation/satellite_map.h"
 #include "presentation/world_view.h"
 #include "support/map_fixture.h"
@@ -340,6 +343,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
     const char* text;
     std::vector<std::string> calls;
     int art = 9;  // the box's picture: the advisor unless said
+    int listedFor = 0;  // the territory the building list was asked for (0: not asked)
   };
   const Case cases[] = {
       {"build on the world map", [] { curDialog = DLG_WORLD; }, MI_BUILD, "Building Button Disabled",
@@ -349,7 +353,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
          curDialog = DLG_SETTLEMENT;
          activeSettlement = &territory[1];
        },
-       MI_BUILD, nullptr, nullptr, {"RunBuildingListDialog"}},
+       MI_BUILD, nullptr, nullptr, {}, 9, 1},
       {"build in another seat's settlement", [] { curDialog = DLG_SETTLEMENT; activeSettlement = &territory[2]; }, MI_BUILD, "Derev's Advice",
        "Sorry.  You can only create buildings in territories you own.", {}},
       {"pacts not allowed", [] { allowAlliances = 0; }, MI_PACTS, "Pacts Button Disabled",
@@ -357,7 +361,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       {"pacts", [] { allowAlliances = 1; }, MI_PACTS, nullptr, nullptr, {"RunPactScreenDialog"}},
       {"taxes elsewhere", [] { activeTerritory = 2; }, MI_CREDITS, "Derev's Advice",
        "You cannot set tax rates for a territory you do not own.", {}},
-      {"taxes", [] { activeTerritory = 1; }, MI_CREDITS, nullptr, nullptr, {"InitTaxes", "DrawTaxes"}},
+      {"taxes", [] { activeTerritory = 1; }, MI_CREDITS, nullptr, nullptr, {}},
       {"morale without people", [] { activeTerritory = 3; }, MI_MORALE, "Derev's Advice",
        "Territories must have population before they have morale.", {}},
       {"morale elsewhere", [] { activeTerritory = 2; worldGen = 0; }, MI_MORALE, "Derev's Advice",
@@ -379,7 +383,7 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
        MI_RESEARCH, "Good News!", "We have researched all of the technologies we can.  The planet will soon be ours!",
        {},
        5},
-      {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {"InitTechTree"}},
+      {"research", [] { player[0].curTechProject = 5; }, MI_RESEARCH, nullptr, nullptr, {}},
       {"event log", [] {}, MI_EVENT_LOG, nullptr, nullptr, {}},
       {"chat", [] {}, MI_CHAT, nullptr, nullptr, {"RunChatScreenDialog"}},
       {"colony assistant without housing", [] { activeTerritory = 1; }, MI_COLONY_ASSISTANT, "Derev's Advice",
@@ -389,13 +393,21 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
        11},
       {"colony assistant", [] { territory[1].population = 0; }, MI_COLONY_ASSISTANT, nullptr, nullptr, {}},
   };
+  // The building list answers in the player's place: nothing chosen.
+  static int listedFor = 0;
+  buildingListAnswer = [](tagTer* t) {
+    listedFor = t != nullptr ? t->tNum : -1;
+    return 0;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boxes.clear();
     screenStandIns.calls.clear();
+    listedFor = 0;
     c.setup();
     const int below = curDialog;
     RunMainPanelAction(c.item);
+    EXPECT_EQ(listedFor, c.listedFor);
     if (c.title != nullptr) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].title, c.title);
@@ -416,7 +428,18 @@ TEST_F(MainPanelTest, TheButtonsRefuseOrOpenTheirScreens) {
       CloseColonyAssistant();
       EXPECT_EQ(curDialog, below);
     }
+    if (c.item == MI_CREDITS && c.title == nullptr) {
+      EXPECT_EQ(curDialog, DLG_TAXES) << "the taxes screen opened over the panel";
+      CloseTaxes();
+      EXPECT_EQ(curDialog, below);
+    }
+    if (c.item == MI_RESEARCH && c.title == nullptr) {
+      EXPECT_EQ(curDialog, DLG_TECH_TREE) << "the research tree opened over the panel";
+      CloseTechTree();
+      EXPECT_EQ(curDialog, below);
+    }
   }
+  buildingListAnswer = nullptr;
 }
 
 // The morale button of an owned territory shows the box titled with its name.

@@ -36,6 +36,8 @@
 #include "presentation/sound_call_hooks.h"
 #include "presentation/sprite_tables.h"
 #include "presentation/window_hooks.h"
+#include "screens/buildings_screen.h"
+#include "screens/building_list.h"
 #include "screens/screens_services.h"
 #include "support/command_recorder.h"
 #include "support/fake_transport.h"
@@ -296,23 +298,25 @@ TEST_F(SettlementMouse, InTheEditorASurveyOpensTheTileDialogForThatTile) {
 }
 
 TEST_F(SettlementMouse, ADoubleClickSurveysEmptyGroundAndOpensOwnBuildings) {
+  // The buildings screen's template.
+  ASSERT_NE(AddKvLibDesciptor(KESTRANE_BINARY_DIR "/game/kestkav.cam"), nullptr);
   PlaceSettlementBuilding(kTer, HOUSING, 20, {.workers = 3});
   struct Case {
     const char* what;
     std::function<void()> setup;
     int pos;
     plat::WPARAM keys;
-    std::vector<std::string> standIns;
+    bool opens;  // the building's screen
     int surveys;
   };
   const Case cases[] = {
-      {"empty land", [] {}, 9, 0, {}, 1},
-      {"own building", [] {}, 20, 0, {"InitBuildingScreen"}, 0},
-      {"shift on a building", [] {}, 20, plat::MK_SHIFT, {}, 1},
-      {"scouted building", [] { SetSight(kTer, 0, 3); }, 20, 0, {}, 0},
-      {"scouted empty land", [] { SetSight(kTer, 0, 2); }, 9, 0, {}, 1},
-      {"too little sight", [] { SetSight(kTer, 0, 1); }, 9, 0, {}, 0},
-      {"the editor opens anyone's", [] { SetSight(kTer, 0, 3); worldGen = 1; }, 20, 0, {"InitBuildingScreen"}, 0},
+      {"empty land", [] {}, 9, 0, false, 1},
+      {"own building", [] {}, 20, 0, true, 0},
+      {"shift on a building", [] {}, 20, plat::MK_SHIFT, false, 1},
+      {"scouted building", [] { SetSight(kTer, 0, 3); }, 20, 0, false, 0},
+      {"scouted empty land", [] { SetSight(kTer, 0, 2); }, 9, 0, false, 1},
+      {"too little sight", [] { SetSight(kTer, 0, 1); }, 9, 0, false, 0},
+      {"the editor opens anyone's", [] { SetSight(kTer, 0, 3); worldGen = 1; }, 20, 0, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,13 +326,16 @@ TEST_F(SettlementMouse, ADoubleClickSurveysEmptyGroundAndOpensOwnBuildings) {
     screenStandIns.calls.clear();
     c.setup();
     DoubleClick(Middle(c.pos), c.keys);
-    EXPECT_EQ(StandIns(), c.standIns);
+    const tagBuilding* shown = BuildingShown();
+    EXPECT_EQ(shown != nullptr, c.opens);
+    if (shown != nullptr) {
+      EXPECT_EQ(shown->position, 20);
+    }
+    CloseBuilding();
+    curDialog = DLG_SETTLEMENT;
     int surveys = 0;
     for (const RecordedBox& b : boxes.boxes()) surveys += b.title == "Mineral Survey" ? 1 : 0;
     EXPECT_EQ(surveys, c.surveys);
-    if (!c.standIns.empty()) {
-      EXPECT_EQ(screenStandIns.callArgs.back(), std::vector<int>{20});
-    }
   }
 }
 
@@ -461,14 +468,24 @@ TEST_F(SettlementMouse, RefusedColonistDropsSayWhy) {
 // --- building drops ------------------------------------------------------------------------------------
 
 TEST_F(SettlementMouse, TheBuildButtonDragsTheChosenBuildingAndTheNextPressPlacesIt) {
+  // The list answers in the player's place, told the territory it lists for.
+  static std::vector<int> asked;
+  static int listAnswer;
+  asked.clear();
+  listAnswer = 0;
+  buildingListAnswer = [](tagTer* t) {
+    asked.push_back(t != nullptr ? t->tNum : -1);
+    return listAnswer;
+  };
   // Nothing chosen: no drag.
   SelectBuilding();
-  EXPECT_EQ(StandIns(), std::vector<std::string>{"RunBuildingListDialog"});
+  EXPECT_EQ(asked, std::vector<int>{kTer});
   EXPECT_EQ(DragDropActive(), 0);
 
-  screenStandIns.Queue("RunBuildingListDialog", POWER1);
+  listAnswer = POWER1;
   plat::SetCursorPos(Middle(21).x, Middle(21).y);
   SelectBuilding();
+  EXPECT_EQ(asked, (std::vector<int>{kTer, kTer}));
   ASSERT_EQ(DragDropActive(), 1);
   EXPECT_EQ(dragDrop.basePoint, kDragAnchorLow) << "a size-1 building hangs 25 pixels above the point";
   EXPECT_EQ(dropBuildingType, POWER1);
@@ -505,14 +522,15 @@ TEST_F(SettlementMouse, TheBuildButtonDragsTheChosenBuildingAndTheNextPressPlace
   }
 
   // Another seat's settlement, or outside the settlement view: no list.
-  screenStandIns.calls.clear();
+  asked.clear();
   SetSight(kTer, 0, 3);
   Ter().owner = 1;
   SelectBuilding();
   ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Sorry.  You can only create buildings in territories you own."});
   curDialog = DLG_WORLD;
   SelectBuilding();
-  EXPECT_TRUE(StandIns().empty());
+  EXPECT_TRUE(asked.empty());
+  buildingListAnswer = nullptr;
 }
 
 TEST_F(SettlementMouse, TheDropPointIsMovedToTheAnchorTileOfLargeBuildings) {

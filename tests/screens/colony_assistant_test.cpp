@@ -29,6 +29,9 @@
 #include "engine/world/map.h"
 #include "screens/colony_assistant.h"
 #include "screens/guy_pool.h"
+#include "screens/help_browser.h"
+#include "screens/help_closer.h"
+#include "screens/help_tree.h"
 #include "screens/message_box_fixture.h"
 #include "screens/screens_services.h"
 #include "support/command_recorder.h"
@@ -189,6 +192,21 @@ TEST_F(ColonyAssistantTest, ThePanelsEntryOpensOnlyOnAnOwnTerritory) {
   EXPECT_EQ(colonyAssistant.curSettlement, s.ter);
 }
 
+// Help opens the browser at the colony assistant's page, and the screen stays.
+TEST_F(ColonyAssistantTest, HelpOpensTheColonyAssistantsPage) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const int opened = helpBrowserRecord.opened;
+  input->AfterPolls(1, ClickItem(CA_HELP));
+  help_closer::CloseHelpWhenItOpens(input.get());
+  int answer = 0;
+  for (int i = 0; i < 8 && answer == 0; ++i) answer = CheckColonyAssistant();
+  EXPECT_EQ(answer, CA_HELP);
+  EXPECT_EQ(helpBrowserRecord.opened, opened + 1);
+  EXPECT_EQ(helpBrowserRecord.lastNode, ColonyAssistantHelpPage());
+  EXPECT_EQ(curDialog, DLG_COLONY_ASSISTANT);
+  EXPECT_NE(ColonyAssistantMenu(), nullptr);
+}
+
 // --- the task buttons ---------------------------------------------------------------------------
 
 // A button shows exactly where a building offers the task; the labels carry name, workers,
@@ -301,6 +319,20 @@ TEST_F(ColonyAssistantTest, TheQueueButtonsSendCommandsAndTheLightOnlyShowsTheBi
   CommandRecorder commands;
   MessageBoxRecorder boxes;
   RecordUnitLists();
+  // Without the credits the queueing is refused: the reason shows, the queue and list stay.
+  player[0].materials[CREDITS] = 0;
+  screenStandIns.Queue("RunUnitListDialog", INFANTRY1);
+  EXPECT_EQ(After(ClickItem(CA_ADD_UNIT)), CA_ADD_UNIT);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].title, "Not enough Stuff!");
+  EXPECT_NE(boxes.boxes()[0].text.find(unitStats[INFANTRY1].name), std::string::npos) << boxes.boxes()[0].text;
+  EXPECT_EQ(GetQueuePointer(s.ter, LAND_QUEUE)->Length(), 2);
+  EXPECT_EQ(QueueRows().size(), 2u);
+  boxes.Clear();
+  commands.Clear();
+  screenStandIns.calls.clear();
+  screenStandIns.callArgs.clear();
+
   screenStandIns.Queue("RunUnitListDialog", INFANTRY1);
   player[0].materials[CREDITS] = 5000;
   EXPECT_EQ(After(ClickItem(CA_ADD_UNIT)), CA_ADD_UNIT);
@@ -404,6 +436,24 @@ TEST_F(ColonyAssistantTest, MarkedWorkersAreTheOnesADropMoves) {
   EXPECT_EQ(commands.commands().size(), commands.Sent(0, CMD_REASSIGN_LABOR_BY_TASK).size()) << commands.Listing();
   EXPECT_EQ(Label(MAKE_WOOD).rfind("Wood \n 6 / 8", 0), 0u) << Label(MAKE_WOOD);
   EXPECT_EQ(Label(HOUSE_PEOPLE).rfind("House Populace \n 7 / 60", 0), 0u) << Label(HOUSE_PEOPLE);
+}
+
+// Marks made in the pool stay for the pool's own drags: a drag that starts on a task button takes
+// one worker however many figures the pool shows marked.
+TEST_F(ColonyAssistantTest, PoolMarksDoNotCountForADragFromAButton) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(ClickTask(HOUSE_PEOPLE), CA_FIRST_TASK + 2 * ButtonOfTask(HOUSE_PEOPLE));
+  Press(PlacePoint(0));
+  {
+    HeldKeys shift({plat::VK_SHIFT});
+    Press(PlacePoint(3));
+  }
+  DragDropCancel();
+  ASSERT_EQ(CountCells(guy_pool::kMarked), 4);
+  Drag(ButtonPoint(MAKE_WOOD), ButtonPoint(GROW_FOOD));
+  EXPECT_EQ(WorkersOf(s.farm).labor[2], kFarmWoodWorkers - 1);
+  EXPECT_EQ(WorkersOf(s.farm).labor[1], 1);
+  EXPECT_EQ(CountHousingLabor(s.ter), kIdleWorkers);
 }
 
 // Button to button moves one worker, with Alt every worker of the source task; a drop on the

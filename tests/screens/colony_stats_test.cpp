@@ -35,6 +35,7 @@
 #include "presentation/sprite_tables.h"
 #include "presentation/unit_markers.h"
 #include "presentation/world_view_harness.h"
+#include "screens/buildings_screen.h"
 #include "screens/colony_stats.h"
 #include "screens/list_icons.h"
 #include "screens/screens_services.h"
@@ -465,9 +466,8 @@ TEST_F(ColonyStats, ADoubleClickOnAnOwnBuildingOpensItsBuildingsScreenAndOnOther
   screenStandIns.calls.clear();
   screenStandIns.callArgs.clear();
   Run({[&] { DoubleClickLine(foreign); }, [&] { DoubleClickLine(unit); }, [&] { DoubleClickLine(own); }});
-  EXPECT_EQ(screenStandIns.calls, std::vector<std::string>{"InitBuildingScreen"});
-  ASSERT_EQ(screenStandIns.callArgs.size(), 1u);
-  EXPECT_EQ(screenStandIns.callArgs[0], std::vector<int>{b->position});
+  EXPECT_EQ(BuildingShown(), b) << "its buildings screen";
+  CloseBuilding();
   EXPECT_TRUE(boxes_->boxes().empty()) << "a foreign building is not offered at all";
 }
 

@@ -21,6 +21,7 @@
 #include "engine/military/combat_phase.h"
 #include "engine/world/map.h"
 #include "engine/world/world_generation.h"
+#include "engine/game/random.h"
 #include "engine/state/globals.h"
 #include "gamelib/ui/smenu.h"
 #include "gamelib/ui/smenu_drawing.h"
@@ -40,9 +41,11 @@
 #include "screens/help_tree.h"
 #include "screens/landing_fixture.h"
 #include "screens/message_box_fixture.h"
+#include "screens/research_tree.h"
 #include "screens/screens_services.h"
 #include "support/game_state_reset.h"
 #include "support/head_film_stand_in.h"
+#include "support/state_image.h"
 #include "support/temp_folder.h"
 
 namespace event_log_screen_test {
@@ -166,6 +169,8 @@ TEST_F(EventLogScreenTest, ItOpensOnTheQueueTheTurnCallsFor) {
       {"an empty log", {}, -1, {}, false, true, {}},
   };
   ASSERT_NO_FATAL_FAILURE(Begin(16));
+  // The research tree was seen this turn: closing the log opens nothing over the screen below.
+  techTreeOpenedThisTurn = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DoClearEventLog();
@@ -301,6 +306,35 @@ TEST_F(EventLogScreenTest, ABattleSiteClickedIsReplayedAndClosingReturnsToTheLog
   EXPECT_EQ(isCombatReplay, 0);
 }
 
+// The battle map marks the territories for its own display only: opening the log on its map,
+// polls, a battle site replayed and closed, and closing the log leave the game as it was.
+TEST_F(EventLogScreenTest, TheBattleMapsMarksGoWithTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(Begin(16));
+  ClearBattlePools();
+  KeepBattle(2, 7);
+  ASSERT_NO_FATAL_FAILURE(Log(kBattle));
+  const StateImage before = TakeStateImage();
+  const uint32_t localGenerator = LocalRandState();
+  ASSERT_EQ(InitEventLog(), 1);
+  SMenu* menu = EventLogMenu();
+  ASSERT_TRUE(Shown(menu, ELOG_MAP));
+  ASSERT_NE(territory[6].flags & 0x4, 0) << "a site without a battle is marked while the map shows";
+  for (int i = 0; i < 100; ++i) CheckInterfaceDialog();
+  const SatelliteScale s = EventLogMapScale();
+  ASSERT_GT(s.size, 0);
+  const RECT map = Rect(menu, ELOG_MAP);
+  const int x = map.left + SatelliteAxisOrigin(2 * kSide + 2, s.size, s.extras) + s.size / 2;
+  const int y = map.top + SatelliteAxisOrigin(kSide + 2, s.size, s.rowExtras) + s.size / 2;
+  ClickAt(RECT{x, y, x + 1, y + 1});  // territory 7, the battle's
+  ASSERT_NE(territory[7].flags & 0x2, 0);
+  ASSERT_EQ(curDialog, DLG_COMBAT);
+  CloseViewCombat();
+  ClickAt(Rect(EventLogMenu(), ELOG_CLOSE));
+  ASSERT_EQ(EventLogMenu(), nullptr);
+  LocalSrand(localGenerator);
+  EXPECT_EQ(FirstDifference(before, TakeStateImage()), "");
+}
+
 // A quick click: its press and release reach the mouse buffer before the poll that sees the
 // press (the play window polls only on its messages, and the poll pumps both): it acts at once.
 // So does Close's key.
@@ -331,18 +365,22 @@ TEST_F(EventLogScreenTest, AQuickClickActsInThePollThatSeesIt) {
 // research tree at the first closing only, even when the log is opened again.
 TEST_F(EventLogScreenTest, ClosingOpensTheResearchTreeOnceATurnAndRestoresTheWorldMap) {
   ASSERT_NO_FATAL_FAILURE(Begin(16));
-  const auto treeOpenings = [] {
-    int n = 0;
-    for (const std::string& c : screenStandIns.calls) n += c == "InitTechTree";
-    return n;
+  // The tree, when the closing opened it, is counted and closed again.
+  int treeOpenings = 0;
+  const auto closeTree = [&treeOpenings] {
+    if (TechTreeMenu() == nullptr) return;
+    EXPECT_EQ(curDialog, DLG_TECH_TREE);
+    ++treeOpenings;
+    CloseTechTree();
   };
   // Without a research event nothing opens.
   ASSERT_NO_FATAL_FAILURE(Log(kHungry));
   ASSERT_EQ(InitEventLog(), 1);
   EXPECT_EQ(hotSpot[kMapHotSpot].active, 0);
   CloseEventLog();
+  closeTree();
   EXPECT_EQ(hotSpot[kMapHotSpot].active, 1);
-  EXPECT_EQ(treeOpenings(), 0);
+  EXPECT_EQ(treeOpenings, 0);
 
   ASSERT_NO_FATAL_FAILURE(Log(kQueueEmpty));
   techTreeOpenedThisTurn = 0;
@@ -350,7 +388,8 @@ TEST_F(EventLogScreenTest, ClosingOpensTheResearchTreeOnceATurnAndRestoresTheWor
     ASSERT_EQ(InitEventLog(), 1);
     ClickAt(Rect(EventLogMenu(), ELOG_CLOSE));
     ASSERT_EQ(EventLogMenu(), nullptr);
-    EXPECT_EQ(treeOpenings(), 1) << "opening " << opening;
+    closeTree();
+    EXPECT_EQ(treeOpenings, 1) << "opening " << opening;
   }
   // A world map that took no clicks before keeps taking none.
   hotSpot[kMapHotSpot].active = 0;

@@ -474,16 +474,17 @@ TEST_F(EventLogTest, TheTurnStartOpensTheLogOrTheResearchTree) {
     std::vector<EVENT_LIST> logged;
     int over;
     std::vector<std::string> opened;
+    bool tree;  // the research tree was asked for (and counted as opened this turn)
   };
   const std::vector<Case> cases = {
-      {"game over", FILTER_NEVER, {E_TQ_EMPTY}, 1, {"ShowEventLog"}},
-      {"always", FILTER_ALWAYS, {E_TQ_EMPTY}, 0, {"ShowEventLog"}},
-      {"sometimes, a battle", FILTER_SOMETIMES, {E_TQ_EMPTY, E_WE_FIGHT}, 0, {"ShowEventLog"}},
-      {"sometimes, queue 1", FILTER_SOMETIMES, {E_RIOT}, 0, {"ShowEventLog"}},
-      {"sometimes, nothing important", FILTER_SOMETIMES, {E_BUILD_DONE, E_TECH_STARTED}, 0, {"InitTechTree"}},
-      {"never, research waits", FILTER_NEVER, {E_WE_FIGHT, E_TQ_EMPTY}, 0, {"InitTechTree"}},
-      {"never, nothing", FILTER_NEVER, {E_WE_FIGHT, E_NEW_TECH}, 0, {}},
-      {"sometimes, only a new turn", FILTER_SOMETIMES, {E_NEW_TURN}, 0, {}},
+      {"game over", FILTER_NEVER, {E_TQ_EMPTY}, 1, {"ShowEventLog"}, false},
+      {"always", FILTER_ALWAYS, {E_TQ_EMPTY}, 0, {"ShowEventLog"}, false},
+      {"sometimes, a battle", FILTER_SOMETIMES, {E_TQ_EMPTY, E_WE_FIGHT}, 0, {"ShowEventLog"}, false},
+      {"sometimes, queue 1", FILTER_SOMETIMES, {E_RIOT}, 0, {"ShowEventLog"}, false},
+      {"sometimes, nothing important", FILTER_SOMETIMES, {E_BUILD_DONE, E_TECH_STARTED}, 0, {}, true},
+      {"never, research waits", FILTER_NEVER, {E_WE_FIGHT, E_TQ_EMPTY}, 0, {}, true},
+      {"never, nothing", FILTER_NEVER, {E_WE_FIGHT, E_NEW_TECH}, 0, {}, false},
+      {"sometimes, only a new turn", FILTER_SOMETIMES, {E_NEW_TURN}, 0, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -496,7 +497,7 @@ TEST_F(EventLogTest, TheTurnStartOpensTheLogOrTheResearchTree) {
     endGameScreens.eventLog = RecordEventLogScreen;
     TurnStartEventLog();
     EXPECT_EQ(screenStandIns.calls, c.opened);
-    EXPECT_EQ(techTreeOpenedThisTurn, c.opened == std::vector<std::string>{"InitTechTree"} ? 1 : 0);
+    EXPECT_EQ(techTreeOpenedThisTurn, c.tree ? 1 : 0);
   }
   gameOver = 0;
   endGameScreens = endGameScreenDefaults;

@@ -335,8 +335,9 @@ constexpr uint32_t Code(const char (&c)[5]) {
          static_cast<uint32_t>(static_cast<uint8_t>(c[2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(c[3])) << 24;
 }
 
-// The pictures: the page's own (technology pages name "TT01", which this library lacks: nothing
-// is drawn) and the selected child's; a list selection moves the child's picture along.
+// The pictures: the page's own and the selected child's; a list selection moves the child's
+// picture along (a technology's icon, a building's picture), and a set the image lacks draws
+// nothing and does not fail.
 TEST_F(HelpBrowserTest, PicturesFollowThePageAndTheSelectedRow) {
   StartBrowser();
   ASSERT_EQ(InitHelpScreen(TerrainInfoHelpPage()), 1);
@@ -351,8 +352,20 @@ TEST_F(HelpBrowserTest, PicturesFollowThePageAndTheSelectedRow) {
   EXPECT_EQ(Item(HSI_CHILD_PICTURE)->part, 1);
   SendSMenuItemMessage(HelpScreenMenu(), HSI_LIST, SM_BY_ID, SMM_SUB_SELECT, 4, 0);
   EXPECT_EQ(Item(HSI_CHILD_PICTURE)->part, 5);
-  DrawHelpScreen();  // a missing picture draws nothing and does not fail
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(GetSMenuItemArtSize(Item(HSI_CHILD_PICTURE), 0, 0, 0, &w, &h), 1);
+  EXPECT_EQ(w, 46);
+  EXPECT_EQ(h, 46);
+  SendSMenuItemMessage(HelpScreenMenu(), HSI_CHILD_PICTURE, SM_BY_ID, SMM_SET_PART, 4711, 0);
+  DrawHelpScreen();
   EXPECT_FALSE(OnScreen(ItemRect(HelpScreenMenu(), HSI_PICTURE)));
+  CloseHelpScreen();
+  ASSERT_EQ(InitHelpScreen(BuildingHelpPage(14)), 1);
+  EXPECT_EQ(Item(HSI_PICTURE)->artID, Code("BU01"));
+  EXPECT_EQ(Item(HSI_PICTURE)->part, 14);
+  EXPECT_EQ(GetSMenuItemArtSize(Item(HSI_PICTURE), 0, 0, 0, &w, &h), 1);
+  EXPECT_EQ(w, 77);
+  EXPECT_EQ(h, 63);
 }
 
 // Both pictures are drawn centred in (66, 36)-(214, 184), whatever their size: the page's own
@@ -548,28 +561,33 @@ TEST_F(HelpBrowserTest, ThePictureWindowSitsInsideItem43) {
   plat::DestroyWindow(frame);
 }
 
-// The browser at the overview and at a leaf, as the player sees it, at 8 and 16 bits. A wrong
-// hash leaves the screen as a PNG.
+// The browser at the overview and at leaves, as the player sees it, at 8 and 16 bits: a terrain,
+// a technology with its icon and a building with its picture. A wrong hash leaves the screen as a
+// PNG.
 TEST_F(HelpBrowserTest, TheBrowserLooksAsStored) {
   struct Case {
     int depth;
-    bool leaf;
+    HELP_MENU* page;
     const char* label;
     uint64_t hash;
   };
   const Case cases[] = {
-      {8, false, "overview-8", 0xb019c9f55b132c82ull},
-      {16, false, "overview-16", 0x9a49e7a6bf5ea8c2ull},
-      {8, true, "leaf-8", 0x9a991e48bcf66804ull},
-      {16, true, "leaf-16", 0x46a664bd52b4a37bull},
+      {8, nullptr, "overview-8", 0xb019c9f55b132c82ull},
+      {16, nullptr, "overview-16", 0x9a49e7a6bf5ea8c2ull},
+      {8, TerrainHelpPageNode(4), "leaf-8", 0x9a991e48bcf66804ull},
+      {16, TerrainHelpPageNode(4), "leaf-16", 0x46a664bd52b4a37bull},
+      {8, TechnologyHelpPage(1), "technology-8", 0x094f1d3f812e5523ull},
+      {16, TechnologyHelpPage(1), "technology-16", 0xa2604fcb23f8a3eeull},
+      {8, BuildingHelpPage(14), "building-8", 0x9a6abaf11edb9c7aull},
+      {16, BuildingHelpPage(14), "building-16", 0xe912e061d5ddd7e2ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     StartBrowser(c.depth);
-    ASSERT_EQ(InitHelpScreen(c.leaf ? TerrainHelpPageNode(4) : nullptr), 1);
+    ASSERT_EQ(InitHelpScreen(c.page), 1);
     InvalidateInterfaceDialog();
     DrawInterfaceDialog();
-    ExpectHash(c.hash, c.label);
+    ExpectScreen(c.hash, c.label);
     CloseHelpScreen();
     TearDown();
     SetUp();

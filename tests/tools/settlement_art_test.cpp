@@ -2,7 +2,8 @@
 // the building pictures (BU01 set 9000) every building type and builder can ask for, the colonist
 // figures of the pools (BU01 1008, 1009, 1011, 1012 by race), the technology icons (TT01) and
 // pictures (TP01), the research tree's item backgrounds (TI01) and the colony assistant's task
-// faces (CA01). Each exists with its size, is drawn (not blank, not one flat colour), and the
+// faces (CA01), and the help browser's technology and building pages' pictures (TT01, BU01 by
+// technology and building type). Each exists with its size, is drawn (not blank, not one flat colour), and the
 // variants a player must tell apart differ. The recipe reader refuses recipes that do not hold
 // together. A contact sheet of everything is written for looking at the art.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "gamelib/gfx_art_fixture.h"
 #include "presentation/game_drawing.h"
 #include "presentation/game_library.h"
+#include "screens/help_tree.h"
 #include "support/sheet_png.h"
 #include "tools/settlement_art.h"
 #include "tools/sprite_art.h"
@@ -70,6 +72,14 @@ class SettlementArt : public ArtTest {
       ReleaseResource(h);
     }
     ArtTest::TearDown();
+  }
+
+  // The tile a set's direction and frame names (null when none): sets may share a tile.
+  MPHandle Tile(const char* id, uint32_t set, int dir, int frame = 0) {
+    auto* image = static_cast<ImageDef*>(LockMPHandle(handles_.at(id), 1));
+    MPHandle tile = ImgGetTileEx(image, set, dir, frame);
+    LockMPHandle(handles_.at(id), 0);
+    return tile;
   }
 
   Pic Read(const char* id, uint32_t set, int dir, int frame = 0) {
@@ -215,6 +225,43 @@ TEST_F(SettlementArt, EveryTechnologyHasItsOwnIconAndALargerPictureOfTheSameSubj
   EXPECT_FALSE(Read("TP01", 1000 + kTechnologies, 0).present);
 }
 
+// Every technology and building page of the help browser names a picture that is there, drawn,
+// and is the very tile of the technology's icon or of the building's picture as the first race
+// builds it (direction and frame as the browser asks for them).
+TEST_F(SettlementArt, EveryHelpPagePictureIsTheTechnologyIconOrTheBuildingPicture) {
+  std::set<std::vector<int>> seen;
+  for (int page = 0; page < kHelpResourcePages; ++page) {
+    const HELP_ART& art = resourceHelp[page].art;
+    SCOPED_TRACE(page);
+    ASSERT_NE(art.code, nullptr);
+    const bool tech = page < kHelpTechnologyPages;
+    ASSERT_STREQ(art.code, tech ? "TT01" : "BU01");
+    const int number = tech ? page + 1 : page - kHelpTechnologyPages + 1;
+    ASSERT_EQ(art.number, number);
+    const uint32_t set = static_cast<uint32_t>(art.number);
+    const Pic p = Read(art.code, set, 0, art.frame);
+    if (tech) {
+      ExpectDrawn(p, 46, 46, 5);
+      EXPECT_EQ(Tile("TT01", set, 0, art.frame), Tile("TT01", 9015, number - 1)) << "the icon's own tile";
+      EXPECT_TRUE(seen.insert(p.px).second) << "technology " << number << " shows another's picture";
+    } else {
+      SCOPED_TRACE(buildingStats[number].name);
+      ExpectDrawn(p, 77, 63, 8);
+      EXPECT_EQ(Tile("BU01", set, 0, art.frame), Tile("BU01", 9000, 0, PictureFrame(number, 0)));
+      // The Sea Platform shows the SeaHab on its deck, as the building table gives them one icon.
+      if (number != SEA_PLATFORM) {
+        EXPECT_TRUE(seen.insert(p.px).second) << "building " << number << " shows another's picture";
+      }
+    }
+    EXPECT_GT(p.Opaque(), p.w * p.h / 2);
+    EXPECT_LT(std::count(p.px.begin(), p.px.end(), p.Commonest()), p.w * p.h * 3 / 4) << "not one flat colour";
+  }
+  // Nothing past the tables.
+  EXPECT_FALSE(Read("TT01", kTechnologies + 1, 0).present);
+  EXPECT_FALSE(Read("BU01", TOTAL_BUILDINGS, 0).present);
+  EXPECT_FALSE(Read("TT01", 0, 0).present);
+}
+
 TEST_F(SettlementArt, ResearchTreeItemsTellTheirStateByColourAndCarryTheWellAtTheirSide) {
   std::set<int> body;
   for (int k = 0; k < 8; ++k) {
@@ -350,6 +397,18 @@ TEST(SettlementArtRecipe, RecipesThatDoNotHoldTogetherAreRefusedAtTheirLine) {
       {"tiles 100\ntech 3\npoly gold 1 2 3 4\nend\n", "line 3: poly takes a colour and three or more points"},
       {"tiles 100\ntech 3\nend\ntech 3\nend\n", "line 4: technology 3 is drawn twice"},
       {"tiles 100\ntech 3\ndisc 50 50 10 gold\n", "a tech drawing without its end"},
+      // Picks come from a drawn set given before them, at a direction or frame it has.
+      {"tiles 100\npicks 1 9000 frame 3\nbuildings 9000 77 63\n", "line 2: set 9000 is not drawn before the picks"},
+      {"tiles 100\nbuildings 9000 77 63\npicks 1 9000 frame 82\n", "line 3: set 9000 has no frame 82"},
+      {"tiles 100\nbuildings 9000 77 63\npicks 1 9000 direction 1\n", "line 3: set 9000 has no direction 1"},
+      {"tiles 100\ncolonists 1008 worker\npicks 1 1008 direction 0-7\n", "line 3: set 1008 has no direction 7"},
+      {"tiles 100\nstates 3\ntree-item 9004 left queued 242 54\npicks 1 9004 direction 3\n",
+       "line 4: set 9004 has no direction 3"},
+      {"tiles 100\ncolonists 1008 worker\npicks 1 1008 direction 0\npicks 5 1 direction 0\n",
+       "line 4: set 1 is not drawn before the picks"},
+      {"tiles 100\ncolonists 1008 worker\npicks 1 1008 direction 3-1\n", "line 3: cannot read the pick \"3-1\""},
+      {"tiles 100\ncolonists 1008 worker\npicks 1 1008 side 0\n", "line 3: cannot read"},
+      {"tiles 100\ncolonists 1008 worker\npicks 1007 1008 direction 0 1\n", "line 3: set 1007 is given twice"},
   };
   for (const Case& c : cases) {
     SettlementArtRecipe recipe;
