@@ -32,6 +32,7 @@
 #include "platform/windows.h"
 #include "presentation/drag_drop.h"
 #include "presentation/play_window.h"
+#include "presentation/satellite_map.h"
 #include "presentation/presentation_services.h"
 #include "presentation/screen_dispatch.h"
 #include "presentation/sprite_tables.h"
@@ -246,6 +247,9 @@ void DrawFigure(ImageDef* image, uint32_t set, int dir, int x, int y) {
 
 void Paint(SMenu* menu) {
   DrawSMenu(menu);
+  // The satellite map stays in view beside the pool: colonists dropped on it go to the territory
+  // under the drop.
+  DrawSatellite();
   DrawCAGuyPool();
   DrawTTip();
 }

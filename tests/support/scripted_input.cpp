@@ -1,5 +1,7 @@
 #include "support/scripted_input.h"
 
+#include <cstddef>
+
 #include "gamelib/input/event_pump.h"
 #include "gamelib/input/keyboard.h"
 #include "gamelib/input/mouse.h"
