@@ -18,6 +18,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "engine/world/map.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/ui/list_box.h"
@@ -96,7 +97,7 @@ void SetColour(int32_t id, int colour) {
   DeallocMPPtr(list);
 }
 
-bool IsSea(const tagTer* t) { return t != nullptr && t->baseTerrain == 0; }
+bool IsSea(const tagTer* t) { return t != nullptr && IsSeaTerritory(*t); }
 
 // Whether type belongs in the list for the territory (the payable test aside).
 bool Offered(int type, const tagTer* t) {

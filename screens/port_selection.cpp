@@ -165,7 +165,7 @@ void MarkReachablePorts() {
   for (int t = 0; t <= last; ++t) territory[t].flags |= kMarkUnreachable;
   const tagTer* home = activeSettlement;
   if (home == nullptr || home < &territory[0] || home > &territory[last]) return;
-  auto reachable = [](tagTer& t) { return t.baseTerrain == 0 && IsRealTerritory(t); };
+  auto reachable = [](tagTer& t) { return IsSeaTerritory(t) && IsRealTerritory(t); };
   for (int t = 0; t <= last; ++t) {
     if (IsConnected(*home, t) && reachable(territory[t])) territory[t].flags &= ~kMarkUnreachable;
   }
