@@ -37,8 +37,10 @@
 #include "presentation/sprite_tables.h"
 #include "presentation/world_map_mouse.h"
 #include "screens/guy_pool.h"
+#include "screens/held_image.h"
 #include "screens/help_tree.h"
 #include "screens/message_box.h"
+#include "screens/queue_status.h"
 #include "screens/screens_services.h"
 #include "screens/unit_list.h"
 
@@ -51,36 +53,6 @@ const int DisplayGrid[kColonyAssistantButtons] = {
     16, 21, 19, 20,  // pods, upgrade, heal militia, house populace
 };
 
-const char* const SZ_FULL_TASKNAMES[kCaLastTask + 1] = {
-    " ",
-    "Unassigned",
-    "Construction",
-    "Mine Iron",
-    "Mine Endurium",
-    "Research",
-    "Electronic Parts",
-    "Culture",
-    "Create Art",
-    "Iron -> Steel",
-    "End. -> Tri.",
-    "Build Units",
-    "Food",
-    "Wood",
-    "Trade",
-    "Energy",
-    "Anti-Matter Pods",
-    "Clone",
-    "Train Units",
-    "Heal Militia",
-    "House Populace",
-    "Upgrade",
-    "Unused!!",
-    "Build Land Units",
-    "Build Sea Units",
-    "Build Air Units",
-    "Build Missiles",
-    "Build Special Units",
-};
 
 ColonyAssistantState colonyAssistant;
 
@@ -123,12 +95,6 @@ constexpr const char* kNoRowAdvice =
 constexpr int kDragArt = 11;
 constexpr int kQueueArt = 13;
 
-// Material names as a stockpile shows them, FOOD..ART_OBJECTS.
-constexpr const char* kStockpileNames[TOTAL_MATERIALS] = {
-    "Credits", "Food",     "Energy",           "Wood",             "Iron", "Steel",
-    "Endurium", "Triidium", "Electronic Parts", "Anti-Matter Pods", "Art",
-};
-
 InterfaceScreen& Screen() {
   static InterfaceScreen screen;
   return screen;
@@ -139,33 +105,6 @@ SMenu* Menu() { return Screen().menu(); }
 int32_t Send(int32_t id, int32_t message, int32_t iParam, intptr_t lParam = 0) {
   return SendSMenuItemMessage(Menu(), id, SM_BY_ID, message, iParam, lParam);
 }
-
-// The pool's picture set, held while the screen is open.
-class HeldImage {
- public:
-  explicit HeldImage(uint32_t id) : id_(id) {}
-  ImageDef* Get() {
-    if (image_ != nullptr || tried_) return image_;
-    tried_ = true;
-    handle_ = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, id_, KVLIB_ID_VALUE, KVLIB_ADD_REF);
-    if (handle_ == nullptr) return nullptr;
-    image_ = static_cast<ImageDef*>(LockMPHandle(KvLibMemHandle(handle_), 1));
-    return image_;
-  }
-  void Release() {
-    if (image_ != nullptr) LockMPHandle(KvLibMemHandle(handle_), 0);
-    if (handle_ != nullptr) DisposeKvLibDataHandleEx(handle_, 1);
-    handle_ = nullptr;
-    image_ = nullptr;
-    tried_ = false;
-  }
-
- private:
-  uint32_t id_;
-  KVLibData handle_ = nullptr;
-  ImageDef* image_ = nullptr;
-  bool tried_ = false;
-};
 
 HeldImage& PoolArt() {
   static HeldImage art(kPoolArt);
@@ -422,12 +361,7 @@ void DisableColonyAssistant(bool flag) { Screen().Disable(flag); }
 int CheckColonyAssistant() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return 0;
-  int item = screen.Poll(DrawColonyAssistant);
-  // A quick click's release is pumped by the poll that sees its press: complete it now.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawColonyAssistant);
-  }
+  int item = screen.PollClick(DrawColonyAssistant);
   if (!screen.IsOpen()) return item;
   switch (item) {
     case CA_HELP: RunHelpScreenDialog(ColonyAssistantHelpPage()); break;
@@ -452,7 +386,7 @@ std::string ColonyAssistantLabel(int task) {
   if (!IsTask(task)) return " ";
   const TASK_INFO& info = assistantTable[task];
   char text[96];
-  std::snprintf(text, sizeof text, "%s \n %d / %d   %d", SZ_FULL_TASKNAMES[task], info.people,
+  std::snprintf(text, sizeof text, "%s \n %d / %d   %d", kFullTaskNames[task], info.people,
                 info.people + info.onSlots + info.offSlots, info.production);
   return text;
 }
@@ -523,26 +457,11 @@ std::string ColonyAssistantQueueStatus(tagTer* ter, int queue, int index) {
   UnitTaskStats entries[MAX_QUEUE_ENTRIES];
   const int n = QueueEntries(ter, queue, entries, MAX_QUEUE_ENTRIES);
   if (index < 0 || index >= n) return "";
-  char text[96];
-  if (index == 0) {
-    const UnitTaskStats& first = entries[0];
-    COST cost{};
-    if (IsUnitType(first.chType) && IsSeat(ter->owner)) GetUnitCost(&player[ter->owner], first.chType, &cost);
-    for (int m = FOOD; m <= ART_OBJECTS; ++m) {
-      const int have = m == IRON ? CalcCollectedMetals(first.iMaterials) : first.iMaterials[m];
-      if (have < cost.materials[m]) {
-        std::snprintf(text, sizeof text, "%d/%d %s", have, cost.materials[m], kStockpileNames[m]);
-        return text;
-      }
-    }
-  }
+  COST cost{};
+  if (IsUnitType(entries[0].chType) && IsSeat(ter->owner)) GetUnitCost(&player[ter->owner], entries[0].chType, &cost);
   const int labour = IsSeat(ter->owner) ? TotalUnitLabor(ter, queue) : 0;
-  if (labour <= 0) return "No labor!";
-  int remaining = 0;
-  for (int i = 0; i <= index; ++i) remaining += std::max(0, static_cast<int>(entries[i].shTaskLaborToComplete));
-  const int turns = (remaining + labour - 1) / labour;
-  if (turns == 0) return "Finished: No Room";
-  std::snprintf(text, sizeof text, "%d %s", turns, turns == 1 ? "turn" : "turns");
+  char text[96];
+  UnitQueueStatus(text, sizeof text, entries, n, index, cost, labour);
   return text;
 }
 

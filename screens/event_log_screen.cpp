@@ -316,15 +316,7 @@ int CheckEventLog() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return 0;
   if (S().presenter != nullptr) S().presenter->Poll();
-  int item = screen.Poll(DrawEventLog);
-  // The poll runs from the play window's mouse and key messages and pumps the queue itself: a
-  // quick click's release (or a key's) is pumped by the poll that sees its press, and no message
-  // is left to poll again. A press whose button is up again, or a hot key, completes now rather
-  // than at the next mouse move.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawEventLog);
-  }
+  int item = screen.PollClick(DrawEventLog);
   if (item == 0 || !screen.IsOpen()) return 0;
   switch (item) {
     case ELOG_MAP_BUTTON:

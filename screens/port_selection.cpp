@@ -214,14 +214,7 @@ int CheckSelectPort() {
   InterfaceScreen& screen = Screen();
   assert(screen.IsOpen());
   if (!screen.IsOpen()) return 0;
-  int item = screen.Poll(DrawSelectPort);
-  // The play window's mouse and key messages run this poll, which pumps the queue itself: a quick
-  // click's release (or a key's) is pumped by the poll that sees its press and leaves no message
-  // to poll again, so a press whose button is up again, or a hot key, completes now.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawSelectPort);
-  }
+  int item = screen.PollClick(DrawSelectPort);
   if (item == 0 || !screen.IsOpen()) {
     DrawSelectPort();
     return 0;
