@@ -90,13 +90,8 @@ constexpr const char* kFullBuildingText =
     "to work here.";
 constexpr const char* kHousingFullText = "The housing pool is full.";
 constexpr const char* kLockedTargetText = "You can not drag colonists to a locked task.";
-constexpr const char* kWrongTargetText =
-    "You may only drag colonists to Task Buttons, the Labor Pool, the Housing Pool, and the Satellite "
-    "Map. Try again.";
 constexpr const char* kQueueRefusedText =
     "You may not queue units in a building which is either shut down or under construction.";
-constexpr const char* kNoRowText = "You must have a unit in the build queue selected before you can delete one.";
-constexpr const char* kNoUnitText = "You must select a unit before you may delete it.";
 
 constexpr const char* kMinisterNames[TOTAL_MINISTERS] = {
     "DEFENSE_MIN", "WAR_MIN", "GOVERNMENT_MIN", "ECONOMIC_MIN", "TECH_MIN", "LABOR_MIN",
@@ -570,11 +565,11 @@ int CheckBuilding() {
       // The list answers its length (0 when empty) when no row is selected.
       const int row = Send(BLD_QUEUE_LIST, SMM_FIND_SELECTED, 0, 0);
       if (row < 0 || row >= Send(BLD_QUEUE_LIST, SMM_SUB_COUNT, 0, 0)) {
-        Advise(kNoRowText, kBuildingQueueArt);
+        Advise(kNoQueueRowAdvice, kBuildingQueueArt);
         break;
       }
       if (row >= buildingScreen.queueRows || !IsUnitType(queueRows[row].type)) {
-        Advise(kNoUnitText, kBuildingQueueArt);
+        Advise(kNoQueueUnitAdvice, kBuildingQueueArt);
         break;
       }
       SendUnQueueUnit(t, &player[LocalSeat()], QueueKind(b), row);
@@ -666,7 +661,7 @@ void BuildingDropPeople(int mx, int my) {
     DropOnTarget(b, t, target);
     return;
   }
-  Advise(kWrongTargetText, kBuildingDragArt);
+  Advise(kDropTargetAdvice, kBuildingDragArt);
 }
 
 // --- the helpers ------------------------------------------------------------------------------------------

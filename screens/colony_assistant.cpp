@@ -86,12 +86,6 @@ constexpr const char* kAdviceTitle = "Derev's Advice";
 constexpr const char* kHousingAdvice =
     "As long as you don't have enough housing to fit all your colonists, you can't use the Colony "
     "Assistant. Build more housing or move your extra colonists to another settlement.";
-constexpr const char* kDropAdvice =
-    "You may only drag colonists to Task Buttons, the Labor Pool, the Housing Pool, and the "
-    "Satellite Map. Try again.";
-constexpr const char* kNoUnitAdvice = "You must select a unit before you may delete it.";
-constexpr const char* kNoRowAdvice =
-    "You must have a unit in the build queue selected before you can delete one.";
 constexpr int kDragArt = 11;
 constexpr int kQueueArt = 13;
 
@@ -250,9 +244,9 @@ void RemoveUnit() {
   UnitTaskStats entries[MAX_QUEUE_ENTRIES];
   const int n = QueueEntries(t, queue, entries, MAX_QUEUE_ENTRIES);
   if (row < 0 || row >= rows) {
-    UserMessage(kAdviceTitle, kNoRowAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
+    UserMessage(kAdviceTitle, kNoQueueRowAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
   } else if (row >= n) {
-    UserMessage(kAdviceTitle, kNoUnitAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
+    UserMessage(kAdviceTitle, kNoQueueUnitAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
   } else {
     SendUnQueueUnit(t, p, queue, row);
   }
@@ -657,7 +651,7 @@ void ColonyAssistantDropPeople(int x, int y) {
     Redraw();
     return;
   }
-  UserMessage(kAdviceTitle, kDropAdvice, MB_STYLE_OK_ONLY, nullptr, kDragArt);
+  UserMessage(kAdviceTitle, kDropTargetAdvice, MB_STYLE_OK_ONLY, nullptr, kDragArt);
 }
 
 KESTRANE_STATE_RESET(kResetDevices - 1, [] {

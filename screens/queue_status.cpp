@@ -44,6 +44,12 @@ const char* const kStockpileNames[TOTAL_MATERIALS] = {
     "Endurium", "Triidium", "Electronic Parts", "Anti-Matter Pods", "Art",
 };
 
+const char kDropTargetAdvice[] =
+    "You may only drag colonists to Task Buttons, the Labor Pool, the Housing Pool, and the Satellite "
+    "Map. Try again.";
+const char kNoQueueRowAdvice[] = "You must have a unit in the build queue selected before you can delete one.";
+const char kNoQueueUnitAdvice[] = "You must select a unit before you may delete it.";
+
 void UnitQueueStatus(char* text, size_t size, const UnitTaskStats* entries, int count, int row,
                      const COST& firstCost, int laborPerTurn) {
   if (size == 0) return;

@@ -1,5 +1,6 @@
 // Words shared by the screens that show a settlement's work: the task names, the material names
-// as a stockpile shows them, and the status line of a unit queue's row.
+// as a stockpile shows them, the advisor's answers about drops and the unit queue, and the status
+// line of a unit queue's row.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,12 @@ extern const char* const kFullTaskNames[kFullTaskNameCount];
 
 // Material names by RESOURCES index, credits to art.
 extern const char* const kStockpileNames[TOTAL_MATERIALS];
+
+// The advisor's answers to a drop off the targets and to a removal from a unit queue without a
+// unit row selected, or on a row without a unit.
+extern const char kDropTargetAdvice[];
+extern const char kNoQueueRowAdvice[];
+extern const char kNoQueueUnitAdvice[];
 
 // The status of row `row` of a unit queue holding `count` entries, into text (`size` bytes):
 // the first row still short of a material says how much of it has come ("12/40 Steel", against
