@@ -82,16 +82,8 @@ class ColonyAssistantTest : public ScreenTest {
   }
 
   // Polls the open screen after a scripted action until an item answers or a few polls pass.
-  int After(std::function<void()> action) {
-    input->AfterPolls(1, std::move(action));
-    int answer = 0;
-    for (int i = 0; i < 8 && answer == 0 && ColonyAssistantMenu() != nullptr; ++i) answer = CheckColonyAssistant();
-    EXPECT_EQ(input->pendingActions(), 0);
-    return answer;
-  }
-  std::function<void()> ClickItem(int id) {
-    return input->ClickAt([id] { return ItemRect(ColonyAssistantMenu(), id); });
-  }
+  int After(std::function<void()> action) { return PollAfter(std::move(action), ColonyAssistantMenu, CheckColonyAssistant); }
+  std::function<void()> ClickItem(int id) { return ClickItemOf(ColonyAssistantMenu, id); }
   int ClickTask(int task) { return After(ClickItem(CA_FIRST_TASK + 2 * ButtonOfTask(task))); }
 
   static bool Shown(int id) {
