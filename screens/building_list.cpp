@@ -192,10 +192,7 @@ void DeleteBuildingList() {
   std::fill(std::begin(state.order), std::end(state.order), 0);
   SMenuItem* list = FindSMenuItemID(Menu(), kBuildingListList);
   if (list == nullptr) return;
-  while (SendItemMessage(list, SMM_SUB_COUNT, 0, 0) > 0) {
-    if (SMenuListRemove(Menu(), list, 0) == 0) break;
-  }
-  list->viewIndex = 0;
+  SMenuListEmpty(Menu(), list);
   SendItemMessage(list, SMM_INVALIDATE, 0, 0);
 }
 

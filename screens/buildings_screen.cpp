@@ -742,10 +742,7 @@ void DeleteBuildList() {
   buildingScreen.queueRows = 0;
   SMenuItem* list = FindSMenuItemID(Menu(), BLD_QUEUE_LIST);
   if (list == nullptr) return;
-  while (SendItemMessage(list, SMM_SUB_COUNT, 0, 0) > 0) {
-    if (SMenuListRemove(Menu(), list, 0) == 0) break;
-  }
-  list->viewIndex = 0;
+  SMenuListEmpty(Menu(), list);
   SendItemMessage(list, SMM_INVALIDATE, 0, 0);
 }
 

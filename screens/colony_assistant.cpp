@@ -462,10 +462,7 @@ std::string ColonyAssistantQueueStatus(tagTer* ter, int queue, int index) {
 void FillColonyAssistantList() {
   SMenuItem* list = FindSMenuItemID(Menu(), CA_QUEUE_LIST);
   if (list == nullptr) return;
-  while (SendItemMessage(list, SMM_SUB_COUNT, 0, 0) > 0) {
-    if (SMenuListRemove(Menu(), list, 0) == 0) break;
-  }
-  list->viewIndex = 0;
+  SMenuListEmpty(Menu(), list);
   tagTer* t = Settlement();
   const int task = colonyAssistant.selectedTask;
   if (t != nullptr && IsQueueTask(task)) {

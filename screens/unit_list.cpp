@@ -338,10 +338,7 @@ void DeleteList() {
   std::fill(std::begin(state.queContents), std::end(state.queContents), 0);
   SMenuItem* list = FindSMenuItemID(Menu(), kUnitListList);
   if (list == nullptr) return;
-  while (SendItemMessage(list, SMM_SUB_COUNT, 0, 0) > 0) {
-    if (SMenuListRemove(Menu(), list, 0) == 0) break;
-  }
-  list->viewIndex = 0;
+  SMenuListEmpty(Menu(), list);
   SendItemMessage(list, SMM_INVALIDATE, 0, 0);
 }
 
