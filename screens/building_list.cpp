@@ -86,15 +86,7 @@ void SetText(int32_t id, const char* text) {
 }
 
 // A text item's colour, in every state.
-void SetColour(int32_t id, int colour) {
-  SMenuItem* item = FindSMenuItemID(Menu(), id);
-  if (item == nullptr) return;
-  GLColorList* list = AllocGLColorList(3);
-  if (list == nullptr) return;
-  for (int s = 0; s < 3; ++s) list->colors[s] = static_cast<uint32_t>(colour);
-  SendItemMessage(item, SMM_SET_COLORS, 2, reinterpret_cast<intptr_t>(list));
-  DeallocMPPtr(list);
-}
+void SetColour(int32_t id, int colour) { SetSMenuItemTextColour(Menu(), id, static_cast<uint32_t>(colour)); }
 
 bool IsSea(const tagTer* t) { return t != nullptr && t->baseTerrain == 0; }
 
