@@ -22,6 +22,7 @@
 #include "gamelib/gfx_art_fixture.h"
 #include "presentation/game_drawing.h"
 #include "presentation/game_library.h"
+#include "screens/building_list.h"
 #include "screens/help_tree.h"
 #include "support/sheet_png.h"
 #include "tools/settlement_art.h"
@@ -116,22 +117,6 @@ class SettlementArt : public ArtTest {
   std::map<std::string, MPHandle> handles_;
 };
 
-// The picture the buildings screen and the building list ask for: the type's icon, moved on by
-// the builder for the race's own buildings.
-int PictureFrame(int type, int race) {
-  const int icon = buildingStats[type].icon;
-  switch (type) {
-    case HOUSING:
-    case HOUSING2:
-    case HOUSING3: return icon + 3 * race;
-    case CULTURE3:
-    case GOVERNMENT:
-    case SEA_HOUSING:
-    case SEA_PLATFORM: return icon + race;
-    default: return icon;
-  }
-}
-
 bool RaceStyled(int type) {
   return type == HOUSING || type == HOUSING2 || type == HOUSING3 || type == CULTURE3 || type == GOVERNMENT ||
          type == SEA_HOUSING;
@@ -143,7 +128,7 @@ TEST_F(SettlementArt, EveryBuildingTypeAndBuilderHasADrawnPictureWithinTheBox) {
     SCOPED_TRACE(buildingStats[type].name);
     std::set<std::vector<int>> byRace;
     for (int race = 0; race < kRaces; ++race) {
-      const int frame = PictureFrame(type, race);
+      const int frame = BuildingListFrame(type, race);
       ASSERT_GE(frame, 0);
       ASSERT_LT(frame, sprite_art::kBuildingPictures);
       const Pic p = Read("BU01", 9000, 0, frame);
@@ -160,7 +145,7 @@ TEST_F(SettlementArt, EveryBuildingTypeAndBuilderHasADrawnPictureWithinTheBox) {
       }
     }
     EXPECT_EQ(byRace.size(), RaceStyled(type) ? 7u : (type == SEA_PLATFORM ? 7u : 1u)) << "race variants";
-    typeOfFrame.emplace(PictureFrame(type, 0), type);
+    typeOfFrame.emplace(BuildingListFrame(type, 0), type);
   }
   // Every frame the numbering can give is there, and none past it.
   for (int frame = 0; frame < sprite_art::kBuildingPictures; ++frame) EXPECT_TRUE(Read("BU01", 9000, 0, frame).present) << frame;
@@ -250,7 +235,7 @@ TEST_F(SettlementArt, EveryHelpPagePictureIsTheTechnologyIconOrTheBuildingPictur
     } else {
       SCOPED_TRACE(buildingStats[number].name);
       ExpectDrawn(p, 77, 63, 8);
-      EXPECT_EQ(Tile("BU01", set, 0, art.frame), Tile("BU01", 9000, 0, PictureFrame(number, 0)));
+      EXPECT_EQ(Tile("BU01", set, 0, art.frame), Tile("BU01", 9000, 0, BuildingListFrame(number, 0)));
       // The Sea Platform shows the SeaHab on its deck, as the building table gives them one icon.
       if (number != SEA_PLATFORM) {
         EXPECT_TRUE(seen.insert(p.px).second) << "building " << number << " shows another's picture";
