@@ -383,6 +383,15 @@ int InterfaceScreen::Poll(void (*draw)()) {
   return item;
 }
 
+int InterfaceScreen::PollClick(void (*draw)()) {
+  int item = Poll(draw);
+  if (item == 0 && menu_ != nullptr) {
+    const SMenuPollingData& poll = menu_->poll;
+    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = Poll(draw);
+  }
+  return item;
+}
+
 int RunInterfaceScreen(int (*initScreen)(), void (*drawScreen)(), int (*checkScreen)(), void (*closeScreen)(),
                        int failureAnswer) {
   if (initScreen() == 0) return failureAnswer;

@@ -127,6 +127,11 @@ class InterfaceScreen {
   // pumped once, draw (the screen's own routine, else Draw) and poll the menu. The id of an
   // item whose click completed, else 0. A disabled menu reports nothing.
   int Poll(void (*draw)() = nullptr);
+  // Poll, and once more when that reports nothing while a press is held whose button is up again,
+  // or a hot key's: the play window's mouse and key messages run the poll, which pumps the queue
+  // itself, so a quick click's release (or a key's) is pumped by the poll that sees its press and
+  // leaves no message to poll again. The click completes now rather than at the next mouse move.
+  int PollClick(void (*draw)() = nullptr);
 
   bool IsOpen() const { return handle_ != nullptr; }
   SMenu* menu() const { return menu_; }

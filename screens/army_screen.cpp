@@ -32,6 +32,7 @@
 #include "presentation/screen_dispatch.h"
 #include "presentation/unit_markers.h"
 #include "presentation/world_map_mouse.h"
+#include "screens/held_image.h"
 #include "screens/help_tree.h"
 #include "screens/message_box.h"
 #include "screens/screens_services.h"
@@ -69,34 +70,6 @@ SMenu* Menu() { return Screen().menu(); }
 int32_t Send(int32_t id, int32_t message, int32_t iParam, intptr_t lParam = 0) {
   return SendSMenuItemMessage(Menu(), id, SM_BY_ID, message, iParam, lParam);
 }
-
-// An image held while the screen is open, so that a redraw does not load it again.
-class HeldImage {
- public:
-  explicit HeldImage(uint32_t id) : id_(id) {}
-  ImageDef* Get() {
-    if (image_ != nullptr) return image_;
-    if (tried_) return nullptr;
-    tried_ = true;
-    handle_ = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, id_, KVLIB_ID_VALUE, KVLIB_ADD_REF);
-    if (handle_ == nullptr) return nullptr;
-    image_ = static_cast<ImageDef*>(LockMPHandle(KvLibMemHandle(handle_), 1));
-    return image_;
-  }
-  void Release() {
-    if (image_ != nullptr) LockMPHandle(KvLibMemHandle(handle_), 0);
-    if (handle_ != nullptr) DisposeKvLibDataHandleEx(handle_, 1);
-    handle_ = nullptr;
-    image_ = nullptr;
-    tried_ = false;
-  }
-
- private:
-  uint32_t id_;
-  KVLibData handle_ = nullptr;
-  ImageDef* image_ = nullptr;
-  bool tried_ = false;
-};
 
 struct Art {
   HeldImage units{kUnitPictures};
@@ -336,12 +309,7 @@ void DisableArmy(bool flag) { Screen().Disable(flag); }
 int CheckArmy() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return 0;
-  int item = screen.Poll(DrawArmy);
-  // A quick click's release is pumped by the poll that sees its press: complete it now.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawArmy);
-  }
+  int item = screen.PollClick(DrawArmy);
   if (!screen.IsOpen()) return item;
   switch (item) {
     case ARMY_HELP: ShowHelp(nullptr, kHelpMilitary, -1); break;

@@ -18,6 +18,7 @@
 #include "engine/state/globals.h"
 #include "engine/state/packed_arrays.h"
 #include "engine/state/technology_list.h"
+#include "engine/world/map.h"
 #include "gamelib/core/memory_handles.h"
 #include "gamelib/res/resource_library.h"
 #include "gamelib/ui/list_box.h"
@@ -86,17 +87,9 @@ void SetText(int32_t id, const char* text) {
 }
 
 // A text item's colour, in every state.
-void SetColour(int32_t id, int colour) {
-  SMenuItem* item = FindSMenuItemID(Menu(), id);
-  if (item == nullptr) return;
-  GLColorList* list = AllocGLColorList(3);
-  if (list == nullptr) return;
-  for (int s = 0; s < 3; ++s) list->colors[s] = static_cast<uint32_t>(colour);
-  SendItemMessage(item, SMM_SET_COLORS, 2, reinterpret_cast<intptr_t>(list));
-  DeallocMPPtr(list);
-}
+void SetColour(int32_t id, int colour) { SetSMenuItemTextColour(Menu(), id, static_cast<uint32_t>(colour)); }
 
-bool IsSea(const tagTer* t) { return t != nullptr && t->baseTerrain == 0; }
+bool IsSea(const tagTer* t) { return t != nullptr && IsSeaTerritory(*t); }
 
 // Whether type belongs in the list for the territory (the payable test aside).
 bool Offered(int type, const tagTer* t) {
@@ -192,10 +185,7 @@ void DeleteBuildingList() {
   std::fill(std::begin(state.order), std::end(state.order), 0);
   SMenuItem* list = FindSMenuItemID(Menu(), kBuildingListList);
   if (list == nullptr) return;
-  while (SendItemMessage(list, SMM_SUB_COUNT, 0, 0) > 0) {
-    if (SMenuListRemove(Menu(), list, 0) == 0) break;
-  }
-  list->viewIndex = 0;
+  SMenuListEmpty(Menu(), list);
   SendItemMessage(list, SMM_INVALIDATE, 0, 0);
 }
 

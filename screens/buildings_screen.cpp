@@ -43,26 +43,15 @@
 #include "presentation/unit_markers.h"
 #include "presentation/world_map_mouse.h"
 #include "screens/guy_pool.h"
+#include "screens/held_image.h"
 #include "screens/help_tree.h"
 #include "screens/message_box.h"
 #include "screens/port_selection.h"
+#include "screens/queue_status.h"
 #include "screens/screens_services.h"
 #include "screens/unit_list.h"
 
 BuildingScreenState buildingScreen;
-
-namespace buildings_screen {
-
-const char* const kTaskNames[kTaskNameCount] = {
-    " ",           "Unassigned",       "Construction",  "Mine Iron",        "Mine Endurium",
-    "Research",    "Electronic Parts", "Culture",       "Create Art",       "Iron -> Steel",
-    "End. -> Tri.", "Build Units",     "Food",          "Wood",             "Trade",
-    "Energy",      "Anti-Matter Pods", "Clone",         "Train Units",      "Heal Militia",
-    "House Populace", "Upgrade",       "Unused!!",      "Build Land Units", "Build Sea Units",
-    "Build Air Units", "Build Missiles", "Build Special Units",
-};
-
-}  // namespace buildings_screen
 
 using namespace buildings_screen;
 
@@ -101,18 +90,9 @@ constexpr const char* kFullBuildingText =
     "to work here.";
 constexpr const char* kHousingFullText = "The housing pool is full.";
 constexpr const char* kLockedTargetText = "You can not drag colonists to a locked task.";
-constexpr const char* kWrongTargetText =
-    "You may only drag colonists to Task Buttons, the Labor Pool, the Housing Pool, and the Satellite "
-    "Map. Try again.";
 constexpr const char* kQueueRefusedText =
     "You may not queue units in a building which is either shut down or under construction.";
-constexpr const char* kNoRowText = "You must have a unit in the build queue selected before you can delete one.";
-constexpr const char* kNoUnitText = "You must select a unit before you may delete it.";
 
-constexpr const char* kMaterialNames[TOTAL_MATERIALS] = {
-    "Credits", "Food", "Energy", "Wood", "Iron", "Steel", "Endurium", "Triidium", "Electronic Parts",
-    "Anti-Matter Pods", "Art",
-};
 constexpr const char* kMinisterNames[TOTAL_MINISTERS] = {
     "DEFENSE_MIN", "WAR_MIN", "GOVERNMENT_MIN", "ECONOMIC_MIN", "TECH_MIN", "LABOR_MIN",
 };
@@ -127,33 +107,6 @@ SMenu* Menu() { return Screen().menu(); }
 int32_t Send(int32_t id, int32_t message, int32_t iParam, intptr_t lParam = 0) {
   return SendSMenuItemMessage(Menu(), id, SM_BY_ID, message, iParam, lParam);
 }
-
-// The building picture image, held while the screen is open.
-class HeldImage {
- public:
-  explicit HeldImage(uint32_t id) : id_(id) {}
-  ImageDef* Get() {
-    if (image_ != nullptr || tried_) return image_;
-    tried_ = true;
-    handle_ = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, id_, KVLIB_ID_VALUE, KVLIB_ADD_REF);
-    if (handle_ == nullptr) return nullptr;
-    image_ = static_cast<ImageDef*>(LockMPHandle(KvLibMemHandle(handle_), 1));
-    return image_;
-  }
-  void Release() {
-    if (image_ != nullptr) LockMPHandle(KvLibMemHandle(handle_), 0);
-    if (handle_ != nullptr) DisposeKvLibDataHandleEx(handle_, 1);
-    handle_ = nullptr;
-    image_ = nullptr;
-    tried_ = false;
-  }
-
- private:
-  uint32_t id_;
-  KVLibData handle_ = nullptr;
-  ImageDef* image_ = nullptr;
-  bool tried_ = false;
-};
 
 HeldImage& Art() {
   static HeldImage art(kBuildingArt);
@@ -562,11 +515,7 @@ int CheckBuilding() {
     portChanged = 0;
     SendSetPort(t, portNum);
   }
-  int item = screen.Poll(DrawBuilding);
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawBuilding);
-  }
+  int item = screen.PollClick(DrawBuilding);
   if (!screen.IsOpen()) return item;
   b = BuildingShown();
   if (b == nullptr) {
@@ -616,11 +565,11 @@ int CheckBuilding() {
       // The list answers its length (0 when empty) when no row is selected.
       const int row = Send(BLD_QUEUE_LIST, SMM_FIND_SELECTED, 0, 0);
       if (row < 0 || row >= Send(BLD_QUEUE_LIST, SMM_SUB_COUNT, 0, 0)) {
-        Advise(kNoRowText, kBuildingQueueArt);
+        Advise(kNoQueueRowAdvice, kBuildingQueueArt);
         break;
       }
       if (row >= buildingScreen.queueRows || !IsUnitType(queueRows[row].type)) {
-        Advise(kNoUnitText, kBuildingQueueArt);
+        Advise(kNoQueueUnitAdvice, kBuildingQueueArt);
         break;
       }
       SendUnQueueUnit(t, &player[LocalSeat()], QueueKind(b), row);
@@ -712,7 +661,7 @@ void BuildingDropPeople(int mx, int my) {
     DropOnTarget(b, t, target);
     return;
   }
-  Advise(kWrongTargetText, kBuildingDragArt);
+  Advise(kDropTargetAdvice, kBuildingDragArt);
 }
 
 // --- the helpers ------------------------------------------------------------------------------------------
@@ -754,7 +703,7 @@ void InitTaskButtons() {
   for (int k = 1; k <= kBuildingSlots; ++k) {
     const int task = SlotTask(b, k);
     std::snprintf(buildingScreen.taskNames[k - 1], sizeof buildingScreen.taskNames[k - 1], "%s",
-                  task >= 0 && task < kTaskNameCount ? kTaskNames[task] : "");
+                  task >= 0 && task < kFullTaskNameCount ? kFullTaskNames[task] : "");
     if (task == NO_TASK || buildingScreen.isActive == 0) {
       SetItemRect(SelectItem(k), kParked);
       SetItemRect(LabelItem(k), kParked);
@@ -793,10 +742,7 @@ void DeleteBuildList() {
   buildingScreen.queueRows = 0;
   SMenuItem* list = FindSMenuItemID(Menu(), BLD_QUEUE_LIST);
   if (list == nullptr) return;
-  while (SendItemMessage(list, SMM_SUB_COUNT, 0, 0) > 0) {
-    if (SMenuListRemove(Menu(), list, 0) == 0) break;
-  }
-  list->viewIndex = 0;
+  SMenuListEmpty(Menu(), list);
   SendItemMessage(list, SMM_INVALIDATE, 0, 0);
 }
 
@@ -808,30 +754,10 @@ void QueueStatusText(int row, char* text, int size) {
   static UnitTaskStats entries[MAX_QUEUE_ENTRIES];
   const int n = QueueEntries(b, entries, MAX_QUEUE_ENTRIES);
   if (row >= n) return;
-  if (row == 0) {
-    COST cost{};
-    GetUnitCost(OwnerRecord(t), entries[0].chType, &cost);
-    for (int m = FOOD; m <= ART_OBJECTS; ++m) {
-      const int collected = m == IRON ? CalcCollectedMetals(entries[0].iMaterials) : entries[0].iMaterials[m];
-      if (collected < cost.materials[m]) {
-        std::snprintf(text, static_cast<size_t>(size), "%d/%d %s", collected, cost.materials[m], kMaterialNames[m]);
-        return;
-      }
-    }
-  }
+  COST cost{};
+  GetUnitCost(OwnerRecord(t), entries[0].chType, &cost);
   const int perTurn = IsSeat(t->owner) ? TotalUnitLabor(t, QueueKind(b)) : 0;
-  if (perTurn <= 0) {
-    std::snprintf(text, static_cast<size_t>(size), "No labor!");
-    return;
-  }
-  int64_t remaining = 0;
-  for (int i = 0; i <= row; ++i) remaining += std::max<int>(0, entries[i].shTaskLaborToComplete);
-  const int64_t turns = (remaining + perTurn - 1) / perTurn;
-  if (turns == 0) {
-    std::snprintf(text, static_cast<size_t>(size), "Finished: No Room");
-  } else {
-    std::snprintf(text, static_cast<size_t>(size), "%d %s", static_cast<int>(turns), turns == 1 ? "turn" : "turns");
-  }
+  UnitQueueStatus(text, static_cast<size_t>(size), entries, n, row, cost, perTurn);
 }
 
 void FillBuildList() {
@@ -1002,7 +928,7 @@ void GetTaskProductionText(int slot, char* text, int size) {
   tagTer* t = BuildingTerritory();
   if (b == nullptr || t == nullptr) return;
   if (slot == kHousingTask) {
-    std::snprintf(text, static_cast<size_t>(size), "%s\n %d", kTaskNames[HOUSE_PEOPLE], CountHousingLabor(t));
+    std::snprintf(text, static_cast<size_t>(size), "%s\n %d", kFullTaskNames[HOUSE_PEOPLE], CountHousingLabor(t));
     return;
   }
   if (slot < 1 || slot > kBuildingSlots) return;

@@ -108,10 +108,6 @@ void SetProductionAmount(char* text, int size, int slot);
 
 namespace buildings_screen {
 
-// Task names by task index (0..27; 23 to 27 the unit queues' kinds).
-inline constexpr int kTaskNameCount = 28;
-extern const char* const kTaskNames[kTaskNameCount];
-
 // Slot k's items.
 constexpr int32_t SelectItem(int k) { return BLD_SELECT_1 + 3 * (k - 1); }
 constexpr int32_t LabelItem(int k) { return BLD_LABEL_1 + 3 * (k - 1); }

@@ -38,8 +38,10 @@
 #include "presentation/sprite_tables.h"
 #include "presentation/world_map_mouse.h"
 #include "screens/guy_pool.h"
+#include "screens/held_image.h"
 #include "screens/help_tree.h"
 #include "screens/message_box.h"
+#include "screens/queue_status.h"
 #include "screens/screens_services.h"
 #include "screens/unit_list.h"
 
@@ -52,36 +54,6 @@ const int DisplayGrid[kColonyAssistantButtons] = {
     16, 21, 19, 20,  // pods, upgrade, heal militia, house populace
 };
 
-const char* const SZ_FULL_TASKNAMES[kCaLastTask + 1] = {
-    " ",
-    "Unassigned",
-    "Construction",
-    "Mine Iron",
-    "Mine Endurium",
-    "Research",
-    "Electronic Parts",
-    "Culture",
-    "Create Art",
-    "Iron -> Steel",
-    "End. -> Tri.",
-    "Build Units",
-    "Food",
-    "Wood",
-    "Trade",
-    "Energy",
-    "Anti-Matter Pods",
-    "Clone",
-    "Train Units",
-    "Heal Militia",
-    "House Populace",
-    "Upgrade",
-    "Unused!!",
-    "Build Land Units",
-    "Build Sea Units",
-    "Build Air Units",
-    "Build Missiles",
-    "Build Special Units",
-};
 
 ColonyAssistantState colonyAssistant;
 
@@ -115,20 +87,8 @@ constexpr const char* kAdviceTitle = "Derev's Advice";
 constexpr const char* kHousingAdvice =
     "As long as you don't have enough housing to fit all your colonists, you can't use the Colony "
     "Assistant. Build more housing or move your extra colonists to another settlement.";
-constexpr const char* kDropAdvice =
-    "You may only drag colonists to Task Buttons, the Labor Pool, the Housing Pool, and the "
-    "Satellite Map. Try again.";
-constexpr const char* kNoUnitAdvice = "You must select a unit before you may delete it.";
-constexpr const char* kNoRowAdvice =
-    "You must have a unit in the build queue selected before you can delete one.";
 constexpr int kDragArt = 11;
 constexpr int kQueueArt = 13;
-
-// Material names as a stockpile shows them, FOOD..ART_OBJECTS.
-constexpr const char* kStockpileNames[TOTAL_MATERIALS] = {
-    "Credits", "Food",     "Energy",           "Wood",             "Iron", "Steel",
-    "Endurium", "Triidium", "Electronic Parts", "Anti-Matter Pods", "Art",
-};
 
 InterfaceScreen& Screen() {
   static InterfaceScreen screen;
@@ -140,33 +100,6 @@ SMenu* Menu() { return Screen().menu(); }
 int32_t Send(int32_t id, int32_t message, int32_t iParam, intptr_t lParam = 0) {
   return SendSMenuItemMessage(Menu(), id, SM_BY_ID, message, iParam, lParam);
 }
-
-// The pool's picture set, held while the screen is open.
-class HeldImage {
- public:
-  explicit HeldImage(uint32_t id) : id_(id) {}
-  ImageDef* Get() {
-    if (image_ != nullptr || tried_) return image_;
-    tried_ = true;
-    handle_ = GetKvLibDataHandleEx(nullptr, IMAG_TYPE_CODE, id_, KVLIB_ID_VALUE, KVLIB_ADD_REF);
-    if (handle_ == nullptr) return nullptr;
-    image_ = static_cast<ImageDef*>(LockMPHandle(KvLibMemHandle(handle_), 1));
-    return image_;
-  }
-  void Release() {
-    if (image_ != nullptr) LockMPHandle(KvLibMemHandle(handle_), 0);
-    if (handle_ != nullptr) DisposeKvLibDataHandleEx(handle_, 1);
-    handle_ = nullptr;
-    image_ = nullptr;
-    tried_ = false;
-  }
-
- private:
-  uint32_t id_;
-  KVLibData handle_ = nullptr;
-  ImageDef* image_ = nullptr;
-  bool tried_ = false;
-};
 
 HeldImage& PoolArt() {
   static HeldImage art(kPoolArt);
@@ -315,9 +248,9 @@ void RemoveUnit() {
   UnitTaskStats entries[MAX_QUEUE_ENTRIES];
   const int n = QueueEntries(t, queue, entries, MAX_QUEUE_ENTRIES);
   if (row < 0 || row >= rows) {
-    UserMessage(kAdviceTitle, kNoRowAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
+    UserMessage(kAdviceTitle, kNoQueueRowAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
   } else if (row >= n) {
-    UserMessage(kAdviceTitle, kNoUnitAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
+    UserMessage(kAdviceTitle, kNoQueueUnitAdvice, MB_STYLE_OK_ONLY, nullptr, kQueueArt);
   } else {
     SendUnQueueUnit(t, p, queue, row);
   }
@@ -426,12 +359,7 @@ void DisableColonyAssistant(bool flag) { Screen().Disable(flag); }
 int CheckColonyAssistant() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return 0;
-  int item = screen.Poll(DrawColonyAssistant);
-  // A quick click's release is pumped by the poll that sees its press: complete it now.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawColonyAssistant);
-  }
+  int item = screen.PollClick(DrawColonyAssistant);
   if (!screen.IsOpen()) return item;
   switch (item) {
     case CA_HELP: RunHelpScreenDialog(ColonyAssistantHelpPage()); break;
@@ -456,7 +384,7 @@ std::string ColonyAssistantLabel(int task) {
   if (!IsTask(task)) return " ";
   const TASK_INFO& info = assistantTable[task];
   char text[96];
-  std::snprintf(text, sizeof text, "%s \n %d / %d   %d", SZ_FULL_TASKNAMES[task], info.people,
+  std::snprintf(text, sizeof text, "%s \n %d / %d   %d", kFullTaskNames[task], info.people,
                 info.people + info.onSlots + info.offSlots, info.production);
   return text;
 }
@@ -527,36 +455,18 @@ std::string ColonyAssistantQueueStatus(tagTer* ter, int queue, int index) {
   UnitTaskStats entries[MAX_QUEUE_ENTRIES];
   const int n = QueueEntries(ter, queue, entries, MAX_QUEUE_ENTRIES);
   if (index < 0 || index >= n) return "";
-  char text[96];
-  if (index == 0) {
-    const UnitTaskStats& first = entries[0];
-    COST cost{};
-    if (IsUnitType(first.chType) && IsSeat(ter->owner)) GetUnitCost(&player[ter->owner], first.chType, &cost);
-    for (int m = FOOD; m <= ART_OBJECTS; ++m) {
-      const int have = m == IRON ? CalcCollectedMetals(first.iMaterials) : first.iMaterials[m];
-      if (have < cost.materials[m]) {
-        std::snprintf(text, sizeof text, "%d/%d %s", have, cost.materials[m], kStockpileNames[m]);
-        return text;
-      }
-    }
-  }
+  COST cost{};
+  if (IsUnitType(entries[0].chType) && IsSeat(ter->owner)) GetUnitCost(&player[ter->owner], entries[0].chType, &cost);
   const int labour = IsSeat(ter->owner) ? TotalUnitLabor(ter, queue) : 0;
-  if (labour <= 0) return "No labor!";
-  int remaining = 0;
-  for (int i = 0; i <= index; ++i) remaining += std::max(0, static_cast<int>(entries[i].shTaskLaborToComplete));
-  const int turns = (remaining + labour - 1) / labour;
-  if (turns == 0) return "Finished: No Room";
-  std::snprintf(text, sizeof text, "%d %s", turns, turns == 1 ? "turn" : "turns");
+  char text[96];
+  UnitQueueStatus(text, sizeof text, entries, n, index, cost, labour);
   return text;
 }
 
 void FillColonyAssistantList() {
   SMenuItem* list = FindSMenuItemID(Menu(), CA_QUEUE_LIST);
   if (list == nullptr) return;
-  while (SendItemMessage(list, SMM_SUB_COUNT, 0, 0) > 0) {
-    if (SMenuListRemove(Menu(), list, 0) == 0) break;
-  }
-  list->viewIndex = 0;
+  SMenuListEmpty(Menu(), list);
   tagTer* t = Settlement();
   const int task = colonyAssistant.selectedTask;
   if (t != nullptr && IsQueueTask(task)) {
@@ -742,7 +652,7 @@ void ColonyAssistantDropPeople(int x, int y) {
     Redraw();
     return;
   }
-  UserMessage(kAdviceTitle, kDropAdvice, MB_STYLE_OK_ONLY, nullptr, kDragArt);
+  UserMessage(kAdviceTitle, kDropTargetAdvice, MB_STYLE_OK_ONLY, nullptr, kDragArt);
 }
 
 KESTRANE_STATE_RESET(kResetDevices - 1, [] {

@@ -43,8 +43,6 @@ inline constexpr int kCaLastTask = 27;
 
 // The task of each button, in button order.
 extern const int DisplayGrid[kColonyAssistantButtons];
-// Task names by task-table row.
-extern const char* const SZ_FULL_TASKNAMES[kCaLastTask + 1];
 
 struct ColonyAssistantState {
   int selectedTask = 0;   // task-table row whose pool shows; 0 when no task is available

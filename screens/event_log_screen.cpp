@@ -26,6 +26,7 @@
 #include "presentation/turn_phase.h"
 #include "screens/event_log.h"
 #include "screens/help_tree.h"
+#include "screens/item_satellite_map.h"
 #include "screens/screens_services.h"
 
 int32_t currFilter = 0;
@@ -50,15 +51,9 @@ InterfaceScreen& Screen() {
   return screen;
 }
 
-struct MapPicture {
-  SatelliteScale scale;
-  RECT rect{};                   // the map item on the screen
-  std::vector<char> eventTerBuf;  // the scaled terrain, item width x height bytes; empty: no map
-};
-
 struct State {
   std::unique_ptr<HeadPresenter> presenter;
-  MapPicture map;
+  ItemSatelliteMap map;
   // The list is being changed by the screen itself: its selection messages are not the player's.
   bool listQuiet = false;
   // The log entry whose film or still was shown last, -1 for none.
@@ -114,61 +109,11 @@ int TerritoryAtTile(int tx, int ty) {
   return t >= 1 && t <= LastTerritoryNumber() ? t : 0;
 }
 
-// Hot spot 1 stands at the map item while the screen is up: the overlay is placed from it and
-// the satellite map's tile lookup reads its size.
-void PlaceMapHotSpot() {
-  const RECT& r = S().map.rect;
-  HOTSPOT& spot = hotSpot[kSatelliteHotSpot];
-  spot.active = 1;
-  spot.x = r.left;
-  spot.y = r.top;
-  spot.w = r.right - r.left;
-  spot.h = r.bottom - r.top;
-}
-
-void MakeMap(SMenuItem* item) {
-  MapPicture& map = S().map;
-  GetSMenuItemGlobalRect(item, &map.rect);
-  const int w = map.rect.right - map.rect.left, h = map.rect.bottom - map.rect.top;
-  PlaceMapHotSpot();
-  map.scale = SatelliteScaleFor(w, h, PlanetWidth(), PlanetHeight());
-  map.eventTerBuf.clear();
-  // A world with more tiles than the item has pixels has no map.
-  if (map.scale.size <= 0) {
-    map.scale = SatelliteScale{};
-    return;
-  }
-  map.eventTerBuf.assign(static_cast<size_t>(w) * h, 0);
-  ScaleSatellitePicture(map.eventTerBuf.data(), w, h, map.scale);
-}
-
-void FreeMap() {
-  S().map.eventTerBuf.clear();
-  S().map.eventTerBuf.shrink_to_fit();
-  S().map.scale = SatelliteScale{};
-}
-
-void DrawMap(SMenuItem* item) {
-  MapPicture& map = S().map;
-  if (map.scale.size <= 0 || map.eventTerBuf.empty()) return;
-  PlaceMapHotSpot();
-  SMenu* menu = GetSMenuItemParent(item);
-  PushDClip();
-  RECT frame{};
-  GetSMenuFrameRect(menu, &frame);
-  if (SetSubDClip(&frame) && SetSubDClip(&map.rect)) {
-    DrawSatelliteArea(map.rect.left, map.rect.top, map.rect.right - map.rect.left, map.rect.bottom - map.rect.top,
-                      map.eventTerBuf.data(), map.scale, showingBattles != 0 ? SAT_MODE_BANNERS : SAT_MODE_BATTLES);
-  }
-  PopDClip();
-}
+void DrawMap(SMenuItem* item) { S().map.Draw(item, showingBattles != 0 ? SAT_MODE_BANNERS : SAT_MODE_BATTLES); }
 
 void ClickMap(const SMPressInfo* press) {
-  const MapPicture& map = S().map;
-  if (press == nullptr || map.scale.size <= 0) return;
-  PlaceMapHotSpot();
   int tx = -1, ty = -1;
-  GetSatelliteTile(press->x - map.rect.left, press->y - map.rect.top, &tx, &ty);
+  if (!S().map.TileAt(press, &tx, &ty)) return;
   const int t = TerritoryAtTile(tx, ty);
   if (t == 0 || (territory[t].flags & kFlagNoBattle) != 0) return;
   battleSite = t;
@@ -214,7 +159,7 @@ void PaintEventLog(SMenu* menu) {
 void ResetScreenState() {
   currFilter = currEvent = battleSite = oldWorldValue = 0;
   S().presenter.reset();
-  FreeMap();
+  S().map.Free();
   S().listQuiet = false;
   S().spokenEntry = -1;
 }
@@ -227,7 +172,7 @@ HeadPresenter* EventLogPresenter() { return S().presenter.get(); }
 
 SatelliteScale EventLogMapScale() { return S().map.scale; }
 
-int EventLogMapPictureBytes() { return static_cast<int>(S().map.eventTerBuf.size()); }
+int EventLogMapPictureBytes() { return static_cast<int>(S().map.picture.size()); }
 
 // --- opening and closing ------------------------------------------------------------------------
 
@@ -292,7 +237,7 @@ void CloseEventLog() {
   // Disposing of the menu frees the map through its item procedure.
   screen.Close();
   s.presenter.reset();
-  FreeMap();
+  S().map.Free();
   if (NeedNewTech() != 0 && techTreeOpenedThisTurn == 0) {
     techTreeOpenedThisTurn = 1;
     InitTechTree();
@@ -316,15 +261,7 @@ int CheckEventLog() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return 0;
   if (S().presenter != nullptr) S().presenter->Poll();
-  int item = screen.Poll(DrawEventLog);
-  // The poll runs from the play window's mouse and key messages and pumps the queue itself: a
-  // quick click's release (or a key's) is pumped by the poll that sees its press, and no message
-  // is left to poll again. A press whose button is up again, or a hot key, completes now rather
-  // than at the next mouse move.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawEventLog);
-  }
+  int item = screen.PollClick(DrawEventLog);
   if (item == 0 || !screen.IsOpen()) return 0;
   switch (item) {
     case ELOG_MAP_BUTTON:
@@ -452,7 +389,7 @@ int32_t EventLogListItemProc(SMenuItem* item, int32_t message, int32_t iParam, i
 int32_t EventLogMapItemProc(SMenuItem* item, int32_t message, int32_t iParam, intptr_t lParam) {
   switch (message) {
     case SMM_INIT:
-      MakeMap(item);
+      S().map.Make(item);
       return 1;
     case SMM_DRAW:
       if (item->visible >= 1) DrawMap(item);
@@ -461,7 +398,7 @@ int32_t EventLogMapItemProc(SMenuItem* item, int32_t message, int32_t iParam, in
       ClickMap(reinterpret_cast<const SMPressInfo*>(lParam));
       return 1;
     case SMM_DISPOSE:
-      FreeMap();
+      S().map.Free();
       return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
     default: return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
   }

@@ -21,6 +21,7 @@
 #include "presentation/satellite_map.h"
 #include "presentation/screen_dispatch.h"
 #include "screens/editor_dialogs.h"
+#include "screens/item_satellite_map.h"
 
 int16_t portNum = 0;
 int portChanged = 0;
@@ -50,14 +51,8 @@ InterfaceScreen& Screen() {
 
 SMenu* Menu() { return Screen().menu(); }
 
-struct MapPicture {
-  SatelliteScale scale;
-  RECT rect{};                     // the map item on the screen
-  std::vector<char> selPortTerBuf;  // the scaled planet, item width x height bytes; empty: no map
-};
-
 struct PickerState {
-  MapPicture map;
+  ItemSatelliteMap map;
   int16_t prevPortTerNum = 0;  // portNum when the picker opened
   int32_t oldMapHotSpot = 0;   // the world map's hot spot before the picker switched it off
 };
@@ -73,61 +68,14 @@ bool Pickable(int t) {
   return t >= 0 && t <= LastTerritoryNumber() && (territory[t].flags & kMarkUnreachable) == 0;
 }
 
-// Hot spot 1 stands at the map while the picker is up: the overlay is placed from it and the
-// satellite map's tile lookup reads its size.
-void PlaceMapHotSpot() {
-  const RECT& r = state.map.rect;
-  HOTSPOT& spot = hotSpot[kSatelliteHotSpot];
-  spot.active = 1;
-  spot.x = r.left;
-  spot.y = r.top;
-  spot.w = r.right - r.left;
-  spot.h = r.bottom - r.top;
-}
-
 void MakeMap(SMenuItem* item) {
-  MapPicture& map = state.map;
-  GetSMenuItemGlobalRect(item, &map.rect);
-  const int w = map.rect.right - map.rect.left, h = map.rect.bottom - map.rect.top;
-  PlaceMapHotSpot();
+  state.map.Make(item);
   hotSpot[kMapHotSpot].active = 0;
-  map.scale = SatelliteScaleFor(w, h, PlanetWidth(), PlanetHeight());
-  map.selPortTerBuf.clear();
-  // A world with more tiles than the item has pixels has no map.
-  if (map.scale.size <= 0) {
-    map.scale = SatelliteScale{};
-    return;
-  }
-  map.selPortTerBuf.assign(static_cast<size_t>(w) * h, 0);
-  ScaleSatellitePicture(map.selPortTerBuf.data(), w, h, map.scale);
-}
-
-void FreeMap() {
-  state.map.selPortTerBuf.clear();
-  state.map.selPortTerBuf.shrink_to_fit();
-  state.map.scale = SatelliteScale{};
-}
-
-void DrawMap(SMenuItem* item) {
-  MapPicture& map = state.map;
-  if (map.scale.size <= 0 || map.selPortTerBuf.empty()) return;
-  PlaceMapHotSpot();
-  PushDClip();
-  RECT frame{};
-  GetSMenuFrameRect(GetSMenuItemParent(item), &frame);
-  if (SetSubDClip(&frame) && SetSubDClip(&map.rect)) {
-    DrawSatelliteArea(map.rect.left, map.rect.top, map.rect.right - map.rect.left, map.rect.bottom - map.rect.top,
-                      map.selPortTerBuf.data(), map.scale, SAT_MODE_BANNERS);
-  }
-  PopDClip();
 }
 
 void ClickMap(SMenuItem* item, const SMPressInfo* press) {
-  const MapPicture& map = state.map;
-  if (press == nullptr || map.scale.size <= 0) return;
-  PlaceMapHotSpot();
   int tx = -1, ty = -1;
-  GetSatelliteTile(press->x - map.rect.left, press->y - map.rect.top, &tx, &ty);
+  if (!state.map.TileAt(press, &tx, &ty)) return;
   const int t = TerritoryAtTile(tx, ty);
   if (!Pickable(t)) return;
   portNum = static_cast<int16_t>(t);
@@ -144,13 +92,13 @@ int32_t SelPortMapItemProc(SMenuItem* item, int32_t message, int32_t iParam, int
       MakeMap(item);
       return 1;
     case SMM_DRAW:
-      if (item->visible >= 1) DrawMap(item);
+      if (item->visible >= 1) state.map.Draw(item, SAT_MODE_BANNERS);
       return 1;
     case SMM_PRESS:
       ClickMap(item, reinterpret_cast<const SMPressInfo*>(lParam));
       return 1;
     case SMM_DISPOSE:
-      FreeMap();
+      state.map.Free();
       return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
     default: return DefaultSMenuItemMessageHandler(item, message, iParam, lParam);
   }
@@ -165,7 +113,7 @@ void MarkReachablePorts() {
   for (int t = 0; t <= last; ++t) territory[t].flags |= kMarkUnreachable;
   const tagTer* home = activeSettlement;
   if (home == nullptr || home < &territory[0] || home > &territory[last]) return;
-  auto reachable = [](tagTer& t) { return t.baseTerrain == 0 && IsRealTerritory(t); };
+  auto reachable = [](tagTer& t) { return IsSeaTerritory(t) && IsRealTerritory(t); };
   for (int t = 0; t <= last; ++t) {
     if (IsConnected(*home, t) && reachable(territory[t])) territory[t].flags &= ~kMarkUnreachable;
   }
@@ -214,14 +162,7 @@ int CheckSelectPort() {
   InterfaceScreen& screen = Screen();
   assert(screen.IsOpen());
   if (!screen.IsOpen()) return 0;
-  int item = screen.Poll(DrawSelectPort);
-  // The play window's mouse and key messages run this poll, which pumps the queue itself: a quick
-  // click's release (or a key's) is pumped by the poll that sees its press and leaves no message
-  // to poll again, so a press whose button is up again, or a hot key, completes now.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawSelectPort);
-  }
+  int item = screen.PollClick(DrawSelectPort);
   if (item == 0 || !screen.IsOpen()) {
     DrawSelectPort();
     return 0;
@@ -239,7 +180,7 @@ void CloseSelectPort() {
   UnFlagAllTerritories(kMarkChosen | kMarkUnreachable);
   // Disposing of the menu frees the map through its item procedure.
   screen.Close();
-  FreeMap();
+  state.map.Free();
 }
 
 void DrawSelectPort() {
@@ -256,7 +197,7 @@ SMenu* SelectPortMenu() { return Menu(); }
 
 KESTRANE_STATE_RESET(kResetDevices - 1, [] {
   Screen().Close();
-  FreeMap();
+  state.map.Free();
   state = PickerState{};
   portNum = 0;
   portChanged = 0;

@@ -302,13 +302,7 @@ void ReleaseTechTreeArt() { Art().Release(); }
 int CheckTechTree() {
   InterfaceScreen& screen = TreeScreen();
   if (!screen.IsOpen()) return 0;
-  int item = screen.Poll(DrawTechTree);
-  // A quick click's release is pumped by the poll that sees its press: it completes now rather
-  // than at the next mouse move.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Tree()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawTechTree);
-  }
+  int item = screen.PollClick(DrawTechTree);
   if (item == 0 || !screen.IsOpen()) return 0;
   const bool right = (Tree()->poll.buttonPressed & kRightButton) != 0;
   switch (item) {

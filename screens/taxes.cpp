@@ -211,12 +211,7 @@ void DisableTaxes(bool flag) { Screen().Disable(flag); }
 int CheckTaxes() {
   InterfaceScreen& screen = Screen();
   if (!screen.IsOpen()) return 0;
-  int item = screen.Poll(DrawTaxes);
-  // A quick click's release is pumped by the poll that sees its press: complete it now.
-  if (item == 0 && screen.IsOpen()) {
-    const SMenuPollingData& poll = Menu()->poll;
-    if ((poll.mouseDownItem != 0 && MSDown() == 0) || poll.keyDownItem != 0) item = screen.Poll(DrawTaxes);
-  }
+  int item = screen.PollClick(DrawTaxes);
   if (!screen.IsOpen()) return 0;
   // The territory may have changed under the screen (the keys that step through territories).
   if (activeTerritory != shownTerritory) Refresh();

@@ -282,15 +282,7 @@ void SetText(int32_t id, const char* text) {
 }
 
 // A text item's colour, in every state.
-void SetColour(int32_t id, int colour) {
-  SMenuItem* item = FindSMenuItemID(Menu(), id);
-  if (item == nullptr) return;
-  GLColorList* list = AllocGLColorList(3);
-  if (list == nullptr) return;
-  for (int s = 0; s < 3; ++s) list->colors[s] = static_cast<uint32_t>(colour);
-  SendItemMessage(item, SMM_SET_COLORS, 2, reinterpret_cast<intptr_t>(list));
-  DeallocMPPtr(list);
-}
+void SetColour(int32_t id, int colour) { SetSMenuItemTextColour(Menu(), id, static_cast<uint32_t>(colour)); }
 
 // The settlement's stock of a material; for iron, the metal value of everything it has collected.
 int LocalStock(int material) {
@@ -338,10 +330,7 @@ void DeleteList() {
   std::fill(std::begin(state.queContents), std::end(state.queContents), 0);
   SMenuItem* list = FindSMenuItemID(Menu(), kUnitListList);
   if (list == nullptr) return;
-  while (SendItemMessage(list, SMM_SUB_COUNT, 0, 0) > 0) {
-    if (SMenuListRemove(Menu(), list, 0) == 0) break;
-  }
-  list->viewIndex = 0;
+  SMenuListEmpty(Menu(), list);
   SendItemMessage(list, SMM_INVALIDATE, 0, 0);
 }
 

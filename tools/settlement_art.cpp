@@ -436,15 +436,42 @@ ItemTone ItemToneOf(const std::string& state) {
   return {Grey(14), Grey(8), Grey(3)};  // not available
 }
 
-// A research tree item's background: a plate in the state's colours with a sunken well for the
-// technology's icon at one end and the state's sign at the other.
+// A research tree item's shape: a full-height square well for the technology's icon at one end
+// and a narrower band for the name running to the other end. Items on the tree lie closer
+// together than their full height, so everything outside the shape stays transparent and a
+// neighbour's name shows through.
+constexpr int kTreeBandTop = 13;
+constexpr int kTreeBandBottom = 41;  // the band's last row
+bool InTreeItem(const SettlementArtSet& s, int x, int y) {
+  if (x < 0 || y < 0 || x >= s.w || y >= s.h) return false;
+  const int square = std::min(s.h, s.w);
+  const bool inWell = s.right ? x >= s.w - square : x < square;
+  return inWell || (y >= kTreeBandTop && y <= kTreeBandBottom);
+}
+
+// A research tree item's background in the state's colours: the icon's sunken well in the square
+// and the state's sign at the band's far end, below the queue number.
 ArtPicture TreeItem(const SettlementArtSet& s) {
   Frame f;
   f.Reset(s.w, s.h, 0, 0);
   const ItemTone t = ItemToneOf(s.variant);
+  auto inside = [&](int x, int y) { return InTreeItem(s, x, y); };
+  auto onEdge = [&](int x, int y) {
+    return inside(x, y) && (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1));
+  };
+  // The plate, lighter at the top; a black rim round the shape and a raised bevel inside it.
   for (int y = 0; y < s.h; ++y)
-    for (int x = 0; x < s.w; ++x) f.Put(x, y, Dither(t.light, t.mid, std::min(1.0, 0.35 + 1.3 * y / s.h), x, y));
-  Bevel(&f, 0, 0, s.w, s.h, t.light, t.dark);
+    for (int x = 0; x < s.w; ++x) {
+      if (!inside(x, y)) continue;
+      uint8_t c = Dither(t.light, t.mid, std::min(1.0, 0.35 + 1.3 * y / s.h), x, y);
+      if (onEdge(x, y))
+        c = sprite_art::kBlack;
+      else if (onEdge(x, y - 1) || onEdge(x - 1, y))
+        c = t.light;
+      else if (onEdge(x, y + 1) || onEdge(x + 1, y))
+        c = t.dark;
+      f.Put(x, y, c);
+    }
   // The well: the icon (46 by 46) goes at left + 4 (at the right end: left + w - 51), top + 4.
   const int well = s.right ? s.w - 54 : 0;
   f.FillRect(well + 3, 3, 48, 48, Grey(2));
@@ -452,25 +479,26 @@ ArtPicture TreeItem(const SettlementArtSet& s) {
   f.FillRect(well + 3, 3, 1, 48, sprite_art::kBlack);
   f.FillRect(well + 3, 50, 48, 1, t.light);
   f.FillRect(well + 50, 3, 1, 48, t.light);
-  // The sign, 11 by 11, in the lower corner at the other end.
-  const int gx = s.right ? 6 : s.w - 17, gy = s.h - 16;
+  // The sign, 7 by 7, at the band's far end under the queue number, whose digits reach down to
+  // top + 30.
+  const int gx = s.right ? 9 : s.w - 17, gy = kTreeBandBottom - 8;
   if (s.variant == "known") {  // a tick
     for (int k = 0; k < 2; ++k) {
-      f.Line(gx + k, gy + 6, gx + 3 + k, gy + 9, sprite_art::kWhite);
-      f.Line(gx + 3 + k, gy + 9, gx + 9 + k, gy + 1, sprite_art::kWhite);
+      f.Line(gx, gy + 2 + k, gx + 2, gy + 4 + k, sprite_art::kWhite);
+      f.Line(gx + 2, gy + 4 + k, gx + 6, gy + k, sprite_art::kWhite);
     }
   } else if (s.variant == "queued") {  // a clock
-    f.Disc(gx + 5, gy + 5, 5, sprite_art::kWhite);
-    f.Ring(gx + 5, gy + 5, 5, sprite_art::kBrown);
-    f.Line(gx + 5, gy + 5, gx + 5, gy + 1, sprite_art::kBlack);
-    f.Line(gx + 5, gy + 5, gx + 8, gy + 5, sprite_art::kBlack);
+    f.Disc(gx + 3, gy + 3, 3, sprite_art::kWhite);
+    f.Ring(gx + 3, gy + 3, 3, sprite_art::kBrown);
+    f.Line(gx + 3, gy + 3, gx + 3, gy + 1, sprite_art::kBlack);
+    f.Line(gx + 3, gy + 3, gx + 5, gy + 3, sprite_art::kBlack);
   } else if (s.variant == "available") {  // a plus
-    f.FillRect(gx + 4, gy, 3, 11, sprite_art::kWhite);
-    f.FillRect(gx, gy + 4, 11, 3, sprite_art::kWhite);
+    f.FillRect(gx + 2, gy, 3, 7, sprite_art::kWhite);
+    f.FillRect(gx, gy + 2, 7, 3, sprite_art::kWhite);
   } else {  // a padlock
-    f.Ring(gx + 5, gy + 3, 3, Grey(20));
-    f.FillRect(gx + 1, gy + 4, 9, 7, Grey(20));
-    f.FillRect(gx + 5, gy + 6, 1, 3, sprite_art::kBlack);
+    f.Ring(gx + 3, gy + 2, 2, Grey(20));
+    f.FillRect(gx, gy + 3, 7, 4, Grey(20));
+    f.FillRect(gx + 3, gy + 4, 1, 2, sprite_art::kBlack);
   }
   return FromFrame(f);
 }

@@ -82,6 +82,14 @@ int32_t SMenuListRemove(SMenu* menu, SMenuItem* item, int32_t index) {
   return 1;
 }
 
+void SMenuListEmpty(SMenu* menu, SMenuItem* item) {
+  if (item == nullptr) return;
+  while (SendItemMessage(item, SMM_SUB_COUNT, 0, 0) > 0) {
+    if (SMenuListRemove(menu, item, 0) == 0) break;
+  }
+  item->viewIndex = 0;
+}
+
 void SMenuListDisposeAll(SMenuItem* item) {
   GLListHeader* list = EntryList(item);
   if (list == nullptr) return;

@@ -15,6 +15,9 @@ SMenuItem_ListItem* SMenuListAppend(SMenuItem* item);
 int32_t SMenuListRemove(SMenu* menu, SMenuItem* item, int32_t index);
 // Every entry and the list itself.
 void SMenuListDisposeAll(SMenuItem* item);
+// Removes the entries one by one, as many as the item reports, and shows the list from the top
+// again; the list itself stays. Nothing for a null item.
+void SMenuListEmpty(SMenu* menu, SMenuItem* item);
 // part 0 text, 1 icon (value: a GLArtDef*), 2 user data.
 int32_t DefaultSMenuSetListEntryValue(SMenu* menu, SMenuItem* item, int32_t index, int32_t part, intptr_t value);
 // The same on an entry in hand.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gamelib/core/memory_handles.h"
 #include "gamelib/gfx/rectangles.h"
+#include "gamelib/gfx/tiles.h"
 #include "gamelib/text/fonts.h"
 #include "gamelib/ui/list_box.h"
 #include "gamelib/ui/scroll_bar.h"
@@ -376,4 +378,14 @@ int32_t SMenuUpdateLinks(SMenuItem* item, int32_t init) {
   if (item->type == SM_LISTBOX) return DefaultSMenuListUpdateLink(item, init);
   if (item->type == SM_SCROLLBAR) return DefaultSMenuScrollbarUpdateLink(item, init);
   return 0;
+}
+
+void SetSMenuItemTextColour(SMenu* menu, int32_t id, uint32_t colour) {
+  SMenuItem* item = FindSMenuItemID(menu, id);
+  if (item == nullptr) return;
+  GLColorList* list = AllocGLColorList(3);
+  if (list == nullptr) return;
+  for (int s = 0; s < 3; ++s) list->colors[s] = colour;
+  SendItemMessage(item, SMM_SET_COLORS, 2, reinterpret_cast<intptr_t>(list));
+  DeallocMPPtr(list);
 }

@@ -31,6 +31,9 @@ SMenuItem* GetSMenuActivatedItem(SMenu* menu);
 int32_t ClickOnSMenuItem(SMenu* menu, SMenuItem* item, int32_t keyFlags);
 // The visibility count (message 60); answers the new count.
 int32_t SetSMenuItemVisibility(SMenuItem* item, int32_t show, int32_t absolute);
+// Item `id`'s text colour (its colour list 2) in every state, through the item's procedure;
+// nothing when the menu has no such item.
+void SetSMenuItemTextColour(SMenu* menu, int32_t id, uint32_t colour);
 
 // --- sub-items ----------------------------------------------------------------------------------
 

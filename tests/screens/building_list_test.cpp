@@ -104,16 +104,8 @@ class BuildingListTest : public ScreenTest {
   }
 
   // Polls the open list after a scripted action until it answers or a few polls pass.
-  int After(std::function<void()> action) {
-    input->AfterPolls(1, std::move(action));
-    int answer = 0;
-    for (int i = 0; i < 8 && answer == 0 && BuildingListMenu() != nullptr; ++i) answer = CheckBuildingList();
-    EXPECT_EQ(input->pendingActions(), 0);
-    return answer;
-  }
-  std::function<void()> ClickItem(int id) {
-    return input->ClickAt([id] { return ItemRect(BuildingListMenu(), id); });
-  }
+  int After(std::function<void()> action) { return PollAfter(std::move(action), BuildingListMenu, CheckBuildingList); }
+  std::function<void()> ClickItem(int id) { return ClickItemOf(BuildingListMenu, id); }
   std::function<void()> ClickEntry(int index) {
     return input->ClickAt([index] {
       const RECT r = ListLineRect(BuildingListMenu(), kBuildingListList, index);

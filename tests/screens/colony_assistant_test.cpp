@@ -28,6 +28,7 @@
 #include "presentation/world_map_mouse.h"
 #include "engine/world/map.h"
 #include "screens/colony_assistant.h"
+#include "screens/queue_status.h"
 #include "screens/guy_pool.h"
 #include "screens/help_browser.h"
 #include "screens/help_closer.h"
@@ -81,16 +82,8 @@ class ColonyAssistantTest : public ScreenTest {
   }
 
   // Polls the open screen after a scripted action until an item answers or a few polls pass.
-  int After(std::function<void()> action) {
-    input->AfterPolls(1, std::move(action));
-    int answer = 0;
-    for (int i = 0; i < 8 && answer == 0 && ColonyAssistantMenu() != nullptr; ++i) answer = CheckColonyAssistant();
-    EXPECT_EQ(input->pendingActions(), 0);
-    return answer;
-  }
-  std::function<void()> ClickItem(int id) {
-    return input->ClickAt([id] { return ItemRect(ColonyAssistantMenu(), id); });
-  }
+  int After(std::function<void()> action) { return PollAfter(std::move(action), ColonyAssistantMenu, CheckColonyAssistant); }
+  std::function<void()> ClickItem(int id) { return ClickItemOf(ColonyAssistantMenu, id); }
   int ClickTask(int task) { return After(ClickItem(CA_FIRST_TASK + 2 * ButtonOfTask(task))); }
 
   static bool Shown(int id) {
@@ -216,15 +209,15 @@ TEST_F(ColonyAssistantTest, ButtonsShowTheAvailableTasksWithTheirFigures) {
   for (int i = 0; i < kColonyAssistantButtons; ++i) {
     const int task = DisplayGrid[i];
     const bool available = assistantTable[task].bldgs != 0;
-    SCOPED_TRACE(SZ_FULL_TASKNAMES[task]);
+    SCOPED_TRACE(kFullTaskNames[task]);
     EXPECT_EQ(hotSpot[kCaFirstButtonHotSpot + i].active, available ? 1 : 0);
     EXPECT_EQ(Shown(CA_FIRST_TASK + 2 * i), available);
     EXPECT_EQ(Shown(CA_FIRST_TASK + 2 * i + 1), available);
   }
   // What the fixture offers, and what it does not.
   for (int task : {int{GROW_FOOD}, int{MAKE_WOOD}, int{RESEARCH_TECH}, int{CONSTRUCTION}, int{HOUSE_PEOPLE}, 23})
-    EXPECT_NE(assistantTable[task].bldgs, 0) << SZ_FULL_TASKNAMES[task];
-  for (int task : {int{CLONE}, int{HEAL_MILITIA}, 24, 25}) EXPECT_EQ(assistantTable[task].bldgs, 0) << SZ_FULL_TASKNAMES[task];
+    EXPECT_NE(assistantTable[task].bldgs, 0) << kFullTaskNames[task];
+  for (int task : {int{CLONE}, int{HEAL_MILITIA}, 24, 25}) EXPECT_EQ(assistantTable[task].bldgs, 0) << kFullTaskNames[task];
 
   EXPECT_EQ(colonyAssistant.selectedTask, GROW_FOOD);
   EXPECT_EQ(SendSMenuItemMessage(ColonyAssistantMenu(), CA_FIRST_TASK, SM_BY_ID, SMM_IS_CHECKED, 0, 0), 1);

@@ -51,16 +51,10 @@ class GameOptionsTest : public ScreenTest {
   static int Value(int32_t id) { return Item(id) != nullptr ? Item(id)->value : -1; }
 
   // Polls the open screen after a scripted action until it answers or a few polls pass.
-  int After(std::function<void()> action) {
-    input->AfterPolls(1, std::move(action));
-    int answer = 0;
-    for (int i = 0; i < 8 && answer == 0 && GameOptionsMenu() != nullptr; ++i) answer = CheckGameOptions();
-    EXPECT_EQ(input->pendingActions(), 0);
-    return answer;
-  }
+  int After(std::function<void()> action) { return PollAfter(std::move(action), GameOptionsMenu, CheckGameOptions); }
   int Click(int32_t id) {
     EXPECT_TRUE(OnScreen(ItemRect(GameOptionsMenu(), id))) << id;
-    return After(input->ClickAt([id] { return ItemRect(GameOptionsMenu(), id); }));
+    return After(ClickItemOf(GameOptionsMenu, id));
   }
   // A click on a slider's track at `fraction` of its length.
   int ClickTrack(int32_t id, double fraction) {

@@ -123,6 +123,19 @@ class ScreenTest : public LibraryDisplayTest {
   std::function<void()> ClickOnCurrentBox(int32_t id) {
     return input->ClickAt([id] { return ItemRect(pCurMessage != nullptr ? pCurMessage->menu() : nullptr, id); });
   }
+  // Runs a scripted action at the next poll, then polls the open screen (menu: null once it is
+  // closed; check: its check routine) until it answers or eight polls pass: the answer, 0 for none.
+  int PollAfter(std::function<void()> action, SMenu* (*menu)(), int (*check)()) {
+    input->AfterPolls(1, std::move(action));
+    int answer = 0;
+    for (int i = 0; i < 8 && answer == 0 && menu() != nullptr; ++i) answer = check();
+    EXPECT_EQ(input->pendingActions(), 0);
+    return answer;
+  }
+  // A click on item `id` of the screen whose menu menu() gives when the click is made.
+  std::function<void()> ClickItemOf(SMenu* (*menu)(), int32_t id) {
+    return input->ClickAt([menu, id] { return ItemRect(menu(), id); });
+  }
   static bool OnScreen(const RECT& r) { return r.left < 640 && r.top < 480 && r.right > 0 && r.bottom > 0; }
   // Line `line` of list item `id` of the box, on the screen (empty when the box has no such line).
   static RECT ListLineRect(SMenu* menu, int32_t id, int line) {

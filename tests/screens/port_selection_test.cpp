@@ -86,22 +86,14 @@ class PortSelectionTest : public ScreenTest {
     return plat::POINT{-1, -1};
   }
   // Polls the open picker after a scripted action until it answers or a few polls pass.
-  int After(std::function<void()> action) {
-    input->AfterPolls(1, std::move(action));
-    int answer = 0;
-    for (int i = 0; i < 8 && answer == 0 && SelectPortMenu() != nullptr; ++i) answer = CheckSelectPort();
-    EXPECT_EQ(input->pendingActions(), 0);
-    return answer;
-  }
+  int After(std::function<void()> action) { return PollAfter(std::move(action), SelectPortMenu, CheckSelectPort); }
   std::function<void()> ClickOn(int t) {
     return input->ClickAt([t] {
       const plat::POINT p = PointIn(t);
       return RECT{p.x, p.y, p.x + 1, p.y + 1};
     });
   }
-  std::function<void()> ClickItem(int id) {
-    return input->ClickAt([id] { return ItemRect(SelectPortMenu(), id); });
-  }
+  std::function<void()> ClickItem(int id) { return ClickItemOf(SelectPortMenu, id); }
 
   tagBuilding* yard = nullptr;
 };

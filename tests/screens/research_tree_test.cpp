@@ -594,8 +594,8 @@ TEST_F(ResearchTreeTest, Goldens) {
     uint64_t start, scrolled, details;
   };
   const Case cases[] = {
-      {8, 0x4ef51da45305f060, 0x39999e4391fbcaaa, 0x3ba2caa6adf82c2a},
-      {16, 0xfe192ff3d2ce6d5b, 0x961fb809cc93c2e6, 0x9a1ae9ac9dfb5aab},
+      {8, 0xc54baa1c85672146, 0x3aef4a1bda2d7bde, 0x7ba9b7f818686fc9},
+      {16, 0x51ff23010fc9ad6c, 0xc8e85835de23fdec, 0xc27aa52f0e74a78a},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);

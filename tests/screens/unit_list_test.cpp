@@ -228,16 +228,8 @@ class UnitListTest : public ScreenTest {
   static void SetStock(int t, int m, int amount) { territory[t].materials[m] = amount; }
 
   // Polls the open dialog after a scripted action until it answers or a few polls pass.
-  int After(std::function<void()> action) {
-    input->AfterPolls(1, std::move(action));
-    int answer = 0;
-    for (int i = 0; i < 8 && answer == 0 && UnitListMenu() != nullptr; ++i) answer = CheckUnitList();
-    EXPECT_EQ(input->pendingActions(), 0);
-    return answer;
-  }
-  std::function<void()> ClickItem(int id) {
-    return input->ClickAt([id] { return ItemRect(UnitListMenu(), id); });
-  }
+  int After(std::function<void()> action) { return PollAfter(std::move(action), UnitListMenu, CheckUnitList); }
+  std::function<void()> ClickItem(int id) { return ClickItemOf(UnitListMenu, id); }
   // A click on list entry `index` (as the list shows it now).
   std::function<void()> ClickEntry(int index) {
     return input->ClickAt([index] {

@@ -171,16 +171,10 @@ class UnitPropertiesTest : public ScreenTest {
   }
 
   // Polls the open dialog after a scripted action until it answers or a few polls pass.
-  int After(std::function<void()> action) {
-    input->AfterPolls(1, std::move(action));
-    int answer = 0;
-    for (int i = 0; i < 8 && answer == 0 && UnitPropMenu() != nullptr; ++i) answer = CheckUnitProp();
-    EXPECT_EQ(input->pendingActions(), 0);
-    return answer;
-  }
+  int After(std::function<void()> action) { return PollAfter(std::move(action), UnitPropMenu, CheckUnitProp); }
   int Click(int32_t id) {
     EXPECT_TRUE(OnScreen(ItemRect(UnitPropMenu(), id))) << id;
-    return After(input->ClickAt([id] { return ItemRect(UnitPropMenu(), id); }));
+    return After(ClickItemOf(UnitPropMenu, id));
   }
   void Pick(int32_t list, const std::string& name) {
     const int entry = EntryOf(list, name);

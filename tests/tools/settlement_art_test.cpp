@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "gamelib/gfx_art_fixture.h"
 #include "presentation/game_drawing.h"
 #include "presentation/game_library.h"
+#include "screens/building_list.h"
 #include "screens/help_tree.h"
 #include "support/sheet_png.h"
 #include "tools/settlement_art.h"
@@ -113,22 +117,6 @@ class SettlementArt : public ArtTest {
   std::map<std::string, MPHandle> handles_;
 };
 
-// The picture the buildings screen and the building list ask for: the type's icon, moved on by
-// the builder for the race's own buildings.
-int PictureFrame(int type, int race) {
-  const int icon = buildingStats[type].icon;
-  switch (type) {
-    case HOUSING:
-    case HOUSING2:
-    case HOUSING3: return icon + 3 * race;
-    case CULTURE3:
-    case GOVERNMENT:
-    case SEA_HOUSING:
-    case SEA_PLATFORM: return icon + race;
-    default: return icon;
-  }
-}
-
 bool RaceStyled(int type) {
   return type == HOUSING || type == HOUSING2 || type == HOUSING3 || type == CULTURE3 || type == GOVERNMENT ||
          type == SEA_HOUSING;
@@ -140,7 +128,7 @@ TEST_F(SettlementArt, EveryBuildingTypeAndBuilderHasADrawnPictureWithinTheBox) {
     SCOPED_TRACE(buildingStats[type].name);
     std::set<std::vector<int>> byRace;
     for (int race = 0; race < kRaces; ++race) {
-      const int frame = PictureFrame(type, race);
+      const int frame = BuildingListFrame(type, race);
       ASSERT_GE(frame, 0);
       ASSERT_LT(frame, sprite_art::kBuildingPictures);
       const Pic p = Read("BU01", 9000, 0, frame);
@@ -157,7 +145,7 @@ TEST_F(SettlementArt, EveryBuildingTypeAndBuilderHasADrawnPictureWithinTheBox) {
       }
     }
     EXPECT_EQ(byRace.size(), RaceStyled(type) ? 7u : (type == SEA_PLATFORM ? 7u : 1u)) << "race variants";
-    typeOfFrame.emplace(PictureFrame(type, 0), type);
+    typeOfFrame.emplace(BuildingListFrame(type, 0), type);
   }
   // Every frame the numbering can give is there, and none past it.
   for (int frame = 0; frame < sprite_art::kBuildingPictures; ++frame) EXPECT_TRUE(Read("BU01", 9000, 0, frame).present) << frame;
@@ -247,7 +235,7 @@ TEST_F(SettlementArt, EveryHelpPagePictureIsTheTechnologyIconOrTheBuildingPictur
     } else {
       SCOPED_TRACE(buildingStats[number].name);
       ExpectDrawn(p, 77, 63, 8);
-      EXPECT_EQ(Tile("BU01", set, 0, art.frame), Tile("BU01", 9000, 0, PictureFrame(number, 0)));
+      EXPECT_EQ(Tile("BU01", set, 0, art.frame), Tile("BU01", 9000, 0, BuildingListFrame(number, 0)));
       // The Sea Platform shows the SeaHab on its deck, as the building table gives them one icon.
       if (number != SEA_PLATFORM) {
         EXPECT_TRUE(seen.insert(p.px).second) << "building " << number << " shows another's picture";
@@ -269,7 +257,6 @@ TEST_F(SettlementArt, ResearchTreeItemsTellTheirStateByColourAndCarryTheWellAtTh
     SCOPED_TRACE(set);
     const Pic item = Read("TI01", set, 0);
     ExpectDrawn(item, 242, 54, 4);
-    EXPECT_EQ(item.Opaque(), 242 * 54);
     const bool right = k >= 4;
     // The icon's well (46 by 46 at left + 4 or left + 191, top + 4) is dark; the body is not.
     const int wellX = right ? 191 : 4;
@@ -286,6 +273,92 @@ TEST_F(SettlementArt, ResearchTreeItemsTellTheirStateByColourAndCarryTheWellAtTh
   EXPECT_EQ(body.size(), 4u) << "queued, known, available and not available look different";
   EXPECT_FALSE(Read("TI01", 9003, 0).present);
   EXPECT_FALSE(Read("TI01", 9012, 0).present);
+}
+
+// Where a research tree item is opaque: the full-height square of the icon's well at its end
+// and the band of the name between, nothing above or below the band.
+TEST_F(SettlementArt, ResearchTreeItemsAreAWellAndABandWithClearCorners) {
+  for (int k = 0; k < 8; ++k) {
+    const uint32_t set = 9004 + static_cast<uint32_t>(k);
+    SCOPED_TRACE(set);
+    const Pic item = Read("TI01", set, 0);
+    ASSERT_TRUE(item.present);
+    const bool right = k >= 4;
+    const int squareLeft = right ? 188 : 0;
+    for (int y = 0; y < 54; ++y)
+      for (int x = 0; x < 242; ++x) {
+        const bool shouldShow = (x >= squareLeft && x < squareLeft + 54) || (y >= 13 && y <= 41);
+        ASSERT_EQ(item.At(x, y) >= 0, shouldShow) << "at " << x << "," << y;
+      }
+    // The shape has a black rim; the state's sign sits on the band at the far end.
+    EXPECT_EQ(item.At(right ? 100 : 140, 13), sprite_art::kBlack);
+    EXPECT_EQ(item.At(right ? 100 : 140, 41), sprite_art::kBlack);
+    EXPECT_EQ(item.At(right ? 188 : 53, 12), sprite_art::kBlack) << "the square's side above the band";
+    std::set<int> sign;
+    for (int y = 33; y <= 39; ++y)
+      for (int x = 0; x < 7; ++x) sign.insert(item.At((right ? 9 : 225) + x, y));
+    EXPECT_TRUE(sign.count(sprite_art::kWhite) > 0 || sign.count(sprite_art::Grey(20)) > 0);
+  }
+}
+
+// A tree item as the template places it: its rectangle, the name's rectangle and which end the
+// picture is at.
+struct TreeItemPlace {
+  int x = 0, y = 0;
+  int textX = 0, textY = 0, textW = 0, textH = 0;
+  bool right = false;
+  std::string name;
+};
+
+std::vector<TreeItemPlace> ReadTreeTemplate() {
+  std::vector<TreeItemPlace> out;
+  std::ifstream in(KESTRANE_SOURCE_DIR "/assets/menus/D002.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("picture ", 0) != 0 || line.find("art TI01") == std::string::npos) continue;
+    std::istringstream words(line);
+    std::string w;
+    TreeItemPlace p;
+    int part = 0, width = 0, height = 0;
+    while (words >> w) {
+      if (w == "part") words >> part;
+      if (w == "rect") words >> p.x >> p.y >> width >> height;
+      if (w == "textrect") words >> p.textX >> p.textY >> p.textW >> p.textH;
+      if (w == "text") words >> std::quoted(p.name);
+    }
+    EXPECT_EQ(width, 242) << p.name;
+    EXPECT_EQ(height, 54) << p.name;
+    p.right = part >= 9008;
+    out.push_back(p);
+  }
+  return out;
+}
+
+// On the tree as laid out, no item's picture covers any part of another, and each item's name
+// and its two queue-number boxes lie on its own picture.
+TEST_F(SettlementArt, ResearchTreeItemsLeaveTheirNeighboursNamesInSight) {
+  const std::vector<TreeItemPlace> items = ReadTreeTemplate();
+  ASSERT_EQ(items.size(), 47u);
+  const Pic left = Read("TI01", 9007, 0), right = Read("TI01", 9011, 0);
+  ASSERT_TRUE(left.present && right.present);
+  std::map<std::pair<int, int>, int> owner;  // tree pixel -> the item whose picture covers it
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TreeItemPlace& p = items[i];
+    const Pic& pic = p.right ? right : left;
+    for (int y = 0; y < pic.h; ++y)
+      for (int x = 0; x < pic.w; ++x) {
+        if (pic.At(x, y) < 0) continue;
+        auto [it, fresh] = owner.emplace(std::make_pair(p.x + x, p.y + y), static_cast<int>(i));
+        ASSERT_TRUE(fresh) << p.name << " covers " << items[static_cast<size_t>(it->second)].name << " at "
+                           << p.x + x << "," << p.y + y;
+      }
+    // The name is centred in its rectangle; all but its outer rows lie on the band.
+    for (int y = p.textY + 1; y < p.textY + p.textH - 1; ++y)
+      for (int x = p.textX; x < p.textX + p.textW; ++x) ASSERT_GE(pic.At(x, y), 0) << p.name << " " << x << "," << y;
+    for (int boxX : p.right ? std::vector<int>{172, 5} : std::vector<int>{55, 221})
+      for (int y = 21; y < 31; ++y)
+        for (int x = boxX; x < boxX + 15; ++x) ASSERT_GE(pic.At(x, y), 0) << p.name << " queue box " << x << "," << y;
+  }
 }
 
 TEST_F(SettlementArt, TaskFacesDifferByRaceKindAndButtonState) {
