@@ -60,6 +60,7 @@
 #include "screens/colony_assistant.h"
 #include "screens/guy_pool.h"
 #include "screens/port_selection.h"
+#include "screens/queue_status.h"
 #include "screens/research_tree.h"
 #include "screens/screens_services.h"
 #include "screens/taxes.h"
@@ -356,7 +357,7 @@ void CheckColonyAssistant() {
     if (!available) Check(hotSpot[kCaFirstButtonHotSpot + i].active == 0);
     const std::string label = ColonyAssistantLabel(t);
     Check(label.size() < 96);
-    Check(label.rfind(SZ_FULL_TASKNAMES[t], 0) == 0);
+    Check(label.rfind(kFullTaskNames[t], 0) == 0);
   }
   Check(task == 0 || (task >= 1 && task <= kCaLastTask));
   if (!anyTask) Check(task == 0);
