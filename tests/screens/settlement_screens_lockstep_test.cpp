@@ -316,7 +316,7 @@ class SettlementScreensLockstepTest : public ScreenTest {
     ASSERT_FALSE(here.empty());
     ASSERT_NE(SaveDifference(start, here), "") << "the session changed nothing";
 
-    ResetGameState();
+    // The second machine: everything reset (TearDown ends with the state reset).
     TearDown();
     SetUp();
     ASSERT_NO_FATAL_FAILURE(build());
@@ -361,7 +361,6 @@ TEST_F(SettlementScreensLockstepTest, ResearchOkSendsOnlyTheProject) {
   EXPECT_EQ(player[0].curTechProject, METALLURGY);
   EXPECT_EQ(FoundQueueTech(player[0].headTech, ADVANCED_MEDICINE), 2);
 
-  ResetGameState();
   TearDown();
   SetUp();
   BuildSettlementGame();
@@ -382,8 +381,9 @@ TEST_F(SettlementScreensLockstepTest, OpeningEachScreenAndCancelLeaveTheGameAlon
   };
   const Case cases[] = {
       {"buildings screen", [this] { return InitBuildingScreen(s.farm) == 1; }, BuildingMenu, BLD_OK, CheckInterfaceDialog, false},
+      // The list's own loop polls it while it is open.
       {"building list", [this] { return InitBuildingList(s.ter) == 1; }, BuildingListMenu, kBuildingListCancel,
-       CheckBuildingList, false},
+       +[] { return BuildingListMenu() != nullptr ? CheckBuildingList() : 0; }, false},
       {"launch site picker", [] { return InitSelectPort() == 1; }, SelectPortMenu, 7, CheckInterfaceDialog, true},
       {"colony assistant", [this] { return InitColonyAssistant(s.ter) == 1; }, ColonyAssistantMenu, CA_CLOSE,
        CheckInterfaceDialog, false},
