@@ -93,6 +93,8 @@ class ScreenTest : public LibraryDisplayTest {
     curDialog = DLG_NONE;
     sessionDone = 0;
     dontProcessMessages = 0;
+    // The font library's tab stop, which screens change while they lay text out.
+    gTabStopWidth = 48;
     NullBackendTest::TearDown();
   }
 

@@ -158,19 +158,29 @@ bool Shows(const Agreement& a) {
   return a.inside * 2 >= a.opaque && a.inside >= 30 && a.race >= 10 && a.share >= 0.9 && a.raceShare >= 0.9;
 }
 
+// Shots the first turn's map is taken in, a second and a half apart: on a busy machine the map
+// may still be drawing when the turn is up.
+constexpr int kTurnShots = 6;
+
+std::string TurnShot(const std::string& prefix, int k) { return prefix + "turn-" + std::to_string(k); }
+
 // One run of the program with the profile's map choice through the setup to the first turn, shot
-// "<prefix>turn" with the pointer resting on the panel. What the shell printed.
+// "<prefix>turn-<k>" kTurnShots times with the pointer resting on the panel. What the shell
+// printed.
 std::string RunToFirstTurn(const std::string& dir, const std::string& prefix, int mapMode) {
   using namespace xvfb_game;
   WriteMapProfile(dir, mapMode);
+  std::string shots;
+  for (int k = 0; k < kTurnShots; ++k) shots += (k > 0 ? "sleep 1.5; " : "") + Shot(dir + "/" + TurnShot(prefix, k));
   const std::string script = StartGame(dir, dir + "/" + prefix + "program.txt") + PlayToFirstTurn() +
-                             "xdotool mousemove --window $wid 20 470; sleep 1; " + Shot(dir + "/" + prefix + "turn") +
-                             EndGame();
+                             "xdotool mousemove --window $wid 20 470; sleep 1; " + shots + EndGame();
   const std::string printed = RunUnderXvfb(script, dir + "/" + prefix + "out.txt");
   if (const char* keep = std::getenv("KESTRANE_PNG_FOLDER")) {
     std::error_code ignored;
-    std::filesystem::copy_file(dir + "/" + prefix + "turn.png", std::string(keep) + "/town-" + prefix + "turn.png",
-                               std::filesystem::copy_options::overwrite_existing, ignored);
+    for (int k = 0; k < kTurnShots; ++k)
+      std::filesystem::copy_file(dir + "/" + TurnShot(prefix, k) + ".png",
+                                 std::string(keep) + "/town-" + TurnShot(prefix, k) + ".png",
+                                 std::filesystem::copy_options::overwrite_existing, ignored);
   }
   return printed;
 }
@@ -292,13 +302,16 @@ TEST(KestraneTownUnderX, TheHomeTownAndItsBannerShowInTheHumanColoursWhereEachVi
     const std::string printed = RunToFirstTurn(dir, prefix, view.mapMode);
     const std::string program = ReadWholeFile(dir + "/" + prefix + "program.txt");
     EXPECT_NE(printed.find("exit=0"), std::string::npos) << printed << program;
+    // The first shot that shows the town; the rest of the checks read that shot.
     Image shot;
-    ASSERT_TRUE(ReadPng(dir + "/" + prefix + "turn.png", &shot)) << printed << program;
-    ASSERT_EQ(shot.width, 640);
-    ASSERT_EQ(shot.height, 480);
-
-    const Found town = FindTown(shot, view, human);
-    ASSERT_TRUE(town.any) << "no Human town picture at a settlement point of the first turn's map";
+    Found town;
+    for (int k = 0; k < kTurnShots && !town.any; ++k) {
+      ASSERT_TRUE(ReadPng(dir + "/" + TurnShot(prefix, k) + ".png", &shot)) << printed << program;
+      ASSERT_EQ(shot.width, 640);
+      ASSERT_EQ(shot.height, 480);
+      town = FindTown(shot, view, human);
+    }
+    ASSERT_TRUE(town.any) << "no Human town picture at a settlement point of the first turn's map\n" << printed << program;
     const TownLayer t = Place(view, human, town.frame, town.sx, town.sy);
     // The banner at its place from the same point, in the Human colours.
     const Agreement banner = Compare(shot, human.banner, t.bannerX, t.bannerY, t.overBanner);
