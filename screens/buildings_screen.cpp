@@ -671,7 +671,9 @@ namespace buildings_screen {
 void BuildingSetFocus(int task) {
   tagBuilding* b = BuildingShown();
   tagTer* t = BuildingTerritory();
-  if (b == nullptr || t == nullptr) return;
+  // Only the five slots and the housing pool can be shown: another number would read past the
+  // building's labour values.
+  if (b == nullptr || t == nullptr || task < 1 || task > kHousingTask) return;
   buildingScreen.selectedTask = task;
   if (task == kUnitSlot) {
     SetItemRect(BLD_QUEUE_PANEL, MenuLocal(kQueuePanel));

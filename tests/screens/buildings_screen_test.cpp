@@ -199,6 +199,13 @@ TEST_F(BuildingsScreenTest, SixtyHousingPlacesShowFiftyInRowsOfTwelveThirteenThi
   EXPECT_EQ(CountCells(guy_pool::kOpenPlace), 8 - kFarmWoodWorkers);
   EXPECT_EQ(hotSpot[kFirstPoolHotSpot].active, 1);
   for (int r = 1; r < 4; ++r) EXPECT_EQ(hotSpot[kFirstPoolHotSpot + r].active, 0) << r;
+
+  // No other number can be focused: it would read past the building's five labour values.
+  for (int task : {0, kHousingTask + 1, -1}) {
+    BuildingSetFocus(task);
+    EXPECT_EQ(buildingScreen.selectedTask, 3) << task;
+    EXPECT_EQ(CountCells(guy_pool::kWorker), kFarmWoodWorkers) << task;
+  }
 }
 
 TEST_F(BuildingsScreenTest, PlainCtrlAndShiftPressesMarkAsTheKeysSay) {
