@@ -110,13 +110,17 @@ run_shuffled() {
 
 # The sanitizer build runs every test program whole, each split into shards that run side by
 # side (a process of its own for each test costs five times the processor time here: every
-# start maps the sanitizers' shadow memory and sets the game up afresh). Counts the tests as
-# run_ctest does.
+# start maps the sanitizers' shadow memory and sets the game up afresh). The tests that drive
+# the program under a virtual X server (...UnderX) run after the shards, one program at a time
+# with nothing beside them: the program runs several times slower under the sanitizers, and
+# those tests wait on what it shows. Counts the tests as run_ctest does.
+x_tests='*UnderX.*'
 sharded_one() {  # sharded_one LOG-FOLDER PROGRAM SHARDS INDEX, in the test folder
-  GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$4 ./"$2" --gtest_brief=1 >"$1/$2-$4.log" 2>&1 \
-    || echo "$2 $3 $4" >>"$1/failed"
+  GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$4 ./"$2" --gtest_brief=1 --gtest_filter="-$x_tests" \
+    >"$1/$2-$4.log" 2>&1 || echo "$2 $3 $4" >>"$1/failed"
 }
 export -f sharded_one
+export x_tests
 
 run_sharded() {
   local dir=$1/tests
@@ -128,6 +132,12 @@ run_sharded() {
     for ((i = 0; i < jobs; i++)); do runs+=("$(basename "$prog") $jobs $i"); done
   done
   printf '%s\n' "${runs[@]}" | (cd "$dir" && xargs -P "$jobs" -L 1 bash -c 'sharded_one "$@"' _ "$logs")
+  for prog in "$dir"/test_*; do
+    [ -f "$prog" ] && [ -x "$prog" ] || continue
+    prog=$(basename "$prog")
+    (cd "$dir" && ./"$prog" --gtest_brief=1 --gtest_filter="$x_tests" >"$logs/$prog-x.log" 2>&1) \
+      || echo "$prog x x" >>"$logs/failed"
+  done
   # "[==========] 12 tests from 3 test suites ran." closes each shard's log.
   local ran=$(cat "$logs"/*.log | sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' \
     | awk '{ n += $1 } END { print n + 0 }')
@@ -136,8 +146,13 @@ run_sharded() {
   local stopped=0
   if [ -s "$logs/failed" ]; then
     while read -r prog shards index; do
-      echo "--- $prog, shard $index of $shards, failed; again with:"
-      echo "    (cd $dir && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$index ./$prog)"
+      if [ "$index" = x ]; then
+        echo "--- $prog, its X tests, failed; again with:"
+        echo "    (cd $dir && ./$prog --gtest_filter='$x_tests')"
+      else
+        echo "--- $prog, shard $index of $shards, failed; again with:"
+        echo "    (cd $dir && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$index ./$prog --gtest_filter='-$x_tests')"
+      fi
       grep -E '^\[  FAILED  \]' "$logs/$prog-$index.log" | sort -u
       # A shard that stopped short (a sanitizer report ends the process) printed no count.
       grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$logs/$prog-$index.log" \
@@ -146,7 +161,7 @@ run_sharded() {
   fi
   passed=$((passed + ran - bad))
   failed=$((failed + bad + stopped))
-  echo "$ran tests in ${#runs[@]} shards, $bad failed, $stopped shards stopped short"
+  echo "$ran tests in ${#runs[@]} shards and the X tests, $bad failed, $stopped runs stopped short"
   [ ! -s "$logs/failed" ]
 }
 
