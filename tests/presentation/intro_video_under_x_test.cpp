@@ -105,7 +105,7 @@ TEST(IntroVideoUnderX, TheIntroVideosPlayAndAreDismissedWithTheirSoundInTheFile)
       "cd " + dir.path() + "; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio +
       " ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game + "/kestrane -w > " + log +
       " 2>&1 & pid=$!; "
-      "for i in $(seq 100); do wid=$(xdotool search --onlyvisible --name Kestrane 2>/dev/null | head -1); "
+      "for i in $(seq 1200); do wid=$(xdotool search --onlyvisible --name Kestrane 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 2; " +
       Probe("first", 320, 240) + Probe("outside", 20, 20) + xvfb_game::Click(320, 240) + "sleep 2; " +
       Probe("second", 320, 240) + xvfb_game::Click(320, 240) + "sleep 1.5; " + Probe("card", 320, 240) +

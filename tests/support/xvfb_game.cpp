@@ -44,11 +44,11 @@ std::string Colours(int w, int h, int x, int y) {
 std::string StartGame(const std::string& dir, const std::string& programLog) {
   const std::string game = std::string(KESTRANE_BINARY_DIR) + "/game";
   // The program's sound goes to SDL's silent device unless the caller chose another. Its window
-  // may take a while to show on a busy machine, longer in a sanitizer build: up to 30 s.
+  // may take a while to show on a busy machine, longer in a sanitizer build: up to 120 s.
   return "cd " + dir + "; SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + game +
          "/kestrane -w > " + programLog +
          " 2>&1 & pid=$!; "
-         "for i in $(seq 300); do wid=$(xdotool search --onlyvisible --name Kestrane 2>/dev/null | head -1); "
+         "for i in $(seq 1200); do wid=$(xdotool search --onlyvisible --name Kestrane 2>/dev/null | head -1); "
          "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 4; ";
 }
 

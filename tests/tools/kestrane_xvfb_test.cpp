@@ -130,7 +130,7 @@ class KestraneUnderX : public ::testing::Test {
     const std::string script =
         "cd " + folder + "; SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + kGame + "/kestrane " + args + " > " + (folder_ / "program.txt") +
         " 2>&1 & pid=$!; "
-        "for i in $(seq 300); do wid=$(xdotool search --onlyvisible --name Kestrane 2>/dev/null | head -1); "
+        "for i in $(seq 1200); do wid=$(xdotool search --onlyvisible --name Kestrane 2>/dev/null | head -1); "
         "[ -n \"$wid\" ] && break; sleep 0.1; done; sleep 1.5; "+
         (windowed ? "xdotool mousemove --window $wid " + std::to_string(kPointerX) + " " + std::to_string(kPointerY)
                   : "xdotool mousemove " + std::to_string(2 * kPointerX) + " " + std::to_string(32 + 2 * kPointerY)) +
